@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs every benchmark. --smoke runs each one once, very briefly, just to prove it works.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+args=()
+if [ "${1:-}" = "--smoke" ]; then
+  args=(--benchmark_min_time=0.001)
+fi
+shopt -s nullglob
+for bin in build/bench/*/bench_*; do
+  [ -x "$bin" ] || continue
+  echo "bench: $(basename "$bin")"
+  QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bin" "${args[@]}"
+done

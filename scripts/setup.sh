@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Idempotent and non-interactive.
+set -euo pipefail
+PKGS=(
+  g++ cmake ninja-build pkg-config ccache git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
+  qt6-multimedia-dev qt6-5compat-dev qt6-shadertools-dev
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
+  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-controls
+  qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
+  libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
+  qcoro-qt6-dev libssl-dev openssl qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
+  libmpv-dev libmd4c-dev libmd4c-html0-dev libqrencode-dev librlottie-dev nlohmann-json3-dev
+  libgl1-mesa-dri xvfb xauth x11-apps imagemagick
+  fonts-dejavu-core fonts-noto-color-emoji fonts-inter
+  clang libclang-rt-14-dev
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+SUDO=()
+[ "$(id -u)" -eq 0 ] || SUDO=(sudo -E)
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update </dev/null
+"${SUDO[@]}" apt-get install -y "${missing[@]}" </dev/null

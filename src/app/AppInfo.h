@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+namespace app {
+
+// Fixed facts about the main window.
+struct MainWindowInfo {
+    static QString title() { return QStringLiteral("Zelmor Chat"); }
+    static constexpr QSize size{1180, 760};
+    static constexpr QSize minimumSize{940, 620};
+};
+
+// Root view of the main window, as a qrc URL (Qt 6.4 has no loadFromModule).
+QString rootViewUrl();
+
+// UI font with colour emoji as fallback; set once in C++ because QML font.family would replace the list.
+void applyAppFont();
+
+} // namespace app

@@ -1,0 +1,5 @@
+import QtQuick
+
+// Root view of the main window.
+Item {
+}
