@@ -1,0 +1,70 @@
+#include "services/storage/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace services {
+
+namespace {
+
+QString errnoText(const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
+QString AtomicFile::write(const QString &path, const QByteArray &data)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return QStringLiteral("cannot create %1").arg(info.absolutePath());
+
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray part = target + ".part";
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errnoText("open");
+
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const QString error = errnoText("write");
+            ::close(fd);
+            ::unlink(part.constData());
+            return error;
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0) {
+        const QString error = errnoText("fsync");
+        ::close(fd);
+        ::unlink(part.constData());
+        return error;
+    }
+    ::close(fd);
+    if (std::rename(part.constData(), target.constData()) != 0) {
+        const QString error = errnoText("rename");
+        ::unlink(part.constData());
+        return error;
+    }
+    // The rename itself must survive a power cut too.
+    const QByteArray dir = QFile::encodeName(info.absolutePath());
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return {};
+}
+
+} // namespace services

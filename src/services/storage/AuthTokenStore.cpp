@@ -1,0 +1,38 @@
+#include "services/storage/AuthTokenStore.h"
+
+#include "services/storage/SecretStore.h"
+
+namespace services {
+
+AuthTokenStore::AuthTokenStore(SecretStore &secrets)
+    : m_secrets(secrets)
+{
+}
+
+AuthTokenStore &AuthTokenStore::instance()
+{
+    static AuthTokenStore shared(SecretStore::instance());
+    return shared;
+}
+
+QCoro::Task<std::optional<QString>> AuthTokenStore::load()
+{
+    auto token = co_await m_secrets.read(QString::fromLatin1(kKey));
+    if (token && token->isEmpty())
+        token.reset();
+    co_return token;
+}
+
+QCoro::Task<bool> AuthTokenStore::save(QString token)
+{
+    if (token.isEmpty())
+        co_return co_await clear();
+    co_return co_await m_secrets.write(QString::fromLatin1(kKey), token);
+}
+
+QCoro::Task<bool> AuthTokenStore::clear()
+{
+    co_return co_await m_secrets.remove(QString::fromLatin1(kKey));
+}
+
+} // namespace services

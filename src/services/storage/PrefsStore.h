@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace services {
+
+// The key-value preference store of the process: typed values (text, bool, integer, real, list of
+// texts) kept in one JSON file. Reads come from memory; changes are written in the background,
+// coalesced, through an atomic replace, so a set never waits for the disk.
+class PrefsStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // filePath is where the values live; tests point it into a temporary folder.
+    explicit PrefsStore(QString filePath, QObject *parent = nullptr);
+    ~PrefsStore() override;
+
+    // The one store shared by every window of the process, under the application-data folder.
+    static PrefsStore &instance();
+    static QString defaultFilePath();
+
+    QString filePath() const { return m_filePath; }
+
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
+    std::optional<double> getDouble(const QString &key) const; // integers read as reals too
+    std::optional<QStringList> getStringList(const QString &key) const;
+    bool contains(const QString &key) const;
+    QStringList keys() const;
+
+    void setString(const QString &key, const QString &value);
+    void setBool(const QString &key, bool value);
+    void setInt(const QString &key, qint64 value);
+    void setDouble(const QString &key, double value);
+    void setStringList(const QString &key, const QStringList &value);
+    void remove(const QString &key);
+
+    // Writes pending changes now; true when the file holds every change made so far.
+    QCoro::Task<bool> flush();
+
+    // Delay that coalesces a burst of sets into one write.
+    static constexpr int kWriteDelayMs = 150;
+
+signals:
+    void writeFinished(bool ok);
+
+private:
+    void load();
+    void changed();
+    void startWrite();
+    void onWriteDone();
+    void writeNowBlocking();
+    const nlohmann::ordered_json *find(const QString &key) const;
+    void put(const QString &key, nlohmann::ordered_json value);
+
+    QString m_filePath;
+    nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
+    QTimer m_writeTimer;
+    QFutureWatcher<QString> m_watcher;
+    quint64 m_revision = 0;
+    quint64 m_writtenRevision = 0;
+    quint64 m_inFlightRevision = 0;
+    bool m_writing = false;
+    bool m_lastWriteOk = true;
+    bool m_readOnly = false; // the damaged file could not be moved aside: never overwrite it
+};
+
+} // namespace services
