@@ -1,0 +1,204 @@
+#include "util/Markdown.h"
+
+#include <array>
+
+namespace util {
+
+namespace {
+
+struct Marker
+{
+    QStringView text;
+    MdStyle style;
+};
+
+constexpr std::array<Marker, 7> kMarkers{{
+    {u"```", MdStyle::Code},
+    {u"**", MdStyle::Bold},
+    {u"__", MdStyle::Underline},
+    {u"~~", MdStyle::Strike},
+    {u"||", MdStyle::Spoiler},
+    {u"`", MdStyle::Code},
+    {u"*", MdStyle::Italic},
+}};
+
+struct Span
+{
+    MdStyle style;
+    qsizetype innerStart;
+    qsizetype innerEnd;
+    qsizetype end; // just after the closing marker
+};
+
+struct Link
+{
+    qsizetype labelStart;
+    qsizetype labelEnd;
+    qsizetype targetStart;
+    qsizetype targetEnd;
+    qsizetype end; // just after the closing parenthesis
+};
+
+// Position of the closing marker at or after j, or -1.
+qsizetype findClose(QStringView s, qsizetype j, QStringView marker)
+{
+    const bool single = marker.size() == 1;
+    while (j < s.size()) {
+        if (s[j] == u'\\') {
+            j += 2; // an escaped character never closes a span
+            continue;
+        }
+        if (s.mid(j).startsWith(marker)) {
+            if (!single || j + 1 >= s.size() || s[j + 1] != marker[0] || marker[0] == u'`')
+                return j;
+            j += 2; // "**" inside an italic span neither closes nor opens it
+            continue;
+        }
+        ++j;
+    }
+    return -1;
+}
+
+std::optional<Span> matchSpan(QStringView s, qsizetype i, MdStyles active)
+{
+    for (const Marker &m : kMarkers) {
+        if (!s.mid(i).startsWith(m.text))
+            continue;
+        if (active.testFlag(m.style))
+            continue;
+        // A single "*" that starts a run of asterisks opens nothing: "****" stays four literal asterisks
+        // instead of italicising the middle pair.
+        if (m.style == MdStyle::Italic && i + 1 < s.size() && s[i + 1] == u'*')
+            continue;
+        const qsizetype innerStart = i + m.text.size();
+        const qsizetype close = findClose(s, innerStart, m.text);
+        if (close < 0 || close == innerStart)
+            continue;
+        return Span{m.style, innerStart, close, close + m.text.size()};
+    }
+    return std::nullopt;
+}
+
+std::optional<Link> matchLink(QStringView s, qsizetype p)
+{
+    const qsizetype closeBracket = s.indexOf(u']', p + 1);
+    if (closeBracket < 0 || closeBracket + 1 >= s.size() || s[closeBracket + 1] != u'(')
+        return std::nullopt;
+    const qsizetype closeParen = s.indexOf(u')', closeBracket + 2);
+    if (closeParen < 0)
+        return std::nullopt;
+    const QStringView label = s.mid(p + 1, closeBracket - p - 1);
+    const QStringView target = s.mid(closeBracket + 2, closeParen - closeBracket - 2);
+    if (label.isEmpty() || label.contains(u'[') || target.contains(u' '))
+        return std::nullopt;
+    return Link{p + 1, closeBracket, closeBracket + 2, closeParen, closeParen + 1};
+}
+
+class Parser
+{
+public:
+    explicit Parser(QList<MdSeg> &out) : m_out(out) {}
+
+    void parse(QStringView s, MdStyles active)
+    {
+        QString buffer;
+        const auto flush = [&] {
+            if (!buffer.isEmpty()) {
+                m_out.append(MdSeg{buffer, active, std::nullopt});
+                buffer.clear();
+            }
+        };
+        qsizetype i = 0;
+        while (i < s.size()) {
+            const QChar c = s[i];
+            if (c == u'\\' && i + 1 < s.size()) {
+                buffer.append(s[i + 1]);
+                i += 2;
+                continue;
+            }
+            if (c == u'[') {
+                if (const auto link = matchLink(s, i)) {
+                    flush();
+                    const auto url = safeLinkUrl(s.mid(link->targetStart, link->targetEnd - link->targetStart).toString());
+                    if (!url) {
+                        buffer.append(s.mid(i, link->end - i));
+                    } else {
+                        QList<MdSeg> label;
+                        Parser(label).parse(s.mid(link->labelStart, link->labelEnd - link->labelStart), active);
+                        for (MdSeg &seg : label) {
+                            seg.link = url;
+                            m_out.append(std::move(seg));
+                        }
+                    }
+                    i = link->end;
+                    continue;
+                }
+            }
+            if (const auto span = matchSpan(s, i, active)) {
+                flush();
+                const QStringView inner = s.mid(span->innerStart, span->innerEnd - span->innerStart);
+                if (span->style == MdStyle::Code)
+                    m_out.append(MdSeg{inner.toString(), active | MdStyle::Code, std::nullopt});
+                else
+                    parse(inner, active | span->style);
+                i = span->end;
+                continue;
+            }
+            buffer.append(c);
+            ++i;
+        }
+        flush();
+    }
+
+private:
+    QList<MdSeg> &m_out;
+};
+
+} // namespace
+
+bool safeScheme(const QString &target)
+{
+    const QString t = target.trimmed().toLower();
+    return t.startsWith(u"http://") || t.startsWith(u"https://") || t.startsWith(u"tg://") || t.startsWith(u"mailto:");
+}
+
+std::optional<QString> safeLinkUrl(const QString &target)
+{
+    const QString t = target.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (safeScheme(t))
+        return t;
+    if (!t.contains(u"://") && !t.contains(u' ') && t.contains(u'.'))
+        return QStringLiteral("https://") + t;
+    return std::nullopt;
+}
+
+QList<MdSeg> parseMarkdown(const QString &text)
+{
+    QList<MdSeg> raw;
+    Parser(raw).parse(text, {});
+    QList<MdSeg> merged;
+    merged.reserve(raw.size());
+    for (MdSeg &seg : raw) {
+        if (seg.text.isEmpty())
+            continue;
+        if (!merged.isEmpty() && merged.last().link == seg.link && merged.last().styles == seg.styles)
+            merged.last().text += seg.text;
+        else
+            merged.append(std::move(seg));
+    }
+    return merged;
+}
+
+QString previewWithoutSpoilers(const QString &text)
+{
+    if (!text.contains(u"||"))
+        return text;
+    QString out;
+    for (const MdSeg &seg : parseMarkdown(text))
+        out += seg.styles.testFlag(MdStyle::Spoiler) ? QStringLiteral("\u2022\u2022\u2022\u2022") : seg.text;
+    return out;
+}
+
+} // namespace util

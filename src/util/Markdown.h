@@ -1,0 +1,22 @@
+#pragma once
+
+#include "util/MdSeg.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace util {
+
+// Splits a message text into styled runs; adjacent runs of equal style and link are merged.
+QList<MdSeg> parseMarkdown(const QString &text);
+
+// One-line preview that never shows spoiler text: spoiler runs become four bullets.
+QString previewWithoutSpoilers(const QString &text);
+
+// The address a link may open: http(s), tg and mailto as written, a bare "host.tld/..." as https; else none.
+std::optional<QString> safeLinkUrl(const QString &target);
+
+bool safeScheme(const QString &target);
+
+} // namespace util

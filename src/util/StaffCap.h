@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace util {
+
+// One capability of the staff mask and the presets that include it.
+struct StaffCap
+{
+    int bit = 0;
+    QString title;
+    QString description;
+    bool watch = false;
+    bool duty = false;
+    bool senior = false;
+};
+
+} // namespace util

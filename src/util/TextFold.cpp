@@ -1,0 +1,37 @@
+#include "util/TextFold.h"
+
+namespace util {
+
+QString foldCase(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *dst = out.data();
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(c, text[i + 1]);
+            const char32_t lower = QChar::toLower(cp);
+            if (QChar::requiresSurrogates(lower)) {
+                dst[i] = QChar(QChar::highSurrogate(lower));
+                dst[i + 1] = QChar(QChar::lowSurrogate(lower));
+            } else {
+                dst[i] = c;
+                dst[i + 1] = text[i + 1];
+            }
+            i += 2;
+            continue;
+        }
+        const char32_t lower = QChar::toLower(char32_t(c.unicode()));
+        dst[i] = QChar::requiresSurrogates(lower) ? c : QChar(char16_t(lower));
+        ++i;
+    }
+    return out;
+}
+
+bool splitsSurrogatePair(QStringView text, qsizetype i)
+{
+    return i > 0 && i < text.size() && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate();
+}
+
+} // namespace util
