@@ -1,0 +1,160 @@
+#include "l10n/L10n.h"
+
+#include <QFile>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace l10n {
+
+namespace {
+
+QString fromStd(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+std::string toStd(const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
+QString numberText(const nlohmann::json &value)
+{
+    if (value.is_number_integer())
+        return value.is_number_unsigned() ? QString::number(value.get<quint64>()) : QString::number(value.get<qint64>());
+    return fromStd(value.dump());
+}
+
+} // namespace
+
+L10n &L10n::I()
+{
+    static L10n instance;
+    return instance;
+}
+
+QString L10n::tr(const QString &text)
+{
+    m_seen.insert(text);
+    if (m_locale == u"en")
+        return m_bundled.value(text, text);
+    if (m_locale == u"custom") {
+        const auto custom = m_custom.constFind(text);
+        if (custom != m_custom.constEnd())
+            return *custom;
+        return m_bundled.value(text, text);
+    }
+    return text;
+}
+
+void L10n::loadBundled(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_bundled.clear();
+        return;
+    }
+    m_bundled = decode(file.readAll());
+}
+
+void L10n::setCustom(const Catalog &catalog, const QString &name)
+{
+    m_custom = catalog;
+    m_customName = name;
+}
+
+QStringList L10n::knownKeys() const
+{
+    QSet<QString> all = m_seen;
+    for (auto it = m_bundled.constBegin(); it != m_bundled.constEnd(); ++it)
+        all.insert(it.key());
+    QStringList keys(all.begin(), all.end());
+    std::sort(keys.begin(), keys.end()); // QString's operator< compares code units
+    return keys;
+}
+
+CatalogEntries L10n::exportCatalog()
+{
+    CatalogEntries entries;
+    const QStringList keys = knownKeys();
+    entries.reserve(keys.size());
+    for (const QString &key : keys)
+        entries.append({key, tr(key)});
+    return entries;
+}
+
+QByteArray L10n::encodeCatalog(const CatalogEntries &entries)
+{
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto &[key, value] : entries)
+        object[toStd(key)] = toStd(value);
+    const std::string text = object.dump(2);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+Catalog L10n::decode(const QByteArray &json)
+{
+    Catalog catalog;
+    const auto parsed = nlohmann::json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return catalog;
+    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+        if (it.value().is_string())
+            catalog.insert(fromStd(it.key()), fromStd(it.value().get<std::string>()));
+    }
+    return catalog;
+}
+
+std::optional<Catalog> L10n::decodeImported(const QByteArray &json)
+{
+    const auto parsed = nlohmann::json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    Catalog catalog;
+    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+        const auto &value = it.value();
+        QString text;
+        if (value.is_string())
+            text = fromStd(value.get<std::string>());
+        else if (value.is_number())
+            text = numberText(value);
+        else
+            text = fromStd(value.dump());
+        catalog.insert(fromStd(it.key()), text);
+    }
+    return catalog;
+}
+
+void L10n::reset()
+{
+    m_locale = QStringLiteral("ru");
+    m_bundled.clear();
+    m_custom.clear();
+    m_customName.clear();
+    m_seen.clear();
+}
+
+QString tr(const QString &text)
+{
+    return L10n::I().tr(text);
+}
+
+QString appMaterialLocale()
+{
+    return L10n::I().locale() == u"en" ? QStringLiteral("en") : QStringLiteral("ru");
+}
+
+QString resolveTargetLang(const QString &locale)
+{
+    static const QStringList supported{QStringLiteral("ru"), QStringLiteral("en"), QStringLiteral("uk"),
+                                       QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("es"),
+                                       QStringLiteral("it"), QStringLiteral("pt"), QStringLiteral("pl"),
+                                       QStringLiteral("tr"), QStringLiteral("ja"), QStringLiteral("zh")};
+    QString code = locale.toLower();
+    const auto cut = std::find_if(code.cbegin(), code.cend(), [](QChar c) { return c == u'-' || c == u'_'; });
+    code.truncate(cut - code.cbegin());
+    return supported.contains(code) ? code : QStringLiteral("en");
+}
+
+} // namespace l10n
