@@ -1,0 +1,127 @@
+#include "models/Message.h"
+
+#include "models/JsonReader.h"
+#include "models/LocalTime.h"
+
+namespace model {
+
+namespace {
+
+template <typename T>
+void putList(Json &json, const char *key, const QList<T> &records)
+{
+    if (records.isEmpty())
+        return;
+    Json list = Json::array();
+    for (const T &record : records)
+        list.push_back(record.toJson());
+    json[key] = std::move(list);
+}
+
+template <typename T>
+void putObject(Json &json, const char *key, const std::optional<T> &record)
+{
+    if (record)
+        json[key] = record->toJson();
+}
+
+void putText(Json &json, const char *key, const std::optional<QString> &text)
+{
+    if (text)
+        json[key] = jsonText(*text);
+}
+
+} // namespace
+
+Json Message::toJson() const
+{
+    Json json = Json::object();
+    putText(json, "id", id);
+    if (seq != 0)
+        json["seq"] = seq;
+    json["out"] = out;
+    putText(json, "text", text);
+    json["time"] = jsonText(time);
+    if (timeUnix > 0)
+        json["timeUnix"] = timeUnix;
+    if (!date.isEmpty())
+        json["date"] = jsonText(date);
+    json["edited"] = edited;
+    putText(json, "sender", sender);
+    putText(json, "sender_id", senderId);
+    putObject(json, "reply", reply);
+    putObject(json, "forwarded", forwarded);
+    json["photo"] = photo;
+    putText(json, "sticker", sticker);
+    putObject(json, "gif", gif);
+    putObject(json, "attach", attach);
+    putObject(json, "voice", voice);
+    putList(json, "reacts", reacts);
+    putList(json, "media", media);
+    putObject(json, "customSticker", customSticker);
+    putObject(json, "circle", circle);
+    putObject(json, "poll", poll);
+    putObject(json, "call", call);
+    putObject(json, "system", system);
+    if (commentCount > 0)
+        json["commentCount"] = commentCount;
+    if (!threadRootId.isEmpty())
+        json["threadRootId"] = jsonText(threadRootId);
+    if (!postChatId.isEmpty())
+        json["postChatId"] = jsonText(postChatId);
+    if (!postId.isEmpty())
+        json["postId"] = jsonText(postId);
+    if (!authorSignature.isEmpty())
+        json["authorSignature"] = jsonText(authorSignature);
+    return json;
+}
+
+std::optional<Message> Message::fromJson(const Json &json, QString *error)
+{
+    JsonReader in(json, "Message");
+    Message message;
+    message.id = in.optionalText("id");
+    message.seq = in.number("seq");
+    message.out = in.flag("out");
+    message.text = in.optionalText("text");
+    message.time = in.text("time");
+    message.timeUnix = in.number("timeUnix");
+    message.date = in.text("date");
+    message.edited = in.flag("edited");
+    message.sender = in.optionalText("sender");
+    message.senderId = in.optionalText("sender_id");
+    message.reply = in.optionalObject<ReplyQuote>("reply");
+    message.forwarded = in.optionalObject<ForwardInfo>("forwarded");
+    message.photo = in.flag("photo");
+    message.sticker = in.optionalText("sticker");
+    message.gif = in.optionalObject<GifData>("gif");
+    message.attach = in.optionalObject<AttachData>("attach");
+    message.voice = in.optionalObject<VoiceData>("voice");
+    message.reacts = in.objectList<Reaction>("reacts");
+    message.media = in.objectList<MediaFile>("media");
+    message.customSticker = in.optionalObject<CustomSticker>("customSticker");
+    message.circle = in.optionalObject<CircleVideo>("circle");
+    message.poll = in.optionalObject<PollData>("poll");
+    message.call = in.optionalObject<CallLog>("call");
+    message.system = in.optionalObject<SystemEvent>("system");
+    message.commentCount = in.number("commentCount");
+    message.threadRootId = in.text("threadRootId");
+    message.postChatId = in.text("postChatId");
+    message.postId = in.text("postId");
+    message.authorSignature = in.text("authorSignature");
+    if (!in.finish(error))
+        return std::nullopt;
+    return message;
+}
+
+QString Message::timeLabel() const
+{
+    return LocalTime::hourMinute(timeUnix, time);
+}
+
+QString Message::localDate() const
+{
+    return LocalTime::date(timeUnix, date);
+}
+
+} // namespace model

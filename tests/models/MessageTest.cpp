@@ -1,0 +1,171 @@
+#include "LocalTz.h"
+
+#include "models/Message.h"
+
+#include <gtest/gtest.h>
+
+using model::Json;
+using model::Message;
+
+namespace {
+
+std::vector<std::string> keysOf(const Json &json)
+{
+    std::vector<std::string> keys;
+    for (const auto &item : json.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
+Message fullMessage()
+{
+    Message m;
+    m.id = QStringLiteral("m1");
+    m.seq = 42;
+    m.out = true;
+    m.text = QStringLiteral("**привет** 👍");
+    m.time = QStringLiteral("10:00");
+    m.timeUnix = 1700000000;
+    m.date = QStringLiteral("14 ноября");
+    m.edited = true;
+    m.sender = QStringLiteral("Анна");
+    m.senderId = QStringLiteral("u1");
+    m.reply = model::ReplyQuote{QStringLiteral("Б"), QStringLiteral("q"), {}};
+    m.forwarded = model::ForwardInfo{QStringLiteral("В"), QStringLiteral("u3")};
+    m.photo = true;
+    m.sticker = QStringLiteral("tlk:tlk_joy");
+    m.gif = model::GifData{QStringLiteral("g"), QStringLiteral("https://x/a.webp"), {}, 200, 100, {}, {}, {}, {}};
+    m.attach = model::AttachData{QStringLiteral("file"), QStringLiteral("M0"), QStringLiteral("t"), QStringLiteral("s"),
+                                 QStringLiteral("#fff")};
+    m.voice = model::VoiceData{QStringLiteral("0:07"), std::nullopt, QStringLiteral("/media/v.ogg"), QList<double>{0.5, 1}};
+    m.reacts = {model::Reaction{QStringLiteral("👍"), 2, true, {}}};
+    model::MediaFile photo;
+    photo.name = QStringLiteral("a.jpg");
+    photo.size = 2048;
+    photo.isImage = true;
+    photo.kind = QStringLiteral("photo");
+    photo.w = 640;
+    photo.h = 480;
+    m.media = {photo};
+    m.customSticker = model::CustomSticker{QStringLiteral("s1"), QStringLiteral("svg"), QStringLiteral("<svg/>"), {}, {}};
+    m.circle = model::CircleVideo{};
+    model::PollData poll;
+    poll.question = QStringLiteral("?");
+    poll.options = {model::PollOption{QStringLiteral("1"), QStringLiteral("да"), 1, true, {QStringLiteral("Анна")}}};
+    m.poll = poll;
+    m.call = model::CallLog{QStringLiteral("missed"), QStringLiteral("video"), 0, QStringLiteral("u1")};
+    m.system = model::SystemEvent{QStringLiteral("join"), QStringLiteral("Анна"), {}};
+    m.commentCount = 3;
+    m.threadRootId = QStringLiteral("r");
+    m.postChatId = QStringLiteral("c");
+    m.postId = QStringLiteral("p");
+    m.authorSignature = QStringLiteral("sig");
+    return m;
+}
+
+} // namespace
+
+TEST(Message, RoundTripResetsOnlyTheViewOnlyState)
+{
+    Message message = fullMessage();
+    const Message stored = message;
+    message.transcript = QStringLiteral("t");
+    message.transcriptState = model::TranscriptState::Done;
+    message.transcriptShown = true;
+    message.translation = QStringLiteral("hi");
+    message.translationLang = QStringLiteral("ru");
+    message.translationShown = message.translating = message.translationFailed = true;
+    message.uploadStatus = QStringLiteral("failed");
+    message.uploadProgress = 0.5;
+    message.uploadFileProgress = {0.5};
+    message.media[0].bytes = QByteArray("raw");
+    message.reacts[0].who = {QStringLiteral("Анна")};
+
+    const std::optional<Message> back = Message::fromJson(Json::parse(message.toJson().dump()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, stored);
+    EXPECT_EQ(back->uploadStatus, QStringLiteral("done"));
+    EXPECT_EQ(transcriptStateName(back->transcriptState), QStringLiteral("TranscriptState.idle"));
+}
+
+TEST(Message, KeyOrderAndOmittedKeys)
+{
+    EXPECT_EQ(keysOf(fullMessage().toJson()),
+              (std::vector<std::string>{"id", "seq", "out", "text", "time", "timeUnix", "date", "edited", "sender",
+                                        "sender_id", "reply", "forwarded", "photo", "sticker", "gif", "attach",
+                                        "voice", "reacts", "media", "customSticker", "circle", "poll", "call",
+                                        "system", "commentCount", "threadRootId", "postChatId", "postId",
+                                        "authorSignature"}));
+    Message bare;
+    bare.out = true;
+    EXPECT_EQ(bare.toJson().dump(), R"({"out":true,"time":"","edited":false,"photo":false})");
+
+    bare.text = QString(""); // present but empty is still written
+    bare.seq = -1;            // only 0 is left out
+    bare.commentCount = -1;   // written only above 0
+    EXPECT_EQ(bare.toJson().dump(), R"({"seq":-1,"out":true,"text":"","time":"","edited":false,"photo":false})");
+    EXPECT_FALSE(bare.hasText());
+}
+
+TEST(Message, ReadsDefaultsAndOwnsItsLists)
+{
+    std::optional<Message> a = Message::fromJson(Json::parse(R"({"reacts":[],"media":[{"name":"f.bin"}]})"));
+    std::optional<Message> b = Message::fromJson(Json::object());
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(b->out);
+    EXPECT_FALSE(b->id);
+    ASSERT_EQ(a->media.size(), 1);
+    EXPECT_EQ(a->media[0].kind, QStringLiteral("file"));
+    EXPECT_EQ(a->media[0].size, 0);
+    a->reacts.append(model::Reaction{QStringLiteral("👍"), 1, false, {}});
+    b->reacts.append(model::Reaction{QStringLiteral("❤"), 1, false, {}});
+    const Message c = *b;
+    b->reacts[0].n = 5; // copies never share a list
+    EXPECT_EQ(c.reacts[0].n, 1);
+    EXPECT_EQ(a->reacts.size(), 1);
+    EXPECT_EQ(b->localDate(), QString());
+}
+
+TEST(Message, MistypedKeyAnywhereBuildsNothing)
+{
+    const char *cases[] = {
+        R"({"id": 5})",
+        R"({"seq": "1"})",
+        R"({"out": "true"})",
+        R"({"reacts": {}})",
+        R"({"reacts": [1]})",
+        R"({"reacts": [{"e": "x", "n": 2.0}]})",
+        R"({"media": [{"size": 1.5}]})",
+        R"({"reply": {"text": "q"}})",
+        R"({"poll": {"options": [{"voter_names": [1]}]}})",
+        R"({"voice": {"wave": [0.1, "x"]}})",
+        R"({"gif": "x"})",
+        R"({"customSticker": {"format": "svg"}})",
+        R"({"attach": {"kind": "file"}})",
+        R"({"seq": 1e30})",
+    };
+    for (const char *c : cases) {
+        SCOPED_TRACE(c);
+        QString error;
+        EXPECT_FALSE(Message::fromJson(Json::parse(c), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Message: ")));
+    }
+    QString error;
+    Message::fromJson(Json::parse(R"({"reply": {"text": "q"}})"), &error);
+    EXPECT_EQ(error, QStringLiteral("Message: \"reply\": ReplyQuote: \"name\" is required"));
+}
+
+TEST(Message, LocalLabelsUnderAFixedZone)
+{
+    const LocalTz tz("<-05>5");
+    Message m;
+    m.time = QStringLiteral("t");
+    m.date = QStringLiteral("d");
+    EXPECT_EQ(m.timeLabel(), QStringLiteral("t"));
+    EXPECT_EQ(m.localDate(), QStringLiteral("d"));
+    m.timeUnix = 1704067200; // 2024-01-01 00:00 UTC is still 2023-12-31 19:00 at -05
+    EXPECT_EQ(m.timeLabel(), QStringLiteral("19:00"));
+    EXPECT_EQ(m.localDate(), QStringLiteral("2023-12-31"));
+    m.timeUnix = 3600 * 6; // 01:00 local on the first day of the epoch
+    EXPECT_EQ(m.localDate(), QStringLiteral("1970-01-01"));
+}
