@@ -1,0 +1,80 @@
+#include "crypto/AccountBackup.h"
+
+#include "crypto/Primitives.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace crypto {
+
+using Json = nlohmann::ordered_json;
+
+QByteArray AccountBackup::deriveKeyWork(const QStringList &passwordAndUserId)
+{
+    const QString password = passwordAndUserId.value(0);
+    const QString userId = passwordAndUserId.value(1);
+    const QByteArray salt = QByteArray(kSaltLabel) + userId.toUtf8();
+    return Primitives::pbkdf2Sha256(password.toUtf8(), salt, kIterations, 32);
+}
+
+QCoro::Task<QByteArray> AccountBackup::deriveKey(QString password, QString userId)
+{
+    // The worker gets its own copies of the two texts and hands back only the key bytes.
+    QFuture<QByteArray> work =
+        QtConcurrent::run([input = QStringList{password, userId}] { return deriveKeyWork(input); });
+    const QByteArray key = co_await work;
+    co_return key;
+}
+
+QByteArray AccountBackup::seal(const QByteArray &key, const QByteArray &plaintext)
+{
+    const QByteArray nonce = Primitives::randomBytes(Primitives::kNonceSize);
+    return nonce + Primitives::aeadSeal(key, nonce, plaintext);
+}
+
+std::optional<QByteArray> AccountBackup::open(const QByteArray &key, const QByteArray &blob)
+{
+    if (blob.size() < kMinBlobSize || key.size() != Primitives::kKeySize)
+        return std::nullopt;
+    return Primitives::aeadOpen(key, blob.left(Primitives::kNonceSize), blob.mid(Primitives::kNonceSize));
+}
+
+std::optional<Json> AccountBackup::openJson(const QByteArray &key, const QByteArray &blob)
+{
+    const auto bytes = open(key, blob);
+    if (!bytes)
+        return std::nullopt;
+    Json json = Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
+}
+
+QString AccountBackup::keyRecord(const QString &userId, const QByteArray &key)
+{
+    Json json = Json::object();
+    json["uid"] = userId.toStdString();
+    json["k"] = Primitives::toBase64(key).toStdString();
+    return QString::fromStdString(json.dump());
+}
+
+std::optional<QByteArray> AccountBackup::keyFromRecord(const QString &record, const QString &userId)
+{
+    const QByteArray utf8 = record.toUtf8();
+    const Json json = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return std::nullopt;
+    const auto uid = json.find("uid");
+    const auto k = json.find("k");
+    if (uid == json.end() || k == json.end() || !uid->is_string() || !k->is_string())
+        return std::nullopt;
+    if (QString::fromStdString(uid->get<std::string>()) != userId)
+        return std::nullopt;
+    const auto key = Primitives::fromBase64(QString::fromStdString(k->get<std::string>()));
+    if (!key || key->size() != Primitives::kKeySize)
+        return std::nullopt;
+    return key;
+}
+
+} // namespace crypto

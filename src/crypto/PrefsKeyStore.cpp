@@ -1,0 +1,32 @@
+#include "crypto/PrefsKeyStore.h"
+
+#include "services/storage/SecretStore.h"
+
+namespace crypto {
+
+PrefsKeyStore::PrefsKeyStore()
+    : m_secrets(services::SecretStore::instance())
+{
+}
+
+PrefsKeyStore::PrefsKeyStore(services::SecretStore &secrets)
+    : m_secrets(secrets)
+{
+}
+
+QCoro::Task<std::optional<QString>> PrefsKeyStore::read(QString name)
+{
+    co_return co_await m_secrets.read(QLatin1String(kPrefix) + name);
+}
+
+QCoro::Task<bool> PrefsKeyStore::write(QString name, QString value)
+{
+    co_return co_await m_secrets.write(QLatin1String(kPrefix) + name, value);
+}
+
+QCoro::Task<bool> PrefsKeyStore::remove(QString name)
+{
+    co_return co_await m_secrets.remove(QLatin1String(kPrefix) + name);
+}
+
+} // namespace crypto
