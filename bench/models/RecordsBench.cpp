@@ -24,7 +24,8 @@ model::Chat makeChat(int i)
         chat.group = true;
         chat.kind = QStringLiteral("group");
         chat.memberCount = 40 + i;
-        chat.pinned = model::ReplyQuote{QStringLiteral("Анна"), QStringLiteral("Закреплённое"), QStringLiteral("m%1").arg(i)};
+        chat.pinned =
+            model::ReplyQuote{QStringLiteral("Анна"), QStringLiteral("Закреплённое"), QStringLiteral("m%1").arg(i)};
     }
     return chat;
 }
@@ -41,7 +42,8 @@ model::Message makeMessage(int i)
     m.sender = QStringLiteral("Анна");
     m.senderId = QStringLiteral("u1");
     if (i % 3 == 0)
-        m.reacts = {model::Reaction{QStringLiteral("👍"), 3, true, {}}, model::Reaction{QStringLiteral("❤"), 1, false, {}}};
+        m.reacts = {model::Reaction{QStringLiteral("👍"), 3, true, {}},
+                    model::Reaction{QStringLiteral("❤"), 1, false, {}}};
     if (i % 5 == 0) {
         model::MediaFile photo;
         photo.name = QStringLiteral("IMG_%1.jpg").arg(i);
@@ -54,12 +56,12 @@ model::Message makeMessage(int i)
         m.media = {photo, photo};
     }
     if (i % 7 == 0)
-        m.reply = model::ReplyQuote{QStringLiteral("Борис"), QStringLiteral("Цитата"), QStringLiteral("m%1").arg(i - 1)};
+        m.reply =
+            model::ReplyQuote{QStringLiteral("Борис"), QStringLiteral("Цитата"), QStringLiteral("m%1").arg(i - 1)};
     return m;
 }
 
-template <typename T>
-model::Json makePage(int count, T (*make)(int))
+template <typename T> model::Json makePage(int count, T (*make)(int))
 {
     model::Json page = model::Json::array();
     for (int i = 0; i < count; ++i)
@@ -67,8 +69,7 @@ model::Json makePage(int count, T (*make)(int))
     return page;
 }
 
-template <typename T>
-void readPage(benchmark::State &state, int count, T (*make)(int))
+template <typename T> void readPage(benchmark::State &state, int count, T (*make)(int))
 {
     // Parse the stored text too: that is what a snapshot read pays.
     const std::string text = makePage(count, make).dump();
@@ -80,8 +81,7 @@ void readPage(benchmark::State &state, int count, T (*make)(int))
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-template <typename T>
-void writePage(benchmark::State &state, int count, T (*make)(int))
+template <typename T> void writePage(benchmark::State &state, int count, T (*make)(int))
 {
     QList<T> records;
     for (int i = 0; i < count; ++i)
@@ -95,10 +95,22 @@ void writePage(benchmark::State &state, int count, T (*make)(int))
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_ChatListRead200(benchmark::State &state) { readPage(state, 200, makeChat); }
-void BM_ChatListWrite200(benchmark::State &state) { writePage(state, 200, makeChat); }
-void BM_HistoryPageRead60(benchmark::State &state) { readPage(state, 60, makeMessage); }
-void BM_HistoryPageWrite60(benchmark::State &state) { writePage(state, 60, makeMessage); }
+void BM_ChatListRead200(benchmark::State &state)
+{
+    readPage(state, 200, makeChat);
+}
+void BM_ChatListWrite200(benchmark::State &state)
+{
+    writePage(state, 200, makeChat);
+}
+void BM_HistoryPageRead60(benchmark::State &state)
+{
+    readPage(state, 60, makeMessage);
+}
+void BM_HistoryPageWrite60(benchmark::State &state)
+{
+    writePage(state, 60, makeMessage);
+}
 
 } // namespace
 

@@ -12,8 +12,7 @@
 
 namespace {
 
-template <typename T>
-void checkRoundTrip(const model::Json &json)
+template <typename T> void checkRoundTrip(const model::Json &json)
 {
     QString error;
     const std::optional<T> record = T::fromJson(json, &error);

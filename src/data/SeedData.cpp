@@ -10,7 +10,8 @@ const QList<std::pair<QString, model::AttachData>> &cards()
         const auto card = [](const char *kind, const char *icon, const char *tint) {
             return std::pair<QString, model::AttachData>(
                 QString::fromLatin1(kind),
-                model::AttachData{QString::fromLatin1(kind), QString::fromLatin1(icon), {}, {}, QString::fromLatin1(tint)});
+                model::AttachData{
+                    QString::fromLatin1(kind), QString::fromLatin1(icon), {}, {}, QString::fromLatin1(tint)});
         };
         return QList<std::pair<QString, model::AttachData>>{
             card("gallery",

@@ -35,8 +35,7 @@ public:
     QStringList textList(const char *key);
     std::optional<QList<double>> optionalRealList(const char *key);
 
-    template <typename T>
-    std::optional<T> optionalObject(const char *key)
+    template <typename T> std::optional<T> optionalObject(const char *key)
     {
         const Json *value = find(key);
         if (!value)
@@ -52,8 +51,7 @@ public:
         return record;
     }
 
-    template <typename T>
-    QList<T> objectList(const char *key)
+    template <typename T> QList<T> objectList(const char *key)
     {
         QList<T> records;
         const Json *value = find(key);

@@ -7,8 +7,7 @@ namespace model {
 
 namespace {
 
-template <typename T>
-void putList(Json &json, const char *key, const QList<T> &records)
+template <typename T> void putList(Json &json, const char *key, const QList<T> &records)
 {
     if (records.isEmpty())
         return;
@@ -18,8 +17,7 @@ void putList(Json &json, const char *key, const QList<T> &records)
     json[key] = std::move(list);
 }
 
-template <typename T>
-void putObject(Json &json, const char *key, const std::optional<T> &record)
+template <typename T> void putObject(Json &json, const char *key, const std::optional<T> &record)
 {
     if (record)
         json[key] = record->toJson();

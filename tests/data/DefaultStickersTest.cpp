@@ -1,5 +1,5 @@
-#include "data/AssetStore.h"
 #include "data/DefaultStickers.h"
+#include "data/AssetStore.h"
 
 #include <QImage>
 
@@ -50,8 +50,8 @@ TEST(DefaultStickers, OneMissingAssetGives35InTableOrderAndNoRetry)
     const std::optional<model::CustomSticker> salute = stickers.byId(QStringLiteral("tlk_salute"));
     ASSERT_TRUE(salute);
     EXPECT_EQ(*salute, (model::CustomSticker{QStringLiteral("tlk_salute"), QStringLiteral("lottie"),
-                                              QStringLiteral("{\"asset\":\"assets/stickers/salute.json\"}"),
-                                              QStringLiteral("talvik"), QString::fromUcs4(U"\U0001FAE1")}));
+                                             QStringLiteral("{\"asset\":\"assets/stickers/salute.json\"}"),
+                                             QStringLiteral("talvik"), QString::fromUcs4(U"\U0001FAE1")}));
 
     EXPECT_EQ(stickers.ensureLoaded(), first);
     EXPECT_EQ(reads, 36);

@@ -1,5 +1,5 @@
-#include "models/Json.h"
 #include "models/JsonReader.h"
+#include "models/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ TEST(JsonText, ParseFailureIsAResultNotAnException)
     QString error;
     EXPECT_FALSE(model::parseJson("{\"a\":", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(model::parseJson("\"\\ud800\""));   // a lone surrogate escape
-    EXPECT_FALSE(model::parseJson("\"\xff\xfe\""));  // raw bytes that are not UTF-8
+    EXPECT_FALSE(model::parseJson("\"\\ud800\""));  // a lone surrogate escape
+    EXPECT_FALSE(model::parseJson("\"\xff\xfe\"")); // raw bytes that are not UTF-8
 }
 
 TEST(JsonText, DumpNeverThrowsOnBadUtf8)

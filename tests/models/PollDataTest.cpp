@@ -47,7 +47,7 @@ TEST(PollData, RemoteUpdateKeepsOwnMarksAndReadableTexts)
     EXPECT_EQ(poll.question, QStringLiteral("Куда идём?"));
     ASSERT_EQ(poll.options.size(), 3);
     EXPECT_EQ(poll.options[0].text, QStringLiteral("Кино"));
-    EXPECT_TRUE(poll.options[0].me);  // our mark survives the server's copy
+    EXPECT_TRUE(poll.options[0].me); // our mark survives the server's copy
     EXPECT_EQ(poll.options[1].text, QStringLiteral("Парк"));
     EXPECT_FALSE(poll.options[1].me); // the stream cannot tell us we chose it
     EXPECT_EQ(poll.options[1].votes, 3);
