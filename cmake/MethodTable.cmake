@@ -2,7 +2,7 @@
 file(STRINGS ${PROTO} lines REGEX "^[ ]*rpc ")
 set(body "// Generated from ${PROTO}; do not edit.\n")
 foreach(line IN LISTS lines)
-  if(line MATCHES "rpc ([A-Za-z]+)\\(([A-Za-z]+)\\) returns \\((stream )?([A-Za-z]+)\\)")
+  if(line MATCHES "rpc ([A-Za-z0-9]+)\\(([A-Za-z0-9]+)\\) returns \\((stream )?([A-Za-z0-9]+)\\)")
     set(method ${CMAKE_MATCH_1})
     set(req ${CMAKE_MATCH_2})
     set(stream ${CMAKE_MATCH_3})

@@ -69,7 +69,9 @@ QCoro::Task<grpc::Status> transportUnary(std::shared_ptr<const ServiceClient::Co
     if (!encode(request, call->request))
         co_return grpc::Status(grpc::StatusCode::INTERNAL, "request of " + method.path + " does not encode");
     options.applyTo(call->context);
-    grpc::Status status = co_await UnaryAwaiter{core, &method, call};
+    // A named awaiter: g++ 12 may end a temporary's life at the suspension point.
+    UnaryAwaiter awaiter{core, &method, call};
+    grpc::Status status = co_await awaiter;
     if (!status.ok())
         co_return status;
     if (!decodeInto(call->response, response))
@@ -79,11 +81,12 @@ QCoro::Task<grpc::Status> transportUnary(std::shared_ptr<const ServiceClient::Co
 
 } // namespace
 
-bool decodeInto(const grpc::ByteBuffer &bytes, google::protobuf::Message &out)
+bool decodeInto(grpc::ByteBuffer &bytes, google::protobuf::Message &out)
 {
     out.Clear();
-    grpc::ByteBuffer copy(bytes); // shares the slices; the reader needs a mutable buffer
-    grpc::ProtoBufferReader reader(&copy);
+    if (!bytes.Valid())
+        return true; // no bytes at all: an empty message
+    grpc::ProtoBufferReader reader(&bytes);
     return out.ParseFromZeroCopyStream(&reader);
 }
 
@@ -137,7 +140,7 @@ struct StreamCall::Shared {
     std::atomic<bool> finished{false};
     std::string decodeError;          // set on the loop thread when a response did not decode
     QObject *context = nullptr;
-    std::function<bool(const grpc::ByteBuffer &)> deliver;
+    std::function<bool(grpc::ByteBuffer &)> deliver;
     std::function<void(const grpc::Status &)> onDone;
 
     void tryCancel();
@@ -168,12 +171,14 @@ public:
     {
         if (!ok)
             return; // the stream ended; OnDone follows
-        postTo(m_shared->context, [shared = m_shared, bytes = m_buffer] {
+        auto bytes = std::make_shared<grpc::ByteBuffer>();
+        bytes->Swap(&m_buffer);
+        postTo(m_shared->context, [shared = m_shared, bytes] {
             if (shared->cancelled || !shared->decodeError.empty())
                 return;
             bool decoded = false;
             try {
-                decoded = shared->deliver(bytes);
+                decoded = shared->deliver(*bytes);
             } catch (const std::exception &e) {
                 qWarning().noquote().nospace() << "[Stream] listener failed: " << e.what();
                 decoded = true;
@@ -186,7 +191,6 @@ public:
                 shared->tryCancel();
             }
         });
-        m_buffer.Clear();
         StartRead(&m_buffer);
     }
 
@@ -247,7 +251,7 @@ bool StreamCall::finished() const
 std::unique_ptr<StreamCall> ServiceClient::startServerStream(std::shared_ptr<const Core> core,
                                                              const MethodInfo &method,
                                                              const google::protobuf::Message &request,
-                                                             std::function<bool(const grpc::ByteBuffer &)> deliver,
+                                                             std::function<bool(grpc::ByteBuffer &)> deliver,
                                                              std::function<void(const grpc::Status &)> onDone)
 {
     auto shared = std::make_shared<StreamCall::Shared>();

@@ -21,8 +21,9 @@ class ChannelInterface;
 
 namespace gen {
 
-// Decodes a received buffer into `out`; false when the bytes are not a valid message of its type.
-bool decodeInto(const grpc::ByteBuffer &bytes, google::protobuf::Message &out);
+// Decodes a received buffer into `out` (consuming the buffer); false when the bytes are not a valid
+// message of its type.
+bool decodeInto(grpc::ByteBuffer &bytes, google::protobuf::Message &out);
 
 // The generic stub every service client is built on: a channel, default call options and an
 // interceptor list. Unary calls complete on the calling thread's event loop with the decoded
@@ -54,7 +55,7 @@ protected:
                                              std::function<void(const Resp &)> onMessage,
                                              std::function<void(const grpc::Status &)> onDone) const
     {
-        auto deliver = [onMessage = std::move(onMessage)](const grpc::ByteBuffer &bytes) {
+        auto deliver = [onMessage = std::move(onMessage)](grpc::ByteBuffer &bytes) {
             Resp message;
             if (!decodeInto(bytes, message))
                 return false;
@@ -71,7 +72,7 @@ private:
                                                  google::protobuf::Message &response, CallOptions extra);
     static std::unique_ptr<StreamCall> startServerStream(std::shared_ptr<const Core> core, const MethodInfo &method,
                                                          const google::protobuf::Message &request,
-                                                         std::function<bool(const grpc::ByteBuffer &)> deliver,
+                                                         std::function<bool(grpc::ByteBuffer &)> deliver,
                                                          std::function<void(const grpc::Status &)> onDone);
 
     std::shared_ptr<const Core> m_core;
