@@ -11,6 +11,8 @@ JsonReader::JsonReader(const Json &value, const char *record)
 {
     if (!m_value.is_object())
         m_error = QStringLiteral("%1: not a JSON object").arg(QLatin1String(m_record));
+    else
+        m_next = m_value.cbegin();
 }
 
 bool JsonReader::finish(QString *error) const
@@ -24,8 +26,15 @@ const Json *JsonReader::find(const char *key)
 {
     if (!ok())
         return nullptr;
-    const auto it = m_value.find(key);
-    if (it == m_value.end() || it->is_null())
+    // Keys usually come in the order the writer put them, and an ordered object looks keys up linearly:
+    // trying the key after the last hit first keeps a whole read linear.
+    Json::const_iterator it = m_next;
+    if (it == m_value.cend() || it.key() != key)
+        it = m_value.find(key);
+    if (it == m_value.cend())
+        return nullptr;
+    m_next = std::next(it);
+    if (it->is_null())
         return nullptr;
     return &*it;
 }

@@ -91,6 +91,7 @@ private:
     const Json &m_value;
     const char *m_record;
     QString m_error;
+    Json::const_iterator m_next;
 };
 
 } // namespace model
