@@ -1,0 +1,73 @@
+#include "services/AuthInterceptor.h"
+
+#include "gen/ServiceClients.h"
+#include "services/GrpcChannel.h"
+#include "services/ServiceErrors.h"
+#include "services/storage/DeviceInstall.h"
+
+#include <grpcpp/channel.h>
+
+namespace services {
+
+AuthInterceptor::AuthInterceptor(TokenProvider tokenProvider)
+    : m_tokenProvider(std::move(tokenProvider))
+{
+}
+
+gen::CallOptions AuthInterceptor::withAuth(const gen::CallOptions &options) const
+{
+    gen::CallOptions auth;
+    auth.set("x-talvik-platform", "Windows"); // the service may rely on this value
+    auth.set("x-talvik-version", kVersion);
+    auth.set("x-talvik-login-challenge", "1");
+    const QString installId = DeviceInstall::installId();
+    if (!installId.isEmpty())
+        auth.set("x-talvik-install", installId.toStdString());
+    const QString token = m_tokenProvider ? m_tokenProvider() : QString();
+    if (!token.isEmpty())
+        auth.set("authorization", "Bearer " + token.toStdString());
+    return options.mergedWith(auth);
+}
+
+QCoro::Task<grpc::Status> AuthInterceptor::interceptUnary(const gen::MethodInfo &, const google::protobuf::Message &,
+                                                          gen::CallOptions options, UnaryInvoker invoker)
+{
+    grpc::Status status = co_await invoker(withAuth(options));
+    if (!status.ok())
+        PermanentBan::note(status);
+    co_return status;
+}
+
+gen::CallOptions AuthInterceptor::interceptStreaming(const gen::MethodInfo &, const google::protobuf::Message &,
+                                                     gen::CallOptions options)
+{
+    return withAuth(options);
+}
+
+void PermanentBan::setOnBanned(std::function<void()> hook)
+{
+    s_onBanned = std::move(hook);
+}
+
+void PermanentBan::note(const grpc::Status &status)
+{
+    if (!isPermanentBanError(status) || !s_onBanned)
+        return;
+    try {
+        s_onBanned();
+    } catch (...) {
+        // The observer never turns into a failure of its own.
+    }
+}
+
+std::unique_ptr<gen::AuthServiceClient> buildAuthClient(TokenProvider tokenProvider,
+                                                        std::shared_ptr<grpc::ChannelInterface> channel)
+{
+    if (!channel)
+        channel = grpcChannel();
+    return std::make_unique<gen::AuthServiceClient>(
+        std::move(channel), gen::CallOptions{},
+        gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(std::move(tokenProvider))});
+}
+
+} // namespace services

@@ -1,0 +1,33 @@
+#include "services/GrpcChannel.h"
+
+#include "util/ServiceHost.h"
+
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
+
+namespace services {
+
+ChannelTarget ChannelTarget::serviceHost()
+{
+    return ChannelTarget{util::talvikGrpcHost().toStdString() + ":443", {}, {}};
+}
+
+std::shared_ptr<grpc::Channel> makeChannel(const ChannelTarget &target)
+{
+    grpc::SslCredentialsOptions ssl;
+    ssl.pem_root_certs = target.rootCertsPem;
+    grpc::ChannelArguments args;
+    args.SetInt(GRPC_ARG_CLIENT_IDLE_TIMEOUT_MS, 300 * 1000);
+    if (!target.sslTargetNameOverride.empty())
+        args.SetSslTargetNameOverride(target.sslTargetNameOverride);
+    return grpc::CreateCustomChannel(target.target, grpc::SslCredentials(ssl), args);
+}
+
+std::shared_ptr<grpc::Channel> grpcChannel()
+{
+    static const std::shared_ptr<grpc::Channel> channel = makeChannel(ChannelTarget::serviceHost());
+    return channel;
+}
+
+} // namespace services

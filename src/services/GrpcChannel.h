@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace grpc {
+class Channel;
+}
+
+namespace services {
+
+// Where the window's channel connects. The default is the build-time service host on port 443 with
+// the system's trusted roots; tests point it at their own service.
+struct ChannelTarget {
+    std::string target;               // "host:port"
+    std::string rootCertsPem;         // empty: the system's trusted roots
+    std::string sslTargetNameOverride; // empty: check the host's own name
+
+    static ChannelTarget serviceHost();
+};
+
+// A TLS channel with the client's settings (idle connections closed after 300 s, no deadlines).
+std::shared_ptr<grpc::Channel> makeChannel(const ChannelTarget &target);
+
+// The one channel of the process, made on first use and never closed.
+std::shared_ptr<grpc::Channel> grpcChannel();
+
+} // namespace services

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace grpc {
+class Status;
+}
+
+namespace services {
+
+// A failed server call as the operations pass it on: the gRPC status code and the service's text.
+// Code -1 marks an error that is not a gRPC status (the call never reached the service).
+class ServiceError : public std::runtime_error {
+public:
+    ServiceError(int code, QString message);
+    static ServiceError fromStatus(const grpc::Status &status);
+
+    int code() const { return m_code; }
+    const QString &message() const { return m_message; }
+    bool isGrpc() const { return m_code >= 0; }
+    // One-line text for logs.
+    QString text() const;
+
+private:
+    int m_code;
+    QString m_message;
+};
+
+// The service refused to create a group or a guild; the message is its own refusal text.
+class ServiceRefused : public std::runtime_error {
+public:
+    explicit ServiceRefused(QString message);
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The account is permanently banned: code 7 with "PERMANENTLY_BANNED" (case-sensitive) in the text.
+bool isPermanentBanError(int code, const QString &message);
+bool isPermanentBanError(const grpc::Status &status);
+
+// The text of any exception for a log line.
+QString errorText(const std::exception &error);
+
+} // namespace services
