@@ -52,7 +52,9 @@ bool standaloneMarker(unsigned char marker)
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
 }
 
-// Index of the next marker (0xFF followed by neither 0x00, a restart marker nor fill) at or after i, or size.
+// Index of the next marker at or after i (where its run of fill bytes starts), or size. 0xFF 0x00 and the
+// restart markers belong to the entropy-coded data. Leaving the fill bytes out of the data keeps a later pass
+// from gluing a lone 0xFF to whatever follows a dropped segment.
 qsizetype nextMarker(const QByteArray &bytes, qsizetype i)
 {
     const qsizetype n = bytes.size();
@@ -62,11 +64,14 @@ qsizetype nextMarker(const QByteArray &bytes, qsizetype i)
         if (!hit)
             return n;
         i = static_cast<const char *>(hit) - d;
-        if (i + 1 >= n)
+        qsizetype last = i; // last 0xFF of the run
+        while (last + 1 < n && static_cast<unsigned char>(d[last + 1]) == 0xFF)
+            ++last;
+        if (last + 1 >= n)
             return n;
-        const auto next = static_cast<unsigned char>(d[i + 1]);
-        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
-            ++i;
+        const auto next = static_cast<unsigned char>(d[last + 1]);
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+            i = last + 2;
             continue;
         }
         return i;
@@ -74,10 +79,28 @@ qsizetype nextMarker(const QByteArray &bytes, qsizetype i)
     return n;
 }
 
+// The complete chunks of a cut-off PNG, closed with an IEND: a decoder handed a chunk whose length runs past
+// the data may try to allocate all of that length first.
+QByteArray completePngChunks(const QByteArray &bytes)
+{
+    if (bytes.size() < 8 || std::memcmp(bytes.constData(), kPngSignature, 8) != 0)
+        return bytes;
+    qsizetype pos = 8;
+    while (bytes.size() - pos >= 12) {
+        const quint64 end = quint64(pos) + 12 + be32(bytes.constData() + pos);
+        if (end > quint64(bytes.size()))
+            break;
+        if (std::memcmp(bytes.constData() + pos + 4, "IEND", 4) == 0)
+            return bytes.left(qsizetype(end));
+        pos = qsizetype(end);
+    }
+    return bytes.left(pos) + QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+}
+
 std::optional<QByteArray> reencode(const QByteArray &bytes, bool png)
 {
     QBuffer in;
-    in.setData(bytes);
+    in.setData(completePngChunks(bytes)); // by content: the extension may not match the data
     in.open(QIODevice::ReadOnly);
     QImageReader reader(&in);
     reader.setAutoTransform(true); // the orientation tag goes with the metadata, so apply it to the pixels
@@ -140,7 +163,18 @@ std::optional<QByteArray> stripJpegSegments(const QByteArray &bytes)
     out.reserve(n);
     out.append(d, 2);
     qsizetype pos = 2;
+    bool inScan = false;
     while (pos < n) {
+        if (inScan) {
+            // Entropy-coded data runs to the next real marker; the segments after it (more scans, tables,
+            // and in some files comments) are filtered like the ones before. A scan cut short keeps what
+            // there is.
+            const qsizetype next = nextMarker(bytes, pos);
+            out.append(d + pos, next - pos);
+            pos = next;
+            if (pos >= n)
+                break;
+        }
         if (at(pos) != 0xFF)
             return std::nullopt;
         // Fill bytes: any number of 0xFF may pad the space before a marker.
@@ -167,15 +201,11 @@ std::optional<QByteArray> stripJpegSegments(const QByteArray &bytes)
         if (!droppedJpegSegment(marker, d + pos + 4, length - 2))
             out.append(d + pos, end - pos);
         pos = end;
-        if (marker == 0xDA) {
-            // Entropy-coded data runs to the next real marker; the segments after it (more scans, tables,
-            // and in some files comments) are filtered like the ones before. A scan cut short keeps what
-            // there is.
-            const qsizetype next = nextMarker(bytes, pos);
-            out.append(d + pos, next - pos);
-            pos = next;
-        }
+        if (marker == 0xDA)
+            inScan = true;
     }
+    if (out.size() == 2)
+        return std::nullopt; // nothing but the start marker: no picture in it
     return out;
 }
 

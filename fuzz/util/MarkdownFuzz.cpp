@@ -1,0 +1,20 @@
+// Message mark-up from peers: no crash, no empty segment, and links only with safe addresses.
+#include "util/Markdown.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 4096)
+        return 0; // the parser is quadratic by design; messages are short
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    for (const util::MdSeg &seg : util::parseMarkdown(text)) {
+        if (seg.text.isEmpty())
+            __builtin_trap();
+        if (seg.link && !util::safeScheme(*seg.link))
+            __builtin_trap();
+    }
+    util::previewWithoutSpoilers(text);
+    return 0;
+}
