@@ -13,9 +13,15 @@
 
 #include <memory>
 
+#include <optional>
+
 namespace grpc {
 class ChannelInterface;
 }
+namespace crypto {
+class E2eeService;
+struct PreKeyBundle;
+} // namespace crypto
 namespace talvik {
 class Envelope;
 }
@@ -23,6 +29,7 @@ class Envelope;
 namespace services {
 
 struct ServiceCore;
+class E2eeHooks;
 
 // Owns the ServiceCore so the operation groups can be built on it before the client itself.
 class ServiceCoreHolder {
@@ -61,6 +68,14 @@ public:
     // Dispatches one envelope by its type (public for the encrypted-text hooks and tests).
     void onEnvelope(const talvik::Envelope &envelope);
 
+    // Encrypted direct chats: texts of older chats are opened, nothing new is encrypted.
+    crypto::E2eeService &e2ee();
+    QCoro::Task<bool> e2eeActiveFor(QString chatId);
+    void setE2eeAccountKey(QString password, QString userId);
+    QCoro::Task<void> publishE2eeKeys();
+    QCoro::Task<std::optional<crypto::PreKeyBundle>> fetchPreKeyBundle(QString userId);
+    E2eeHooks &e2eeHooks();
+
     static constexpr int kReconnectDelayMs = 3000;
 
 private:
@@ -70,6 +85,7 @@ private:
 
     struct Stream;
     std::unique_ptr<Stream> m_stream;
+    std::unique_ptr<E2eeHooks> m_e2ee;
     QTimer m_reconnectTimer;
     bool m_connecting = false;
     bool m_subscribedBefore = false;
