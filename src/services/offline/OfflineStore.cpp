@@ -234,15 +234,15 @@ QCoro::Task<std::optional<model::Json>> OfflineStore::read(QString name)
     co_return std::nullopt;
 }
 
-std::optional<OfflineStore::JsonList> OfflineStore::objectsOf(const std::optional<model::Json> &value)
+std::optional<OfflineStore::JsonList> OfflineStore::objectsOf(std::optional<model::Json> value)
 {
     if (!value || !value->is_array())
         return std::nullopt;
     JsonList objects;
     objects.reserve(value->size());
-    for (const model::Json &element : *value) {
+    for (model::Json &element : *value) {
         if (element.is_object())
-            objects.push_back(element);
+            objects.push_back(std::move(element));
     }
     return objects;
 }
@@ -258,8 +258,8 @@ QCoro::Task<> OfflineStore::saveChats(JsonList chats)
 
 QCoro::Task<std::optional<OfflineStore::JsonList>> OfflineStore::loadChats()
 {
-    const auto value = co_await read(kChatsName);
-    co_return objectsOf(value);
+    auto value = co_await read(kChatsName);
+    co_return objectsOf(std::move(value));
 }
 
 QCoro::Task<> OfflineStore::saveHistory(QString chatId, JsonList messages)
@@ -273,8 +273,8 @@ QCoro::Task<> OfflineStore::saveHistory(QString chatId, JsonList messages)
 
 QCoro::Task<std::optional<OfflineStore::JsonList>> OfflineStore::loadHistory(QString chatId)
 {
-    const auto value = co_await read(kHistoryPrefix + hashId(chatId));
-    co_return objectsOf(value);
+    auto value = co_await read(kHistoryPrefix + hashId(chatId));
+    co_return objectsOf(std::move(value));
 }
 
 QCoro::Task<> OfflineStore::clear()

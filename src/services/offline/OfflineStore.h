@@ -46,7 +46,7 @@ public:
     // temporary folder); empty goes back to the platform's one. The snapshots live in its
     // "talvik_offline" sub-folder either way.
     static void setBaseDirectory(const QString &path);
-    // The snapshot folder of the selected account, or empty when there is none.
+    // The snapshot folder, made when missing; empty when no account is selected or it cannot be made.
     static QString directory();
     // How many snapshot texts were decoded on a worker thread so far.
     static quint64 workerDecodes();
@@ -55,7 +55,7 @@ private:
     static std::optional<QString> file(const QString &name);
     static QCoro::Task<> write(QString name, model::Json list);
     static QCoro::Task<std::optional<model::Json>> read(QString name);
-    static std::optional<JsonList> objectsOf(const std::optional<model::Json> &value);
+    static std::optional<JsonList> objectsOf(std::optional<model::Json> value);
 };
 
 } // namespace services

@@ -91,7 +91,10 @@ protected:
     QString folder() const { return m_base.filePath(QStringLiteral("talvik_offline")); }
     // Files are named after the hash of the account ("abc" here) and of the chat.
     QString chatsFile() const { return folder() + QStringLiteral("/-18e05de6fabea8b5_chats.json"); }
-    QStringList filesInFolder() const { return QDir(folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+    QStringList filesInFolder() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir m_base;
 };
@@ -215,7 +218,8 @@ TEST_F(OfflineStoreTest, AccountsKeepTheirOwnFilesAndClearRemovesOnlyTheSelected
     EXPECT_EQ(QCoro::waitFor(OfflineStore::loadHistory(QStringLiteral("c"))), std::nullopt);
     QStringList left = filesInFolder();
     left.sort();
-    EXPECT_EQ(left, (QStringList{QStringLiteral("-18e05de6fabea8b5_folder"), QStringLiteral("08c47b07b56747f3_chats.json"),
+    EXPECT_EQ(left, (QStringList{QStringLiteral("-18e05de6fabea8b5_folder"),
+                                 QStringLiteral("08c47b07b56747f3_chats.json"),
                                  QStringLiteral("08c47b07b56747f3_h2_-509c21b379fe100e.json"),
                                  QStringLiteral("unrelated.json")}));
 
