@@ -67,6 +67,9 @@ public:
 
     // Dispatches one envelope by its type (public for the encrypted-text hooks and tests).
     void onEnvelope(const talvik::Envelope &envelope);
+    // A stream failure: closes the stream and arms one 3 s reconnect, unless signed out or banned.
+    // `code` is the gRPC status code, -1 when the failure is not a gRPC status.
+    void scheduleReconnect(const QString &error, int code = -1, const QString &message = {});
 
     // Encrypted direct chats: texts of older chats are opened, nothing new is encrypted.
     crypto::E2eeService &e2ee();
@@ -80,7 +83,6 @@ public:
 
 private:
     static QString genClientId();
-    void scheduleReconnect(const QString &error, int code = -1, const QString &message = {});
     void handleItem(const talvik::Envelope &envelope);
 
     struct Stream;
