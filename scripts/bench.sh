@@ -7,8 +7,7 @@ if [ "${1:-}" = "--smoke" ]; then
   args=(--benchmark_min_time=0.001)
 fi
 shopt -s nullglob
-for bin in build/bench/*/bench_*; do
-  [ -x "$bin" ] || continue
+for bin in $(find build/bench -maxdepth 2 -type f -executable -name 'bench_*' | sort); do
   echo "bench: $(basename "$bin")"
   QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bin" "${args[@]}"
 done

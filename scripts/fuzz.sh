@@ -10,8 +10,7 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTALVIK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz
 shopt -s nullglob
-for bin in build-fuzz/fuzz/*/fuzz_*; do
-  [ -x "$bin" ] || continue
+for bin in $(find build-fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*' | sort); do
   name=$(basename "$bin")
   corpus=$(mktemp -d)
   seeds=(fuzz/*/corpus/"$name")
