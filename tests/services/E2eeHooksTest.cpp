@@ -1,0 +1,545 @@
+#include "services/E2eeHooks.h"
+
+#include "crypto/AccountBackup.h"
+#include "crypto/E2eeKeyManager.h"
+#include "crypto/E2eeMessageCache.h"
+#include "crypto/E2eeService.h"
+#include "crypto/Primitives.h"
+#include "services/ServiceCore.h"
+#include "services/ServiceErrors.h"
+#include "services/storage/PrefsStore.h"
+#include "support/TestService.h"
+
+#include "crypto/MemoryKeyStore.h"
+#include "crypto/TestSender.h"
+// The sending half lives with the encryption layer's tests; this suite builds it alongside.
+#include "crypto/TestSender.cpp"
+
+#include <QCoro/QCoroSignal>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using crypto::AccountBackup;
+using services::E2eeHooks;
+using testsupport::Outcome;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const std::string kPut = "/talvik.ChatService/PutE2eeBackup";
+const std::string kGet = "/talvik.ChatService/GetE2eeBackup";
+const std::string kBundle = "/talvik.ChatService/GetPreKeyBundle";
+const QString kPlaceholder = QString::fromUtf8(E2eeHooks::kPlaceholder);
+
+// Every key store the hooks make forwards to one in-memory store the test can read.
+class SharedKeyStore : public crypto::KeyStore {
+public:
+    explicit SharedKeyStore(std::shared_ptr<MemoryKeyStore> store)
+        : m_store(std::move(store))
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString name) override { return m_store->read(std::move(name)); }
+    QCoro::Task<bool> write(QString name, QString value) override
+    {
+        return m_store->write(std::move(name), std::move(value));
+    }
+    QCoro::Task<bool> remove(QString name) override { return m_store->remove(std::move(name)); }
+
+private:
+    std::shared_ptr<MemoryKeyStore> m_store;
+};
+
+QString wrap(const Json &envelope)
+{
+    return QStringLiteral("\u0001TLKE1:") + QString::fromLatin1(QByteArray::fromStdString(envelope.dump()).toBase64());
+}
+
+QString v1(const QString &ratchetMessage, const std::optional<Json> &header = std::nullopt)
+{
+    Json envelope{{"m", ratchetMessage.toStdString()}};
+    if (header)
+        envelope["x3dh"] = *header;
+    return wrap(envelope);
+}
+
+model::Message incoming(const QString &id, qint64 seq, const QString &text)
+{
+    model::Message message;
+    message.id = id;
+    message.seq = seq;
+    message.senderId = QStringLiteral("peer");
+    message.text = text;
+    return message;
+}
+
+wire::Envelope liveMessage(const QString &id, const QString &text)
+{
+    wire::Envelope envelope;
+    envelope.set_chat_id("dm_me_peer");
+    envelope.mutable_message()->set_id(id.toStdString());
+    envelope.mutable_message()->set_sender_id("peer");
+    envelope.mutable_message()->set_text(text.toStdString());
+    return envelope;
+}
+
+QCoro::Task<void> failWhenReleased(QTimer *release, QStringList *log)
+{
+    co_await qCoro(release, &QTimer::timeout);
+    log->append(QStringLiteral("first"));
+    throw std::runtime_error("boom");
+}
+
+QCoro::Task<void> record(QStringList *log, QString entry)
+{
+    log->append(entry);
+    co_return;
+}
+
+// QCoro::waitFor never returns from a task that throws; this turns the error into a value.
+template <typename T>
+QCoro::Task<std::optional<std::string>> errorOf(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &error) {
+        co_return std::string(error.what());
+    }
+    co_return std::nullopt;
+}
+
+class E2eeHooksTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    services::PrefsStore m_prefs{m_dir.filePath(QStringLiteral("prefs.json"))};
+    std::shared_ptr<MemoryKeyStore> m_keys = std::make_shared<MemoryKeyStore>();
+    testsupport::TestService m_service;
+    services::ServiceCore m_core;
+    std::vector<wire::Envelope> m_dispatched;
+    int m_reconnects = 0;
+    std::unique_ptr<E2eeHooks> m_hooks;
+    TestSender m_sender;
+    Json m_header;
+    const QByteArray m_vaultKey = QByteArray(32, 'k');
+
+    void SetUp() override
+    {
+        m_core.chat = std::make_unique<gen::ChatServiceClient>(m_service.makeChannel());
+        m_core.myUserId = QStringLiteral("me");
+        m_core.callbacks.onReconnect = [this] { ++m_reconnects; };
+        makeHooks();
+    }
+
+    void makeHooks(std::chrono::milliseconds restoreWait = 20s)
+    {
+        m_hooks.reset();
+        E2eeHooks::Options options;
+        options.prefs = &m_prefs;
+        options.makeKeyStore = [keys = m_keys] { return std::make_unique<SharedKeyStore>(keys); };
+        options.pushDelay = 300ms;
+        options.refetchDelay = 20ms;
+        options.restoreWait = restoreWait;
+        m_hooks = std::make_unique<E2eeHooks>(
+            m_core, [this](const wire::Envelope &envelope) { m_dispatched.push_back(envelope); }, options);
+    }
+
+    // Lets the test sender start a session with this device.
+    void startSession()
+    {
+        crypto::E2eeKeyManager &keys = m_hooks->e2ee().keys();
+        const auto identity = QCoro::waitFor(keys.ensureIdentity());
+        const auto spk = QCoro::waitFor(keys.signedPreKeyPair(identity));
+        m_header = m_sender.initiate(identity.dh.publicKey, spk.publicKey);
+    }
+    void storeVaultKey(const QString &userId = QStringLiteral("me"))
+    {
+        m_keys->items.insert(QString::fromLatin1(E2eeHooks::kVaultKeyName), AccountBackup::keyRecord(userId, m_vaultKey));
+    }
+    wire::E2eeHistoryEntry sealed(const QString &id, const QString &text, const QByteArray &key) const
+    {
+        wire::E2eeHistoryEntry entry;
+        entry.set_msg_id(id.toStdString());
+        entry.set_blob(AccountBackup::seal(key, text.toUtf8()).toStdString());
+        return entry;
+    }
+    void publish() { QCoro::waitFor(m_hooks->publishE2eeKeys()); }
+    void decrypt(std::vector<model::Message> &page) { QCoro::waitFor(m_hooks->decryptList(&page)); }
+    bool waitDispatched(std::size_t count)
+    {
+        return QTest::qWaitFor([&] { return m_dispatched.size() >= count; }, 5000);
+    }
+    std::map<QString, QString> putEntries(std::size_t call)
+    {
+        const auto request = m_service.callsTo(kPut).at(call).requestAs<wire::E2eeBackupPutRequest>();
+        EXPECT_FALSE(request.has_identity_blob());
+        std::map<QString, QString> entries;
+        for (const auto &entry : request.history()) {
+            const auto opened = AccountBackup::open(m_vaultKey, QByteArray::fromStdString(entry.blob()));
+            entries[QString::fromStdString(entry.msg_id())] = opened ? QString::fromUtf8(*opened) : QStringLiteral("?");
+        }
+        return entries;
+    }
+};
+
+TEST_F(E2eeHooksTest, QueueRunsInOrderAndAFailedTaskDoesNotBlockTheNext)
+{
+    QTimer release;
+    release.setSingleShot(true);
+    QStringList log;
+    auto first = m_hooks->enqueue([&] { return failWhenReleased(&release, &log); });
+    auto second = m_hooks->enqueue([&] { return record(&log, QStringLiteral("second")); });
+    EXPECT_TRUE(log.isEmpty()); // the second waits behind the first
+
+    release.start(0);
+    EXPECT_EQ(QCoro::waitFor(errorOf(std::move(first))), std::optional<std::string>("boom"));
+    EXPECT_EQ(QCoro::waitFor(errorOf(std::move(second))), std::nullopt);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+TEST_F(E2eeHooksTest, HistoryPageOpensInSequenceOrder)
+{
+    startSession();
+    publish();
+    // Only the oldest carries the session header: any other order leaves the later ones unopenable.
+    const QString five = v1(m_sender.encrypt("five", 0), m_header);
+    const QString six = v1(m_sender.encrypt(R"(e2j:{"b":"six","r":"quoted"})", 1));
+    const QString seven = v1(m_sender.encrypt("seven", 2));
+    std::vector<model::Message> page{incoming(QStringLiteral("m7"), 7, seven), incoming(QStringLiteral("m5"), 5, five),
+                                     incoming(QStringLiteral("m6"), 6, six)};
+    decrypt(page);
+
+    EXPECT_EQ(page[0].text, QStringLiteral("seven"));
+    EXPECT_EQ(page[1].text, QStringLiteral("five"));
+    EXPECT_EQ(page[2].text, QStringLiteral("six"));
+    ASSERT_TRUE(page[2].reply);
+    EXPECT_EQ(page[2].reply->text, QStringLiteral("quoted"));
+    EXPECT_TRUE(m_keys->items.contains(QStringLiteral("e2ee.encon.peer"))); // encryption marked as established
+
+    // A reload takes the texts from the cache: the consumed ratchet keys are never needed again.
+    std::vector<model::Message> again{incoming(QStringLiteral("m6"), 6, six)};
+    decrypt(again);
+    EXPECT_EQ(again[0].text, QStringLiteral("six"));
+}
+
+TEST_F(E2eeHooksTest, LiveEnvelopesOpenInQueueOrderAndTwoTextsMakeOneVaultPush)
+{
+    startSession();
+    storeVaultKey();
+    publish();
+    ASSERT_EQ(m_service.callsTo(kGet).size(), 1u); // the restore read
+
+    EXPECT_FALSE(m_hooks->handleItem(liveMessage(QStringLiteral("p1"), QStringLiteral("plain"))));
+    const wire::Envelope first = liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("one", 0), m_header));
+    EXPECT_TRUE(m_hooks->handleItem(first));
+    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m2"), v1(m_sender.encrypt("two", 1)))));
+    EXPECT_EQ(first.message().text().rfind("\u0001TLKE1:", 0), 0u); // the caller's envelope is untouched
+    ASSERT_TRUE(waitDispatched(2));
+    EXPECT_EQ(m_dispatched[0].message().text(), "one");
+    EXPECT_EQ(m_dispatched[1].message().text(), "two");
+
+    ASSERT_TRUE(m_service.waitForCalls(kPut, 1));
+    EXPECT_EQ(putEntries(0), (std::map<QString, QString>{{QStringLiteral("m1"), QStringLiteral("one")},
+                                                         {QStringLiteral("m2"), QStringLiteral("two")}}));
+
+    // Entries already pushed are not sent again.
+    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m3"), v1(m_sender.encrypt("three", 2)))));
+    ASSERT_TRUE(m_service.waitForCalls(kPut, 2));
+    EXPECT_EQ(putEntries(1), (std::map<QString, QString>{{QStringLiteral("m3"), QStringLiteral("three")}}));
+}
+
+TEST_F(E2eeHooksTest, CachedLiveTextIsDispatchedWithoutVaultTraffic)
+{
+    startSession();
+    storeVaultKey();
+    publish();
+    const auto callsBefore = m_service.calls().size();
+    QCoro::waitFor(m_hooks->messageCache().put(QStringLiteral("m1"), QStringLiteral("hello")));
+
+    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m1"), v1(QStringLiteral("{}")))));
+    ASSERT_TRUE(waitDispatched(1));
+    EXPECT_EQ(m_dispatched[0].message().text(), "hello");
+    EXPECT_FALSE(m_hooks->vaultPushPending());
+    EXPECT_FALSE(m_hooks->vaultRefetchPending());
+    EXPECT_EQ(m_service.calls().size(), callsBefore);
+}
+
+TEST_F(E2eeHooksTest, EncryptedEditOfAnOpenedMessageShowsTheNewText)
+{
+    startSession();
+    publish();
+    ASSERT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("draft", 0), m_header))));
+    wire::Envelope edit;
+    edit.set_type("edit");
+    edit.set_chat_id("dm_me_peer");
+    edit.set_message_id("m1");
+    edit.set_edit_text(v1(m_sender.encrypt("final", 1)).toStdString());
+    ASSERT_TRUE(m_hooks->handleItem(edit));
+    ASSERT_TRUE(waitDispatched(2));
+    EXPECT_EQ(m_dispatched[0].message().text(), "draft");
+    EXPECT_EQ(m_dispatched[1].edit_text(), "final");
+    // A later history load shows the edited text too.
+    EXPECT_EQ(QCoro::waitFor(m_hooks->messageCache().get(QStringLiteral("m1"), QString())), QStringLiteral("final"));
+}
+
+TEST_F(E2eeHooksTest, UndecryptableIdIsNotOpenedAgain)
+{
+    startSession();
+    publish();
+    std::vector<model::Message> page{incoming(QStringLiteral("u1"), 1, v1(m_sender.encrypt("lost", 0)))};
+    decrypt(page); // no session and no header
+    EXPECT_EQ(page[0].text, kPlaceholder);
+    EXPECT_EQ(m_hooks->undecryptableCount(), 1);
+
+    const QString openable = v1(m_sender.encrypt("fine", 1), m_header);
+    std::vector<model::Message> retry{incoming(QStringLiteral("u1"), 1, openable)};
+    decrypt(retry);
+    EXPECT_EQ(retry[0].text, kPlaceholder);
+    EXPECT_TRUE(m_keys->items.keys().filter(QStringLiteral("e2ee.sess.")).isEmpty()); // never tried
+
+    std::vector<model::Message> other{incoming(QStringLiteral("u2"), 2, openable)};
+    decrypt(other);
+    EXPECT_EQ(other[0].text, QStringLiteral("fine"));
+}
+
+TEST_F(E2eeHooksTest, UndecryptableSetIsEmptiedAbove2000)
+{
+    m_hooks->rememberUndecryptable(QStringLiteral("early"));
+    EXPECT_EQ(m_hooks->undecryptableCount(), 0); // nothing before the first restore
+    publish();
+    for (int i = 0; i <= E2eeHooks::kUndecryptableLimit; ++i)
+        m_hooks->rememberUndecryptable(QString::number(i));
+    m_hooks->rememberUndecryptable(QString());
+    EXPECT_EQ(m_hooks->undecryptableCount(), 2001);
+    m_hooks->rememberUndecryptable(QStringLiteral("next"));
+    EXPECT_EQ(m_hooks->undecryptableCount(), 1);
+}
+
+TEST_F(E2eeHooksTest, TwoRefetchRequestsWithin12sMakeOneRead)
+{
+    startSession();
+    publish(); // no vault key yet: no restore read
+    ASSERT_TRUE(m_service.callsTo(kGet).empty());
+    storeVaultKey();
+    wire::E2eeBackupResponse vault;
+    *vault.add_history() = sealed(QStringLiteral("v1"), QStringLiteral("from the vault"), m_vaultKey);
+    m_service.script(kGet, Outcome::reply(vault));
+
+    std::vector<model::Message> page{incoming(QStringLiteral("x1"), 1, v1(m_sender.encrypt("a", 0)))};
+    decrypt(page);
+    EXPECT_EQ(page[0].text, kPlaceholder);
+    ASSERT_TRUE(m_service.waitForCalls(kGet, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_reconnects == 1; }, 5000)); // a text was added
+
+    std::vector<model::Message> later{incoming(QStringLiteral("x2"), 2, v1(m_sender.encrypt("b", 1)))};
+    decrypt(later);
+    EXPECT_EQ(later[0].text, kPlaceholder);
+    EXPECT_FALSE(m_hooks->vaultRefetchPending());
+    EXPECT_EQ(m_service.callsTo(kGet).size(), 1u);
+    EXPECT_EQ(QCoro::waitFor(m_hooks->messageCache().get(QStringLiteral("v1"), QString())),
+              QStringLiteral("from the vault"));
+}
+
+TEST_F(E2eeHooksTest, OldCiphertextShowsThePlaceholder)
+{
+    startSession();
+    publish();
+    QCoro::waitFor(m_hooks->messageCache().put(QStringLiteral("h1"), QStringLiteral("🔒 sealed before")));
+    std::vector<model::Message> page{incoming(QStringLiteral("h1"), 1, v1(QStringLiteral("{}")))};
+    decrypt(page);
+    EXPECT_EQ(page[0].text, kPlaceholder);
+
+    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("l1"), v1(m_sender.encrypt("🔒 legacy", 0), m_header))));
+    ASSERT_TRUE(waitDispatched(1));
+    EXPECT_EQ(QString::fromStdString(m_dispatched[0].message().text()), kPlaceholder);
+}
+
+TEST_F(E2eeHooksTest, OpenedTextOntoWireMessage)
+{
+    wire::Message base;
+    base.set_text("cipher");
+    base.mutable_reply()->set_name("Ann");
+    auto *poll = base.mutable_poll();
+    poll->set_question("?");
+    poll->add_options()->set_id("a");
+    poll->add_options()->set_id("b");
+
+    struct Case {
+        const char *name;
+        QString opened;
+        std::function<void(const wire::Message &)> check;
+    } cases[] = {
+        {"plain", QStringLiteral("hi"), [](const wire::Message &m) { EXPECT_EQ(m.text(), "hi"); }},
+        {"lock", QStringLiteral("🔒x"),
+         [](const wire::Message &m) {
+             EXPECT_EQ(QString::fromStdString(m.text()), kPlaceholder);
+             EXPECT_EQ(m.poll().question(), "?");
+         }},
+        {"placeholder", kPlaceholder,
+         [](const wire::Message &m) { EXPECT_EQ(QString::fromStdString(m.text()), kPlaceholder); }},
+        {"empty body clears the text", QStringLiteral(R"(e2j:{"b":""})"),
+         [](const wire::Message &m) { EXPECT_FALSE(m.has_text()); }},
+        {"reply keeps the quoted name", QStringLiteral(R"(e2j:{"b":"x","r":"said"})"),
+         [](const wire::Message &m) {
+             EXPECT_EQ(m.reply().text(), "said");
+             EXPECT_EQ(m.reply().name(), "Ann");
+         }},
+        {"poll texts by option id", QStringLiteral(R"(e2j:{"b":"x","p":{"q":"Q","o":[{"i":"b","t":"B"},{"i":"z","t":"Z"}]}})"),
+         [](const wire::Message &m) {
+             EXPECT_EQ(m.poll().question(), "Q");
+             EXPECT_EQ(m.poll().options(0).text(), "");
+             EXPECT_EQ(m.poll().options(1).text(), "B");
+         }},
+        {"forward without id", QStringLiteral(R"(e2j:{"b":"x","f":{"n":"Bob"}})"),
+         [](const wire::Message &m) {
+             EXPECT_EQ(m.forwarded().from_name(), "Bob");
+             EXPECT_TRUE(m.forwarded().has_from_id());
+             EXPECT_EQ(m.forwarded().from_id(), "");
+         }},
+        {"empty forward name is ignored", QStringLiteral(R"(e2j:{"b":"x","f":{"n":""}})"),
+         [](const wire::Message &m) { EXPECT_FALSE(m.has_forwarded()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wire::Message message = base;
+        E2eeHooks::applyOpenedToProto(message, c.opened);
+        c.check(message);
+    }
+
+    wire::Message bare;
+    E2eeHooks::applyOpenedToProto(bare, QStringLiteral(R"(e2j:{"b":"x","r":"only"})"));
+    EXPECT_EQ(bare.reply().text(), "only");
+    EXPECT_FALSE(bare.reply().has_name());
+}
+
+TEST_F(E2eeHooksTest, BeforeTheRestoreTextsWaitOrRepaint)
+{
+    startSession();
+    // No set-up run yet: the placeholder at once, and one refresh once a run ends.
+    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("r1"), v1(QStringLiteral("{}")))));
+    ASSERT_TRUE(waitDispatched(1));
+    EXPECT_EQ(QString::fromStdString(m_dispatched[0].message().text()), kPlaceholder);
+    EXPECT_TRUE(m_hooks->repaintPending());
+    EXPECT_EQ(m_reconnects, 0);
+
+    // Two set-ups at once run once; a live text arriving meanwhile waits for the run and then opens.
+    storeVaultKey();
+    m_service.script(kGet, Outcome{grpc::StatusCode::OK, {}, {}, 200ms});
+    auto firstRun = m_hooks->publishE2eeKeys();
+    auto secondRun = m_hooks->publishE2eeKeys();
+    EXPECT_FALSE(m_hooks->restored());
+    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("r2"), v1(m_sender.encrypt("after", 0), m_header))));
+    QCoro::waitFor(std::move(secondRun));
+    EXPECT_TRUE(m_hooks->restored());
+    QCoro::waitFor(std::move(firstRun));
+    EXPECT_EQ(m_service.callsTo(kGet).size(), 1u);
+    EXPECT_EQ(m_reconnects, 1);
+    EXPECT_FALSE(m_hooks->repaintPending());
+    ASSERT_TRUE(waitDispatched(2));
+    EXPECT_EQ(m_dispatched[1].message().text(), "after");
+}
+
+TEST_F(E2eeHooksTest, RestoreImportsIdentityAndHistoryOnlyWithTheRightKey)
+{
+    const QByteArray wrongKey(32, 'w');
+    const std::string identity = R"({"sign":"c2lnbg==","dh":"ZGg="})";
+    struct Case {
+        const char *name;
+        QByteArray identityKey;
+        std::string identityJson;
+        QString storedFor;
+        bool imported;
+    } cases[] = {
+        {"right key", m_vaultKey, identity, QStringLiteral("me"), true},
+        {"wrong key", wrongKey, identity, QStringLiteral("me"), false},
+        {"bundle without dh", m_vaultKey, R"({"sign":"c2lnbg=="})", QStringLiteral("me"), false},
+        {"key of another user", m_vaultKey, identity, QStringLiteral("other"), false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_keys->items.clear();
+        makeHooks();
+        storeVaultKey(c.storedFor);
+        const QString id = QStringLiteral("v%1").arg(++n);
+        wire::E2eeBackupResponse vault;
+        vault.set_identity_present(true);
+        vault.set_identity_blob(AccountBackup::seal(c.identityKey, QByteArray::fromStdString(c.identityJson)).toStdString());
+        *vault.add_history() = sealed(id, QStringLiteral("kept"), m_vaultKey);
+        *vault.add_history() = sealed(QStringLiteral("bad"), QStringLiteral("x"), wrongKey);
+        m_service.script(kGet, Outcome::reply(vault));
+        publish();
+
+        EXPECT_EQ(m_hooks->messageCache().byId().value(id), c.imported ? QStringLiteral("kept") : QString());
+        EXPECT_FALSE(m_hooks->messageCache().byId().contains(QStringLiteral("bad")));
+        EXPECT_EQ(m_keys->items.value(QStringLiteral("e2ee.ik.sign.seed")), c.imported ? QStringLiteral("c2lnbg==") : QString());
+    }
+    EXPECT_EQ(m_service.callsTo(kGet).size(), 3u); // no read without a key of this user
+}
+
+TEST_F(E2eeHooksTest, AccountKeyIsDerivedAndStoredForThisUser)
+{
+    m_hooks->setE2eeAccountKey(QString(), QStringLiteral("me"));
+    m_hooks->setE2eeAccountKey(QStringLiteral("pw"), QStringLiteral("me"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_keys->items.contains(QString::fromLatin1(E2eeHooks::kVaultKeyName)); },
+                                10000));
+    const auto key = AccountBackup::keyFromRecord(m_keys->items.value(QString::fromLatin1(E2eeHooks::kVaultKeyName)),
+                                                  QStringLiteral("me"));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(*key, AccountBackup::deriveKeyWork({QStringLiteral("pw"), QStringLiteral("me")}));
+}
+
+TEST_F(E2eeHooksTest, PreKeyBundleFromTheService)
+{
+    EXPECT_EQ(QCoro::waitFor(m_hooks->fetchPreKeyBundle(QStringLiteral("u"))), std::nullopt); // not available
+
+    wire::PreKeyBundleResponse response;
+    response.set_available(true);
+    response.set_identity_sign_pub("S");
+    response.set_identity_dh_pub("D");
+    response.set_signed_pre_key_id(4);
+    response.set_signed_pre_key_pub("P");
+    response.set_signed_pre_key_sig("G");
+    m_service.script(kBundle, Outcome::reply(response));
+    auto bundle = QCoro::waitFor(m_hooks->fetchPreKeyBundle(QStringLiteral("u")));
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->signedPreKeyId, 4);
+    EXPECT_EQ(bundle->signedPreKeySig, QByteArray("G"));
+    EXPECT_FALSE(bundle->oneTimePreKeyPub);
+    EXPECT_EQ(m_service.callsTo(kBundle).back().requestAs<wire::GetPreKeyBundleRequest>().user_id(), "u");
+
+    response.set_one_time_pre_key_id(0);
+    response.set_one_time_pre_key_pub("O");
+    m_service.script(kBundle, Outcome::reply(response));
+    bundle = QCoro::waitFor(m_hooks->fetchPreKeyBundle(QStringLiteral("u")));
+    ASSERT_TRUE(bundle && bundle->oneTimePreKeyPub);
+    EXPECT_EQ(*bundle->oneTimePreKeyPub, QByteArray("O"));
+    EXPECT_EQ(bundle->oneTimePreKeyId, 0);
+
+    m_service.script(kBundle, Outcome::error(grpc::StatusCode::UNAVAILABLE, "down"));
+    EXPECT_TRUE(QCoro::waitFor(errorOf(m_hooks->fetchPreKeyBundle(QStringLiteral("u")))));
+    EXPECT_FALSE(QCoro::waitFor(m_hooks->e2eeActiveFor(QStringLiteral("dm_me_peer"))));
+}
+
+TEST(E2eeHooksPeerOf, DirectChatIds)
+{
+    const struct {
+        QString chat;
+        QString me;
+        std::optional<QString> peer;
+    } cases[] = {
+        {QStringLiteral("dm_a_b"), QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("dm_a_b"), QStringLiteral("b"), QStringLiteral("a")},
+        {QStringLiteral("dm_a_a"), QStringLiteral("a"), QStringLiteral("a")},
+        {QStringLiteral("dm_ab_c"), QStringLiteral("a"), std::nullopt},
+        {QStringLiteral("dm_a_b"), QStringLiteral("c"), std::nullopt},
+        {QStringLiteral("gch_a_b"), QStringLiteral("a"), std::nullopt},
+        {QStringLiteral("dm_a_b"), QString(), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(E2eeHooks::peerOf(c.chat, c.me), c.peer) << c.chat.toStdString() << " as " << c.me.toStdString();
+}
+
+} // namespace
