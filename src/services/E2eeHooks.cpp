@@ -472,6 +472,8 @@ QCoro::Task<QString> E2eeHooks::State::decryptText(QString messageId, QString pe
 
     if (!restored) {
         co_await awaitRestore();
+        if (!core)
+            co_return placeholder();
         if (!restored) {
             needsRepaint();
             co_return placeholder();
@@ -698,7 +700,7 @@ QCoro::Task<void> E2eeHooks::State::restoreFromAccountBackup()
         co_return;
     const wire::E2eeBackupGetRequest request;
     const auto reply = co_await core->chat->getE2eeBackup(request);
-    if (!reply.ok())
+    if (!reply.ok() || !core)
         co_return;
     const auto key = co_await kekOrStored();
     if (!key)
@@ -911,6 +913,11 @@ QCoro::Task<std::optional<crypto::PreKeyBundle>> E2eeHooks::fetchPreKeyBundle(QS
 void E2eeHooks::setIdentityChangedHook(std::function<void(const QString &)> hook)
 {
     m_state->identityChanged = std::move(hook);
+}
+
+bool E2eeHooks::isE2eeDm(const QString &)
+{
+    return false;
 }
 
 std::optional<QString> E2eeHooks::peerOf(const QString &chatId, const QString &myUserId)

@@ -75,6 +75,9 @@ public:
     // Called with the user id when a peer's identity key changed.
     void setIdentityChangedHook(std::function<void(const QString &userId)> hook);
 
+    // Whether a chat is an encrypted direct chat whose drafts and poll texts must stay sealed: none is
+    // any more.
+    static bool isE2eeDm(const QString &chatId);
     // The other user of a direct chat, or nothing.
     static std::optional<QString> peerOf(const QString &chatId, const QString &myUserId);
     // Opened texts that are shown as the placeholder: old-format ciphertext or the placeholder itself.

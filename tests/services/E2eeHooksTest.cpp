@@ -284,6 +284,60 @@ TEST_F(E2eeHooksTest, EncryptedEditOfAnOpenedMessageShowsTheNewText)
     EXPECT_EQ(QCoro::waitFor(m_hooks->messageCache().get(QStringLiteral("m1"), QString())), QStringLiteral("final"));
 }
 
+TEST_F(E2eeHooksTest, EncryptedEditOpensOnlyFromThisChatsPeer)
+{
+    publish();
+    const QString device = QCoro::waitFor(m_hooks->e2ee().keys().ensureDeviceId());
+    crypto::E2eeKeyManager &keys = m_hooks->e2ee().keys();
+    const auto identity = QCoro::waitFor(keys.ensureIdentity());
+    const auto spk = QCoro::waitFor(keys.signedPreKeyPair(identity));
+    const struct {
+        const char *from;
+        QString shown;
+    } cases[] = {{"peer", QStringLiteral("fixed")}, {"mallory", kPlaceholder}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        TestSender sender;
+        const Json header = sender.initiate(identity.dh.publicKey, spk.publicKey);
+        const Json copy{{"u", "me"}, {"d", device.toStdString()}, {"m", sender.encrypt("fixed").toStdString()},
+                        {"x3dh", header}};
+        wire::Envelope edit;
+        edit.set_type("edit");
+        edit.set_chat_id("dm_me_peer");
+        edit.set_message_id("e" + std::to_string(++n));
+        edit.set_edit_text(
+            wrap(Json{{"v", 2}, {"from", {{"u", c.from}, {"d", "dev1"}}}, {"copies", {copy}}}).toStdString());
+        ASSERT_TRUE(m_hooks->handleItem(edit));
+        ASSERT_TRUE(waitDispatched(std::size_t(n)));
+        EXPECT_EQ(QString::fromStdString(m_dispatched.back().edit_text()), c.shown);
+    }
+}
+
+TEST_F(E2eeHooksTest, WorkInFlightEndsQuietlyWhenTheClientGoes)
+{
+    startSession();
+    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("g1"), v1(QStringLiteral("{}")))));
+    ASSERT_TRUE(waitDispatched(1));
+    ASSERT_TRUE(m_hooks->repaintPending());
+
+    storeVaultKey();
+    m_service.script(kGet, Outcome{grpc::StatusCode::OK, {}, {}, 200ms});
+    auto run = m_hooks->publishE2eeKeys();
+    // This one waits in the queue for the set-up; the next waits behind it.
+    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("g2"), v1(m_sender.encrypt("late", 0), m_header))));
+    QStringList log;
+    auto queued = m_hooks->enqueue([&log] { return record(&log, QStringLiteral("ran")); });
+    m_hooks.reset();
+
+    // The set-up finishes on its own without calling back into the client; queued work is refused.
+    QCoro::waitFor(std::move(run));
+    EXPECT_EQ(m_reconnects, 0);
+    EXPECT_TRUE(QCoro::waitFor(errorOf(std::move(queued))));
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(m_dispatched.size(), 1u);
+}
+
 TEST_F(E2eeHooksTest, UndecryptableIdIsNotOpenedAgain)
 {
     startSession();
