@@ -365,3 +365,24 @@ TEST(BoundedRetry, WaitsAndGivesUp)
         EXPECT_GE(clock.elapsed(), c.minElapsedMs);
     }
 }
+
+TEST_F(ServerClient, BadStreamInputIsDroppedWithoutCrashing)
+{
+    auto client = makeClient();
+    client->connect();
+    ASSERT_TRUE(service.waitForStreams(1));
+    // A huge but valid envelope is delivered.
+    wire::Envelope big;
+    big.set_type("react");
+    big.set_chat_id("c");
+    for (int i = 0; i < 100000; ++i)
+        big.add_reacts()->set_n(i);
+    service.push(big);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 1; }, 5000));
+    EXPECT_EQ(recorder.events[0].rfind("react:c::100000:", 0), 0u);
+    // Bytes that are no envelope end the stream; the client schedules its reconnect.
+    service.pushRaw(std::string("\x12\xff\xff\xff\xff\x0f", 6));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
+    EXPECT_FALSE(client->isSubscribed());
+    EXPECT_EQ(recorder.events.size(), 1u);
+}
