@@ -110,9 +110,12 @@ QCoro::Task<HistoryPage> ChatOperations::fetchHistory(QString chatId, qint64 bef
     request.set_chat_id(toWireText(chatId));
     request.set_before_seq(beforeSeq);
     request.set_limit(limit);
+    // g++ 12 may destroy the retried callable twice: it captures plain pointers only. The request
+    // lives in this frame, which outlives the retry.
     gen::ChatServiceClient *client = m_core.chat.get();
+    const wire::HistoryRequest *pending = &request;
     const gen::Reply<wire::MessageList> reply =
-        co_await ServiceCore::retry<wire::MessageList>([client, request] { return client->getHistory(request); });
+        co_await ServiceCore::retry<wire::MessageList>([client, pending] { return client->getHistory(*pending); });
     throwIfFailed(reply);
     HistoryPage page = pageFromWire(reply.value);
     if (m_core.decryptList)

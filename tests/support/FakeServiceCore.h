@@ -1,0 +1,88 @@
+#pragma once
+
+// A ServiceCore wired to the test service, and outcome words that let one table compare the failure
+// style of many server operations.
+#include "services/ServiceCore.h"
+#include "services/ServiceResults.h"
+#include "support/FakeConsole.h"
+#include "support/TestService.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <optional>
+#include <string>
+#include <type_traits>
+
+namespace testsupport {
+
+inline constexpr const char *kClientId = "cid-5eed-41";
+
+// A core with both stubs on the test service's TLS channel, as the client builds it.
+inline void attach(services::ServiceCore &core, const TestService &service)
+{
+    const auto channel = service.makeChannel();
+    core.chat = std::make_unique<gen::ChatServiceClient>(channel);
+    core.guild = std::make_unique<gen::GuildServiceClient>(channel);
+    core.clientId = QString::fromLatin1(kClientId);
+}
+
+template <typename T>
+std::string describe(const std::optional<T> &value)
+{
+    return value ? "some" : "none";
+}
+template <typename T>
+std::string describe(const QList<T> &value)
+{
+    return value.isEmpty() ? "empty" : "list";
+}
+inline std::string describe(const std::optional<QString> &word)
+{
+    return word ? "word:" + word->toStdString() : "none";
+}
+inline std::string describe(bool value)
+{
+    return value ? "true" : "false";
+}
+inline std::string describe(const services::HistoryPage &page)
+{
+    return page.messages.empty() && !page.hasMore ? "empty" : "page";
+}
+
+// Awaits a task and names what came out: "done", "none", "some", "empty", "list", "true", "false",
+// "word:<w>", "threw:<code>" (ServiceError) or "refused:<text>" (ServiceRefused). The catch sits in a
+// coroutine because QCoro::waitFor never returns from a task that throws.
+template <typename T>
+QCoro::Task<std::string> outcomeOf(QCoro::Task<T> task)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            co_return "done";
+        } else {
+            co_return describe(co_await std::move(task));
+        }
+    } catch (const services::ServiceError &error) {
+        co_return "threw:" + std::to_string(error.code());
+    } catch (const services::ServiceRefused &refused) {
+        co_return "refused:" + refused.message().toStdString();
+    }
+}
+
+template <typename T>
+std::string outcome(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(outcomeOf(std::move(task)));
+}
+
+// The one line an operation prints for a failure with `code` and `message`.
+inline QString failLine(const std::string &operation, int code, const std::string &message)
+{
+    return QStringLiteral("[TalvikService] %1 failed: gRPC Error (code: %2, message: %3)")
+        .arg(QString::fromStdString(operation))
+        .arg(code)
+        .arg(QString::fromStdString(message));
+}
+
+} // namespace testsupport
