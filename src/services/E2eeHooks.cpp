@@ -542,7 +542,8 @@ QCoro::Task<void> E2eeHooks::State::decryptList(std::vector<model::Message> *mes
     if (pending.empty())
         co_return;
 
-    if (!(co_await awaitRestore())) {
+    const bool ready = co_await awaitRestore();
+    if (!ready) {
         for (model::Message *message : pending)
             message->text = placeholder();
         needsRepaint();

@@ -15,7 +15,7 @@
 // The sending half lives with the encryption layer's tests; this suite builds it alongside.
 #include "crypto/TestSender.cpp"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -88,7 +88,7 @@ wire::Envelope liveMessage(const QString &id, const QString &text)
 
 QCoro::Task<void> failWhenReleased(QTimer *release, QStringList *log)
 {
-    co_await qCoro(release, &QTimer::timeout);
+    co_await qCoro(release).waitForTimeout();
     log->append(QStringLiteral("first"));
     throw std::runtime_error("boom");
 }
@@ -188,6 +188,7 @@ TEST_F(E2eeHooksTest, QueueRunsInOrderAndAFailedTaskDoesNotBlockTheNext)
 {
     QTimer release;
     release.setSingleShot(true);
+    release.start(60s); // running, so the first task has something to wait for
     QStringList log;
     auto first = m_hooks->enqueue([&] { return failWhenReleased(&release, &log); });
     auto second = m_hooks->enqueue([&] { return record(&log, QStringLiteral("second")); });
