@@ -27,6 +27,12 @@ inline void attach(services::ServiceCore &core, const TestService &service)
     core.clientId = QString::fromLatin1(kClientId);
 }
 
+// Any record that came back.
+template <typename T>
+std::string describe(const T &)
+{
+    return "value";
+}
 template <typename T>
 std::string describe(const std::optional<T> &value)
 {
@@ -50,7 +56,7 @@ inline std::string describe(const services::HistoryPage &page)
     return page.messages.empty() && !page.hasMore ? "empty" : "page";
 }
 
-// Awaits a task and names what came out: "done", "none", "some", "empty", "list", "true", "false",
+// Awaits a task and names what came out: "done", "value", "none", "some", "empty", "list", "true", "false",
 // "word:<w>", "threw:<code>" (ServiceError) or "refused:<text>" (ServiceRefused). The catch sits in a
 // coroutine because QCoro::waitFor never returns from a task that throws.
 template <typename T>
