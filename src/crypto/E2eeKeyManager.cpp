@@ -78,7 +78,9 @@ QCoro::Task<std::optional<QString>> E2eeKeyManager::get(QString name)
 
 QCoro::Task<bool> E2eeKeyManager::put(QString name, QString value)
 {
-    if (co_await m_store->write(name, value)) {
+    // Awaited results are named first: g++ 12 leaks the frame of a task awaited inside a condition.
+    const bool written = co_await m_store->write(name, value);
+    if (written) {
         m_sessionOnly.remove(name);
         co_return true;
     }
@@ -93,7 +95,8 @@ QCoro::Task<bool> E2eeKeyManager::put(QString name, QString value)
 
 QCoro::Task<void> E2eeKeyManager::drop(QString name)
 {
-    if (co_await m_store->remove(name))
+    const bool removed = co_await m_store->remove(name);
+    if (removed)
         m_sessionOnly.remove(name);
     else
         m_sessionOnly.insert(name, std::nullopt);

@@ -88,7 +88,8 @@ QCoro::Task<void> E2eeMessageCache::setAccount(QString userId)
         }
     }
     const QByteArray fresh = Primitives::randomBytes(Primitives::kKeySize);
-    if (co_await m_keys.write(name, Primitives::toBase64(fresh)) && userId == m_userId)
+    const bool written = co_await m_keys.write(name, Primitives::toBase64(fresh));
+    if (written && userId == m_userId)
         m_key = fresh;
 }
 

@@ -13,7 +13,6 @@
 #include "crypto/MemoryKeyStore.h"
 #include "crypto/TestSender.h"
 // The sending half lives with the encryption layer's tests; this suite builds it alongside.
-#include "crypto/TestSender.cpp"
 
 #include <QCoro/QCoroTimer>
 #include <QTemporaryDir>

@@ -125,7 +125,9 @@ QCoro::Task<QList<crypto::E2eeDeviceBundle>> E2eeDirectoryHttp::listDevices(QStr
 {
     if (userId.isEmpty())
         co_return {};
-    const std::optional<QString> token = m_token ? co_await m_token() : std::nullopt;
+    std::optional<QString> token;
+    if (m_token)
+        token = co_await m_token();
 
     QUrl url(m_baseUrl + QStringLiteral("/e2ee-devices"));
     // Percent-encode everything outside the unreserved set so "&", "=", "+" and "#" stay data.
