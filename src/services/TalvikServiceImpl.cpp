@@ -4,10 +4,12 @@
 #include "crypto/PreKeyBundle.h"
 #include "services/E2eeHooks.h"
 #include "services/GrpcChannel.h"
+#include "services/e2ee/E2eeDirectoryHttp.h"
 #include "services/ServiceCore.h"
 #include "services/WireMapping.h"
 
 #include <QDateTime>
+#include <QNetworkAccessManager>
 #include <QDebug>
 #include <QRandomGenerator>
 #include <grpcpp/channel.h>
@@ -62,7 +64,19 @@ TalvikServiceImpl::TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallback
         channel, gen::CallOptions{},
         gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(core.tokenProvider)});
 
-    m_e2ee = std::make_unique<E2eeHooks>(core, [this](const wire::Envelope &envelope) { onEnvelope(envelope); });
+    // The device directory speaks HTTPS to the same host with the same bearer token.
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_directory = std::make_unique<E2eeDirectoryHttp>(
+        *m_network, [provider = core.tokenProvider]() -> QCoro::Task<std::optional<QString>> {
+            const QString token = provider ? provider() : QString();
+            co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
+        });
+    E2eeHooks::Options options;
+    options.listDevices = [directory = m_directory.get()](QString userId) {
+        return directory->listDevices(std::move(userId));
+    };
+    m_e2ee = std::make_unique<E2eeHooks>(
+        core, [this](const wire::Envelope &envelope) { onEnvelope(envelope); }, std::move(options));
     core.decryptList = [hooks = m_e2ee.get()](std::vector<model::Message> *messages) {
         return hooks->decryptList(messages);
     };
@@ -75,6 +89,7 @@ TalvikServiceImpl::TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallback
 TalvikServiceImpl::~TalvikServiceImpl()
 {
     m_corePtr->decryptList = nullptr;
+    m_e2ee.reset(); // before the directory it lists devices through
 }
 
 QString TalvikServiceImpl::genClientId()
@@ -188,6 +203,11 @@ void TalvikServiceImpl::handleItem(const wire::Envelope &envelope)
 E2eeHooks &TalvikServiceImpl::e2eeHooks()
 {
     return *m_e2ee;
+}
+
+void TalvikServiceImpl::setOnIdentityChanged(std::function<void(const QString &userId)> hook)
+{
+    m_e2ee->setIdentityChangedHook(std::move(hook));
 }
 
 crypto::E2eeService &TalvikServiceImpl::e2ee()

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace grpc {
 class ChannelInterface;
 }
@@ -30,6 +32,7 @@ namespace services {
 
 struct ServiceCore;
 class E2eeHooks;
+class E2eeDirectoryHttp;
 
 // Owns the ServiceCore so the operation groups can be built on it before the client itself.
 class ServiceCoreHolder {
@@ -78,6 +81,8 @@ public:
     QCoro::Task<void> publishE2eeKeys();
     QCoro::Task<std::optional<crypto::PreKeyBundle>> fetchPreKeyBundle(QString userId);
     E2eeHooks &e2eeHooks();
+    // Told when a peer's identity key changes (the application state ignores it).
+    void setOnIdentityChanged(std::function<void(const QString &userId)> hook);
 
     static constexpr int kReconnectDelayMs = 3000;
 
@@ -87,6 +92,8 @@ private:
 
     struct Stream;
     std::unique_ptr<Stream> m_stream;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<E2eeDirectoryHttp> m_directory;
     std::unique_ptr<E2eeHooks> m_e2ee;
     QTimer m_reconnectTimer;
     bool m_connecting = false;
