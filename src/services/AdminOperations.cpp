@@ -129,7 +129,8 @@ QCoro::Task<void> AdminOperations::setChatInfo(QString chatId, QString name, QSt
     request.set_chat_id(toWireText(chatId));
     request.set_name(toWireText(name));
     request.set_description(toWireText(description));
-    logAndThrow("setChatInfo", co_await m_core.chat->setChatInfo(std::move(request)));
+    const auto reply = co_await m_core.chat->setChatInfo(std::move(request));
+    logAndThrow("setChatInfo", reply);
 }
 
 QCoro::Task<std::optional<QString>> AdminOperations::setChatUsername(QString chatId, QString username)
@@ -155,7 +156,8 @@ QCoro::Task<void> AdminOperations::setChatAvatar(QString chatId, QString avatarU
     wire::SetChatAvatarRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_avatar_url(toWireText(avatarUrl));
-    logAndThrow("setChatAvatar", co_await m_core.chat->setChatAvatar(std::move(request)));
+    const auto reply = co_await m_core.chat->setChatAvatar(std::move(request));
+    logAndThrow("setChatAvatar", reply);
 }
 
 QCoro::Task<void> AdminOperations::setChatSettings(QString chatId, ChatSettings settings)
@@ -168,7 +170,8 @@ QCoro::Task<void> AdminOperations::setChatSettings(QString chatId, ChatSettings 
     request.set_sign_messages(settings.signMessages);
     request.set_calls_disabled(settings.callsDisabled);
     request.set_members_hidden(settings.membersHidden);
-    logAndThrow("setChatSettings", co_await m_core.chat->setChatSettings(std::move(request)));
+    const auto reply = co_await m_core.chat->setChatSettings(std::move(request));
+    logAndThrow("setChatSettings", reply);
 }
 
 QCoro::Task<void> AdminOperations::setChatPrefs(QString chatId, bool archived, bool mute, bool pin)
@@ -188,7 +191,8 @@ QCoro::Task<void> AdminOperations::setDefaultPermissions(QString chatId, qint64 
     wire::SetDefaultPermissionsRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_perms(perms);
-    logAndThrow("setDefaultPermissions", co_await m_core.chat->setDefaultPermissions(std::move(request)));
+    const auto reply = co_await m_core.chat->setDefaultPermissions(std::move(request));
+    logAndThrow("setDefaultPermissions", reply);
 }
 
 QCoro::Task<void> AdminOperations::setDiscussionGroup(QString chatId, QString groupId)
@@ -196,7 +200,8 @@ QCoro::Task<void> AdminOperations::setDiscussionGroup(QString chatId, QString gr
     wire::SetDiscussionGroupRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_group_id(toWireText(groupId));
-    throwIfFailed(co_await m_core.chat->setDiscussionGroup(std::move(request)));
+    const auto reply = co_await m_core.chat->setDiscussionGroup(std::move(request));
+    throwIfFailed(reply);
 }
 
 QCoro::Task<void> AdminOperations::transferOwnership(QString chatId, QString userId)
@@ -204,7 +209,8 @@ QCoro::Task<void> AdminOperations::transferOwnership(QString chatId, QString use
     wire::TransferOwnershipRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_user_id(toWireText(userId));
-    logAndThrow("transferOwnership", co_await m_core.chat->transferOwnership(std::move(request)));
+    const auto reply = co_await m_core.chat->transferOwnership(std::move(request));
+    logAndThrow("transferOwnership", reply);
 }
 
 QCoro::Task<bool> AdminOperations::deleteOwnedGroup(QString chatId)
@@ -247,7 +253,8 @@ QCoro::Task<void> AdminOperations::addMembers(QString chatId, QStringList userId
     wire::AddMembersRequest request;
     request.set_chat_id(toWireText(chatId));
     addTexts(request.mutable_user_ids(), userIds);
-    logAndThrow("addMembers", co_await m_core.chat->addMembers(std::move(request)));
+    const auto reply = co_await m_core.chat->addMembers(std::move(request));
+    logAndThrow("addMembers", reply);
 }
 
 QCoro::Task<std::optional<QString>> AdminOperations::removeMember(QString chatId, QString userId)
@@ -275,7 +282,8 @@ QCoro::Task<void> AdminOperations::setMemberRole(QString chatId, QString userId,
     r->set_rights(rights);
     r->set_title(toWireText(title));
     r->set_anon(anon);
-    logAndThrow("setMemberRole", co_await m_core.chat->setMemberRole(std::move(request)));
+    const auto reply = co_await m_core.chat->setMemberRole(std::move(request));
+    logAndThrow("setMemberRole", reply);
 }
 
 QCoro::Task<void> AdminOperations::restrictMember(QString chatId, QString userId, qint64 perms, qint64 until,
@@ -287,7 +295,8 @@ QCoro::Task<void> AdminOperations::restrictMember(QString chatId, QString userId
     request.set_perms(perms);
     request.set_until(until);
     request.set_lift(lift);
-    logAndThrow("restrictMember", co_await m_core.chat->restrictMember(std::move(request)));
+    const auto reply = co_await m_core.chat->restrictMember(std::move(request));
+    logAndThrow("restrictMember", reply);
 }
 
 QCoro::Task<void> AdminOperations::banMember(QString chatId, QString userId)
@@ -295,7 +304,8 @@ QCoro::Task<void> AdminOperations::banMember(QString chatId, QString userId)
     wire::BanMemberRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_user_id(toWireText(userId));
-    logAndThrow("banMember", co_await m_core.chat->banMember(std::move(request)));
+    const auto reply = co_await m_core.chat->banMember(std::move(request));
+    logAndThrow("banMember", reply);
 }
 
 QCoro::Task<void> AdminOperations::unbanMember(QString chatId, QString userId)
@@ -303,7 +313,8 @@ QCoro::Task<void> AdminOperations::unbanMember(QString chatId, QString userId)
     wire::UnbanMemberRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_user_id(toWireText(userId));
-    logAndThrow("unbanMember", co_await m_core.chat->unbanMember(std::move(request)));
+    const auto reply = co_await m_core.chat->unbanMember(std::move(request));
+    logAndThrow("unbanMember", reply);
 }
 
 QCoro::Task<QList<model::AdminActionEntry>> AdminOperations::getRecentActions(QString chatId)
@@ -353,7 +364,8 @@ QCoro::Task<void> AdminOperations::revokeInviteLink(QString chatId, QString toke
     wire::RevokeInviteLinkRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_token(toWireText(token));
-    logAndThrow("revokeInviteLink", co_await m_core.chat->revokeInviteLink(std::move(request)));
+    const auto reply = co_await m_core.chat->revokeInviteLink(std::move(request));
+    logAndThrow("revokeInviteLink", reply);
 }
 
 } // namespace services

@@ -180,7 +180,8 @@ QCoro::Task<void> ChatOperations::setDraft(QString chatId, QString draft)
     request.set_chat_id(toWireText(chatId));
     request.set_draft(toWireText(draft));
     request.set_client_id(toWireText(m_core.clientId));
-    logIfFailed("setDraft", co_await m_core.chat->setDraft(std::move(request)));
+    const auto reply = co_await m_core.chat->setDraft(std::move(request));
+    logIfFailed("setDraft", reply);
 }
 
 QCoro::Task<void> ChatOperations::markRead(QString chatId, int count, qint64 upToSeq)
@@ -189,7 +190,8 @@ QCoro::Task<void> ChatOperations::markRead(QString chatId, int count, qint64 upT
     request.set_chat_id(toWireText(chatId));
     request.set_count(count);
     request.set_up_to_seq(upToSeq);
-    logIfFailed("markRead", co_await m_core.chat->markRead(std::move(request)));
+    const auto reply = co_await m_core.chat->markRead(std::move(request));
+    logIfFailed("markRead", reply);
 }
 
 QCoro::Task<void> ChatOperations::markUnread(QString chatId, bool unread)
@@ -197,7 +199,8 @@ QCoro::Task<void> ChatOperations::markUnread(QString chatId, bool unread)
     wire::MarkUnreadRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_unread(unread);
-    logIfFailed("markUnread", co_await m_core.chat->markUnread(std::move(request)));
+    const auto reply = co_await m_core.chat->markUnread(std::move(request));
+    logIfFailed("markUnread", reply);
 }
 
 QCoro::Task<void> ChatOperations::sendTyping(QString chatId, QString action)
@@ -206,7 +209,8 @@ QCoro::Task<void> ChatOperations::sendTyping(QString chatId, QString action)
     request.set_chat_id(toWireText(chatId));
     request.set_client_id(toWireText(m_core.clientId));
     request.set_action(toWireText(action));
-    logIfFailed("sendTyping", co_await m_core.chat->sendTyping(std::move(request)));
+    const auto reply = co_await m_core.chat->sendTyping(std::move(request));
+    logIfFailed("sendTyping", reply);
 }
 
 QCoro::Task<void> ChatOperations::setActivity(model::Activity activity)
@@ -236,7 +240,8 @@ QCoro::Task<void> ChatOperations::editMessage(QString chatId, QString messageId,
     request.set_message_id(toWireText(messageId));
     request.set_text(toWireText(text));
     request.set_client_id(toWireText(m_core.clientId));
-    logAndThrow("editMessage", co_await m_core.chat->editMessage(std::move(request)));
+    const auto reply = co_await m_core.chat->editMessage(std::move(request));
+    logAndThrow("editMessage", reply);
 }
 
 QCoro::Task<void> ChatOperations::deleteMessage(QString chatId, QString messageId)
@@ -245,7 +250,8 @@ QCoro::Task<void> ChatOperations::deleteMessage(QString chatId, QString messageI
     request.set_chat_id(toWireText(chatId));
     request.set_message_id(toWireText(messageId));
     request.set_client_id(toWireText(m_core.clientId));
-    logAndThrow("deleteMessage", co_await m_core.chat->deleteMessage(std::move(request)));
+    const auto reply = co_await m_core.chat->deleteMessage(std::move(request));
+    logAndThrow("deleteMessage", reply);
 }
 
 QCoro::Task<void> ChatOperations::pinMessage(QString chatId, QString messageId)
@@ -254,7 +260,8 @@ QCoro::Task<void> ChatOperations::pinMessage(QString chatId, QString messageId)
     request.set_chat_id(toWireText(chatId));
     request.set_message_id(toWireText(messageId));
     request.set_client_id(toWireText(m_core.clientId));
-    logAndThrow("pinMessage", co_await m_core.chat->pinMessage(std::move(request)));
+    const auto reply = co_await m_core.chat->pinMessage(std::move(request));
+    logAndThrow("pinMessage", reply);
 }
 
 QCoro::Task<void> ChatOperations::reactMessage(QString chatId, QString messageId, QString emoji)
@@ -264,7 +271,8 @@ QCoro::Task<void> ChatOperations::reactMessage(QString chatId, QString messageId
     request.set_message_id(toWireText(messageId));
     request.set_emoji(toWireText(emoji));
     request.set_client_id(toWireText(m_core.clientId));
-    logAndThrow("reactMessage", co_await m_core.chat->reactMessage(std::move(request)));
+    const auto reply = co_await m_core.chat->reactMessage(std::move(request));
+    logAndThrow("reactMessage", reply);
 }
 
 QCoro::Task<void> ChatOperations::clearHistory(QString chatId)
@@ -272,7 +280,8 @@ QCoro::Task<void> ChatOperations::clearHistory(QString chatId)
     wire::ClearHistoryRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_client_id(toWireText(m_core.clientId));
-    logAndThrow("clearHistory", co_await m_core.chat->clearHistory(std::move(request)));
+    const auto reply = co_await m_core.chat->clearHistory(std::move(request));
+    logAndThrow("clearHistory", reply);
 }
 
 QCoro::Task<bool> ChatOperations::forwardMessages(QString fromChatId, QStringList messageIds, QStringList toChatIds,
@@ -327,7 +336,8 @@ QCoro::Task<std::optional<model::PollData>> ChatOperations::votePoll(QString cha
     request.set_message_id(toWireText(messageId));
     addTexts(request.mutable_option_ids(), optionIds);
     request.set_client_id(toWireText(m_core.clientId));
-    co_return pollResult("votePoll", co_await m_core.chat->votePoll(std::move(request)));
+    const auto reply = co_await m_core.chat->votePoll(std::move(request));
+    co_return pollResult("votePoll", reply);
 }
 
 QCoro::Task<std::optional<model::PollData>> ChatOperations::addPollOption(QString chatId, QString messageId,
@@ -338,7 +348,8 @@ QCoro::Task<std::optional<model::PollData>> ChatOperations::addPollOption(QStrin
     request.set_message_id(toWireText(messageId));
     request.set_text(toWireText(text));
     request.set_client_id(toWireText(m_core.clientId));
-    co_return pollResult("addPollOption", co_await m_core.chat->addPollOption(std::move(request)));
+    const auto reply = co_await m_core.chat->addPollOption(std::move(request));
+    co_return pollResult("addPollOption", reply);
 }
 
 QCoro::Task<std::optional<model::PollData>> ChatOperations::closePoll(QString chatId, QString messageId)
@@ -347,7 +358,8 @@ QCoro::Task<std::optional<model::PollData>> ChatOperations::closePoll(QString ch
     request.set_chat_id(toWireText(chatId));
     request.set_message_id(toWireText(messageId));
     request.set_client_id(toWireText(m_core.clientId));
-    co_return pollResult("closePoll", co_await m_core.chat->closePoll(std::move(request)));
+    const auto reply = co_await m_core.chat->closePoll(std::move(request));
+    co_return pollResult("closePoll", reply);
 }
 
 QCoro::Task<std::optional<model::UserResult>> ChatOperations::getUser(QString userId)
@@ -514,7 +526,8 @@ QCoro::Task<void> ChatOperations::suggestPost(QString chatId, QString text)
     wire::SuggestPostRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_text(toWireText(text));
-    throwIfFailed(co_await m_core.chat->suggestPost(std::move(request)));
+    const auto reply = co_await m_core.chat->suggestPost(std::move(request));
+    throwIfFailed(reply);
 }
 
 QCoro::Task<void> ChatOperations::approveSuggestion(QString chatId, QString suggestionId)
@@ -522,7 +535,8 @@ QCoro::Task<void> ChatOperations::approveSuggestion(QString chatId, QString sugg
     wire::SuggestionActionRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_suggestion_id(toWireText(suggestionId));
-    throwIfFailed(co_await m_core.chat->approveSuggestion(std::move(request)));
+    const auto reply = co_await m_core.chat->approveSuggestion(std::move(request));
+    throwIfFailed(reply);
 }
 
 QCoro::Task<void> ChatOperations::rejectSuggestion(QString chatId, QString suggestionId)
@@ -530,7 +544,8 @@ QCoro::Task<void> ChatOperations::rejectSuggestion(QString chatId, QString sugge
     wire::SuggestionActionRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_suggestion_id(toWireText(suggestionId));
-    throwIfFailed(co_await m_core.chat->rejectSuggestion(std::move(request)));
+    const auto reply = co_await m_core.chat->rejectSuggestion(std::move(request));
+    throwIfFailed(reply);
 }
 
 QCoro::Task<std::optional<QString>> ChatOperations::openedText(QString messageId, QString ciphertext)

@@ -180,12 +180,14 @@ QCoro::Task<std::optional<QString>> GuildOperations::setGuildUsername(QString gu
 
 QCoro::Task<bool> GuildOperations::leaveGuild(QString guildId)
 {
-    co_return logged("leaveGuild", co_await m_core.guild->leaveGuild(guildIdRequest(guildId)));
+    const auto reply = co_await m_core.guild->leaveGuild(guildIdRequest(guildId));
+    co_return logged("leaveGuild", reply);
 }
 
 QCoro::Task<bool> GuildOperations::deleteGuild(QString guildId)
 {
-    co_return logged("deleteGuild", co_await m_core.guild->deleteGuild(guildIdRequest(guildId)));
+    const auto reply = co_await m_core.guild->deleteGuild(guildIdRequest(guildId));
+    co_return logged("deleteGuild", reply);
 }
 
 QCoro::Task<std::optional<model::InviteLink>> GuildOperations::createGuildInvite(QString guildId, qint64 expiresAt,
@@ -221,7 +223,8 @@ QCoro::Task<bool> GuildOperations::deleteGuildChannel(QString guildId, QString c
     wire::DeleteChannelRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_channel_id(toWireText(channelId));
-    co_return logged("deleteGuildChannel", co_await m_core.guild->deleteChannel(std::move(request)));
+    const auto reply = co_await m_core.guild->deleteChannel(std::move(request));
+    co_return logged("deleteGuildChannel", reply);
 }
 
 QCoro::Task<std::optional<model::GuildCategory>> GuildOperations::createGuildCategory(QString guildId, QString name)
@@ -249,7 +252,8 @@ QCoro::Task<void> GuildOperations::reorderChannels(QString guildId, std::vector<
         if (move.position)
             p->set_position(*move.position);
     }
-    logAndThrow("reorderChannels", co_await m_core.guild->reorderChannels(std::move(request)));
+    const auto reply = co_await m_core.guild->reorderChannels(std::move(request));
+    logAndThrow("reorderChannels", reply);
 }
 
 QCoro::Task<std::optional<model::GuildRole>> GuildOperations::createRole(QString guildId, QString name, QString color,
@@ -300,7 +304,8 @@ QCoro::Task<void> GuildOperations::banGuildMember(QString guildId, QString userI
     request.set_guild_id(toWireText(guildId));
     request.set_user_id(toWireText(userId));
     request.set_reason(toWireText(reason));
-    logAndThrow("banGuildMember", co_await m_core.guild->banGuildMember(std::move(request)));
+    const auto reply = co_await m_core.guild->banGuildMember(std::move(request));
+    logAndThrow("banGuildMember", reply);
 }
 
 QCoro::Task<void> GuildOperations::unbanGuildMember(QString guildId, QString userId)
@@ -308,7 +313,8 @@ QCoro::Task<void> GuildOperations::unbanGuildMember(QString guildId, QString use
     wire::UnbanGuildMemberRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_user_id(toWireText(userId));
-    logAndThrow("unbanGuildMember", co_await m_core.guild->unbanGuildMember(std::move(request)));
+    const auto reply = co_await m_core.guild->unbanGuildMember(std::move(request));
+    logAndThrow("unbanGuildMember", reply);
 }
 
 QCoro::Task<void> GuildOperations::kickGuildMember(QString guildId, QString userId, QString reason)
@@ -317,7 +323,8 @@ QCoro::Task<void> GuildOperations::kickGuildMember(QString guildId, QString user
     request.set_guild_id(toWireText(guildId));
     request.set_user_id(toWireText(userId));
     request.set_reason(toWireText(reason));
-    logAndThrow("kickGuildMember", co_await m_core.guild->kickGuildMember(std::move(request)));
+    const auto reply = co_await m_core.guild->kickGuildMember(std::move(request));
+    logAndThrow("kickGuildMember", reply);
 }
 
 QCoro::Task<void> GuildOperations::timeoutMember(QString guildId, QString userId, qint64 untilMs, QString reason)
@@ -327,7 +334,8 @@ QCoro::Task<void> GuildOperations::timeoutMember(QString guildId, QString userId
     request.set_user_id(toWireText(userId));
     request.set_until_ms(untilMs);
     request.set_reason(toWireText(reason));
-    logAndThrow("timeoutMember", co_await m_core.guild->timeoutMember(std::move(request)));
+    const auto reply = co_await m_core.guild->timeoutMember(std::move(request));
+    logAndThrow("timeoutMember", reply);
 }
 
 QCoro::Task<std::optional<model::VoiceJoin>> GuildOperations::joinVoice(QString guildId, QString channelId)
@@ -346,7 +354,8 @@ QCoro::Task<void> GuildOperations::leaveVoice(QString guildId, QString channelId
     wire::LeaveVoiceRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_channel_id(toWireText(channelId));
-    logged("leaveVoice", co_await m_core.guild->leaveVoice(std::move(request)));
+    const auto reply = co_await m_core.guild->leaveVoice(std::move(request));
+    logged("leaveVoice", reply);
 }
 
 QCoro::Task<void> GuildOperations::updateVoiceState(QString guildId, QString channelId, bool deafened, bool muted,
@@ -359,7 +368,8 @@ QCoro::Task<void> GuildOperations::updateVoiceState(QString guildId, QString cha
     request.set_deafened(deafened);
     request.set_streaming(streaming);
     request.set_video(false);
-    logged("updateVoiceState", co_await m_core.guild->updateVoiceState(std::move(request)));
+    const auto reply = co_await m_core.guild->updateVoiceState(std::move(request));
+    logged("updateVoiceState", reply);
 }
 
 } // namespace services

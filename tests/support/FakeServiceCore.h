@@ -67,7 +67,8 @@ QCoro::Task<std::string> outcomeOf(QCoro::Task<T> task)
             co_await std::move(task);
             co_return "done";
         } else {
-            co_return describe(co_await std::move(task));
+            auto value = co_await std::move(task);
+            co_return describe(value);
         }
     } catch (const services::ServiceError &error) {
         co_return "threw:" + std::to_string(error.code());
