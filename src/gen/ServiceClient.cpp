@@ -146,7 +146,7 @@ struct StreamCall::Shared {
     void tryCancel();
 };
 
-// Sends the one request, half-closes, then reads until the call ends. Frees itself after OnDone.
+// Sends the one request, half-closes, then reads until the call ends. Freed on the loop after OnDone.
 class StreamReactor final : public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc::ByteBuffer> {
 public:
     StreamReactor(std::shared_ptr<StreamCall::Shared> shared, const ServiceClient::Core &core,
@@ -210,7 +210,8 @@ public:
             if (shared->onDone)
                 shared->onDone(final);
         });
-        delete this;
+        // Freed on the loop, once gRPC is done with this call for good.
+        postTo(m_shared->context, [reactor = this] { delete reactor; });
     }
 
 private:

@@ -7,29 +7,6 @@ namespace services {
 
 namespace {
 
-template <typename T>
-void logAndThrow(const char *operation, const gen::Reply<T> &reply)
-{
-    if (reply.ok())
-        return;
-    ServiceCore::logFail(QLatin1String(operation), reply.status);
-    throw ServiceError::fromStatus(reply.status);
-}
-
-template <typename T>
-void throwIfFailed(const gen::Reply<T> &reply)
-{
-    if (!reply.ok())
-        throw ServiceError::fromStatus(reply.status);
-}
-
-void addTexts(google::protobuf::RepeatedPtrField<std::string> *out, const QStringList &texts)
-{
-    out->Reserve(int(texts.size()));
-    for (const QString &text : texts)
-        out->Add(toWireText(text));
-}
-
 model::ChatMember memberFromWire(const wire::ChatMember &m)
 {
     model::ChatMember member;

@@ -10,38 +10,6 @@ namespace services {
 
 namespace {
 
-// Logs the failure of a message action and passes it on to the caller.
-template <typename T>
-void logAndThrow(const char *operation, const gen::Reply<T> &reply)
-{
-    if (reply.ok())
-        return;
-    ServiceCore::logFail(QLatin1String(operation), reply.status);
-    throw ServiceError::fromStatus(reply.status);
-}
-
-// Passes a failure on to the caller unlogged.
-template <typename T>
-void throwIfFailed(const gen::Reply<T> &reply)
-{
-    if (!reply.ok())
-        throw ServiceError::fromStatus(reply.status);
-}
-
-template <typename T>
-void logIfFailed(const char *operation, const gen::Reply<T> &reply)
-{
-    if (!reply.ok())
-        ServiceCore::logFail(QLatin1String(operation), reply.status);
-}
-
-void addTexts(google::protobuf::RepeatedPtrField<std::string> *out, const QStringList &texts)
-{
-    out->Reserve(int(texts.size()));
-    for (const QString &text : texts)
-        out->Add(toWireText(text));
-}
-
 model::UserResult userFromWire(const wire::UserResult &u)
 {
     model::UserResult user;

@@ -7,15 +7,6 @@ namespace services {
 
 namespace {
 
-template <typename T>
-void logAndThrow(const char *operation, const gen::Reply<T> &reply)
-{
-    if (reply.ok())
-        return;
-    ServiceCore::logFail(QLatin1String(operation), reply.status);
-    throw ServiceError::fromStatus(reply.status);
-}
-
 // True on success; a failure is logged.
 template <typename T>
 bool logged(const char *operation, const gen::Reply<T> &reply)

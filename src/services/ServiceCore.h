@@ -53,4 +53,32 @@ struct ServiceCore {
     static constexpr int kRetryAttempts = 4;
 };
 
+// Failure styles shared by the operation groups.
+
+// Logs the failure of an operation and passes it on to the caller.
+template <typename T>
+void logAndThrow(const char *operation, const gen::Reply<T> &reply)
+{
+    if (reply.ok())
+        return;
+    ServiceCore::logFail(QLatin1String(operation), reply.status);
+    throw ServiceError::fromStatus(reply.status);
+}
+
+// Passes a failure on to the caller unlogged.
+template <typename T>
+void throwIfFailed(const gen::Reply<T> &reply)
+{
+    if (!reply.ok())
+        throw ServiceError::fromStatus(reply.status);
+}
+
+// Logs a failure of a fire-and-forget write and goes on.
+template <typename T>
+void logIfFailed(const char *operation, const gen::Reply<T> &reply)
+{
+    if (!reply.ok())
+        ServiceCore::logFail(QLatin1String(operation), reply.status);
+}
+
 } // namespace services

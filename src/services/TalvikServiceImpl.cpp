@@ -1,5 +1,6 @@
 #include "services/TalvikServiceImpl.h"
 
+#include "crypto/E2eeMessageCache.h"
 #include "crypto/E2eeService.h"
 #include "crypto/PreKeyBundle.h"
 #include "services/E2eeHooks.h"
@@ -203,6 +204,11 @@ void TalvikServiceImpl::handleItem(const wire::Envelope &envelope)
 E2eeHooks &TalvikServiceImpl::e2eeHooks()
 {
     return *m_e2ee;
+}
+
+QCoro::Task<std::optional<QString>> TalvikServiceImpl::openedText(QString messageId, QString ciphertext)
+{
+    return m_e2ee->messageCache().get(std::move(messageId), std::move(ciphertext));
 }
 
 void TalvikServiceImpl::setOnIdentityChanged(std::function<void(const QString &userId)> hook)

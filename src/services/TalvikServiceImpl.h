@@ -86,6 +86,10 @@ public:
 
     static constexpr int kReconnectDelayMs = 3000;
 
+protected:
+    // Encrypted search hits show the text this device opened earlier, from the opened-text cache.
+    QCoro::Task<std::optional<QString>> openedText(QString messageId, QString ciphertext) override;
+
 private:
     static QString genClientId();
     void handleItem(const talvik::Envelope &envelope);

@@ -558,4 +558,11 @@ wire::MediaItem mediaToWire(const model::MediaFile &file)
     return m;
 }
 
+void addTexts(google::protobuf::RepeatedPtrField<std::string> *out, const QStringList &texts)
+{
+    out->Reserve(int(texts.size()));
+    for (const QString &text : texts)
+        out->Add(toWireText(text));
+}
+
 } // namespace services

@@ -36,6 +36,8 @@ bool isEncryptedText(const QString &text);
 // Text of a wire string (UTF-8).
 QString wireText(const std::string &text);
 std::string toWireText(const QString &text);
+// Appends texts to a repeated string field of a request.
+void addTexts(google::protobuf::RepeatedPtrField<std::string> *out, const QStringList &texts);
 
 // A preview with an encrypted text inside: what precedes the tag, then the placeholder.
 QString sanitizePreview(const QString &text);

@@ -2,6 +2,8 @@
 // hook, the live stream's connect/reconnect policy, envelope dispatch and the bounded retry.
 #include "gen/Wire.h"
 #include "services/AuthInterceptor.h"
+#include "crypto/E2eeMessageCache.h"
+#include "services/E2eeHooks.h"
 #include "services/ServiceCore.h"
 #include "services/TalvikServiceImpl.h"
 #include "services/storage/DeviceInstall.h"
@@ -385,4 +387,23 @@ TEST_F(ServerClient, BadStreamInputIsDroppedWithoutCrashing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
     EXPECT_FALSE(client->isSubscribed());
     EXPECT_EQ(recorder.events.size(), 1u);
+}
+
+TEST_F(ServerClient, EncryptedSearchHitsComeFromTheOpenedTextCache)
+{
+    auto client = makeClient();
+    const QString cipher = QStringLiteral("\u0001TLKE1:eyJ2IjoyfQ==");
+    QCoro::waitFor(client->e2eeHooks().messageCache().put(QStringLiteral("m1"), QStringLiteral("открытый текст")));
+    wire::SearchMessagesResponse response;
+    for (const char *id : {"m1", "m2"}) {
+        auto *hit = response.add_hits();
+        hit->set_chat_id("dm_a_b");
+        hit->mutable_message()->set_id(id);
+        hit->mutable_message()->set_text(cipher.toStdString());
+    }
+    service.script("/talvik.ChatService/SearchMessages", Outcome::reply(response));
+    const auto hits = await(client->searchMessages(QStringLiteral("текст")));
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0].message.text, QStringLiteral("открытый текст"));
+    EXPECT_EQ(hits[1].message.text, QStringLiteral("Старое зашифрованное сообщение"));
 }

@@ -1,5 +1,6 @@
 // Test entry point: owns the Qt application so that tests can use timers, signals and QML.
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true); // never touch the user's own data folders
     std::setlocale(LC_NUMERIC, "C"); // libmpv refuses other numeric locales
     return RUN_ALL_TESTS();
 }

@@ -402,11 +402,9 @@ void TestService::pushRaw(std::string bytes)
 
 void TestService::endStreams(const grpc::Status &status)
 {
-    std::set<CallReactor *> streams;
-    {
-        const std::lock_guard lock(m_impl->mutex);
-        streams.swap(m_impl->streams);
-    }
+    // Under the lock: a reactor leaves the set before it can be deleted, so every one seen is alive.
+    const std::lock_guard lock(m_impl->mutex);
+    const std::set<CallReactor *> streams = m_impl->streams;
     for (auto *stream : streams)
         stream->end(status);
 }
