@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 
 namespace {
 
@@ -130,13 +129,3 @@ void BM_UnaryThroughStubLayer(benchmark::State &state)
 BENCHMARK(BM_UnaryThroughStubLayer)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

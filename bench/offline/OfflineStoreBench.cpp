@@ -144,15 +144,3 @@ BENCHMARK(BM_SaveHistory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The store awaits its file worker through the event loop.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 
 namespace {
 
@@ -67,13 +66,3 @@ void BM_DispatchEnvelopes(benchmark::State &state)
 BENCHMARK(BM_DispatchEnvelopes);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

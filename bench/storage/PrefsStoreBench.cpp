@@ -37,12 +37,3 @@ void BM_PrefsFlush500Keys(benchmark::State &state)
 BENCHMARK(BM_PrefsFlush500Keys)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv); // timers and the write worker need an event loop
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -20,7 +20,7 @@ public:
     {
     }
 
-    QCoro::Task<grpc::Status> interceptUnary(const gen::MethodInfo &method, const google::protobuf::Message &request,
+    QCoro::Task<grpc::Status> interceptUnary(const gen::MethodInfo &method, const google::protobuf::Message &,
                                              gen::CallOptions options, UnaryInvoker invoker) override
     {
         options.set("x-test-" + m_tag, method.name);

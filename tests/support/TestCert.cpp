@@ -33,7 +33,7 @@ void addExtension(X509 *cert, int nid, const char *value)
 
 } // namespace
 
-TestCert TestCert::make(const std::string &host)
+TestCert TestCert::make(const std::string &host, const std::string &extraAltNames)
 {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
                                                              EVP_PKEY_free);
@@ -49,7 +49,8 @@ TestCert TestCert::make(const std::string &host)
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(host.c_str()), -1,
                                -1, 0);
     X509_set_issuer_name(cert.get(), name);
-    addExtension(cert.get(), NID_subject_alt_name, ("DNS:" + host).c_str());
+    const std::string altNames = "DNS:" + host + (extraAltNames.empty() ? "" : "," + extraAltNames);
+    addExtension(cert.get(), NID_subject_alt_name, altNames.c_str());
     addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert.get(), NID_subject_key_identifier, "hash");
     if (!X509_sign(cert.get(), key.get(), EVP_sha256()))

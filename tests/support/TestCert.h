@@ -10,7 +10,8 @@ struct TestCert {
     std::string keyPem;
     std::string certPem;
 
-    static TestCert make(const std::string &host);
+    // `extraAltNames` adds subject alternative names such as "IP:127.0.0.1".
+    static TestCert make(const std::string &host, const std::string &extraAltNames = {});
 };
 
 } // namespace testsupport

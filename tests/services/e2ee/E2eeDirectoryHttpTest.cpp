@@ -3,7 +3,7 @@
 #include "crypto/Primitives.h"
 
 #include "../storage/LogCapture.h"
-#include "TlsTestServer.h"
+#include "support/TlsTestServer.h"
 
 #include <QNetworkAccessManager>
 #include <QSslConfiguration>
