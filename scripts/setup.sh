@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs. Idempotent and non-interactive.
 set -euo pipefail
 PKGS=(
-  g++ cmake ninja-build pkg-config ccache git
+  g++ cmake ninja-build pkg-config ccache git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
   qt6-multimedia-dev qt6-5compat-dev qt6-shadertools-dev

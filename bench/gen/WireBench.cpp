@@ -5,10 +5,9 @@
 #include "chat.grpc.pb.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
-
 
 namespace {
 
@@ -62,8 +61,7 @@ std::string historyBytes(int count)
     return list.SerializeAsString();
 }
 
-template <typename T>
-void decodeBench(benchmark::State &state, const std::string &bytes)
+template <typename T> void decodeBench(benchmark::State &state, const std::string &bytes)
 {
     for (auto _ : state) {
         T message;
@@ -84,13 +82,11 @@ void BM_DecodeHistoryPage60(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeHistoryPage60);
 
-struct Loopback {
+struct Loopback
+{
     testsupport::TestService service;
     std::shared_ptr<grpc::Channel> channel = service.makeChannel();
-    Loopback()
-    {
-        service.script("/talvik.ChatService/SendMessage", testsupport::Outcome::reply(sampleMessage(1)));
-    }
+    Loopback() { service.script("/talvik.ChatService/SendMessage", testsupport::Outcome::reply(sampleMessage(1))); }
 };
 
 Loopback &loopback()
@@ -108,9 +104,8 @@ void BM_UnaryRawGeneratedStub(benchmark::State &state)
         wire::SendRequest request;
         wire::Message response;
         QEventLoop loop;
-        stub->async()->SendMessage(&context, &request, &response, [&loop](grpc::Status) {
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
+        stub->async()->SendMessage(&context, &request, &response,
+            [&loop](grpc::Status) { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
         loop.exec();
         benchmark::DoNotOptimize(response.seq());
     }

@@ -24,8 +24,8 @@ model::Chat makeChat(int i)
         chat.group = true;
         chat.kind = QStringLiteral("group");
         chat.memberCount = 40 + i;
-        chat.pinned =
-            model::ReplyQuote{QStringLiteral("Анна"), QStringLiteral("Закреплённое"), QStringLiteral("m%1").arg(i)};
+        chat.pinned
+            = model::ReplyQuote{QStringLiteral("Анна"), QStringLiteral("Закреплённое"), QStringLiteral("m%1").arg(i)};
     }
     return chat;
 }
@@ -42,8 +42,8 @@ model::Message makeMessage(int i)
     m.sender = QStringLiteral("Анна");
     m.senderId = QStringLiteral("u1");
     if (i % 3 == 0)
-        m.reacts = {model::Reaction{QStringLiteral("👍"), 3, true, {}},
-                    model::Reaction{QStringLiteral("❤"), 1, false, {}}};
+        m.reacts
+            = {model::Reaction{QStringLiteral("👍"), 3, true, {}}, model::Reaction{QStringLiteral("❤"), 1, false, {}}};
     if (i % 5 == 0) {
         model::MediaFile photo;
         photo.name = QStringLiteral("IMG_%1.jpg").arg(i);
@@ -56,8 +56,8 @@ model::Message makeMessage(int i)
         m.media = {photo, photo};
     }
     if (i % 7 == 0)
-        m.reply =
-            model::ReplyQuote{QStringLiteral("Борис"), QStringLiteral("Цитата"), QStringLiteral("m%1").arg(i - 1)};
+        m.reply
+            = model::ReplyQuote{QStringLiteral("Борис"), QStringLiteral("Цитата"), QStringLiteral("m%1").arg(i - 1)};
     return m;
 }
 

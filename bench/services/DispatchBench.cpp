@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 std::vector<wire::Envelope> mixedEnvelopes()

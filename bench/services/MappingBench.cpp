@@ -48,7 +48,8 @@ std::string historyBytes(int count)
         m->set_id("m" + std::to_string(100000 + i));
         m->set_seq(1000 + i);
         m->set_out(i % 2 == 0);
-        m->set_text("Привет! Это сообщение номер " + std::to_string(i) + " с **разметкой** и ссылкой https://example.org");
+        m->set_text(
+            "Привет! Это сообщение номер " + std::to_string(i) + " с **разметкой** и ссылкой https://example.org");
         m->set_time("12:3" + std::to_string(i % 10));
         m->set_time_unix(1765700000 + i);
         m->set_sender("Анна Смирнова");
@@ -71,8 +72,7 @@ std::string historyBytes(int count)
 }
 
 // Times the raw decode and the decode plus mapping of every iteration; x_raw is their ratio.
-template <typename List, typename Map>
-void decodeAndMap(benchmark::State &state, const std::string &bytes, Map map)
+template <typename List, typename Map> void decodeAndMap(benchmark::State &state, const std::string &bytes, Map map)
 {
     Clock::duration raw{}, total{};
     for (auto _ : state) {

@@ -10,7 +10,8 @@ namespace {
 
 QString fourKilobyteMessage()
 {
-    const QString chunk = QStringLiteral("Привет, **мир**! Смотри [ссылку](example.com/a) и `код`, ||спойлер|| *курсив* \\* ~~x~~ __u__. ");
+    const QString chunk = QStringLiteral(
+        "Привет, **мир**! Смотри [ссылку](example.com/a) и `код`, ||спойлер|| *курсив* \\* ~~x~~ __u__. ");
     QString text;
     while (text.toUtf8().size() < 4096)
         text += chunk;
@@ -38,10 +39,11 @@ void BM_CssLinear10k(benchmark::State &state)
 {
     QStringList inputs;
     for (int i = 0; i < 10000; ++i) {
-        inputs.append(i % 2 ? QStringLiteral("linear-gradient(%1deg, rgba(0,0,0,0.5) 20%, #7C5CFF, hsl(%2, 80%, 60%) 90%)")
-                                  .arg(i % 360)
-                                  .arg(i % 97)
-                            : QStringLiteral("#%1").arg(i, 6, 16, QLatin1Char('0')));
+        inputs.append(i % 2
+                ? QStringLiteral("linear-gradient(%1deg, rgba(0,0,0,0.5) 20%, #7C5CFF, hsl(%2, 80%, 60%) 90%)")
+                      .arg(i % 360)
+                      .arg(i % 97)
+                : QStringLiteral("#%1").arg(i, 6, 16, QLatin1Char('0')));
     }
     for (auto _ : state) {
         for (const QString &s : std::as_const(inputs))

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString wrapped = crypto::E2eeEnvelope::prefix()
-                            + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).toBase64());
+        + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).toBase64());
     for (const QString &candidate : {text, wrapped}) {
         (void)crypto::E2eeEnvelope::parse(candidate);
         (void)crypto::E2eeEnvelope::isFanout(candidate);

@@ -6,7 +6,8 @@
 namespace app {
 
 // Fixed facts about the main window.
-struct MainWindowInfo {
+struct MainWindowInfo
+{
     static QString title() { return QStringLiteral("Zelmor Chat"); }
     static constexpr QSize size{1180, 760};
     static constexpr QSize minimumSize{940, 620};

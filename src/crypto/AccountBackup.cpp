@@ -21,8 +21,8 @@ QByteArray AccountBackup::deriveKeyWork(const QStringList &passwordAndUserId)
 QCoro::Task<QByteArray> AccountBackup::deriveKey(QString password, QString userId)
 {
     // The worker gets its own copies of the two texts and hands back only the key bytes.
-    QFuture<QByteArray> work =
-        QtConcurrent::run([input = QStringList{password, userId}] { return deriveKeyWork(input); });
+    QFuture<QByteArray> work
+        = QtConcurrent::run([input = QStringList{password, userId}] { return deriveKeyWork(input); });
     const QByteArray key = co_await work;
     co_return key;
 }

@@ -11,8 +11,7 @@ class CryptoError : public std::runtime_error
 public:
     explicit CryptoError(const std::string &what)
         : std::runtime_error(what)
-    {
-    }
+    { }
 };
 
 } // namespace crypto

@@ -18,8 +18,7 @@ namespace {
 const QString kMark = QStringLiteral("e2j:");
 
 struct Malformed
-{
-};
+{ };
 
 // A text member: absent or null gives nothing, any other type makes the payload malformed.
 std::optional<QString> textMember(const Json &object, const char *key)
@@ -87,8 +86,7 @@ E2eeInner E2eeInner::decode(const QString &plaintext)
 }
 
 E2eeInner E2eeInner::fromParts(const QString &text, const std::optional<model::ForwardInfo> &forwarded,
-                               const std::optional<model::PollData> &poll,
-                               const std::optional<model::ReplyQuote> &reply)
+    const std::optional<model::PollData> &poll, const std::optional<model::ReplyQuote> &reply)
 {
     E2eeInner inner;
     inner.text = text;

@@ -31,8 +31,7 @@ public:
     // Never fails: anything malformed is the plain payload of the whole text.
     static E2eeInner decode(const QString &plaintext);
     static E2eeInner fromParts(const QString &text, const std::optional<model::ForwardInfo> &forwarded,
-                               const std::optional<model::PollData> &poll,
-                               const std::optional<model::ReplyQuote> &reply);
+        const std::optional<model::PollData> &poll, const std::optional<model::ReplyQuote> &reply);
     static bool isWrapped(const QString &text);
 
     // Writes the payload onto a message in place; absent fields leave the message's own alone.

@@ -61,8 +61,7 @@ QByteArray seedField(const Json &object, const char *what)
 
 E2eeKeyManager::E2eeKeyManager(std::unique_ptr<KeyStore> store)
     : m_store(std::move(store))
-{
-}
+{ }
 
 QString E2eeKeyManager::sessionKey(const QString &userId, const QString &deviceId)
 {
@@ -125,7 +124,7 @@ QCoro::Task<LocalIdentity> E2eeKeyManager::ensureIdentity()
         co_await put(kDhSeed, *dh);
     }
     co_return LocalIdentity{Primitives::ed25519FromSeed(seedOf(*sign, "signing seed")),
-                            Primitives::x25519FromSeed(seedOf(*dh, "key-agreement seed"))};
+        Primitives::x25519FromSeed(seedOf(*dh, "key-agreement seed"))};
 }
 
 QCoro::Task<Json> E2eeKeyManager::counters()

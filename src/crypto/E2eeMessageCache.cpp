@@ -13,8 +13,7 @@ Q_LOGGING_CATEGORY(lcMessageCache, "app.crypto.cache")
 E2eeMessageCache::E2eeMessageCache(services::PrefsStore &prefs, KeyStore &keys)
     : m_prefs(prefs)
     , m_keys(keys)
-{
-}
+{ }
 
 QString E2eeMessageCache::blobKey(const QString &ciphertext)
 {
@@ -37,8 +36,8 @@ std::optional<QString> E2eeMessageCache::readSealed(const QString &prefKey) cons
     const auto blob = Primitives::fromBase64(*stored);
     if (!blob || blob->size() < Primitives::kNonceSize + Primitives::kTagSize)
         return std::nullopt;
-    const auto plain = Primitives::aeadOpen(m_key, blob->left(Primitives::kNonceSize),
-                                            blob->mid(Primitives::kNonceSize), prefKey.toUtf8());
+    const auto plain = Primitives::aeadOpen(
+        m_key, blob->left(Primitives::kNonceSize), blob->mid(Primitives::kNonceSize), prefKey.toUtf8());
     if (!plain)
         return std::nullopt;
     return QString::fromUtf8(*plain);

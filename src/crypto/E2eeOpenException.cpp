@@ -5,8 +5,7 @@ namespace crypto {
 E2eeOpenException::E2eeOpenException(E2eeOpenFailure failure)
     : m_failure(failure)
     , m_text(std::string("E2eeOpenException(E2eeOpenFailure.")
-             + (failure == E2eeOpenFailure::Undecryptable ? "undecryptable" : "noSession") + ")")
-{
-}
+          + (failure == E2eeOpenFailure::Undecryptable ? "undecryptable" : "noSession") + ")")
+{ }
 
 } // namespace crypto

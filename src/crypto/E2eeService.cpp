@@ -22,8 +22,7 @@ qint64 asInt(const Json &object, const char *key)
     if (it == object.end())
         return -1;
     if (it->is_number_integer())
-        return it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(INT64_MAX) ? -1
-                                                                                              : it->get<qint64>();
+        return it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(INT64_MAX) ? -1 : it->get<qint64>();
     if (it->is_number_float()) {
         const double d = std::trunc(it->get<double>());
         return std::isfinite(d) && std::abs(d) < 9.0e18 ? qint64(d) : -1;
@@ -54,14 +53,13 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
 } // namespace
 
 E2eeService::E2eeService(std::unique_ptr<E2eeKeyManager> keys, BundleFetcher fetchBundle, DeviceLister listDevices,
-                         UserIdGetter myUserId, IdentityChanged onIdentityChanged)
+    UserIdGetter myUserId, IdentityChanged onIdentityChanged)
     : m_keys(std::move(keys))
     , m_fetchBundle(std::move(fetchBundle))
     , m_listDevices(std::move(listDevices))
     , m_myUserId(std::move(myUserId))
     , m_onIdentityChanged(std::move(onIdentityChanged))
-{
-}
+{ }
 
 bool E2eeService::isEncrypted(const QString &text)
 {
@@ -144,8 +142,8 @@ QCoro::Task<void> E2eeService::checkPin(QString userId, QByteArray identitySignP
         m_onIdentityChanged(userId);
 }
 
-QCoro::Task<std::optional<QString>> E2eeService::openAt(QString peerUser, QString peerDevice, Json env, bool live,
-                                                        std::optional<QString> pinUserId)
+QCoro::Task<std::optional<QString>> E2eeService::openAt(
+    QString peerUser, QString peerDevice, Json env, bool live, std::optional<QString> pinUserId)
 {
     const QString key = E2eeKeyManager::sessionKey(peerUser, peerDevice);
     const auto headerIt = env.find("x3dh");

@@ -30,7 +30,7 @@ public:
     static constexpr int kMaxLiveFailures = 3;
 
     E2eeService(std::unique_ptr<E2eeKeyManager> keys, BundleFetcher fetchBundle, DeviceLister listDevices,
-                UserIdGetter myUserId, IdentityChanged onIdentityChanged);
+        UserIdGetter myUserId, IdentityChanged onIdentityChanged);
 
     E2eeKeyManager &keys() { return *m_keys; }
     const BundleFetcher &fetchBundle() const { return m_fetchBundle; }
@@ -48,8 +48,8 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> openV2(nlohmann::ordered_json envelope, QString senderId, bool live);
-    QCoro::Task<std::optional<QString>> openAt(QString peerUser, QString peerDevice, nlohmann::ordered_json env,
-                                               bool live, std::optional<QString> pinUserId);
+    QCoro::Task<std::optional<QString>> openAt(
+        QString peerUser, QString peerDevice, nlohmann::ordered_json env, bool live, std::optional<QString> pinUserId);
     QCoro::Task<void> checkPin(QString userId, QByteArray identitySignPub);
     QString myUserId() const;
 

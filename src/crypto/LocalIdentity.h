@@ -8,7 +8,7 @@ namespace crypto {
 struct LocalIdentity
 {
     KeyPair sign; // Ed25519
-    KeyPair dh;   // X25519
+    KeyPair dh; // X25519
 };
 
 } // namespace crypto

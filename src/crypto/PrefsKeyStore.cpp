@@ -6,13 +6,11 @@ namespace crypto {
 
 PrefsKeyStore::PrefsKeyStore()
     : m_secrets(services::SecretStore::instance())
-{
-}
+{ }
 
 PrefsKeyStore::PrefsKeyStore(services::SecretStore &secrets)
     : m_secrets(secrets)
-{
-}
+{ }
 
 QCoro::Task<std::optional<QString>> PrefsKeyStore::read(QString name)
 {

@@ -170,7 +170,7 @@ bool Primitives::ed25519Verify(const QByteArray &pub, const QByteArray &message,
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     need(ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1, "verify init");
     return EVP_DigestVerify(ctx.get(), u8(signature), size_t(signature.size()), u8(message), size_t(message.size()))
-           == 1;
+        == 1;
 }
 
 QByteArray Primitives::sha256(const QByteArray &data)
@@ -178,7 +178,7 @@ QByteArray Primitives::sha256(const QByteArray &data)
     QByteArray out(32, Qt::Uninitialized);
     unsigned int len = 0;
     need(EVP_Digest(data.constData(), size_t(data.size()), u8(out), &len, EVP_sha256(), nullptr) == 1 && len == 32,
-         "sha256");
+        "sha256");
     return out;
 }
 
@@ -226,14 +226,14 @@ QByteArray Primitives::pbkdf2Sha256(const QByteArray &password, const QByteArray
 {
     QByteArray out(length, Qt::Uninitialized);
     need(PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), u8(salt), int(salt.size()), iterations,
-                           EVP_sha256(), length, u8(out))
-             == 1,
-         "pbkdf2");
+             EVP_sha256(), length, u8(out))
+            == 1,
+        "pbkdf2");
     return out;
 }
 
-QByteArray Primitives::aeadSeal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plaintext,
-                                const QByteArray &aad)
+QByteArray Primitives::aeadSeal(
+    const QByteArray &key, const QByteArray &nonce, const QByteArray &plaintext, const QByteArray &aad)
 {
     needSize(key, kKeySize, "key");
     needSize(nonce, kNonceSize, "nonce");
@@ -255,8 +255,8 @@ QByteArray Primitives::aeadSeal(const QByteArray &key, const QByteArray &nonce, 
     return out;
 }
 
-std::optional<QByteArray> Primitives::aeadOpen(const QByteArray &key, const QByteArray &nonce,
-                                               const QByteArray &ciphertextAndTag, const QByteArray &aad)
+std::optional<QByteArray> Primitives::aeadOpen(
+    const QByteArray &key, const QByteArray &nonce, const QByteArray &ciphertextAndTag, const QByteArray &aad)
 {
     needSize(key, kKeySize, "key");
     needSize(nonce, kNonceSize, "nonce");

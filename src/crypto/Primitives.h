@@ -34,11 +34,11 @@ public:
     static QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length);
 
     // ChaCha20-Poly1305 (RFC 8439): returns ciphertext followed by the 16-byte tag.
-    static QByteArray aeadSeal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plaintext,
-                               const QByteArray &aad = {});
+    static QByteArray aeadSeal(
+        const QByteArray &key, const QByteArray &nonce, const QByteArray &plaintext, const QByteArray &aad = {});
     // Nothing when the tag does not match.
-    static std::optional<QByteArray> aeadOpen(const QByteArray &key, const QByteArray &nonce,
-                                              const QByteArray &ciphertextAndTag, const QByteArray &aad = {});
+    static std::optional<QByteArray> aeadOpen(
+        const QByteArray &key, const QByteArray &nonce, const QByteArray &ciphertextAndTag, const QByteArray &aad = {});
 
     static bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
 

@@ -74,8 +74,8 @@ RatchetState RatchetState::responder(const QByteArray &sharedSecret, const KeyPa
 
 std::pair<QByteArray, QByteArray> RatchetState::kdfRk(const QByteArray &rootKey, const QByteArray &dhOut)
 {
-    const QByteArray out = Primitives::hkdfSha256(
-        dhOut, rootKey, QByteArray(kRootKeyInfo.data(), qsizetype(kRootKeyInfo.size())), 64);
+    const QByteArray out
+        = Primitives::hkdfSha256(dhOut, rootKey, QByteArray(kRootKeyInfo.data(), qsizetype(kRootKeyInfo.size())), 64);
     return {out.left(32), out.mid(32, 32)};
 }
 

@@ -15,8 +15,7 @@ public:
     // The 32-byte shared secret from the sender's ephemeral and identity key-agreement public keys
     // and our own identity, one-time (if one was used) and signed pre-key pairs.
     static QByteArray respond(const QByteArray &ephemeralPub, const QByteArray &senderIdentityDhPub,
-                              const KeyPair &identityDh, const std::optional<KeyPair> &oneTimePreKey,
-                              const KeyPair &signedPreKey);
+        const KeyPair &identityDh, const std::optional<KeyPair> &oneTimePreKey, const KeyPair &signedPreKey);
 };
 
 } // namespace crypto

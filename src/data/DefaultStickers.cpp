@@ -19,24 +19,42 @@ DefaultStickers::Row row(const char *name, const char32_t *emoji)
 const QList<DefaultStickers::Row> &DefaultStickers::table()
 {
     static const QList<Row> kTable = {
-        row("astonished", U"\U0001F632"),    row("clap", U"\U0001F44F"),
-        row("cowboy", U"\U0001F920"),        row("kiss", U"\U0001F618"),
-        row("holding_tears", U"\U0001F979"), row("in_clouds", U"\U0001F636\u200D\U0001F32B\uFE0F"),
-        row("mask", U"\U0001F637"),          row("eye_roll", U"\U0001F644"),
-        row("joy", U"\U0001F602"),           row("tongue", U"\U0001F61B"),
-        row("no_mouth", U"\U0001F636"),      row("frown", U"\U0001F626"),
-        row("grin", U"\U0001F601"),          row("lying", U"\U0001F925"),
-        row("money", U"\U0001F911"),         row("muscle", U"\U0001F4AA"),
-        row("neutral", U"\U0001F610"),       row("peeking", U"\U0001FAE3"),
-        row("salute", U"\U0001FAE1"),        row("shocked", U"\U0001F631"),
-        row("shush", U"\U0001F92B"),         row("sleepy", U"\U0001F62A"),
-        row("slight_smile", U"\U0001F642"),  row("hearts", U"\U0001F970"),
-        row("smirk", U"\U0001F60F"),         row("squint_tongue", U"\U0001F61D"),
-        row("star_struck", U"\U0001F929"),   row("sweat_smile", U"\U0001F605"),
-        row("thinking", U"\U0001F914"),      row("thumbs_down", U"\U0001F44E"),
-        row("thumbs_up", U"\U0001F44D"),     row("upside_down", U"\U0001F643"),
-        row("wink", U"\U0001F609"),          row("wink_tongue", U"\U0001F61C"),
-        row("zany", U"\U0001F92A"),          row("zipper", U"\U0001F910"),
+        row("astonished", U"\U0001F632"),
+        row("clap", U"\U0001F44F"),
+        row("cowboy", U"\U0001F920"),
+        row("kiss", U"\U0001F618"),
+        row("holding_tears", U"\U0001F979"),
+        row("in_clouds", U"\U0001F636\u200D\U0001F32B\uFE0F"),
+        row("mask", U"\U0001F637"),
+        row("eye_roll", U"\U0001F644"),
+        row("joy", U"\U0001F602"),
+        row("tongue", U"\U0001F61B"),
+        row("no_mouth", U"\U0001F636"),
+        row("frown", U"\U0001F626"),
+        row("grin", U"\U0001F601"),
+        row("lying", U"\U0001F925"),
+        row("money", U"\U0001F911"),
+        row("muscle", U"\U0001F4AA"),
+        row("neutral", U"\U0001F610"),
+        row("peeking", U"\U0001FAE3"),
+        row("salute", U"\U0001FAE1"),
+        row("shocked", U"\U0001F631"),
+        row("shush", U"\U0001F92B"),
+        row("sleepy", U"\U0001F62A"),
+        row("slight_smile", U"\U0001F642"),
+        row("hearts", U"\U0001F970"),
+        row("smirk", U"\U0001F60F"),
+        row("squint_tongue", U"\U0001F61D"),
+        row("star_struck", U"\U0001F929"),
+        row("sweat_smile", U"\U0001F605"),
+        row("thinking", U"\U0001F914"),
+        row("thumbs_down", U"\U0001F44E"),
+        row("thumbs_up", U"\U0001F44D"),
+        row("upside_down", U"\U0001F643"),
+        row("wink", U"\U0001F609"),
+        row("wink_tongue", U"\U0001F61C"),
+        row("zany", U"\U0001F92A"),
+        row("zipper", U"\U0001F910"),
     };
     return kTable;
 }
@@ -49,8 +67,7 @@ DefaultStickers &DefaultStickers::instance()
 
 DefaultStickers::DefaultStickers(AssetReader reader)
     : m_reader(std::move(reader))
-{
-}
+{ }
 
 QList<model::CustomSticker> DefaultStickers::ensureLoaded()
 {

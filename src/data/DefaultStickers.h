@@ -41,8 +41,8 @@ public:
     // The table's emoji for a built-in id; empty for any other id. Needs no loading.
     static QString emojiFor(const QString &id);
     static const QList<Row> &table();
-    static QString idFor(const QString &name);      // "tlk_" + name
-    static QString assetPath(const QString &name);  // "assets/stickers/" + name + ".json"
+    static QString idFor(const QString &name); // "tlk_" + name
+    static QString assetPath(const QString &name); // "assets/stickers/" + name + ".json"
     static QString referenceFor(const QString &id); // "tlk:" + id
     // The id inside a "tlk:" reference, or nothing for any other sticker text.
     static std::optional<QString> idFromReference(const std::optional<QString> &sticker);

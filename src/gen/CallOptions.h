@@ -14,7 +14,8 @@ class ClientContext;
 namespace gen {
 
 // Options of one call: metadata in insertion order and an optional time-out.
-struct CallOptions {
+struct CallOptions
+{
     std::vector<std::pair<std::string, std::string>> metadata;
     std::optional<std::chrono::milliseconds> timeout;
 

@@ -10,10 +10,11 @@ class MethodDescriptor;
 namespace gen {
 
 // One method of a service, described once per process and shared by every stub of the service.
-struct MethodInfo {
-    std::string path;        // "/talvik.ChatService/SendMessage"
-    std::string service;     // "ChatService"
-    std::string name;        // "SendMessage"
+struct MethodInfo
+{
+    std::string path; // "/talvik.ChatService/SendMessage"
+    std::string service; // "ChatService"
+    std::string name; // "SendMessage"
     const google::protobuf::MethodDescriptor *descriptor = nullptr;
     bool serverStreaming = false;
 };

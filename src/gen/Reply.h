@@ -5,8 +5,8 @@
 namespace gen {
 
 // The outcome of a unary call: the decoded response, or the call's status unchanged.
-template <typename T>
-struct Reply {
+template <typename T> struct Reply
+{
     grpc::Status status;
     T value;
 

@@ -15,7 +15,8 @@
 
 namespace gen {
 
-struct ServiceClient::Core {
+struct ServiceClient::Core
+{
     std::shared_ptr<grpc::ChannelInterface> channel;
     std::unique_ptr<grpc::GenericStub> stub;
     CallOptions defaults;
@@ -35,7 +36,8 @@ grpc::Status decodeFailure(const MethodInfo &method, const google::protobuf::Mes
     return {grpc::StatusCode::INTERNAL, "response of " + method.path + " does not decode as " + type.GetTypeName()};
 }
 
-struct UnaryCall {
+struct UnaryCall
+{
     grpc::ClientContext context;
     grpc::ByteBuffer request;
     grpc::ByteBuffer response;
@@ -43,7 +45,8 @@ struct UnaryCall {
 };
 
 // Starts the call when awaited and resumes the awaiting coroutine on its thread's event loop.
-struct UnaryAwaiter {
+struct UnaryAwaiter
+{
     std::shared_ptr<const ServiceClient::Core> core;
     const MethodInfo *method;
     std::shared_ptr<UnaryCall> call;
@@ -53,17 +56,16 @@ struct UnaryAwaiter {
     {
         QObject *context = loopContext();
         core->stub->UnaryCall(&call->context, method->path, grpc::StubOptions(), &call->request, &call->response,
-                              [call = call, handle, context](grpc::Status status) {
-                                  call->status = std::move(status);
-                                  postTo(context, [handle] { handle.resume(); });
-                              });
+            [call = call, handle, context](grpc::Status status) {
+                call->status = std::move(status);
+                postTo(context, [handle] { handle.resume(); });
+            });
     }
     grpc::Status await_resume() { return std::move(call->status); }
 };
 
 QCoro::Task<grpc::Status> transportUnary(std::shared_ptr<const ServiceClient::Core> core, const MethodInfo &method,
-                                         const google::protobuf::Message &request,
-                                         google::protobuf::Message &response, CallOptions options)
+    const google::protobuf::Message &request, google::protobuf::Message &response, CallOptions options)
 {
     auto call = std::make_shared<UnaryCall>();
     if (!encode(request, call->request))
@@ -90,8 +92,8 @@ bool decodeInto(grpc::ByteBuffer &bytes, google::protobuf::Message &out)
     return out.ParseFromZeroCopyStream(&reader);
 }
 
-ServiceClient::ServiceClient(std::shared_ptr<grpc::ChannelInterface> channel, CallOptions defaults,
-                             Interceptors interceptors)
+ServiceClient::ServiceClient(
+    std::shared_ptr<grpc::ChannelInterface> channel, CallOptions defaults, Interceptors interceptors)
 {
     auto core = std::make_shared<Core>();
     core->stub = std::make_unique<grpc::GenericStub>(channel);
@@ -114,16 +116,14 @@ const ServiceClient::Interceptors &ServiceClient::interceptors() const
 }
 
 QCoro::Task<grpc::Status> ServiceClient::invokeUnary(std::shared_ptr<const Core> core, const MethodInfo &method,
-                                                     const google::protobuf::Message &request,
-                                                     google::protobuf::Message &response, CallOptions extra)
+    const google::protobuf::Message &request, google::protobuf::Message &response, CallOptions extra)
 {
     // Interceptor i hands the call on to i+1; the last one reaches the transport.
     std::function<QCoro::Task<grpc::Status>(std::size_t, CallOptions)> step;
     step = [&](std::size_t index, CallOptions options) -> QCoro::Task<grpc::Status> {
         if (index == core->interceptors.size())
             return transportUnary(core, method, request, response, std::move(options));
-        return core->interceptors[index]->interceptUnary(
-            method, request, std::move(options),
+        return core->interceptors[index]->interceptUnary(method, request, std::move(options),
             [&step, index](CallOptions next) { return step(index + 1, std::move(next)); });
     };
     co_return co_await step(0, core->defaults.mergedWith(extra));
@@ -133,12 +133,13 @@ QCoro::Task<grpc::Status> ServiceClient::invokeUnary(std::shared_ptr<const Core>
 
 class StreamReactor;
 
-struct StreamCall::Shared {
+struct StreamCall::Shared
+{
     std::mutex mutex;
     StreamReactor *reactor = nullptr; // null once the call is done
     std::atomic<bool> cancelled{false};
     std::atomic<bool> finished{false};
-    std::string decodeError;          // set on the loop thread when a response did not decode
+    std::string decodeError; // set on the loop thread when a response did not decode
     QObject *context = nullptr;
     std::function<bool(grpc::ByteBuffer &)> deliver;
     std::function<void(const grpc::Status &)> onDone;
@@ -147,10 +148,11 @@ struct StreamCall::Shared {
 };
 
 // Sends the one request, half-closes, then reads until the call ends. Freed on the loop after OnDone.
-class StreamReactor final : public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc::ByteBuffer> {
+class StreamReactor final : public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc::ByteBuffer>
+{
 public:
-    StreamReactor(std::shared_ptr<StreamCall::Shared> shared, const ServiceClient::Core &core,
-                  const MethodInfo &method, grpc::ByteBuffer request, const CallOptions &options)
+    StreamReactor(std::shared_ptr<StreamCall::Shared> shared, const ServiceClient::Core &core, const MethodInfo &method,
+        grpc::ByteBuffer request, const CallOptions &options)
         : m_shared(std::move(shared))
         , m_request(std::move(request))
     {
@@ -204,9 +206,8 @@ public:
             shared->finished = true;
             if (shared->cancelled)
                 return;
-            const grpc::Status final = shared->decodeError.empty()
-                ? status
-                : grpc::Status(grpc::StatusCode::INTERNAL, shared->decodeError);
+            const grpc::Status final
+                = shared->decodeError.empty() ? status : grpc::Status(grpc::StatusCode::INTERNAL, shared->decodeError);
             if (shared->onDone)
                 shared->onDone(final);
         });
@@ -230,8 +231,7 @@ void StreamCall::Shared::tryCancel()
 
 StreamCall::StreamCall(std::shared_ptr<Shared> shared)
     : m_shared(std::move(shared))
-{
-}
+{ }
 
 StreamCall::~StreamCall()
 {
@@ -249,11 +249,9 @@ bool StreamCall::finished() const
     return m_shared->finished;
 }
 
-std::unique_ptr<StreamCall> ServiceClient::startServerStream(std::shared_ptr<const Core> core,
-                                                             const MethodInfo &method,
-                                                             const google::protobuf::Message &request,
-                                                             std::function<bool(grpc::ByteBuffer &)> deliver,
-                                                             std::function<void(const grpc::Status &)> onDone)
+std::unique_ptr<StreamCall> ServiceClient::startServerStream(std::shared_ptr<const Core> core, const MethodInfo &method,
+    const google::protobuf::Message &request, std::function<bool(grpc::ByteBuffer &)> deliver,
+    std::function<void(const grpc::Status &)> onDone)
 {
     auto shared = std::make_shared<StreamCall::Shared>();
     shared->context = loopContext();

@@ -28,13 +28,14 @@ bool decodeInto(grpc::ByteBuffer &bytes, google::protobuf::Message &out);
 // The generic stub every service client is built on: a channel, default call options and an
 // interceptor list. Unary calls complete on the calling thread's event loop with the decoded
 // response or the call's status unchanged; a response that does not decode fails with INTERNAL.
-class ServiceClient {
+class ServiceClient
+{
 public:
     using Interceptors = std::vector<std::shared_ptr<ClientInterceptor>>;
     struct Core;
 
-    ServiceClient(std::shared_ptr<grpc::ChannelInterface> channel, CallOptions defaults = {},
-                  Interceptors interceptors = {});
+    ServiceClient(
+        std::shared_ptr<grpc::ChannelInterface> channel, CallOptions defaults = {}, Interceptors interceptors = {});
     ~ServiceClient();
 
     const CallOptions &defaultOptions() const;
@@ -52,8 +53,7 @@ protected:
 
     template <typename Resp, typename Req>
     std::unique_ptr<StreamCall> serverStream(const MethodInfo &method, const Req &request,
-                                             std::function<void(const Resp &)> onMessage,
-                                             std::function<void(const grpc::Status &)> onDone) const
+        std::function<void(const Resp &)> onMessage, std::function<void(const grpc::Status &)> onDone) const
     {
         auto deliver = [onMessage = std::move(onMessage)](grpc::ByteBuffer &bytes) {
             Resp message;
@@ -68,12 +68,10 @@ protected:
 
 private:
     static QCoro::Task<grpc::Status> invokeUnary(std::shared_ptr<const Core> core, const MethodInfo &method,
-                                                 const google::protobuf::Message &request,
-                                                 google::protobuf::Message &response, CallOptions extra);
+        const google::protobuf::Message &request, google::protobuf::Message &response, CallOptions extra);
     static std::unique_ptr<StreamCall> startServerStream(std::shared_ptr<const Core> core, const MethodInfo &method,
-                                                         const google::protobuf::Message &request,
-                                                         std::function<bool(grpc::ByteBuffer &)> deliver,
-                                                         std::function<void(const grpc::Status &)> onDone);
+        const google::protobuf::Message &request, std::function<bool(grpc::ByteBuffer &)> deliver,
+        std::function<void(const grpc::Status &)> onDone);
 
     std::shared_ptr<const Core> m_core;
 };

@@ -6,7 +6,8 @@ namespace gen {
 
 // A running server-streaming call. Cancelling (or destroying the handle) ends the call on the
 // channel; no callback of the call runs after that.
-class StreamCall {
+class StreamCall
+{
 public:
     struct Shared;
     explicit StreamCall(std::shared_ptr<Shared> shared);

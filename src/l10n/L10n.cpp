@@ -22,7 +22,8 @@ std::string toStd(const QString &s)
 QString numberText(const nlohmann::json &value)
 {
     if (value.is_number_integer())
-        return value.is_number_unsigned() ? QString::number(value.get<quint64>()) : QString::number(value.get<qint64>());
+        return value.is_number_unsigned() ? QString::number(value.get<quint64>())
+                                          : QString::number(value.get<qint64>());
     return fromStd(value.dump());
 }
 
@@ -148,9 +149,8 @@ QString appMaterialLocale()
 QString resolveTargetLang(const QString &locale)
 {
     static const QStringList supported{QStringLiteral("ru"), QStringLiteral("en"), QStringLiteral("uk"),
-                                       QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("es"),
-                                       QStringLiteral("it"), QStringLiteral("pt"), QStringLiteral("pl"),
-                                       QStringLiteral("tr"), QStringLiteral("ja"), QStringLiteral("zh")};
+        QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("it"), QStringLiteral("pt"),
+        QStringLiteral("pl"), QStringLiteral("tr"), QStringLiteral("ja"), QStringLiteral("zh")};
     QString code = locale.toLower();
     const auto cut = std::find_if(code.cbegin(), code.cend(), [](QChar c) { return c == u'-' || c == u'_'; });
     code.truncate(cut - code.cbegin());

@@ -25,7 +25,7 @@ bool Activity::isMedia() const
 bool Activity::sameAs(const Activity &other) const
 {
     return kind == other.kind && app == other.app && title == other.title && artist == other.artist
-           && details == other.details && startedAt == other.startedAt;
+        && details == other.details && startedAt == other.startedAt;
 }
 
 } // namespace model

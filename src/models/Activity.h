@@ -14,7 +14,7 @@ struct Activity
     QString details; // for the system media session: the album
     QString art;
     qint64 startedAt = 0; // Unix milliseconds
-    qint64 endsAt = 0;    // Unix milliseconds; 0 = unknown
+    qint64 endsAt = 0; // Unix milliseconds; 0 = unknown
     QString actionUri;
 
     bool isListening() const;

@@ -30,7 +30,7 @@ struct AuthUser
     bool verified = false;
     QStringList usernames;
     qint64 writeUntil = 0; // Unix milliseconds; 0 = no restriction
-    qint64 banUntil = 0;   // Unix milliseconds; 0 = none
+    qint64 banUntil = 0; // Unix milliseconds; 0 = none
 
     struct Changes
     {

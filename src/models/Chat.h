@@ -16,12 +16,12 @@ struct Chat
 {
     QString id;
     QString name;
-    QString av;  // avatar gradient, a colour or gradient string
+    QString av; // avatar gradient, a colour or gradient string
     QString txt; // initials on the avatar
     QString avatarUrl;
     bool online = false;
     QString prev;
-    QString time;        // the server's display text
+    QString time; // the server's display text
     qint64 timeUnix = 0; // Unix seconds; 0 = unknown
     QString linkedChatId;
     bool signMessages = false;

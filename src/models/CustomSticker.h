@@ -14,8 +14,8 @@ struct CustomSticker
 {
     QString id;
     QString format = QStringLiteral("svg"); // "svg", "lottie" or "image"
-    QString data;                           // the content itself, or the address of hosted content
-    QString pack;                           // the holding pack's id; empty when in none
+    QString data; // the content itself, or the address of hosted content
+    QString pack; // the holding pack's id; empty when in none
     QString emoji;
 
     struct Changes

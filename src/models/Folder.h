@@ -18,7 +18,7 @@ struct Folder
     QString color = QStringLiteral("#7C5CFF");
     QStringList included; // chat ids always shown
     QStringList excluded; // chat ids always hidden
-    QStringList types;    // "contacts", "nonContacts", "groups", "channels", "bots"
+    QStringList types; // "contacts", "nonContacts", "groups", "channels", "bots"
     bool builtIn = false;
 
     Json toJson() const;

@@ -8,7 +8,7 @@ namespace model {
 struct InviteLink
 {
     QString token;
-    qint64 expiresAt = 0;  // Unix milliseconds; 0 = never
+    qint64 expiresAt = 0; // Unix milliseconds; 0 = never
     qint64 usageLimit = 0; // 0 = unlimited
     qint64 uses = 0;
     bool revoked = false;

@@ -13,7 +13,7 @@ struct LinkPreview
     QString imageUrl;
     QString siteName;
     QString kind = QStringLiteral("web"); // "web", or "talvik" for the system's own links
-    QString slug;                         // invite slug of the system's own invite links
+    QString slug; // invite slug of the system's own invite links
 
     // The link leads into the system itself; tapping opens the join preview of `slug`.
     bool isTalvik() const;

@@ -39,7 +39,7 @@ QString LocalTime::date(qint64 unixSeconds, const QString &fallback)
         return fallback;
     const QDate day = local.date();
     return QString::number(day.year()) + QLatin1Char('-') + twoDigits(day.month()) + QLatin1Char('-')
-           + twoDigits(day.day());
+        + twoDigits(day.day());
 }
 
 } // namespace model

@@ -10,7 +10,7 @@ bool isRemoteUrl(const QString &text)
 bool isHostedMediaUrl(const QString &text)
 {
     return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))
-           || text.startsWith(QLatin1Char('/'));
+        || text.startsWith(QLatin1Char('/'));
 }
 
 bool isRemoteOrBlobUrl(const QString &text)

@@ -7,7 +7,7 @@ namespace model {
 // The answer to joining a voice channel.
 struct VoiceJoin
 {
-    QString url;   // the media server's room service
+    QString url; // the media server's room service
     QString token; // room access token
     bool configured = false;
 

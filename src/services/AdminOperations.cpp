@@ -47,8 +47,7 @@ model::ChatAdminState adminStateFromWire(const wire::ChatAdminState &s)
 
 AdminOperations::AdminOperations(ServiceCore &core)
     : m_core(core)
-{
-}
+{ }
 
 QCoro::Task<model::Chat> AdminOperations::createChat(QString userId)
 {
@@ -59,8 +58,8 @@ QCoro::Task<model::Chat> AdminOperations::createChat(QString userId)
     co_return chatFromWire(reply.value.chat());
 }
 
-QCoro::Task<model::Chat> AdminOperations::createGroup(QString name, QString description, QStringList memberIds,
-                                                      QString kind)
+QCoro::Task<model::Chat> AdminOperations::createGroup(
+    QString name, QString description, QStringList memberIds, QString kind)
 {
     wire::CreateGroupRequest request;
     request.set_name(toWireText(name));
@@ -86,8 +85,8 @@ QCoro::Task<std::optional<model::InvitePreview>> AdminOperations::previewInvite(
     const gen::Reply<wire::InvitePreview> reply = co_await m_core.chat->previewInvite(std::move(request));
     if (!reply.ok())
         co_return std::nullopt;
-    co_return model::InvitePreview{chatFromWire(reply.value.chat()), reply.value.member_count(),
-                                   reply.value.already_member()};
+    co_return model::InvitePreview{
+        chatFromWire(reply.value.chat()), reply.value.member_count(), reply.value.already_member()};
 }
 
 QCoro::Task<std::optional<model::Chat>> AdminOperations::joinByInvite(QString token)
@@ -198,8 +197,8 @@ QCoro::Task<bool> AdminOperations::deleteOwnedGroup(QString chatId)
     co_return reply.ok();
 }
 
-QCoro::Task<std::optional<QList<model::ChatMember>>> AdminOperations::getChatMembers(QString chatId, QString query,
-                                                                                     QString filter)
+QCoro::Task<std::optional<QList<model::ChatMember>>> AdminOperations::getChatMembers(
+    QString chatId, QString query, QString filter)
 {
     wire::GetChatMembersRequest request;
     request.set_chat_id(toWireText(chatId));
@@ -247,8 +246,8 @@ QCoro::Task<std::optional<QString>> AdminOperations::removeMember(QString chatId
     co_return QStringLiteral("error");
 }
 
-QCoro::Task<void> AdminOperations::setMemberRole(QString chatId, QString userId, bool admin, bool anon, qint64 rights,
-                                                 QString title)
+QCoro::Task<void> AdminOperations::setMemberRole(
+    QString chatId, QString userId, bool admin, bool anon, qint64 rights, QString title)
 {
     wire::SetMemberRoleRequest request;
     request.set_chat_id(toWireText(chatId));
@@ -263,8 +262,7 @@ QCoro::Task<void> AdminOperations::setMemberRole(QString chatId, QString userId,
     logAndThrow("setMemberRole", reply);
 }
 
-QCoro::Task<void> AdminOperations::restrictMember(QString chatId, QString userId, qint64 perms, qint64 until,
-                                                  bool lift)
+QCoro::Task<void> AdminOperations::restrictMember(QString chatId, QString userId, qint64 perms, qint64 until, bool lift)
 {
     wire::RestrictMemberRequest request;
     request.set_chat_id(toWireText(chatId));
@@ -323,8 +321,8 @@ QCoro::Task<QList<model::InviteLink>> AdminOperations::listInviteLinks(QString c
     co_return links;
 }
 
-QCoro::Task<std::optional<model::InviteLink>> AdminOperations::createInviteLink(QString chatId, qint64 expiresAt,
-                                                                                int usageLimit)
+QCoro::Task<std::optional<model::InviteLink>> AdminOperations::createInviteLink(
+    QString chatId, qint64 expiresAt, int usageLimit)
 {
     wire::CreateInviteLinkRequest request;
     request.set_chat_id(toWireText(chatId));

@@ -19,7 +19,8 @@ namespace services {
 struct ServiceCore;
 
 // Chat settings as the administration writes them: every field goes to the service every time.
-struct ChatSettings {
+struct ChatSettings
+{
     int autodeleteDays = 0;
     bool callsDisabled = false;
     bool historyVisible = false;
@@ -31,7 +32,8 @@ struct ChatSettings {
 // Creating and joining chats and groups, and administering them: properties, members, rights,
 // restrictions, bans and invite links. Most writes log a failure and throw ServiceError; reads give
 // nothing or an empty list; the username setter and member removal answer a status word.
-class AdminOperations {
+class AdminOperations
+{
 public:
     explicit AdminOperations(ServiceCore &core);
 
@@ -55,14 +57,14 @@ public:
     QCoro::Task<void> transferOwnership(QString chatId, QString userId);
     QCoro::Task<bool> deleteOwnedGroup(QString chatId);
 
-    QCoro::Task<std::optional<QList<model::ChatMember>>> getChatMembers(QString chatId, QString query,
-                                                                          QString filter = QStringLiteral("all"));
+    QCoro::Task<std::optional<QList<model::ChatMember>>> getChatMembers(
+        QString chatId, QString query, QString filter = QStringLiteral("all"));
     QCoro::Task<std::optional<model::ChatAdminState>> getChatAdminState(QString chatId);
     QCoro::Task<void> addMembers(QString chatId, QStringList userIds);
     // Nothing on success, else "owner" or "error".
     QCoro::Task<std::optional<QString>> removeMember(QString chatId, QString userId);
-    QCoro::Task<void> setMemberRole(QString chatId, QString userId, bool admin, bool anon = false, qint64 rights = 0,
-                                    QString title = {});
+    QCoro::Task<void> setMemberRole(
+        QString chatId, QString userId, bool admin, bool anon = false, qint64 rights = 0, QString title = {});
     QCoro::Task<void> restrictMember(QString chatId, QString userId, qint64 perms, qint64 until, bool lift = false);
     QCoro::Task<void> banMember(QString chatId, QString userId);
     QCoro::Task<void> unbanMember(QString chatId, QString userId);

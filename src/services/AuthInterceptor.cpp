@@ -11,8 +11,7 @@ namespace services {
 
 AuthInterceptor::AuthInterceptor(TokenProvider tokenProvider)
     : m_tokenProvider(std::move(tokenProvider))
-{
-}
+{ }
 
 gen::CallOptions AuthInterceptor::withAuth(const gen::CallOptions &options) const
 {
@@ -29,8 +28,8 @@ gen::CallOptions AuthInterceptor::withAuth(const gen::CallOptions &options) cons
     return options.mergedWith(auth);
 }
 
-QCoro::Task<grpc::Status> AuthInterceptor::interceptUnary(const gen::MethodInfo &, const google::protobuf::Message &,
-                                                          gen::CallOptions options, UnaryInvoker invoker)
+QCoro::Task<grpc::Status> AuthInterceptor::interceptUnary(
+    const gen::MethodInfo &, const google::protobuf::Message &, gen::CallOptions options, UnaryInvoker invoker)
 {
     grpc::Status status = co_await invoker(withAuth(options));
     if (!status.ok())
@@ -38,8 +37,8 @@ QCoro::Task<grpc::Status> AuthInterceptor::interceptUnary(const gen::MethodInfo 
     co_return status;
 }
 
-gen::CallOptions AuthInterceptor::interceptStreaming(const gen::MethodInfo &, const google::protobuf::Message &,
-                                                     gen::CallOptions options)
+gen::CallOptions AuthInterceptor::interceptStreaming(
+    const gen::MethodInfo &, const google::protobuf::Message &, gen::CallOptions options)
 {
     return withAuth(options);
 }
@@ -60,13 +59,12 @@ void PermanentBan::note(const grpc::Status &status)
     }
 }
 
-std::unique_ptr<gen::AuthServiceClient> buildAuthClient(TokenProvider tokenProvider,
-                                                        std::shared_ptr<grpc::ChannelInterface> channel)
+std::unique_ptr<gen::AuthServiceClient> buildAuthClient(
+    TokenProvider tokenProvider, std::shared_ptr<grpc::ChannelInterface> channel)
 {
     if (!channel)
         channel = grpcChannel();
-    return std::make_unique<gen::AuthServiceClient>(
-        std::move(channel), gen::CallOptions{},
+    return std::make_unique<gen::AuthServiceClient>(std::move(channel), gen::CallOptions{},
         gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(std::move(tokenProvider))});
 }
 

@@ -54,16 +54,15 @@ int slowmodeSeconds(const QString &message)
 
 ChatOperations::ChatOperations(ServiceCore &core)
     : m_core(core)
-{
-}
+{ }
 
 ChatOperations::~ChatOperations() = default;
 
 QCoro::Task<QList<model::Chat>> ChatOperations::fetchChats()
 {
     gen::ChatServiceClient *client = m_core.chat.get();
-    const gen::Reply<wire::ChatList> reply =
-        co_await ServiceCore::retry<wire::ChatList>([client] { return client->getChats(wire::Empty()); });
+    const gen::Reply<wire::ChatList> reply
+        = co_await ServiceCore::retry<wire::ChatList>([client] { return client->getChats(wire::Empty()); });
     throwIfFailed(reply);
     QList<model::Chat> chats;
     chats.reserve(reply.value.chats_size());
@@ -82,8 +81,8 @@ QCoro::Task<HistoryPage> ChatOperations::fetchHistory(QString chatId, qint64 bef
     // lives in this frame, which outlives the retry.
     gen::ChatServiceClient *client = m_core.chat.get();
     const wire::HistoryRequest *pending = &request;
-    const gen::Reply<wire::MessageList> reply =
-        co_await ServiceCore::retry<wire::MessageList>([client, pending] { return client->getHistory(*pending); });
+    const gen::Reply<wire::MessageList> reply
+        = co_await ServiceCore::retry<wire::MessageList>([client, pending] { return client->getHistory(*pending); });
     throwIfFailed(reply);
     HistoryPage page = pageFromWire(reply.value);
     if (m_core.decryptList)
@@ -124,7 +123,7 @@ QCoro::Task<std::optional<model::Message>> ChatOperations::sendText(QString chat
 
     if (reply.code() == grpc::StatusCode::UNAVAILABLE) {
         QString line = QStringLiteral("[TalvikService] sendText failed (offline?): ")
-                       + ServiceError::fromStatus(reply.status).text();
+            + ServiceError::fromStatus(reply.status).text();
         qInfo().noquote() << line.replace(QLatin1Char('\n'), QLatin1Char(' '));
         co_return std::nullopt;
     }
@@ -133,8 +132,7 @@ QCoro::Task<std::optional<model::Message>> ChatOperations::sendText(QString chat
         if (m_core.callbacks.onSlowmode)
             m_core.callbacks.onSlowmode(chatId, slowmodeSeconds(message));
     }
-    if (reply.code() == grpc::StatusCode::PERMISSION_DENIED
-        && message.contains(QStringLiteral("писать пока нельзя"))) {
+    if (reply.code() == grpc::StatusCode::PERMISSION_DENIED && message.contains(QStringLiteral("писать пока нельзя"))) {
         if (m_core.callbacks.onWriteBanned)
             m_core.callbacks.onWriteBanned();
     }
@@ -252,8 +250,8 @@ QCoro::Task<void> ChatOperations::clearHistory(QString chatId)
     logAndThrow("clearHistory", reply);
 }
 
-QCoro::Task<bool> ChatOperations::forwardMessages(QString fromChatId, QStringList messageIds, QStringList toChatIds,
-                                                  bool hideCaptions, bool hideSender)
+QCoro::Task<bool> ChatOperations::forwardMessages(
+    QString fromChatId, QStringList messageIds, QStringList toChatIds, bool hideCaptions, bool hideSender)
 {
     wire::ForwardRequest request;
     request.set_from_chat_id(toWireText(fromChatId));
@@ -275,8 +273,8 @@ QCoro::Task<bool> ChatOperations::toggleFavoriteGif(model::GifData gif)
     g->set_width(int(gif.width));
     g->set_height(int(gif.height));
     g->set_title(toWireText(gif.title));
-    const gen::Reply<wire::ToggleFavoriteGifResponse> reply =
-        co_await m_core.chat->toggleFavoriteGif(std::move(request));
+    const gen::Reply<wire::ToggleFavoriteGifResponse> reply
+        = co_await m_core.chat->toggleFavoriteGif(std::move(request));
     throwIfFailed(reply);
     co_return reply.value.favorited();
 }
@@ -296,8 +294,8 @@ std::optional<model::PollData> pollResult(const char *operation, const gen::Repl
 
 } // namespace
 
-QCoro::Task<std::optional<model::PollData>> ChatOperations::votePoll(QString chatId, QString messageId,
-                                                                     QStringList optionIds)
+QCoro::Task<std::optional<model::PollData>> ChatOperations::votePoll(
+    QString chatId, QString messageId, QStringList optionIds)
 {
     wire::VotePollRequest request;
     request.set_chat_id(toWireText(chatId));
@@ -308,8 +306,8 @@ QCoro::Task<std::optional<model::PollData>> ChatOperations::votePoll(QString cha
     co_return pollResult("votePoll", reply);
 }
 
-QCoro::Task<std::optional<model::PollData>> ChatOperations::addPollOption(QString chatId, QString messageId,
-                                                                          QString text)
+QCoro::Task<std::optional<model::PollData>> ChatOperations::addPollOption(
+    QString chatId, QString messageId, QString text)
 {
     wire::AddPollOptionRequest request;
     request.set_chat_id(toWireText(chatId));
@@ -363,8 +361,7 @@ QCoro::Task<QList<model::GroupResult>> ChatOperations::searchGroups(QString quer
     groups.reserve(reply.value.groups_size());
     for (const wire::GroupResult &g : reply.value.groups()) {
         groups.push_back(model::GroupResult{wireText(g.id()), wireText(g.name()), wireText(g.username()),
-                                            wireText(g.av()), wireText(g.txt()), wireText(g.avatar_url()),
-                                            g.members(), g.channel()});
+            wireText(g.av()), wireText(g.txt()), wireText(g.avatar_url()), g.members(), g.channel()});
     }
     co_return groups;
 }
@@ -405,8 +402,8 @@ QCoro::Task<std::optional<TranslationResult>> ChatOperations::translateText(QStr
     request.set_source_lang(std::string());
     const gen::Reply<wire::TranslateResponse> reply = co_await m_core.chat->translate(std::move(request));
     if (reply.ok())
-        co_return TranslationResult{wireText(reply.value.translated_text()),
-                                    wireText(reply.value.detected_source_lang()), true};
+        co_return TranslationResult{
+            wireText(reply.value.translated_text()), wireText(reply.value.detected_source_lang()), true};
     if (reply.code() == grpc::StatusCode::UNAVAILABLE)
         co_return TranslationResult{};
     co_return std::nullopt;

@@ -30,7 +30,8 @@ namespace services {
 struct ServiceCore;
 
 // The optional parts of a sent message.
-struct SendParts {
+struct SendParts
+{
     std::optional<model::AttachData> attach;
     std::optional<model::CircleVideo> circle;
     std::optional<model::ForwardInfo> forwarded; // accepted; the request has no field for it
@@ -47,7 +48,8 @@ struct SendParts {
 // The everyday chat and message operations of the server client. Each is one call whose failure
 // behaviour is fixed per operation: reads give nothing or an empty list, fire-and-forget writes log
 // a line, message actions log and throw ServiceError, and a few pass the ServiceError on unlogged.
-class ChatOperations {
+class ChatOperations
+{
 public:
     explicit ChatOperations(ServiceCore &core);
     virtual ~ChatOperations();
@@ -77,7 +79,7 @@ public:
     QCoro::Task<void> clearHistory(QString chatId);
 
     QCoro::Task<bool> forwardMessages(QString fromChatId, QStringList messageIds, QStringList toChatIds,
-                                      bool hideCaptions = false, bool hideSender = false);
+        bool hideCaptions = false, bool hideSender = false);
     // Whether the GIF is now a favourite; a failure is thrown.
     QCoro::Task<bool> toggleFavoriteGif(model::GifData gif);
 

@@ -20,8 +20,7 @@ namespace services {
 using crypto::E2eeService;
 using namespace e2ee_detail;
 
-E2eeHooks::State::State(ServiceCore &serviceCore, std::function<void(const wire::Envelope &)> dispatchFn,
-                        Options opts)
+E2eeHooks::State::State(ServiceCore &serviceCore, std::function<void(const wire::Envelope &)> dispatchFn, Options opts)
     : core(&serviceCore)
     , dispatch(std::move(dispatchFn))
     , options(std::move(opts))
@@ -33,11 +32,11 @@ E2eeHooks::State::State(ServiceCore &serviceCore, std::function<void(const wire:
     pushTimer.setSingleShot(true);
     pushTimer.setInterval(options.pushDelay);
     QObject::connect(&pushTimer, &QTimer::timeout, &pushTimer,
-                     [this] { launch(pushHistoryDelta(), QStringLiteral("pushHistoryDelta")); });
+        [this] { launch(pushHistoryDelta(), QStringLiteral("pushHistoryDelta")); });
     refetchTimer.setSingleShot(true);
     refetchTimer.setInterval(options.refetchDelay);
     QObject::connect(&refetchTimer, &QTimer::timeout, &refetchTimer,
-                     [this] { launch(refetchVault(), QStringLiteral("refetchVault")); });
+        [this] { launch(refetchVault(), QStringLiteral("refetchVault")); });
 }
 
 void E2eeHooks::State::close()
@@ -175,8 +174,7 @@ QCoro::Task<void> E2eeHooks::State::openLive(wire::Envelope envelope)
         QString opened = placeholder();
         try {
             opened = co_await decryptText(messageId, peer, ciphertext, true);
-        } catch (...) {
-        }
+        } catch (...) { }
         envelope.set_edit_text(opened.toStdString());
     }
 
@@ -336,8 +334,7 @@ QCoro::Task<void> E2eeHooks::State::decryptList(std::vector<model::Message> *mes
     std::function<QCoro::Task<void>()> job = [self, pending] { return self->openPage(pending); };
     try {
         co_await enqueue(std::move(job));
-    } catch (...) {
-    }
+    } catch (...) { }
     // Whatever the queue could not reach is never shown as raw ciphertext.
     for (model::Message *message : pending) {
         if (message->text && E2eeService::isEncrypted(*message->text))
@@ -350,7 +347,7 @@ QCoro::Task<void> E2eeHooks::State::openPage(std::vector<model::Message *> pendi
     const auto self = shared_from_this();
     // Ratchet chains advance one message at a time, oldest first.
     std::stable_sort(pending.begin(), pending.end(),
-                     [](const model::Message *a, const model::Message *b) { return a->seq < b->seq; });
+        [](const model::Message *a, const model::Message *b) { return a->seq < b->seq; });
     bool refetch = false;
     for (model::Message *message : pending) {
         const QString id = message->id.value_or(QString());
@@ -405,13 +402,11 @@ QCoro::Task<void> E2eeHooks::State::openPage(std::vector<model::Message *> pendi
 
 E2eeHooks::E2eeHooks(ServiceCore &core, std::function<void(const wire::Envelope &)> dispatch)
     : E2eeHooks(core, std::move(dispatch), Options{})
-{
-}
+{ }
 
 E2eeHooks::E2eeHooks(ServiceCore &core, std::function<void(const wire::Envelope &)> dispatch, Options options)
     : m_state(std::make_shared<State>(core, std::move(dispatch), std::move(options)))
-{
-}
+{ }
 
 E2eeHooks::~E2eeHooks()
 {
@@ -428,8 +423,8 @@ bool E2eeHooks::handleItem(const wire::Envelope &envelope)
     if (!text && !edit)
         return false;
     // The queued copy is the one that gets opened: the caller's envelope stays as it came.
-    launch(state->enqueue([state, copy = envelope] { return state->openLive(copy); }),
-           QStringLiteral("decryptEnvelope"));
+    launch(
+        state->enqueue([state, copy = envelope] { return state->openLive(copy); }), QStringLiteral("decryptEnvelope"));
     return true;
 }
 
@@ -469,8 +464,7 @@ void E2eeHooks::setE2eeAccountKey(QString password, QString userId)
         return;
     auto derivation = std::make_shared<State::Kek>();
     m_state->kek = derivation;
-    launch(m_state->deriveKek(derivation, std::move(password), std::move(userId)),
-           QStringLiteral("setE2eeAccountKey"));
+    launch(m_state->deriveKek(derivation, std::move(password), std::move(userId)), QStringLiteral("setE2eeAccountKey"));
 }
 
 QCoro::Task<void> E2eeHooks::publishE2eeKeys()

@@ -29,7 +29,8 @@ struct ServiceCore;
 // The encrypted direct-chat hooks of the server client: the serial decrypt queue for live envelopes
 // and history pages, the placeholder for texts that cannot be opened, the restore wait and the
 // vault upload/refetch around the opened-text cache.
-class E2eeHooks {
+class E2eeHooks
+{
 public:
     static constexpr auto kPlaceholder = "Старое зашифрованное сообщение";
     static constexpr auto kVaultKeyName = "backup.kek";
@@ -37,7 +38,8 @@ public:
 
     // Where the hooks keep things and how long they wait; tests point these at temporary stores and
     // shorten the timers.
-    struct Options {
+    struct Options
+    {
         PrefsStore *prefs = nullptr; // the opened-text cache; null = the process's store
         // Makes the key stores (the key manager's and the cache's); empty = secure storage.
         std::function<std::unique_ptr<crypto::KeyStore>()> makeKeyStore;

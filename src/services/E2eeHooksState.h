@@ -50,8 +50,8 @@ inline QString placeholder()
 
 inline std::optional<QString> strictUtf8(const QByteArray &data)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(data);
     if (decoder.hasError())
         return std::nullopt;
@@ -60,7 +60,8 @@ inline std::optional<QString> strictUtf8(const QByteArray &data)
 
 // Something that ends once. Waiters are resumed from the event loop, never from inside the code
 // that ends it, so that code never runs a waiter's continuation on its own stack.
-struct Gate {
+struct Gate
+{
     bool finished = false;
     std::exception_ptr error;
     std::vector<std::function<void()>> waiters;
@@ -76,7 +77,8 @@ struct Gate {
     }
 };
 
-struct GateAwaiter {
+struct GateAwaiter
+{
     std::shared_ptr<Gate> gate;
     std::optional<std::chrono::milliseconds> timeout;
 
@@ -95,11 +97,11 @@ struct GateAwaiter {
         if (timeout)
             QTimer::singleShot(*timeout, QCoreApplication::instance(), resume);
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
-inline QCoro::Task<void> waitGate(std::shared_ptr<Gate> gate,
-                                  std::optional<std::chrono::milliseconds> timeout = std::nullopt)
+inline QCoro::Task<void> waitGate(
+    std::shared_ptr<Gate> gate, std::optional<std::chrono::milliseconds> timeout = std::nullopt)
 {
     GateAwaiter awaiter{std::move(gate), timeout};
     co_await awaiter;
@@ -127,7 +129,8 @@ inline QCoro::Task<QList<crypto::E2eeDeviceBundle>> noDevices(QString)
     co_return QList<crypto::E2eeDeviceBundle>{};
 }
 
-struct HistoryEntry {
+struct HistoryEntry
+{
     QString id;
     QByteArray blob;
 };
@@ -143,7 +146,8 @@ inline std::vector<HistoryEntry> entriesOf(const wire::E2eeBackupResponse &respo
 
 enum class OpenResult { Opened, Nothing, OpenFailure, OtherError };
 
-struct OpenOutcome {
+struct OpenOutcome
+{
     OpenResult result = OpenResult::Nothing;
     QString text;
 };
@@ -160,12 +164,15 @@ QCoro::Task<std::optional<crypto::PreKeyBundle>> fetchBundleFor(std::weak_ptr<E2
 
 } // namespace e2ee_detail
 
-struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State> {
-    struct Job {
+struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State>
+{
+    struct Job
+    {
         std::function<QCoro::Task<void>()> run;
         std::shared_ptr<e2ee_detail::Gate> done;
     };
-    struct Kek {
+    struct Kek
+    {
         std::shared_ptr<e2ee_detail::Gate> ready = std::make_shared<e2ee_detail::Gate>();
         std::optional<QByteArray> key;
     };

@@ -29,8 +29,7 @@ QCoro::Task<void> E2eeHooks::State::publishKeys()
     runningSetup = run;
     try {
         co_await setupRun();
-    } catch (...) {
-    }
+    } catch (...) { }
     restored = true;
     undecryptable.clear();
     if (repaintPending) {
@@ -77,8 +76,7 @@ QCoro::Task<void> E2eeHooks::State::deriveKek(std::shared_ptr<Kek> target, QStri
     QByteArray key;
     try {
         key = co_await crypto::AccountBackup::deriveKey(password, userId);
-    } catch (...) {
-    }
+    } catch (...) { }
     if (key.isEmpty()) {
         target->ready->finish();
         co_return;

@@ -11,9 +11,10 @@ namespace services {
 
 // Where the window's channel connects. The default is the build-time service host on port 443 with
 // the system's trusted roots; tests point it at their own service.
-struct ChannelTarget {
-    std::string target;               // "host:port"
-    std::string rootCertsPem;         // empty: the system's trusted roots
+struct ChannelTarget
+{
+    std::string target; // "host:port"
+    std::string rootCertsPem; // empty: the system's trusted roots
     std::string sslTargetNameOverride; // empty: check the host's own name
 
     static ChannelTarget serviceHost();

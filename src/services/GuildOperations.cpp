@@ -8,8 +8,7 @@ namespace services {
 namespace {
 
 // True on success; a failure is logged.
-template <typename T>
-bool logged(const char *operation, const gen::Reply<T> &reply)
+template <typename T> bool logged(const char *operation, const gen::Reply<T> &reply)
 {
     if (!reply.ok())
         ServiceCore::logFail(QLatin1String(operation), reply.status);
@@ -27,8 +26,7 @@ wire::GuildIdRequest guildIdRequest(const QString &guildId)
 
 GuildOperations::GuildOperations(ServiceCore &core)
     : m_core(core)
-{
-}
+{ }
 
 QCoro::Task<QList<model::Guild>> GuildOperations::fetchGuilds()
 {
@@ -181,8 +179,8 @@ QCoro::Task<bool> GuildOperations::deleteGuild(QString guildId)
     co_return logged("deleteGuild", reply);
 }
 
-QCoro::Task<std::optional<model::InviteLink>> GuildOperations::createGuildInvite(QString guildId, qint64 expiresAt,
-                                                                                 int usageLimit)
+QCoro::Task<std::optional<model::InviteLink>> GuildOperations::createGuildInvite(
+    QString guildId, qint64 expiresAt, int usageLimit)
 {
     wire::CreateGuildInviteRequest request;
     request.set_guild_id(toWireText(guildId));
@@ -194,8 +192,8 @@ QCoro::Task<std::optional<model::InviteLink>> GuildOperations::createGuildInvite
     co_return inviteFromWire(reply.value);
 }
 
-QCoro::Task<std::optional<model::Chat>> GuildOperations::createGuildChannel(QString guildId, QString name,
-                                                                            QString kind, QString parentId)
+QCoro::Task<std::optional<model::Chat>> GuildOperations::createGuildChannel(
+    QString guildId, QString name, QString kind, QString parentId)
 {
     wire::CreateChannelRequest request;
     request.set_guild_id(toWireText(guildId));
@@ -247,8 +245,8 @@ QCoro::Task<void> GuildOperations::reorderChannels(QString guildId, std::vector<
     logAndThrow("reorderChannels", reply);
 }
 
-QCoro::Task<std::optional<model::GuildRole>> GuildOperations::createRole(QString guildId, QString name, QString color,
-                                                                         qint64 perms)
+QCoro::Task<std::optional<model::GuildRole>> GuildOperations::createRole(
+    QString guildId, QString name, QString color, qint64 perms)
 {
     wire::CreateRoleRequest request;
     request.set_guild_id(toWireText(guildId));
@@ -263,8 +261,8 @@ QCoro::Task<std::optional<model::GuildRole>> GuildOperations::createRole(QString
     co_return roleFromWire(reply.value);
 }
 
-QCoro::Task<std::optional<model::GuildRole>> GuildOperations::updateRole(QString guildId, QString roleId,
-                                                                         RoleChanges changes)
+QCoro::Task<std::optional<model::GuildRole>> GuildOperations::updateRole(
+    QString guildId, QString roleId, RoleChanges changes)
 {
     wire::UpdateRoleRequest request;
     request.set_guild_id(toWireText(guildId));
@@ -349,8 +347,8 @@ QCoro::Task<void> GuildOperations::leaveVoice(QString guildId, QString channelId
     logged("leaveVoice", reply);
 }
 
-QCoro::Task<void> GuildOperations::updateVoiceState(QString guildId, QString channelId, bool deafened, bool muted,
-                                                    bool streaming)
+QCoro::Task<void> GuildOperations::updateVoiceState(
+    QString guildId, QString channelId, bool deafened, bool muted, bool streaming)
 {
     wire::UpdateVoiceStateRequest request;
     request.set_guild_id(toWireText(guildId));

@@ -24,14 +24,16 @@ namespace services {
 struct ServiceCore;
 
 // One move of a channel: any part left out is not sent.
-struct ChannelMove {
+struct ChannelMove
+{
     std::optional<QString> channelId;
     std::optional<QString> parentId;
     std::optional<int> position;
 };
 
 // A guild's editable fields; all of them go to the service on every update.
-struct GuildChanges {
+struct GuildChanges
+{
     QString accent;
     QString bannerUrl;
     QString description;
@@ -41,7 +43,8 @@ struct GuildChanges {
 };
 
 // A role's editable fields; all of them go to the service on every update.
-struct RoleChanges {
+struct RoleChanges
+{
     QString color;
     bool hoist = false;
     bool mentionable = false;
@@ -52,7 +55,8 @@ struct RoleChanges {
 // Guild operations of the server client: reading, creating, joining and leaving guilds, channels and
 // categories, roles, member moderation and voice rooms. Reads give nothing or an empty list (most log
 // the failure); member moderation logs and throws ServiceError.
-class GuildOperations {
+class GuildOperations
+{
 public:
     explicit GuildOperations(ServiceCore &core);
 
@@ -72,17 +76,16 @@ public:
     QCoro::Task<std::optional<QString>> setGuildUsername(QString guildId, QString username);
     QCoro::Task<bool> leaveGuild(QString guildId);
     QCoro::Task<bool> deleteGuild(QString guildId);
-    QCoro::Task<std::optional<model::InviteLink>> createGuildInvite(QString guildId, qint64 expiresAt = 0,
-                                                                    int usageLimit = 0);
+    QCoro::Task<std::optional<model::InviteLink>> createGuildInvite(
+        QString guildId, qint64 expiresAt = 0, int usageLimit = 0);
 
-    QCoro::Task<std::optional<model::Chat>> createGuildChannel(QString guildId, QString name, QString kind,
-                                                               QString parentId);
+    QCoro::Task<std::optional<model::Chat>> createGuildChannel(
+        QString guildId, QString name, QString kind, QString parentId);
     QCoro::Task<bool> deleteGuildChannel(QString guildId, QString channelId);
     QCoro::Task<std::optional<model::GuildCategory>> createGuildCategory(QString guildId, QString name);
     QCoro::Task<void> reorderChannels(QString guildId, std::vector<ChannelMove> moves);
 
-    QCoro::Task<std::optional<model::GuildRole>> createRole(QString guildId, QString name, QString color,
-                                                            qint64 perms);
+    QCoro::Task<std::optional<model::GuildRole>> createRole(QString guildId, QString name, QString color, qint64 perms);
     QCoro::Task<std::optional<model::GuildRole>> updateRole(QString guildId, QString roleId, RoleChanges changes);
     QCoro::Task<bool> deleteRole(QString guildId, QString roleId);
 

@@ -18,7 +18,8 @@ namespace services {
 // What every operation of the server client shares: the two stubs, the client id, the callbacks,
 // the signed-in user and the failure log. Owned by TalvikServiceImpl; the operation groups hold a
 // reference to it.
-struct ServiceCore {
+struct ServiceCore
+{
     std::unique_ptr<gen::ChatServiceClient> chat;
     std::unique_ptr<gen::GuildServiceClient> guild;
     TokenProvider tokenProvider;
@@ -38,8 +39,7 @@ struct ServiceCore {
 
     // Up to four attempts, waiting 400, 800 and 1600 ms before the 2nd, 3rd and 4th, for transient
     // failures only; the last reply is returned as it is.
-    template <typename T>
-    static QCoro::Task<gen::Reply<T>> retry(std::function<QCoro::Task<gen::Reply<T>>()> call)
+    template <typename T> static QCoro::Task<gen::Reply<T>> retry(std::function<QCoro::Task<gen::Reply<T>>()> call)
     {
         std::chrono::milliseconds delay(400);
         for (int attempt = 1;; ++attempt) {
@@ -56,8 +56,7 @@ struct ServiceCore {
 // Failure styles shared by the operation groups.
 
 // Logs the failure of an operation and passes it on to the caller.
-template <typename T>
-void logAndThrow(const char *operation, const gen::Reply<T> &reply)
+template <typename T> void logAndThrow(const char *operation, const gen::Reply<T> &reply)
 {
     if (reply.ok())
         return;
@@ -66,16 +65,14 @@ void logAndThrow(const char *operation, const gen::Reply<T> &reply)
 }
 
 // Passes a failure on to the caller unlogged.
-template <typename T>
-void throwIfFailed(const gen::Reply<T> &reply)
+template <typename T> void throwIfFailed(const gen::Reply<T> &reply)
 {
     if (!reply.ok())
         throw ServiceError::fromStatus(reply.status);
 }
 
 // Logs a failure of a fire-and-forget write and goes on.
-template <typename T>
-void logIfFailed(const char *operation, const gen::Reply<T> &reply)
+template <typename T> void logIfFailed(const char *operation, const gen::Reply<T> &reply)
 {
     if (!reply.ok())
         ServiceCore::logFail(QLatin1String(operation), reply.status);

@@ -8,8 +8,7 @@ ServiceError::ServiceError(int code, QString message)
     : std::runtime_error(message.toStdString())
     , m_code(code)
     , m_message(std::move(message))
-{
-}
+{ }
 
 ServiceError ServiceError::fromStatus(const grpc::Status &status)
 {
@@ -26,8 +25,7 @@ QString ServiceError::text() const
 ServiceRefused::ServiceRefused(QString message)
     : std::runtime_error(message.toStdString())
     , m_message(std::move(message))
-{
-}
+{ }
 
 bool isPermanentBanError(int code, const QString &message)
 {
@@ -36,8 +34,7 @@ bool isPermanentBanError(int code, const QString &message)
 
 bool isPermanentBanError(const grpc::Status &status)
 {
-    return isPermanentBanError(static_cast<int>(status.error_code()),
-                               QString::fromStdString(status.error_message()));
+    return isPermanentBanError(static_cast<int>(status.error_code()), QString::fromStdString(status.error_message()));
 }
 
 QString errorText(const std::exception &error)

@@ -12,7 +12,8 @@ namespace services {
 
 // A failed server call as the operations pass it on: the gRPC status code and the service's text.
 // Code -1 marks an error that is not a gRPC status (the call never reached the service).
-class ServiceError : public std::runtime_error {
+class ServiceError : public std::runtime_error
+{
 public:
     ServiceError(int code, QString message);
     static ServiceError fromStatus(const grpc::Status &status);
@@ -29,7 +30,8 @@ private:
 };
 
 // The service refused to create a group or a guild; the message is its own refusal text.
-class ServiceRefused : public std::runtime_error {
+class ServiceRefused : public std::runtime_error
+{
 public:
     explicit ServiceRefused(QString message);
     const QString &message() const { return m_message; }

@@ -10,18 +10,21 @@
 namespace services {
 
 // One page of history, oldest first.
-struct HistoryPage {
+struct HistoryPage
+{
     std::vector<model::Message> messages;
     bool hasMore = false;
 };
 
-struct TranslationResult {
+struct TranslationResult
+{
     QString translated;
     QString sourceLang;
     bool ok = false;
 };
 
-struct DiscussionInfo {
+struct DiscussionInfo
+{
     QString groupId;
     QString rootMessageId;
     int commentCount = 0;

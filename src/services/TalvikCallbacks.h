@@ -15,7 +15,8 @@ namespace services {
 
 // What the server client reports to the application state, one function per event. Any may be
 // left empty; the bootstrap wires every one of them.
-struct TalvikCallbacks {
+struct TalvikCallbacks
+{
     std::function<void(QString chatId, model::Message message)> onMessage;
     std::function<void(QString chatId, QString userName, QString userId, QString action)> onTyping;
     std::function<void(QString chatId, QString draft)> onDraft;

@@ -5,13 +5,13 @@
 #include "crypto/PreKeyBundle.h"
 #include "services/E2eeHooks.h"
 #include "services/GrpcChannel.h"
-#include "services/e2ee/E2eeDirectoryHttp.h"
 #include "services/ServiceCore.h"
 #include "services/WireMapping.h"
+#include "services/e2ee/E2eeDirectoryHttp.h"
 
 #include <QDateTime>
-#include <QNetworkAccessManager>
 #include <QDebug>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <grpcpp/channel.h>
 
@@ -33,19 +33,19 @@ void logLine(const QString &line)
 
 } // namespace
 
-struct TalvikServiceImpl::Stream {
+struct TalvikServiceImpl::Stream
+{
     std::unique_ptr<gen::StreamCall> call;
 };
 
 ServiceCoreHolder::ServiceCoreHolder()
     : m_corePtr(std::make_unique<ServiceCore>())
-{
-}
+{ }
 
 ServiceCoreHolder::~ServiceCoreHolder() = default;
 
 TalvikServiceImpl::TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallbacks callbacks,
-                                     std::shared_ptr<grpc::ChannelInterface> channel, QObject *parent)
+    std::shared_ptr<grpc::ChannelInterface> channel, QObject *parent)
     : QObject(parent)
     , ChatOperations(*m_corePtr)
     , AdminOperations(*m_corePtr)
@@ -58,11 +58,9 @@ TalvikServiceImpl::TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallback
     core.callbacks = std::move(callbacks);
     core.clientId = genClientId();
     // Each stub has its own interceptor on the same token provider.
-    core.chat = std::make_unique<gen::ChatServiceClient>(
-        channel, gen::CallOptions{},
+    core.chat = std::make_unique<gen::ChatServiceClient>(channel, gen::CallOptions{},
         gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(core.tokenProvider)});
-    core.guild = std::make_unique<gen::GuildServiceClient>(
-        channel, gen::CallOptions{},
+    core.guild = std::make_unique<gen::GuildServiceClient>(channel, gen::CallOptions{},
         gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(core.tokenProvider)});
 
     // The device directory speaks HTTPS to the same host with the same bearer token.
@@ -73,14 +71,12 @@ TalvikServiceImpl::TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallback
             co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
         });
     E2eeHooks::Options options;
-    options.listDevices = [directory = m_directory.get()](QString userId) {
-        return directory->listDevices(std::move(userId));
-    };
+    options.listDevices
+        = [directory = m_directory.get()](QString userId) { return directory->listDevices(std::move(userId)); };
     m_e2ee = std::make_unique<E2eeHooks>(
         core, [this](const wire::Envelope &envelope) { onEnvelope(envelope); }, std::move(options));
-    core.decryptList = [hooks = m_e2ee.get()](std::vector<model::Message> *messages) {
-        return hooks->decryptList(messages);
-    };
+    core.decryptList
+        = [hooks = m_e2ee.get()](std::vector<model::Message> *messages) { return hooks->decryptList(messages); };
 
     m_reconnectTimer.setSingleShot(true);
     m_reconnectTimer.setInterval(kReconnectDelayMs);
@@ -140,7 +136,8 @@ void TalvikServiceImpl::connect()
         QPointer<TalvikServiceImpl> self(this);
         auto stream = std::make_unique<Stream>();
         stream->call = core.chat->subscribe(
-            request, [self](const wire::Envelope &envelope) {
+            request,
+            [self](const wire::Envelope &envelope) {
                 if (self)
                     self->handleItem(envelope);
             },
@@ -151,7 +148,7 @@ void TalvikServiceImpl::connect()
                     self->scheduleReconnect(QStringLiteral("stream closed"));
                 else
                     self->scheduleReconnect(ServiceError::fromStatus(status).text(),
-                                            static_cast<int>(status.error_code()), text(status.error_message()));
+                        static_cast<int>(status.error_code()), text(status.error_message()));
             });
         m_stream = std::move(stream);
         logLine(QStringLiteral("[TalvikService] subscribed (gRPC) as ") + core.clientId);
@@ -315,8 +312,7 @@ void TalvikServiceImpl::onEnvelope(const wire::Envelope &e)
                 cb.onVoiceState(voiceStateFromWire(e.voice_state()));
         } else if (type == "ring") {
             if (cb.onRing)
-                cb.onRing(chatId, text(e.call_kind()), text(e.call_mode()), text(e.caller_name()),
-                          text(e.caller_id()));
+                cb.onRing(chatId, text(e.call_kind()), text(e.call_mode()), text(e.caller_name()), text(e.caller_id()));
         } else if (e.has_message()) {
             if (cb.onMessage)
                 cb.onMessage(chatId, messageFromWire(e.message()));

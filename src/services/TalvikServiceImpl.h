@@ -35,7 +35,8 @@ class E2eeHooks;
 class E2eeDirectoryHttp;
 
 // Owns the ServiceCore so the operation groups can be built on it before the client itself.
-class ServiceCoreHolder {
+class ServiceCoreHolder
+{
 protected:
     ServiceCoreHolder();
     ~ServiceCoreHolder();
@@ -45,15 +46,16 @@ protected:
 // The one server client of a window: every chat, administration and guild operation, and the live
 // event stream with its reconnect policy and dispatch by envelope type.
 class TalvikServiceImpl : public QObject,
-                         private ServiceCoreHolder,
-                         public ChatOperations,
-                         public AdminOperations,
-                         public GuildOperations {
+                          private ServiceCoreHolder,
+                          public ChatOperations,
+                          public AdminOperations,
+                          public GuildOperations
+{
     Q_OBJECT
 public:
     // `channel` defaults to the window's one channel.
     TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallbacks callbacks,
-                      std::shared_ptr<grpc::ChannelInterface> channel = {}, QObject *parent = nullptr);
+        std::shared_ptr<grpc::ChannelInterface> channel = {}, QObject *parent = nullptr);
     ~TalvikServiceImpl() override;
 
     const QString &clientId() const;

@@ -47,19 +47,18 @@ QString mediaExt(const QString &text)
 
 bool nameLooksLikePhoto(const QString &text)
 {
-    static const QStringList exts{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                  QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("bmp"),
-                                  QStringLiteral("heic"), QStringLiteral("heif")};
+    static const QStringList exts{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("heic"),
+        QStringLiteral("heif")};
     return exts.contains(mediaExt(text));
 }
 
 bool nameLooksLikeVideo(const QString &text)
 {
-    static const QStringList exts{QStringLiteral("mp4"), QStringLiteral("mov"),  QStringLiteral("webm"),
-                                  QStringLiteral("mkv"), QStringLiteral("m4v"),  QStringLiteral("avi"),
-                                  QStringLiteral("3gp"), QStringLiteral("mpeg"), QStringLiteral("mpg"),
-                                  QStringLiteral("wmv"), QStringLiteral("flv"),  QStringLiteral("ogv"),
-                                  QStringLiteral("ts")};
+    static const QStringList exts{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("webm"),
+        QStringLiteral("mkv"), QStringLiteral("m4v"), QStringLiteral("avi"), QStringLiteral("3gp"),
+        QStringLiteral("mpeg"), QStringLiteral("mpg"), QStringLiteral("wmv"), QStringLiteral("flv"),
+        QStringLiteral("ogv"), QStringLiteral("ts")};
     return exts.contains(mediaExt(text));
 }
 
@@ -67,11 +66,11 @@ bool mimeLooksLikePhoto(const std::optional<QString> &mime)
 {
     const QString m = mime.value_or(QString()).toLower();
     return m.startsWith(QLatin1String("image/")) && !m.contains(QLatin1String("svg"))
-           && !m.contains(QLatin1String("tiff")) && !m.contains(QLatin1String("dng"));
+        && !m.contains(QLatin1String("tiff")) && !m.contains(QLatin1String("dng"));
 }
 
-QString inferredAttachmentKind(const QString &kind, const std::optional<QString> &mime, const QString &name,
-                               const std::optional<QString> &url)
+QString inferredAttachmentKind(
+    const QString &kind, const std::optional<QString> &mime, const QString &name, const std::optional<QString> &url)
 {
     if (kind == QLatin1String("photo") || kind == QLatin1String("video") || kind == QLatin1String("file"))
         return kind;
@@ -238,8 +237,8 @@ model::Message messageFromWire(const wire::Message &m)
         msg.gif = gifFromWire(m.gif());
     if (m.has_attach()) {
         const wire::AttachData &a = m.attach();
-        msg.attach = model::AttachData{wireText(a.kind()), wireText(a.icon()), wireText(a.title()),
-                                       wireText(a.sub()), wireText(a.tint())};
+        msg.attach = model::AttachData{
+            wireText(a.kind()), wireText(a.icon()), wireText(a.title()), wireText(a.sub()), wireText(a.tint())};
     }
     if (m.has_voice()) {
         const wire::VoiceData &v = m.voice();
@@ -282,8 +281,8 @@ model::Message messageFromWire(const wire::Message &m)
         msg.call = std::move(call);
     }
     if (m.has_system())
-        msg.system = model::SystemEvent{wireText(m.system().kind()), wireText(m.system().actor()),
-                                        wireText(m.system().detail())};
+        msg.system = model::SystemEvent{
+            wireText(m.system().kind()), wireText(m.system().actor()), wireText(m.system().detail())};
     msg.reacts.reserve(m.reacts_size());
     for (const wire::Reaction &r : m.reacts()) {
         model::Reaction reaction;

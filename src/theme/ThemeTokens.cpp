@@ -17,27 +17,16 @@ struct ColorRow
 };
 
 // Fixed colours per theme (ARGB); the accent-derived ones are filled in the constructor.
-constexpr ColorRow kColorTable[] = {
-        {ThemeColor::Text, 0xFFFFFFFFU, 0xFF000000U},
-        {ThemeColor::Dim, 0xFFA8A8B2U, 0xFF55555CU},
-        {ThemeColor::Faint, 0xFF8E8E98U, 0xFF6E6E76U},
-        {ThemeColor::Border, 0xFF222228U, 0xFFE2E2E6U},
-        {ThemeColor::BorderHi, 0xFF33333BU, 0xFFD0D0D6U},
-        {ThemeColor::Hover, 0xFF1E1E25U, 0xFFECECF0U},
-        {ThemeColor::Scrim, 0x99000000U, 0x59000000U},
-        {ThemeColor::Titlebar, 0xFF050507U, 0xFFFFFFFFU},
-        {ThemeColor::BubbleIn, 0xFF1A1A20U, 0xFFE7E7EBU},
-        {ThemeColor::Panel, 0xFF030305U, 0xFFFFFFFFU},
-        {ThemeColor::PanelChat, 0xFF08080BU, 0xFFF7F7F9U},
-        {ThemeColor::PanelStrong, 0xFF101014U, 0xFFFFFFFFU},
-        {ThemeColor::CardBg, 0xFF141418U, 0xFFEDEDF0U},
-        {ThemeColor::FieldBg, 0xFF141418U, 0xFFEDEDF0U},
-        {ThemeColor::Search, 0xFF141418U, 0xFFEDEDF0U},
-        {ThemeColor::InputBg, 0xFF141418U, 0xFFEDEDF0U},
-        {ThemeColor::HeaderBg, 0xFF08080BU, 0xFFF7F7F9U},
-        {ThemeColor::PillBg, 0xFF141418U, 0xFFEDEDF0U},
-        {ThemeColor::AvatarRing, 0xFF222228U, 0xFFE2E2E6U}
-};
+constexpr ColorRow kColorTable[] = {{ThemeColor::Text, 0xFFFFFFFFU, 0xFF000000U},
+    {ThemeColor::Dim, 0xFFA8A8B2U, 0xFF55555CU}, {ThemeColor::Faint, 0xFF8E8E98U, 0xFF6E6E76U},
+    {ThemeColor::Border, 0xFF222228U, 0xFFE2E2E6U}, {ThemeColor::BorderHi, 0xFF33333BU, 0xFFD0D0D6U},
+    {ThemeColor::Hover, 0xFF1E1E25U, 0xFFECECF0U}, {ThemeColor::Scrim, 0x99000000U, 0x59000000U},
+    {ThemeColor::Titlebar, 0xFF050507U, 0xFFFFFFFFU}, {ThemeColor::BubbleIn, 0xFF1A1A20U, 0xFFE7E7EBU},
+    {ThemeColor::Panel, 0xFF030305U, 0xFFFFFFFFU}, {ThemeColor::PanelChat, 0xFF08080BU, 0xFFF7F7F9U},
+    {ThemeColor::PanelStrong, 0xFF101014U, 0xFFFFFFFFU}, {ThemeColor::CardBg, 0xFF141418U, 0xFFEDEDF0U},
+    {ThemeColor::FieldBg, 0xFF141418U, 0xFFEDEDF0U}, {ThemeColor::Search, 0xFF141418U, 0xFFEDEDF0U},
+    {ThemeColor::InputBg, 0xFF141418U, 0xFFEDEDF0U}, {ThemeColor::HeaderBg, 0xFF08080BU, 0xFFF7F7F9U},
+    {ThemeColor::PillBg, 0xFF141418U, 0xFFEDEDF0U}, {ThemeColor::AvatarRing, 0xFF222228U, 0xFFE2E2E6U}};
 
 // blur, gap, gapDrawer, rad, drawerRad per clamped glass level
 struct LevelRow
@@ -109,9 +98,12 @@ QList<WallLayer> lerpLayers(const QList<WallLayer> &a, const QList<WallLayer> &b
 
 } // namespace
 
-ThemeTokens::ThemeTokens(AppTheme theme, int glassLevel, const QColor &accent, const QString &wallpaperId,
-                         double fontScale)
-    : m_theme(theme), m_glassLevel(glassLevel), m_accent(accent), m_wallpaperId(wallpaperId)
+ThemeTokens::ThemeTokens(
+    AppTheme theme, int glassLevel, const QColor &accent, const QString &wallpaperId, double fontScale)
+    : m_theme(theme)
+    , m_glassLevel(glassLevel)
+    , m_accent(accent)
+    , m_wallpaperId(wallpaperId)
 {
     const bool isDark = theme == AppTheme::Dark;
     const LevelRow &level = kLevels[std::clamp(glassLevel, 0, 2)];
@@ -137,8 +129,8 @@ ThemeTokens::ThemeTokens(AppTheme theme, int glassLevel, const QColor &accent, c
             continue;
         m_wallBase.begin = QPointF(-1, -1);
         m_wallBase.end = QPointF(1, 1);
-        m_wallBase.colors = {QColor::fromRgba(isDark ? w.darkFrom : w.lightFrom),
-                             QColor::fromRgba(isDark ? w.darkTo : w.lightTo)};
+        m_wallBase.colors
+            = {QColor::fromRgba(isDark ? w.darkFrom : w.lightFrom), QColor::fromRgba(isDark ? w.darkTo : w.lightTo)};
         const QColor glow = w.glow == 0 ? accent : QColor::fromRgba(w.glow);
         m_wallLayers.append(WallLayer{withAlpha(glow, isDark ? w.glowDark : w.glowLight), QPointF(-0.4, -0.7), 1.15});
         return;

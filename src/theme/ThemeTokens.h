@@ -49,15 +49,7 @@ enum class ThemeColor {
     Count
 };
 
-enum class ThemeNumber {
-    Blur,
-    Gap,
-    GapDrawer,
-    Rad,
-    DrawerRad,
-    FontScale,
-    Count
-};
+enum class ThemeNumber { Blur, Gap, GapDrawer, Rad, DrawerRad, FontScale, Count };
 
 // The resolved look of the interface, computed from five appearance inputs. An immutable value that views
 // bind to; ThemeTokens::lerp blends two of them while the appearance switches.
@@ -114,7 +106,9 @@ class ThemeTokens
 public:
     static inline const QColor kDefaultAccent = QColor::fromRgba(0xFF7C5CFF);
 
-    ThemeTokens() : ThemeTokens(AppTheme::Dark, 0, kDefaultAccent, QString(), 1.0) {}
+    ThemeTokens()
+        : ThemeTokens(AppTheme::Dark, 0, kDefaultAccent, QString(), 1.0)
+    { }
     ThemeTokens(AppTheme theme, int glassLevel, const QColor &accent, const QString &wallpaperId, double fontScale);
 
     static ThemeTokens lerp(const ThemeTokens &a, const ThemeTokens &b, double t);

@@ -113,9 +113,7 @@ QColor hslColor(QStringView text)
     const auto parts = functionArgs(text);
     if (!parts || parts->size() < 3)
         return kTransparent;
-    const auto stripped = [](QStringView part, QStringView drop) {
-        return part.toString().remove(drop.toString());
-    };
+    const auto stripped = [](QStringView part, QStringView drop) { return part.toString().remove(drop.toString()); };
     double hue = parseNumber(stripped(parts->at(0), u"deg")).value_or(0.0);
     hue = std::fmod(hue, 360.0);
     if (hue < 0)
@@ -162,8 +160,9 @@ std::pair<QStringView, std::optional<double>> splitStop(QStringView part)
         return {part, std::nullopt};
     const qsizetype numberEnd = end - 1;
     qsizetype numberStart = numberEnd;
-    while (numberStart > 0 && (part[numberStart - 1].unicode() == '.'
-                               || (part[numberStart - 1].unicode() >= '0' && part[numberStart - 1].unicode() <= '9')))
+    while (numberStart > 0
+        && (part[numberStart - 1].unicode() == '.'
+            || (part[numberStart - 1].unicode() >= '0' && part[numberStart - 1].unicode() <= '9')))
         --numberStart;
     const QStringView number = part.mid(numberStart, numberEnd - numberStart);
     // digits with an optional fraction: no leading, trailing or second dot

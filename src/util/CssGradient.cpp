@@ -29,9 +29,8 @@ QColor CssGradient::sample(double t) const
             const QColor &a = colors[i - 1];
             const QColor &b = colors[i];
             return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f),
-                                    float(a.greenF() + (b.greenF() - a.greenF()) * f),
-                                    float(a.blueF() + (b.blueF() - a.blueF()) * f),
-                                    float(a.alphaF() + (b.alphaF() - a.alphaF()) * f));
+                float(a.greenF() + (b.greenF() - a.greenF()) * f), float(a.blueF() + (b.blueF() - a.blueF()) * f),
+                float(a.alphaF() + (b.alphaF() - a.alphaF()) * f));
         }
     }
     return colors.last();

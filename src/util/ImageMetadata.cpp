@@ -37,9 +37,8 @@ bool droppedPngChunk(const char *type)
 // APP2 "ICC_PROFILE" and APP14 "Adobe" only describe colour; every other APPn and COM segment goes.
 bool droppedJpegSegment(unsigned char marker, const char *content, qsizetype contentSize)
 {
-    const auto startsWith = [&](const char *id, qsizetype n) {
-        return contentSize >= n && std::memcmp(content, id, size_t(n)) == 0;
-    };
+    const auto startsWith
+        = [&](const char *id, qsizetype n) { return contentSize >= n && std::memcmp(content, id, size_t(n)) == 0; };
     if (marker == 0xE2 && startsWith("ICC_PROFILE\0", 12))
         return false;
     if (marker == 0xEE && startsWith("Adobe", 5))

@@ -13,7 +13,7 @@ constexpr QStringView kAppScheme = u"talvik://";
 QStringList talvikFixedHosts()
 {
     return {QStringLiteral("talvik.chat"), QStringLiteral("www.talvik.chat"), QStringLiteral("talvik.app"),
-            QStringLiteral("www.talvik.app"), QStringLiteral("app.zelmor.chat")};
+        QStringLiteral("www.talvik.app"), QStringLiteral("app.zelmor.chat")};
 }
 
 QString talvikLinkHost()

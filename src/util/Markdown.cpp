@@ -97,7 +97,9 @@ std::optional<Link> matchLink(QStringView s, qsizetype p)
 class Parser
 {
 public:
-    explicit Parser(QList<MdSeg> &out) : m_out(out) {}
+    explicit Parser(QList<MdSeg> &out)
+        : m_out(out)
+    { }
 
     void parse(QStringView s, MdStyles active)
     {
@@ -119,7 +121,8 @@ public:
             if (c == u'[') {
                 if (const auto link = matchLink(s, i)) {
                     flush();
-                    const auto url = safeLinkUrl(s.mid(link->targetStart, link->targetEnd - link->targetStart).toString());
+                    const auto url
+                        = safeLinkUrl(s.mid(link->targetStart, link->targetEnd - link->targetStart).toString());
                     if (!url) {
                         buffer.append(s.mid(i, link->end - i));
                     } else {

@@ -25,8 +25,7 @@ QString snippet(const QString &text, const QString &query);
 
 // messagesByChat: a range of (chat id, chronological message list) pairs, e.g. a std::map or
 // QMap::asKeyValueRange(); visited in its order, each chat newest first.
-template <typename Hit, typename Range>
-QList<Hit> matchLocalMessages(const Range &messagesByChat, const QString &query)
+template <typename Hit, typename Range> QList<Hit> matchLocalMessages(const Range &messagesByChat, const QString &query)
 {
     QList<Hit> hits;
     const QString q = normaliseQuery(query);
@@ -68,8 +67,7 @@ QList<ChatT> matchChats(const QList<ChatT> &chats, const UserMap &usersById, con
 }
 
 // Server hits first and all kept; a local hit is dropped only when a server hit has its message id.
-template <typename Hit>
-QList<Hit> mergeMessageHits(const QList<Hit> &local, const QList<Hit> &server)
+template <typename Hit> QList<Hit> mergeMessageHits(const QList<Hit> &local, const QList<Hit> &server)
 {
     QList<Hit> out = server;
     QSet<QString> serverIds;

@@ -10,9 +10,11 @@ const QList<StaffCap> &staffCaps()
 {
     static const QList<StaffCap> caps{
         {1, QStringLiteral("Очередь"), QStringLiteral("Дела, ответ жалобщику, закрытие без меры"), true, true, true},
-        {2, QStringLiteral("Контекст"), QStringLiteral("Соседние сообщения в незашифрованных чатах"), false, true, true},
+        {2, QStringLiteral("Контекст"), QStringLiteral("Соседние сообщения в незашифрованных чатах"), false, true,
+            true},
         {4, QStringLiteral("Скрыть"), QStringLiteral("Убрать сообщение у всех, кроме автора"), false, true, true},
-        {8, QStringLiteral("Предупреждение"), QStringLiteral("Формальное предупреждение в приложении"), false, true, true},
+        {8, QStringLiteral("Предупреждение"), QStringLiteral("Формальное предупреждение в приложении"), false, true,
+            true},
         {16, QStringLiteral("Ограничение"), QStringLiteral("Запрет писать на срок"), false, false, true},
         {32, QStringLiteral("Бан аккаунта"), QStringLiteral("Бан и разбан всего аккаунта"), false, false, true},
         {64, QStringLiteral("Чаты"), QStringLiteral("Закрыть, снять с витрины, удалить чат"), false, false, true},

@@ -33,7 +33,8 @@ TEST(AccountBackupTest, SealLayoutAndOpen)
 
 TEST(AccountBackupTest, OpenJson)
 {
-    EXPECT_EQ(AccountBackup::openJson(kKey, AccountBackup::seal(kKey, "[1,\"x\"]")), nlohmann::ordered_json::parse("[1,\"x\"]"));
+    EXPECT_EQ(AccountBackup::openJson(kKey, AccountBackup::seal(kKey, "[1,\"x\"]")),
+        nlohmann::ordered_json::parse("[1,\"x\"]"));
     EXPECT_EQ(AccountBackup::openJson(kKey, AccountBackup::seal(kKey, "\"\xff\"")), std::nullopt);
     EXPECT_EQ(AccountBackup::openJson(kKey, AccountBackup::seal(kKey, "{")), std::nullopt);
 }
@@ -43,7 +44,8 @@ TEST(AccountBackupTest, KeyRecordBelongsToOneUser)
     const QString record = AccountBackup::keyRecord(QStringLiteral("u1"), kKey);
     EXPECT_EQ(AccountBackup::keyFromRecord(record, QStringLiteral("u1")), kKey);
     EXPECT_EQ(AccountBackup::keyFromRecord(record, QStringLiteral("u2")), std::nullopt);
-    EXPECT_EQ(AccountBackup::keyFromRecord(QStringLiteral("{\"uid\":\"u1\",\"k\":5}"), QStringLiteral("u1")), std::nullopt);
+    EXPECT_EQ(
+        AccountBackup::keyFromRecord(QStringLiteral("{\"uid\":\"u1\",\"k\":5}"), QStringLiteral("u1")), std::nullopt);
     EXPECT_EQ(AccountBackup::keyFromRecord(QStringLiteral("nope"), QStringLiteral("u1")), std::nullopt);
 }
 
@@ -59,7 +61,8 @@ TEST(AccountBackupTest, DerivationRunsOffTheEventLoop)
     timer.stop();
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(key.size(), 32);
-    EXPECT_EQ(key, Primitives::pbkdf2Sha256(QStringLiteral("pässword").toUtf8(), "mivra/kdf/strong/r3zq/u1", 210000, 32));
+    EXPECT_EQ(
+        key, Primitives::pbkdf2Sha256(QStringLiteral("pässword").toUtf8(), "mivra/kdf/strong/r3zq/u1", 210000, 32));
     EXPECT_NE(key, AccountBackup::deriveKeyWork({QStringLiteral("pässword"), QStringLiteral("u2")}));
 }
 

@@ -28,8 +28,8 @@ model::Message pollMessage()
 TEST(E2eeInnerTest, MalformedPayloadsAreThePlainText)
 {
     const QString cases[] = {QStringLiteral("e2j:[1]"), QStringLiteral("e2j:{\"b\":5}"), QStringLiteral("e2j:{"),
-                             QStringLiteral("e2j:{\"r\":true}"), QStringLiteral("e2j:{\"p\":{\"q\":1}}"),
-                             QStringLiteral("e2j:{\"f\":{\"n\":[]}}")};
+        QStringLiteral("e2j:{\"r\":true}"), QStringLiteral("e2j:{\"p\":{\"q\":1}}"),
+        QStringLiteral("e2j:{\"f\":{\"n\":[]}}")};
     for (const QString &text : cases) {
         const E2eeInner inner = E2eeInner::decode(text);
         EXPECT_EQ(inner.text, text);
@@ -41,13 +41,15 @@ TEST(E2eeInnerTest, MalformedPayloadsAreThePlainText)
 
 TEST(E2eeInnerTest, DecodesEveryMember)
 {
-    const E2eeInner inner = E2eeInner::decode(QStringLiteral(
-        "e2j:{\"b\":\"body\",\"r\":\"quoted\",\"p\":{\"q\":\"Q?\",\"o\":[{\"i\":3,\"t\":null},5,{\"i\":\"x\",\"t\":\"X\"}]},"
-        "\"f\":{\"n\":\"Ann\",\"i\":null}}"));
+    const E2eeInner inner
+        = E2eeInner::decode(QStringLiteral("e2j:{\"b\":\"body\",\"r\":\"quoted\",\"p\":{\"q\":\"Q?\",\"o\":[{\"i\":3,"
+                                           "\"t\":null},5,{\"i\":\"x\",\"t\":\"X\"}]},"
+                                           "\"f\":{\"n\":\"Ann\",\"i\":null}}"));
     EXPECT_EQ(inner.text, QStringLiteral("body"));
     EXPECT_EQ(inner.replyText, QStringLiteral("quoted"));
     EXPECT_EQ(inner.pollQuestion, QStringLiteral("Q?"));
-    EXPECT_EQ(inner.pollOptions, (QList<E2eePollOption>{{QStringLiteral("3"), QString()}, {QStringLiteral("x"), QStringLiteral("X")}}));
+    EXPECT_EQ(inner.pollOptions,
+        (QList<E2eePollOption>{{QStringLiteral("3"), QString()}, {QStringLiteral("x"), QStringLiteral("X")}}));
     EXPECT_EQ(inner.forwardName, QStringLiteral("Ann"));
     EXPECT_EQ(inner.forwardId, std::nullopt);
 }
@@ -63,9 +65,10 @@ TEST(E2eeInnerTest, ApplyWritesOnlyWhatThePayloadCarries)
     expected.text.reset();
     EXPECT_EQ(m, expected);
 
-    E2eeInner::decode(QStringLiteral("e2j:{\"b\":\"hi\",\"r\":\"new quote\",\"f\":{\"n\":\"\"},"
-                                     "\"p\":{\"q\":\"new q\",\"o\":[{\"i\":\"2\",\"t\":\"deux\"},{\"i\":\"9\",\"t\":\"x\"},"
-                                     "{\"i\":\"2\",\"t\":\"zwei\"}]}}"))
+    E2eeInner::decode(
+        QStringLiteral("e2j:{\"b\":\"hi\",\"r\":\"new quote\",\"f\":{\"n\":\"\"},"
+                       "\"p\":{\"q\":\"new q\",\"o\":[{\"i\":\"2\",\"t\":\"deux\"},{\"i\":\"9\",\"t\":\"x\"},"
+                       "{\"i\":\"2\",\"t\":\"zwei\"}]}}"))
         .applyTo(m);
     EXPECT_EQ(m.text, QStringLiteral("hi"));
     EXPECT_EQ(m.reply, (model::ReplyQuote{QStringLiteral("Bob"), QStringLiteral("new quote"), QStringLiteral("r1")}));
@@ -94,8 +97,9 @@ TEST(E2eeInnerTest, ApplyOnBareMessage)
 TEST(E2eeInnerTest, FromParts)
 {
     const model::Message m = pollMessage();
-    const E2eeInner inner = E2eeInner::fromParts(QStringLiteral("t"), model::ForwardInfo{QStringLiteral("F"), std::nullopt},
-                                                 m.poll, model::ReplyQuote{QStringLiteral("n"), QString(), QString()});
+    const E2eeInner inner
+        = E2eeInner::fromParts(QStringLiteral("t"), model::ForwardInfo{QStringLiteral("F"), std::nullopt}, m.poll,
+            model::ReplyQuote{QStringLiteral("n"), QString(), QString()});
     EXPECT_EQ(inner.text, QStringLiteral("t"));
     EXPECT_FALSE(inner.replyText); // an empty quote text is left out
     EXPECT_EQ(inner.pollQuestion, QStringLiteral("old q"));

@@ -1,5 +1,5 @@
-#include "crypto/CryptoError.h"
 #include "crypto/E2eeKeyManager.h"
+#include "crypto/CryptoError.h"
 #include "crypto/Primitives.h"
 
 #include "../services/storage/LogCapture.h"
@@ -21,11 +21,7 @@ protected:
     MemoryKeyStore *m_store = new MemoryKeyStore;
     E2eeKeyManager m_keys{std::unique_ptr<crypto::KeyStore>(m_store)};
 
-    template<typename T>
-    T run(QCoro::Task<T> task)
-    {
-        return wait(std::move(task));
-    }
+    template <typename T> T run(QCoro::Task<T> task) { return wait(std::move(task)); }
     void run(QCoro::Task<void> task) { wait(std::move(task)); }
     QString item(const char *name) const { return m_store->items.value(QString::fromLatin1(name)); }
 };
@@ -124,15 +120,14 @@ TEST_F(E2eeKeyManagerTest, IdentityBundleImport)
     EXPECT_EQ(m_store->items, before);
 
     const Json same{{"sign", item("e2ee.ik.sign.seed").toStdString()}, {"dh", item("e2ee.ik.dh.seed").toStdString()},
-                    {"counters", {{"spk", 5}, {"opk", "7"}}}};
+        {"counters", {{"spk", 5}, {"opk", "7"}}}};
     EXPECT_FALSE(run(m_keys.importIdentityBundle(same)));
     EXPECT_EQ(item("e2ee.counters"), QStringLiteral("{\"spk\":9,\"opk\":0}"));
     EXPECT_TRUE(m_store->items.contains(QStringLiteral("e2ee.spk")));
 
     const auto other = Primitives::newEd25519KeyPair();
     const Json changed{{"sign", Primitives::toBase64(other.privateKey).toStdString()},
-                       {"dh", item("e2ee.ik.dh.seed").toStdString()},
-                       {"counters", {{"spk", 12}}}};
+        {"dh", item("e2ee.ik.dh.seed").toStdString()}, {"counters", {{"spk", 12}}}};
     EXPECT_TRUE(run(m_keys.importIdentityBundle(changed)));
     EXPECT_FALSE(m_store->items.contains(QStringLiteral("e2ee.spk")));
     EXPECT_EQ(item("e2ee.counters"), QStringLiteral("{\"spk\":12,\"opk\":0}"));
@@ -159,8 +154,8 @@ TEST_F(E2eeKeyManagerTest, BindOwnerWipesOnlyAnotherAccountsKeys)
     run(m_keys.bindOwner(QStringLiteral("carol")));
     QStringList left = m_store->items.keys();
     left.sort();
-    EXPECT_EQ(left, QStringList({QStringLiteral("e2ee.device.id"), QStringLiteral("e2ee.owner"),
-                                 QStringLiteral("e2ee.pin.bob")}));
+    EXPECT_EQ(left,
+        QStringList({QStringLiteral("e2ee.device.id"), QStringLiteral("e2ee.owner"), QStringLiteral("e2ee.pin.bob")}));
     EXPECT_EQ(item("e2ee.owner"), QStringLiteral("carol"));
 }
 

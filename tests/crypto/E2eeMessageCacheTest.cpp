@@ -92,8 +92,7 @@ TEST_F(E2eeMessageCacheTest, ExportAndImportRules)
 {
     wait(m_cache.put(QStringLiteral("a"), QStringLiteral("mine")));
     const QHash<QString, QString> incoming{{QStringLiteral("a"), QStringLiteral("theirs")},
-                                           {QString(), QStringLiteral("empty id")},
-                                           {QStringLiteral("b"), QStringLiteral("new")}};
+        {QString(), QStringLiteral("empty id")}, {QStringLiteral("b"), QStringLiteral("new")}};
     EXPECT_EQ(wait(m_cache.importEntries(incoming)), 1);
     EXPECT_EQ(m_cache.byId().value(QStringLiteral("a")), QStringLiteral("mine"));
 

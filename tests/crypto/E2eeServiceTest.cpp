@@ -1,10 +1,10 @@
-#include "crypto/E2eeOpenException.h"
 #include "crypto/E2eeService.h"
+#include "crypto/E2eeOpenException.h"
 #include "crypto/Primitives.h"
 
 #include "MemoryKeyStore.h"
-#include "Wait.h"
 #include "TestSender.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -38,8 +38,8 @@ protected:
     QString m_me = QStringLiteral("me");
     QStringList m_changed;
     E2eeService m_service{std::make_unique<E2eeKeyManager>(std::unique_ptr<crypto::KeyStore>(m_store)), {}, {},
-                          [this] { return m_me.isEmpty() ? std::nullopt : std::optional<QString>(m_me); },
-                          [this](const QString &user) { m_changed.push_back(user); }};
+        [this] { return m_me.isEmpty() ? std::nullopt : std::optional<QString>(m_me); },
+        [this](const QString &user) { m_changed.push_back(user); }};
     TestSender m_sender;
     Json m_header;
 
@@ -63,10 +63,7 @@ protected:
         }
         return std::nullopt;
     }
-    QString myIks()
-    {
-        return Primitives::toBase64(wait(m_service.keys().ensureIdentity()).sign.publicKey);
-    }
+    QString myIks() { return Primitives::toBase64(wait(m_service.keys().ensureIdentity()).sign.publicKey); }
     bool hasSession(const QString &key) { return m_store->items.contains(QStringLiteral("e2ee.sess.") + key); }
 };
 
@@ -90,16 +87,17 @@ TEST_F(E2eeServiceTest, OpenFailureTable)
     } cases[] = {
         {"no session, no header", wrap(v1(msg)), E2eeOpenFailure::NoSession},
         {"from not an object", wrap(Json{{"v", 2}, {"from", "peer"}, {"copies", {copyForMe}}}),
-         E2eeOpenFailure::Undecryptable},
+            E2eeOpenFailure::Undecryptable},
         {"from without device", wrap(Json{{"v", 2}, {"from", {{"u", "peer"}}}, {"copies", {copyForMe}}}),
-         E2eeOpenFailure::Undecryptable},
-        {"from is not the sender", wrap(Json{{"v", 2}, {"from", {{"u", "mallory"}, {"d", "d1"}}}, {"copies", {copyForMe}}}),
-         E2eeOpenFailure::Undecryptable},
+            E2eeOpenFailure::Undecryptable},
+        {"from is not the sender",
+            wrap(Json{{"v", 2}, {"from", {{"u", "mallory"}, {"d", "d1"}}}, {"copies", {copyForMe}}}),
+            E2eeOpenFailure::Undecryptable},
         {"copies not a list", wrap(Json{{"v", 2}, {"from", from}, {"copies", copyForMe}}),
-         E2eeOpenFailure::Undecryptable},
+            E2eeOpenFailure::Undecryptable},
         {"no copy for this device",
-         wrap(Json{{"v", 2}, {"from", from}, {"copies", {{{"u", "me"}, {"d", "other"}, {"m", msg.toStdString()}}}}}),
-         E2eeOpenFailure::NoSession},
+            wrap(Json{{"v", 2}, {"from", from}, {"copies", {{{"u", "me"}, {"d", "other"}, {"m", msg.toStdString()}}}}}),
+            E2eeOpenFailure::NoSession},
     };
     for (const auto &c : cases)
         EXPECT_EQ(failure(QStringLiteral("peer"), c.text), c.expected) << c.name;
@@ -107,7 +105,7 @@ TEST_F(E2eeServiceTest, OpenFailureTable)
 
     m_me.clear();
     EXPECT_EQ(failure(QStringLiteral("peer"), wrap(Json{{"v", 2}, {"from", from}, {"copies", {copyForMe}}})),
-              E2eeOpenFailure::NoSession);
+        E2eeOpenFailure::NoSession);
 }
 
 TEST_F(E2eeServiceTest, VersionOneSessionFromHeader)
@@ -115,20 +113,23 @@ TEST_F(E2eeServiceTest, VersionOneSessionFromHeader)
     EXPECT_EQ(open(QStringLiteral("peer"), wrap(v1(m_sender.encrypt("hi"), m_header))), QStringLiteral("hi"));
     EXPECT_TRUE(hasSession(QStringLiteral("peer")));
     EXPECT_EQ(m_store->items.value(QStringLiteral("e2ee.sessinit.peer")), QStringLiteral("0"));
-    EXPECT_EQ(m_store->items.value(QStringLiteral("e2ee.pin.peer")), Primitives::toBase64(m_sender.identitySign.publicKey));
+    EXPECT_EQ(
+        m_store->items.value(QStringLiteral("e2ee.pin.peer")), Primitives::toBase64(m_sender.identitySign.publicKey));
     EXPECT_EQ(open(QStringLiteral("peer"), wrap(v1(m_sender.encrypt("ünïcode ✓")))), QStringLiteral("ünïcode ✓"));
 
     // A history message with a header reuses the stored session and pins nothing.
     Json changedHeader = m_header;
     changedHeader["iks"] = Primitives::toBase64(QByteArray(32, 'z')).toStdString();
-    EXPECT_EQ(open(QStringLiteral("peer"), wrap(v1(m_sender.encrypt("old"), changedHeader)), false), QStringLiteral("old"));
+    EXPECT_EQ(
+        open(QStringLiteral("peer"), wrap(v1(m_sender.encrypt("old"), changedHeader)), false), QStringLiteral("old"));
     EXPECT_TRUE(m_changed.isEmpty());
 }
 
 TEST_F(E2eeServiceTest, VersionTwoCopyForThisDevice)
 {
     const QString device = wait(m_service.keys().ensureDeviceId());
-    const Json copy{{"u", "me"}, {"d", device.toStdString()}, {"m", m_sender.encrypt("fan").toStdString()}, {"x3dh", m_header}};
+    const Json copy{
+        {"u", "me"}, {"d", device.toStdString()}, {"m", m_sender.encrypt("fan").toStdString()}, {"x3dh", m_header}};
     const QString text = wrap(Json{{"v", 2}, {"from", {{"u", "peer"}, {"d", "dev1"}}}, {"copies", {Json(5), copy}}});
     EXPECT_TRUE(E2eeService::isFanout(text));
     EXPECT_EQ(E2eeService::fanoutFromUser(text), QStringLiteral("peer"));
@@ -162,7 +163,8 @@ TEST_F(E2eeServiceTest, FailedHeaderMessageKeepsThePreviousSession)
     const QString session = m_store->items.value(QStringLiteral("e2ee.sess.peer"));
     Json badHeader = m_header;
     badHeader["ek"] = Primitives::toBase64(Primitives::newX25519KeyPair().publicKey).toStdString();
-    EXPECT_EQ(failure(QStringLiteral("peer"), wrap(v1(m_sender.encrypt("1"), badHeader))), E2eeOpenFailure::Undecryptable);
+    EXPECT_EQ(
+        failure(QStringLiteral("peer"), wrap(v1(m_sender.encrypt("1"), badHeader))), E2eeOpenFailure::Undecryptable);
     EXPECT_EQ(m_store->items.value(QStringLiteral("e2ee.sess.peer")), session);
     EXPECT_FALSE(m_store->items.contains(QStringLiteral("e2ee.fail.peer")));
 }
@@ -174,9 +176,7 @@ TEST_F(E2eeServiceTest, TieBreakWhenBothSidesStarted)
     const QString mine = myIks();
     const QString device = wait(m_service.keys().ensureDeviceId());
     ASSERT_TRUE(open(QStringLiteral("peer"), wrap(v1(m_sender.encrypt("0"), m_header))));
-    const auto iStarted = [&](const QString &key) {
-        wait(m_service.keys().markSessionInitiator(key, true));
-    };
+    const auto iStarted = [&](const QString &key) { wait(m_service.keys().markSessionInitiator(key, true)); };
 
     Json header = m_header;
     header["iks"] = high.toStdString();
@@ -202,12 +202,13 @@ TEST_F(E2eeServiceTest, TieBreakWhenBothSidesStarted)
         Json h = sender.initiate(identity.dh.publicKey, spk.publicKey);
         const QString key = QStringLiteral("peer\u001E") + QLatin1String(peerDevice);
         Json first = h;
-        ASSERT_TRUE(open(QStringLiteral("peer"), wrap(Json{{"v", 2}, {"from", {{"u", "peer"}, {"d", peerDevice}}},
-                                                          {"copies", {{{"u", "me"}, {"d", "b"}, {"m", sender.encrypt("s").toStdString()}, {"x3dh", first}}}}})));
+        ASSERT_TRUE(open(QStringLiteral("peer"),
+            wrap(Json{{"v", 2}, {"from", {{"u", "peer"}, {"d", peerDevice}}},
+                {"copies", {{{"u", "me"}, {"d", "b"}, {"m", sender.encrypt("s").toStdString()}, {"x3dh", first}}}}})));
         iStarted(key);
         h["iks"] = mine.toStdString();
         const QString text = wrap(Json{{"v", 2}, {"from", {{"u", "peer"}, {"d", peerDevice}}},
-                                       {"copies", {{{"u", "me"}, {"d", "b"}, {"m", sender.encrypt("t").toStdString()}, {"x3dh", h}}}}});
+            {"copies", {{{"u", "me"}, {"d", "b"}, {"m", sender.encrypt("t").toStdString()}, {"x3dh", h}}}}});
         EXPECT_EQ(open(QStringLiteral("peer"), text).has_value(), answered) << peerDevice;
     }
     Q_UNUSED(device);
@@ -229,7 +230,9 @@ TEST_F(E2eeServiceTest, IdentityChangesAreReportedButNotForMyOwnDevices)
     TestSender myLaptop;
     const Json mine = myLaptop.initiate(identity.dh.publicKey, spk.publicKey);
     const QString text = wrap(Json{{"v", 2}, {"from", {{"u", "me"}, {"d", "laptop"}}},
-                                   {"copies", {{{"u", "me"}, {"d", device.toStdString()}, {"m", myLaptop.encrypt("self").toStdString()}, {"x3dh", mine}}}}});
+        {"copies",
+            {{{"u", "me"}, {"d", device.toStdString()}, {"m", myLaptop.encrypt("self").toStdString()},
+                {"x3dh", mine}}}}});
     EXPECT_EQ(open(QStringLiteral("me"), text), QStringLiteral("self"));
     EXPECT_FALSE(m_store->items.contains(QStringLiteral("e2ee.pin.me")));
 }
@@ -238,12 +241,13 @@ TEST_F(E2eeServiceTest, OneTimePreKeyIsUsedWhenStoredAndSkippedOtherwise)
 {
     const auto opk = Primitives::newX25519KeyPair();
     m_store->items.insert(QStringLiteral("e2ee.opks"),
-                          QStringLiteral("[{\"id\":7,\"seed\":\"%1\"}]").arg(Primitives::toBase64(opk.privateKey)));
+        QStringLiteral("[{\"id\":7,\"seed\":\"%1\"}]").arg(Primitives::toBase64(opk.privateKey)));
     const auto identity = wait(m_service.keys().ensureIdentity());
     const auto spk = wait(m_service.keys().signedPreKeyPair(identity));
 
     TestSender withOpk;
-    const Json h1 = withOpk.initiate(identity.dh.publicKey, spk.publicKey, std::pair<qint64, QByteArray>{7, opk.publicKey});
+    const Json h1
+        = withOpk.initiate(identity.dh.publicKey, spk.publicKey, std::pair<qint64, QByteArray>{7, opk.publicKey});
     EXPECT_EQ(open(QStringLiteral("a"), wrap(v1(withOpk.encrypt("with"), h1))), QStringLiteral("with"));
     EXPECT_EQ(m_store->items.value(QStringLiteral("e2ee.opks")), QStringLiteral("[]"));
 
@@ -254,8 +258,8 @@ TEST_F(E2eeServiceTest, OneTimePreKeyIsUsedWhenStoredAndSkippedOtherwise)
 
 TEST(E2eeOpenExceptionTest, TextForm)
 {
-    EXPECT_STREQ(E2eeOpenException(E2eeOpenFailure::Undecryptable).what(),
-                 "E2eeOpenException(E2eeOpenFailure.undecryptable)");
+    EXPECT_STREQ(
+        E2eeOpenException(E2eeOpenFailure::Undecryptable).what(), "E2eeOpenException(E2eeOpenFailure.undecryptable)");
     EXPECT_STREQ(E2eeOpenException(E2eeOpenFailure::NoSession).what(), "E2eeOpenException(E2eeOpenFailure.noSession)");
 }
 

@@ -14,15 +14,16 @@ QByteArray hex(const char *text)
 TEST(PrimitivesTest, HkdfRfc5869Case1)
 {
     const QByteArray okm = Primitives::hkdfSha256(hex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b"),
-                                                  hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42);
-    EXPECT_EQ(okm.toHex(), QByteArray("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b8871858"
-                                      "65"));
+        hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42);
+    EXPECT_EQ(okm.toHex(),
+        QByteArray("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b8871858"
+                   "65"));
 }
 
 TEST(PrimitivesTest, HmacSha256Rfc4231Case2)
 {
     EXPECT_EQ(Primitives::hmacSha256("Jefe", "what do ya want for nothing?").toHex(),
-              QByteArray("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"));
+        QByteArray("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"));
 }
 
 TEST(PrimitivesTest, ChaCha20Poly1305Rfc8439)
@@ -48,8 +49,10 @@ TEST(PrimitivesTest, ChaCha20Poly1305Rfc8439)
 
 TEST(PrimitivesTest, X25519Rfc7748KeysAgree)
 {
-    const auto alice = Primitives::x25519FromSeed(hex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a"));
-    const auto bob = Primitives::x25519FromSeed(hex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb"));
+    const auto alice
+        = Primitives::x25519FromSeed(hex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a"));
+    const auto bob
+        = Primitives::x25519FromSeed(hex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb"));
     EXPECT_EQ(alice.publicKey.toHex(), QByteArray("8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a"));
     EXPECT_EQ(bob.publicKey.toHex(), QByteArray("de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f"));
     EXPECT_EQ(Primitives::x25519(alice.privateKey, bob.publicKey), Primitives::x25519(bob.privateKey, alice.publicKey));

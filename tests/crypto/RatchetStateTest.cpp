@@ -1,6 +1,6 @@
+#include "crypto/RatchetState.h"
 #include "crypto/CryptoError.h"
 #include "crypto/Primitives.h"
-#include "crypto/RatchetState.h"
 #include "crypto/X3dh.h"
 
 #include "TestSender.h"
@@ -165,15 +165,15 @@ TEST(RatchetStateTest, JsonRoundTripAndRejects)
     std::vector<std::string> keys;
     for (auto it = json.begin(); it != json.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"dhsSeed", "dhsPub", "dhrPub", "rk", "cks", "ckr", "ns", "nr", "pn",
-                                              "skipped"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{"dhsSeed", "dhsPub", "dhrPub", "rk", "cks", "ckr", "ns", "nr", "pn", "skipped"}));
     EXPECT_EQ(RatchetState::fromJson(json), p.receiver);
 
     Json noSkipped = json;
     noSkipped.erase("skipped");
     EXPECT_NO_THROW(RatchetState::fromJson(noSkipped));
-    const std::pair<const char *, Json> broken[] = {
-        {"dhsSeed", nullptr}, {"rk", 5}, {"ns", 1.5}, {"nr", "1"}, {"cks", "@@"}, {"skipped", Json::array()}};
+    const std::pair<const char *, Json> broken[]
+        = {{"dhsSeed", nullptr}, {"rk", 5}, {"ns", 1.5}, {"nr", "1"}, {"cks", "@@"}, {"skipped", Json::array()}};
     for (const auto &[key, value] : broken) {
         Json bad = json;
         bad[key] = value;

@@ -11,11 +11,10 @@ using Json = nlohmann::ordered_json;
 TestSender::TestSender()
     : identitySign(Primitives::newEd25519KeyPair())
     , identityDh(Primitives::newX25519KeyPair())
-{
-}
+{ }
 
 Json TestSender::initiate(const QByteArray &theirIdentityDhPub, const QByteArray &theirSpkPub,
-                          std::optional<std::pair<qint64, QByteArray>> opk)
+    std::optional<std::pair<qint64, QByteArray>> opk)
 {
     const crypto::KeyPair ek = Primitives::newX25519KeyPair();
     QByteArray material = Primitives::x25519(identityDh.privateKey, theirSpkPub);
@@ -23,8 +22,8 @@ Json TestSender::initiate(const QByteArray &theirIdentityDhPub, const QByteArray
     material += Primitives::x25519(ek.privateKey, theirSpkPub);
     if (opk)
         material += Primitives::x25519(ek.privateKey, opk->second);
-    const QByteArray sk = Primitives::hkdfSha256(material, QByteArray(32, '\0'),
-                                                 QByteArray(crypto::kX3dhInfo.data(), 14), 32);
+    const QByteArray sk
+        = Primitives::hkdfSha256(material, QByteArray(32, '\0'), QByteArray(crypto::kX3dhInfo.data(), 14), 32);
     m_dhs = Primitives::newX25519KeyPair();
     auto [rk, cks] = RatchetState::kdfRk(sk, Primitives::x25519(m_dhs.privateKey, theirSpkPub));
     m_rk = rk;

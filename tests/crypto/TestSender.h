@@ -21,7 +21,7 @@ public:
 
     // Starts a session to a device with these public keys; gives the X3DH header.
     nlohmann::ordered_json initiate(const QByteArray &theirIdentityDhPub, const QByteArray &theirSignedPreKeyPub,
-                                    std::optional<std::pair<qint64, QByteArray>> oneTimePreKey = std::nullopt);
+        std::optional<std::pair<qint64, QByteArray>> oneTimePreKey = std::nullopt);
     // The ratchet message with number n of the current sending chain.
     QString encrypt(const QByteArray &plaintext, qint64 n);
     QString encrypt(const QByteArray &plaintext) { return encrypt(plaintext, m_next); }

@@ -9,8 +9,7 @@
 
 // Runs a task to its end on a local event loop and gives its result, rethrowing its failure
 // (QCoro::waitFor never returns when the task throws).
-template<typename T>
-T wait(QCoro::Task<T> task)
+template <typename T> T wait(QCoro::Task<T> task)
 {
     std::optional<T> result;
     std::exception_ptr error;

@@ -13,7 +13,7 @@ TEST(DefaultStickers, EmojiForNeedsNoLoading)
     EXPECT_EQ(DefaultStickers::table().size(), 36);
     EXPECT_EQ(DefaultStickers::emojiFor(QStringLiteral("tlk_zipper")), QString::fromUcs4(U"\U0001F910"));
     EXPECT_EQ(DefaultStickers::emojiFor(QStringLiteral("tlk_in_clouds")),
-              QString::fromUcs4(U"\U0001F636\u200D\U0001F32B\uFE0F"));
+        QString::fromUcs4(U"\U0001F636\u200D\U0001F32B\uFE0F"));
     EXPECT_TRUE(DefaultStickers::emojiFor(QStringLiteral("salute")).isEmpty());
     EXPECT_TRUE(DefaultStickers::emojiFor(QStringLiteral("tlk_nope")).isEmpty());
     EXPECT_EQ(DefaultStickers::referenceFor(QStringLiteral("tlk_salute")), QStringLiteral("tlk:tlk_salute"));
@@ -49,9 +49,10 @@ TEST(DefaultStickers, OneMissingAssetGives35InTableOrderAndNoRetry)
 
     const std::optional<model::CustomSticker> salute = stickers.byId(QStringLiteral("tlk_salute"));
     ASSERT_TRUE(salute);
-    EXPECT_EQ(*salute, (model::CustomSticker{QStringLiteral("tlk_salute"), QStringLiteral("lottie"),
-                                             QStringLiteral("{\"asset\":\"assets/stickers/salute.json\"}"),
-                                             QStringLiteral("talvik"), QString::fromUcs4(U"\U0001FAE1")}));
+    EXPECT_EQ(*salute,
+        (model::CustomSticker{QStringLiteral("tlk_salute"), QStringLiteral("lottie"),
+            QStringLiteral("{\"asset\":\"assets/stickers/salute.json\"}"), QStringLiteral("talvik"),
+            QString::fromUcs4(U"\U0001FAE1")}));
 
     EXPECT_EQ(stickers.ensureLoaded(), first);
     EXPECT_EQ(reads, 36);
@@ -76,8 +77,8 @@ TEST(DefaultStickers, EveryAssetParsesAsAnAnimation)
         const std::optional<QString> text = data::AssetStore::text(DefaultStickers::assetPath(entry.name));
         ASSERT_TRUE(text);
         EXPECT_LT(text->size(), 16 * 1024);
-        std::unique_ptr<rlottie::Animation> animation =
-            rlottie::Animation::loadFromData(text->toStdString(), entry.name.toStdString(), "", false);
+        std::unique_ptr<rlottie::Animation> animation
+            = rlottie::Animation::loadFromData(text->toStdString(), entry.name.toStdString(), "", false);
         ASSERT_TRUE(animation);
         EXPECT_GT(animation->totalFrame(), 1u);
         size_t width = 0, height = 0;

@@ -14,8 +14,8 @@ TEST(SeedData, AttachPayloadsInOrder)
         EXPECT_TRUE(card.title.isEmpty() && card.sub.isEmpty());
         EXPECT_TRUE(card.tint.startsWith(QStringLiteral("linear-gradient(135deg,#")));
     }
-    EXPECT_EQ(data::attachPayload(QStringLiteral("file"))->tint,
-              QStringLiteral("linear-gradient(135deg,#FF8A5C,#FF5C7A)"));
+    EXPECT_EQ(
+        data::attachPayload(QStringLiteral("file"))->tint, QStringLiteral("linear-gradient(135deg,#FF8A5C,#FF5C7A)"));
     EXPECT_FALSE(data::attachPayload(QStringLiteral("video")));
 }
 

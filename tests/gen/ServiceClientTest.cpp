@@ -13,15 +13,15 @@ using testsupport::TestService;
 namespace {
 
 // Adds fixed metadata and records what it saw.
-class RecordingInterceptor : public gen::ClientInterceptor {
+class RecordingInterceptor : public gen::ClientInterceptor
+{
 public:
     explicit RecordingInterceptor(std::string tag)
         : m_tag(std::move(tag))
-    {
-    }
+    { }
 
     QCoro::Task<grpc::Status> interceptUnary(const gen::MethodInfo &method, const google::protobuf::Message &,
-                                             gen::CallOptions options, UnaryInvoker invoker) override
+        gen::CallOptions options, UnaryInvoker invoker) override
     {
         options.set("x-test-" + m_tag, method.name);
         options.set("x-order", (options.find("x-order") ? *options.find("x-order") : std::string()) + m_tag);
@@ -30,8 +30,8 @@ public:
         co_return status;
     }
 
-    gen::CallOptions interceptStreaming(const gen::MethodInfo &method, const google::protobuf::Message &,
-                                        gen::CallOptions options) override
+    gen::CallOptions interceptStreaming(
+        const gen::MethodInfo &method, const google::protobuf::Message &, gen::CallOptions options) override
     {
         options.set("x-test-" + m_tag, method.name);
         return options;
@@ -43,13 +43,13 @@ private:
     std::string m_tag;
 };
 
-template <typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
 
-class Stubs : public ::testing::Test {
+class Stubs : public ::testing::Test
+{
 protected:
     TestService service;
     std::shared_ptr<grpc::Channel> channel = service.makeChannel();
@@ -66,14 +66,15 @@ TEST_F(Stubs, EveryMethodReachesTheServiceWithInterceptorMetadata)
     gen::GuildServiceClient guild(channel, {}, interceptors);
     gen::CallServiceClient call(channel, {}, interceptors);
 
-    struct Row {
+    struct Row
+    {
         std::string path;
         std::function<grpc::Status()> invoke;
     };
     std::vector<Row> rows;
-#define TALVIK_UNARY(Method, op, Req, Resp)                                                                       \
-    rows.push_back({std::string("/talvik.") + client.kService + "/" #Method,                                       \
-                    [&client] { return await(client.op(wire::Req())).status; }});
+#define TALVIK_UNARY(Method, op, Req, Resp)                                                                            \
+    rows.push_back({std::string("/talvik.") + client.kService + "/" #Method,                                           \
+        [&client] { return await(client.op(wire::Req())).status; }});
 #define TALVIK_UNARY_OPTS TALVIK_UNARY
 #define TALVIK_STREAM(Method, op, Req, Resp)
     {
@@ -136,14 +137,14 @@ TEST_F(Stubs, ResponseArrivesOnTheCallingThread)
 TEST_F(Stubs, ErrorsArriveUnchanged)
 {
     gen::ChatServiceClient chat(channel, {}, interceptors);
-    struct Case {
+    struct Case
+    {
         grpc::StatusCode code;
         std::string message;
     };
     const Case cases[] = {{grpc::StatusCode::RESOURCE_EXHAUSTED, "slowmode:30"},
-                          {grpc::StatusCode::PERMISSION_DENIED, "писать пока нельзя"},
-                          {grpc::StatusCode::ALREADY_EXISTS, "taken"},
-                          {grpc::StatusCode::FAILED_PRECONDITION, ""}};
+        {grpc::StatusCode::PERMISSION_DENIED, "писать пока нельзя"}, {grpc::StatusCode::ALREADY_EXISTS, "taken"},
+        {grpc::StatusCode::FAILED_PRECONDITION, ""}};
     for (const Case &c : cases) {
         service.script("/talvik.ChatService/SendMessage", Outcome::error(c.code, c.message));
         const auto reply = await(chat.sendMessage(wire::SendRequest()));

@@ -86,9 +86,8 @@ TEST(WireEncoding, VoiceWaveIsPackedAndAcceptsUnpacked)
 
 TEST(WireEncoding, Int64ExtremesRoundTrip)
 {
-    for (const std::int64_t value :
-         {std::numeric_limits<std::int64_t>::max(), std::int64_t(-1), std::numeric_limits<std::int64_t>::min(),
-          std::int64_t(1) << 53 | 1}) {
+    for (const std::int64_t value : {std::numeric_limits<std::int64_t>::max(), std::int64_t(-1),
+             std::numeric_limits<std::int64_t>::min(), std::int64_t(1) << 53 | 1}) {
         wire::Message message;
         message.set_seq(value);
         wire::Message back;
@@ -105,7 +104,7 @@ TEST(WireEncoding, UnknownTagsAreSkipped)
     wire::ReplyQuote quote;
     quote.set_name("Анна");
     std::string bytes = quote.SerializeAsString();
-    bytes += key(15, 0) + std::string(1, '\x07');        // varint of an unknown tag
+    bytes += key(15, 0) + std::string(1, '\x07'); // varint of an unknown tag
     bytes += key(14, 2) + std::string(1, '\x02') + "xy"; // bytes of an unknown tag
     wire::ReplyQuote parsed;
     ASSERT_TRUE(parsed.ParseFromString(bytes));

@@ -21,8 +21,8 @@ const FileDescriptor *file(const std::string &name)
 
 TEST(WireSchema, FilesMessagesAndFields)
 {
-    const std::map<std::string, std::pair<int, int>> expected = {
-        {"auth.proto", {82, 41}}, {"chat.proto", {103, 61}}, {"guilds.proto", {35, 27}}, {"calls.proto", {4, 3}}};
+    const std::map<std::string, std::pair<int, int>> expected
+        = {{"auth.proto", {82, 41}}, {"chat.proto", {103, 61}}, {"guilds.proto", {35, 27}}, {"calls.proto", {4, 3}}};
     int messages = 0;
     int fields = 0;
     int empty = 0;
@@ -83,10 +83,8 @@ TEST(WireSchema, FieldKindsAreOnlyTheAllowedOnes)
             }
         }
     }
-    const std::map<std::string, int> expected = {{"string", 507},          {"bool", 95},         {"int32", 47},
-                                                 {"int64", 62},            {"bytes", 13},        {"message", 42},
-                                                 {"repeated message", 38}, {"repeated string", 16},
-                                                 {"repeated double", 1}};
+    const std::map<std::string, int> expected = {{"string", 507}, {"bool", 95}, {"int32", 47}, {"int64", 62},
+        {"bytes", 13}, {"message", 42}, {"repeated message", 38}, {"repeated string", 16}, {"repeated double", 1}};
     EXPECT_EQ(kinds, expected);
     const auto *wave = wire::VoiceData::descriptor()->FindFieldByName("wave");
     ASSERT_NE(wave, nullptr);
@@ -117,7 +115,8 @@ TEST(WireSchema, MethodsAndPaths)
     EXPECT_EQ(streams, 1);
 
     // A few anchors of the method tables: request and response types.
-    struct Row {
+    struct Row
+    {
         const char *service;
         const char *method;
         const google::protobuf::Descriptor *request;
@@ -127,9 +126,9 @@ TEST(WireSchema, MethodsAndPaths)
         {"ChatService", "GetChats", wire::Empty::descriptor(), wire::ChatList::descriptor()},
         {"ChatService", "SendMessage", wire::SendRequest::descriptor(), wire::Message::descriptor()},
         {"ChatService", "JoinByInvite", wire::JoinByInviteRequest::descriptor(),
-         wire::CreateChatResponse::descriptor()},
+            wire::CreateChatResponse::descriptor()},
         {"ChatService", "GetE2eeBackup", wire::E2eeBackupGetRequest::descriptor(),
-         wire::E2eeBackupResponse::descriptor()},
+            wire::E2eeBackupResponse::descriptor()},
         {"GuildService", "CreateChannel", wire::CreateChannelRequest::descriptor(), wire::Chat::descriptor()},
         {"GuildService", "GetGuilds", wire::Empty::descriptor(), wire::GuildList::descriptor()},
         {"AuthService", "Login", wire::LoginRequest::descriptor(), wire::AuthResponse::descriptor()},

@@ -32,13 +32,13 @@ TEST_F(L10nTest, LookupOrderPerLocale)
         QString expected;
     };
     const Case cases[] = {
-        {"ru", kChat, kChat},          // the source language never looks up
+        {"ru", kChat, kChat}, // the source language never looks up
         {"en", kChat, QStringLiteral("Chat")},
-        {"en", kPerson, kPerson},      // no entry: the text itself
+        {"en", kPerson, kPerson}, // no entry: the text itself
         {"custom", kChat, QStringLiteral("Chatte")},
         {"custom", kMessage, QStringLiteral("Message")}, // falls back to English
         {"custom", kPerson, kPerson},
-        {"de", kChat, kChat},          // any other code behaves like "ru"
+        {"de", kChat, kChat}, // any other code behaves like "ru"
         {"", kChat, kChat},
         {"EN", kChat, kChat},
     };
@@ -100,16 +100,16 @@ TEST_F(L10nTest, KnownKeysAndExportTemplate)
     for (const auto &[key, value] : L10n::I().exportCatalog())
         EXPECT_EQ(key, value);
 
-    const QByteArray file = L10n::encodeCatalog({{QStringLiteral("Б"), QStringLiteral("b")}, {QStringLiteral("А"), QStringLiteral("a")}});
+    const QByteArray file
+        = L10n::encodeCatalog({{QStringLiteral("Б"), QStringLiteral("b")}, {QStringLiteral("А"), QStringLiteral("a")}});
     EXPECT_EQ(file, QByteArray("{\n  \"Б\": \"b\",\n  \"А\": \"a\"\n}"));
     EXPECT_EQ(L10n::decode(file).value(QStringLiteral("А")), QStringLiteral("a"));
 }
 
 TEST(ResolveTargetLang, CutsRegionAndFallsBackToEnglish)
 {
-    const std::pair<const char *, const char *> cases[] = {{"pt-BR", "pt"}, {"EN_us", "en"}, {"ko", "en"},
-                                                           {"", "en"},      {"ru", "ru"},    {"zh_Hans_CN", "zh"},
-                                                           {"-ru", "en"},   {"uk-UA", "uk"}};
+    const std::pair<const char *, const char *> cases[] = {{"pt-BR", "pt"}, {"EN_us", "en"}, {"ko", "en"}, {"", "en"},
+        {"ru", "ru"}, {"zh_Hans_CN", "zh"}, {"-ru", "en"}, {"uk-UA", "uk"}};
     for (const auto &[in, out] : cases)
         EXPECT_EQ(resolveTargetLang(QLatin1String(in)), QLatin1String(out)) << in;
 }

@@ -27,9 +27,9 @@ TEST(AuthUser, KeysAndCopyWith)
     for (const auto &item : json.items())
         keys.push_back(item.key());
     EXPECT_EQ(keys,
-              (std::vector<std::string>{"id", "name", "email", "avatar", "initials", "totpEnabled", "isAdmin",
-                                        "staffMask", "bio", "username", "avatarUrl", "bannerUrl", "collectible",
-                                        "banner", "profileAccent", "verified", "usernames", "writeUntil", "banUntil"}));
+        (std::vector<std::string>{"id", "name", "email", "avatar", "initials", "totpEnabled", "isAdmin", "staffMask",
+            "bio", "username", "avatarUrl", "bannerUrl", "collectible", "banner", "profileAccent", "verified",
+            "usernames", "writeUntil", "banUntil"}));
     const model::AuthUser changed = user.copyWith({.totpEnabled = true});
     EXPECT_TRUE(changed.totpEnabled);
     EXPECT_EQ(changed.usernames, user.usernames);
@@ -45,8 +45,12 @@ TEST(InviteLink, Usable)
     };
     const qint64 now = 1'700'000'000'000;
     const Case cases[] = {
-        {0, 3, 3, false, false},       {0, 3, 2, false, true},    {0, 0, 1000, false, true},
-        {now - 1, 0, 0, false, false}, {now, 0, 0, false, false}, {now + 1, 5, 0, false, true},
+        {0, 3, 3, false, false},
+        {0, 3, 2, false, true},
+        {0, 0, 1000, false, true},
+        {now - 1, 0, 0, false, false},
+        {now, 0, 0, false, false},
+        {now + 1, 5, 0, false, true},
         {0, 0, 0, true, false},
     };
     for (const Case &c : cases) {
@@ -58,15 +62,8 @@ TEST(InviteLink, Usable)
 
 TEST(Activity, SameAsIgnoresArtEndAndAction)
 {
-    model::Activity a{QStringLiteral("listening"),
-                      QStringLiteral("Spotify"),
-                      QStringLiteral("Song"),
-                      QStringLiteral("Artist"),
-                      QStringLiteral("Album"),
-                      QStringLiteral("art1"),
-                      1000,
-                      5000,
-                      QStringLiteral("x")};
+    model::Activity a{QStringLiteral("listening"), QStringLiteral("Spotify"), QStringLiteral("Song"),
+        QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("art1"), 1000, 5000, QStringLiteral("x")};
     model::Activity b = a;
     b.art = QStringLiteral("art2");
     b.endsAt = 6000;

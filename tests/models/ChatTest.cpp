@@ -76,18 +76,16 @@ TEST(Chat, RoundTripResetsExactlyTheFieldsThatAreNeverStored)
 TEST(Chat, KeyOrderAndOmittedOptionalKeys)
 {
     EXPECT_EQ(keysOf(fullChat().toJson()),
-              (std::vector<std::string>{
-                  "id",          "name",     "av",          "txt",          "avatarUrl",    "online",
-                  "prev",        "time",     "timeUnix",    "linkedChatId", "signMessages", "callsDisabled",
-                  "unread",      "pin",      "mute",        "archived",     "peerId",       "pinnedMessageId",
-                  "pinned",      "status",   "group",       "bot",          "kind",         "owner_id",
-                  "description", "username", "memberCount", "onlineCount",  "verified",     "emojiStatus"}));
+        (std::vector<std::string>{"id", "name", "av", "txt", "avatarUrl", "online", "prev", "time", "timeUnix",
+            "linkedChatId", "signMessages", "callsDisabled", "unread", "pin", "mute", "archived", "peerId",
+            "pinnedMessageId", "pinned", "status", "group", "bot", "kind", "owner_id", "description", "username",
+            "memberCount", "onlineCount", "verified", "emojiStatus"}));
     Chat bare;
     bare.timeUnix = -5;
     bare.memberCount = -1;
     EXPECT_EQ(keysOf(bare.toJson()),
-              (std::vector<std::string>{"id", "name", "av", "txt", "online", "prev", "time", "unread", "pin", "mute",
-                                        "archived", "status", "group", "bot"}));
+        (std::vector<std::string>{"id", "name", "av", "txt", "online", "prev", "time", "unread", "pin", "mute",
+            "archived", "status", "group", "bot"}));
 }
 
 TEST(Chat, StrictTypes)
@@ -98,12 +96,18 @@ TEST(Chat, StrictTypes)
         bool accepted;
     };
     const Case cases[] = {
-        {R"({"unread": 2})", true},      {R"({"unread": 2.0})", false},
-        {R"({"unread": null})", true},   {R"({"memberCount": 2.9})", true},
-        {R"({"timeUnix": "1"})", false}, {R"({"online": 1})", false},
-        {R"({"prev": 5})", false},       {R"({"kind": null})", true},
-        {R"({"pinned": []})", false},    {R"({"pinned": {"name": "a"}})", false},
-        {R"({"pinned": null})", true},   {R"({"id": null})", false},
+        {R"({"unread": 2})", true},
+        {R"({"unread": 2.0})", false},
+        {R"({"unread": null})", true},
+        {R"({"memberCount": 2.9})", true},
+        {R"({"timeUnix": "1"})", false},
+        {R"({"online": 1})", false},
+        {R"({"prev": 5})", false},
+        {R"({"kind": null})", true},
+        {R"({"pinned": []})", false},
+        {R"({"pinned": {"name": "a"}})", false},
+        {R"({"pinned": null})", true},
+        {R"({"id": null})", false},
         {R"({"txt": 1})", false},
     };
     for (const Case &c : cases) {

@@ -42,8 +42,8 @@ TEST(GifData, FromKlipyPicksRenditionsInOrder)
     EXPECT_TRUE(none.url.isEmpty());
     EXPECT_TRUE(none.previewUrl.isEmpty());
 
-    const Json mp4 =
-        Json::parse(R"({"files":{"mp4":{"url":"https://k/a.mp4"}},"dimensions":{"width":8,"height":"9"}})");
+    const Json mp4
+        = Json::parse(R"({"files":{"mp4":{"url":"https://k/a.mp4"}},"dimensions":{"width":8,"height":"9"}})");
     const GifData video = GifData::fromKlipy(mp4);
     EXPECT_EQ(video.url, QStringLiteral("https://k/a.mp4"));
     EXPECT_EQ(video.previewUrl, video.url);

@@ -20,7 +20,7 @@ TEST(JsonText, ParseFailureIsAResultNotAnException)
     QString error;
     EXPECT_FALSE(model::parseJson("{\"a\":", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(model::parseJson("\"\\ud800\""));  // a lone surrogate escape
+    EXPECT_FALSE(model::parseJson("\"\\ud800\"")); // a lone surrogate escape
     EXPECT_FALSE(model::parseJson("\"\xff\xfe\"")); // raw bytes that are not UTF-8
 }
 
@@ -35,7 +35,7 @@ TEST(JsonReader, NumbersTruncateAndRejectWhatDoesNotFitIn64Bits)
     struct Case
     {
         const char *json;
-        std::optional<qint64> number;  // what a "number" key reads, nothing = error
+        std::optional<qint64> number; // what a "number" key reads, nothing = error
         std::optional<qint64> integer; // what an "integer" key reads, nothing = error
     };
     const Case cases[] = {

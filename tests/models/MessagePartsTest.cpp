@@ -49,17 +49,17 @@ TEST(MessageParts, DefaultsOmittedKeysAndStrictTypes)
         {"Reaction", rewrite<model::Reaction>, R"({"e":"x"})", nullptr},
         {"PollOption", rewrite<model::PollOption>, R"({"votes":2.0})", R"({"id":"","text":"","votes":2})"},
         {"PollOption", rewrite<model::PollOption>, R"({"votes":0,"me":false,"voter_names":[]})",
-         R"({"id":"","text":""})"},
+            R"({"id":"","text":""})"},
         {"PollOption", rewrite<model::PollOption>, R"({"me":"yes"})", nullptr},
         {"VoiceData", rewrite<model::VoiceData>, R"({})", R"({"dur":"0:00"})"},
         {"VoiceData", rewrite<model::VoiceData>, R"({"dur":null,"wave":[1,0.5]})",
-         R"({"dur":"0:00","wave":[1.0,0.5]})"},
+            R"({"dur":"0:00","wave":[1.0,0.5]})"},
         {"CircleVideo", rewrite<model::CircleVideo>, R"({"url":"u"})", R"({"dur":"0:00","url":"u","shape":"circle"})"},
         {"AttachData", rewrite<model::AttachData>, R"({"kind":"k","icon":"i","title":"t","sub":"s"})", nullptr},
         {"MediaFile", rewrite<model::MediaFile>, R"({})", R"({"name":"","size":0,"isImage":false,"kind":"file"})"},
         {"MediaFile", rewrite<model::MediaFile>, R"({"size":1.0})", nullptr},
         {"MediaFile", rewrite<model::MediaFile>, R"({"w":0,"h":-1,"dur":""})",
-         R"({"name":"","size":0,"isImage":false,"kind":"file"})"},
+            R"({"name":"","size":0,"isImage":false,"kind":"file"})"},
         {"SystemEvent", rewrite<model::SystemEvent>, R"({"actor":""})", R"({"kind":""})"},
         {"CallLog", rewrite<model::CallLog>, R"({"dur":12.7})", R"({"result":"","mode":"audio","dur":12})"},
         {"CallLog", rewrite<model::CallLog>, R"({"mode":null,"dur":-3})", R"({"result":"","mode":"audio","dur":-3})"},
@@ -89,7 +89,7 @@ TEST(MediaFile, SizeLabelRoundsHalvesAwayFromZero)
         {1048575, "1024 КБ"},
         {1048576, "1.0 МБ"},
         {1572864, "1.5 МБ"},
-        {1310720, "1.3 МБ"},   // 1.25 exactly: away from zero, not to even
+        {1310720, "1.3 МБ"}, // 1.25 exactly: away from zero, not to even
         {10433332, "10.0 МБ"}, // 9.95 and a bit: the carry reaches the whole part
         {std::numeric_limits<qint64>::max(), "8796093022208.0 МБ"},
     };
@@ -102,8 +102,8 @@ TEST(MediaFile, SizeLabelRoundsHalvesAwayFromZero)
 
 TEST(MediaFile, ExtensionAndCopyWith)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"report.final.PDF", "PDF"}, {"archive.tar.gz", "GZ"}, {"README", ""}, {"name.", ""}, {".bashrc", "BASHRC"}};
+    const std::pair<const char *, const char *> cases[]
+        = {{"report.final.PDF", "PDF"}, {"archive.tar.gz", "GZ"}, {"README", ""}, {"name.", ""}, {".bashrc", "BASHRC"}};
     for (const auto &[name, ext] : cases) {
         model::MediaFile file;
         file.name = QString::fromUtf8(name);
@@ -115,8 +115,8 @@ TEST(MediaFile, ExtensionAndCopyWith)
     file.path = QStringLiteral("/tmp/a.mp4");
     file.bytes = QByteArray("raw");
     file.mime = QStringLiteral("video/mp4");
-    const model::MediaFile uploaded =
-        file.copyWith({.url = QStringLiteral("/media/a.mp4"), .kind = QStringLiteral("video")});
+    const model::MediaFile uploaded
+        = file.copyWith({.url = QStringLiteral("/media/a.mp4"), .kind = QStringLiteral("video")});
     EXPECT_EQ(uploaded.url, QStringLiteral("/media/a.mp4"));
     EXPECT_EQ(uploaded.kind, QStringLiteral("video"));
     EXPECT_EQ(uploaded.mime, file.mime);
@@ -139,7 +139,7 @@ TEST(ReactionRoster, ParsesRecordsAndFields)
     EXPECT_TRUE(model::parseReactionRoster({}).isEmpty());
     // A record that starts with the unit separator has no emoji and is skipped; a later duplicate wins.
     const QString tricky = us + QStringLiteral("x") + rs + thumbs + us + QStringLiteral("a") + rs + thumbs + vs + us
-                           + us + QStringLiteral("b");
+        + us + QStringLiteral("b");
     const QHash<QString, QStringList> second = model::parseReactionRoster(tricky);
     EXPECT_EQ(second.size(), 1);
     EXPECT_EQ(second.value(thumbs), QStringList{QStringLiteral("b")});

@@ -35,10 +35,10 @@ Message fullMessage()
     m.photo = true;
     m.sticker = QStringLiteral("tlk:tlk_joy");
     m.gif = model::GifData{QStringLiteral("g"), QStringLiteral("https://x/a.webp"), {}, 200, 100, {}, {}, {}, {}};
-    m.attach = model::AttachData{QStringLiteral("file"), QStringLiteral("M0"), QStringLiteral("t"), QStringLiteral("s"),
-                                 QStringLiteral("#fff")};
-    m.voice =
-        model::VoiceData{QStringLiteral("0:07"), std::nullopt, QStringLiteral("/media/v.ogg"), QList<double>{0.5, 1}};
+    m.attach = model::AttachData{
+        QStringLiteral("file"), QStringLiteral("M0"), QStringLiteral("t"), QStringLiteral("s"), QStringLiteral("#fff")};
+    m.voice
+        = model::VoiceData{QStringLiteral("0:07"), std::nullopt, QStringLiteral("/media/v.ogg"), QList<double>{0.5, 1}};
     m.reacts = {model::Reaction{QStringLiteral("👍"), 2, true, {}}};
     model::MediaFile photo;
     photo.name = QStringLiteral("a.jpg");
@@ -48,8 +48,8 @@ Message fullMessage()
     photo.w = 640;
     photo.h = 480;
     m.media = {photo};
-    m.customSticker =
-        model::CustomSticker{QStringLiteral("s1"), QStringLiteral("svg"), QStringLiteral("<svg/>"), {}, {}};
+    m.customSticker
+        = model::CustomSticker{QStringLiteral("s1"), QStringLiteral("svg"), QStringLiteral("<svg/>"), {}, {}};
     m.circle = model::CircleVideo{};
     model::PollData poll;
     poll.question = QStringLiteral("?");
@@ -93,19 +93,17 @@ TEST(Message, RoundTripResetsOnlyTheViewOnlyState)
 TEST(Message, KeyOrderAndOmittedKeys)
 {
     EXPECT_EQ(keysOf(fullMessage().toJson()),
-              (std::vector<std::string>{"id",           "seq",        "out",    "text",           "time",
-                                        "timeUnix",     "date",       "edited", "sender",         "sender_id",
-                                        "reply",        "forwarded",  "photo",  "sticker",        "gif",
-                                        "attach",       "voice",      "reacts", "media",          "customSticker",
-                                        "circle",       "poll",       "call",   "system",         "commentCount",
-                                        "threadRootId", "postChatId", "postId", "authorSignature"}));
+        (std::vector<std::string>{"id", "seq", "out", "text", "time", "timeUnix", "date", "edited", "sender",
+            "sender_id", "reply", "forwarded", "photo", "sticker", "gif", "attach", "voice", "reacts", "media",
+            "customSticker", "circle", "poll", "call", "system", "commentCount", "threadRootId", "postChatId", "postId",
+            "authorSignature"}));
     Message bare;
     bare.out = true;
     EXPECT_EQ(bare.toJson().dump(), R"({"out":true,"time":"","edited":false,"photo":false})");
 
     bare.text = QString(""); // present but empty is still written
-    bare.seq = -1;           // only 0 is left out
-    bare.commentCount = -1;  // written only above 0
+    bare.seq = -1; // only 0 is left out
+    bare.commentCount = -1; // written only above 0
     EXPECT_EQ(bare.toJson().dump(), R"({"seq":-1,"out":true,"text":"","time":"","edited":false,"photo":false})");
     EXPECT_FALSE(bare.hasText());
 }

@@ -14,11 +14,10 @@ TEST(CustomSticker, WireFormBytes)
     CustomSticker sticker{
         QStringLiteral("s1"), QStringLiteral("svg"), QStringLiteral("<svg viewBox=\"0 0 1 1\"/>"), {}, {}};
     EXPECT_EQ(sticker.toWire(),
-              QStringLiteral(R"(cst:{"id":"s1","format":"svg","data":"<svg viewBox=\"0 0 1 1\"/>","pack":""})"));
+        QStringLiteral(R"(cst:{"id":"s1","format":"svg","data":"<svg viewBox=\"0 0 1 1\"/>","pack":""})"));
     sticker.emoji = QStringLiteral("😀");
     sticker.pack = QStringLiteral("p/1");
-    EXPECT_EQ(
-        sticker.toWire().toUtf8(),
+    EXPECT_EQ(sticker.toWire().toUtf8(),
         QByteArray(R"(cst:{"id":"s1","format":"svg","data":"<svg viewBox=\"0 0 1 1\"/>","pack":"p/1","emoji":"😀"})"));
     EXPECT_EQ(CustomSticker::fromWire(sticker.toWire()), sticker);
 }
@@ -72,9 +71,15 @@ TEST(MediaUrl, Predicates)
         bool remote, hosted, remoteOrBlob;
     };
     const Case cases[] = {
-        {"https://h/a", true, true, true}, {"http://h/a", true, true, true},  {"httpx", true, false, true},
-        {"/media/a", false, true, false},  {"", false, false, false},         {"HTTPS://h/a", false, false, false},
-        {"blob:abc", false, false, true},  {"C:/a.png", false, false, false}, {"media/a", false, false, false},
+        {"https://h/a", true, true, true},
+        {"http://h/a", true, true, true},
+        {"httpx", true, false, true},
+        {"/media/a", false, true, false},
+        {"", false, false, false},
+        {"HTTPS://h/a", false, false, false},
+        {"blob:abc", false, false, true},
+        {"C:/a.png", false, false, false},
+        {"media/a", false, false, false},
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -102,12 +107,10 @@ TEST(Folder, DefaultsAllKeysAndListTypes)
     EXPECT_EQ(folder->emoji, QStringLiteral("📁"));
     EXPECT_EQ(folder->color, QStringLiteral("#7C5CFF"));
     EXPECT_TRUE(folder->included.isEmpty() && folder->excluded.isEmpty() && folder->types.isEmpty());
-    EXPECT_EQ(
-        folder->toJson().dump(),
+    EXPECT_EQ(folder->toJson().dump(),
         R"({"id":"f1","name":"","emoji":"📁","color":"#7C5CFF","included":[],"excluded":[],"types":[],"builtIn":false})");
 
-    model::Folder full{
-        QStringLiteral("all"),  QStringLiteral("Все"),  QStringLiteral("💬"),        QStringLiteral("#fff"),
+    model::Folder full{QStringLiteral("all"), QStringLiteral("Все"), QStringLiteral("💬"), QStringLiteral("#fff"),
         {QStringLiteral("c1")}, {QStringLiteral("c2")}, {QStringLiteral("groups")}, true};
     EXPECT_EQ(model::Folder::fromJson(full.toJson()), full);
 
@@ -119,7 +122,7 @@ TEST(Folder, DefaultsAllKeysAndListTypes)
 TEST(StickerPack, CoverOnlyWhenPresent)
 {
     EXPECT_EQ((model::StickerPack{QStringLiteral("p"), QStringLiteral("P"), std::nullopt}).toJson().dump(),
-              R"({"id":"p","name":"P"})");
+        R"({"id":"p","name":"P"})");
     EXPECT_EQ((model::StickerPack{QStringLiteral("p"), QStringLiteral("P"), QString()}).toJson().dump(),
-              R"({"id":"p","name":"P","coverStickerId":""})");
+        R"({"id":"p","name":"P","coverStickerId":""})");
 }

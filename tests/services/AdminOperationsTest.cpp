@@ -17,15 +17,12 @@ using testsupport::TestService;
 
 namespace {
 
-class AdminOps : public ::testing::Test {
+class AdminOps : public ::testing::Test
+{
 protected:
     AdminOps() { testsupport::attach(core, service); }
 
-    template <typename T>
-    T run(QCoro::Task<T> task)
-    {
-        return QCoro::waitFor(std::move(task));
-    }
+    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
 
     TestService service;
     ServiceCore core;
@@ -38,7 +35,8 @@ protected:
 TEST_F(AdminOps, EachOperationFailsInItsOwnStyle)
 {
     const QString c = QStringLiteral("c1"), u = QStringLiteral("u1");
-    struct Row {
+    struct Row
+    {
         std::string op;
         std::string method;
         std::function<std::string()> run;
@@ -50,68 +48,68 @@ TEST_F(AdminOps, EachOperationFailsInItsOwnStyle)
     using grpc::StatusCode;
     const std::vector<Row> rows = {
         {"createChat", "CreateChat", [&] { return outcome(ops.createChat(u)); }, StatusCode::NOT_FOUND, "no user",
-         "threw:5", false},
+            "threw:5", false},
         {"createGroup", "CreateGroup",
-         [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
-         StatusCode::INVALID_ARGUMENT, "Название занято", "refused:Название занято", false},
+            [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
+            StatusCode::INVALID_ARGUMENT, "Название занято", "refused:Название занято", false},
         {"createGroup", "CreateGroup",
-         [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
-         StatusCode::INVALID_ARGUMENT, "", "threw:3", false},
+            [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
+            StatusCode::INVALID_ARGUMENT, "", "threw:3", false},
         {"createGroup", "CreateGroup",
-         [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
-         StatusCode::UNAVAILABLE, "failed to connect to all addresses", "threw:14", false},
+            [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
+            StatusCode::UNAVAILABLE, "failed to connect to all addresses", "threw:14", false},
         {"previewInvite", "PreviewInvite", [&] { return outcome(ops.previewInvite(QStringLiteral("t"))); },
-         StatusCode::NOT_FOUND, "x", "none", false},
+            StatusCode::NOT_FOUND, "x", "none", false},
         {"joinByInvite", "JoinByInvite", [&] { return outcome(ops.joinByInvite(QStringLiteral("t"))); },
-         StatusCode::NOT_FOUND, "x", "none", false},
+            StatusCode::NOT_FOUND, "x", "none", false},
         {"setChatInfo", "SetChatInfo", [&] { return outcome(ops.setChatInfo(c, QStringLiteral("n"), {})); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
         {"setChatUsername", "SetChatUsername", [&] { return outcome(ops.setChatUsername(c, QStringLiteral("n"))); },
-         StatusCode::ALREADY_EXISTS, "x", "word:taken", false},
+            StatusCode::ALREADY_EXISTS, "x", "word:taken", false},
         {"setChatUsername", "SetChatUsername", [&] { return outcome(ops.setChatUsername(c, QStringLiteral("n"))); },
-         StatusCode::INVALID_ARGUMENT, "x", "word:invalid", false},
+            StatusCode::INVALID_ARGUMENT, "x", "word:invalid", false},
         {"setChatUsername", "SetChatUsername", [&] { return outcome(ops.setChatUsername(c, QStringLiteral("n"))); },
-         StatusCode::UNAVAILABLE, "x", "word:error", false},
+            StatusCode::UNAVAILABLE, "x", "word:error", false},
         {"setChatAvatar", "SetChatAvatar", [&] { return outcome(ops.setChatAvatar(c, QStringLiteral("/media/a"))); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
         {"setChatSettings", "SetChatSettings", [&] { return outcome(ops.setChatSettings(c, {})); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
         {"setChatPrefs", "SetChatPrefs", [&] { return outcome(ops.setChatPrefs(c, false, true, false)); },
-         StatusCode::PERMISSION_DENIED, "x", "done", true},
+            StatusCode::PERMISSION_DENIED, "x", "done", true},
         {"setDefaultPermissions", "SetDefaultPermissions", [&] { return outcome(ops.setDefaultPermissions(c, 7)); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
         {"setDiscussionGroup", "SetDiscussionGroup", [&] { return outcome(ops.setDiscussionGroup(c, {})); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", false},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", false},
         {"transferOwnership", "TransferOwnership", [&] { return outcome(ops.transferOwnership(c, u)); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
         {"deleteOwnedGroup", "DeleteChat", [&] { return outcome(ops.deleteOwnedGroup(c)); },
-         StatusCode::PERMISSION_DENIED, "x", "false", false},
+            StatusCode::PERMISSION_DENIED, "x", "false", false},
         {"getChatMembers", "GetChatMembers", [&] { return outcome(ops.getChatMembers(c, {})); },
-         StatusCode::PERMISSION_DENIED, "x", "none", false},
+            StatusCode::PERMISSION_DENIED, "x", "none", false},
         {"getChatAdminState", "GetChatAdminState", [&] { return outcome(ops.getChatAdminState(c)); },
-         StatusCode::PERMISSION_DENIED, "x", "none", false},
+            StatusCode::PERMISSION_DENIED, "x", "none", false},
         {"addMembers", "AddMembers", [&] { return outcome(ops.addMembers(c, {u})); }, StatusCode::PERMISSION_DENIED,
-         "x", "threw:7", true},
+            "x", "threw:7", true},
         {"removeMember", "RemoveMember", [&] { return outcome(ops.removeMember(c, u)); },
-         StatusCode::FAILED_PRECONDITION, "x", "word:owner", false},
-        {"removeMember", "RemoveMember", [&] { return outcome(ops.removeMember(c, u)); },
-         StatusCode::PERMISSION_DENIED, "x", "word:error", false},
+            StatusCode::FAILED_PRECONDITION, "x", "word:owner", false},
+        {"removeMember", "RemoveMember", [&] { return outcome(ops.removeMember(c, u)); }, StatusCode::PERMISSION_DENIED,
+            "x", "word:error", false},
         {"setMemberRole", "SetMemberRole", [&] { return outcome(ops.setMemberRole(c, u, true)); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
         {"restrictMember", "RestrictMember", [&] { return outcome(ops.restrictMember(c, u, 0, 0)); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
         {"banMember", "BanMember", [&] { return outcome(ops.banMember(c, u)); }, StatusCode::PERMISSION_DENIED, "x",
-         "threw:7", true},
+            "threw:7", true},
         {"unbanMember", "UnbanMember", [&] { return outcome(ops.unbanMember(c, u)); }, StatusCode::PERMISSION_DENIED,
-         "x", "threw:7", true},
+            "x", "threw:7", true},
         {"getRecentActions", "GetRecentActions", [&] { return outcome(ops.getRecentActions(c)); },
-         StatusCode::PERMISSION_DENIED, "x", "empty", false},
+            StatusCode::PERMISSION_DENIED, "x", "empty", false},
         {"listInviteLinks", "ListInviteLinks", [&] { return outcome(ops.listInviteLinks(c)); },
-         StatusCode::PERMISSION_DENIED, "x", "empty", false},
+            StatusCode::PERMISSION_DENIED, "x", "empty", false},
         {"createInviteLink", "CreateInviteLink", [&] { return outcome(ops.createInviteLink(c, 0, 0)); },
-         StatusCode::PERMISSION_DENIED, "x", "none", false},
+            StatusCode::PERMISSION_DENIED, "x", "none", false},
         {"revokeInviteLink", "RevokeInviteLink", [&] { return outcome(ops.revokeInviteLink(c, QStringLiteral("t"))); },
-         StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.op + " refused with " + std::to_string(int(row.code)) + " \"" + row.message + "\"");
@@ -134,29 +132,30 @@ TEST_F(AdminOps, RequestsCarryEveryFieldAndAnswersMap)
 {
     // A demotion still sends the rights message; settings and prefs always send every flag.
     run(ops.setMemberRole(QStringLiteral("c"), QStringLiteral("u"), false));
-    const auto role =
-        service.callsTo("/talvik.ChatService/SetMemberRole").back().requestAs<wire::SetMemberRoleRequest>();
+    const auto role
+        = service.callsTo("/talvik.ChatService/SetMemberRole").back().requestAs<wire::SetMemberRoleRequest>();
     EXPECT_TRUE(role.has_admin() && !role.admin());
     ASSERT_TRUE(role.has_rights());
     EXPECT_TRUE(role.rights().has_rights() && role.rights().rights() == 0);
     EXPECT_TRUE(role.rights().has_title() && role.rights().has_anon());
 
     run(ops.setChatPrefs(QStringLiteral("c"), false, true, false));
-    const auto prefs = service.callsTo("/talvik.ChatService/SetChatPrefs").back().requestAs<wire::SetChatPrefsRequest>();
+    const auto prefs
+        = service.callsTo("/talvik.ChatService/SetChatPrefs").back().requestAs<wire::SetChatPrefsRequest>();
     EXPECT_TRUE(prefs.has_pin() && prefs.has_archived() && prefs.mute());
 
     ChatSettings settings;
     settings.slowmodeSeconds = 30;
     run(ops.setChatSettings(QStringLiteral("c"), settings));
-    const auto set =
-        service.callsTo("/talvik.ChatService/SetChatSettings").back().requestAs<wire::SetChatSettingsRequest>();
+    const auto set
+        = service.callsTo("/talvik.ChatService/SetChatSettings").back().requestAs<wire::SetChatSettingsRequest>();
     EXPECT_EQ(set.slowmode_seconds(), 30);
     EXPECT_TRUE(set.has_autodelete_days() && set.has_history_visible() && set.has_sign_messages()
-                && set.has_calls_disabled() && set.has_members_hidden());
+        && set.has_calls_disabled() && set.has_members_hidden());
 
     run(ops.restrictMember(QStringLiteral("c"), QStringLiteral("u"), 1LL << 40, 1LL << 41));
-    const auto restrict =
-        service.callsTo("/talvik.ChatService/RestrictMember").back().requestAs<wire::RestrictMemberRequest>();
+    const auto restrict
+        = service.callsTo("/talvik.ChatService/RestrictMember").back().requestAs<wire::RestrictMemberRequest>();
     EXPECT_EQ(restrict.perms(), 1LL << 40);
     EXPECT_EQ(restrict.until(), 1LL << 41);
     EXPECT_TRUE(restrict.has_lift() && !restrict.lift());
@@ -172,8 +171,9 @@ TEST_F(AdminOps, RequestsCarryEveryFieldAndAnswersMap)
     admin->mutable_admin()->set_anon(true);
     service.script("/talvik.ChatService/GetChatMembers", Outcome::reply(members));
     const auto list = run(ops.getChatMembers(QStringLiteral("c"), QStringLiteral("q")));
-    EXPECT_EQ(service.callsTo("/talvik.ChatService/GetChatMembers").back().requestAs<wire::GetChatMembersRequest>().filter(),
-              "all");
+    EXPECT_EQ(
+        service.callsTo("/talvik.ChatService/GetChatMembers").back().requestAs<wire::GetChatMembersRequest>().filter(),
+        "all");
     ASSERT_TRUE(list && list->size() == 2);
     EXPECT_EQ((*list)[0].adminRights, 0);
     EXPECT_TRUE((*list)[0].adminTitle.isEmpty());

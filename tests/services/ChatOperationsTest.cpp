@@ -26,7 +26,8 @@ const QString kTag = QChar(0x0001) + QStringLiteral("TLKE1:");
 const QString kPlaceholder = QStringLiteral("Старое зашифрованное сообщение");
 
 // Answers encrypted search hits from a fixed cache of opened texts.
-class CachedOps : public ChatOperations {
+class CachedOps : public ChatOperations
+{
 public:
     using ChatOperations::ChatOperations;
     std::map<QString, QString> opened; // message id -> plaintext
@@ -39,15 +40,12 @@ protected:
     }
 };
 
-class ChatOps : public ::testing::Test {
+class ChatOps : public ::testing::Test
+{
 protected:
     ChatOps() { testsupport::attach(core, service); }
 
-    template <typename T>
-    T run(QCoro::Task<T> task)
-    {
-        return QCoro::waitFor(std::move(task));
-    }
+    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
 
     TestService service;
     ServiceCore core;
@@ -86,7 +84,8 @@ TEST_F(ChatOps, StandInServesChatListHistoryPagesAndSends)
     };
 
     // Newest page first, then older pages by sequence until the start.
-    struct Page {
+    struct Page
+    {
         qint64 beforeSeq;
         int limit;
         qint64 first, last;
@@ -108,8 +107,8 @@ TEST_F(ChatOps, StandInServesChatListHistoryPagesAndSends)
         expectedDecrypted += int(page.messages.size());
     }
     EXPECT_EQ(decrypted, expectedDecrypted); // every page went through the decrypt hook
-    const auto firstRequest =
-        service.callsTo("/talvik.ChatService/GetHistory").front().requestAs<wire::HistoryRequest>();
+    const auto firstRequest
+        = service.callsTo("/talvik.ChatService/GetHistory").front().requestAs<wire::HistoryRequest>();
     EXPECT_TRUE(firstRequest.has_before_seq() && firstRequest.before_seq() == 0);
     EXPECT_TRUE(firstRequest.has_limit() && firstRequest.limit() == 0);
 
@@ -185,7 +184,8 @@ TEST_F(ChatOps, SendRefusalsReportSlowModeAndWriteBan)
     core.callbacks.onSlowmode = [&](QString chatId, int seconds) { slowmode.emplace_back(chatId, seconds); };
     core.callbacks.onWriteBanned = [&] { ++writeBanned; };
 
-    struct Case {
+    struct Case
+    {
         grpc::StatusCode code;
         std::string message;
         std::optional<int> slowSeconds;
@@ -201,7 +201,7 @@ TEST_F(ChatOps, SendRefusalsReportSlowModeAndWriteBan)
         {grpc::StatusCode::PERMISSION_DENIED, "Вам писать пока нельзя: новый аккаунт", std::nullopt, 1, failed},
         {grpc::StatusCode::PERMISSION_DENIED, "denied", std::nullopt, 0, failed},
         {grpc::StatusCode::UNAVAILABLE, "connection refused", std::nullopt, 0,
-         QStringLiteral("[TalvikService] sendText failed (offline?): ")},
+            QStringLiteral("[TalvikService] sendText failed (offline?): ")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -227,8 +227,9 @@ TEST_F(ChatOps, SendRefusalsReportSlowModeAndWriteBan)
 TEST_F(ChatOps, EachOperationFailsInItsOwnStyle)
 {
     const QString c = QStringLiteral("c1"), m = QStringLiteral("m1");
-    struct Row {
-        std::string op;     // the logged name
+    struct Row
+    {
+        std::string op; // the logged name
         std::string method; // ChatService method
         std::function<std::string()> run;
         std::string expected;
@@ -246,57 +247,54 @@ TEST_F(ChatOps, EachOperationFailsInItsOwnStyle)
         // Silent writes.
         {"setActivity", "SetActivity", [&] { return outcome(ops.setActivity({})); }, "done", false},
         {"ring", "Ring", [&] { return outcome(ops.ring(c, QStringLiteral("accept"), QStringLiteral("audio"))); },
-         "done", false},
+            "done", false},
         {"ring", "Ring", [&] { return outcome(ops.ring(c, QStringLiteral("ring"), QStringLiteral("video"))); },
-         "threw:7", false},
+            "threw:7", false},
         {"ring", "Ring", [&] { return outcome(ops.ring(c, QStringLiteral("invite"), QStringLiteral("audio"))); },
-         "threw:7", false},
+            "threw:7", false},
         // Message actions: logged and passed on.
         {"editMessage", "EditMessage", [&] { return outcome(ops.editMessage(c, m, QStringLiteral("x"))); }, "threw:7",
-         true},
+            true},
         {"deleteMessage", "DeleteMessage", [&] { return outcome(ops.deleteMessage(c, m)); }, "threw:7", true},
         {"pinMessage", "PinMessage", [&] { return outcome(ops.pinMessage(c, m)); }, "threw:7", true},
         {"reactMessage", "ReactMessage", [&] { return outcome(ops.reactMessage(c, m, QStringLiteral("👍"))); },
-         "threw:7", true},
+            "threw:7", true},
         {"clearHistory", "ClearHistory", [&] { return outcome(ops.clearHistory(c)); }, "threw:7", true},
         // Yes/no answers.
         {"forwardMessages", "ForwardMessages", [&] { return outcome(ops.forwardMessages(c, {m}, {c})); }, "false",
-         false},
+            false},
         {"toggleFavoriteGif", "ToggleFavoriteGif", [&] { return outcome(ops.toggleFavoriteGif({})); }, "threw:7",
-         false},
+            false},
         // Polls: logged, nothing returned.
         {"votePoll", "VotePoll", [&] { return outcome(ops.votePoll(c, m, {QStringLiteral("o1")})); }, "none", true},
         {"addPollOption", "AddPollOption", [&] { return outcome(ops.addPollOption(c, m, QStringLiteral("o"))); },
-         "none", true},
+            "none", true},
         {"closePoll", "ClosePoll", [&] { return outcome(ops.closePoll(c, m)); }, "none", true},
         // Lookups that never fail towards the caller.
         {"getUser", "GetUser", [&] { return outcome(ops.getUser(QStringLiteral("u1"))); }, "none", false},
         {"listFavoriteGifs", "ListFavoriteGifs", [&] { return outcome(ops.listFavoriteGifs()); }, "empty", false},
         {"searchGroups", "SearchGroups", [&] { return outcome(ops.searchGroups(QStringLiteral("q"))); }, "empty",
-         false},
-        {"searchMessages", "SearchMessages", [&] { return outcome(ops.searchMessages(QStringLiteral("q"))); },
-         "empty", false},
-        {"translateText", "Translate", [&] { return outcome(ops.translateText(QStringLiteral("hi"), QStringLiteral("ru"))); }, "none",
-         false},
+            false},
+        {"searchMessages", "SearchMessages", [&] { return outcome(ops.searchMessages(QStringLiteral("q"))); }, "empty",
+            false},
+        {"translateText", "Translate",
+            [&] { return outcome(ops.translateText(QStringLiteral("hi"), QStringLiteral("ru"))); }, "none", false},
         {"unfurlLink", "UnfurlLink", [&] { return outcome(ops.unfurlLink(QStringLiteral("https://a.b"))); }, "none",
-         false},
+            false},
         {"getThread", "GetThread", [&] { return outcome(ops.getThread(c, m)); }, "empty", false},
         {"getDiscussion", "GetDiscussion", [&] { return outcome(ops.getDiscussion(c, m)); }, "none", false},
         // Failures passed on unchanged.
-        {"searchUsers", "SearchUsers", [&] { return outcome(ops.searchUsers(QStringLiteral("q"))); }, "threw:7",
-         false},
+        {"searchUsers", "SearchUsers", [&] { return outcome(ops.searchUsers(QStringLiteral("q"))); }, "threw:7", false},
         {"listSuggestions", "ListSuggestions", [&] { return outcome(ops.listSuggestions(c)); }, "threw:7", false},
         {"suggestPost", "SuggestPost", [&] { return outcome(ops.suggestPost(c, QStringLiteral("t"))); }, "threw:7",
-         false},
+            false},
         {"approveSuggestion", "ApproveSuggestion", [&] { return outcome(ops.approveSuggestion(c, m)); }, "threw:7",
-         false},
-        {"rejectSuggestion", "RejectSuggestion", [&] { return outcome(ops.rejectSuggestion(c, m)); }, "threw:7",
-         false},
+            false},
+        {"rejectSuggestion", "RejectSuggestion", [&] { return outcome(ops.rejectSuggestion(c, m)); }, "threw:7", false},
     };
     // Writes whose request has a client id field carry this client's id.
-    const std::set<std::string> withClientId{"SetDraft",     "SendTyping",   "Ring",        "EditMessage",
-                                             "DeleteMessage", "PinMessage",  "ReactMessage", "ClearHistory",
-                                             "VotePoll",     "AddPollOption", "ClosePoll"};
+    const std::set<std::string> withClientId{"SetDraft", "SendTyping", "Ring", "EditMessage", "DeleteMessage",
+        "PinMessage", "ReactMessage", "ClearHistory", "VotePoll", "AddPollOption", "ClosePoll"};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.op + " via " + row.method);
         const std::string path = "/talvik.ChatService/" + row.method;
@@ -340,11 +338,12 @@ TEST_F(ChatOps, ReadsRetryTransientFailuresOnly)
 TEST_F(ChatOps, LookupAnswersAreMappedOrDropped)
 {
     // searchUsers drops exactly one leading "@".
-    for (const auto &[query, sent] : std::vector<std::pair<QString, std::string>>{
-             {QStringLiteral("@anna"), "anna"}, {QStringLiteral("@@anna"), "@anna"}, {QStringLiteral("an@na"), "an@na"}}) {
+    for (const auto &[query, sent] : std::vector<std::pair<QString, std::string>>{{QStringLiteral("@anna"), "anna"},
+             {QStringLiteral("@@anna"), "@anna"}, {QStringLiteral("an@na"), "an@na"}}) {
         run(ops.searchUsers(query));
-        EXPECT_EQ(service.callsTo("/talvik.ChatService/SearchUsers").back().requestAs<wire::SearchUsersRequest>().query(),
-                  sent);
+        EXPECT_EQ(
+            service.callsTo("/talvik.ChatService/SearchUsers").back().requestAs<wire::SearchUsersRequest>().query(),
+            sent);
     }
 
     // Encrypted or wrapped texts are never sent for translation.
@@ -410,8 +409,9 @@ TEST_F(ChatOps, SearchHitsShowOpenedTextOrThePlaceholder)
     EXPECT_EQ(hits[2].message.text, kPlaceholder); // not in the cache
     EXPECT_EQ(hits[3].message.text, QStringLiteral("обычный"));
     EXPECT_EQ(hits[3].chatId, QStringLiteral("g1"));
-    EXPECT_EQ(service.callsTo("/talvik.ChatService/SearchMessages").back().requestAs<wire::SearchMessagesRequest>().limit(),
-              ChatOperations::kSearchMessagesLimit);
+    EXPECT_EQ(
+        service.callsTo("/talvik.ChatService/SearchMessages").back().requestAs<wire::SearchMessagesRequest>().limit(),
+        ChatOperations::kSearchMessagesLimit);
 }
 
 TEST_F(ChatOps, BadAnswersFailCleanlyAndHugeListsMap)

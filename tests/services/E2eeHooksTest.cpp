@@ -35,12 +35,12 @@ const std::string kBundle = "/talvik.ChatService/GetPreKeyBundle";
 const QString kPlaceholder = QString::fromUtf8(E2eeHooks::kPlaceholder);
 
 // Every key store the hooks make forwards to one in-memory store the test can read.
-class SharedKeyStore : public crypto::KeyStore {
+class SharedKeyStore : public crypto::KeyStore
+{
 public:
     explicit SharedKeyStore(std::shared_ptr<MemoryKeyStore> store)
         : m_store(std::move(store))
-    {
-    }
+    { }
     QCoro::Task<std::optional<QString>> read(QString name) override { return m_store->read(std::move(name)); }
     QCoro::Task<bool> write(QString name, QString value) override
     {
@@ -99,8 +99,7 @@ QCoro::Task<void> record(QStringList *log, QString entry)
 }
 
 // QCoro::waitFor never returns from a task that throws; this turns the error into a value.
-template <typename T>
-QCoro::Task<std::optional<std::string>> errorOf(QCoro::Task<T> task)
+template <typename T> QCoro::Task<std::optional<std::string>> errorOf(QCoro::Task<T> task)
 {
     try {
         co_await std::move(task);
@@ -110,7 +109,8 @@ QCoro::Task<std::optional<std::string>> errorOf(QCoro::Task<T> task)
     co_return std::nullopt;
 }
 
-class E2eeHooksTest : public ::testing::Test {
+class E2eeHooksTest : public ::testing::Test
+{
 protected:
     QTemporaryDir m_dir;
     services::PrefsStore m_prefs{m_dir.filePath(QStringLiteral("prefs.json"))};
@@ -155,7 +155,8 @@ protected:
     }
     void storeVaultKey(const QString &userId = QStringLiteral("me"))
     {
-        m_keys->items.insert(QString::fromLatin1(E2eeHooks::kVaultKeyName), AccountBackup::keyRecord(userId, m_vaultKey));
+        m_keys->items.insert(
+            QString::fromLatin1(E2eeHooks::kVaultKeyName), AccountBackup::keyRecord(userId, m_vaultKey));
     }
     wire::E2eeHistoryEntry sealed(const QString &id, const QString &text, const QByteArray &key) const
     {
@@ -208,7 +209,7 @@ TEST_F(E2eeHooksTest, HistoryPageOpensInSequenceOrder)
     const QString six = v1(m_sender.encrypt(R"(e2j:{"b":"six","r":"quoted"})", 1));
     const QString seven = v1(m_sender.encrypt("seven", 2));
     std::vector<model::Message> page{incoming(QStringLiteral("m7"), 7, seven), incoming(QStringLiteral("m5"), 5, five),
-                                     incoming(QStringLiteral("m6"), 6, six)};
+        incoming(QStringLiteral("m6"), 6, six)};
     decrypt(page);
 
     EXPECT_EQ(page[0].text, QStringLiteral("seven"));
@@ -241,8 +242,9 @@ TEST_F(E2eeHooksTest, LiveEnvelopesOpenInQueueOrderAndTwoTextsMakeOneVaultPush)
     EXPECT_EQ(m_dispatched[1].message().text(), "two");
 
     ASSERT_TRUE(m_service.waitForCalls(kPut, 1));
-    EXPECT_EQ(putEntries(0), (std::map<QString, QString>{{QStringLiteral("m1"), QStringLiteral("one")},
-                                                         {QStringLiteral("m2"), QStringLiteral("two")}}));
+    EXPECT_EQ(putEntries(0),
+        (std::map<QString, QString>{
+            {QStringLiteral("m1"), QStringLiteral("one")}, {QStringLiteral("m2"), QStringLiteral("two")}}));
 
     // Entries already pushed are not sent again.
     EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m3"), v1(m_sender.encrypt("three", 2)))));
@@ -291,7 +293,8 @@ TEST_F(E2eeHooksTest, EncryptedEditOpensOnlyFromThisChatsPeer)
     crypto::E2eeKeyManager &keys = m_hooks->e2ee().keys();
     const auto identity = QCoro::waitFor(keys.ensureIdentity());
     const auto spk = QCoro::waitFor(keys.signedPreKeyPair(identity));
-    const struct {
+    const struct
+    {
         const char *from;
         QString shown;
     } cases[] = {{"peer", QStringLiteral("fixed")}, {"mallory", kPlaceholder}};
@@ -300,8 +303,8 @@ TEST_F(E2eeHooksTest, EncryptedEditOpensOnlyFromThisChatsPeer)
         SCOPED_TRACE(c.from);
         TestSender sender;
         const Json header = sender.initiate(identity.dh.publicKey, spk.publicKey);
-        const Json copy{{"u", "me"}, {"d", device.toStdString()}, {"m", sender.encrypt("fixed").toStdString()},
-                        {"x3dh", header}};
+        const Json copy{
+            {"u", "me"}, {"d", device.toStdString()}, {"m", sender.encrypt("fixed").toStdString()}, {"x3dh", header}};
         wire::Envelope edit;
         edit.set_type("edit");
         edit.set_chat_id("dm_me_peer");
@@ -392,8 +395,8 @@ TEST_F(E2eeHooksTest, TwoRefetchRequestsWithin12sMakeOneRead)
     EXPECT_EQ(later[0].text, kPlaceholder);
     EXPECT_FALSE(m_hooks->vaultRefetchPending());
     EXPECT_EQ(m_service.callsTo(kGet).size(), 1u);
-    EXPECT_EQ(QCoro::waitFor(m_hooks->messageCache().get(QStringLiteral("v1"), QString())),
-              QStringLiteral("from the vault"));
+    EXPECT_EQ(
+        QCoro::waitFor(m_hooks->messageCache().get(QStringLiteral("v1"), QString())), QStringLiteral("from the vault"));
 }
 
 TEST_F(E2eeHooksTest, OldCiphertextShowsThePlaceholder)
@@ -420,40 +423,42 @@ TEST_F(E2eeHooksTest, OpenedTextOntoWireMessage)
     poll->add_options()->set_id("a");
     poll->add_options()->set_id("b");
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString opened;
         std::function<void(const wire::Message &)> check;
     } cases[] = {
         {"plain", QStringLiteral("hi"), [](const wire::Message &m) { EXPECT_EQ(m.text(), "hi"); }},
         {"lock", QStringLiteral("🔒x"),
-         [](const wire::Message &m) {
-             EXPECT_EQ(QString::fromStdString(m.text()), kPlaceholder);
-             EXPECT_EQ(m.poll().question(), "?");
-         }},
+            [](const wire::Message &m) {
+                EXPECT_EQ(QString::fromStdString(m.text()), kPlaceholder);
+                EXPECT_EQ(m.poll().question(), "?");
+            }},
         {"placeholder", kPlaceholder,
-         [](const wire::Message &m) { EXPECT_EQ(QString::fromStdString(m.text()), kPlaceholder); }},
+            [](const wire::Message &m) { EXPECT_EQ(QString::fromStdString(m.text()), kPlaceholder); }},
         {"empty body clears the text", QStringLiteral(R"(e2j:{"b":""})"),
-         [](const wire::Message &m) { EXPECT_FALSE(m.has_text()); }},
+            [](const wire::Message &m) { EXPECT_FALSE(m.has_text()); }},
         {"reply keeps the quoted name", QStringLiteral(R"(e2j:{"b":"x","r":"said"})"),
-         [](const wire::Message &m) {
-             EXPECT_EQ(m.reply().text(), "said");
-             EXPECT_EQ(m.reply().name(), "Ann");
-         }},
-        {"poll texts by option id", QStringLiteral(R"(e2j:{"b":"x","p":{"q":"Q","o":[{"i":"b","t":"B"},{"i":"z","t":"Z"}]}})"),
-         [](const wire::Message &m) {
-             EXPECT_EQ(m.poll().question(), "Q");
-             EXPECT_EQ(m.poll().options(0).text(), "");
-             EXPECT_EQ(m.poll().options(1).text(), "B");
-         }},
+            [](const wire::Message &m) {
+                EXPECT_EQ(m.reply().text(), "said");
+                EXPECT_EQ(m.reply().name(), "Ann");
+            }},
+        {"poll texts by option id",
+            QStringLiteral(R"(e2j:{"b":"x","p":{"q":"Q","o":[{"i":"b","t":"B"},{"i":"z","t":"Z"}]}})"),
+            [](const wire::Message &m) {
+                EXPECT_EQ(m.poll().question(), "Q");
+                EXPECT_EQ(m.poll().options(0).text(), "");
+                EXPECT_EQ(m.poll().options(1).text(), "B");
+            }},
         {"forward without id", QStringLiteral(R"(e2j:{"b":"x","f":{"n":"Bob"}})"),
-         [](const wire::Message &m) {
-             EXPECT_EQ(m.forwarded().from_name(), "Bob");
-             EXPECT_TRUE(m.forwarded().has_from_id());
-             EXPECT_EQ(m.forwarded().from_id(), "");
-         }},
+            [](const wire::Message &m) {
+                EXPECT_EQ(m.forwarded().from_name(), "Bob");
+                EXPECT_TRUE(m.forwarded().has_from_id());
+                EXPECT_EQ(m.forwarded().from_id(), "");
+            }},
         {"empty forward name is ignored", QStringLiteral(R"(e2j:{"b":"x","f":{"n":""}})"),
-         [](const wire::Message &m) { EXPECT_FALSE(m.has_forwarded()); }},
+            [](const wire::Message &m) { EXPECT_FALSE(m.has_forwarded()); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,7 +504,8 @@ TEST_F(E2eeHooksTest, RestoreImportsIdentityAndHistoryOnlyWithTheRightKey)
 {
     const QByteArray wrongKey(32, 'w');
     const std::string identity = R"({"sign":"c2lnbg==","dh":"ZGg="})";
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray identityKey;
         std::string identityJson;
@@ -520,7 +526,8 @@ TEST_F(E2eeHooksTest, RestoreImportsIdentityAndHistoryOnlyWithTheRightKey)
         const QString id = QStringLiteral("v%1").arg(++n);
         wire::E2eeBackupResponse vault;
         vault.set_identity_present(true);
-        vault.set_identity_blob(AccountBackup::seal(c.identityKey, QByteArray::fromStdString(c.identityJson)).toStdString());
+        vault.set_identity_blob(
+            AccountBackup::seal(c.identityKey, QByteArray::fromStdString(c.identityJson)).toStdString());
         *vault.add_history() = sealed(id, QStringLiteral("kept"), m_vaultKey);
         *vault.add_history() = sealed(QStringLiteral("bad"), QStringLiteral("x"), wrongKey);
         m_service.script(kGet, Outcome::reply(vault));
@@ -528,7 +535,8 @@ TEST_F(E2eeHooksTest, RestoreImportsIdentityAndHistoryOnlyWithTheRightKey)
 
         EXPECT_EQ(m_hooks->messageCache().byId().value(id), c.imported ? QStringLiteral("kept") : QString());
         EXPECT_FALSE(m_hooks->messageCache().byId().contains(QStringLiteral("bad")));
-        EXPECT_EQ(m_keys->items.value(QStringLiteral("e2ee.ik.sign.seed")), c.imported ? QStringLiteral("c2lnbg==") : QString());
+        EXPECT_EQ(m_keys->items.value(QStringLiteral("e2ee.ik.sign.seed")),
+            c.imported ? QStringLiteral("c2lnbg==") : QString());
     }
     EXPECT_EQ(m_service.callsTo(kGet).size(), 3u); // no read without a key of this user
 }
@@ -537,10 +545,10 @@ TEST_F(E2eeHooksTest, AccountKeyIsDerivedAndStoredForThisUser)
 {
     m_hooks->setE2eeAccountKey(QString(), QStringLiteral("me"));
     m_hooks->setE2eeAccountKey(QStringLiteral("pw"), QStringLiteral("me"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_keys->items.contains(QString::fromLatin1(E2eeHooks::kVaultKeyName)); },
-                                10000));
-    const auto key = AccountBackup::keyFromRecord(m_keys->items.value(QString::fromLatin1(E2eeHooks::kVaultKeyName)),
-                                                  QStringLiteral("me"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_keys->items.contains(QString::fromLatin1(E2eeHooks::kVaultKeyName)); }, 10000));
+    const auto key = AccountBackup::keyFromRecord(
+        m_keys->items.value(QString::fromLatin1(E2eeHooks::kVaultKeyName)), QStringLiteral("me"));
     ASSERT_TRUE(key);
     EXPECT_EQ(*key, AccountBackup::deriveKeyWork({QStringLiteral("pw"), QStringLiteral("me")}));
 }
@@ -579,7 +587,8 @@ TEST_F(E2eeHooksTest, PreKeyBundleFromTheService)
 
 TEST(E2eeHooksPeerOf, DirectChatIds)
 {
-    const struct {
+    const struct
+    {
         QString chat;
         QString me;
         std::optional<QString> peer;

@@ -4,7 +4,8 @@
 
 TEST(SafeUri, OnlyKnownSchemesPass)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         const char *expected; // nullptr: refused
         bool spotify;

@@ -1,8 +1,8 @@
 // The server client's core against the test service over TLS: call metadata, the permanent-ban
 // hook, the live stream's connect/reconnect policy, envelope dispatch and the bounded retry.
+#include "crypto/E2eeMessageCache.h"
 #include "gen/Wire.h"
 #include "services/AuthInterceptor.h"
-#include "crypto/E2eeMessageCache.h"
 #include "services/E2eeHooks.h"
 #include "services/ServiceCore.h"
 #include "services/TalvikServiceImpl.h"
@@ -23,13 +23,13 @@ namespace {
 const std::string kSubscribe = "/talvik.ChatService/Subscribe";
 const std::string kMe = "/talvik.AuthService/Me";
 
-template <typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
 
-struct Recorder {
+struct Recorder
+{
     std::vector<std::string> events;
     int reconnects = 0;
     int bans = 0;
@@ -38,7 +38,9 @@ struct Recorder {
     {
         services::TalvikCallbacks cb;
         auto add = [this](std::string e) { events.push_back(std::move(e)); };
-        cb.onMessage = [add](QString chat, model::Message m) { add("message:" + chat.toStdString() + ":" + m.id.value_or(QString()).toStdString()); };
+        cb.onMessage = [add](QString chat, model::Message m) {
+            add("message:" + chat.toStdString() + ":" + m.id.value_or(QString()).toStdString());
+        };
         cb.onTyping = [add](QString c, QString n, QString id, QString a) {
             add("typing:" + c.toStdString() + ":" + n.toStdString() + ":" + id.toStdString() + ":" + a.toStdString());
         };
@@ -47,7 +49,8 @@ struct Recorder {
             add("comments:" + c.toStdString() + ":" + p.toStdString() + ":" + std::to_string(n));
         };
         cb.onRead = [add](QString c, QString u, qint64 seq, int n) {
-            add("read:" + c.toStdString() + ":" + u.toStdString() + ":" + std::to_string(seq) + ":" + std::to_string(n));
+            add("read:" + c.toStdString() + ":" + u.toStdString() + ":" + std::to_string(seq) + ":"
+                + std::to_string(n));
         };
         cb.onDelete = [add](QString c, QString m) { add("delete:" + c.toStdString() + ":" + m.toStdString()); };
         cb.onModHide = [add](QString c, QString m) { add("mod_hide:" + c.toStdString() + ":" + m.toStdString()); };
@@ -59,9 +62,11 @@ struct Recorder {
                 + (r.empty() ? "" : r[0].e.toStdString() + std::to_string(r[0].n) + (r[0].me ? "me" : "")) + ":"
                 + roster.toStdString());
         };
-        cb.onPoll = [add](QString c, QString m, model::PollData) { add("poll:" + c.toStdString() + ":" + m.toStdString()); };
+        cb.onPoll
+            = [add](QString c, QString m, model::PollData) { add("poll:" + c.toStdString() + ":" + m.toStdString()); };
         cb.onPresence = [add](QString u, bool on) { add("presence:" + u.toStdString() + (on ? ":on" : ":off")); };
-        cb.onActivity = [add](QString u, model::Activity a) { add("activity:" + u.toStdString() + ":" + a.title.toStdString()); };
+        cb.onActivity
+            = [add](QString u, model::Activity a) { add("activity:" + u.toStdString() + ":" + a.title.toStdString()); };
         cb.onPinned = [add](QString c, QString m) { add("pin:" + c.toStdString() + ":" + m.toStdString()); };
         cb.onModeration = [add](QString c, QString t, QString a) {
             add("moderation:" + c.toStdString() + ":" + t.toStdString() + ":" + a.toStdString());
@@ -81,13 +86,15 @@ struct Recorder {
     }
 };
 
-class ServerClient : public ::testing::Test {
+class ServerClient : public ::testing::Test
+{
 protected:
     void SetUp() override { services::DeviceInstall::resetForTesting(); }
 
     std::unique_ptr<TalvikServiceImpl> makeClient()
     {
-        return std::make_unique<TalvikServiceImpl>([this] { return token; }, recorder.callbacks(), service.makeChannel());
+        return std::make_unique<TalvikServiceImpl>(
+            [this] { return token; }, recorder.callbacks(), service.makeChannel());
     }
 
     TestService service;
@@ -99,16 +106,18 @@ protected:
 
 TEST_F(ServerClient, MetadataOfEveryCall)
 {
-    struct Case {
+    struct Case
+    {
         QString token;
         std::optional<std::string> authorization;
     };
-    const Case cases[] = {{{}, std::nullopt}, {QStringLiteral(""), std::nullopt}, {QStringLiteral("abc"), "Bearer abc"}};
+    const Case cases[]
+        = {{{}, std::nullopt}, {QStringLiteral(""), std::nullopt}, {QStringLiteral("abc"), "Bearer abc"}};
     for (const Case &c : cases) {
         auto client = services::buildAuthClient([&] { return c.token; }, service.makeChannel());
         gen::CallOptions own;
         own.set("x-talvik-platform", "Other"); // the interceptor's value wins
-        own.set("x-recaptcha-token", "cap");   // a key it never writes stays
+        own.set("x-recaptcha-token", "cap"); // a key it never writes stays
         ASSERT_TRUE(await(client->login(wire::LoginRequest(), own)).ok());
     }
     const auto calls = service.callsTo("/talvik.AuthService/Login");
@@ -130,15 +139,16 @@ TEST_F(ServerClient, PermanentBanAnswerFiresTheHookOnceAndStillFailsTheCall)
     int fired = 0;
     services::PermanentBan::setOnBanned([&] { ++fired; });
     auto client = services::buildAuthClient([] { return QStringLiteral("t"); }, service.makeChannel());
-    struct Case {
+    struct Case
+    {
         grpc::StatusCode code;
         std::string message;
         int fires;
     };
     const Case cases[] = {{grpc::StatusCode::PERMISSION_DENIED, "account PERMANENTLY_BANNED by staff", 1},
-                          {grpc::StatusCode::PERMISSION_DENIED, "permanently_banned", 0},
-                          {grpc::StatusCode::UNAUTHENTICATED, "PERMANENTLY_BANNED", 0},
-                          {grpc::StatusCode::PERMISSION_DENIED, "писать пока нельзя", 0}};
+        {grpc::StatusCode::PERMISSION_DENIED, "permanently_banned", 0},
+        {grpc::StatusCode::UNAUTHENTICATED, "PERMANENTLY_BANNED", 0},
+        {grpc::StatusCode::PERMISSION_DENIED, "писать пока нельзя", 0}};
     for (const Case &c : cases) {
         fired = 0;
         service.script(kMe, Outcome::error(c.code, c.message));
@@ -229,59 +239,163 @@ TEST_F(ServerClient, StreamFailurePolicy)
 TEST_F(ServerClient, DispatchByType)
 {
     auto client = makeClient();
-    struct Row {
+    struct Row
+    {
         std::function<void(wire::Envelope &)> fill;
         std::vector<std::string> expected;
     };
     auto withMessage = [](wire::Envelope &e) { e.mutable_message()->set_id("m9"); };
     const std::vector<Row> rows = {
         {[](wire::Envelope &e) {
-             e.set_type("typing"); e.set_chat_id("c"); e.set_typing_user("Аня"); e.set_typing_user_id("u1");
-             e.set_typing_action("voice"); e.mutable_message()->set_id("x");
+             e.set_type("typing");
+             e.set_chat_id("c");
+             e.set_typing_user("Аня");
+             e.set_typing_user_id("u1");
+             e.set_typing_action("voice");
+             e.mutable_message()->set_id("x");
          },
-         {"typing:c:Аня:u1:voice"}},
-        {[](wire::Envelope &e) { e.set_type("draft"); e.set_chat_id("c"); e.set_draft("черновик"); }, {"draft:c:черновик"}},
-        {[](wire::Envelope &e) { e.set_type("comments"); e.set_chat_id("c"); e.set_comment_post_id("p"); e.set_comment_count(4); },
-         {"comments:c:p:4"}},
+            {"typing:c:Аня:u1:voice"}},
         {[](wire::Envelope &e) {
-             e.set_type("read"); e.set_chat_id("c"); e.set_read_user_id("u"); e.set_read_seq(std::int64_t(1) << 40);
+             e.set_type("draft");
+             e.set_chat_id("c");
+             e.set_draft("черновик");
+         },
+            {"draft:c:черновик"}},
+        {[](wire::Envelope &e) {
+             e.set_type("comments");
+             e.set_chat_id("c");
+             e.set_comment_post_id("p");
+             e.set_comment_count(4);
+         },
+            {"comments:c:p:4"}},
+        {[](wire::Envelope &e) {
+             e.set_type("read");
+             e.set_chat_id("c");
+             e.set_read_user_id("u");
+             e.set_read_seq(std::int64_t(1) << 40);
              e.set_read_count(2);
          },
-         {"read:c:u:1099511627776:2"}},
-        {[](wire::Envelope &e) { e.set_type("delete"); e.set_chat_id("c"); e.set_message_id("m"); }, {"delete:c:m"}},
-        {[](wire::Envelope &e) { e.set_type("mod_hide"); e.set_chat_id("c"); e.set_message_id("m"); }, {"mod_hide:c:m"}},
-        {[](wire::Envelope &e) { e.set_type("edit"); e.set_chat_id("c"); e.set_message_id("m"); e.set_edit_text("new"); },
-         {"edit:c:m:new"}},
+            {"read:c:u:1099511627776:2"}},
         {[](wire::Envelope &e) {
-             e.set_type("react"); e.set_chat_id("c"); e.set_message_id("m"); e.set_typing_user("👍\x1f" "Аня");
-             auto *r = e.add_reacts(); r->set_e("👍"); r->set_n(2); r->set_me(true);
+             e.set_type("delete");
+             e.set_chat_id("c");
+             e.set_message_id("m");
          },
-         {"react:c:m:1:👍2me:👍\x1f" "Аня"}},
-        {[](wire::Envelope &e) { e.set_type("poll"); e.set_chat_id("c"); e.set_message_id("m"); }, {}},
-        {[](wire::Envelope &e) { e.set_type("poll"); e.set_chat_id("c"); e.set_message_id("m"); e.mutable_poll(); },
-         {"poll:c:m"}},
-        {[](wire::Envelope &e) { e.set_type("presence"); e.set_presence_user_id("u"); e.set_presence_online(true); },
-         {"presence:u:on"}},
-        {[](wire::Envelope &e) { e.set_type("activity"); e.set_activity_user_id("u"); e.mutable_activity()->set_title("Song"); },
-         {"activity:u:Song"}},
-        {[](wire::Envelope &e) { e.set_type("pin"); e.set_chat_id("c"); e.set_message_id("m"); }, {"pin:c:m"}},
-        {[](wire::Envelope &e) { e.set_type("unpin"); e.set_chat_id("c"); e.set_message_id("m"); }, {"pin:c:"}},
-        {[](wire::Envelope &e) { e.set_type("moderation"); e.set_chat_id("c"); e.set_target_user_id("u"); e.set_mod_action("mute"); },
-         {"moderation:c:u:mute"}},
+            {"delete:c:m"}},
+        {[](wire::Envelope &e) {
+             e.set_type("mod_hide");
+             e.set_chat_id("c");
+             e.set_message_id("m");
+         },
+            {"mod_hide:c:m"}},
+        {[](wire::Envelope &e) {
+             e.set_type("edit");
+             e.set_chat_id("c");
+             e.set_message_id("m");
+             e.set_edit_text("new");
+         },
+            {"edit:c:m:new"}},
+        {[](wire::Envelope &e) {
+             e.set_type("react");
+             e.set_chat_id("c");
+             e.set_message_id("m");
+             e.set_typing_user("👍\x1f"
+                               "Аня");
+             auto *r = e.add_reacts();
+             r->set_e("👍");
+             r->set_n(2);
+             r->set_me(true);
+         },
+            {"react:c:m:1:👍2me:👍\x1f"
+             "Аня"}},
+        {[](wire::Envelope &e) {
+             e.set_type("poll");
+             e.set_chat_id("c");
+             e.set_message_id("m");
+         },
+            {}},
+        {[](wire::Envelope &e) {
+             e.set_type("poll");
+             e.set_chat_id("c");
+             e.set_message_id("m");
+             e.mutable_poll();
+         },
+            {"poll:c:m"}},
+        {[](wire::Envelope &e) {
+             e.set_type("presence");
+             e.set_presence_user_id("u");
+             e.set_presence_online(true);
+         },
+            {"presence:u:on"}},
+        {[](wire::Envelope &e) {
+             e.set_type("activity");
+             e.set_activity_user_id("u");
+             e.mutable_activity()->set_title("Song");
+         },
+            {"activity:u:Song"}},
+        {[](wire::Envelope &e) {
+             e.set_type("pin");
+             e.set_chat_id("c");
+             e.set_message_id("m");
+         },
+            {"pin:c:m"}},
+        {[](wire::Envelope &e) {
+             e.set_type("unpin");
+             e.set_chat_id("c");
+             e.set_message_id("m");
+         },
+            {"pin:c:"}},
+        {[](wire::Envelope &e) {
+             e.set_type("moderation");
+             e.set_chat_id("c");
+             e.set_target_user_id("u");
+             e.set_mod_action("mute");
+         },
+            {"moderation:c:u:mute"}},
         {[](wire::Envelope &e) { e.set_type("staff_report"); }, {"staff_report"}},
         {[](wire::Envelope &e) { e.set_type("staff_notice"); }, {"staff_notice"}},
-        {[](wire::Envelope &e) { e.set_type("staff_queue"); e.set_read_seq(1765700000123); }, {"staff_queue:1765700000123"}},
-        {[](wire::Envelope &e) { e.set_type("guild"); e.set_guild_id("g"); e.set_guild_event("roles"); }, {"guild:g:roles"}},
-        {[](wire::Envelope &e) { e.set_type("voice"); }, {}},
-        {[](wire::Envelope &e) { e.set_type("voice"); e.mutable_voice_state(); }, {"voice"}},
         {[](wire::Envelope &e) {
-             e.set_type("ring"); e.set_chat_id("c"); e.set_call_kind("video"); e.set_call_mode("group");
-             e.set_caller_name("Аня"); e.set_caller_id("u");
+             e.set_type("staff_queue");
+             e.set_read_seq(1765700000123);
          },
-         {"ring:c:video:group:Аня:u"}},
-        {[withMessage](wire::Envelope &e) { e.set_type("msg"); e.set_chat_id("c"); withMessage(e); }, {"message:c:m9"}},
-        {[withMessage](wire::Envelope &e) { e.set_chat_id("c"); withMessage(e); }, {"message:c:m9"}},
-        {[](wire::Envelope &e) { e.set_type("whatever"); e.set_chat_id("c"); }, {}},
+            {"staff_queue:1765700000123"}},
+        {[](wire::Envelope &e) {
+             e.set_type("guild");
+             e.set_guild_id("g");
+             e.set_guild_event("roles");
+         },
+            {"guild:g:roles"}},
+        {[](wire::Envelope &e) { e.set_type("voice"); }, {}},
+        {[](wire::Envelope &e) {
+             e.set_type("voice");
+             e.mutable_voice_state();
+         },
+            {"voice"}},
+        {[](wire::Envelope &e) {
+             e.set_type("ring");
+             e.set_chat_id("c");
+             e.set_call_kind("video");
+             e.set_call_mode("group");
+             e.set_caller_name("Аня");
+             e.set_caller_id("u");
+         },
+            {"ring:c:video:group:Аня:u"}},
+        {[withMessage](wire::Envelope &e) {
+             e.set_type("msg");
+             e.set_chat_id("c");
+             withMessage(e);
+         },
+            {"message:c:m9"}},
+        {[withMessage](wire::Envelope &e) {
+             e.set_chat_id("c");
+             withMessage(e);
+         },
+            {"message:c:m9"}},
+        {[](wire::Envelope &e) {
+             e.set_type("whatever");
+             e.set_chat_id("c");
+         },
+            {}},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         recorder.events.clear();
@@ -335,13 +449,14 @@ TEST_F(ServerClient, ReconnectsAfterTheServiceRestartsAndMissesNothingAfter)
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() >= 5; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(recorder.events,
-              (std::vector<std::string>{"message:c:m0", "message:c:m1", "message:c:m2", "message:c:m3", "message:c:m4"}));
+        (std::vector<std::string>{"message:c:m0", "message:c:m1", "message:c:m2", "message:c:m3", "message:c:m4"}));
     EXPECT_EQ(recorder.reconnects, 1);
 }
 
 TEST(BoundedRetry, WaitsAndGivesUp)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<grpc::StatusCode> answers; // the last one repeats
         int attempts;
         bool ok;
@@ -357,11 +472,12 @@ TEST(BoundedRetry, WaitsAndGivesUp)
         int attempts = 0;
         QElapsedTimer clock;
         clock.start();
-        const auto reply = await(services::ServiceCore::retry<wire::Empty>([&]() -> QCoro::Task<gen::Reply<wire::Empty>> {
-            const C code = c.answers[std::min<std::size_t>(std::size_t(attempts), c.answers.size() - 1)];
-            ++attempts;
-            co_return gen::Reply<wire::Empty>{code == C::OK ? grpc::Status::OK : grpc::Status(code, "x"), {}};
-        }));
+        const auto reply
+            = await(services::ServiceCore::retry<wire::Empty>([&]() -> QCoro::Task<gen::Reply<wire::Empty>> {
+                  const C code = c.answers[std::min<std::size_t>(std::size_t(attempts), c.answers.size() - 1)];
+                  ++attempts;
+                  co_return gen::Reply<wire::Empty>{code == C::OK ? grpc::Status::OK : grpc::Status(code, "x"), {}};
+              }));
         EXPECT_EQ(attempts, c.attempts);
         EXPECT_EQ(reply.ok(), c.ok);
         EXPECT_GE(clock.elapsed(), c.minElapsedMs);

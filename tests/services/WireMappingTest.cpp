@@ -17,7 +17,8 @@ const QString kPlaceholder = QStringLiteral("Старое зашифрованн
 
 TEST(WireMapping, SanitizePreviewCutsAtTheEncryptedTag)
 {
-    struct Case {
+    struct Case
+    {
         QString in;
         QString out;
     };
@@ -26,7 +27,8 @@ TEST(WireMapping, SanitizePreviewCutsAtTheEncryptedTag)
         {QStringLiteral("Вы: ") + kTag + QStringLiteral("eyJ2IjoyfQ=="), QStringLiteral("Вы: ") + kPlaceholder},
         {kTag + QStringLiteral("eyJ2IjoyfQ=="), kPlaceholder},
         {QString(), QString()},
-        {QStringLiteral("TLKE1: without the control character"), QStringLiteral("TLKE1: without the control character")},
+        {QStringLiteral("TLKE1: without the control character"),
+            QStringLiteral("TLKE1: without the control character")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sanitizePreview(c.in), c.out) << c.in.toStdString();
@@ -79,7 +81,8 @@ TEST(WireMapping, ChatCopiesEveryFieldAndNeverMarksBotOrSaved)
 
 TEST(WireMapping, PinnedQuoteIsSanitisedAndCarriesNoMessageId)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::optional<QString> wireText; // absent: `pinned` not set
         std::optional<QString> text;
@@ -111,149 +114,150 @@ TEST(WireMapping, PinnedQuoteIsSanitisedAndCarriesNoMessageId)
 
 TEST(WireMapping, MessagePartsArePresentOnlyWhenSet)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void(wire::Message &)> set;
         std::function<void(const model::Message &)> check;
     };
     const Case cases[] = {
         {"bare message has nothing optional", [](wire::Message &) {},
-         [](const model::Message &m) {
-             EXPECT_FALSE(m.id);
-             EXPECT_FALSE(m.text);
-             EXPECT_FALSE(m.sender);
-             EXPECT_FALSE(m.senderId);
-             EXPECT_FALSE(m.reply || m.gif || m.attach || m.voice || m.circle || m.forwarded || m.poll || m.call
-                          || m.system || m.sticker || m.customSticker);
-             EXPECT_TRUE(m.reacts.isEmpty());
-             EXPECT_TRUE(m.media.isEmpty());
-         }},
+            [](const model::Message &m) {
+                EXPECT_FALSE(m.id);
+                EXPECT_FALSE(m.text);
+                EXPECT_FALSE(m.sender);
+                EXPECT_FALSE(m.senderId);
+                EXPECT_FALSE(m.reply || m.gif || m.attach || m.voice || m.circle || m.forwarded || m.poll || m.call
+                    || m.system || m.sticker || m.customSticker);
+                EXPECT_TRUE(m.reacts.isEmpty());
+                EXPECT_TRUE(m.media.isEmpty());
+            }},
         {"empty id stays absent, empty text is present",
-         [](wire::Message &w) {
-             w.set_id("");
-             w.set_text("");
-             w.set_sender("");
-         },
-         [](const model::Message &m) {
-             EXPECT_FALSE(m.id);
-             ASSERT_TRUE(m.text);
-             EXPECT_TRUE(m.text->isEmpty());
-             EXPECT_TRUE(m.sender);
-         }},
+            [](wire::Message &w) {
+                w.set_id("");
+                w.set_text("");
+                w.set_sender("");
+            },
+            [](const model::Message &m) {
+                EXPECT_FALSE(m.id);
+                ASSERT_TRUE(m.text);
+                EXPECT_TRUE(m.text->isEmpty());
+                EXPECT_TRUE(m.sender);
+            }},
         {"64-bit seq and time survive",
-         [](wire::Message &w) {
-             w.set_id("m1");
-             w.set_seq(9'007'199'254'740'993LL);
-             w.set_time_unix(4'102'444'800LL);
-         },
-         [](const model::Message &m) {
-             EXPECT_EQ(m.id, QStringLiteral("m1"));
-             EXPECT_EQ(m.seq, 9'007'199'254'740'993LL);
-             EXPECT_EQ(m.timeUnix, 4'102'444'800LL);
-         }},
+            [](wire::Message &w) {
+                w.set_id("m1");
+                w.set_seq(9'007'199'254'740'993LL);
+                w.set_time_unix(4'102'444'800LL);
+            },
+            [](const model::Message &m) {
+                EXPECT_EQ(m.id, QStringLiteral("m1"));
+                EXPECT_EQ(m.seq, 9'007'199'254'740'993LL);
+                EXPECT_EQ(m.timeUnix, 4'102'444'800LL);
+            }},
         {"reply is copied without sanitising",
-         [](wire::Message &w) {
-             w.mutable_reply()->set_text((kTag + QStringLiteral("x")).toStdString());
-             w.mutable_reply()->set_msg_id("m0");
-         },
-         [](const model::Message &m) {
-             ASSERT_TRUE(m.reply);
-             EXPECT_EQ(m.reply->text, kTag + QStringLiteral("x"));
-             EXPECT_EQ(m.reply->msgId, QStringLiteral("m0"));
-         }},
+            [](wire::Message &w) {
+                w.mutable_reply()->set_text((kTag + QStringLiteral("x")).toStdString());
+                w.mutable_reply()->set_msg_id("m0");
+            },
+            [](const model::Message &m) {
+                ASSERT_TRUE(m.reply);
+                EXPECT_EQ(m.reply->text, kTag + QStringLiteral("x"));
+                EXPECT_EQ(m.reply->msgId, QStringLiteral("m0"));
+            }},
         {"custom sticker form is parsed beside the raw text",
-         [](wire::Message &w) { w.set_sticker(R"(cst:{"id":"s1","format":"svg","data":"<svg/>"})"); },
-         [](const model::Message &m) {
-             ASSERT_TRUE(m.sticker);
-             ASSERT_TRUE(m.customSticker);
-             EXPECT_EQ(m.customSticker->id, QStringLiteral("s1"));
-         }},
+            [](wire::Message &w) { w.set_sticker(R"(cst:{"id":"s1","format":"svg","data":"<svg/>"})"); },
+            [](const model::Message &m) {
+                ASSERT_TRUE(m.sticker);
+                ASSERT_TRUE(m.customSticker);
+                EXPECT_EQ(m.customSticker->id, QStringLiteral("s1"));
+            }},
         {"built-in sticker has no custom sticker", [](wire::Message &w) { w.set_sticker("tlk:cat"); },
-         [](const model::Message &m) {
-             EXPECT_EQ(m.sticker, QStringLiteral("tlk:cat"));
-             EXPECT_FALSE(m.customSticker);
-         }},
+            [](const model::Message &m) {
+                EXPECT_EQ(m.sticker, QStringLiteral("tlk:cat"));
+                EXPECT_FALSE(m.customSticker);
+            }},
         {"broken custom sticker gives none", [](wire::Message &w) { w.set_sticker("cst:{not json"); },
-         [](const model::Message &m) {
-             EXPECT_TRUE(m.sticker);
-             EXPECT_FALSE(m.customSticker);
-         }},
+            [](const model::Message &m) {
+                EXPECT_TRUE(m.sticker);
+                EXPECT_FALSE(m.customSticker);
+            }},
         {"voice without url has neither path nor url, empty wave absent",
-         [](wire::Message &w) { w.mutable_voice()->set_dur("0:07"); },
-         [](const model::Message &m) {
-             ASSERT_TRUE(m.voice);
-             EXPECT_EQ(m.voice->dur, QStringLiteral("0:07"));
-             EXPECT_FALSE(m.voice->path);
-             EXPECT_FALSE(m.voice->url);
-             EXPECT_FALSE(m.voice->wave);
-         }},
+            [](wire::Message &w) { w.mutable_voice()->set_dur("0:07"); },
+            [](const model::Message &m) {
+                ASSERT_TRUE(m.voice);
+                EXPECT_EQ(m.voice->dur, QStringLiteral("0:07"));
+                EXPECT_FALSE(m.voice->path);
+                EXPECT_FALSE(m.voice->url);
+                EXPECT_FALSE(m.voice->wave);
+            }},
         {"relative voice url gets an absolute path",
-         [](wire::Message &w) {
-             w.mutable_voice()->set_url("/media/v.ogg");
-             w.mutable_voice()->add_wave(0.25);
-             w.mutable_voice()->add_wave(1.0);
-         },
-         [](const model::Message &m) {
-             EXPECT_EQ(m.voice->url, QStringLiteral("/media/v.ogg"));
-             EXPECT_EQ(m.voice->path, util::serverHttpBase() + QStringLiteral("/media/v.ogg"));
-             EXPECT_EQ(m.voice->wave, (QList<double>{0.25, 1.0}));
-         }},
+            [](wire::Message &w) {
+                w.mutable_voice()->set_url("/media/v.ogg");
+                w.mutable_voice()->add_wave(0.25);
+                w.mutable_voice()->add_wave(1.0);
+            },
+            [](const model::Message &m) {
+                EXPECT_EQ(m.voice->url, QStringLiteral("/media/v.ogg"));
+                EXPECT_EQ(m.voice->path, util::serverHttpBase() + QStringLiteral("/media/v.ogg"));
+                EXPECT_EQ(m.voice->wave, (QList<double>{0.25, 1.0}));
+            }},
         {"absolute circle url stays, empty shape is circle",
-         [](wire::Message &w) { w.mutable_circle()->set_url("https://cdn.example/c.mp4"); },
-         [](const model::Message &m) {
-             ASSERT_TRUE(m.circle);
-             EXPECT_EQ(m.circle->path, QStringLiteral("https://cdn.example/c.mp4"));
-             EXPECT_EQ(m.circle->shape, QStringLiteral("circle"));
-         }},
+            [](wire::Message &w) { w.mutable_circle()->set_url("https://cdn.example/c.mp4"); },
+            [](const model::Message &m) {
+                ASSERT_TRUE(m.circle);
+                EXPECT_EQ(m.circle->path, QStringLiteral("https://cdn.example/c.mp4"));
+                EXPECT_EQ(m.circle->shape, QStringLiteral("circle"));
+            }},
         {"call with empty mode is audio",
-         [](wire::Message &w) {
-             w.mutable_call()->set_result("missed");
-             w.mutable_call()->set_dur(1LL << 33);
-         },
-         [](const model::Message &m) {
-             ASSERT_TRUE(m.call);
-             EXPECT_EQ(m.call->mode, QStringLiteral("audio"));
-             EXPECT_EQ(m.call->dur, 1LL << 33);
-         }},
+            [](wire::Message &w) {
+                w.mutable_call()->set_result("missed");
+                w.mutable_call()->set_dur(1LL << 33);
+            },
+            [](const model::Message &m) {
+                ASSERT_TRUE(m.call);
+                EXPECT_EQ(m.call->mode, QStringLiteral("audio"));
+                EXPECT_EQ(m.call->dur, 1LL << 33);
+            }},
         {"forward with empty from id has no id", [](wire::Message &w) { w.mutable_forwarded()->set_from_name("Chan"); },
-         [](const model::Message &m) {
-             ASSERT_TRUE(m.forwarded);
-             EXPECT_EQ(m.forwarded->fromName, QStringLiteral("Chan"));
-             EXPECT_FALSE(m.forwarded->fromId);
-         }},
+            [](const model::Message &m) {
+                ASSERT_TRUE(m.forwarded);
+                EXPECT_EQ(m.forwarded->fromName, QStringLiteral("Chan"));
+                EXPECT_FALSE(m.forwarded->fromId);
+            }},
         {"reactions keep order and start without reactors",
-         [](wire::Message &w) {
-             auto *a = w.add_reacts();
-             a->set_e("👍");
-             a->set_n(2);
-             a->set_me(true);
-             w.add_reacts()->set_e("🔥");
-         },
-         [](const model::Message &m) {
-             ASSERT_EQ(m.reacts.size(), 2);
-             EXPECT_EQ(m.reacts[0].e, QStringLiteral("👍"));
-             EXPECT_TRUE(m.reacts[0].me);
-             EXPECT_TRUE(m.reacts[0].who.isEmpty());
-             EXPECT_EQ(m.reacts[1].e, QStringLiteral("🔥"));
-         }},
+            [](wire::Message &w) {
+                auto *a = w.add_reacts();
+                a->set_e("👍");
+                a->set_n(2);
+                a->set_me(true);
+                w.add_reacts()->set_e("🔥");
+            },
+            [](const model::Message &m) {
+                ASSERT_EQ(m.reacts.size(), 2);
+                EXPECT_EQ(m.reacts[0].e, QStringLiteral("👍"));
+                EXPECT_TRUE(m.reacts[0].me);
+                EXPECT_TRUE(m.reacts[0].who.isEmpty());
+                EXPECT_EQ(m.reacts[1].e, QStringLiteral("🔥"));
+            }},
         {"poll and system event",
-         [](wire::Message &w) {
-             auto *p = w.mutable_poll();
-             p->set_question("Q?");
-             p->set_closes_at(1LL << 41);
-             auto *o = p->add_options();
-             o->set_id("o1");
-             o->add_voter_names("Ann");
-             w.mutable_system()->set_kind("join");
-         },
-         [](const model::Message &m) {
-             ASSERT_TRUE(m.poll);
-             EXPECT_EQ(m.poll->closesAt, 1LL << 41);
-             ASSERT_EQ(m.poll->options.size(), 1);
-             EXPECT_EQ(m.poll->options[0].voterNames, QStringList{QStringLiteral("Ann")});
-             ASSERT_TRUE(m.system);
-             EXPECT_EQ(m.system->kind, QStringLiteral("join"));
-         }},
+            [](wire::Message &w) {
+                auto *p = w.mutable_poll();
+                p->set_question("Q?");
+                p->set_closes_at(1LL << 41);
+                auto *o = p->add_options();
+                o->set_id("o1");
+                o->add_voter_names("Ann");
+                w.mutable_system()->set_kind("join");
+            },
+            [](const model::Message &m) {
+                ASSERT_TRUE(m.poll);
+                EXPECT_EQ(m.poll->closesAt, 1LL << 41);
+                ASSERT_EQ(m.poll->options.size(), 1);
+                EXPECT_EQ(m.poll->options[0].voterNames, QStringList{QStringLiteral("Ann")});
+                ASSERT_TRUE(m.system);
+                EXPECT_EQ(m.system->kind, QStringLiteral("join"));
+            }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +269,8 @@ TEST(WireMapping, MessagePartsArePresentOnlyWhenSet)
 
 TEST(WireMapping, MediaKindIsInferredAndUrlKeptAsSent)
 {
-    struct Case {
+    struct Case
+    {
         std::string kind, mime, name, url;
         QString expected;
         bool isImage;
@@ -304,8 +309,8 @@ TEST(WireMapping, GuildSnapshotKeepsOrderAndGivesEmptyLists)
     bare.mutable_guild()->set_id("g1");
     const model::GuildSnapshot empty = snapshotFromWire(bare);
     EXPECT_EQ(empty.guild.id, QStringLiteral("g1"));
-    EXPECT_TRUE(empty.categories.isEmpty() && empty.channels.isEmpty() && empty.roles.isEmpty()
-                && empty.voiceStates.isEmpty());
+    EXPECT_TRUE(
+        empty.categories.isEmpty() && empty.channels.isEmpty() && empty.roles.isEmpty() && empty.voiceStates.isEmpty());
 
     wire::GuildResponse full;
     full.mutable_guild()->set_i_am_owner(true);

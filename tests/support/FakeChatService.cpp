@@ -83,7 +83,7 @@ Outcome FakeChatService::getHistory(const RecordedCall &call) const
     auto end = all.end();
     if (request.before_seq() > 0)
         end = std::lower_bound(all.begin(), all.end(), request.before_seq(),
-                               [](const talvik::Message &m, std::int64_t seq) { return m.seq() < seq; });
+            [](const talvik::Message &m, std::int64_t seq) { return m.seq() < seq; });
     const int limit = request.limit() > 0 ? request.limit() : kDefaultPageLimit;
     const auto begin = end - std::min<std::ptrdiff_t>(limit, end - all.begin());
     talvik::MessageList page;

@@ -18,7 +18,8 @@ namespace testsupport {
 // A stateful stand-in for the chat service on a TestService: a chat list, per-chat histories with
 // growing sequence numbers, history pages by sequence, and sends that get an id, a sequence number
 // and a time. Sends can be refused with a scripted status.
-class FakeChatService {
+class FakeChatService
+{
 public:
     static constexpr int kDefaultPageLimit = 50;
     static constexpr std::int64_t kClockStart = 1'700'000'000; // Unix seconds of the first message

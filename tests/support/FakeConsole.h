@@ -7,7 +7,8 @@
 namespace testsupport {
 
 // Captures the lines the code under test prints (every Qt message) while it lives; one at a time.
-class FakeConsole {
+class FakeConsole
+{
 public:
     FakeConsole();
     ~FakeConsole();

@@ -28,18 +28,15 @@ inline void attach(services::ServiceCore &core, const TestService &service)
 }
 
 // Any record that came back.
-template <typename T>
-std::string describe(const T &)
+template <typename T> std::string describe(const T &)
 {
     return "value";
 }
-template <typename T>
-std::string describe(const std::optional<T> &value)
+template <typename T> std::string describe(const std::optional<T> &value)
 {
     return value ? "some" : "none";
 }
-template <typename T>
-std::string describe(const QList<T> &value)
+template <typename T> std::string describe(const QList<T> &value)
 {
     return value.isEmpty() ? "empty" : "list";
 }
@@ -59,8 +56,7 @@ inline std::string describe(const services::HistoryPage &page)
 // Awaits a task and names what came out: "done", "value", "none", "some", "empty", "list", "true", "false",
 // "word:<w>", "threw:<code>" (ServiceError) or "refused:<text>" (ServiceRefused). The catch sits in a
 // coroutine because QCoro::waitFor never returns from a task that throws.
-template <typename T>
-QCoro::Task<std::string> outcomeOf(QCoro::Task<T> task)
+template <typename T> QCoro::Task<std::string> outcomeOf(QCoro::Task<T> task)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -77,8 +73,7 @@ QCoro::Task<std::string> outcomeOf(QCoro::Task<T> task)
     }
 }
 
-template <typename T>
-std::string outcome(QCoro::Task<T> task)
+template <typename T> std::string outcome(QCoro::Task<T> task)
 {
     return QCoro::waitFor(outcomeOf(std::move(task)));
 }

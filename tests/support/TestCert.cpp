@@ -35,8 +35,8 @@ void addExtension(X509 *cert, int nid, const char *value)
 
 TestCert TestCert::make(const std::string &host, const std::string &extraAltNames)
 {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
-                                                             EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
     if (!key || !cert)
         throw std::runtime_error("key generation failed");
@@ -46,8 +46,8 @@ TestCert TestCert::make(const std::string &host, const std::string &extraAltName
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME *name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(host.c_str()), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(host.c_str()), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
     const std::string altNames = "DNS:" + host + (extraAltNames.empty() ? "" : "," + extraAltNames);
     addExtension(cert.get(), NID_subject_alt_name, altNames.c_str());

@@ -5,7 +5,8 @@
 namespace testsupport {
 
 // A self-signed EC P-256 certificate for one DNS name, made at test time.
-struct TestCert {
+struct TestCert
+{
     std::string host;
     std::string keyPem;
     std::string certPem;

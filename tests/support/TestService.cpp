@@ -78,7 +78,8 @@ class CallReactor;
 
 } // namespace
 
-struct TestService::Impl {
+struct TestService::Impl
+{
     TestCert cert;
     int port = 0;
     std::unique_ptr<grpc::CallbackGenericService> generic;
@@ -109,7 +110,8 @@ struct TestService::Impl {
 
 namespace {
 
-class CallReactor final : public grpc::ServerGenericBidiReactor {
+class CallReactor final : public grpc::ServerGenericBidiReactor
+{
 public:
     CallReactor(std::shared_ptr<TestService::Impl> service, grpc::GenericCallbackServerContext *context)
         : m_service(std::move(service))
@@ -269,12 +271,12 @@ private:
     std::optional<grpc::Status> m_pendingFinish;
 };
 
-class GenericService final : public grpc::CallbackGenericService {
+class GenericService final : public grpc::CallbackGenericService
+{
 public:
     explicit GenericService(std::weak_ptr<TestService::Impl> service)
         : m_service(std::move(service))
-    {
-    }
+    { }
     grpc::ServerGenericBidiReactor *CreateReactor(grpc::GenericCallbackServerContext *context) override
     {
         return new CallReactor(m_service.lock(), context);

@@ -17,7 +17,8 @@
 namespace testsupport {
 
 // One call as the service received it.
-struct RecordedCall {
+struct RecordedCall
+{
     std::string path;
     std::multimap<std::string, std::string> metadata;
     std::string request; // the first request message, encoded
@@ -25,8 +26,7 @@ struct RecordedCall {
     bool halfClosed = false;
 
     std::optional<std::string> header(const std::string &key) const;
-    template <typename T>
-    T requestAs() const
+    template <typename T> T requestAs() const
     {
         T message;
         message.ParseFromString(request);
@@ -35,7 +35,8 @@ struct RecordedCall {
 };
 
 // What the service answers to one unary call.
-struct Outcome {
+struct Outcome
+{
     grpc::StatusCode code = grpc::StatusCode::OK;
     std::string message;
     std::string response; // encoded response bytes (sent as they are, so they may be invalid)
@@ -48,7 +49,8 @@ struct Outcome {
 // The four services on 127.0.0.1 with TLS, answering every method from a script: a fixed outcome
 // or a handler per method path, else an empty response. Calls are recorded with their metadata.
 // `Subscribe` stays open until the test ends it; envelopes pushed go to every open stream.
-class TestService {
+class TestService
+{
 public:
     static constexpr const char *kHost = "test.talvik.local";
 

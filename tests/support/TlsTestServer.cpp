@@ -37,8 +37,7 @@ void TlsTestServer::incomingConnection(qintptr descriptor)
         requests.push_back(buffer->left(end));
         buffer->clear();
         QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + " Test\r\nContent-Type: application/json\r\n"
-                              + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
-                              + body;
+            + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         socket->write(response);
         socket->disconnectFromHost();
     });

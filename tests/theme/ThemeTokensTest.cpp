@@ -30,8 +30,8 @@ TEST(ThemeTokens, GlassLevelClampedForUseStoredAsGiven)
         int level;
         double blur, gap, rad, gapDrawer, drawerRad;
     };
-    const Case cases[] = {{-1, 0, 0, 0, 10, 18}, {0, 0, 0, 0, 10, 18}, {1, 14, 10, 22, 10, 22},
-                          {2, 24, 16, 26, 16, 26}, {5, 24, 16, 26, 16, 26}};
+    const Case cases[] = {{-1, 0, 0, 0, 10, 18}, {0, 0, 0, 0, 10, 18}, {1, 14, 10, 22, 10, 22}, {2, 24, 16, 26, 16, 26},
+        {5, 24, 16, 26, 16, 26}};
     for (const Case &c : cases) {
         const ThemeTokens t(AppTheme::Dark, c.level, kAccent, QStringLiteral("purple"), 1.0);
         EXPECT_EQ(t.glassLevel(), c.level);
@@ -123,8 +123,8 @@ TEST(ThemeTokens, LerpGlowAgainstPlainBackground)
     // base gradients meet at the union of their stops, points halfway
     EXPECT_EQ(mid.wallBase().stops, (QList<double>{0.0, 1.0}));
     EXPECT_EQ(mid.wallBase().begin, QPointF(-1, -0.5));
-    expectColor(mid.wallBase().colors[0], (0x1A + 0x08) / 2.0 / 255, (0x12 + 0x08) / 2.0 / 255,
-                (0x30 + 0x0B) / 2.0 / 255, 1.0);
+    expectColor(
+        mid.wallBase().colors[0], (0x1A + 0x08) / 2.0 / 255, (0x12 + 0x08) / 2.0 / 255, (0x30 + 0x0B) / 2.0 / 255, 1.0);
     EXPECT_TRUE(ThemeTokens::lerp(plain, plain, 0.3).wallLayers().isEmpty());
 }
 
@@ -142,10 +142,12 @@ TEST(ThemeTokens, QmlReadsTheValueTypeAndWallpaperAddress)
             property int glows: tokens.wallLayers.length
             property string wall: WallImageUrl.value
         }
-    )", QUrl(QStringLiteral("inline.qml")));
+    )",
+        QUrl(QStringLiteral("inline.qml")));
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
-    object->setProperty("tokens", QVariant::fromValue(ThemeTokens(AppTheme::Light, 2, kAccent, QStringLiteral("green"), 1.0)));
+    object->setProperty(
+        "tokens", QVariant::fromValue(ThemeTokens(AppTheme::Light, 2, kAccent, QStringLiteral("green"), 1.0)));
     EXPECT_EQ(object->property("blur").toDouble(), 24);
     EXPECT_EQ(object->property("text").value<QColor>().rgba(), 0xFF000000);
     EXPECT_EQ(object->property("glows").toInt(), 1);

@@ -15,8 +15,7 @@ struct ColorCase
 };
 
 class CssColorTest : public testing::TestWithParam<ColorCase>
-{
-};
+{ };
 
 TEST_P(CssColorTest, ReadsNotation)
 {
@@ -24,29 +23,27 @@ TEST_P(CssColorTest, ReadsNotation)
     EXPECT_EQ(Css::color(QString::fromUtf8(c.text)).rgba(), c.argb) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CssColorTest,
+INSTANTIATE_TEST_SUITE_P(Table, CssColorTest,
     testing::Values(ColorCase{"#7cf", 0xFF77CCFF}, ColorCase{"#7CF", 0xFF77CCFF}, ColorCase{"#7cf8", 0x8877CCFF},
-                    ColorCase{"#7C5CFF", 0xFF7C5CFF}, ColorCase{"#7C5CFF80", 0x807C5CFF}, // alpha last
-                    ColorCase{"#12345", 0xFF000000}, ColorCase{"#", 0xFF000000}, ColorCase{"#1234567890", 0xFF000000},
-                    ColorCase{"7C5CFF", 0x00000000}, ColorCase{"red", 0x00000000}, ColorCase{"", 0x00000000},
-                    ColorCase{"  #7C5CFF \n", 0xFF7C5CFF},
-                    // valid length, not hexadecimal: transparent like any unrecognised notation
-                    ColorCase{"#zzz", 0x00000000}, ColorCase{"#12345g", 0x00000000},
-                    ColorCase{" rgb( 10 , 20 , 30 ) ", 0xFF0A141E}, ColorCase{"rgba(124, 92, 255, 0.5)", 0x807C5CFF},
-                    // channels round half away from zero, then wrap to eight bits
-                    ColorCase{"rgb(255.5, 0, 0, 0.25)", 0x40000000}, ColorCase{"rgb(-1, 256, 0.4)", 0xFFFF0000},
-                    ColorCase{"rgb(1e300, 0, 0)", 0xFF000000}, ColorCase{"rgb(1,2)", 0x00000000},
-                    ColorCase{"rgb(1,x,3)", 0x00000000}, ColorCase{"rgb 1,2,3", 0x00000000},
-                    ColorCase{"rgb(1,2,3", 0x00000000}, ColorCase{"rgb(nan,0,0)", 0x00000000},
-                    ColorCase{"RGB(1,2,3)", 0x00000000}, // prefixes are case-sensitive
-                    ColorCase{"rgba(0,0,0,1.5)", 0xFF000000}, ColorCase{"rgba(0,0,0,-2)", 0x00000000},
-                    ColorCase{"hsl(-90, 100%, 50%)", 0xFF8000FF}, // hue 270
-                    ColorCase{"hsl(270deg, 100%, 50%)", 0xFF8000FF}, ColorCase{"hsl(630, 100%, 50%)", 0xFF8000FF},
-                    ColorCase{"hsl(abc, 50, 50)", 0xFFBF4040}, // hue 0, "%" optional
-                    ColorCase{"hsl(0, 0%, 100%)", 0xFFFFFFFF}, ColorCase{"hsl(0, 500%, -20%)", 0xFF000000},
-                    ColorCase{"hsla(120, 100%, 50%, 0.5)", 0x8000FF00}, ColorCase{"hsla(120, 100%, 50%, x)", 0xFF00FF00},
-                    ColorCase{"hsl(1,2)", 0x00000000}));
+        ColorCase{"#7C5CFF", 0xFF7C5CFF}, ColorCase{"#7C5CFF80", 0x807C5CFF}, // alpha last
+        ColorCase{"#12345", 0xFF000000}, ColorCase{"#", 0xFF000000}, ColorCase{"#1234567890", 0xFF000000},
+        ColorCase{"7C5CFF", 0x00000000}, ColorCase{"red", 0x00000000}, ColorCase{"", 0x00000000},
+        ColorCase{"  #7C5CFF \n", 0xFF7C5CFF},
+        // valid length, not hexadecimal: transparent like any unrecognised notation
+        ColorCase{"#zzz", 0x00000000}, ColorCase{"#12345g", 0x00000000}, ColorCase{" rgb( 10 , 20 , 30 ) ", 0xFF0A141E},
+        ColorCase{"rgba(124, 92, 255, 0.5)", 0x807C5CFF},
+        // channels round half away from zero, then wrap to eight bits
+        ColorCase{"rgb(255.5, 0, 0, 0.25)", 0x40000000}, ColorCase{"rgb(-1, 256, 0.4)", 0xFFFF0000},
+        ColorCase{"rgb(1e300, 0, 0)", 0xFF000000}, ColorCase{"rgb(1,2)", 0x00000000},
+        ColorCase{"rgb(1,x,3)", 0x00000000}, ColorCase{"rgb 1,2,3", 0x00000000}, ColorCase{"rgb(1,2,3", 0x00000000},
+        ColorCase{"rgb(nan,0,0)", 0x00000000}, ColorCase{"RGB(1,2,3)", 0x00000000}, // prefixes are case-sensitive
+        ColorCase{"rgba(0,0,0,1.5)", 0xFF000000}, ColorCase{"rgba(0,0,0,-2)", 0x00000000},
+        ColorCase{"hsl(-90, 100%, 50%)", 0xFF8000FF}, // hue 270
+        ColorCase{"hsl(270deg, 100%, 50%)", 0xFF8000FF}, ColorCase{"hsl(630, 100%, 50%)", 0xFF8000FF},
+        ColorCase{"hsl(abc, 50, 50)", 0xFFBF4040}, // hue 0, "%" optional
+        ColorCase{"hsl(0, 0%, 100%)", 0xFFFFFFFF}, ColorCase{"hsl(0, 500%, -20%)", 0xFF000000},
+        ColorCase{"hsla(120, 100%, 50%, 0.5)", 0x8000FF00}, ColorCase{"hsla(120, 100%, 50%, x)", 0xFF00FF00},
+        ColorCase{"hsl(1,2)", 0x00000000}));
 
 void expectPoint(QPointF actual, double x, double y)
 {
@@ -125,7 +122,7 @@ TEST(CssLinear, DegenerateInputsGiveTransparentOrOneColour)
     EXPECT_EQ(single.stops, (QList<double>{0.0}));
 
     for (const char16_t *text : {u"linear-gradient", u"linear-gradient(", u"linear-gradient)(", u"linear-gradient(,,)",
-                                 u"linear-gradient(((,)))"}) {
+             u"linear-gradient(((,)))"}) {
         const auto g = Css::linear(text);
         for (const QColor &c : g.colors)
             EXPECT_EQ(c.alpha(), 0) << QString::fromUtf16(text).toStdString();

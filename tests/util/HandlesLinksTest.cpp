@@ -50,7 +50,7 @@ TEST(InviteLinks, FindsSlugOnKnownHostsOnly)
         {QStringLiteral("app.zelmor.chat/Room_1"), QStringLiteral("Room_1")},
         {QStringLiteral("https://") + talvikGrpcHost() + QStringLiteral("/room42"), QStringLiteral("room42")},
         {QStringLiteral("evil-talvik.chat/abc"), QStringLiteral("abc")}, // unanchored, as the renderer expects
-        {QStringLiteral("talvikXchat/abcdef"), std::nullopt},           // dots match only dots
+        {QStringLiteral("talvikXchat/abcdef"), std::nullopt}, // dots match only dots
         {QStringLiteral("talvik://join/") + longSlug, QString(64, u'a')},
         {QStringLiteral("talvik://join/\u212A\u212A\u212A"), std::nullopt}, // Kelvin signs are not "K"
         {QString(), std::nullopt},
@@ -93,17 +93,17 @@ TEST(Identity, PaletteInitialsAndLight)
     EXPECT_EQ(displayFor(QStringLiteral("Anna")).light, QStringLiteral("#ffa5ca"));
     EXPECT_EQ(identityPaletteIndex(QStringLiteral(" Anna")), (382 + 32) % 7); // not trimmed
 
-    const std::pair<const char *, const char *> lights[] = {{"#7C5CFF", "#b7a5ff"}, {"#C05CFF", "#dca5ff"},
-                                                            {"#5C8CFF", "#a5c0ff"}, {"#FF8A5C", "#ffbfa5"},
-                                                            {"#FF5C9E", "#ffa5ca"}, {"#5CC8FF", "#a5e1ff"},
-                                                            {"#34D399", "#8fe7c7"}};
+    const std::pair<const char *, const char *> lights[]
+        = {{"#7C5CFF", "#b7a5ff"}, {"#C05CFF", "#dca5ff"}, {"#5C8CFF", "#a5c0ff"}, {"#FF8A5C", "#ffbfa5"},
+            {"#FF5C9E", "#ffa5ca"}, {"#5CC8FF", "#a5e1ff"}, {"#34D399", "#8fe7c7"}};
     for (const auto &[a, light] : lights)
         EXPECT_EQ(identityLighten(QLatin1String(a)), QLatin1String(light)) << a;
 
     EXPECT_EQ(identityInitials(QStringLiteral("a")), QStringLiteral("A"));
     EXPECT_EQ(identityInitials(QStringLiteral("  ivan  petrov   sidorov ")), QStringLiteral("IS"));
     EXPECT_EQ(identityInitials(QStringLiteral("анна")), QStringLiteral("АН"));
-    EXPECT_EQ(identityInitials(QStringLiteral("\U0001F600\U0001F600\U0001F600")), QStringLiteral("\U0001F600\U0001F600"));
+    EXPECT_EQ(
+        identityInitials(QStringLiteral("\U0001F600\U0001F600\U0001F600")), QStringLiteral("\U0001F600\U0001F600"));
     EXPECT_EQ(identityInitials(QStringLiteral("\U0001F600x y")), QStringLiteral("\U0001F600Y"));
 }
 

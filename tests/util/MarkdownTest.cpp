@@ -12,9 +12,8 @@ QString describe(const QList<MdSeg> &segs)
     QStringList out;
     for (const MdSeg &s : segs) {
         QString styles;
-        const std::pair<MdStyle, char> letters[] = {{MdStyle::Bold, 'b'},    {MdStyle::Code, 'c'},
-                                                    {MdStyle::Italic, 'i'},  {MdStyle::Spoiler, 's'},
-                                                    {MdStyle::Strike, 'x'},  {MdStyle::Underline, 'u'}};
+        const std::pair<MdStyle, char> letters[] = {{MdStyle::Bold, 'b'}, {MdStyle::Code, 'c'}, {MdStyle::Italic, 'i'},
+            {MdStyle::Spoiler, 's'}, {MdStyle::Strike, 'x'}, {MdStyle::Underline, 'u'}};
         for (const auto &[style, letter] : letters) {
             if (s.styles.testFlag(style))
                 styles += QLatin1Char(letter);
@@ -34,8 +33,7 @@ struct MdCase
 };
 
 class MarkdownTest : public testing::TestWithParam<MdCase>
-{
-};
+{ };
 
 TEST_P(MarkdownTest, Parses)
 {
@@ -43,11 +41,9 @@ TEST_P(MarkdownTest, Parses)
     EXPECT_EQ(describe(parseMarkdown(QString::fromUtf8(c.input))).toStdString(), std::string(c.expected)) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MarkdownTest,
-    testing::Values(
-        MdCase{"plain **word** end", ":plain  | b:word | : end"}, MdCase{"a*b", ":a*b"}, MdCase{"**", ":**"},
-        MdCase{"****", ":****"}, // empty inner text: literal
+INSTANTIATE_TEST_SUITE_P(Table, MarkdownTest,
+    testing::Values(MdCase{"plain **word** end", ":plain  | b:word | : end"}, MdCase{"a*b", ":a*b"},
+        MdCase{"**", ":**"}, MdCase{"****", ":****"}, // empty inner text: literal
         MdCase{"***x***", "b:*x | :*"}, MdCase{"`**x**`", "c:**x**"}, MdCase{"`a\\b`", "c:a\\b"},
         MdCase{"```code *x*```", "c:code *x*"}, MdCase{"``", ":``"}, MdCase{"\\*x*", ":*x*"},
         MdCase{"*a\\*b*", "i:a*b"}, MdCase{"trailing \\", ":trailing \\"}, MdCase{"*a**b*", "i:a**b"},
@@ -77,7 +73,8 @@ TEST(SafeLinkUrl, OnlyWebAndKnownSchemes)
 
 TEST(PreviewWithoutSpoilers, HidesSpoilersAndMarkers)
 {
-    EXPECT_EQ(previewWithoutSpoilers(QStringLiteral("a ||secret|| **b**")), QStringLiteral("a \u2022\u2022\u2022\u2022 b"));
+    EXPECT_EQ(
+        previewWithoutSpoilers(QStringLiteral("a ||secret|| **b**")), QStringLiteral("a \u2022\u2022\u2022\u2022 b"));
     EXPECT_EQ(previewWithoutSpoilers(QStringLiteral("**b** *i*")), QStringLiteral("**b** *i*"));
     EXPECT_EQ(previewWithoutSpoilers(QStringLiteral("unclosed || bar")), QStringLiteral("unclosed || bar"));
 }

@@ -51,17 +51,18 @@ TEST(SearchMatch, LocalMessagesNewestFirstCappedAtFifty)
     EXPECT_EQ(hits[49].message.id, QStringLiteral("a10"));
 
     EXPECT_TRUE(matchLocalMessages<Hit>(byChat, QStringLiteral(" h ")).isEmpty()); // one character
-    std::map<QString, std::vector<Msg>> ordered{{QStringLiteral("x"), {{QStringLiteral("1"), QStringLiteral("ПРИВЕТ")}}}};
+    std::map<QString, std::vector<Msg>> ordered{
+        {QStringLiteral("x"), {{QStringLiteral("1"), QStringLiteral("ПРИВЕТ")}}}};
     EXPECT_EQ(matchLocalMessages<Hit>(ordered, QStringLiteral("привет")).size(), 1);
 }
 
 TEST(SearchMatch, ChatsMatchOnNameOrPeer)
 {
     const QList<ChatRec> chats{{QStringLiteral("dm_1_2"), QStringLiteral("Work"), QStringLiteral("u2")},
-                               {QStringLiteral("g"), QStringLiteral("Hobby"), QString()},
-                               {QStringLiteral("dm_1_3"), QStringLiteral("Z"), QStringLiteral("u3")}};
+        {QStringLiteral("g"), QStringLiteral("Hobby"), QString()},
+        {QStringLiteral("dm_1_3"), QStringLiteral("Z"), QStringLiteral("u3")}};
     QHash<QString, User> users{{QStringLiteral("u2"), {QStringLiteral("u2"), QStringLiteral("Anna")}},
-                               {QStringLiteral("u3"), {QStringLiteral("mike42"), QStringLiteral("Mike")}}};
+        {QStringLiteral("u3"), {QStringLiteral("mike42"), QStringLiteral("Mike")}}};
     const auto names = [](const QList<ChatRec> &list) {
         QStringList out;
         for (const auto &c : list)
@@ -69,7 +70,8 @@ TEST(SearchMatch, ChatsMatchOnNameOrPeer)
         return out;
     };
     EXPECT_EQ(names(matchChats(chats, users, QStringLiteral("anna"))), QStringList{QStringLiteral("dm_1_2")});
-    EXPECT_EQ(names(matchChats(chats, users, QStringLiteral("o"))), (QStringList{QStringLiteral("dm_1_2"), QStringLiteral("g")}));
+    EXPECT_EQ(names(matchChats(chats, users, QStringLiteral("o"))),
+        (QStringList{QStringLiteral("dm_1_2"), QStringLiteral("g")}));
     EXPECT_EQ(names(matchChats(chats, users, QStringLiteral("MIKE4"))), QStringList{QStringLiteral("dm_1_3")});
     EXPECT_TRUE(matchChats(chats, users, QStringLiteral("   ")).isEmpty());
 }
@@ -77,17 +79,18 @@ TEST(SearchMatch, ChatsMatchOnNameOrPeer)
 TEST(SearchMatch, MergeKeepsServerHitsFirst)
 {
     const QList<Hit> server{{QStringLiteral("c"), {QStringLiteral("1"), QStringLiteral("s1")}},
-                            {QStringLiteral("c"), {QStringLiteral("1"), QStringLiteral("s1 again")}},
-                            {QStringLiteral("c"), {QString(), QStringLiteral("no id")}}};
+        {QStringLiteral("c"), {QStringLiteral("1"), QStringLiteral("s1 again")}},
+        {QStringLiteral("c"), {QString(), QStringLiteral("no id")}}};
     const QList<Hit> local{{QStringLiteral("c"), {QStringLiteral("1"), QStringLiteral("dup")}},
-                           {QStringLiteral("c"), {QStringLiteral("2"), QStringLiteral("l2")}},
-                           {QStringLiteral("c"), {QStringLiteral("2"), QStringLiteral("l2 twice")}},
-                           {QStringLiteral("c"), {QString(), QStringLiteral("l no id")}}};
+        {QStringLiteral("c"), {QStringLiteral("2"), QStringLiteral("l2")}},
+        {QStringLiteral("c"), {QStringLiteral("2"), QStringLiteral("l2 twice")}},
+        {QStringLiteral("c"), {QString(), QStringLiteral("l no id")}}};
     QStringList texts;
     for (const Hit &h : mergeMessageHits(local, server))
         texts.append(h.message.text);
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("s1"), QStringLiteral("s1 again"), QStringLiteral("no id"),
-                                  QStringLiteral("l2"), QStringLiteral("l2 twice"), QStringLiteral("l no id")}));
+    EXPECT_EQ(texts,
+        (QStringList{QStringLiteral("s1"), QStringLiteral("s1 again"), QStringLiteral("no id"), QStringLiteral("l2"),
+            QStringLiteral("l2 twice"), QStringLiteral("l no id")}));
 }
 
 TEST(SearchMatch, SnippetContextAndEllipses)

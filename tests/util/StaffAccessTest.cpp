@@ -1,6 +1,6 @@
+#include "util/StaffAccess.h"
 #include "util/ChatRights.h"
 #include "util/DeskCase.h"
-#include "util/StaffAccess.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

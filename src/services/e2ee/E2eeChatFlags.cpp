@@ -6,8 +6,7 @@ namespace services {
 
 E2eeChatFlags::E2eeChatFlags(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 std::optional<bool> E2eeChatFlags::flag(const QString &chatId) const
 {

@@ -74,8 +74,7 @@ E2eeDirectoryHttp::E2eeDirectoryHttp(QNetworkAccessManager &network, TokenSource
     : m_network(network)
     , m_token(std::move(token))
     , m_baseUrl(std::move(baseUrl))
-{
-}
+{ }
 
 QString E2eeDirectoryHttp::defaultBaseUrl()
 {

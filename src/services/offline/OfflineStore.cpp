@@ -29,10 +29,10 @@ const QString kHistoryPrefix = QStringLiteral("h2_");
 // Lives on the GUI thread; workers only get copies of what they need.
 struct StoreState
 {
-    QString ns;                             // empty: no account selected
-    std::optional<QString> directory;       // found or created once per selected account
-    QString baseOverride;                   // tests: stands in for the application-data folder
-    QHash<QString, quint64> writesByPath;   // bumped when a write of the file is queued
+    QString ns; // empty: no account selected
+    std::optional<QString> directory; // found or created once per selected account
+    QString baseOverride; // tests: stands in for the application-data folder
+    QHash<QString, quint64> writesByPath; // bumped when a write of the file is queued
     quint64 workerDecodes = 0;
 };
 
@@ -157,9 +157,8 @@ QString OfflineStore::directory()
         return {};
     if (s.directory)
         return *s.directory;
-    const QString base = s.baseOverride.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                             : s.baseOverride;
+    const QString base
+        = s.baseOverride.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : s.baseOverride;
     if (base.isEmpty())
         return {};
     const QString path = QDir(base).filePath(kFolderName);
@@ -217,8 +216,8 @@ QCoro::Task<std::optional<model::Json>> OfflineStore::read(QString name)
             value = decodeJson(raw.bytes);
         } else {
             ++state().workerDecodes;
-            QFuture<std::shared_ptr<model::Json>> decoding =
-                QtConcurrent::run([bytes = raw.bytes] { return decodeJson(bytes); });
+            QFuture<std::shared_ptr<model::Json>> decoding
+                = QtConcurrent::run([bytes = raw.bytes] { return decodeJson(bytes); });
             value = co_await decoding;
         }
     }
@@ -282,9 +281,8 @@ QCoro::Task<> OfflineStore::clear()
     const QString dir = directory();
     if (dir.isEmpty())
         co_return;
-    QFuture<void> removing = QtConcurrent::run(&fileQueue(), [dir, prefix = state().ns + QLatin1Char('_')] {
-        removeAccountFiles(dir, prefix);
-    });
+    QFuture<void> removing = QtConcurrent::run(
+        &fileQueue(), [dir, prefix = state().ns + QLatin1Char('_')] { removeAccountFiles(dir, prefix); });
     co_await removing;
 }
 

@@ -6,8 +6,7 @@ namespace services {
 
 AuthTokenStore::AuthTokenStore(SecretStore &secrets)
     : m_secrets(secrets)
-{
-}
+{ }
 
 AuthTokenStore &AuthTokenStore::instance()
 {

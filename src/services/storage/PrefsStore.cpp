@@ -85,7 +85,7 @@ void PrefsStore::load()
 
     // Keep the damaged data for inspection and start empty; never write over it.
     const QString aside = m_filePath + QStringLiteral(".damaged-")
-                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
     if (QFile::rename(m_filePath, aside)) {
         qCWarning(lcPrefsStore).noquote().nospace()
             << "[PrefsStore] damaged preferences moved aside to " << aside << ", starting empty";
@@ -240,8 +240,8 @@ void PrefsStore::onWriteDone()
         if (m_revision != m_writtenRevision && !m_writeTimer.isActive())
             m_writeTimer.start();
     } else {
-        qCWarning(lcPrefsStore).noquote().nospace() << "[PrefsStore] write of " << m_filePath
-                                                    << " failed: " << flat(error);
+        qCWarning(lcPrefsStore).noquote().nospace()
+            << "[PrefsStore] write of " << m_filePath << " failed: " << flat(error);
     }
     emit writeFinished(m_lastWriteOk);
 }
@@ -252,8 +252,8 @@ void PrefsStore::writeNowBlocking()
     if (error.isEmpty())
         m_writtenRevision = m_revision;
     else
-        qCWarning(lcPrefsStore).noquote().nospace() << "[PrefsStore] write of " << m_filePath
-                                                    << " failed: " << flat(error);
+        qCWarning(lcPrefsStore).noquote().nospace()
+            << "[PrefsStore] write of " << m_filePath << " failed: " << flat(error);
 }
 
 QCoro::Task<bool> PrefsStore::flush()

@@ -61,8 +61,7 @@ SecretStore::SecretStore(PrefsStore &prefs, QString service, std::chrono::millis
     : m_prefs(prefs)
     , m_service(std::move(service))
     , m_timeout(timeout)
-{
-}
+{ }
 
 SecretStore &SecretStore::instance()
 {

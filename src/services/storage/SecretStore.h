@@ -21,7 +21,7 @@ public:
     static constexpr auto kServiceName = "Zelmor Chat";
 
     explicit SecretStore(PrefsStore &prefs, QString service = QString::fromLatin1(kServiceName),
-                         std::chrono::milliseconds timeout = kTimeout);
+        std::chrono::milliseconds timeout = kTimeout);
 
     // The store of the process, over PrefsStore::instance().
     static SecretStore &instance();

@@ -23,7 +23,7 @@ QByteArray key(char c, int size = 32)
 QByteArray device(const QByteArray &id, const QByteArray &extra = {})
 {
     return "{\"deviceId\":\"" + id + "\",\"identitySignPub\":\"" + key('s') + "\",\"identityDhPub\":\"" + key('d')
-           + "\",\"signedPreKeyPub\":\"" + key('p') + "\",\"signedPreKeySig\":\"" + key('g', 64) + "\"" + extra + "}";
+        + "\",\"signedPreKeyPub\":\"" + key('p') + "\",\"signedPreKeySig\":\"" + key('g', 64) + "\"" + extra + "}";
 }
 
 class E2eeDirectoryHttpTest : public ::testing::Test
@@ -32,9 +32,8 @@ protected:
     TlsTestServer m_server;
     QNetworkAccessManager m_network;
     std::optional<QString> m_token = QStringLiteral("tok-123");
-    E2eeDirectoryHttp m_directory{m_network,
-                                  [this]() -> QCoro::Task<std::optional<QString>> { co_return m_token; },
-                                  m_server.baseUrl()};
+    E2eeDirectoryHttp m_directory{
+        m_network, [this]() -> QCoro::Task<std::optional<QString>> { co_return m_token; }, m_server.baseUrl()};
 
     void SetUp() override
     {
@@ -42,17 +41,14 @@ protected:
         ssl.setCaCertificates({m_server.certificate()});
         m_directory.setSslConfiguration(ssl);
     }
-    QList<crypto::E2eeDeviceBundle> list(const QString &user)
-    {
-        return QCoro::waitFor(m_directory.listDevices(user));
-    }
+    QList<crypto::E2eeDeviceBundle> list(const QString &user) { return QCoro::waitFor(m_directory.listDevices(user)); }
 };
 
 TEST_F(E2eeDirectoryHttpTest, CompleteDevicesInOrderWithTheBearerToken)
 {
     m_server.body = "{\"devices\":[" + device("d1", ",\"signedPreKeyId\":3.9") + ","
-                    + "{\"deviceId\":\"d2\",\"identitySignPub\":\"" + key('s') + "\"}," + device("", "") + ",7,"
-                    + device("d3") + "]}";
+        + "{\"deviceId\":\"d2\",\"identitySignPub\":\"" + key('s') + "\"}," + device("", "") + ",7," + device("d3")
+        + "]}";
     const auto devices = list(QStringLiteral("a&b=c+d #é"));
     ASSERT_EQ(devices.size(), 2);
     EXPECT_EQ(devices[0].deviceId, QStringLiteral("d1"));
@@ -66,7 +62,8 @@ TEST_F(E2eeDirectoryHttpTest, CompleteDevicesInOrderWithTheBearerToken)
 
     ASSERT_EQ(m_server.requests.size(), 1);
     const QByteArray request = m_server.requests.front();
-    EXPECT_TRUE(request.startsWith("GET /e2ee-devices?user=a%26b%3Dc%2Bd%20%23%C3%A9 HTTP/1.1")) << request.toStdString();
+    EXPECT_TRUE(request.startsWith("GET /e2ee-devices?user=a%26b%3Dc%2Bd%20%23%C3%A9 HTTP/1.1"))
+        << request.toStdString();
     EXPECT_TRUE(request.contains("Authorization: Bearer tok-123"));
 }
 
@@ -89,9 +86,9 @@ TEST_F(E2eeDirectoryHttpTest, FailuresGiveAnEmptyListAndOneLine)
     } cases[] = {
         {404, "{}", QStringLiteral("e2ee-devices HTTP 404")},
         {200, "{\"devices\":[" + device("d1").replace("\"" + key('d') + "\"", "5") + "]}",
-         QStringLiteral("e2ee-devices: identityDhPub is not a text")},
+            QStringLiteral("e2ee-devices: identityDhPub is not a text")},
         {200, "{\"devices\":[" + device("d1").replace(key('d'), "@@") + "]}",
-         QStringLiteral("e2ee-devices: identityDhPub is not base64")},
+            QStringLiteral("e2ee-devices: identityDhPub is not base64")},
         {200, "not json", QStringLiteral("e2ee-devices: invalid JSON")},
         {200, "[1]", QString()},
         {200, "{\"devices\":{}}", QString()},

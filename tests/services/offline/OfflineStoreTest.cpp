@@ -14,8 +14,8 @@
 
 namespace {
 
-using services::OfflineStore;
 using model::Json;
+using services::OfflineStore;
 
 // The log lines printed while it lives.
 class LogLines
@@ -106,12 +106,12 @@ TEST(OfflineStoreHashTest, WritesSignedPaddedHexOfFnv1a)
         QString text;
         QString hash;
     } cases[] = {
-        {QStringLiteral("abc"), QStringLiteral("-18e05de6fabea8b5")},       // negative: sign and magnitude
-        {QString(), QStringLiteral("-340d631b7bdddcdb")},                   // the offset basis itself
-        {QStringLiteral("u1"), QStringLiteral("08c47b07b56747f3")},         // positive, padded to 16
-        {QStringLiteral("u1100"), QStringLiteral("-190188c92f0e32a")},      // 15 digits and the sign: 16
-        {QStringLiteral("u64960"), QStringLiteral("0-ff8ddffedb4c51")},     // padding goes before the sign
-        {QStringLiteral("Анна"), QStringLiteral("47d101b24f10ba2d")},       // hashed over UTF-8 bytes
+        {QStringLiteral("abc"), QStringLiteral("-18e05de6fabea8b5")}, // negative: sign and magnitude
+        {QString(), QStringLiteral("-340d631b7bdddcdb")}, // the offset basis itself
+        {QStringLiteral("u1"), QStringLiteral("08c47b07b56747f3")}, // positive, padded to 16
+        {QStringLiteral("u1100"), QStringLiteral("-190188c92f0e32a")}, // 15 digits and the sign: 16
+        {QStringLiteral("u64960"), QStringLiteral("0-ff8ddffedb4c51")}, // padding goes before the sign
+        {QStringLiteral("Анна"), QStringLiteral("47d101b24f10ba2d")}, // hashed over UTF-8 bytes
         {QStringLiteral("dm_u1_u2"), QStringLiteral("-759440e4542aed3f")},
     };
     for (const auto &c : cases)
@@ -125,7 +125,7 @@ TEST_F(OfflineStoreTest, SnapshotsLiveInNamedFilesAsCompactJson)
 
     EXPECT_EQ(readBytes(chatsFile()), QByteArray(R"([{"i":1},{"i":2}])"));
     EXPECT_EQ(readBytes(folder() + QStringLiteral("/-18e05de6fabea8b5_h2_-759440e4542aed3f.json")),
-              QByteArray(R"([{"i":1}])"));
+        QByteArray(R"([{"i":1}])"));
     EXPECT_EQ(filesInFolder().size(), 2) << filesInFolder().join(QLatin1Char(' ')).toStdString(); // no ".part" left
 }
 
@@ -218,10 +218,9 @@ TEST_F(OfflineStoreTest, AccountsKeepTheirOwnFilesAndClearRemovesOnlyTheSelected
     EXPECT_EQ(QCoro::waitFor(OfflineStore::loadHistory(QStringLiteral("c"))), std::nullopt);
     QStringList left = filesInFolder();
     left.sort();
-    EXPECT_EQ(left, (QStringList{QStringLiteral("-18e05de6fabea8b5_folder"),
-                                 QStringLiteral("08c47b07b56747f3_chats.json"),
-                                 QStringLiteral("08c47b07b56747f3_h2_-509c21b379fe100e.json"),
-                                 QStringLiteral("unrelated.json")}));
+    EXPECT_EQ(left,
+        (QStringList{QStringLiteral("-18e05de6fabea8b5_folder"), QStringLiteral("08c47b07b56747f3_chats.json"),
+            QStringLiteral("08c47b07b56747f3_h2_-509c21b379fe100e.json"), QStringLiteral("unrelated.json")}));
 
     // The account stays selected after a clear: new snapshots are written under it again.
     QCoro::waitFor(OfflineStore::saveChats(numbered(1)));
@@ -272,8 +271,7 @@ TEST_F(OfflineStoreTest, LongTextsAreDecodedOnAWorkerWithTheSameResult)
 
         const quint64 before = OfflineStore::workerDecodes();
         const auto chats = QCoro::waitFor(OfflineStore::loadChats());
-        EXPECT_EQ(OfflineStore::workerDecodes() - before, units > OfflineStore::kInPlaceDecodeLimit ? 1u : 0u)
-            << units;
+        EXPECT_EQ(OfflineStore::workerDecodes() - before, units > OfflineStore::kInPlaceDecodeLimit ? 1u : 0u) << units;
         ASSERT_TRUE(chats && chats->size() == 1) << units;
         EXPECT_EQ(model::textOf(chats->front().at("t")), text);
     }

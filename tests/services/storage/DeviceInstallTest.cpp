@@ -30,9 +30,8 @@ TEST_F(DeviceInstallTest, StoredIdIsKeptOnlyWhenValid)
     {
         QString stored;
         bool kept;
-    } cases[] = {{QString(), false}, {QStringLiteral("abc"), false}, {forty, true},
-                 {QStringLiteral("abcdefg!"), false}, {QStringLiteral("A").repeated(65), false},
-                 {QStringLiteral("abcdefgh"), true}};
+    } cases[] = {{QString(), false}, {QStringLiteral("abc"), false}, {forty, true}, {QStringLiteral("abcdefg!"), false},
+        {QStringLiteral("A").repeated(65), false}, {QStringLiteral("abcdefgh"), true}};
     for (const Case &c : cases) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("p.json"));

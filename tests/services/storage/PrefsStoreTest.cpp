@@ -53,7 +53,7 @@ TEST_F(PrefsStoreTest, TypedValuesSurviveARestart)
     EXPECT_EQ(again.getInt(QStringLiteral("big")), Q_INT64_C(9007199254740993));
     EXPECT_EQ(again.getDouble(QStringLiteral("ui.sidebarWidth")), 312.5);
     EXPECT_EQ(again.getStringList(QStringLiteral("deleted.chats")),
-              QStringList({QStringLiteral("dm_a_b"), QStringLiteral("ünï")}));
+        QStringList({QStringLiteral("dm_a_b"), QStringLiteral("ünï")}));
     EXPECT_FALSE(again.contains(QStringLiteral("gone")));
     EXPECT_EQ(again.keys().size(), 5);
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".part")));
@@ -68,7 +68,7 @@ TEST_F(PrefsStoreTest, WrongTypeReadsAsAbsent)
     EXPECT_FALSE(store.getInt(QStringLiteral("k")));
     EXPECT_FALSE(store.getBool(QStringLiteral("k")));
     EXPECT_FALSE(store.getStringList(QStringLiteral("k")));
-    EXPECT_FALSE(store.getInt(QStringLiteral("d")));     // reals are not integers
+    EXPECT_FALSE(store.getInt(QStringLiteral("d"))); // reals are not integers
     EXPECT_EQ(store.getDouble(QStringLiteral("i")), 2.0); // integers are numbers
     EXPECT_FALSE(store.getString(QStringLiteral("missing")));
 }

@@ -62,7 +62,8 @@ TEST_F(SecretStoreNoKeyringTest, DeleteLogsAndStillRemovesThePreference)
     EXPECT_FALSE(QCoro::waitFor(tokens.clear()));
     EXPECT_FALSE(m_prefs.contains(QStringLiteral("talvik_token")));
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("[SecretStore] secure delete of \"talvik_token\" failed: ")));
+    EXPECT_TRUE(
+        log.lines().front().startsWith(QStringLiteral("[SecretStore] secure delete of \"talvik_token\" failed: ")));
 }
 
 } // namespace
