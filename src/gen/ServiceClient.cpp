@@ -56,9 +56,11 @@ struct UnaryAwaiter
     {
         QObject *context = loopContext();
         core->stub->UnaryCall(&call->context, method->path, grpc::StubOptions(), &call->request, &call->response,
-            [call = call, handle, context](grpc::Status status) {
+            [call = call, handle, context](grpc::Status status) mutable {
                 call->status = std::move(status);
-                postTo(context, [handle] { handle.resume(); });
+                // The call (and its ClientContext) must never be freed while gRPC tears this callback
+                // down: its last reference goes to the loop.
+                postTo(context, [handle, keep = std::move(call)] { handle.resume(); });
             });
     }
     grpc::Status await_resume() { return std::move(call->status); }

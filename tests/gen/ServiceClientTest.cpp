@@ -257,8 +257,9 @@ TEST_F(Stubs, SubscribeSendsOneRequestAndDeliversEnvelopesInOrder)
     EXPECT_EQ(done->error_message(), "bye");
     EXPECT_TRUE(stream->finished());
 
+    // The service records the stream when its own side is done, which may come after the client's.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.finishedStreams().size() == 1; }, 5000));
     const auto finished = service.finishedStreams();
-    ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].requestCount, 1);
     EXPECT_TRUE(finished[0].halfClosed);
 }

@@ -10,7 +10,10 @@
 #include <grpcpp/server_builder.h>
 #include <grpcpp/support/byte_buffer.h>
 
+#include <grpcpp/generic/generic_stub.h>
+
 #include <deque>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -75,6 +78,28 @@ std::optional<bool> isServerStreaming(const std::string &path)
 }
 
 class CallReactor;
+
+// gRPC 1.51 shares one callback completion queue between every channel and server of the process
+// and shuts it down whenever the last of them goes; tests that start and stop many of them race
+// with that shutdown. One channel that never goes keeps the queue alive for the whole run.
+void keepCallbackQueueAlive()
+{
+    static const bool kept = [] {
+        auto *channel = new std::shared_ptr<grpc::Channel>(
+            grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials()));
+        auto *stub = new grpc::GenericStub(*channel);
+        auto *context = new grpc::ClientContext;
+        context->set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(1));
+        auto *request = new grpc::ByteBuffer(toBuffer({}));
+        auto *response = new grpc::ByteBuffer;
+        std::promise<void> done;
+        stub->UnaryCall(context, "/keep.Alive/Ping", grpc::StubOptions(), request, response,
+            [&done](grpc::Status) { done.set_value(); });
+        done.get_future().wait();
+        return true;
+    }();
+    (void)kept;
+}
 
 } // namespace
 
@@ -291,6 +316,7 @@ private:
 TestService::TestService(int port, std::optional<TestCert> cert)
     : m_impl(std::make_shared<Impl>())
 {
+    keepCallbackQueueAlive();
     m_impl->cert = cert ? *cert : TestCert::make(kHost);
     m_impl->generic = std::make_unique<GenericService>(m_impl);
     grpc::SslServerCredentialsOptions ssl;
