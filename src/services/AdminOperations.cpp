@@ -115,16 +115,7 @@ QCoro::Task<std::optional<QString>> AdminOperations::setChatUsername(QString cha
     request.set_chat_id(toWireText(chatId));
     request.set_username(toWireText(username));
     const gen::Reply<wire::Empty> reply = co_await m_core.chat->setChatUsername(std::move(request));
-    if (reply.ok())
-        co_return std::nullopt;
-    switch (reply.status.error_code()) {
-    case grpc::StatusCode::ALREADY_EXISTS:
-        co_return QStringLiteral("taken");
-    case grpc::StatusCode::INVALID_ARGUMENT:
-        co_return QStringLiteral("invalid");
-    default:
-        co_return QStringLiteral("error");
-    }
+    co_return usernameStatus(reply);
 }
 
 QCoro::Task<void> AdminOperations::setChatAvatar(QString chatId, QString avatarUrl)

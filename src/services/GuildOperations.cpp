@@ -155,16 +155,7 @@ QCoro::Task<std::optional<QString>> GuildOperations::setGuildUsername(QString gu
     request.set_guild_id(toWireText(guildId));
     request.set_username(toWireText(username));
     const gen::Reply<wire::Empty> reply = co_await m_core.guild->setGuildUsername(std::move(request));
-    if (reply.ok())
-        co_return std::nullopt;
-    switch (reply.status.error_code()) {
-    case grpc::StatusCode::ALREADY_EXISTS:
-        co_return QStringLiteral("taken");
-    case grpc::StatusCode::INVALID_ARGUMENT:
-        co_return QStringLiteral("invalid");
-    default:
-        co_return QStringLiteral("error");
-    }
+    co_return usernameStatus(reply);
 }
 
 QCoro::Task<bool> GuildOperations::leaveGuild(QString guildId)

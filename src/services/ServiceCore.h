@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace services {
@@ -69,6 +70,21 @@ template <typename T> void throwIfFailed(const gen::Reply<T> &reply)
 {
     if (!reply.ok())
         throw ServiceError::fromStatus(reply.status);
+}
+
+// The answer of the username setters: nothing on success, else "taken", "invalid" or "error".
+template <typename T> std::optional<QString> usernameStatus(const gen::Reply<T> &reply)
+{
+    if (reply.ok())
+        return std::nullopt;
+    switch (reply.status.error_code()) {
+    case grpc::StatusCode::ALREADY_EXISTS:
+        return QStringLiteral("taken");
+    case grpc::StatusCode::INVALID_ARGUMENT:
+        return QStringLiteral("invalid");
+    default:
+        return QStringLiteral("error");
+    }
 }
 
 // Logs a failure of a fire-and-forget write and goes on.

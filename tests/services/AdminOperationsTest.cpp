@@ -17,18 +17,7 @@ using testsupport::TestService;
 
 namespace {
 
-class AdminOps : public ::testing::Test
-{
-protected:
-    AdminOps() { testsupport::attach(core, service); }
-
-    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
-
-    TestService service;
-    ServiceCore core;
-    AdminOperations ops{core};
-    FakeConsole console;
-};
+using AdminOps = testsupport::OperationsFixture<AdminOperations>;
 
 } // namespace
 

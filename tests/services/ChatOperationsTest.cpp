@@ -40,18 +40,7 @@ protected:
     }
 };
 
-class ChatOps : public ::testing::Test
-{
-protected:
-    ChatOps() { testsupport::attach(core, service); }
-
-    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
-
-    TestService service;
-    ServiceCore core;
-    CachedOps ops{core};
-    FakeConsole console;
-};
+using ChatOps = testsupport::OperationsFixture<CachedOps>;
 
 wire::Chat wireChat(const std::string &id, const std::string &name)
 {

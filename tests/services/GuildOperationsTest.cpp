@@ -17,18 +17,7 @@ using testsupport::TestService;
 
 namespace {
 
-class GuildOps : public ::testing::Test
-{
-protected:
-    GuildOps() { testsupport::attach(core, service); }
-
-    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
-
-    TestService service;
-    ServiceCore core;
-    GuildOperations ops{core};
-    FakeConsole console;
-};
+using GuildOps = testsupport::OperationsFixture<GuildOperations>;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -86,5 +87,19 @@ inline QString failLine(const std::string &operation, int code, const std::strin
         .arg(code)
         .arg(QString::fromStdString(message));
 }
+
+// A fixture of one operation group on a core wired to a fresh test service; `run` awaits a task.
+template <typename Ops> class OperationsFixture : public ::testing::Test
+{
+protected:
+    OperationsFixture() { attach(core, service); }
+
+    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+
+    TestService service;
+    services::ServiceCore core;
+    Ops ops{core};
+    FakeConsole console;
+};
 
 } // namespace testsupport
