@@ -261,8 +261,8 @@ QCoro::Task<QString> E2eeHooks::State::decryptText(QString messageId, QString pe
     }
 
     const QString me = myUserId();
-    if (peer.isEmpty())
-        peer = E2eeService::fanoutFromUser(ciphertext).value_or(QString());
+    // No fallback to the sender an envelope names itself: only the sender the service reports may
+    // speak in its name, so a message without one is not opened.
 
     if (!peer.isEmpty() && peer != me) {
         const OpenOutcome outcome = co_await tryOpen(peer, ciphertext, true);
@@ -358,9 +358,8 @@ QCoro::Task<void> E2eeHooks::State::openPage(std::vector<model::Message *> pendi
             continue;
         }
         const QString me = myUserId();
-        QString peer = message->senderId.value_or(QString());
-        if (peer.isEmpty())
-            peer = E2eeService::fanoutFromUser(ciphertext).value_or(QString());
+        // Only the sender the service reports, never the one the envelope names itself.
+        const QString peer = message->senderId.value_or(QString());
 
         bool failed = false;
         if (!message->out && !peer.isEmpty() && peer != me) {

@@ -606,3 +606,38 @@ TEST(E2eeHooksPeerOf, DirectChatIds)
 }
 
 } // namespace
+
+TEST_F(E2eeHooksTest, FanoutOpensOnlyForTheSenderTheServiceReports)
+{
+    publish();
+    const QString device = QCoro::waitFor(m_hooks->e2ee().keys().ensureDeviceId());
+    crypto::E2eeKeyManager &keys = m_hooks->e2ee().keys();
+    const auto identity = QCoro::waitFor(keys.ensureIdentity());
+    const auto spk = QCoro::waitFor(keys.signedPreKeyPair(identity));
+    // The envelope names "peer" as its sender; only a service-reported "peer" may open it.
+    const struct
+    {
+        const char *reported;
+        bool opens;
+    } cases[] = {{"peer", true}, {"", false}, {"mallory", false}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reported);
+        TestSender sender;
+        const Json header = sender.initiate(identity.dh.publicKey, spk.publicKey);
+        const Json copy{
+            {"u", "me"}, {"d", device.toStdString()}, {"m", sender.encrypt("привет").toStdString()}, {"x3dh", header}};
+        const QString text = wrap(Json{{"v", 2}, {"from", {{"u", "peer"}, {"d", "dev1"}}}, {"copies", {copy}}});
+        wire::Envelope live;
+        live.set_chat_id("dm_me_peer");
+        auto *message = live.mutable_message();
+        message->set_id("f" + std::to_string(++n));
+        message->set_text(text.toStdString());
+        if (*c.reported)
+            message->set_sender_id(c.reported);
+        ASSERT_TRUE(m_hooks->handleItem(live));
+        ASSERT_TRUE(waitDispatched(std::size_t(n)));
+        EXPECT_EQ(QString::fromStdString(m_dispatched.back().message().text()),
+            c.opens ? QStringLiteral("привет") : kPlaceholder);
+    }
+}
