@@ -8,8 +8,7 @@
 
 namespace {
 
-template <typename Wire, typename Map>
-void mapIfDecodes(const std::string &bytes, Map map)
+template <typename Wire, typename Map> void mapIfDecodes(const std::string &bytes, Map map)
 {
     Wire message;
     if (message.ParseFromString(bytes))
