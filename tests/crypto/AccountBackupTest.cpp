@@ -1,7 +1,7 @@
 #include "crypto/AccountBackup.h"
 #include "crypto/Primitives.h"
 
-#include "Wait.h"
+#include "support/Wait.h"
 
 #include <QTimer>
 

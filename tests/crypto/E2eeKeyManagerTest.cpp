@@ -4,7 +4,7 @@
 
 #include "../services/storage/LogCapture.h"
 #include "MemoryKeyStore.h"
-#include "Wait.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>

@@ -2,7 +2,7 @@
 #include "services/storage/PrefsStore.h"
 
 #include "MemoryKeyStore.h"
-#include "Wait.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 
 #include "MemoryKeyStore.h"
 #include "TestSender.h"
-#include "Wait.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
