@@ -4,11 +4,16 @@
 
 namespace services {
 
+void ServiceCore::logLine(const QString &line)
+{
+    QString flat = line;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    qInfo().noquote() << flat;
+}
+
 void ServiceCore::logFail(const QString &operation, const QString &error)
 {
-    QString line = QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + error;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    qInfo().noquote() << line;
+    logLine(QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + error);
 }
 
 void ServiceCore::logFail(const QString &operation, const grpc::Status &status)

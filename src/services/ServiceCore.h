@@ -31,6 +31,8 @@ struct ServiceCore
     // Opens the encrypted texts of a history page in place (set by the client; may be empty).
     std::function<QCoro::Task<void>(std::vector<model::Message> *messages)> decryptList;
 
+    // One console line of the server client (newlines in error texts flattened).
+    static void logLine(const QString &line);
     // "[TalvikService] <operation> failed: <error>" on one line.
     static void logFail(const QString &operation, const QString &error);
     static void logFail(const QString &operation, const grpc::Status &status);

@@ -17,22 +17,6 @@
 
 namespace services {
 
-namespace {
-
-QString text(const std::string &utf8)
-{
-    return QString::fromStdString(utf8);
-}
-
-void logLine(const QString &line)
-{
-    QString flat = line;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    qInfo().noquote() << flat;
-}
-
-} // namespace
-
 struct TalvikServiceImpl::Stream
 {
     std::unique_ptr<gen::StreamCall> call;
@@ -148,10 +132,10 @@ void TalvikServiceImpl::connect()
                     self->scheduleReconnect(QStringLiteral("stream closed"));
                 else
                     self->scheduleReconnect(ServiceError::fromStatus(status).text(),
-                        static_cast<int>(status.error_code()), text(status.error_message()));
+                        static_cast<int>(status.error_code()), wireText(status.error_message()));
             });
         m_stream = std::move(stream);
-        logLine(QStringLiteral("[TalvikService] subscribed (gRPC) as ") + core.clientId);
+        ServiceCore::logLine(QStringLiteral("[TalvikService] subscribed (gRPC) as ") + core.clientId);
         const bool again = m_subscribedBefore;
         m_subscribedBefore = true;
         if (again && core.callbacks.onReconnect)
@@ -187,7 +171,8 @@ void TalvikServiceImpl::scheduleReconnect(const QString &error, int code, const 
             core.callbacks.onPermanentBan();
         return;
     }
-    logLine(QStringLiteral("[TalvikService] offline (") + error + QStringLiteral(") \u2014 retrying in 3s"));
+    ServiceCore::logLine(
+        QStringLiteral("[TalvikService] offline (") + error + QStringLiteral(") \u2014 retrying in 3s"));
     m_reconnectTimer.start();
 }
 
@@ -241,60 +226,56 @@ QCoro::Task<std::optional<crypto::PreKeyBundle>> TalvikServiceImpl::fetchPreKeyB
 void TalvikServiceImpl::onEnvelope(const wire::Envelope &e)
 {
     const TalvikCallbacks &cb = m_corePtr->callbacks;
-    const QString chatId = text(e.chat_id());
+    const QString chatId = wireText(e.chat_id());
     const std::string &type = e.type();
     try {
         if (type == "typing") {
             if (cb.onTyping)
-                cb.onTyping(chatId, text(e.typing_user()), text(e.typing_user_id()), text(e.typing_action()));
+                cb.onTyping(
+                    chatId, wireText(e.typing_user()), wireText(e.typing_user_id()), wireText(e.typing_action()));
         } else if (type == "draft") {
             if (cb.onDraft)
-                cb.onDraft(chatId, text(e.draft()));
+                cb.onDraft(chatId, wireText(e.draft()));
         } else if (type == "comments") {
             if (cb.onComments)
-                cb.onComments(chatId, text(e.comment_post_id()), e.comment_count());
+                cb.onComments(chatId, wireText(e.comment_post_id()), e.comment_count());
         } else if (type == "read") {
             if (cb.onRead)
-                cb.onRead(chatId, text(e.read_user_id()), e.read_seq(), e.read_count());
+                cb.onRead(chatId, wireText(e.read_user_id()), e.read_seq(), e.read_count());
         } else if (type == "delete") {
             if (cb.onDelete)
-                cb.onDelete(chatId, text(e.message_id()));
+                cb.onDelete(chatId, wireText(e.message_id()));
         } else if (type == "mod_hide") {
             if (cb.onModHide)
-                cb.onModHide(chatId, text(e.message_id()));
+                cb.onModHide(chatId, wireText(e.message_id()));
         } else if (type == "edit") {
             if (cb.onEdit)
-                cb.onEdit(chatId, text(e.message_id()), text(e.edit_text()));
+                cb.onEdit(chatId, wireText(e.message_id()), wireText(e.edit_text()));
         } else if (type == "react") {
             std::vector<model::Reaction> reactions;
             reactions.reserve(std::size_t(e.reacts_size()));
-            for (const auto &r : e.reacts()) {
-                model::Reaction reaction;
-                reaction.e = text(r.e());
-                reaction.n = r.n();
-                reaction.me = r.me();
-                reactions.push_back(std::move(reaction));
-            }
+            for (const auto &r : e.reacts())
+                reactions.push_back(reactionFromWire(r));
             if (cb.onReact)
-                cb.onReact(chatId, text(e.message_id()), std::move(reactions), text(e.typing_user()));
+                cb.onReact(chatId, wireText(e.message_id()), std::move(reactions), wireText(e.typing_user()));
         } else if (type == "poll") {
             if (e.has_poll() && cb.onPoll)
-                cb.onPoll(chatId, text(e.message_id()), pollFromWire(e.poll()));
+                cb.onPoll(chatId, wireText(e.message_id()), pollFromWire(e.poll()));
         } else if (type == "presence") {
             if (cb.onPresence)
-                cb.onPresence(text(e.presence_user_id()), e.presence_online());
+                cb.onPresence(wireText(e.presence_user_id()), e.presence_online());
         } else if (type == "activity") {
             if (cb.onActivity)
-                cb.onActivity(text(e.activity_user_id()), activityFromWire(e.activity()));
+                cb.onActivity(wireText(e.activity_user_id()), activityFromWire(e.activity()));
         } else if (type == "pin") {
             if (cb.onPinned)
-                cb.onPinned(chatId, text(e.message_id()));
+                cb.onPinned(chatId, wireText(e.message_id()));
         } else if (type == "unpin") {
             if (cb.onPinned)
                 cb.onPinned(chatId, QString());
         } else if (type == "moderation") {
             if (cb.onModeration)
-                cb.onModeration(chatId, text(e.target_user_id()), text(e.mod_action()));
+                cb.onModeration(chatId, wireText(e.target_user_id()), wireText(e.mod_action()));
         } else if (type == "staff_report") {
             if (cb.onStaffReport)
                 cb.onStaffReport();
@@ -306,21 +287,22 @@ void TalvikServiceImpl::onEnvelope(const wire::Envelope &e)
                 cb.onStaffQueue(e.read_seq());
         } else if (type == "guild") {
             if (cb.onGuildEvent)
-                cb.onGuildEvent(text(e.guild_id()), text(e.guild_event()));
+                cb.onGuildEvent(wireText(e.guild_id()), wireText(e.guild_event()));
         } else if (type == "voice") {
             if (e.has_voice_state() && cb.onVoiceState)
                 cb.onVoiceState(voiceStateFromWire(e.voice_state()));
         } else if (type == "ring") {
             if (cb.onRing)
-                cb.onRing(chatId, text(e.call_kind()), text(e.call_mode()), text(e.caller_name()), text(e.caller_id()));
+                cb.onRing(chatId, wireText(e.call_kind()), wireText(e.call_mode()), wireText(e.caller_name()),
+                    wireText(e.caller_id()));
         } else if (e.has_message()) {
             if (cb.onMessage)
                 cb.onMessage(chatId, messageFromWire(e.message()));
         }
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("[TalvikService] dropped malformed envelope: ") + errorText(error));
+        ServiceCore::logLine(QStringLiteral("[TalvikService] dropped malformed envelope: ") + errorText(error));
     } catch (...) {
-        logLine(QStringLiteral("[TalvikService] dropped malformed envelope: unknown error"));
+        ServiceCore::logLine(QStringLiteral("[TalvikService] dropped malformed envelope: unknown error"));
     }
 }
 

@@ -200,6 +200,15 @@ model::Chat chatFromWire(const wire::Chat &c)
     return chat;
 }
 
+model::Reaction reactionFromWire(const wire::Reaction &r)
+{
+    model::Reaction reaction;
+    reaction.e = wireText(r.e());
+    reaction.n = r.n();
+    reaction.me = r.me();
+    return reaction;
+}
+
 model::Message messageFromWire(const wire::Message &m)
 {
     model::Message msg;
@@ -284,13 +293,8 @@ model::Message messageFromWire(const wire::Message &m)
         msg.system = model::SystemEvent{
             wireText(m.system().kind()), wireText(m.system().actor()), wireText(m.system().detail())};
     msg.reacts.reserve(m.reacts_size());
-    for (const wire::Reaction &r : m.reacts()) {
-        model::Reaction reaction;
-        reaction.e = wireText(r.e());
-        reaction.n = r.n();
-        reaction.me = r.me();
-        msg.reacts.push_back(std::move(reaction));
-    }
+    for (const wire::Reaction &r : m.reacts())
+        msg.reacts.push_back(reactionFromWire(r));
     msg.media.reserve(m.media_size());
     for (const wire::MediaItem &item : m.media())
         msg.media.push_back(mediaFromWire(item));

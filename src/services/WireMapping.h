@@ -17,6 +17,7 @@
 #include "models/MediaFile.h"
 #include "models/Message.h"
 #include "models/PollData.h"
+#include "models/Reaction.h"
 #include "models/ReplyQuote.h"
 #include "models/VoiceData.h"
 #include "models/VoiceState.h"
@@ -44,6 +45,8 @@ QString sanitizePreview(const QString &text);
 
 model::Chat chatFromWire(const wire::Chat &chat);
 model::Message messageFromWire(const wire::Message &message);
+// A reaction summary; its list of reactors stays empty (the roster travels apart).
+model::Reaction reactionFromWire(const wire::Reaction &reaction);
 model::PollData pollFromWire(const wire::PollData &poll);
 model::GifData gifFromWire(const wire::GifData &gif);
 model::InviteLink inviteFromWire(const wire::InviteLinkPb &invite);
