@@ -92,8 +92,8 @@ void HttpsScriptServer::incomingConnection(qintptr descriptor)
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
         request.target = first.value(1);
-        request.path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
-                                                                           : request.target.indexOf('?'));
+        request.path = request.target.left(
+            request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?'));
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon > 0)

@@ -25,7 +25,7 @@ public:
     {
         QByteArray method;
         QByteArray target; // path and query as sent
-        QByteArray path;   // without the query
+        QByteArray path; // without the query
         QHash<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
         QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
@@ -35,9 +35,9 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
-        bool hold = false;        // answered only by release()
-        bool withLength = true;   // false: no Content-Length, the body ends with the connection
-        int cutAfter = -1;        // >= 0: send the head and this many body bytes, then drop the connection
+        bool hold = false; // answered only by release()
+        bool withLength = true; // false: no Content-Length, the body ends with the connection
+        int cutAfter = -1; // >= 0: send the head and this many body bytes, then drop the connection
     };
     using Handler = std::function<Answer(const Request &)>;
 

@@ -37,9 +37,8 @@ void HttpsEndpoint::authorize(QNetworkRequest &request) const
 bool HttpsEndpoint::isServiceUrl(const QUrl &url) const
 {
     const QUrl base(baseUrl);
-    return url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty()
-        && !url.host().isEmpty() && url.host().compare(base.host(), Qt::CaseInsensitive) == 0
-        && url.port(443) == base.port(443);
+    return url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty() && !url.host().isEmpty()
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && url.port(443) == base.port(443);
 }
 
 void ReplyDeleter::operator()(QNetworkReply *reply) const

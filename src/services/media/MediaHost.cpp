@@ -100,7 +100,7 @@ QCoro::Task<SlotAnswer> requestSlot(HttpsEndpoint ep, QString ext, qint64 size)
 }
 
 QCoro::Task<Result<int>> put(HttpsEndpoint ep, QByteArray bytes, QString contentType, QString url,
-                             UploadProgress onProgress, std::function<bool()> isCanceled)
+    UploadProgress onProgress, std::function<bool()> isCanceled)
 {
     QNetworkRequest request = ep.request(QUrl(url));
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -170,9 +170,8 @@ Result<QString> cancelledUpload()
     return Result<QString>::failure(Status::Cancelled, QStringLiteral("cancelled"));
 }
 
-QCoro::Task<Result<QString>> uploadWithProgress(HttpsEndpoint ep, QByteArray bytes,
-                                                std::shared_ptr<UploadCancel> cancel, QString ext,
-                                                UploadProgress onProgress)
+QCoro::Task<Result<QString>> uploadWithProgress(
+    HttpsEndpoint ep, QByteArray bytes, std::shared_ptr<UploadCancel> cancel, QString ext, UploadProgress onProgress)
 {
     if (!cancel)
         cancel = std::make_shared<UploadCancel>();
@@ -199,8 +198,7 @@ QCoro::Task<Result<QString>> uploadWithProgress(HttpsEndpoint ep, QByteArray byt
             co_return Result<QString>::failure(Status::Offline, answer.error);
         }
         if (answer.status == 413)
-            qCWarning(lcMediaHost).noquote().nospace()
-                << "upload-url: file too large (" << bytes.size() << " bytes)";
+            qCWarning(lcMediaHost).noquote().nospace() << "upload-url: file too large (" << bytes.size() << " bytes)";
         if (answer.status != 200)
             co_return Result<QString>::failure(Status::Refused, QStringLiteral("upload-url refused"), answer.status);
         if (cancel->cancelled)
@@ -266,7 +264,9 @@ QCoro::Task<QStringList> resign(HttpsEndpoint ep, QStringList list)
 
 } // namespace
 
-MediaHost::MediaHost(HttpsEndpoint endpoint) : m_endpoint(std::move(endpoint)) {}
+MediaHost::MediaHost(HttpsEndpoint endpoint)
+    : m_endpoint(std::move(endpoint))
+{ }
 
 QString MediaHost::absoluteUploadUrl(const QString &pathOrUrl) const
 {
@@ -277,8 +277,8 @@ QString MediaHost::absoluteUploadUrl(const QString &pathOrUrl) const
 
 bool MediaHost::mediaUrlStale(const QString &pathOrUrl) const
 {
-    const QUrl url(pathOrUrl.startsWith(QLatin1Char('/')) ? QStringLiteral("https://placeholder") + pathOrUrl
-                                                          : pathOrUrl);
+    const QUrl url(
+        pathOrUrl.startsWith(QLatin1Char('/')) ? QStringLiteral("https://placeholder") + pathOrUrl : pathOrUrl);
     if (!url.isValid())
         return true;
     const QUrlQuery query(url);
@@ -321,13 +321,12 @@ QCoro::Task<Result<QString>> MediaHost::uploadBytes(QByteArray bytes, QString ex
     return uploadOnce(m_endpoint, std::move(bytes), std::move(ext));
 }
 
-QCoro::Task<Result<QString>> MediaHost::uploadBytesProgress(QByteArray bytes, std::shared_ptr<UploadCancel> cancel,
-                                                             QString ext, UploadProgress onProgress) const
+QCoro::Task<Result<QString>> MediaHost::uploadBytesProgress(
+    QByteArray bytes, std::shared_ptr<UploadCancel> cancel, QString ext, UploadProgress onProgress) const
 {
     if (!onProgress)
         onProgress = [](double) {};
-    return uploadWithProgress(m_endpoint, std::move(bytes), std::move(cancel), std::move(ext),
-                              std::move(onProgress));
+    return uploadWithProgress(m_endpoint, std::move(bytes), std::move(cancel), std::move(ext), std::move(onProgress));
 }
 
 QCoro::Task<Result<QString>> MediaHost::uploadFile(QString path, QString ext) const
@@ -343,10 +342,10 @@ QCoro::Task<Result<QString>> MediaHost::uploadFile(QString path, QString ext) co
 }
 
 QCoro::Task<Result<int>> MediaHost::putPresigned(QByteArray bytes, QString contentType, QString url,
-                                                 UploadProgress onProgress, std::function<bool()> isCanceled) const
+    UploadProgress onProgress, std::function<bool()> isCanceled) const
 {
     return put(m_endpoint, std::move(bytes), std::move(contentType), std::move(url), std::move(onProgress),
-               std::move(isCanceled));
+        std::move(isCanceled));
 }
 
 bool isOversizeUpload(const model::MediaFile &file)

@@ -54,16 +54,15 @@ public:
     QCoro::Task<Result<QString>> uploadBytes(QByteArray bytes, QString ext) const;
     // The same with progress (0.02, then 0.03..0.98 while the bytes go out, then 1.0) and cancellation. An
     // extension the service refuses with 400 is retried once as "bin".
-    QCoro::Task<Result<QString>> uploadBytesProgress(QByteArray bytes, std::shared_ptr<UploadCancel> cancel,
-                                                      QString ext, UploadProgress onProgress) const;
+    QCoro::Task<Result<QString>> uploadBytesProgress(
+        QByteArray bytes, std::shared_ptr<UploadCancel> cancel, QString ext, UploadProgress onProgress) const;
     // Reads a local file and uploads it; a missing, unreadable or empty file gives a failure.
     QCoro::Task<Result<QString>> uploadFile(QString path, QString ext) const;
 
     // PUT of the bytes to a presigned address. With a callback the body is streamed in 64 KiB slices. The HTTP
     // status, or 0 when cancelled; a transport failure is a failure.
     QCoro::Task<Result<int>> putPresigned(QByteArray bytes, QString contentType, QString url,
-                                          UploadProgress onProgress = {},
-                                          std::function<bool()> isCanceled = {}) const;
+        UploadProgress onProgress = {}, std::function<bool()> isCanceled = {}) const;
 
 private:
     HttpsEndpoint m_endpoint;

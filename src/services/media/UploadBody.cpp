@@ -7,8 +7,8 @@
 
 namespace services {
 
-UploadBody::UploadBody(QByteArray bytes, std::function<void(double)> onProgress, std::function<bool()> isCanceled,
-                       QObject *parent)
+UploadBody::UploadBody(
+    QByteArray bytes, std::function<void(double)> onProgress, std::function<bool()> isCanceled, QObject *parent)
     : QIODevice(parent)
     , m_bytes(std::move(bytes))
     , m_onProgress(std::move(onProgress))

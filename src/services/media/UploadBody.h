@@ -18,7 +18,7 @@ public:
     static constexpr qint64 kSliceBytes = 65536;
 
     UploadBody(QByteArray bytes, std::function<void(double)> onProgress, std::function<bool()> isCanceled,
-               QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;

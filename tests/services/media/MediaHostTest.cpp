@@ -61,8 +61,8 @@ TEST_F(MediaHostTest, StalenessTable)
 TEST_F(MediaHostTest, ResigningCutsToTheMediaPathAndNeedsAToken)
 {
     server.route("POST", "/media-sign", Answer{200, "{\"paths\":[\"/media/a.jpg?e=9&s=new\",7]}"});
-    const QStringList fresh = wait(host.resignMediaUrls(
-        {server.baseUrl() + "/media/a.jpg?v=2&e=1&s=old", "relative-thing", "/media/b.png"}));
+    const QStringList fresh = wait(
+        host.resignMediaUrls({server.baseUrl() + "/media/a.jpg?v=2&e=1&s=old", "relative-thing", "/media/b.png"}));
     EXPECT_EQ(fresh, QStringList({"/media/a.jpg?e=9&s=new", "7"}));
     ASSERT_EQ(server.requests.size(), 1);
     const auto &request = server.requests.front();
@@ -89,8 +89,8 @@ TEST_F(MediaHostTest, FreshAndPlayableAddresses)
     EXPECT_EQ(wait(host.playableMediaUrl("https://cdn.example/x.mp4")), "https://cdn.example/x.mp4");
 
     // An empty answer, a refusal or a malformed body leave the address as it was.
-    for (const Answer &answer : {Answer{200, "{\"paths\":[]}"}, Answer{500, ""}, Answer{200, "[1]"},
-                                 Answer{200, "{\"paths\":\"x\"}"}}) {
+    for (const Answer &answer :
+        {Answer{200, "{\"paths\":[]}"}, Answer{500, ""}, Answer{200, "[1]"}, Answer{200, "{\"paths\":\"x\"}"}}) {
         server.route("POST", "/media-sign", answer);
         EXPECT_EQ(wait(host.freshMediaUrl("/media/z.jpg")), "/media/z.jpg");
     }
@@ -157,8 +157,8 @@ TEST_F(MediaHostTest, ProgressRunsFromTwoHundredthsToOneOverSlices)
     server.route("POST", "/upload-url", Answer{200, slot()});
     server.route("PUT", "/put/abc", Answer{200, ""});
     QList<double> progress;
-    const auto result = wait(host.uploadBytesProgress(bytes, std::make_shared<services::UploadCancel>(), "bin",
-                                                      [&](double p) { progress.push_back(p); }));
+    const auto result = wait(host.uploadBytesProgress(
+        bytes, std::make_shared<services::UploadCancel>(), "bin", [&](double p) { progress.push_back(p); }));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(server.requests.back().body, bytes);
     EXPECT_EQ(server.requests.back().header("content-length"), QByteArray::number(bytes.size()));
@@ -177,8 +177,8 @@ TEST_F(MediaHostTest, ARefusedExtensionIsRetriedOnceAsBin)
     });
     server.route("PUT", "/put/abc", Answer{200, ""});
     QList<double> progress;
-    const auto result = wait(host.uploadBytesProgress("heic-bytes", nullptr, "heic",
-                                                      [&](double p) { progress.push_back(p); }));
+    const auto result
+        = wait(host.uploadBytesProgress("heic-bytes", nullptr, "heic", [&](double p) { progress.push_back(p); }));
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(server.count("POST", "/upload-url"), 2);
     EXPECT_EQ(server.requests[0].body, R"({"ext":"heic","size":10})");
