@@ -94,8 +94,8 @@ QUrl MediaCache::imageSource(const MediaImage &image)
     const QString key = cacheKey(resolvedUrl(image));
     if (key.isEmpty()) {
         // Not cacheable: the address travels in the source itself.
-        return QUrl(kSourcePrefix + size + QStringLiteral("/~")
-                    + QString::fromLatin1(QUrl::toPercentEncoding(image.url)));
+        return QUrl(
+            kSourcePrefix + size + QStringLiteral("/~") + QString::fromLatin1(QUrl::toPercentEncoding(image.url)));
     }
     m_urlByKey.insert(key, image.url);
     return QUrl(kSourcePrefix + size + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(key)));

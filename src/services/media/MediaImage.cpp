@@ -36,7 +36,7 @@ QString mediaVariantUrl(const QString &address, int size)
 std::optional<QString> originalMediaUrl(const QString &address)
 {
     static const QRegularExpression variant(QStringLiteral("^(.*/media/[^/?]+)_\\d+(\\.[A-Za-z0-9]+)(\\?.*)?$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::DotMatchesEverythingOption);
     const auto match = variant.match(address);
     if (!match.hasMatch())
         return std::nullopt;

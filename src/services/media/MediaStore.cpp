@@ -61,8 +61,8 @@ bool MediaStore::writeMedia(const QString &name, const QByteArray &bytes) const
     if (m_dir.isEmpty() || !isSafeName(name) || bytes.isEmpty())
         return false;
     // A unique partial name: two writers of one file never truncate each other's data.
-    const QString part = pathOf(name) + QLatin1Char('.')
-        + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".part");
+    const QString part = pathOf(name) + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate64(), 16)
+        + QStringLiteral(".part");
     QFile file(part);
     QString error;
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -95,9 +95,8 @@ void MediaStore::trimMediaCache(qint64 limit) const
         total += info.size();
     if (total <= limit)
         return;
-    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified() < b.lastModified();
-    });
+    std::sort(files.begin(), files.end(),
+        [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
     for (const QFileInfo &info : files) {
         if (total <= limit)
             break;
@@ -126,8 +125,8 @@ void MediaStore::clearMediaCache() const
 {
     if (m_dir.isEmpty())
         return;
-    const QFileInfoList entries =
-        QDir(m_dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = QDir(m_dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &info : entries) {
         if (info.isDir() && !info.isSymLink())
             QDir(info.absoluteFilePath()).removeRecursively();

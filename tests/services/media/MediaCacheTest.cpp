@@ -71,10 +71,7 @@ protected:
     MediaCache cache{MediaHost(endpoint()), store};
 
     Result<QByteArray> get(const QString &address) { return wait(cache.bytes(address)); }
-    QString fresh(const QString &path) const
-    {
-        return path + "?e=" + QString::number(nowSeconds() + 3600) + "&s=sig";
-    }
+    QString fresh(const QString &path) const { return path + "?e=" + QString::number(nowSeconds() + 3600) + "&s=sig"; }
     QStringList stored() const { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     QString storeName(const QString &file) const { return "127.0.0.1+" + file; }
 };
@@ -85,8 +82,7 @@ TEST_F(MediaCacheTest, KeysNameTheServiceHostOnly)
     EXPECT_EQ(cache.cacheKey(server.baseUrl() + "/media/a.jpg?v=2&s=1"), "127.0.0.1+a.jpg@2");
     EXPECT_EQ(cache.cacheKey("https://elsewhere.example/media/a.jpg"), "");
     EXPECT_EQ(cache.cacheKey("http://127.0.0.1:" + QString::number(server.serverPort()) + "/media/a.jpg"), "");
-    EXPECT_EQ(cache.cacheKey("https://user@127.0.0.1:" + QString::number(server.serverPort()) + "/media/a.jpg"),
-              "");
+    EXPECT_EQ(cache.cacheKey("https://user@127.0.0.1:" + QString::number(server.serverPort()) + "/media/a.jpg"), "");
 }
 
 TEST_F(MediaCacheTest, DiskFirstThenOneDownloadThenDisk)
@@ -198,7 +194,7 @@ TEST_F(MediaCacheTest, FailedEmptyOrCutDownloadsAreNotStored)
 TEST_F(MediaCacheTest, OtherHostsAreNeverFetched)
 {
     for (const QString &address : {QString("https://elsewhere.invalid/media/a.jpg"),
-                                   "http://127.0.0.1:" + QString::number(server.serverPort()) + "/media/a.jpg"}) {
+             "http://127.0.0.1:" + QString::number(server.serverPort()) + "/media/a.jpg"}) {
         const auto result = get(address);
         EXPECT_FALSE(result.ok());
         EXPECT_EQ(result.code, 0);
@@ -250,8 +246,8 @@ TEST_F(MediaCacheTest, ImagesAreEqualByKey)
 
     const MediaImage other{"https://elsewhere.invalid/x.png", std::nullopt};
     EXPECT_EQ(cache.cacheKey(other), other.url);
-    const auto otherBack =
-        cache.imageForSourceId(cache.imageSource(other).toString().mid(QString("image://media/").size()));
+    const auto otherBack
+        = cache.imageForSourceId(cache.imageSource(other).toString().mid(QString("image://media/").size()));
     ASSERT_TRUE(otherBack);
     EXPECT_EQ(otherBack->url, other.url);
 }

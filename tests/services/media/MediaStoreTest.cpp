@@ -36,8 +36,8 @@ protected:
 
 TEST_F(MediaStoreTest, WritesAtomicallyIntoAPrivateFolder)
 {
-    EXPECT_EQ(QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     EXPECT_TRUE(store.writeMedia("a.jpg", "one"));
     EXPECT_TRUE(store.writeMedia("a.jpg", "two"));
     EXPECT_EQ(store.readMedia("a.jpg"), QByteArray("two"));
@@ -52,8 +52,8 @@ TEST_F(MediaStoreTest, UnsafeNamesAreNeitherReadNorWritten)
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.write("s");
     outside.close();
-    for (const QString &name : {QString(), QString(129, 'a'), QString("../secret"), QString("a/b"),
-                                QString("a\\b"), QString("x..y")}) {
+    for (const QString &name :
+        {QString(), QString(129, 'a'), QString("../secret"), QString("a/b"), QString("a\\b"), QString("x..y")}) {
         EXPECT_FALSE(MediaStore::isSafeName(name)) << name.toStdString();
         EXPECT_FALSE(store.writeMedia(name, "x"));
         EXPECT_FALSE(store.readMedia(name));
@@ -81,8 +81,8 @@ TEST_F(MediaStoreTest, ListingHidesPartialFilesBiggestFirst)
     plant("big.jpg", 3000, 0);
     plant("big.jpg.1234.part", 9000, 0);
     plant("mid.mp4", 500, 0);
-    EXPECT_EQ(store.listCachedMedia(),
-              QList<CachedMediaFile>({{"big.jpg", 3000}, {"mid.mp4", 500}, {"small.png", 10}}));
+    EXPECT_EQ(
+        store.listCachedMedia(), QList<CachedMediaFile>({{"big.jpg", 3000}, {"mid.mp4", 500}, {"small.png", 10}}));
     EXPECT_EQ(store.cacheSizeBytes(), 12510);
 }
 
