@@ -30,9 +30,9 @@ protected:
     std::unique_ptr<QObject> show(const QUrl &source, int width = 0)
     {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nImage { asynchronous: true; sourceSize.width: " + QByteArray::number(width)
-                              + " }",
-                          QUrl());
+        component.setData(
+            "import QtQuick\nImage { asynchronous: true; sourceSize.width: " + QByteArray::number(width) + " }",
+            QUrl());
         std::unique_ptr<QObject> image(component.create());
         EXPECT_TRUE(image) << component.errorString().toStdString();
         image->setProperty("source", source);

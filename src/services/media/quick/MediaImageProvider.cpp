@@ -28,7 +28,8 @@ struct ResponseState
 class MediaImageResponse : public QQuickImageResponse
 {
 public:
-    explicit MediaImageResponse(std::shared_ptr<ResponseState> state) : m_state(std::move(state))
+    explicit MediaImageResponse(std::shared_ptr<ResponseState> state)
+        : m_state(std::move(state))
     {
         QMutexLocker locker(&m_state->lock);
         m_state->response = this;
@@ -78,7 +79,8 @@ QCoro::Task<> load(QPointer<MediaCache> cache, QString id, QSize requested, std:
     const auto bytes = co_await cache->bytes(resolved);
     if (!bytes.ok() || bytes.value->isEmpty()) {
         // QML prints this; the address may carry a signature, so it stays out.
-        MediaImageResponse::finish(state, {}, QStringLiteral("MediaFetchException(%1)").arg(bytes.ok() ? 0 : bytes.code));
+        MediaImageResponse::finish(
+            state, {}, QStringLiteral("MediaFetchException(%1)").arg(bytes.ok() ? 0 : bytes.code));
         co_return;
     }
     const QByteArray data = *bytes.value;
@@ -90,7 +92,9 @@ QCoro::Task<> load(QPointer<MediaCache> cache, QString id, QSize requested, std:
 
 } // namespace
 
-MediaImageProvider::MediaImageProvider(MediaCache *cache) : m_cache(cache) {}
+MediaImageProvider::MediaImageProvider(MediaCache *cache)
+    : m_cache(cache)
+{ }
 
 QQuickImageResponse *MediaImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
