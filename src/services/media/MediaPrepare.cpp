@@ -90,9 +90,8 @@ CompressedImage compressImageNow(const QByteArray &bytes, int maxSide, int quali
     if (image.isNull())
         return {bytes, 0, 0};
     if (std::max(image.width(), image.height()) > maxSide) {
-        image = image.width() >= image.height()
-            ? image.scaledToWidth(maxSide, Qt::SmoothTransformation)
-            : image.scaledToHeight(maxSide, Qt::SmoothTransformation);
+        image = image.width() >= image.height() ? image.scaledToWidth(maxSide, Qt::SmoothTransformation)
+                                                : image.scaledToHeight(maxSide, Qt::SmoothTransformation);
     }
     if (image.hasAlphaChannel()) {
         // JPEG has no transparency: flatten onto white rather than let it turn black.
@@ -152,10 +151,9 @@ QCoro::Task<PreparedVideo> prepareVideo(QByteArray bytes, QString ext, QString f
 
     // g++ 12 cannot keep a braced list alive across co_await: the arguments are named first.
     const QStringList encodeArgs{QStringLiteral("-y"), QStringLiteral("-i"), input, QStringLiteral("-vf"),
-                                 QStringLiteral("scale='min(848,iw)':-2"), QStringLiteral("-c:v"),
-                                 QStringLiteral("libx264"), QStringLiteral("-crf"), QStringLiteral("28"),
-                                 QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-c:a"),
-                                 QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), output};
+        QStringLiteral("scale='min(848,iw)':-2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+        QStringLiteral("-crf"), QStringLiteral("28"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+        QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), output};
     const RunResult encode = co_await run(ffmpeg, encodeArgs);
     if (!encode.started || encode.exitCode != 0 || !QFileInfo::exists(output))
         co_return passThrough(bytes);
@@ -163,7 +161,7 @@ QCoro::Task<PreparedVideo> prepareVideo(QByteArray bytes, QString ext, QString f
     PreparedVideo video;
     video.duration = parseFfmpegDuration(encode.errorOutput);
     const QStringList posterArgs{QStringLiteral("-y"), QStringLiteral("-i"), output, QStringLiteral("-frames:v"),
-                                 QStringLiteral("1"), QStringLiteral("-q:v"), QStringLiteral("4"), poster};
+        QStringLiteral("1"), QStringLiteral("-q:v"), QStringLiteral("4"), poster};
     co_await run(ffmpeg, posterArgs);
 
     auto read = QtConcurrent::run([output, poster] {
@@ -233,8 +231,8 @@ std::optional<QSize> jpegDimensions(const QByteArray &bytes)
 
 bool isVideoExt(const QString &ext)
 {
-    static const QStringList video{"mp4", "mov", "webm", "m4v", "avi", "mkv", "3gp",
-                                   "mpeg", "mpg", "wmv", "flv", "ogv", "ts"};
+    static const QStringList video{
+        "mp4", "mov", "webm", "m4v", "avi", "mkv", "3gp", "mpeg", "mpg", "wmv", "flv", "ogv", "ts"};
     return video.contains(ext.toLower());
 }
 

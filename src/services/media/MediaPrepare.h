@@ -24,7 +24,7 @@ struct PreparedVideo
 {
     QByteArray bytes;
     std::optional<QByteArray> poster; // JPEG
-    int width = 0;                    // of the poster
+    int width = 0; // of the poster
     int height = 0;
     QString duration; // "1:05" or "1:02:03"; empty when unknown
 };

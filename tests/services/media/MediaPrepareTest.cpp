@@ -95,7 +95,7 @@ TEST(MediaPrepare, JpegDimensionsReadOnlyTheHeader)
         {"progressive", soi + segment(0xC2, frame(33, 7)), QSize(33, 7)},
         {"huffman table skipped", soi + huffman + segment(0xC1, frame(5, 6)), QSize(5, 6)},
         {"fill bytes and restart marker", soi + QByteArray("\xFF\xFF\xFF\xD0", 4) + segment(0xC0, frame(9, 9)),
-         QSize(9, 9)},
+            QSize(9, 9)},
         {"cut inside the frame header", soi + segment(0xC0, frame(640, 480)).left(7), std::nullopt},
         {"scan before any frame", soi + segment(0xDA, "\x01\x02") + "entropy", std::nullopt},
         {"zero width", soi + segment(0xC0, frame(0, 10)), std::nullopt},
@@ -137,11 +137,11 @@ protected:
         const QString path = scratch.filePath("ffmpeg-stand-in");
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + scratch.filePath("args").toUtf8()
-                     + "'\necho '---' >> '" + scratch.filePath("args").toUtf8()
-                     + "'\necho '  Duration: 00:01:05.32, start: 0.0' >&2\n"
-                       "for last in \"$@\"; do :; done\nprintf 'OUT' > \"$last\"\nexit "
-                     + QByteArray::number(exitCode) + "\n");
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + scratch.filePath("args").toUtf8() + "'\necho '---' >> '"
+            + scratch.filePath("args").toUtf8()
+            + "'\necho '  Duration: 00:01:05.32, start: 0.0' >&2\n"
+              "for last in \"$@\"; do :; done\nprintf 'OUT' > \"$last\"\nexit "
+            + QByteArray::number(exitCode) + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
@@ -167,8 +167,9 @@ TEST_F(VideoTest, RunsTheFixedArgumentsInAPrivateFolderAndCleansUp)
     ASSERT_EQ(args.size(), 16 + 1 + 8 + 1);
     EXPECT_EQ(args.mid(0, 2), QStringList({"-y", "-i"}));
     EXPECT_TRUE(args[2].endsWith("/vin.bin")); // the unsafe extension is not used
-    EXPECT_EQ(args.mid(3, 12), QStringList({"-vf", "scale='min(848,iw)':-2", "-c:v", "libx264", "-crf", "28",
-                                            "-preset", "veryfast", "-c:a", "aac", "-b:a", "128k"}));
+    EXPECT_EQ(args.mid(3, 12),
+        QStringList({"-vf", "scale='min(848,iw)':-2", "-c:v", "libx264", "-crf", "28", "-preset", "veryfast", "-c:a",
+            "aac", "-b:a", "128k"}));
     EXPECT_TRUE(args[15].endsWith("/vout.mp4"));
     EXPECT_EQ(args.mid(17, 2), QStringList({"-y", "-i"}));
     EXPECT_EQ(args[19], args[15]);
@@ -200,8 +201,9 @@ TEST_F(VideoTest, RealFfmpegShrinksTheVideoAndTakesAPoster)
     ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is installed by scripts/setup.sh";
     const QString source = scratch.filePath("in.mp4");
     QProcess make;
-    make.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=1000x500:rate=10:duration=2", "-f", "lavfi",
-                        "-i", "sine=frequency=440:duration=2", "-c:v", "libx264", "-c:a", "aac", "-shortest", source});
+    make.start(ffmpeg,
+        {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=1000x500:rate=10:duration=2", "-f", "lavfi", "-i",
+            "sine=frequency=440:duration=2", "-c:v", "libx264", "-c:a", "aac", "-shortest", source});
     ASSERT_TRUE(make.waitForFinished(60000));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
     QFile file(source);
