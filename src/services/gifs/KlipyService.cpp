@@ -19,7 +19,7 @@ QString param(const QString &name, const QString &value)
 QCoro::Task<Result<KlipyPage>> get(HttpsEndpoint ep, QString path, QStringList params)
 {
     QUrl url(ep.baseUrl + QStringLiteral("/gifs/")
-             + (path.endsWith(QLatin1String("search")) ? QStringLiteral("search") : QStringLiteral("trending")));
+        + (path.endsWith(QLatin1String("search")) ? QStringLiteral("search") : QStringLiteral("trending")));
     url.setQuery(params.join(QLatin1Char('&')), QUrl::StrictMode);
     QNetworkRequest request = ep.request(url);
     ep.authorize(request);
@@ -30,12 +30,12 @@ QCoro::Task<Result<KlipyPage>> get(HttpsEndpoint ep, QString path, QStringList p
         co_return Result<KlipyPage>::failure(Status::Offline, networkErrorText(reply.get()), 0);
     if (status != 200) {
         co_return Result<KlipyPage>::failure(status == 429 ? Status::RateLimited : Status::Refused,
-                                             QStringLiteral("KlipyException(%1)").arg(status), status);
+            QStringLiteral("KlipyException(%1)").arg(status), status);
     }
     const auto json = parseJsonLimited(reply->readAll());
     if (!json || !json->is_object())
-        co_return Result<KlipyPage>::failure(Status::Internal, QStringLiteral("the answer is not a JSON object"),
-                                             status);
+        co_return Result<KlipyPage>::failure(
+            Status::Internal, QStringLiteral("the answer is not a JSON object"), status);
     co_return Result<KlipyPage>::success(KlipyPage::fromJson(*json));
 }
 
@@ -64,20 +64,22 @@ KlipyPage KlipyPage::fromJson(const Json &answer)
     return page;
 }
 
-KlipyService::KlipyService(HttpsEndpoint endpoint) : m_endpoint(std::move(endpoint)) {}
+KlipyService::KlipyService(HttpsEndpoint endpoint)
+    : m_endpoint(std::move(endpoint))
+{ }
 
 QCoro::Task<Result<KlipyPage>> KlipyService::search(QString query, int page) const
 {
     return get(m_endpoint, QStringLiteral("gifs/search"),
-               {param(QStringLiteral("q"), query), param(QStringLiteral("page"), QString::number(page)),
-                param(QStringLiteral("per_page"), QString::number(kPerPage))});
+        {param(QStringLiteral("q"), query), param(QStringLiteral("page"), QString::number(page)),
+            param(QStringLiteral("per_page"), QString::number(kPerPage))});
 }
 
 QCoro::Task<Result<KlipyPage>> KlipyService::trending(int page) const
 {
     return get(m_endpoint, QStringLiteral("gifs/trending"),
-               {param(QStringLiteral("page"), QString::number(page)),
-                param(QStringLiteral("per_page"), QString::number(kPerPage))});
+        {param(QStringLiteral("page"), QString::number(page)),
+            param(QStringLiteral("per_page"), QString::number(kPerPage))});
 }
 
 } // namespace services

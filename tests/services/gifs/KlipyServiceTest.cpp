@@ -16,7 +16,7 @@ namespace {
 Json item(const std::string &id, const std::string &url)
 {
     return Json::parse(R"({"id":")" + id + R"(","title":"t","file":{"md":{"gif":{"url":")" + url
-                       + R"(","width":200,"height":100}}}})");
+        + R"(","width":200,"height":100}}}})");
 }
 
 class KlipyServiceTest : public ::testing::Test
@@ -72,9 +72,7 @@ TEST_F(KlipyServiceTest, PageTable)
         {"has_next as 1", Json::parse(R"({"data":{"data":[],"has_next":1}})"), 0, false},
         {"items not a list", Json::parse(R"({"data":{"data":{"a":1},"has_next":true}})"), 0, true},
         {"unusable items dropped",
-         {{"data", {{"data", Json::array({item("a", "u"), 7, "x", Json::object(), item("b", "")})}}}},
-         1,
-         false},
+            {{"data", {{"data", Json::array({item("a", "u"), 7, "x", Json::object(), item("b", "")})}}}}, 1, false},
     };
     for (const auto &c : cases) {
         const KlipyPage page = KlipyPage::fromJson(c.answer);

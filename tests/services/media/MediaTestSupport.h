@@ -2,6 +2,7 @@
 
 #include "services/http/HttpsEndpoint.h"
 #include "support/HttpsScriptServer.h"
+#include "support/SpinUntil.h"
 #include "util/Clock.h"
 
 #include <QBuffer>
@@ -32,25 +33,6 @@ struct MediaHostFixture
     }
     qint64 nowSeconds() const { return clock.nowMs() / 1000; }
 };
-
-// Runs the loop until `done` holds or 10 s pass; gives whether it holds.
-inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(timeoutMs);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 inline QByteArray encodedImage(int w, int h, const char *format = "JPG", QColor colour = QColor(30, 120, 200))
 {
