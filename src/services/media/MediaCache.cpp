@@ -143,6 +143,20 @@ QCoro::Task<> MediaCache::clear()
     co_await future;
 }
 
+QCoro::Task<qint64> MediaCache::cacheSizeBytes()
+{
+    auto store = m_store;
+    auto future = QtConcurrent::run([store] { return store->cacheSizeBytes(); });
+    co_return co_await future;
+}
+
+QCoro::Task<QList<CachedMediaFile>> MediaCache::listCachedMedia()
+{
+    auto store = m_store;
+    auto future = QtConcurrent::run([store] { return store->listCachedMedia(); });
+    co_return co_await future;
+}
+
 QCoro::Task<Result<QByteArray>> MediaCache::fetch(QString address)
 {
     const QString key = cacheKey(address);

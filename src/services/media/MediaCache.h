@@ -42,8 +42,11 @@ public:
     // The file's bytes. A failure carries the HTTP status in `code` (0 for an empty body or a refused address)
     // and "MediaFetchException(<status>): <address>" as its message.
     QCoro::Task<Result<QByteArray>> bytes(QString address);
-    // Empties the store.
+    // Empties the store (the QML image cache is the view layer's to drop).
     QCoro::Task<> clear();
+    // The settings page's figures, gathered on a worker: total bytes (partial files included) and the files.
+    QCoro::Task<qint64> cacheSizeBytes();
+    QCoro::Task<QList<CachedMediaFile>> listCachedMedia();
 
     // Called (detached) when a download ends with a 403 that re-signing did not cure.
     void setOnForbidden(std::function<void()> onForbidden) { m_onForbidden = std::move(onForbidden); }

@@ -43,8 +43,8 @@ bool ed25519Verify(const QByteArray &publicKey, const QByteArray &signature, con
     if (publicKey.size() != 32 || signature.size() != 64)
         return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData()), 32),
+        EVP_PKEY_new_raw_public_key(
+            EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()), 32),
         &EVP_PKEY_free);
     if (!key)
         return false;
@@ -52,8 +52,8 @@ bool ed25519Verify(const QByteArray &publicKey, const QByteArray &signature, con
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
-                            size_t(message.size()))
+               size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
+               size_t(message.size()))
         == 1;
 }
 
@@ -64,15 +64,18 @@ UpdateService::Options UpdateService::Options::defaults(QNetworkAccessManager &n
     Options options;
     options.endpoint = HttpsEndpoint::service(network, {});
     options.serviceHost = util::talvikGrpcHost();
-    const auto key = QByteArray::fromBase64Encoding(QByteArray(TALVIK_UPDATE_PUBLIC_KEY),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
+    const auto key
+        = QByteArray::fromBase64Encoding(QByteArray(TALVIK_UPDATE_PUBLIC_KEY), QByteArray::AbortOnBase64DecodingErrors);
     options.publicKey = key ? *key : QByteArray();
     options.runningVersion = QStringLiteral(TALVIK_APP_VERSION);
     options.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     return options;
 }
 
-UpdateService::UpdateService(Options options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
+UpdateService::UpdateService(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{ }
 
 QString UpdateService::updateManifestPayload(const Json &manifest)
 {

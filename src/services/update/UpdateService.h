@@ -19,7 +19,7 @@ namespace services {
 struct UpdateInfo
 {
     QString version;
-    QString windows;       // the release address (https, service host, under "/releases/")
+    QString windows; // the release address (https, service host, under "/releases/")
     QString windowsSha256; // 64 lower-case hex digits
     bool operator==(const UpdateInfo &) const = default;
 };

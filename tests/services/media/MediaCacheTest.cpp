@@ -97,6 +97,13 @@ TEST_F(MediaCacheTest, DiskFirstThenOneDownloadThenDisk)
     const auto second = get(server.baseUrl() + "/media/a.jpg?e=1&s=other"); // re-signed form, same key
     EXPECT_EQ(second.value, QByteArray("image-bytes"));
     EXPECT_EQ(server.requests.size(), 1);
+
+    EXPECT_EQ(wait(cache.cacheSizeBytes()), 11);
+    EXPECT_EQ(wait(cache.listCachedMedia()).size(), 1);
+    wait(cache.clear());
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(get(fresh("/media/a.jpg")).value, QByteArray("image-bytes")); // fetched again after a clear
+    EXPECT_EQ(server.requests.size(), 2);
 }
 
 TEST_F(MediaCacheTest, TwoRequestsShareOneGet)

@@ -23,8 +23,8 @@ namespace {
 // A release signing key made for the test.
 struct SigningKey
 {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key{EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
-                                                           &EVP_PKEY_free};
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key{
+        EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free};
     QByteArray publicKey() const
     {
         QByteArray raw(32, 0);
@@ -39,7 +39,7 @@ struct SigningKey
         QByteArray sig(64, 0);
         size_t size = 64;
         EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(sig.data()), &size,
-                       reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()));
+            reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()));
         return sig;
     }
 };
@@ -79,11 +79,9 @@ protected:
 
     Json manifest(const std::string &version = "0.24.0") const
     {
-        return {{"version", version},
-                {"windows", "https://api.talvik.chat/releases/ZelmorSetup-" + version + ".exe"},
-                {"windowsSha256", kSha},
-                {"android", "https://api.talvik.chat/releases/zelmor.apk"},
-                {"androidSha256", std::string(64, 'b')}};
+        return {{"version", version}, {"windows", "https://api.talvik.chat/releases/ZelmorSetup-" + version + ".exe"},
+            {"windowsSha256", kSha}, {"android", "https://api.talvik.chat/releases/zelmor.apk"},
+            {"androidSha256", std::string(64, 'b')}};
     }
     Json signedManifest(Json m) const
     {
@@ -102,8 +100,8 @@ TEST_F(UpdateServiceTest, NewerVersions)
     {
         const char *version;
         bool newer;
-    } cases[] = {{"0.23.58", true}, {"0.24", true},     {"1", true},        {"0.23.57", false}, {"0.23.57.9", false},
-                 {"0.23", false},   {"0.23.x", false},  {" 0 . 24 ", true}, {"", false},        {"0.22.99", false}};
+    } cases[] = {{"0.23.58", true}, {"0.24", true}, {"1", true}, {"0.23.57", false}, {"0.23.57.9", false},
+        {"0.23", false}, {"0.23.x", false}, {" 0 . 24 ", true}, {"", false}, {"0.22.99", false}};
     for (const auto &c : cases)
         EXPECT_EQ(updates->isNewer(c.version), c.newer) << c.version;
 }
@@ -170,8 +168,8 @@ TEST_F(UpdateServiceTest, PayloadLines)
     m["android"] = 5; // not a text: an empty line
     m.erase("androidSha256");
     EXPECT_EQ(UpdateService::updateManifestPayload(m),
-              "ZelmorManifest/1\n1.2.3\nhttps://api.talvik.chat/releases/ZelmorSetup-1.2.3.exe\n"
-                  + QString::fromStdString(kSha) + "\n\n");
+        "ZelmorManifest/1\n1.2.3\nhttps://api.talvik.chat/releases/ZelmorSetup-1.2.3.exe\n"
+            + QString::fromStdString(kSha) + "\n\n");
 }
 
 TEST_F(UpdateServiceTest, ANewerReleaseIsOfferedThenOpenedOnceNoCallRuns)
