@@ -39,7 +39,8 @@ QString MediaStore::defaultDirectory()
 bool MediaStore::isSafeName(const QString &name)
 {
     return !name.isEmpty() && name.size() <= 128 && !name.contains(QLatin1Char('/'))
-        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."));
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."))
+        && !name.endsWith(QLatin1String(".part")); // partial files are never read as media
 }
 
 std::optional<QByteArray> MediaStore::readMedia(const QString &name) const

@@ -30,7 +30,7 @@ public:
 
     // "talvik_media" in the user's own cache folder ($XDG_CACHE_HOME or ~/.cache), not the shared /tmp.
     static QString defaultDirectory();
-    // 1 to 128 characters without "/", "\" or "..".
+    // 1 to 128 characters without "/", "\" or "..", not ending in ".part".
     static bool isSafeName(const QString &name);
 
     QString directory() const { return m_dir; }

@@ -52,8 +52,8 @@ TEST_F(MediaStoreTest, UnsafeNamesAreNeitherReadNorWritten)
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.write("s");
     outside.close();
-    for (const QString &name :
-        {QString(), QString(129, 'a'), QString("../secret"), QString("a/b"), QString("a\\b"), QString("x..y")}) {
+    for (const QString &name : {QString(), QString(129, 'a'), QString("../secret"), QString("a/b"), QString("a\\b"),
+             QString("x..y"), QString("a.jpg.1f.part")}) {
         EXPECT_FALSE(MediaStore::isSafeName(name)) << name.toStdString();
         EXPECT_FALSE(store.writeMedia(name, "x"));
         EXPECT_FALSE(store.readMedia(name));
