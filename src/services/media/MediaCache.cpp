@@ -186,7 +186,16 @@ QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
         co_return fetchFailure(abs, 0, Status::InvalidInput); // only the service host's files are fetched
     const QString key = cacheKey(abs);
     if (!key.isEmpty()) {
-        auto stored = m_store->readMedia(fileNameFor(key));
+        // Small files (avatars, thumbnails) are read in place, which keeps a hit fast; big ones on a worker.
+        const QString name = fileNameFor(key);
+        std::optional<QByteArray> stored;
+        if (m_store->fileSize(name) <= kReadInPlaceBytes) {
+            stored = m_store->readMedia(name);
+        } else {
+            auto store = m_store;
+            auto read = QtConcurrent::run([store, name] { return store->readMedia(name); });
+            stored = co_await read;
+        }
         if (stored && !stored->isEmpty())
             co_return Result<QByteArray>::success(*stored);
     }

@@ -35,6 +35,7 @@ class MediaCache : public QObject
 public:
     static constexpr int kMaxDownloads = 8;
     static constexpr int kTrimEveryWrites = 50;
+    static constexpr qint64 kReadInPlaceBytes = 512 * 1024;
 
     MediaCache(MediaHost host, std::shared_ptr<MediaStore> store, QObject *parent = nullptr);
     ~MediaCache() override;

@@ -331,14 +331,19 @@ QCoro::Task<Result<QString>> MediaHost::uploadBytesProgress(
 
 QCoro::Task<Result<QString>> MediaHost::uploadFile(QString path, QString ext) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        co_return Result<QString>::failure(Status::InvalidInput, QStringLiteral("unreadable file"));
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty())
-        co_return Result<QString>::failure(Status::InvalidInput, QStringLiteral("empty file"));
-    co_return co_await uploadOnce(m_endpoint, bytes, ext);
+    auto read = QtConcurrent::run([path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return bytes;
+    });
+    const std::optional<QByteArray> bytes = co_await read;
+    if (!bytes || bytes->isEmpty())
+        co_return Result<QString>::failure(Status::InvalidInput, QStringLiteral("unreadable or empty file"));
+    co_return co_await uploadOnce(m_endpoint, *bytes, ext);
 }
 
 QCoro::Task<Result<int>> MediaHost::putPresigned(QByteArray bytes, QString contentType, QString url,

@@ -57,6 +57,14 @@ std::optional<QByteArray> MediaStore::readMedia(const QString &name) const
     return bytes;
 }
 
+qint64 MediaStore::fileSize(const QString &name) const
+{
+    if (m_dir.isEmpty() || !isSafeName(name))
+        return -1;
+    const QFileInfo info(pathOf(name));
+    return info.isFile() ? info.size() : -1;
+}
+
 bool MediaStore::writeMedia(const QString &name, const QByteArray &bytes) const
 {
     if (m_dir.isEmpty() || !isSafeName(name) || bytes.isEmpty())

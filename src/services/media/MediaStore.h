@@ -37,6 +37,8 @@ public:
 
     // The file's bytes (and it becomes the newest), or nothing.
     std::optional<QByteArray> readMedia(const QString &name) const;
+    // The stored file's size, -1 when there is none.
+    qint64 fileSize(const QString &name) const;
     // Stores the bytes under the name; false when nothing was stored.
     bool writeMedia(const QString &name, const QByteArray &bytes) const;
     // Deletes the least recently used files until the folder holds at most `limit` bytes.

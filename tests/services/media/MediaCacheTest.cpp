@@ -106,6 +106,15 @@ TEST_F(MediaCacheTest, DiskFirstThenOneDownloadThenDisk)
     EXPECT_EQ(server.requests.size(), 2);
 }
 
+TEST_F(MediaCacheTest, BigStoredFilesAreHitsToo)
+{
+    const QByteArray big(2 * 1024 * 1024, 'v');
+    server.route("GET", "/media/v.mp4", Answer{200, big});
+    EXPECT_EQ(get(fresh("/media/v.mp4")).value, big);
+    EXPECT_EQ(get(fresh("/media/v.mp4")).value, big);
+    EXPECT_EQ(server.requests.size(), 1);
+}
+
 TEST_F(MediaCacheTest, TwoRequestsShareOneGet)
 {
     Answer held{200, "shared"};

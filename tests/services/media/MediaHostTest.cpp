@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,19 @@ TEST_F(MediaHostTest, UploadFileReadsTheFile)
     server.route("POST", "/upload-url", Answer{200, slot()});
     server.route("PUT", "/put/abc", Answer{200, ""});
     EXPECT_FALSE(wait(host.uploadFile("/nonexistent/file.bin", "bin")).ok());
+    QTemporaryDir dir;
+    QFile empty(dir.filePath("empty.bin"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_FALSE(wait(host.uploadFile(empty.fileName(), "bin")).ok());
     EXPECT_TRUE(server.requests.isEmpty());
+
+    QFile file(dir.filePath("doc.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("document");
+    file.close();
+    EXPECT_EQ(wait(host.uploadFile(file.fileName(), "bin")).value, QString("/media/abc.jpg"));
+    EXPECT_EQ(server.requests.back().body, "document");
 }
 
 } // namespace
