@@ -1,0 +1,103 @@
+#include "services/http/HttpsEndpoint.h"
+
+#include "util/ServiceHost.h"
+
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <qcoro/qcorosignal.h>
+
+namespace services {
+
+HttpsEndpoint HttpsEndpoint::service(QNetworkAccessManager &network, std::function<QString()> token)
+{
+    HttpsEndpoint endpoint;
+    endpoint.network = &network;
+    endpoint.baseUrl = util::serverHttpBase();
+    endpoint.token = std::move(token);
+    return endpoint;
+}
+
+QNetworkRequest HttpsEndpoint::request(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    if (ssl)
+        request.setSslConfiguration(*ssl);
+    return request;
+}
+
+void HttpsEndpoint::authorize(QNetworkRequest &request) const
+{
+    const QString current = currentToken();
+    if (!current.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + current.toUtf8());
+}
+
+bool HttpsEndpoint::isServiceUrl(const QUrl &url) const
+{
+    const QUrl base(baseUrl);
+    return url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty() && !url.host().isEmpty()
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && url.port(443) == base.port(443);
+}
+
+void ReplyDeleter::operator()(QNetworkReply *reply) const
+{
+    if (reply) {
+        reply->disconnect();
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+}
+
+QCoro::Task<> replyFinished(QNetworkReply *reply)
+{
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+}
+
+int httpStatus(const QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : 0;
+}
+
+QString networkErrorText(const QNetworkReply *reply)
+{
+    const char *kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+    return kind ? QString::fromLatin1(kind) : QString::number(reply->error());
+}
+
+std::optional<nlohmann::ordered_json> parseJsonLimited(const QByteArray &bytes, int maxDepth)
+{
+    // The depth is checked before parsing: nlohmann recurses per level when it copies or destroys a value.
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return std::nullopt;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    auto json = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
+}
+
+} // namespace services
