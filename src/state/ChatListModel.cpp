@@ -4,9 +4,14 @@
 
 namespace state {
 
-ChatListModel::ChatListModel(QObject *parent) : QAbstractListModel(parent) {}
+ChatListModel::ChatListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
 
-int ChatListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int ChatListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant ChatListModel::data(const QModelIndex &index, int role) const
 {
@@ -199,6 +204,66 @@ void ChatListModel::updateChat(const model::Chat &chat)
         return;
     m_rows[size_t(row)] = chat;
     emit dataChanged(index(row), index(row), roles);
+}
+
+bool ChatListModel::modifyChat(const QString &id, const std::function<void(model::Chat &)> &change)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    model::Chat updated = m_rows[size_t(row)];
+    change(updated);
+    updated.id = id; // the id is the row's key
+    updateChat(updated);
+    return true;
+}
+
+const model::Chat *ChatListModel::find(const QString &id) const
+{
+    const int row = rowOf(id);
+    return row < 0 ? nullptr : &m_rows[size_t(row)];
+}
+
+bool ChatListModel::moveToFront(const QString &id)
+{
+    const int row = rowOf(id);
+    if (row <= 0)
+        return false;
+    beginMoveRows({}, row, row, {}, 0);
+    model::Chat moved = std::move(m_rows[size_t(row)]);
+    m_rows.erase(m_rows.begin() + row);
+    m_rows.insert(m_rows.begin(), std::move(moved));
+    endMoveRows();
+    reindex(0, row);
+    return true;
+}
+
+bool ChatListModel::removeChat(const QString &id)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    beginRemoveRows({}, row, row);
+    m_rowById.remove(id);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+    reindex(row, int(m_rows.size()) - 1);
+    emit countChanged();
+    return true;
+}
+
+void ChatListModel::insertFront(const model::Chat &chat)
+{
+    if (rowOf(chat.id) >= 0) {
+        updateChat(chat);
+        moveToFront(chat.id);
+        return;
+    }
+    beginInsertRows({}, 0, 0);
+    m_rows.insert(m_rows.begin(), chat);
+    endInsertRows();
+    reindex(0, int(m_rows.size()) - 1);
+    emit countChanged();
 }
 
 void ChatListModel::clear()

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <vector>
 
 namespace state {
@@ -59,6 +60,13 @@ public:
     void setChats(const std::vector<model::Chat> &chats);
     // Replaces one chat in place (by id); nothing when it is not listed.
     void updateChat(const model::Chat &chat);
+    // Changes one chat in place through `change`; the view hears the roles that changed. False when not listed.
+    bool modifyChat(const QString &id, const std::function<void(model::Chat &)> &change);
+    const model::Chat *find(const QString &id) const;
+    // Moves a listed chat to row 0; false when absent or already first.
+    bool moveToFront(const QString &id);
+    bool removeChat(const QString &id);
+    void insertFront(const model::Chat &chat);
     void clear();
 
 signals:

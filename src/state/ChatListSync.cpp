@@ -12,7 +12,10 @@ bool isDirectForDedupe(const model::Chat &c)
     return !c.group && c.guildId.isEmpty() && !c.kind.startsWith(QLatin1String("guild_")) && !c.peerId.isEmpty();
 }
 
-QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flag(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 } // namespace
 
@@ -78,12 +81,11 @@ QString chatPollSig(const ChatList &list)
     sig.reserve(qsizetype(list.size()) * 96);
     const QChar tab(0x09);
     for (const auto &c : list) {
-        sig += c.id + tab + c.name + tab + c.prev + tab + QString::number(c.timeUnix) + tab
-            + QString::number(c.unread) + tab + QString::number(c.mentionCount) + tab + flag(c.mute) + tab
-            + flag(c.archived) + tab + flag(c.pin) + tab + QString::number(c.memberCount) + tab
-            + QString::number(c.onlineCount) + tab + c.avatarUrl + tab + flag(c.online) + tab + c.draft + tab
-            + QString::number(c.peerReadSeq) + tab + c.status + tab + c.username + tab + c.pinnedMessageId + tab
-            + flag(c.verified) + QChar(0x0A);
+        sig += c.id + tab + c.name + tab + c.prev + tab + QString::number(c.timeUnix) + tab + QString::number(c.unread)
+            + tab + QString::number(c.mentionCount) + tab + flag(c.mute) + tab + flag(c.archived) + tab + flag(c.pin)
+            + tab + QString::number(c.memberCount) + tab + QString::number(c.onlineCount) + tab + c.avatarUrl + tab
+            + flag(c.online) + tab + c.draft + tab + QString::number(c.peerReadSeq) + tab + c.status + tab + c.username
+            + tab + c.pinnedMessageId + tab + flag(c.verified) + QChar(0x0A);
     }
     return sig;
 }

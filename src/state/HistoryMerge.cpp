@@ -8,7 +8,10 @@ namespace state {
 
 namespace {
 
-QString postKey(const model::Message &m) { return m.postChatId + QLatin1Char('|') + m.postId; }
+QString postKey(const model::Message &m)
+{
+    return m.postChatId + QLatin1Char('|') + m.postId;
+}
 
 template <typename T> bool assignIfDifferent(T &into, const T &from)
 {
@@ -20,7 +23,10 @@ template <typename T> bool assignIfDifferent(T &into, const T &from)
 
 } // namespace
 
-QString hiddenMsgKey(const QString &chatId, const QString &msgId) { return chatId + QChar(0x1F) + msgId; }
+QString hiddenMsgKey(const QString &chatId, const QString &msgId)
+{
+    return chatId + QChar(0x1F) + msgId;
+}
 
 MessageList withoutHidden(const QString &chatId, const MessageList &list, const QSet<QString> &hidden)
 {
@@ -65,12 +71,10 @@ void sortMessages(MessageList &list)
     numbered.reserve(list.size());
     for (auto &m : list)
         (m->seq > 0 ? numbered : loose).push_back(std::move(m));
-    std::stable_sort(numbered.begin(), numbered.end(), [](const MessagePtr &a, const MessagePtr &b) {
-        return a->seq < b->seq;
-    });
-    std::stable_sort(loose.begin(), loose.end(), [](const MessagePtr &a, const MessagePtr &b) {
-        return a->timeUnix < b->timeUnix;
-    });
+    std::stable_sort(
+        numbered.begin(), numbered.end(), [](const MessagePtr &a, const MessagePtr &b) { return a->seq < b->seq; });
+    std::stable_sort(
+        loose.begin(), loose.end(), [](const MessagePtr &a, const MessagePtr &b) { return a->timeUnix < b->timeUnix; });
     list.clear();
     std::merge(numbered.begin(), numbered.end(), loose.begin(), loose.end(), std::back_inserter(list),
         [](const MessagePtr &a, const MessagePtr &b) { return a->timeUnix < b->timeUnix; });

@@ -31,7 +31,9 @@ QString kindOf(const model::Message &m)
 
 } // namespace
 
-MessageListModel::MessageListModel(QObject *parent) : QAbstractListModel(parent) {}
+MessageListModel::MessageListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
 
 int MessageListModel::rowCount(const QModelIndex &parent) const
 {
