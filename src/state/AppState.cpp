@@ -23,7 +23,8 @@ QCoro::Task<> logFailure(QString label, QCoro::Task<services::VoidResult> operat
     const services::VoidResult result = co_await std::move(operation);
     if (!result.ok())
         qCWarning(lcAppState).noquote().nospace()
-            << "[AppState] " << label << " failed: " << QString(result.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            << "[AppState] " << label
+            << " failed: " << QString(result.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 } // namespace
@@ -34,7 +35,9 @@ void detach(QCoro::Task<> task)
     Q_UNUSED(task);
 }
 
-AppState::AppState(Ports ports, QObject *parent) : QObject(parent), m_ports(ports)
+AppState::AppState(Ports ports, QObject *parent)
+    : QObject(parent)
+    , m_ports(ports)
 {
     if (!m_ports.clock)
         m_ports.clock = &util::Clock::system();
@@ -49,12 +52,27 @@ AppState::AppState(Ports ports, QObject *parent) : QObject(parent), m_ports(port
     m_history->restore();
 }
 
-AppState::~AppState() { m_disposed = true; }
+AppState::~AppState()
+{
+    m_disposed = true;
+}
 
-bool AppState::signedIn() const { return m_ports.account && m_ports.account->signedIn(); }
-QString AppState::myUserId() const { return m_ports.account ? m_ports.account->userId() : QString(); }
-QString AppState::myName() const { return m_ports.account ? m_ports.account->userName() : QString(); }
-qint64 AppState::writeUntilMs() const { return m_ports.account ? m_ports.account->writeUntilMs() : 0; }
+bool AppState::signedIn() const
+{
+    return m_ports.account && m_ports.account->signedIn();
+}
+QString AppState::myUserId() const
+{
+    return m_ports.account ? m_ports.account->userId() : QString();
+}
+QString AppState::myName() const
+{
+    return m_ports.account ? m_ports.account->userName() : QString();
+}
+qint64 AppState::writeUntilMs() const
+{
+    return m_ports.account ? m_ports.account->writeUntilMs() : 0;
+}
 
 quint64 AppState::bumpChats()
 {

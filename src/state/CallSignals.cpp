@@ -11,8 +11,10 @@ Q_LOGGING_CATEGORY(lcCallSignals, "app.state.calls")
 
 namespace state {
 
-
-CallSignals::CallSignals(AppState &app) : QObject(&app), m_app(app) {}
+CallSignals::CallSignals(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
 
 bool CallSignals::isGroupChat(const QString &chatId) const
 {
@@ -25,7 +27,10 @@ bool CallSignals::incomingFor(const QString &chatId) const
     return m_incoming && (m_incoming->chatId == chatId || m_incoming->joinChatId == chatId);
 }
 
-void CallSignals::muteRingFor(const QString &chatId, qint64 ms) { m_ringMutedUntil.insert(chatId, m_app.nowMs() + ms); }
+void CallSignals::muteRingFor(const QString &chatId, qint64 ms)
+{
+    m_ringMutedUntil.insert(chatId, m_app.nowMs() + ms);
+}
 
 void CallSignals::clearIncomingRing()
 {
@@ -86,8 +91,8 @@ void CallSignals::endCall()
     m_app.notify();
 }
 
-void CallSignals::onRemoteRing(
-    const QString &chatId, const QString &kindText, const QString &mode, const QString &callerName, const QString &callerId)
+void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, const QString &mode,
+    const QString &callerName, const QString &callerId)
 {
     QString joinChatId = chatId;
     QString kind = kindText;
@@ -276,7 +281,10 @@ void CallSignals::focusCall()
     }
 }
 
-void CallSignals::dispose() { m_incomingTimer.cancel(); }
+void CallSignals::dispose()
+{
+    m_incomingTimer.cancel();
+}
 
 void CallSignals::clearSession()
 {

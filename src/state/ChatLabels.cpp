@@ -11,16 +11,18 @@
 
 namespace state {
 
-
-ChatLabels::ChatLabels(AppState &app) : QObject(&app), m_app(app) {}
+ChatLabels::ChatLabels(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
 
 QString ChatLabels::plural(qint64 n, const QString &one, const QString &few, const QString &many)
 {
     const qint64 r10 = ((n % 10) + 10) % 10;
     const qint64 r100 = ((n % 100) + 100) % 100;
-    const QString &word = (r10 == 1 && r100 != 11) ? one
+    const QString &word = (r10 == 1 && r100 != 11)           ? one
         : (r10 >= 2 && r10 <= 4 && (r100 < 12 || r100 > 14)) ? few
-                                                               : many;
+                                                             : many;
     return QString::number(n) + QLatin1Char(' ') + l10n::tr(word);
 }
 
@@ -117,9 +119,15 @@ model::Chat ChatLabels::chatFor(const QString &chatId) const
     return c;
 }
 
-QString ChatLabels::subtitleFor(const QString &chatId) const { return chatHeaderSubtitle(chatFor(chatId)).text; }
+QString ChatLabels::subtitleFor(const QString &chatId) const
+{
+    return chatHeaderSubtitle(chatFor(chatId)).text;
+}
 
-bool ChatLabels::subtitleIsTyping(const QString &chatId) const { return typingLabelFor(chatId).has_value(); }
+bool ChatLabels::subtitleIsTyping(const QString &chatId) const
+{
+    return typingLabelFor(chatId).has_value();
+}
 
 int ChatLabels::lastOutgoingChecks(const QString &chatId) const
 {
@@ -140,6 +148,9 @@ qint64 ChatLabels::peerReadSeqOf(const QString &chatId) const
     return c ? c->peerReadSeq : 0;
 }
 
-bool ChatLabels::isUserOnline(const QString &userId) const { return m_app.live()->onlineUsers().contains(userId); }
+bool ChatLabels::isUserOnline(const QString &userId) const
+{
+    return m_app.live()->onlineUsers().contains(userId);
+}
 
 } // namespace state

@@ -19,16 +19,25 @@ const QString kDeletedChatsKey = QStringLiteral("deleted.chats");
 const QString kPinOrderKey = QStringLiteral("talvik_pin_order_v1");
 } // namespace
 
-ChatListState::ChatListState(AppState &app) : QObject(&app), m_app(app) {}
+ChatListState::ChatListState(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
 
 bool ChatListState::modify(const QString &id, const std::function<void(model::Chat &)> &change)
 {
     return m_model.modifyChat(id, change);
 }
 
-void ChatListState::setChats(const std::vector<model::Chat> &chats) { m_model.setChats(chats); }
+void ChatListState::setChats(const std::vector<model::Chat> &chats)
+{
+    m_model.setChats(chats);
+}
 
-bool ChatListState::remove(const QString &id) { return m_model.removeChat(id); }
+bool ChatListState::remove(const QString &id)
+{
+    return m_model.removeChat(id);
+}
 
 void ChatListState::restore()
 {
@@ -63,7 +72,10 @@ void ChatListState::scheduleAutoSyncTick()
     });
 }
 
-void ChatListState::stopAutoSync() { m_autoSync.cancel(); }
+void ChatListState::stopAutoSync()
+{
+    m_autoSync.cancel();
+}
 
 QCoro::Task<> ChatListState::autoSyncTick()
 {
@@ -306,7 +318,10 @@ void ChatListState::dropChatLocally(const QString &chatId)
     m_app.notify();
 }
 
-void ChatListState::leaveChat(const QString &chatId) { detach(leaveChatTask(chatId)); }
+void ChatListState::leaveChat(const QString &chatId)
+{
+    detach(leaveChatTask(chatId));
+}
 
 QCoro::Task<> ChatListState::leaveChatTask(QString chatId)
 {
@@ -387,8 +402,7 @@ void ChatListState::deleteChat(const QString &chatId)
         m_app.nav()->closeCtx();
         return;
     }
-    const bool direct
-        = !chat->group && chat->kind != QLatin1String("channel") && chat->kind != QLatin1String("group");
+    const bool direct = !chat->group && chat->kind != QLatin1String("channel") && chat->kind != QLatin1String("group");
     if (direct) {
         m_archived.remove(chatId);
         m_deleted.insert(chatId);

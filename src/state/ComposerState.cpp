@@ -11,8 +11,10 @@
 
 namespace state {
 
-
-ComposerState::ComposerState(AppState &app) : QObject(&app), m_app(app) {}
+ComposerState::ComposerState(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
 
 void ComposerState::setDraftText(const QString &text)
 {
@@ -84,8 +86,8 @@ void ComposerState::send()
     detach(backgroundSend(chatId, text, quote, m_openThreadRootId, echo));
 }
 
-QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::optional<model::ReplyQuote> quote,
-    QString threadRootId, MessagePtr echo)
+QCoro::Task<> ComposerState::backgroundSend(
+    QString chatId, QString text, std::optional<model::ReplyQuote> quote, QString threadRootId, MessagePtr echo)
 {
     QPointer self(this);
     const quint64 generation = m_generation;
@@ -137,8 +139,8 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
 
 void ComposerState::dropPending(const MessagePtr &echo)
 {
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                        [&](const PendingSend &p) { return p.echo == echo; }),
+    m_pending.erase(
+        std::remove_if(m_pending.begin(), m_pending.end(), [&](const PendingSend &p) { return p.echo == echo; }),
         m_pending.end());
 }
 

@@ -99,8 +99,8 @@ private:
         QString text;
         qint64 atMs = 0;
     };
-    QCoro::Task<> backgroundSend(QString chatId, QString text, std::optional<model::ReplyQuote> quote,
-        QString threadRootId, MessagePtr echo);
+    QCoro::Task<> backgroundSend(
+        QString chatId, QString text, std::optional<model::ReplyQuote> quote, QString threadRootId, MessagePtr echo);
     void applyEdit(const QString &text);
     void armChatAction(const QString &chatId);
     void dropPending(const MessagePtr &echo);

@@ -14,7 +14,10 @@ namespace {
 const QString kHiddenKey = QStringLiteral("hidden.messages");
 } // namespace
 
-HistoryState::HistoryState(AppState &app) : QObject(&app), m_app(app) {}
+HistoryState::HistoryState(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
 
 const MessageList *HistoryState::list(const QString &chatId) const
 {
@@ -22,7 +25,10 @@ const MessageList *HistoryState::list(const QString &chatId) const
     return it == m_msgs.cend() ? nullptr : &*it;
 }
 
-MessageList &HistoryState::listFor(const QString &chatId) { return m_msgs[chatId]; }
+MessageList &HistoryState::listFor(const QString &chatId)
+{
+    return m_msgs[chatId];
+}
 
 void HistoryState::setList(const QString &chatId, MessageList list)
 {
@@ -93,8 +99,14 @@ void HistoryState::showActive()
     m_model.show(active, l ? *l : MessageList());
 }
 
-bool HistoryState::activeLoading() const { return m_loading.contains(m_app.nav()->active()); }
-bool HistoryState::activeLoadingOlder() const { return m_loadingOlder.contains(m_app.nav()->active()); }
+bool HistoryState::activeLoading() const
+{
+    return m_loading.contains(m_app.nav()->active());
+}
+bool HistoryState::activeLoadingOlder() const
+{
+    return m_loadingOlder.contains(m_app.nav()->active());
+}
 
 void HistoryState::markLoaded(const QString &chatId)
 {
@@ -171,7 +183,10 @@ QCoro::Task<> HistoryState::ensureHistory(QString chatId)
     m_app.notify();
 }
 
-void HistoryState::loadOlder(const QString &chatId) { detach(loadOlderMessages(chatId)); }
+void HistoryState::loadOlder(const QString &chatId)
+{
+    detach(loadOlderMessages(chatId));
+}
 
 QCoro::Task<> HistoryState::loadOlderMessages(QString chatId)
 {

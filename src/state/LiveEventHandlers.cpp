@@ -16,15 +16,26 @@
 
 namespace state {
 
-
 namespace {
-QString typingKey(const QString &chatId, const QString &name) { return chatId + QChar(0x1F) + name; }
+QString typingKey(const QString &chatId, const QString &name)
+{
+    return chatId + QChar(0x1F) + name;
+}
 } // namespace
 
-LiveEventHandlers::LiveEventHandlers(AppState &app) : QObject(&app), m_app(app) {}
+LiveEventHandlers::LiveEventHandlers(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
 
-bool LiveEventHandlers::notificationsEnabled() const { return m_notif.value(QStringLiteral("private"), true); }
-bool LiveEventHandlers::notifPreview() const { return m_notif.value(QStringLiteral("preview"), true); }
+bool LiveEventHandlers::notificationsEnabled() const
+{
+    return m_notif.value(QStringLiteral("private"), true);
+}
+bool LiveEventHandlers::notifPreview() const
+{
+    return m_notif.value(QStringLiteral("preview"), true);
+}
 
 bool LiveEventHandlers::chatMuted(const QString &chatId) const
 {
@@ -68,8 +79,8 @@ void LiveEventHandlers::ingestRemote(const QString &chatId, model::Message messa
     if (viewing && !stored->out && stored->seq > 0) {
         if (auto *backend = m_app.backend()) {
             const MessageList *list = history->list(chatId);
-            m_app.bg(QStringLiteral("markRead"),
-                backend->markRead(chatId, list ? qint64(list->size()) : 0, stored->seq));
+            m_app.bg(
+                QStringLiteral("markRead"), backend->markRead(chatId, list ? qint64(list->size()) : 0, stored->seq));
         }
     }
     if (!viewing && !stored->out)
@@ -104,17 +115,15 @@ void LiveEventHandlers::onRemoteTyping(
             return;
     }
     auto &entries = m_typing[chatId];
-    const auto it
-        = std::find_if(entries.begin(), entries.end(), [&](const TypingEntry &e) { return e.name == name; });
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const TypingEntry &e) { return e.name == name; });
     if (it == entries.end())
         entries.push_back({name, action});
     else
         it->action = action;
     const QString key = typingKey(chatId, name);
     m_typingTimers[key].cancel();
-    m_typingTimers[key] = m_app.clock().after(kTypingExpiryMs, this, [this, chatId, name] {
-        expireTyping(chatId, name);
-    });
+    m_typingTimers[key]
+        = m_app.clock().after(kTypingExpiryMs, this, [this, chatId, name] { expireTyping(chatId, name); });
     m_app.notify();
 }
 
@@ -123,8 +132,8 @@ void LiveEventHandlers::expireTyping(const QString &chatId, const QString &name)
     m_typingTimers.remove(typingKey(chatId, name));
     auto it = m_typing.find(chatId);
     if (it != m_typing.end()) {
-        it->erase(std::remove_if(it->begin(), it->end(), [&](const TypingEntry &e) { return e.name == name; }),
-            it->end());
+        it->erase(
+            std::remove_if(it->begin(), it->end(), [&](const TypingEntry &e) { return e.name == name; }), it->end());
         if (it->empty())
             m_typing.erase(it);
     }
@@ -392,7 +401,10 @@ void LiveEventHandlers::onSlowmodeRejected(int seconds)
         + QLatin1Char(' ') + l10n::tr(QStringLiteral("сек.")));
 }
 
-void LiveEventHandlers::onWriteBanned() { m_app.showToast(l10n::tr(QStringLiteral("Писать пока нельзя"))); }
+void LiveEventHandlers::onWriteBanned()
+{
+    m_app.showToast(l10n::tr(QStringLiteral("Писать пока нельзя")));
+}
 
 void LiveEventHandlers::clearSession()
 {

@@ -73,11 +73,8 @@ private:
     QHash<QString, util::TimerHandle> m_typingTimers; // key: chat id + U+001F + name
     QSet<QString> m_online;
     QHash<QString, model::Activity> m_activities;
-    QHash<QString, bool> m_notif{{QStringLiteral("private"), true},
-        {QStringLiteral("groups"), true},
-        {QStringLiteral("channels"), false},
-        {QStringLiteral("preview"), true},
-        {QStringLiteral("inAppSound"), true}};
+    QHash<QString, bool> m_notif{{QStringLiteral("private"), true}, {QStringLiteral("groups"), true},
+        {QStringLiteral("channels"), false}, {QStringLiteral("preview"), true}, {QStringLiteral("inAppSound"), true}};
 };
 
 } // namespace state

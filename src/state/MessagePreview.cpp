@@ -9,7 +9,6 @@
 
 namespace state {
 
-
 bool isEqualiserShareLink(const QString &text)
 {
     const QString t = text.trimmed();

@@ -11,7 +11,10 @@
 
 namespace state {
 
-NavigationState::NavigationState(AppState &app) : QObject(&app), m_app(app) {}
+NavigationState::NavigationState(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
 
 void NavigationState::setActive(const QString &id)
 {

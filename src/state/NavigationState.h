@@ -80,7 +80,7 @@ public:
     Q_INVOKABLE void closeModal();
     Q_INVOKABLE void closeDrawer();
     // The context menu closes (its own state comes with the menu layer).
-    void closeCtx() {}
+    void closeCtx() { }
     quint64 mobileChatRequests() const { return m_mobileChatRequests; }
 
     void clearSession();

@@ -113,7 +113,7 @@ class AccountInfo
 public:
     virtual ~AccountInfo() = default;
     virtual bool signedIn() const = 0;
-    virtual QString userId() const = 0;   // "" when signed out
+    virtual QString userId() const = 0; // "" when signed out
     virtual QString userName() const = 0; // display name
     virtual qint64 writeUntilMs() const = 0;
 };

@@ -41,8 +41,7 @@ TEST_F(AppStateTest, FirstLoadTakesTheServiceListAndStartsThePoll)
     EXPECT_TRUE(chats[1].saved);
     EXPECT_TRUE(app->chatList()->chatsLoaded());
     EXPECT_TRUE(app->chatList()->autoSyncRunning());
-    EXPECT_EQ(backend.calls.mid(0, 4),
-        (QStringList{"setMyUserId u1", "publishE2eeKeys", "reconnect", "fetchChats"}));
+    EXPECT_EQ(backend.calls.mid(0, 4), (QStringList{"setMyUserId u1", "publishE2eeKeys", "reconnect", "fetchChats"}));
 
     // The poll runs every 5 s.
     backend.calls.clear();
@@ -325,8 +324,8 @@ TEST_F(AppStateTest, LiveEventHandlers)
     // Reactions merge across U+FE0F and keep the own mark.
     auto target = app->history()->findById("a", "m1");
     target->reacts = {{QStringLiteral("👍"), 1, true, {}}};
-    app->live()->onRemoteReact("a", "m1",
-        {{QStringLiteral("👍"), 2, false, {}}, {QStringLiteral("👍\uFE0F"), 1, false, {}}}, {});
+    app->live()->onRemoteReact(
+        "a", "m1", {{QStringLiteral("👍"), 2, false, {}}, {QStringLiteral("👍\uFE0F"), 1, false, {}}}, {});
     ASSERT_EQ(target->reacts.size(), 1);
     EXPECT_EQ(target->reacts[0].n, 3);
     EXPECT_TRUE(target->reacts[0].me);
@@ -381,9 +380,9 @@ TEST_F(AppStateTest, ReconnectCatchUpKeepsUnconfirmedHistoryAndNeverWipesOnAnEmp
 
 TEST(ChatLabelsStatic, RussianPlurals)
 {
-    const std::pair<int, const char *> cases[] = {{1, "1 участник"}, {2, "2 участника"}, {5, "5 участников"},
-        {11, "11 участников"}, {12, "12 участников"}, {21, "21 участник"}, {22, "22 участника"},
-        {111, "111 участников"}};
+    const std::pair<int, const char *> cases[]
+        = {{1, "1 участник"}, {2, "2 участника"}, {5, "5 участников"}, {11, "11 участников"}, {12, "12 участников"},
+            {21, "21 участник"}, {22, "22 участника"}, {111, "111 участников"}};
     for (const auto &[n, text] : cases)
         EXPECT_EQ(state::ChatLabels::plural(n, "участник", "участника", "участников"), QString::fromUtf8(text)) << n;
 }

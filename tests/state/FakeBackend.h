@@ -190,7 +190,7 @@ public:
     int historyWrites = 0;
     std::optional<std::vector<model::Json>> storedChats;
     QHash<QString, std::vector<model::Json>> storedHistory;
-    void use(QString) override {}
+    void use(QString) override { }
     QCoro::Task<> saveChats(std::vector<model::Json> chats) override
     {
         ++chatWrites;
