@@ -120,13 +120,7 @@ QCoro::Task<> ComposerState::backgroundSend(
         m_app.notify();
         co_return;
     }
-    auto &list = m_app.history()->listFor(chatId);
-    const auto pos = std::find(list.begin(), list.end(), echo);
-    if (pos != list.end()) {
-        list.erase(pos);
-        if (chatId == m_app.nav()->active())
-            m_app.history()->showActive();
-    }
+    m_app.history()->removeRecord(chatId, echo.get());
     // The typed text comes back, so nothing the user wrote is lost.
     if (chatId == m_app.nav()->active() && m_draftText.trimmed().isEmpty() && !m_editing)
         setDraftText(text);

@@ -25,23 +25,82 @@ const MessageList *HistoryState::list(const QString &chatId) const
     return it == m_msgs.cend() ? nullptr : &*it;
 }
 
-MessageList &HistoryState::listFor(const QString &chatId)
+namespace {
+QString postKeyOf(const QString &postChatId, const QString &postId) { return postChatId + QLatin1Char('|') + postId; }
+} // namespace
+
+const HistoryState::IdIndex &HistoryState::indexFor(const QString &chatId) const
 {
-    return m_msgs[chatId];
+    IdIndex &index = m_index[chatId];
+    if (index.valid)
+        return index;
+    index.byId.clear();
+    index.posts.clear();
+    if (const MessageList *l = list(chatId)) {
+        index.byId.reserve(qsizetype(l->size()));
+        for (const auto &m : *l) {
+            if (m->id && !m->id->isEmpty())
+                index.byId.insert(*m->id, m);
+            if (!m->postId.isEmpty())
+                index.posts.insert(postKeyOf(m->postChatId, m->postId));
+        }
+    }
+    index.valid = true;
+    return index;
+}
+
+void HistoryState::indexAdd(const QString &chatId, const MessagePtr &message)
+{
+    auto it = m_index.find(chatId);
+    if (it == m_index.end() || !it->valid)
+        return;
+    if (message->id && !message->id->isEmpty())
+        it->byId.insert(*message->id, message);
+    if (!message->postId.isEmpty())
+        it->posts.insert(postKeyOf(message->postChatId, message->postId));
+}
+
+bool HistoryState::containsId(const QString &chatId, const QString &messageId) const
+{
+    return !messageId.isEmpty() && list(chatId) && indexFor(chatId).byId.contains(messageId);
+}
+
+bool HistoryState::containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const
+{
+    return !postId.isEmpty() && list(chatId) && indexFor(chatId).posts.contains(postKeyOf(postChatId, postId));
 }
 
 void HistoryState::setList(const QString &chatId, MessageList list)
 {
     m_msgs.insert(chatId, std::move(list));
+    invalidate(chatId);
     if (chatId == m_app.nav()->active())
         showActive();
 }
 
 void HistoryState::append(const QString &chatId, MessagePtr message)
 {
-    m_msgs[chatId].push_back(std::move(message));
+    indexAdd(chatId, message);
+    m_msgs[chatId].push_back(message);
+    if (chatId == m_model.chatId() && chatId == m_app.nav()->active())
+        m_model.append(std::move(message));
+    else if (chatId == m_app.nav()->active())
+        showActive();
+}
+
+bool HistoryState::removeRecord(const QString &chatId, const model::Message *record)
+{
+    auto it = m_msgs.find(chatId);
+    if (it == m_msgs.end())
+        return false;
+    const auto pos = std::find_if(it->begin(), it->end(), [&](const MessagePtr &m) { return m.get() == record; });
+    if (pos == it->end())
+        return false;
+    it->erase(pos);
+    invalidate(chatId);
     if (chatId == m_app.nav()->active())
         showActive();
+    return true;
 }
 
 bool HistoryState::removeMessage(const QString &chatId, const QString &messageId)
@@ -54,6 +113,7 @@ bool HistoryState::removeMessage(const QString &chatId, const QString &messageId
     if (pos == list.end())
         return false;
     list.erase(pos);
+    invalidate(chatId);
     if (chatId == m_app.nav()->active())
         showActive();
     return true;
@@ -61,18 +121,19 @@ bool HistoryState::removeMessage(const QString &chatId, const QString &messageId
 
 MessagePtr HistoryState::findById(const QString &chatId, const QString &messageId) const
 {
-    const MessageList *l = list(chatId);
-    if (!l || messageId.isEmpty())
+    if (messageId.isEmpty() || !list(chatId))
         return {};
-    for (const auto &m : *l) {
-        if (m->id == messageId)
-            return m;
-    }
-    return {};
+    return indexFor(chatId).byId.value(messageId);
 }
 
 void HistoryState::refresh(const QString &chatId, const model::Message *message)
 {
+    // The record may have just got its id (an echo confirmed).
+    if (message && message->id && !message->id->isEmpty()) {
+        auto it = m_index.find(chatId);
+        if (it != m_index.end() && it->valid && !it->byId.contains(*message->id))
+            invalidate(chatId);
+    }
     if (chatId == m_model.chatId())
         m_model.refresh(message);
 }
@@ -80,6 +141,7 @@ void HistoryState::refresh(const QString &chatId, const model::Message *message)
 void HistoryState::forget(const QString &chatId)
 {
     m_msgs.remove(chatId);
+    invalidate(chatId);
     m_loaded.remove(chatId);
     m_stale.remove(chatId);
     m_hasMore.remove(chatId);
@@ -183,6 +245,45 @@ QCoro::Task<> HistoryState::ensureHistory(QString chatId)
     m_app.notify();
 }
 
+void HistoryState::takeOlderPage(const QString &chatId, const MessageList &page, bool hasMore)
+{
+    auto it = m_msgs.find(chatId);
+    if (it != m_msgs.end() && !page.empty()) {
+        const MessageList kept = keepNewOlder(chatId, withoutHidden(chatId, page, m_hidden));
+        if (!kept.empty()) {
+            it->insert(it->begin(), kept.begin(), kept.end());
+            if (chatId == m_model.chatId() && chatId == m_app.nav()->active())
+                m_model.prepend(kept);
+            else if (chatId == m_app.nav()->active())
+                showActive();
+            m_app.bumpMsgs();
+        }
+    }
+    m_hasMore.insert(chatId, hasMore);
+}
+
+MessageList HistoryState::keepNewOlder(const QString &chatId, const MessageList &page)
+{
+    indexFor(chatId);
+    IdIndex &index = m_index[chatId];
+    MessageList kept;
+    for (const auto &m : page) {
+        if (m->id && !m->id->isEmpty()) {
+            if (index.byId.contains(*m->id))
+                continue;
+            index.byId.insert(*m->id, m);
+        }
+        if (!m->postId.isEmpty()) {
+            const QString key = postKeyOf(m->postChatId, m->postId);
+            if (index.posts.contains(key))
+                continue;
+            index.posts.insert(key);
+        }
+        kept.push_back(m);
+    }
+    return kept;
+}
+
 void HistoryState::loadOlder(const QString &chatId)
 {
     detach(loadOlderMessages(chatId));
@@ -213,18 +314,8 @@ QCoro::Task<> HistoryState::loadOlderMessages(QString chatId)
         co_return;
     const QString key = QStringLiteral("older:") + chatId;
     if (page.ok()) {
-        const MessageList fetched = fromRecords(page.value->messages, m_app.chatList()->isSaved(chatId));
-        auto it = m_msgs.find(chatId);
-        if (it != m_msgs.end() && !fetched.empty()) {
-            const MessageList kept = olderPageNew(*it, withoutHidden(chatId, fetched, m_hidden));
-            if (!kept.empty()) {
-                it->insert(it->begin(), kept.begin(), kept.end());
-                if (chatId == m_app.nav()->active())
-                    showActive();
-                m_app.bumpMsgs();
-            }
-        }
-        m_hasMore.insert(chatId, page.value->hasMore);
+        takeOlderPage(chatId, fromRecords(page.value->messages, m_app.chatList()->isSaved(chatId)),
+            page.value->hasMore);
         clearHistoryRetry(key);
     } else if (chatId == m_app.nav()->active()) {
         retryHistorySoon(key, [this, chatId] { detach(loadOlderMessages(chatId)); });
@@ -327,6 +418,7 @@ void HistoryState::clearSession()
     m_loadingOlder.clear();
     m_hasMore.clear();
     m_hidden.clear();
+    m_index.clear();
     m_model.clear();
     emit loadingChanged();
 }

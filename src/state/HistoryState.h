@@ -32,12 +32,15 @@ public:
 
     MessageListModel *model() { return &m_model; }
     const MessageList *list(const QString &chatId) const;
-    MessageList &listFor(const QString &chatId);
     void setList(const QString &chatId, MessageList list);
     void append(const QString &chatId, MessagePtr message);
     // Removes one message by id; false when it is not loaded.
     bool removeMessage(const QString &chatId, const QString &messageId);
+    bool removeRecord(const QString &chatId, const model::Message *record);
     MessagePtr findById(const QString &chatId, const QString &messageId) const;
+    // Whether a message with this id, or this channel post copy, is loaded (no scan of the history).
+    bool containsId(const QString &chatId, const QString &messageId) const;
+    bool containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const;
     // Tells the open list that a record changed in place.
     void refresh(const QString &chatId, const model::Message *message);
     // Drops the chat's messages and history state.
@@ -57,9 +60,13 @@ public:
 
     QCoro::Task<> ensureHistory(QString chatId);
     QCoro::Task<> loadOlderMessages(QString chatId);
+    // Takes an older page in: the messages not loaded yet go in front, in page order.
+    void takeOlderPage(const QString &chatId, const MessageList &page, bool hasMore);
     Q_INVOKABLE void loadOlder(const QString &chatId);
     QCoro::Task<> restoreHistoryFromDisk(QString chatId);
     MessageList mergePage(const QString &chatId, const MessageList &page) const;
+    // Of an older page, the messages not loaded yet (by id or post key), in page order; the index learns them.
+    MessageList keepNewOlder(const QString &chatId, const MessageList &page);
 
     // Hidden messages.
     bool isHiddenMsg(const QString &chatId, const QString &msgId) const;
@@ -80,6 +87,17 @@ signals:
     void loadingChanged();
 
 private:
+    // Ids and post keys of a chat's loaded messages, kept beside the list so lookups and older pages cost
+    // what the page costs, not what the history costs. Rebuilt after changes it cannot follow.
+    struct IdIndex
+    {
+        QHash<QString, MessagePtr> byId;
+        QSet<QString> posts;
+        bool valid = false;
+    };
+    const IdIndex &indexFor(const QString &chatId) const;
+    void invalidate(const QString &chatId) { m_index.remove(chatId); }
+    void indexAdd(const QString &chatId, const MessagePtr &message);
     MessageList fromRecords(std::vector<model::Message> records, bool markOut) const;
     void persistHiddenMsgs();
 
@@ -94,6 +112,7 @@ private:
     QHash<QString, util::TimerHandle> m_retryTimers;
     QHash<QString, int> m_retryCounts;
     QSet<QString> m_hidden;
+    mutable QHash<QString, IdIndex> m_index;
     quint64 m_generation = 0;
 };
 

@@ -58,15 +58,10 @@ void LiveEventHandlers::ingestRemote(const QString &chatId, model::Message messa
         m_app.notify();
         return;
     }
-    if (const MessageList *list = history->list(chatId)) {
-        for (const auto &m : *list) {
-            if (!id.isEmpty() && m->id == id)
-                return;
-            if (!message.postChatId.isEmpty() && !message.postId.isEmpty() && m->postChatId == message.postChatId
-                && m->postId == message.postId)
-                return;
-        }
-    }
+    if (history->containsId(chatId, id))
+        return;
+    if (!message.postChatId.isEmpty() && history->containsPost(chatId, message.postChatId, message.postId))
+        return;
     auto stored = std::make_shared<model::Message>(std::move(message));
     history->append(chatId, stored);
     m_app.bumpMsgs();

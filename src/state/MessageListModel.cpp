@@ -251,6 +251,28 @@ void MessageListModel::apply(const MessageList &list)
         emit countChanged();
 }
 
+void MessageListModel::prepend(const MessageList &older)
+{
+    if (older.empty())
+        return;
+    beginInsertRows({}, 0, int(older.size()) - 1);
+    m_rows.insert(m_rows.begin(), older.begin(), older.end());
+    endInsertRows();
+    m_indexDirty = true;
+    emit countChanged();
+}
+
+void MessageListModel::append(MessagePtr message)
+{
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    if (!m_indexDirty)
+        m_rowByPtr.insert(message.get(), row);
+    m_rows.push_back(std::move(message));
+    endInsertRows();
+    emit countChanged();
+}
+
 void MessageListModel::refresh(const model::Message *message, const QList<int> &roles)
 {
     const int row = rowOf(message);

@@ -51,6 +51,9 @@ public:
 
     // Shows `chatId`'s list: a reset when the chat changes, row operations otherwise.
     void show(const QString &chatId, const MessageList &list);
+    // Targeted changes of the shown list: an older page in front, a new message at the end.
+    void prepend(const MessageList &older);
+    void append(MessagePtr message);
     // Tells the view that a shown record changed in place.
     void refresh(const model::Message *message, const QList<int> &roles = {});
     void clear();
