@@ -1,0 +1,195 @@
+#include "state/AppState.h"
+
+#include "l10n/L10n.h"
+#include "state/CallSignals.h"
+#include "state/ChatLabels.h"
+#include "state/ChatListState.h"
+#include "state/ComposerState.h"
+#include "state/HistoryState.h"
+#include "state/LiveEventHandlers.h"
+#include "state/NavigationState.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAppState, "app.state")
+
+namespace state {
+
+namespace {
+
+QCoro::Task<> logFailure(QString label, QCoro::Task<services::VoidResult> operation)
+{
+    const services::VoidResult result = co_await std::move(operation);
+    if (!result.ok())
+        qCWarning(lcAppState).noquote().nospace()
+            << "[AppState] " << label
+            << " failed: " << QString(result.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+} // namespace
+
+void detach(QCoro::Task<> task)
+{
+    // A dropped task runs to its end and frees itself; nothing waits for it.
+    Q_UNUSED(task);
+}
+
+AppState::AppState(Ports ports, QObject *parent)
+    : QObject(parent)
+    , m_ports(ports)
+{
+    if (!m_ports.clock)
+        m_ports.clock = &util::Clock::system();
+    m_chatList = new ChatListState(*this);
+    m_history = new HistoryState(*this);
+    m_composer = new ComposerState(*this);
+    m_nav = new NavigationState(*this);
+    m_live = new LiveEventHandlers(*this);
+    m_calls = new CallSignals(*this);
+    m_labels = new ChatLabels(*this);
+    m_chatList->restore();
+    m_history->restore();
+}
+
+AppState::~AppState()
+{
+    m_disposed = true;
+}
+
+bool AppState::signedIn() const
+{
+    return m_ports.account && m_ports.account->signedIn();
+}
+QString AppState::myUserId() const
+{
+    return m_ports.account ? m_ports.account->userId() : QString();
+}
+QString AppState::myName() const
+{
+    return m_ports.account ? m_ports.account->userName() : QString();
+}
+qint64 AppState::writeUntilMs() const
+{
+    return m_ports.account ? m_ports.account->writeUntilMs() : 0;
+}
+
+quint64 AppState::bumpChats()
+{
+    const quint64 old = m_chatsRev++;
+    emit chatsRevChanged();
+    return old;
+}
+
+void AppState::bumpMsgs()
+{
+    ++m_msgsRev;
+    emit msgsRevChanged();
+}
+
+void AppState::bumpTags()
+{
+    ++m_tagsRev;
+    emit tagsRevChanged();
+}
+
+void AppState::bumpLocale()
+{
+    ++m_localeRev;
+    emit localeRevChanged();
+}
+
+void AppState::notify()
+{
+    if (!m_disposed)
+        emit changed();
+}
+
+void AppState::setAppForeground(bool on)
+{
+    if (m_appForeground == on)
+        return;
+    m_appForeground = on;
+    emit appForegroundChanged();
+    if (on)
+        m_chatList->startAutoSync(true);
+    else
+        m_chatList->stopAutoSync();
+}
+
+void AppState::setChatVisible(bool on)
+{
+    if (m_chatVisible == on)
+        return;
+    m_chatVisible = on;
+    emit chatVisibleChanged();
+}
+
+void AppState::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_chatList->stopAutoSync();
+    m_toastTimer.cancel();
+    m_calls->dispose();
+    m_composer->dispose();
+}
+
+void AppState::showToast(const QString &text)
+{
+    m_toastTimer.cancel();
+    if (m_toast != text) {
+        m_toast = text;
+        emit toastChanged();
+    }
+    notify();
+    m_toastTimer = clock().after(kToastMs, this, [this] {
+        m_toast.clear();
+        emit toastChanged();
+        notify();
+    });
+}
+
+void AppState::clearToast()
+{
+    m_toastTimer.cancel();
+    if (!m_toast.isEmpty()) {
+        m_toast.clear();
+        emit toastChanged();
+    }
+}
+
+void AppState::bg(const QString &label, QCoro::Task<services::VoidResult> operation)
+{
+    detach(logFailure(label, std::move(operation)));
+}
+
+QCoro::Task<bool> AppState::mutate(QString label, QCoro::Task<services::VoidResult> operation)
+{
+    QPointer self(this);
+    const services::VoidResult result = co_await std::move(operation);
+    if (result.ok())
+        co_return true;
+    qCWarning(lcAppState).noquote().nospace() << "[AppState] " << label << " failed: " << result.message;
+    if (self)
+        showToast(l10n::tr(QStringLiteral("Не удалось сохранить")));
+    co_return false;
+}
+
+QString AppState::nowDate() const
+{
+    const QDate d = QDateTime::fromMSecsSinceEpoch(nowMs()).date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString AppState::nowTime() const
+{
+    const QTime t = QDateTime::fromMSecsSinceEpoch(nowMs()).time();
+    return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace state

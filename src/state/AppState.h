@@ -1,0 +1,162 @@
+#pragma once
+
+#include "services/Result.h"
+#include "state/CallSignals.h"
+#include "state/ChatLabels.h"
+#include "state/ChatListState.h"
+#include "state/ComposerState.h"
+#include "state/HistoryState.h"
+#include "state/LiveEventHandlers.h"
+#include "state/NavigationState.h"
+#include "state/StatePorts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include "util/Clock.h"
+
+namespace services {
+class PrefsStore;
+}
+
+namespace state {
+
+// The one observable state object of a window. It is made of topic objects that own their fields and
+// operations; views bind to the topics' properties and to the change counters here.
+class AppState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the bootstrap")
+    Q_PROPERTY(quint64 chatsRev READ chatsRev NOTIFY chatsRevChanged)
+    Q_PROPERTY(quint64 msgsRev READ msgsRev NOTIFY msgsRevChanged)
+    Q_PROPERTY(quint64 tagsRev READ tagsRev NOTIFY tagsRevChanged)
+    Q_PROPERTY(quint64 localeRev READ localeRev NOTIFY localeRevChanged)
+    Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(bool appForeground READ appForeground WRITE setAppForeground NOTIFY appForegroundChanged)
+    Q_PROPERTY(bool chatVisible READ chatVisible WRITE setChatVisible NOTIFY chatVisibleChanged)
+    Q_PROPERTY(bool subWindow READ subWindow CONSTANT)
+    Q_PROPERTY(state::ChatListState *chatList READ chatList CONSTANT)
+    Q_PROPERTY(state::HistoryState *history READ history CONSTANT)
+    Q_PROPERTY(state::ComposerState *composer READ composer CONSTANT)
+    Q_PROPERTY(state::NavigationState *nav READ nav CONSTANT)
+    Q_PROPERTY(state::CallSignals *calls READ calls CONSTANT)
+    Q_PROPERTY(state::ChatLabels *labels READ labels CONSTANT)
+public:
+    struct Ports
+    {
+        ChatBackend *backend = nullptr; // none: every server step is skipped
+        SnapshotStore *snapshots = nullptr;
+        Notifier *notifier = nullptr;
+        SoundPlayer *sounds = nullptr;
+        WindowControllers *windows = nullptr;
+        AccountInfo *account = nullptr;
+        services::PrefsStore *prefs = nullptr;
+        util::Clock *clock = nullptr; // the real clock when none
+        bool subWindow = false;
+    };
+
+    explicit AppState(Ports ports, QObject *parent = nullptr);
+    ~AppState() override;
+
+    // Topics.
+    ChatListState *chatList() const { return m_chatList; }
+    HistoryState *history() const { return m_history; }
+    ComposerState *composer() const { return m_composer; }
+    NavigationState *nav() const { return m_nav; }
+    LiveEventHandlers *live() const { return m_live; }
+    CallSignals *calls() const { return m_calls; }
+    ChatLabels *labels() const { return m_labels; }
+
+    // Ports.
+    ChatBackend *backend() const { return m_ports.backend; }
+    void setBackend(ChatBackend *backend) { m_ports.backend = backend; }
+    SnapshotStore *snapshots() const { return m_ports.snapshots; }
+    Notifier *notifier() const { return m_ports.notifier; }
+    SoundPlayer *sounds() const { return m_ports.sounds; }
+    WindowControllers *windows() const { return m_ports.windows; }
+    services::PrefsStore *prefs() const { return m_ports.prefs; }
+    util::Clock &clock() const { return *m_ports.clock; }
+
+    // The signed-in account.
+    bool signedIn() const;
+    QString myUserId() const;
+    QString myName() const;
+    qint64 writeUntilMs() const;
+
+    // Counters and notification.
+    quint64 chatsRev() const { return m_chatsRev; }
+    quint64 msgsRev() const { return m_msgsRev; }
+    quint64 tagsRev() const { return m_tagsRev; }
+    quint64 localeRev() const { return m_localeRev; }
+    quint64 bumpChats();
+    void bumpMsgs();
+    void bumpTags();
+    void bumpLocale();
+    // Tells every listener that something changed, unless disposed.
+    void notify();
+
+    // Lifecycle.
+    bool appForeground() const { return m_appForeground; }
+    void setAppForeground(bool on);
+    bool chatVisible() const { return m_chatVisible; }
+    void setChatVisible(bool on);
+    bool subWindow() const { return m_ports.subWindow; }
+    bool disposed() const { return m_disposed; }
+    Q_INVOKABLE void dispose();
+
+    // Toast line: 2.4 s after the last call.
+    QString toast() const { return m_toast; }
+    Q_INVOKABLE void showToast(const QString &text);
+    void clearToast();
+
+    // Background server write: awaited here, a failure printed as "[AppState] <label> failed: <error>".
+    void bg(const QString &label, QCoro::Task<services::VoidResult> operation);
+    // A server write whose failure the user sees: false and the toast "Не удалось сохранить".
+    QCoro::Task<bool> mutate(QString label, QCoro::Task<services::VoidResult> operation);
+
+    qint64 nowMs() const { return m_ports.clock->nowMs(); }
+    qint64 nowUnix() const { return nowMs() / 1000; }
+    QString nowDate() const; // local "yyyy-MM-dd" (year unpadded)
+    QString nowTime() const; // local "HH:mm"
+
+    static constexpr int kToastMs = 2400;
+
+signals:
+    void changed();
+    void chatsRevChanged();
+    void msgsRevChanged();
+    void tagsRevChanged();
+    void localeRevChanged();
+    void toastChanged();
+    void appForegroundChanged();
+    void chatVisibleChanged();
+
+private:
+    Ports m_ports;
+    ChatListState *m_chatList;
+    HistoryState *m_history;
+    ComposerState *m_composer;
+    NavigationState *m_nav;
+    LiveEventHandlers *m_live;
+    CallSignals *m_calls;
+    ChatLabels *m_labels;
+    quint64 m_chatsRev = 0;
+    quint64 m_msgsRev = 0;
+    quint64 m_tagsRev = 0;
+    quint64 m_localeRev = 0;
+    bool m_appForeground = true;
+    bool m_chatVisible = true;
+    bool m_disposed = false;
+    QString m_toast;
+    util::TimerHandle m_toastTimer;
+};
+
+// Runs a task to its end without a caller waiting, on the current loop.
+void detach(QCoro::Task<> task);
+
+} // namespace state

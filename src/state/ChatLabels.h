@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/Chat.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace state {
+
+class AppState;
+
+// Read-only texts the chat header and the chat rows show: subtitle, typing line, ticks, read position.
+class ChatLabels : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the application state")
+public:
+    explicit ChatLabels(AppState &app);
+
+    struct Subtitle
+    {
+        QString text;
+        bool typing = false;
+    };
+    Subtitle chatHeaderSubtitle(const model::Chat &chat) const;
+    Q_INVOKABLE QString subtitleFor(const QString &chatId) const;
+    Q_INVOKABLE bool subtitleIsTyping(const QString &chatId) const;
+    qint64 headerMemberCount(const model::Chat &chat) const;
+    Q_INVOKABLE QString typingLine(const QString &chatId) const { return typingLabelFor(chatId).value_or(QString()); }
+    std::optional<QString> typingLabelFor(const QString &chatId) const;
+    Q_INVOKABLE int lastOutgoingChecks(const QString &chatId) const;
+    qint64 peerReadSeqOf(const QString &chatId) const;
+    Q_INVOKABLE bool isUserOnline(const QString &userId) const;
+
+    static QString actionVerb(const QString &action, bool plural);
+    // n, a space and the word of the Russian plural form of n.
+    static QString plural(qint64 n, const QString &one, const QString &few, const QString &many);
+
+private:
+    model::Chat chatFor(const QString &chatId) const;
+
+    AppState &m_app;
+};
+
+} // namespace state

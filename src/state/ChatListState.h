@@ -1,0 +1,122 @@
+#pragma once
+
+#include "models/Chat.h"
+#include "models/ReplyQuote.h"
+#include "state/ChatListModel.h"
+#include "state/ChatListSync.h"
+#include "util/Clock.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+namespace state {
+
+class AppState;
+
+// The chat list: the rows, the first load and the 5 s poll with its merge, the offline snapshots, the
+// chat-list previews and the operations on whole chats (leave, delete, archive, mute, pin, mark unread).
+class ChatListState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the application state")
+    Q_PROPERTY(state::ChatListModel *model READ model CONSTANT)
+    Q_PROPERTY(bool chatsLoaded READ chatsLoaded NOTIFY chatsLoadedChanged)
+    Q_PROPERTY(QString savedChatId READ savedChatId NOTIFY chatsLoadedChanged)
+public:
+    explicit ChatListState(AppState &app);
+
+    ChatListModel *model() { return &m_model; }
+    const std::vector<model::Chat> &chats() const { return m_model.chats(); }
+    const model::Chat *find(const QString &id) const { return m_model.find(id); }
+    bool modify(const QString &id, const std::function<void(model::Chat &)> &change);
+    void setChats(const std::vector<model::Chat> &chats);
+    bool remove(const QString &id);
+    void insertFront(const model::Chat &chat) { m_model.insertFront(chat); }
+
+    bool chatsLoaded() const { return m_chatsLoaded; }
+    const QString &savedChatId() const { return m_savedChatId; }
+    bool isSaved(const QString &id) const { return !m_savedChatId.isEmpty() && id == m_savedChatId; }
+    const QSet<QString> &archivedChatIds() const { return m_archived; }
+    const QSet<QString> &deletedChats() const { return m_deleted; }
+    const QHash<QString, model::ReplyQuote> &pinnedByChat() const { return m_pinnedByChat; }
+    QHash<QString, model::ReplyQuote> &pinnedByChat() { return m_pinnedByChat; }
+    const QStringList &pinOrder() const { return m_pinOrder; }
+    bool autoSyncRunning() const { return m_autoSync.active(); }
+    void setPendingOpenChatId(const QString &id) { m_pendingOpenChatId = id; }
+    const QString &pendingOpenChatId() const { return m_pendingOpenChatId; }
+
+    // Sync.
+    void startAutoSync(bool immediate = false);
+    void stopAutoSync();
+    QCoro::Task<> syncNow();
+    QCoro::Task<> loadFromServer();
+    QCoro::Task<> refreshChats();
+    void seedDraftsFromChats(bool adoptActive = false);
+    void persistChatsSnapshot(bool immediate = false);
+    void persistHistorySnapshot(const QString &chatId);
+    void scheduleHistorySnapshot(const QString &chatId);
+    QCoro::Task<> restoreChatsFromDisk();
+
+    // Whole-chat operations.
+    Q_INVOKABLE void leaveChat(const QString &chatId);
+    Q_INVOKABLE void deleteChat(const QString &chatId);
+    Q_INVOKABLE void archiveChat(const QString &chatId);
+    Q_INVOKABLE void unarchiveChat(const QString &chatId);
+    Q_INVOKABLE void markUnread(const QString &chatId);
+    Q_INVOKABLE void toggleMuteChat(const QString &chatId);
+    Q_INVOKABLE void togglePinChat(const QString &chatId);
+    void reassignActive(const QString &chatId);
+    void unhideIfNeeded(const QString &chatId);
+
+    // Previews.
+    void bumpPreview(const QString &chatId, const QString &text, bool mine = true);
+    void recomputePreview(const QString &chatId);
+    bool moveChatToFront(const QString &chatId);
+
+    // Start-up restores and sign-out.
+    void restore();
+    void clearSession();
+
+    static constexpr int kAutoSyncMs = 5000;
+    static constexpr int kChatsSnapshotMs = 2000;
+    static constexpr int kHistorySnapshotMs = 3000;
+
+signals:
+    void chatsLoadedChanged();
+
+private:
+    QCoro::Task<> leaveChatTask(QString chatId);
+    QCoro::Task<> deleteOwnedChatTask(QString chatId);
+    QCoro::Task<> autoSyncTick();
+    QCoro::Task<> persistChatsNow();
+    void scheduleAutoSyncTick();
+    void dropChatLocally(const QString &chatId);
+    void applyPinnedQuotes(const std::vector<model::Chat> &chats);
+    void persistDeletedChats();
+    bool iAmOwnerOf(const model::Chat &chat) const;
+    const model::Chat *chatOrActive(const QString &chatId, model::Chat &activeCopy) const;
+    void sendPrefs(const QString &chatId);
+
+    AppState &m_app;
+    ChatListModel m_model;
+    bool m_chatsLoaded = false;
+    QString m_savedChatId;
+    QSet<QString> m_archived;
+    QHash<QString, bool> m_archiveOverrides;
+    QSet<QString> m_deleted;
+    QHash<QString, model::ReplyQuote> m_pinnedByChat;
+    QStringList m_pinOrder;
+    QString m_pendingOpenChatId;
+    util::TimerHandle m_autoSync;
+    bool m_autoSyncBusy = false;
+    util::TimerHandle m_chatsSnapshotTimer;
+    QHash<QString, util::TimerHandle> m_historySnapshotTimers;
+    quint64 m_generation = 0; // raised at sign-out: answers of the old session are dropped
+};
+
+} // namespace state

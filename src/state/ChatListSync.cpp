@@ -1,0 +1,172 @@
+#include "state/ChatListSync.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace state {
+
+namespace {
+
+bool isDirectForDedupe(const model::Chat &c)
+{
+    return !c.group && c.guildId.isEmpty() && !c.kind.startsWith(QLatin1String("guild_")) && !c.peerId.isEmpty();
+}
+
+QString flag(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QString dmIdFor(const QString &ownUserId, const QString &userId)
+{
+    const bool ownFirst = ownUserId < userId; // QString compares by UTF-16 code unit
+    return QStringLiteral("dm_") + (ownFirst ? ownUserId : userId) + QLatin1Char('_') + (ownFirst ? userId : ownUserId);
+}
+
+ChatList dedupeChats(const ChatList &list, const QString &ownUserId, bool *changed)
+{
+    if (changed)
+        *changed = false;
+    if (list.size() <= 1)
+        return list;
+    std::vector<const model::Chat *> kept;
+    kept.reserve(list.size());
+    QSet<QString> seen;
+    bool dropped = false;
+    for (const auto &c : list) {
+        if (c.id.isEmpty() || seen.contains(c.id)) {
+            dropped = true;
+            continue;
+        }
+        seen.insert(c.id);
+        kept.push_back(&c);
+    }
+    QHash<QString, qsizetype> firstOfPeer; // peer id → index in kept
+    std::vector<bool> drop(kept.size(), false);
+    for (qsizetype i = 0; i < qsizetype(kept.size()); ++i) {
+        const auto &c = *kept[i];
+        if (!isDirectForDedupe(c))
+            continue;
+        const auto it = firstOfPeer.constFind(c.peerId);
+        if (it == firstOfPeer.cend()) {
+            firstOfPeer.insert(c.peerId, i);
+            continue;
+        }
+        dropped = true;
+        if (c.id == dmIdFor(ownUserId, c.peerId)) {
+            drop[*it] = true;
+            firstOfPeer.insert(c.peerId, i);
+        } else {
+            drop[i] = true;
+        }
+    }
+    if (!dropped)
+        return list;
+    if (changed)
+        *changed = true;
+    ChatList out;
+    out.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!drop[i])
+            out.push_back(*kept[i]);
+    }
+    return out;
+}
+
+QString chatPollSig(const ChatList &list)
+{
+    QString sig;
+    sig.reserve(qsizetype(list.size()) * 96);
+    const QChar tab(0x09);
+    for (const auto &c : list) {
+        sig += c.id + tab + c.name + tab + c.prev + tab + QString::number(c.timeUnix) + tab + QString::number(c.unread)
+            + tab + QString::number(c.mentionCount) + tab + flag(c.mute) + tab + flag(c.archived) + tab + flag(c.pin)
+            + tab + QString::number(c.memberCount) + tab + QString::number(c.onlineCount) + tab + c.avatarUrl + tab
+            + flag(c.online) + tab + c.draft + tab + QString::number(c.peerReadSeq) + tab + c.status + tab + c.username
+            + tab + c.pinnedMessageId + tab + flag(c.verified) + QChar(0x0A);
+    }
+    return sig;
+}
+
+model::Chat asSaved(const model::Chat &chat)
+{
+    model::Chat s;
+    s.id = chat.id;
+    s.avatarUrl = chat.avatarUrl;
+    s.online = chat.online;
+    s.prev = chat.prev;
+    s.time = chat.time;
+    s.timeUnix = chat.timeUnix;
+    s.unread = chat.unread;
+    s.pin = chat.pin;
+    s.mute = chat.mute;
+    s.archived = chat.archived;
+    s.peerId = chat.peerId;
+    s.pinnedMessageId = chat.pinnedMessageId;
+    s.pinned = chat.pinned;
+    s.status = chat.status;
+    s.group = chat.group;
+    s.bot = chat.bot;
+    s.peerReadSeq = chat.peerReadSeq;
+    s.draft = chat.draft;
+    s.name = QStringLiteral("Избранное");
+    s.av = QStringLiteral("linear-gradient(135deg,#7C5CFF,#5B3BE8)");
+    s.txt = QString();
+    s.saved = true;
+    return s;
+}
+
+void markSaved(ChatList &list, const QString &savedChatId)
+{
+    if (savedChatId.isEmpty())
+        return;
+    for (auto &c : list) {
+        if (c.id == savedChatId) {
+            c = asSaved(c);
+            return;
+        }
+    }
+}
+
+ChatList mergePolledChats(const ChatList &local, const ChatList &fresh, const QString &viewingId)
+{
+    QHash<QString, qsizetype> index;
+    index.reserve(qsizetype(fresh.size()));
+    for (qsizetype i = 0; i < qsizetype(fresh.size()); ++i)
+        index.insert(fresh[i].id, i);
+    std::vector<bool> taken(fresh.size(), false);
+    ChatList kept;
+    kept.reserve(local.size());
+    for (const auto &l : local) {
+        const auto it = index.constFind(l.id);
+        if (it == index.cend() || taken[*it])
+            continue; // gone from the service
+        taken[*it] = true;
+        model::Chat s = fresh[*it];
+        if (s.memberCount < 1 && l.memberCount > 0)
+            s.memberCount = l.memberCount;
+        if (s.onlineCount < 1 && l.onlineCount > 0)
+            s.onlineCount = l.onlineCount;
+        if (s.draft.isEmpty() && !l.draft.isEmpty())
+            s.draft = l.draft;
+        if (s.timeUnix == l.timeUnix && !l.prev.isEmpty() && l.prev != s.prev)
+            s.prev = l.prev;
+        if (l.unread == 0 && s.timeUnix == l.timeUnix)
+            s.unread = 0;
+        else if (!viewingId.isEmpty() && s.id == viewingId)
+            s.unread = 0;
+        kept.push_back(std::move(s));
+    }
+    ChatList out;
+    out.reserve(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (!taken[i])
+            out.push_back(fresh[i]);
+    }
+    out.insert(out.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    return out;
+}
+
+} // namespace state

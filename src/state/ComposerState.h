@@ -1,0 +1,128 @@
+#pragma once
+
+#include "models/ReplyQuote.h"
+#include "state/HistoryMerge.h"
+#include "util/Clock.h"
+
+#include <QHash>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace state {
+
+class AppState;
+
+// The message being edited in the composer.
+struct Editing
+{
+    QString chatId;
+    int index = -1;
+    QString messageId;
+};
+
+// The composer side of the state: sending with the optimistic echo and one retry, edits, per-chat drafts
+// mirrored to the service after 700 ms, reply quotes, typing notices and chat actions, read sync.
+class ComposerState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the application state")
+    Q_PROPERTY(QString draftText READ draftText NOTIFY draftTextChanged)
+    Q_PROPERTY(QString draftTrimmed READ draftTrimmed NOTIFY draftTrimmedChanged)
+    Q_PROPERTY(bool editingMessage READ editingMessage NOTIFY editingChanged)
+public:
+    explicit ComposerState(AppState &app);
+
+    const QString &draftText() const { return m_draftText; }
+    const QString &draftTrimmed() const { return m_draftTrimmed; }
+    // The `draft` setter: the text and its trimmed mirror.
+    void setDraftText(const QString &text);
+    QHash<QString, QString> &drafts() { return m_drafts; }
+    const std::optional<Editing> &editing() const { return m_editing; }
+    bool editingMessage() const { return m_editing.has_value(); }
+    void setEditing(std::optional<Editing> editing);
+    const QString &openThreadRootId() const { return m_openThreadRootId; }
+    void setOpenThreadRootId(const QString &id) { m_openThreadRootId = id; }
+
+    Q_INVOKABLE void send();
+    // The composer changed.
+    Q_INVOKABLE void setDraft(const QString &text);
+    Q_INVOKABLE void notifyTyping();
+    Q_INVOKABLE void startChatAction(const QString &action, const QString &chatId = {});
+    Q_INVOKABLE void stopChatAction();
+    void appendBotMessage(const QString &chatId, model::Message message);
+
+    std::optional<model::ReplyQuote> replyTo() const;
+    void setReplyTo(std::optional<model::ReplyQuote> quote);
+    std::optional<model::ReplyQuote> effectiveSendReply() const;
+    QString replyAuthorNameForWire(const model::Message &message) const;
+    QString msgAuthorName(const model::Message &message) const;
+    MessagePtr messageById(const QString &id) const;
+    void redactQuotesOf(const QString &chatId, const QString &msgId);
+
+    bool isSentEcho(const QString &chatId, const QString &text) const;
+    void scheduleDraftSync(const QString &chatId, const QString &text);
+    void flushDraftSync(const QString &chatId, const QString &text);
+    void syncOpenedChatRead(const QString &chatId);
+    void promoteDraftChat();
+
+    // A stream copy of this window's own send that arrived before the send's answer: takes the echo's place.
+    bool adoptEcho(const QString &chatId, const model::Message &copy);
+
+    qint64 lastDraftEditMs() const { return m_lastInputAt; }
+    const QString &lastSentText() const { return m_lastSentText; }
+    qint64 lastSentAtMs() const { return m_lastSentAt; }
+    const QString &chatAction() const { return m_chatAction; }
+
+    void dispose();
+    void clearSession();
+
+    static constexpr int kDraftSyncMs = 700;
+    static constexpr int kTypingEveryMs = 2000;
+    static constexpr qint64 kSentEchoMs = 600000;
+    static constexpr qint64 kEchoMatchMs = 120000;
+
+signals:
+    void draftTextChanged();
+    void draftTrimmedChanged();
+    void editingChanged();
+
+private:
+    struct PendingSend
+    {
+        QString chatId;
+        MessagePtr echo;
+        QString text;
+        qint64 atMs = 0;
+    };
+    QCoro::Task<> backgroundSend(
+        QString chatId, QString text, std::optional<model::ReplyQuote> quote, QString threadRootId, MessagePtr echo);
+    void applyEdit(const QString &text);
+    void armChatAction(const QString &chatId);
+    void dropPending(const MessagePtr &echo);
+
+    AppState &m_app;
+    QString m_draftText;
+    QString m_draftTrimmed;
+    QHash<QString, QString> m_drafts;
+    util::TimerHandle m_draftSyncTimer;
+    std::optional<QString> m_pendingDraft;
+    QHash<QString, model::ReplyQuote> m_replyByChat;
+    std::optional<Editing> m_editing;
+    QString m_lastSentText;
+    qint64 m_lastSentAt = 0;
+    qint64 m_lastInputAt = 0;
+    QHash<QString, std::pair<QString, qint64>> m_sentEchoes;
+    std::optional<qint64> m_lastTypingAt;
+    QString m_chatAction;
+    util::TimerHandle m_chatActionTimer;
+    QString m_openThreadRootId;
+    std::vector<PendingSend> m_pending;
+    quint64 m_generation = 0;
+};
+
+} // namespace state

@@ -1,0 +1,294 @@
+#include "state/MessageListModel.h"
+
+#include <algorithm>
+
+namespace state {
+
+namespace {
+
+QString kindOf(const model::Message &m)
+{
+    if (m.system)
+        return QStringLiteral("system");
+    if (m.poll)
+        return QStringLiteral("poll");
+    if (m.call)
+        return QStringLiteral("call");
+    if (m.voice)
+        return QStringLiteral("voice");
+    if (m.circle)
+        return QStringLiteral("circle");
+    if (m.gif)
+        return QStringLiteral("gif");
+    if (m.sticker || m.customSticker)
+        return QStringLiteral("sticker");
+    if (m.attach)
+        return QStringLiteral("file");
+    if (!m.media.isEmpty() || m.photo)
+        return QStringLiteral("media");
+    return QStringLiteral("text");
+}
+
+} // namespace
+
+MessageListModel::MessageListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
+
+int MessageListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MessageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
+        return {};
+    const model::Message &m = *m_rows[size_t(index.row())];
+    switch (role) {
+    case IdRole:
+        return m.id.value_or(QString());
+    case SeqRole:
+        return m.seq;
+    case OutRole:
+        return m.out;
+    case Qt::DisplayRole:
+    case TextRole:
+        return m.text.value_or(QString());
+    case TimeRole:
+        return m.time;
+    case DateRole:
+        return m.date;
+    case TimeUnixRole:
+        return m.timeUnix;
+    case EditedRole:
+        return m.edited;
+    case SenderRole:
+        return m.sender.value_or(QString());
+    case SenderIdRole:
+        return m.senderId.value_or(QString());
+    case ReplyNameRole:
+        return m.reply ? m.reply->name : QString();
+    case ReplyTextRole:
+        return m.reply ? m.reply->text : QString();
+    case ReplyIdRole:
+        return m.reply ? m.reply->msgId : QString();
+    case ForwardNameRole:
+        return m.forwarded ? m.forwarded->fromName : QString();
+    case PendingRole:
+        return !m.id || m.id->isEmpty();
+    case ReactionCountRole:
+        return int(m.reacts.size());
+    case CommentCountRole:
+        return m.commentCount;
+    case MediaCountRole:
+        return int(m.media.size());
+    case KindRole:
+        return kindOf(m);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> names{
+        {IdRole, "messageId"},
+        {SeqRole, "seq"},
+        {OutRole, "out"},
+        {TextRole, "text"},
+        {TimeRole, "timeText"},
+        {DateRole, "dateText"},
+        {TimeUnixRole, "timeUnix"},
+        {EditedRole, "edited"},
+        {SenderRole, "sender"},
+        {SenderIdRole, "senderId"},
+        {ReplyNameRole, "replyName"},
+        {ReplyTextRole, "replyText"},
+        {ReplyIdRole, "replyId"},
+        {ForwardNameRole, "forwardName"},
+        {PendingRole, "pending"},
+        {ReactionCountRole, "reactionCount"},
+        {CommentCountRole, "commentCount"},
+        {MediaCountRole, "mediaCount"},
+        {KindRole, "kind"},
+    };
+    return names;
+}
+
+int MessageListModel::rowOf(const model::Message *message) const
+{
+    ensureIndex();
+    return m_rowByPtr.value(message, -1);
+}
+
+void MessageListModel::reindex(int from)
+{
+    for (int i = std::max(from, 0); i < int(m_rows.size()); ++i)
+        m_rowByPtr.insert(m_rows[size_t(i)].get(), i);
+}
+
+void MessageListModel::show(const QString &chatId, const MessageList &list)
+{
+    if (chatId != m_chatId) {
+        const int before = count();
+        beginResetModel();
+        m_chatId = chatId;
+        m_rows = list;
+        m_indexDirty = true;
+        endResetModel();
+        if (count() != before)
+            emit countChanged();
+        return;
+    }
+    apply(list);
+}
+
+bool MessageListModel::applyFast(const MessageList &list)
+{
+    const size_t n = m_rows.size();
+    if (list.size() < n)
+        return false;
+    const size_t extra = list.size() - n;
+    if (extra == 0)
+        return std::equal(m_rows.begin(), m_rows.end(), list.begin());
+    // An older page in front.
+    if (std::equal(m_rows.begin(), m_rows.end(), list.begin() + qsizetype(extra))) {
+        beginInsertRows({}, 0, int(extra) - 1);
+        m_rows.insert(m_rows.begin(), list.begin(), list.begin() + qsizetype(extra));
+        endInsertRows();
+        m_indexDirty = true;
+        return true;
+    }
+    // New messages at the end.
+    if (std::equal(m_rows.begin(), m_rows.end(), list.begin())) {
+        beginInsertRows({}, int(n), int(list.size()) - 1);
+        m_rows.insert(m_rows.end(), list.begin() + qsizetype(n), list.end());
+        endInsertRows();
+        for (size_t i = n; i < m_rows.size(); ++i)
+            m_rowByPtr.insert(m_rows[i].get(), int(i));
+        return true;
+    }
+    return false;
+}
+
+void MessageListModel::ensureIndex() const
+{
+    if (!m_indexDirty)
+        return;
+    m_rowByPtr.clear();
+    m_rowByPtr.reserve(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        m_rowByPtr.insert(m_rows[size_t(i)].get(), i);
+    m_indexDirty = false;
+}
+
+void MessageListModel::apply(const MessageList &list)
+{
+    const int before = count();
+    if (applyFast(list)) {
+        if (count() != before)
+            emit countChanged();
+        return;
+    }
+    ensureIndex();
+    QHash<const model::Message *, int> wanted;
+    wanted.reserve(qsizetype(list.size()));
+    for (int i = 0; i < int(list.size()); ++i)
+        wanted.insert(list[size_t(i)].get(), i);
+
+    // Removals in runs, from the end.
+    int row = int(m_rows.size()) - 1;
+    int lowestRemoved = int(m_rows.size());
+    while (row >= 0) {
+        if (wanted.contains(m_rows[size_t(row)].get())) {
+            --row;
+            continue;
+        }
+        int first = row;
+        while (first > 0 && !wanted.contains(m_rows[size_t(first - 1)].get()))
+            --first;
+        beginRemoveRows({}, first, row);
+        for (int i = first; i <= row; ++i)
+            m_rowByPtr.remove(m_rows[size_t(i)].get());
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + row + 1);
+        endRemoveRows();
+        lowestRemoved = first;
+        row = first - 1;
+    }
+    if (lowestRemoved < int(m_rows.size()))
+        reindex(lowestRemoved);
+
+    // Walk the wanted order: rows in place stay, a later row moves up, new records are inserted in runs.
+    for (int i = 0; i < int(list.size());) {
+        const model::Message *want = list[size_t(i)].get();
+        const int at = m_rowByPtr.value(want, -1);
+        if (at == i) {
+            ++i;
+            continue;
+        }
+        if (at > i) {
+            beginMoveRows({}, at, at, {}, i);
+            MessagePtr moved = std::move(m_rows[size_t(at)]);
+            m_rows.erase(m_rows.begin() + at);
+            m_rows.insert(m_rows.begin() + i, std::move(moved));
+            endMoveRows();
+            for (int k = i; k <= at; ++k)
+                m_rowByPtr.insert(m_rows[size_t(k)].get(), k);
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < int(list.size()) && !m_rowByPtr.contains(list[size_t(last + 1)].get()))
+            ++last;
+        beginInsertRows({}, i, last);
+        m_rows.insert(m_rows.begin() + i, list.begin() + i, list.begin() + last + 1);
+        endInsertRows();
+        reindex(i);
+        i = last + 1;
+    }
+    if (count() != before)
+        emit countChanged();
+}
+
+void MessageListModel::prepend(const MessageList &older)
+{
+    if (older.empty())
+        return;
+    beginInsertRows({}, 0, int(older.size()) - 1);
+    m_rows.insert(m_rows.begin(), older.begin(), older.end());
+    endInsertRows();
+    m_indexDirty = true;
+    emit countChanged();
+}
+
+void MessageListModel::append(MessagePtr message)
+{
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    if (!m_indexDirty)
+        m_rowByPtr.insert(message.get(), row);
+    m_rows.push_back(std::move(message));
+    endInsertRows();
+    emit countChanged();
+}
+
+void MessageListModel::refresh(const model::Message *message, const QList<int> &roles)
+{
+    const int row = rowOf(message);
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), roles);
+}
+
+void MessageListModel::clear()
+{
+    beginResetModel();
+    m_chatId.clear();
+    m_rows.clear();
+    m_rowByPtr.clear();
+    m_indexDirty = false;
+    endResetModel();
+    emit countChanged();
+}
+
+} // namespace state

@@ -1,0 +1,252 @@
+#pragma once
+
+#include "state/StatePorts.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <qcoro/qcorosignal.h>
+
+#include <deque>
+#include <functional>
+
+// A scripted stand-in for the server session: answers from memory at once, or holds sends until released.
+class SendGate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+class FakeBackend : public state::ChatBackend
+{
+public:
+    std::vector<model::Chat> chats;
+    bool failChats = false;
+    QHash<QString, std::vector<model::Message>> history; // oldest first
+    std::deque<services::Result<state::HistoryPageResult>> scriptedPages; // used first when set
+    int sendFailures = 0; // this many sends fail before one succeeds
+    bool holdSends = false;
+    SendGate gate;
+    qint64 nextSeq = 100;
+    QStringList calls; // "method chat arg..."
+
+    QCoro::Task<services::Result<std::vector<model::Chat>>> fetchChats() override
+    {
+        calls << QStringLiteral("fetchChats");
+        if (failChats)
+            co_return services::Result<std::vector<model::Chat>>::failure(services::Status::Offline, "down", 14);
+        co_return services::Result<std::vector<model::Chat>>::success(chats);
+    }
+    QCoro::Task<services::Result<state::HistoryPageResult>> fetchHistory(
+        QString chatId, qint64 beforeSeq, int limit) override
+    {
+        calls << QStringLiteral("fetchHistory %1 %2").arg(chatId).arg(beforeSeq);
+        if (!scriptedPages.empty()) {
+            auto page = scriptedPages.front();
+            scriptedPages.pop_front();
+            co_return page;
+        }
+        const auto &all = history[chatId];
+        std::vector<model::Message> older;
+        for (const auto &m : all) {
+            if (beforeSeq <= 0 || m.seq < beforeSeq)
+                older.push_back(m);
+        }
+        state::HistoryPageResult page;
+        const size_t from = older.size() > size_t(limit) ? older.size() - size_t(limit) : 0;
+        page.messages.assign(older.begin() + qsizetype(from), older.end());
+        page.hasMore = from > 0;
+        co_return services::Result<state::HistoryPageResult>::success(page);
+    }
+    QCoro::Task<services::Result<model::Message>> sendText(
+        QString chatId, QString text, std::optional<model::ReplyQuote>, QString) override
+    {
+        calls << QStringLiteral("sendText %1 %2").arg(chatId, text);
+        if (holdSends)
+            co_await qCoro(&gate, &SendGate::opened);
+        if (sendFailures > 0) {
+            --sendFailures;
+            co_return services::Result<model::Message>::failure(services::Status::Offline, "down", 14);
+        }
+        model::Message m;
+        m.id = QStringLiteral("srv-%1").arg(nextSeq);
+        m.seq = nextSeq++;
+        m.timeUnix = 1'700'000'500;
+        m.text = text;
+        m.out = true;
+        co_return services::Result<model::Message>::success(m);
+    }
+    QCoro::Task<services::VoidResult> editMessage(QString c, QString m, QString t) override
+    {
+        co_return done(QStringLiteral("editMessage %1 %2 %3").arg(c, m, t));
+    }
+    QCoro::Task<services::VoidResult> setDraft(QString c, QString t) override
+    {
+        co_return done(QStringLiteral("setDraft %1 %2").arg(c, t));
+    }
+    QCoro::Task<services::VoidResult> sendTyping(QString c, QString a) override
+    {
+        co_return done(QStringLiteral("sendTyping %1 %2").arg(c, a));
+    }
+    QCoro::Task<services::VoidResult> markRead(QString c, qint64 count, qint64 seq) override
+    {
+        co_return done(QStringLiteral("markRead %1 %2 %3").arg(c).arg(count).arg(seq));
+    }
+    QCoro::Task<services::VoidResult> markUnread(QString c, bool u) override
+    {
+        co_return done(QStringLiteral("markUnread %1 %2").arg(c).arg(u));
+    }
+    QCoro::Task<services::VoidResult> setChatPrefs(QString c, bool a, bool m, bool p) override
+    {
+        co_return done(QStringLiteral("setChatPrefs %1 %2 %3 %4").arg(c).arg(a).arg(m).arg(p));
+    }
+    QCoro::Task<std::optional<QString>> removeMember(QString c, QString u) override
+    {
+        calls << QStringLiteral("removeMember %1 %2").arg(c, u);
+        co_return removeMemberAnswer;
+    }
+    std::optional<QString> removeMemberAnswer;
+    QCoro::Task<bool> deleteOwnedGroup(QString c) override
+    {
+        calls << QStringLiteral("deleteOwnedGroup %1").arg(c);
+        co_return deleteOwnedAnswer;
+    }
+    bool deleteOwnedAnswer = true;
+    QCoro::Task<services::Result<model::Chat>> createChat(QString u) override
+    {
+        calls << QStringLiteral("createChat %1").arg(u);
+        model::Chat c;
+        c.id = QStringLiteral("dm_%1_%1").arg(u);
+        co_return services::Result<model::Chat>::success(c);
+    }
+    QCoro::Task<services::Result<model::UserResult>> getUser(QString u) override
+    {
+        calls << QStringLiteral("getUser %1").arg(u);
+        model::UserResult r;
+        r.id = u;
+        r.name = QStringLiteral("User ") + u;
+        co_return services::Result<model::UserResult>::success(r);
+    }
+    QCoro::Task<services::Result<model::Chat>> joinByInvite(QString) override
+    {
+        co_return services::Result<model::Chat>::failure(services::Status::NotFound, "no", 5);
+    }
+    QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString c) override
+    {
+        calls << QStringLiteral("fetchAdminState %1").arg(c);
+        co_return services::Result<model::ChatAdminState>::success({});
+    }
+    QCoro::Task<services::Result<std::vector<model::ChatMember>>> fetchMembers(QString c) override
+    {
+        calls << QStringLiteral("fetchMembers %1").arg(c);
+        co_return services::Result<std::vector<model::ChatMember>>::success({});
+    }
+    QCoro::Task<services::VoidResult> ring(QString c, QString k, QString m) override
+    {
+        co_return done(QStringLiteral("ring %1 %2 %3").arg(c, k, m));
+    }
+    QCoro::Task<> setMyUserId(QString u) override
+    {
+        calls << QStringLiteral("setMyUserId %1").arg(u);
+        co_return;
+    }
+    QCoro::Task<> publishE2eeKeys() override
+    {
+        calls << QStringLiteral("publishE2eeKeys");
+        co_return;
+    }
+    QCoro::Task<> reconnect() override
+    {
+        calls << QStringLiteral("reconnect");
+        co_return;
+    }
+
+    QStringList callsStartingWith(const QString &prefix) const
+    {
+        QStringList out;
+        for (const auto &c : calls) {
+            if (c.startsWith(prefix))
+                out << c;
+        }
+        return out;
+    }
+
+private:
+    services::VoidResult done(const QString &call)
+    {
+        calls << call;
+        return services::VoidResult::success({});
+    }
+};
+
+class FakeSnapshots : public state::SnapshotStore
+{
+public:
+    int chatWrites = 0;
+    int historyWrites = 0;
+    std::optional<std::vector<model::Json>> storedChats;
+    QHash<QString, std::vector<model::Json>> storedHistory;
+    void use(QString) override { }
+    QCoro::Task<> saveChats(std::vector<model::Json> chats) override
+    {
+        ++chatWrites;
+        storedChats = std::move(chats);
+        co_return;
+    }
+    QCoro::Task<std::optional<std::vector<model::Json>>> loadChats() override { co_return storedChats; }
+    QCoro::Task<> saveHistory(QString chatId, std::vector<model::Message> messages) override
+    {
+        ++historyWrites;
+        std::vector<model::Json> list;
+        for (const auto &m : messages)
+            list.push_back(m.toJson());
+        storedHistory.insert(chatId, list);
+        co_return;
+    }
+    QCoro::Task<std::optional<std::vector<model::Json>>> loadHistory(QString chatId) override
+    {
+        if (!storedHistory.contains(chatId))
+            co_return std::nullopt;
+        co_return storedHistory.value(chatId);
+    }
+    QCoro::Task<> clear() override { co_return; }
+};
+
+class FakeNotifier : public state::Notifier
+{
+public:
+    QStringList shown;
+    QStringList cancelled;
+    void show(const QString &title, const QString &body, const QString &chatId, const QString &) override
+    {
+        shown << QStringLiteral("%1|%2|%3").arg(title, body, chatId);
+    }
+    void cancel(const QString &chatId) override { cancelled << chatId; }
+};
+
+class FakeSounds : public state::SoundPlayer
+{
+public:
+    int sent = 0, incomingCount = 0, rings = 0, ringStops = 0;
+    void send() override { ++sent; }
+    void incoming() override { ++incomingCount; }
+    void startIncomingRing() override { ++rings; }
+    void stopIncomingRing() override { ++ringStops; }
+};
+
+class FakeAccount : public state::AccountInfo
+{
+public:
+    QString id = QStringLiteral("u1");
+    QString name = QStringLiteral("Anna");
+    qint64 writeUntil = 0;
+    bool in = true;
+    bool signedIn() const override { return in; }
+    QString userId() const override { return in ? id : QString(); }
+    QString userName() const override { return name; }
+    qint64 writeUntilMs() const override { return writeUntil; }
+};
