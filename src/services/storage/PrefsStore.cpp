@@ -2,6 +2,8 @@
 
 #include "services/storage/AtomicFile.h"
 
+#include "util/JsonText.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -76,9 +78,9 @@ void PrefsStore::load()
     file.close();
 
     if (readable) {
-        auto parsed = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object()) {
-            m_values = std::move(parsed);
+        std::optional<nlohmann::ordered_json> parsed = util::parseJsonText<nlohmann::ordered_json>(bytes);
+        if (parsed && parsed->is_object()) {
+            m_values = std::move(*parsed);
             return;
         }
     }
@@ -107,7 +109,7 @@ std::optional<QString> PrefsStore::getString(const QString &key) const
     const auto *v = find(key);
     if (!v || !v->is_string())
         return std::nullopt;
-    return QString::fromStdString(v->get_ref<const std::string &>());
+    return util::textFromUtf8(v->get_ref<const std::string &>());
 }
 
 std::optional<bool> PrefsStore::getBool(const QString &key) const
@@ -146,7 +148,7 @@ std::optional<QStringList> PrefsStore::getStringList(const QString &key) const
     for (const auto &item : *v) {
         if (!item.is_string())
             return std::nullopt;
-        out.push_back(QString::fromStdString(item.get_ref<const std::string &>()));
+        out.push_back(util::textFromUtf8(item.get_ref<const std::string &>()));
     }
     return out;
 }
