@@ -3,6 +3,7 @@
 #include "crypto/CryptoError.h"
 #include "crypto/Primitives.h"
 #include "crypto/ProtocolLabels.h"
+#include "crypto/X25519Key.h"
 
 #include "util/JsonText.h"
 
@@ -176,13 +177,14 @@ void RatchetState::dhRatchet(const QByteArray &peerPub)
     ns = 0;
     nr = 0;
     dhrPub = peerPub;
-    auto [rk1, ckr1] = kdfRk(rk, Primitives::x25519(dhsSeed, peerPub));
+    // Held keys: three scalar multiplications per step (two agreements and the new public key).
+    auto [rk1, ckr1] = kdfRk(rk, X25519Key::fromPair({dhsSeed, dhsPub}).agree(peerPub));
     rk = rk1;
     ckr = ckr1;
-    const KeyPair fresh = Primitives::newX25519KeyPair();
-    dhsSeed = fresh.privateKey;
-    dhsPub = fresh.publicKey;
-    auto [rk2, cks2] = kdfRk(rk, Primitives::x25519(dhsSeed, peerPub));
+    const X25519Key fresh = X25519Key::generate();
+    dhsSeed = fresh.pair().privateKey;
+    dhsPub = fresh.pair().publicKey;
+    auto [rk2, cks2] = kdfRk(rk, fresh.agree(peerPub));
     rk = rk2;
     cks = cks2;
 }

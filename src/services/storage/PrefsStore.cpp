@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
+
 namespace services {
 
 Q_LOGGING_CATEGORY(lcPrefsStore, "app.services.prefs")
@@ -210,17 +212,25 @@ void PrefsStore::remove(const QString &key)
         changed();
 }
 
+int PrefsStore::writeDelayAfter(qint64 pendingForMs)
+{
+    return int(std::clamp<qint64>(kMaxWriteWaitMs - pendingForMs, 0, kWriteDelayMs));
+}
+
 void PrefsStore::changed()
 {
     ++m_revision;
-    if (!m_writeTimer.isActive() && !m_writing)
-        m_writeTimer.start();
+    if (!m_pendingSince.isValid())
+        m_pendingSince.start();
+    if (!m_writing)
+        m_writeTimer.start(writeDelayAfter(m_pendingSince.elapsed()));
 }
 
 void PrefsStore::startWrite()
 {
     if (m_writing || m_revision == m_writtenRevision)
         return;
+    m_pendingSince.invalidate(); // every change so far goes into this write
     if (m_readOnly) {
         m_lastWriteOk = false;
         emit writeFinished(false);
@@ -240,7 +250,7 @@ void PrefsStore::onWriteDone()
     if (m_lastWriteOk) {
         m_writtenRevision = m_inFlightRevision;
         if (m_revision != m_writtenRevision && !m_writeTimer.isActive())
-            m_writeTimer.start();
+            m_writeTimer.start(writeDelayAfter(m_pendingSince.isValid() ? m_pendingSince.elapsed() : 0));
     } else {
         qCWarning(lcPrefsStore).noquote().nospace()
             << "[PrefsStore] write of " << m_filePath << " failed: " << flat(error);

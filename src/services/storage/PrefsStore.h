@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
@@ -49,8 +50,13 @@ public:
     // Writes pending changes now; true when the file holds every change made so far.
     QCoro::Task<bool> flush();
 
-    // Delay that coalesces a burst of sets into one write.
+    // Quiet time after the last change before the write; each change restarts it, so a burst of sets
+    // (a slider being dragged) becomes one write.
     static constexpr int kWriteDelayMs = 150;
+    // Longest a change waits for its write while changes keep coming.
+    static constexpr int kMaxWriteWaitMs = 1000;
+    // The write delay to set after a change, when the oldest unwritten change is pendingForMs old.
+    static int writeDelayAfter(qint64 pendingForMs);
 
 signals:
     void writeFinished(bool ok);
@@ -67,6 +73,7 @@ private:
     QString m_filePath;
     nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
     QTimer m_writeTimer;
+    QElapsedTimer m_pendingSince; // since the oldest change not yet in a write
     QFutureWatcher<QString> m_watcher;
     quint64 m_revision = 0;
     quint64 m_writtenRevision = 0;

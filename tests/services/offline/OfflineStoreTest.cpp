@@ -284,13 +284,28 @@ TEST_F(OfflineStoreTest, LongTextsAreDecodedOnAWorkerWithTheSameResult)
 TEST_F(OfflineStoreTest, AWriteCutShortBeforeTheRenameLeavesThePreviousSnapshot)
 {
     QCoro::waitFor(OfflineStore::saveChats(numbered(3)));
-    // What a crash in the middle of the next write leaves behind.
-    writeBytes(chatsFile() + QStringLiteral(".part"), R"([{"i":7},{"i)");
+    // What a crash in the middle of the next write leaves behind (or another writer's file in flight).
+    const QString leftover = chatsFile() + QStringLiteral(".part-crash1");
+    writeBytes(leftover, R"([{"i":7},{"i)");
     EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 3));
 
+    // Writes use temporary files of their own: the leftover is neither read nor reused.
     QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
     EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 2));
-    EXPECT_FALSE(QFile::exists(chatsFile() + QStringLiteral(".part")));
+    EXPECT_EQ(readBytes(leftover), R"([{"i":7},{"i)");
+    EXPECT_TRUE(filesInFolder().filter(QStringLiteral(".part-")).size() == 1)
+        << filesInFolder().join(u' ').toStdString();
+}
+
+TEST_F(OfflineStoreTest, NestingDepthTable)
+{
+    const std::pair<int, bool> cases[] = {{3, true}, {64, true}, {65, false}, {20000, false}};
+    for (const auto &[depth, accepted] : cases) {
+        // The list and its object are two levels; the member holds the rest.
+        const int inner = depth - 2;
+        writeBytes(chatsFile(), "[{\"i\":1,\"x\":" + QByteArray(inner, '[') + "0" + QByteArray(inner, ']') + "}]");
+        EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()).has_value(), accepted) << depth;
+    }
 }
 
 TEST_F(OfflineStoreTest, AFailedWriteLogsOneLineAndKeepsGoing)
