@@ -40,7 +40,8 @@ PrefsStore::PrefsStore(QString filePath, QObject *parent)
 {
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(kWriteDelayMs);
-    connect(&m_writeTimer, &QTimer::timeout, this, &PrefsStore::startWrite);
+    connect(&m_writeTimer, &QTimer::timeout, this, &PrefsStore::onWriteTimer);
+    m_clock.start();
     connect(&m_watcher, &QFutureWatcher<QString>::finished, this, &PrefsStore::onWriteDone);
     load();
 }
@@ -212,25 +213,37 @@ void PrefsStore::remove(const QString &key)
         changed();
 }
 
-int PrefsStore::writeDelayAfter(qint64 pendingForMs)
+int PrefsStore::writeWaitLeft(qint64 quietForMs, qint64 pendingForMs)
 {
-    return int(std::clamp<qint64>(kMaxWriteWaitMs - pendingForMs, 0, kWriteDelayMs));
+    return int(
+        std::clamp<qint64>(std::min(kWriteDelayMs - quietForMs, kMaxWriteWaitMs - pendingForMs), 0, kWriteDelayMs));
 }
 
 void PrefsStore::changed()
 {
     ++m_revision;
-    if (!m_pendingSince.isValid())
-        m_pendingSince.start();
-    if (!m_writing)
-        m_writeTimer.start(writeDelayAfter(m_pendingSince.elapsed()));
+    m_lastChangeAt = m_clock.elapsed();
+    if (m_firstPendingAt < 0)
+        m_firstPendingAt = m_lastChangeAt;
+    if (!m_writeTimer.isActive() && !m_writing)
+        m_writeTimer.start(kWriteDelayMs);
+}
+
+void PrefsStore::onWriteTimer()
+{
+    const qint64 now = m_clock.elapsed();
+    const int left = m_firstPendingAt < 0 ? 0 : writeWaitLeft(now - m_lastChangeAt, now - m_firstPendingAt);
+    if (left > 0)
+        m_writeTimer.start(left); // changed meanwhile: wait for the quiet time after the last change
+    else
+        startWrite();
 }
 
 void PrefsStore::startWrite()
 {
     if (m_writing || m_revision == m_writtenRevision)
         return;
-    m_pendingSince.invalidate(); // every change so far goes into this write
+    m_firstPendingAt = -1; // every change so far goes into this write
     if (m_readOnly) {
         m_lastWriteOk = false;
         emit writeFinished(false);
@@ -250,7 +263,7 @@ void PrefsStore::onWriteDone()
     if (m_lastWriteOk) {
         m_writtenRevision = m_inFlightRevision;
         if (m_revision != m_writtenRevision && !m_writeTimer.isActive())
-            m_writeTimer.start(writeDelayAfter(m_pendingSince.isValid() ? m_pendingSince.elapsed() : 0));
+            m_writeTimer.start(kWriteDelayMs);
     } else {
         qCWarning(lcPrefsStore).noquote().nospace()
             << "[PrefsStore] write of " << m_filePath << " failed: " << flat(error);

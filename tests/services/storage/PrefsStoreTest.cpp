@@ -86,19 +86,24 @@ TEST_F(PrefsStoreTest, ABurstOfSetsIsOneWriteOffTheLoop)
     EXPECT_TRUE(readAll(path()).contains("199"));
 }
 
-// Each change restarts the quiet time (a dragged slider is one write), but a change never waits longer
-// than the upper bound while changes keep coming.
-TEST(PrefsStoreWriteDelay, RestartsUpToTheLongestWait)
+// Each change starts the quiet time again (a dragged slider is one write), but a change never waits
+// longer than the upper bound while changes keep coming.
+TEST(PrefsStoreWriteDelay, QuietTimeUpToTheLongestWait)
 {
-    const std::pair<qint64, int> cases[] = {
-        {0, PrefsStore::kWriteDelayMs},
-        {500, PrefsStore::kWriteDelayMs},
-        {PrefsStore::kMaxWriteWaitMs - 100, 100},
-        {PrefsStore::kMaxWriteWaitMs, 0},
-        {PrefsStore::kMaxWriteWaitMs * 5, 0},
+    constexpr int quiet = PrefsStore::kWriteDelayMs;
+    constexpr int longest = PrefsStore::kMaxWriteWaitMs;
+    const std::tuple<qint64, qint64, int> cases[] = {
+        // quiet for, pending for, wait left
+        {0, 0, quiet},
+        {40, 500, quiet - 40}, // a change 40 ms ago: wait out the rest of its quiet time
+        {quiet, 500, 0},
+        {quiet + 30, quiet + 30, 0},
+        {10, longest - 100, 100}, // changes keep coming: the longest wait caps it
+        {0, longest, 0},
+        {0, longest * 5, 0},
     };
-    for (const auto &[pending, delay] : cases)
-        EXPECT_EQ(PrefsStore::writeDelayAfter(pending), delay) << pending;
+    for (const auto &[quietFor, pendingFor, left] : cases)
+        EXPECT_EQ(PrefsStore::writeWaitLeft(quietFor, pendingFor), left) << quietFor << " " << pendingFor;
 }
 
 TEST_F(PrefsStoreTest, TextsKeepALeadingByteOrderMark)
