@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-10}"
+# Long enough for the deeply nested seeds (tens of thousands of brackets) and long mark-up.
+MAX_LEN="${FUZZ_MAX_LEN:-262144}"
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   echo "fuzz: clang or its fuzzer runtime is missing; skipped"
   exit 0
@@ -15,6 +17,6 @@ for bin in $(find build-fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*'
   corpus=$(mktemp -d)
   seeds=(fuzz/*/corpus/"$name")
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
-  "$bin" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
+  "$bin" -max_total_time="$SECONDS_PER_TARGET" -max_len="$MAX_LEN" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done

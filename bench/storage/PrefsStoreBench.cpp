@@ -2,7 +2,10 @@
 #include "services/storage/PrefsStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -35,5 +38,30 @@ void BM_PrefsFlush500Keys(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PrefsFlush500Keys)->Unit(benchmark::kMicrosecond);
+
+// A slider dragged for half a second (a change every 16 ms) and then released: the "writes" counter is
+// how many times the file was written for it.
+void BM_PrefsSliderDragWrites(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    services::PrefsStore store(dir.filePath(QStringLiteral("p.json")));
+    int writes = 0;
+    QObject::connect(&store, &services::PrefsStore::writeFinished, [&writes] { ++writes; });
+    double value = 0;
+    for (auto _ : state) {
+        writes = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500) {
+            store.setDouble(QStringLiteral("ui.volume"), ++value);
+            QEventLoop frame;
+            QTimer::singleShot(16, &frame, &QEventLoop::quit);
+            frame.exec();
+        }
+        benchmark::DoNotOptimize(QCoro::waitFor(store.flush()));
+        state.counters["writes"] = writes;
+    }
+}
+BENCHMARK(BM_PrefsSliderDragWrites)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

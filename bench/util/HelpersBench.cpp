@@ -35,6 +35,15 @@ void BM_ParseMarkdownUnclosed4K(benchmark::State &state)
 }
 BENCHMARK(BM_ParseMarkdownUnclosed4K);
 
+// Each "[" looks for its "]" and "(": the search must not start over at every bracket.
+void BM_ParseMarkdownBrackets64K(benchmark::State &state)
+{
+    const QString text(65536, u'[');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(util::parseMarkdown(text));
+}
+BENCHMARK(BM_ParseMarkdownBrackets64K)->Unit(benchmark::kMillisecond);
+
 void BM_CssLinear10k(benchmark::State &state)
 {
     QStringList inputs;

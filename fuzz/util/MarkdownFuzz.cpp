@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size > 4096)
-        return 0; // the parser is quadratic by design; messages are short
+    if (size > (1 << 18))
+        return 0; // well past the longest message; parsing is linear, so long inputs stay fast
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const util::MdSeg &seg : util::parseMarkdown(text)) {
         if (seg.text.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "crypto/Primitives.h"
 
+#include "util/JsonText.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -45,10 +47,7 @@ std::optional<Json> AccountBackup::openJson(const QByteArray &key, const QByteAr
     const auto bytes = open(key, blob);
     if (!bytes)
         return std::nullopt;
-    Json json = Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
-    if (json.is_discarded())
-        return std::nullopt;
-    return json;
+    return util::parseJsonText<Json>(*bytes);
 }
 
 QString AccountBackup::keyRecord(const QString &userId, const QByteArray &key)
@@ -61,10 +60,10 @@ QString AccountBackup::keyRecord(const QString &userId, const QByteArray &key)
 
 std::optional<QByteArray> AccountBackup::keyFromRecord(const QString &record, const QString &userId)
 {
-    const QByteArray utf8 = record.toUtf8();
-    const Json json = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const std::optional<Json> parsed = util::parseJsonText<Json>(record.toUtf8());
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const Json &json = *parsed;
     const auto uid = json.find("uid");
     const auto k = json.find("k");
     if (uid == json.end() || k == json.end() || !uid->is_string() || !k->is_string())

@@ -2,6 +2,8 @@
 
 #include "crypto/Primitives.h"
 
+#include "util/JsonText.h"
+
 namespace crypto {
 
 using Json = nlohmann::ordered_json;
@@ -24,8 +26,8 @@ std::optional<Json> E2eeEnvelope::parse(const QString &text)
     if (!bytes)
         return std::nullopt;
     // The JSON parser also rejects invalid UTF-8.
-    Json json = Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    std::optional<Json> json = util::parseJsonText<Json>(*bytes);
+    if (!json || !json->is_object())
         return std::nullopt;
     return json;
 }
@@ -50,7 +52,7 @@ std::optional<QString> E2eeEnvelope::fanoutFromUser(const QString &text)
     const auto u = from->find("u");
     if (u == from->end() || !u->is_string() || u->get_ref<const std::string &>().empty())
         return std::nullopt;
-    return QString::fromStdString(u->get<std::string>());
+    return util::textFromUtf8(u->get_ref<const std::string &>());
 }
 
 std::optional<QString> E2eeEnvelope::textOrEmpty(const Json &object, const char *key)
@@ -60,7 +62,7 @@ std::optional<QString> E2eeEnvelope::textOrEmpty(const Json &object, const char 
         return QString();
     if (!it->is_string())
         return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return util::textFromUtf8(it->get_ref<const std::string &>());
 }
 
 } // namespace crypto

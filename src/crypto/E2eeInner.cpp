@@ -5,6 +5,8 @@
 #include "models/PollData.h"
 #include "models/ReplyQuote.h"
 
+#include "util/JsonText.h"
+
 #include <QHash>
 
 #include <nlohmann/json.hpp>
@@ -28,7 +30,7 @@ std::optional<QString> textMember(const Json &object, const char *key)
         return std::nullopt;
     if (!it->is_string())
         throw Malformed{};
-    return QString::fromStdString(it->get<std::string>());
+    return util::textFromUtf8(it->get_ref<const std::string &>());
 }
 
 // An option field: missing or null is empty, a text as it is, anything else its JSON text form.
@@ -38,8 +40,8 @@ QString looseText(const Json &object, const char *key)
     if (it == object.end() || it->is_null())
         return {};
     if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
+        return util::textFromUtf8(it->get_ref<const std::string &>());
+    return util::textFromUtf8(it->dump());
 }
 
 } // namespace
@@ -57,9 +59,10 @@ E2eeInner E2eeInner::decode(const QString &plaintext)
         return plain;
 
     const QByteArray utf8 = plaintext.mid(kMark.size()).toUtf8();
-    const Json json = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const std::optional<Json> parsed = util::parseJsonText<Json>(utf8);
+    if (!parsed || !parsed->is_object())
         return plain;
+    const Json &json = *parsed;
     try {
         E2eeInner inner;
         if (const auto p = json.find("p"); p != json.end() && p->is_object()) {

@@ -3,6 +3,8 @@
 #include "crypto/CryptoError.h"
 #include "crypto/Primitives.h"
 
+#include "util/JsonText.h"
+
 #include <QLoggingCategory>
 
 namespace crypto {
@@ -29,11 +31,10 @@ const QString kOwner = QStringLiteral("e2ee.owner");
 
 Json parseJson(const QString &text, const char *what)
 {
-    const QByteArray utf8 = text.toUtf8();
-    Json json = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (json.is_discarded())
+    std::optional<Json> json = util::parseJsonText<Json>(text.toUtf8());
+    if (!json)
         throw CryptoError(std::string("keys: stored ") + what + " is not JSON");
-    return json;
+    return std::move(*json);
 }
 
 QString dump(const Json &json)
@@ -219,11 +220,10 @@ QCoro::Task<QStringList> E2eeKeyManager::sessionIndex()
     const auto stored = co_await get(kSessionIndex);
     if (!stored)
         co_return keys;
-    const QByteArray utf8 = stored->toUtf8();
-    const Json list = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (list.is_discarded() || !list.is_array())
+    const std::optional<Json> list = util::parseJsonText<Json>(stored->toUtf8());
+    if (!list || !list->is_array())
         co_return keys; // an unreadable index counts as empty
-    for (const auto &item : list) {
+    for (const auto &item : *list) {
         if (item.is_string())
             keys.push_back(QString::fromStdString(item.get<std::string>()));
     }

@@ -3,6 +3,7 @@
 #include "crypto/KeyStore.h"
 #include "crypto/Primitives.h"
 #include "services/storage/PrefsStore.h"
+#include "util/JsonText.h"
 
 #include <QLoggingCategory>
 
@@ -40,7 +41,7 @@ std::optional<QString> E2eeMessageCache::readSealed(const QString &prefKey) cons
         m_key, blob->left(Primitives::kNonceSize), blob->mid(Primitives::kNonceSize), prefKey.toUtf8());
     if (!plain)
         return std::nullopt;
-    return QString::fromUtf8(*plain);
+    return util::textFromUtf8(std::string_view(plain->constData(), size_t(plain->size())));
 }
 
 void E2eeMessageCache::writeSealed(const QString &messageId, const QString &plaintext)

@@ -6,6 +6,8 @@
 #include "crypto/Primitives.h"
 #include "crypto/X3dh.h"
 
+#include "util/JsonText.h"
+
 #include <QStringDecoder>
 
 #include <cmath>
@@ -43,7 +45,9 @@ QByteArray headerKey(const Json &header, const char *key)
 
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading U+FEFF is part of the text the peer wrote.
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -83,19 +87,27 @@ QString E2eeService::myUserId() const
 
 QCoro::Task<std::optional<QString>> E2eeService::openFromPeer(QString peerUserId, QString text, bool live)
 {
-    const auto env = E2eeEnvelope::parse(text);
+    std::optional<Json> env = E2eeEnvelope::parse(text);
     if (!env)
         co_return std::nullopt;
     const auto v = env->find("v");
-    if (v != env->end() && v->is_number() && v->get<double>() == 2.0)
-        co_return co_await openV2(*env, peerUserId, live);
+    if (v != env->end() && v->is_number() && v->get<double>() == 2.0) {
+        Fanout fanout = fanoutOf(*env, peerUserId);
+        env.reset();
+        co_return co_await openV2(std::move(fanout), live);
+    }
     const auto m = env->find("m");
     if (m == env->end() || !m->is_string())
         co_return std::nullopt;
-    co_return co_await openAt(peerUserId, QString(), *env, live, std::nullopt);
+    SealedCopy copy;
+    copy.message = util::textFromUtf8(m->get_ref<const std::string &>());
+    if (const auto header = env->find("x3dh"); header != env->end() && header->is_object())
+        copy.header = *header;
+    env.reset();
+    co_return co_await openAt(peerUserId, QString(), std::move(copy), live, std::nullopt);
 }
 
-QCoro::Task<std::optional<QString>> E2eeService::openV2(Json envelope, QString senderId, bool live)
+E2eeService::Fanout E2eeService::fanoutOf(const Json &envelope, const QString &senderId)
 {
     const auto from = envelope.find("from");
     if (from == envelope.end() || !from->is_object())
@@ -110,14 +122,11 @@ QCoro::Task<std::optional<QString>> E2eeService::openV2(Json envelope, QString s
     if (*u != senderId)
         throw E2eeOpenException(E2eeOpenFailure::Undecryptable);
 
-    const QString me = myUserId();
-    if (me.isEmpty())
-        throw E2eeOpenException(E2eeOpenFailure::NoSession);
-    const QString myDevice = co_await m_keys->ensureDeviceId();
-
+    Fanout fanout{*u, *d, std::nullopt};
     const auto copies = envelope.find("copies");
     if (copies == envelope.end() || !copies->is_array())
-        throw E2eeOpenException(E2eeOpenFailure::Undecryptable);
+        return fanout;
+    fanout.copies.emplace();
     for (const Json &copy : *copies) {
         if (!copy.is_object())
             continue;
@@ -127,10 +136,30 @@ QCoro::Task<std::optional<QString>> E2eeService::openV2(Json envelope, QString s
         if (cu == copy.end() || cd == copy.end() || cm == copy.end() || !cu->is_string() || !cd->is_string()
             || !cm->is_string())
             continue;
-        if (QString::fromStdString(cu->get<std::string>()) != me
-            || QString::fromStdString(cd->get<std::string>()) != myDevice)
+        SealedCopy sealed;
+        sealed.user = util::textFromUtf8(cu->get_ref<const std::string &>());
+        sealed.device = util::textFromUtf8(cd->get_ref<const std::string &>());
+        sealed.message = util::textFromUtf8(cm->get_ref<const std::string &>());
+        if (const auto header = copy.find("x3dh"); header != copy.end() && header->is_object())
+            sealed.header = *header;
+        fanout.copies->push_back(std::move(sealed));
+    }
+    return fanout;
+}
+
+QCoro::Task<std::optional<QString>> E2eeService::openV2(Fanout fanout, bool live)
+{
+    const QString me = myUserId();
+    if (me.isEmpty())
+        throw E2eeOpenException(E2eeOpenFailure::NoSession);
+    const QString myDevice = co_await m_keys->ensureDeviceId();
+
+    if (!fanout.copies)
+        throw E2eeOpenException(E2eeOpenFailure::Undecryptable);
+    for (SealedCopy &copy : *fanout.copies) {
+        if (copy.user != me || copy.device != myDevice)
             continue;
-        co_return co_await openAt(*u, *d, copy, live, *u);
+        co_return co_await openAt(fanout.fromUser, fanout.fromDevice, std::move(copy), live, fanout.fromUser);
     }
     throw E2eeOpenException(E2eeOpenFailure::NoSession);
 }
@@ -143,15 +172,14 @@ QCoro::Task<void> E2eeService::checkPin(QString userId, QByteArray identitySignP
 }
 
 QCoro::Task<std::optional<QString>> E2eeService::openAt(
-    QString peerUser, QString peerDevice, Json env, bool live, std::optional<QString> pinUserId)
+    QString peerUser, QString peerDevice, SealedCopy copy, bool live, std::optional<QString> pinUserId)
 {
     const QString key = E2eeKeyManager::sessionKey(peerUser, peerDevice);
-    const auto headerIt = env.find("x3dh");
-    const bool hasHeader = headerIt != env.end() && headerIt->is_object();
+    const bool hasHeader = copy.header.has_value();
     std::optional<RatchetState> session = co_await m_keys->loadSession(key);
 
     if (hasHeader && (live || !session)) {
-        const Json &header = *headerIt;
+        const Json &header = *copy.header;
         const QString pinUser = pinUserId.value_or(peerUser);
         const auto iks = header.find("iks");
         const bool iksIsText = iks != header.end() && iks->is_string();
@@ -189,10 +217,7 @@ QCoro::Task<std::optional<QString>> E2eeService::openAt(
 
     std::optional<QString> plaintext;
     try {
-        const auto m = env.find("m");
-        if (m == env.end() || !m->is_string())
-            throw CryptoError("envelope: m is not a text");
-        const QByteArray bytes = session->decrypt(QString::fromStdString(m->get<std::string>()));
+        const QByteArray bytes = session->decrypt(copy.message);
         plaintext = strictUtf8(bytes);
         if (!plaintext)
             throw CryptoError("envelope: plaintext is not UTF-8");

@@ -47,9 +47,26 @@ public:
     QCoro::Task<std::optional<QString>> openFromPeer(QString peerUserId, QString text, bool live = true);
 
 private:
-    QCoro::Task<std::optional<QString>> openV2(nlohmann::ordered_json envelope, QString senderId, bool live);
+    // The parts of a parsed envelope that the open needs, taken out before the first wait so the
+    // envelope's JSON is never copied into a coroutine frame.
+    struct SealedCopy
+    {
+        QString user;
+        QString device;
+        std::optional<nlohmann::ordered_json> header; // "x3dh" when it is an object
+        QString message; // "m"
+    };
+    struct Fanout
+    {
+        QString fromUser;
+        QString fromDevice;
+        std::optional<QList<SealedCopy>> copies; // nothing when "copies" is no list
+    };
+    static Fanout fanoutOf(const nlohmann::ordered_json &envelope, const QString &senderId);
+
+    QCoro::Task<std::optional<QString>> openV2(Fanout fanout, bool live);
     QCoro::Task<std::optional<QString>> openAt(
-        QString peerUser, QString peerDevice, nlohmann::ordered_json env, bool live, std::optional<QString> pinUserId);
+        QString peerUser, QString peerDevice, SealedCopy copy, bool live, std::optional<QString> pinUserId);
     QCoro::Task<void> checkPin(QString userId, QByteArray identitySignPub);
     QString myUserId() const;
 

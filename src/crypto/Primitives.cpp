@@ -31,23 +31,28 @@ struct CipherCtxFree
 {
     void operator()(EVP_CIPHER_CTX *p) const { EVP_CIPHER_CTX_free(p); }
 };
-struct KdfFree
-{
-    void operator()(EVP_KDF *p) const { EVP_KDF_free(p); }
-};
 struct KdfCtxFree
 {
     void operator()(EVP_KDF_CTX *p) const { EVP_KDF_CTX_free(p); }
-};
-struct MacFree
-{
-    void operator()(EVP_MAC *p) const { EVP_MAC_free(p); }
 };
 struct MacCtxFree
 {
     void operator()(EVP_MAC_CTX *p) const { EVP_MAC_CTX_free(p); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+// Fetching an algorithm looks it up in the provider tables each time; these live for the whole process.
+EVP_MAC *hmacAlgorithm()
+{
+    static EVP_MAC *const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    return mac;
+}
+
+EVP_KDF *hkdfAlgorithm()
+{
+    static EVP_KDF *const kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+    return kdf;
+}
 
 const unsigned char *u8(const QByteArray &b)
 {
@@ -184,9 +189,9 @@ QByteArray Primitives::sha256(const QByteArray &data)
 
 QByteArray Primitives::hmacSha256(const QByteArray &key, const QByteArray &data)
 {
-    std::unique_ptr<EVP_MAC, MacFree> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
-    need(bool(mac), "hmac fetch");
-    std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(mac.get()));
+    EVP_MAC *mac = hmacAlgorithm();
+    need(mac != nullptr, "hmac fetch");
+    std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(mac));
     char digest[] = "SHA256";
     OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
     // An empty key still needs a valid pointer.
@@ -202,9 +207,9 @@ QByteArray Primitives::hmacSha256(const QByteArray &key, const QByteArray &data)
 
 QByteArray Primitives::hkdfSha256(const QByteArray &ikm, const QByteArray &salt, const QByteArray &info, int length)
 {
-    std::unique_ptr<EVP_KDF, KdfFree> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
-    need(bool(kdf), "hkdf fetch");
-    std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> ctx(EVP_KDF_CTX_new(kdf.get()));
+    EVP_KDF *kdf = hkdfAlgorithm();
+    need(kdf != nullptr, "hkdf fetch");
+    std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> ctx(EVP_KDF_CTX_new(kdf));
     need(bool(ctx), "hkdf ctx");
     char digest[] = "SHA256";
     QByteArray ikmCopy = ikm, saltCopy = salt, infoCopy = info;

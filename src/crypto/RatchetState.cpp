@@ -3,6 +3,9 @@
 #include "crypto/CryptoError.h"
 #include "crypto/Primitives.h"
 #include "crypto/ProtocolLabels.h"
+#include "crypto/X25519Key.h"
+
+#include "util/JsonText.h"
 
 #include <limits>
 
@@ -88,9 +91,21 @@ std::pair<QByteArray, QByteArray> RatchetState::kdfCk(const QByteArray &chainKey
 
 QByteArray RatchetState::associatedData(const Json &message)
 {
-    Json header = message;
-    header.erase("ct");
-    return QByteArray::fromStdString(header.dump());
+    if (!message.is_object())
+        throw CryptoError("ratchet: message is not a JSON object");
+    // The compact form of the object without "ct", written member by member instead of from a copy.
+    std::string out = "{";
+    for (auto it = message.begin(); it != message.end(); ++it) {
+        if (it.key() == "ct")
+            continue;
+        if (out.size() > 1)
+            out += ',';
+        out += Json(it.key()).dump();
+        out += ':';
+        out += it->dump();
+    }
+    out += '}';
+    return QByteArray::fromStdString(out);
 }
 
 QByteArray RatchetState::decrypt(const QString &messageText)
@@ -107,9 +122,10 @@ QByteArray RatchetState::decrypt(const QString &messageText)
 QByteArray RatchetState::decryptImpl(const QString &messageText)
 {
     const QByteArray utf8 = messageText.toUtf8();
-    const Json message = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (message.is_discarded() || !message.is_object())
+    const std::optional<Json> parsed = util::parseJsonText<Json>(utf8);
+    if (!parsed || !parsed->is_object())
         throw CryptoError("ratchet: message is not a JSON object");
+    const Json &message = *parsed;
     const QByteArray dh = bytesField(message, "dh", true);
     const qint64 n = intField(message, "n");
     const qint64 peerPn = intField(message, "pn");
@@ -161,13 +177,14 @@ void RatchetState::dhRatchet(const QByteArray &peerPub)
     ns = 0;
     nr = 0;
     dhrPub = peerPub;
-    auto [rk1, ckr1] = kdfRk(rk, Primitives::x25519(dhsSeed, peerPub));
+    // Held keys: three scalar multiplications per step (two agreements and the new public key).
+    auto [rk1, ckr1] = kdfRk(rk, X25519Key::fromPair({dhsSeed, dhsPub}).agree(peerPub));
     rk = rk1;
     ckr = ckr1;
-    const KeyPair fresh = Primitives::newX25519KeyPair();
-    dhsSeed = fresh.privateKey;
-    dhsPub = fresh.publicKey;
-    auto [rk2, cks2] = kdfRk(rk, Primitives::x25519(dhsSeed, peerPub));
+    const X25519Key fresh = X25519Key::generate();
+    dhsSeed = fresh.pair().privateKey;
+    dhsPub = fresh.pair().publicKey;
+    auto [rk2, cks2] = kdfRk(rk, fresh.agree(peerPub));
     rk = rk2;
     cks = cks2;
 }

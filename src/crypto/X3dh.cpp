@@ -2,16 +2,18 @@
 
 #include "crypto/Primitives.h"
 #include "crypto/ProtocolLabels.h"
+#include "crypto/X25519Key.h"
 
 namespace crypto {
 
 QByteArray X3dh::respond(const QByteArray &ephemeralPub, const QByteArray &senderIdentityDhPub,
     const KeyPair &identityDh, const std::optional<KeyPair> &oneTimePreKey, const KeyPair &signedPreKey)
 {
+    const X25519Key spk = X25519Key::fromPair(signedPreKey);
     QByteArray material;
-    material += Primitives::x25519(signedPreKey.privateKey, senderIdentityDhPub);
-    material += Primitives::x25519(identityDh.privateKey, ephemeralPub);
-    material += Primitives::x25519(signedPreKey.privateKey, ephemeralPub);
+    material += spk.agree(senderIdentityDhPub);
+    material += X25519Key::fromPair(identityDh).agree(ephemeralPub);
+    material += spk.agree(ephemeralPub);
     if (oneTimePreKey)
         material += Primitives::x25519(oneTimePreKey->privateKey, ephemeralPub);
     return Primitives::hkdfSha256(

@@ -1,5 +1,7 @@
 #include "l10n/L10n.h"
 
+#include "util/JsonText.h"
+
 #include <QFile>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -10,7 +12,7 @@ namespace {
 
 QString fromStd(const std::string &s)
 {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return util::textFromUtf8(s);
 }
 
 std::string toStd(const QString &s)
@@ -97,10 +99,10 @@ QByteArray L10n::encodeCatalog(const CatalogEntries &entries)
 Catalog L10n::decode(const QByteArray &json)
 {
     Catalog catalog;
-    const auto parsed = nlohmann::json::parse(json.constBegin(), json.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    const std::optional<nlohmann::json> parsed = util::parseJsonText<nlohmann::json>(json);
+    if (!parsed || !parsed->is_object())
         return catalog;
-    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    for (auto it = parsed->begin(); it != parsed->end(); ++it) {
         if (it.value().is_string())
             catalog.insert(fromStd(it.key()), fromStd(it.value().get<std::string>()));
     }
@@ -109,11 +111,11 @@ Catalog L10n::decode(const QByteArray &json)
 
 std::optional<Catalog> L10n::decodeImported(const QByteArray &json)
 {
-    const auto parsed = nlohmann::json::parse(json.constBegin(), json.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    const std::optional<nlohmann::json> parsed = util::parseJsonText<nlohmann::json>(json);
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
     Catalog catalog;
-    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    for (auto it = parsed->begin(); it != parsed->end(); ++it) {
         const auto &value = it.value();
         QString text;
         if (value.is_string())

@@ -1,5 +1,7 @@
 #include "models/Json.h"
 
+#include "util/JsonText.h"
+
 namespace model {
 
 std::string toUtf8(const QString &text)
@@ -9,7 +11,7 @@ std::string toUtf8(const QString &text)
 
 QString fromUtf8(std::string_view utf8)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return util::textFromUtf8(utf8);
 }
 
 Json jsonText(const QString &text)
@@ -47,13 +49,7 @@ std::string dumpCompact(const Json &value)
 
 std::optional<Json> parseJson(std::string_view utf8, QString *error)
 {
-    try {
-        return Json::parse(utf8.begin(), utf8.end());
-    } catch (const Json::exception &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
-        return std::nullopt;
-    }
+    return util::parseJsonText<Json>(utf8, error);
 }
 
 } // namespace model

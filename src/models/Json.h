@@ -15,7 +15,7 @@ namespace model {
 // Record JSON keeps the key order it was written in and tells integers from reals.
 using Json = nlohmann::ordered_json;
 
-// Texts are UTF-16 in memory and UTF-8 in JSON; these are the only crossings.
+// Texts are UTF-16 in memory and UTF-8 in JSON; these are the only crossings. A leading U+FEFF is text.
 std::string toUtf8(const QString &text);
 QString fromUtf8(std::string_view utf8);
 
@@ -29,7 +29,8 @@ QString textOf(const Json &value);
 // Compact JSON text (no spaces). Invalid UTF-8 inside strings is replaced instead of throwing.
 std::string dumpCompact(const Json &value);
 
-// Parses JSON text without throwing; on failure gives nothing and, when asked, the parser's message.
+// Parses JSON text without throwing, with the nesting limit of util::parseJsonText; on failure gives
+// nothing and, when asked, the reason.
 std::optional<Json> parseJson(std::string_view utf8, QString *error = nullptr);
 
 } // namespace model

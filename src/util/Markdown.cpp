@@ -79,12 +79,45 @@ std::optional<Span> matchSpan(QStringView s, qsizetype i, MdStyles active)
     return std::nullopt;
 }
 
-std::optional<Link> matchLink(QStringView s, qsizetype p)
+// The next position of one character at or after a position that only grows during a pass, so that
+// searching again from every "[" costs one walk over the text in all.
+class NextOf
 {
-    const qsizetype closeBracket = s.indexOf(u']', p + 1);
-    if (closeBracket < 0 || closeBracket + 1 >= s.size() || s[closeBracket + 1] != u'(')
+public:
+    explicit NextOf(char16_t c)
+        : m_c(c)
+    { }
+
+    qsizetype find(QStringView s, qsizetype from)
+    {
+        if (m_at == kUnknown || (m_at != -1 && m_at < from))
+            m_at = s.indexOf(QChar(m_c), from);
+        return m_at;
+    }
+
+private:
+    static constexpr qsizetype kUnknown = -2;
+    char16_t m_c;
+    qsizetype m_at = kUnknown;
+};
+
+struct LinkSearch
+{
+    NextOf open{u'['};
+    NextOf close{u']'};
+    NextOf paren{u')'};
+};
+
+std::optional<Link> matchLink(QStringView s, qsizetype p, LinkSearch &search)
+{
+    // A label holds no "[": a "]" after the next "[" belongs to that one.
+    const qsizetype closeBracket = search.close.find(s, p + 1);
+    const qsizetype nextOpen = search.open.find(s, p + 1);
+    if (closeBracket < 0 || (nextOpen >= 0 && nextOpen < closeBracket))
         return std::nullopt;
-    const qsizetype closeParen = s.indexOf(u')', closeBracket + 2);
+    if (closeBracket + 1 >= s.size() || s[closeBracket + 1] != u'(')
+        return std::nullopt;
+    const qsizetype closeParen = search.paren.find(s, closeBracket + 2);
     if (closeParen < 0)
         return std::nullopt;
     const QStringView label = s.mid(p + 1, closeBracket - p - 1);
@@ -110,6 +143,7 @@ public:
                 buffer.clear();
             }
         };
+        LinkSearch links;
         qsizetype i = 0;
         while (i < s.size()) {
             const QChar c = s[i];
@@ -119,7 +153,7 @@ public:
                 continue;
             }
             if (c == u'[') {
-                if (const auto link = matchLink(s, i)) {
+                if (const auto link = matchLink(s, i, links)) {
                     flush();
                     const auto url
                         = safeLinkUrl(s.mid(link->targetStart, link->targetEnd - link->targetStart).toString());

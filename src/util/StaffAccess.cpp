@@ -25,9 +25,9 @@ const QList<StaffCap> &staffCaps()
     return caps;
 }
 
-int staffPresetMask(const QString &name)
+qint64 staffPresetMask(const QString &name)
 {
-    int mask = 0;
+    qint64 mask = 0;
     for (const StaffCap &cap : staffCaps()) {
         if ((name == u"watch" && cap.watch) || (name == u"duty" && cap.duty) || (name == u"senior" && cap.senior))
             mask |= cap.bit;
@@ -35,15 +35,15 @@ int staffPresetMask(const QString &name)
     return mask;
 }
 
-QString staffChangeLabel(int before, int after)
+QString staffChangeLabel(qint64 before, qint64 after)
 {
     if (after == 0 && before != 0)
         return QStringLiteral("Доступ снят");
     QStringList added;
     QStringList removed;
     for (const StaffCap &cap : staffCaps()) {
-        const bool was = before & cap.bit;
-        const bool is = after & cap.bit;
+        const bool was = (before & cap.bit) != 0;
+        const bool is = (after & cap.bit) != 0;
         if (is && !was)
             added.append(cap.title);
         else if (was && !is)
@@ -99,7 +99,7 @@ QString staffCategoryLabel(const QString &code)
     return labels.value(code, code);
 }
 
-bool staffIsSenior(bool staffAdmin, int mask)
+bool staffIsSenior(bool staffAdmin, qint64 mask)
 {
     return staffAdmin || (mask & (16 | 32 | 128)) != 0;
 }

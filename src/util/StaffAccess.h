@@ -11,10 +11,10 @@ namespace util {
 const QList<StaffCap> &staffCaps();
 
 // OR of the capabilities of "watch", "duty" or "senior"; 0 for any other name.
-int staffPresetMask(const QString &name);
+qint64 staffPresetMask(const QString &name);
 
 // Grant-log text for a change of a staff mask.
-QString staffChangeLabel(int before, int after);
+QString staffChangeLabel(qint64 before, qint64 after);
 
 // "dd.MM HH:mm" in local time, or empty below 1.
 QString formatGrantTime(qint64 ms);
@@ -22,6 +22,6 @@ QString formatGrantTime(qint64 ms);
 QString staffActionLabel(const QString &code);
 QString staffCategoryLabel(const QString &code);
 
-bool staffIsSenior(bool staffAdmin, int mask);
+bool staffIsSenior(bool staffAdmin, qint64 mask);
 
 } // namespace util

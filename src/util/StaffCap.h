@@ -7,7 +7,7 @@ namespace util {
 // One capability of the staff mask and the presets that include it.
 struct StaffCap
 {
-    int bit = 0;
+    qint64 bit = 0;
     QString title;
     QString description;
     bool watch = false;

@@ -9,8 +9,8 @@ struct StaffGrantView
 {
     QString actorName;
     QString targetName;
-    int beforeMask = 0;
-    int afterMask = 0;
+    qint64 beforeMask = 0; // 64-bit on the wire
+    qint64 afterMask = 0;
     qint64 at = 0;
 };
 

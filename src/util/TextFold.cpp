@@ -2,6 +2,19 @@
 
 namespace util {
 
+namespace {
+
+// Simple lower case of one code point. U+0130 has only a two-code-point lower case ("i" and a combining
+// dot), which QChar leaves alone; its first code point keeps the length and lets "i" find it.
+char32_t lowerOf(char32_t cp)
+{
+    if (cp == 0x0130)
+        return u'i';
+    return QChar::toLower(cp);
+}
+
+} // namespace
+
 QString foldCase(QStringView text)
 {
     QString out(text.size(), Qt::Uninitialized);
@@ -11,7 +24,7 @@ QString foldCase(QStringView text)
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             const char32_t cp = QChar::surrogateToUcs4(c, text[i + 1]);
-            const char32_t lower = QChar::toLower(cp);
+            const char32_t lower = lowerOf(cp);
             if (QChar::requiresSurrogates(lower)) {
                 dst[i] = QChar(QChar::highSurrogate(lower));
                 dst[i + 1] = QChar(QChar::lowSurrogate(lower));
@@ -22,7 +35,7 @@ QString foldCase(QStringView text)
             i += 2;
             continue;
         }
-        const char32_t lower = QChar::toLower(char32_t(c.unicode()));
+        const char32_t lower = lowerOf(char32_t(c.unicode()));
         dst[i] = QChar::requiresSurrogates(lower) ? c : QChar(char16_t(lower));
         ++i;
     }

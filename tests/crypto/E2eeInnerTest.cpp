@@ -52,6 +52,11 @@ TEST(E2eeInnerTest, DecodesEveryMember)
         (QList<E2eePollOption>{{QStringLiteral("3"), QString()}, {QStringLiteral("x"), QStringLiteral("X")}}));
     EXPECT_EQ(inner.forwardName, QStringLiteral("Ann"));
     EXPECT_EQ(inner.forwardId, std::nullopt);
+
+    // texts come back exactly, a leading U+FEFF included
+    const QString ann = QStringLiteral("\uFEFFAnn");
+    EXPECT_EQ(E2eeInner::decode(QStringLiteral("e2j:{\"b\":\"%1\",\"r\":\"%1\"}").arg(ann)).replyText, ann);
+    EXPECT_EQ(E2eeInner::decode(QStringLiteral("e2j:{\"b\":\"%1\"}").arg(ann)).text, ann);
 }
 
 TEST(E2eeInnerTest, ApplyWritesOnlyWhatThePayloadCarries)

@@ -35,6 +35,7 @@ TEST_F(E2eeMessageCacheTest, TextsAreSealedAtRestAndSurviveARestart)
 {
     wait(m_cache.put(QStringLiteral("m1"), QStringLiteral("secret plaintext")));
     wait(m_cache.put(QString(), QStringLiteral("ignored")));
+    wait(m_cache.put(QStringLiteral("m2"), QStringLiteral("\uFEFFAnn"))); // a leading U+FEFF is text
     const QByteArray bytes = fileBytes();
     EXPECT_FALSE(bytes.contains("secret plaintext"));
     EXPECT_FALSE(bytes.contains("e2eept.m1"));
@@ -43,6 +44,7 @@ TEST_F(E2eeMessageCacheTest, TextsAreSealedAtRestAndSurviveARestart)
     wait(restarted.setAccount(QStringLiteral("alice")));
     EXPECT_EQ(wait(restarted.get(QStringLiteral("m1"), QString())), QStringLiteral("secret plaintext"));
     EXPECT_EQ(restarted.byId().value(QStringLiteral("m1")), QStringLiteral("secret plaintext"));
+    EXPECT_EQ(wait(restarted.get(QStringLiteral("m2"), QString())), QStringLiteral("\uFEFFAnn"));
     EXPECT_EQ(wait(restarted.get(QStringLiteral("nope"), QString())), std::nullopt);
 }
 

@@ -116,6 +116,10 @@ TEST_F(E2eeServiceTest, VersionOneSessionFromHeader)
     EXPECT_EQ(
         m_store->items.value(QStringLiteral("e2ee.pin.peer")), Primitives::toBase64(m_sender.identitySign.publicKey));
     EXPECT_EQ(open(QStringLiteral("peer"), wrap(v1(m_sender.encrypt("ünïcode ✓")))), QStringLiteral("ünïcode ✓"));
+    EXPECT_EQ(open(QStringLiteral("peer"),
+                  wrap(v1(m_sender.encrypt("\xEF\xBB\xBF"
+                                           "Ann")))),
+        QStringLiteral("\uFEFFAnn"));
 
     // A history message with a header reuses the stored session and pins nothing.
     Json changedHeader = m_header;

@@ -1,4 +1,6 @@
 #include "crypto/Primitives.h"
+#include "crypto/CryptoError.h"
+#include "crypto/X25519Key.h"
 
 #include <gtest/gtest.h>
 
@@ -77,3 +79,22 @@ TEST(PrimitivesTest, Base64IsStrict)
 }
 
 } // namespace
+
+TEST(X25519KeyTest, HeldKeysAgreeLikeTheBytePath)
+{
+    const crypto::KeyPair mine = Primitives::newX25519KeyPair();
+    const crypto::KeyPair peer = Primitives::newX25519KeyPair();
+    const QByteArray expected = Primitives::x25519(mine.privateKey, peer.publicKey);
+    EXPECT_EQ(crypto::X25519Key::fromPair(mine).agree(peer.publicKey), expected);
+    // without a usable public half the key is imported from its private half alone
+    const crypto::X25519Key noPub = crypto::X25519Key::fromPair({mine.privateKey, {}});
+    EXPECT_EQ(noPub.pair().publicKey, mine.publicKey);
+    EXPECT_EQ(noPub.agree(peer.publicKey), expected);
+
+    const crypto::X25519Key fresh = crypto::X25519Key::generate();
+    EXPECT_EQ(Primitives::x25519FromSeed(fresh.pair().privateKey).publicKey, fresh.pair().publicKey);
+    EXPECT_EQ(fresh.agree(peer.publicKey), Primitives::x25519(peer.privateKey, fresh.pair().publicKey));
+
+    EXPECT_THROW(crypto::X25519Key::fromPair({QByteArray(31, 'x'), mine.publicKey}), crypto::CryptoError);
+    EXPECT_THROW(fresh.agree(QByteArray(32, '\0')), crypto::CryptoError); // a low-order point
+}

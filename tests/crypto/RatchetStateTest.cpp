@@ -182,3 +182,47 @@ TEST(RatchetStateTest, JsonRoundTripAndRejects)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+QByteArray run(int from, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(char(from + i));
+    return bytes;
+}
+
+// Expected bytes come from OpenSSL's command line, not from this code:
+//   openssl kdf -keylen 64 -kdfopt digest:SHA256 -kdfopt hexkey:<dhOut> -kdfopt hexsalt:<rootKey>
+//       -kdfopt info:Talvik-Ratchet-RK-v1 HKDF
+//   openssl mac -digest SHA256 -macopt hexkey:<chainKey> -in <file with one byte 01 or 02> HMAC
+TEST(RatchetStateTest, KeyDerivationsMatchKnownAnswers)
+{
+    const auto [rootKey, chainKey] = RatchetState::kdfRk(run(0x01, 32), run(0xa0, 32));
+    EXPECT_EQ(rootKey.toHex(), "57d7b3063a13261b7edcb205cbf4fc8991a848c3bbddc2dab0a240b24ebc1b14");
+    EXPECT_EQ(chainKey.toHex(), "c36bb2c6bce248035979f455bba4f4b93d81919ebe6764b55b762e3b5ab7674a");
+
+    const auto [nextChainKey, messageKey] = RatchetState::kdfCk(run(0x40, 32));
+    EXPECT_EQ(messageKey.toHex(), "01156abd78ef59f755f1e6945e5d1e2d7ddd1f1e5fe0a164b2f5fa8ad500bfba");
+    EXPECT_EQ(nextChainKey.toHex(), "f0bdefbbad3cf097dccb03f2c87159f7608e2480543eef7741c8f2e7f226e78f");
+}
+
+// The associated data is the compact JSON of the message without "ct", in received order; expected bytes
+// from printf '%s' '{"n":3,...}' | xxd -p.
+TEST(RatchetStateTest, AssociatedDataMatchesKnownBytes)
+{
+    const Json message = Json::parse(R"({"n":3,"ct":"Y3Q=","dh":"ZGg=","pn":1,"v":[1,{"a":null}],"x":"\u00e9"})");
+    EXPECT_EQ(RatchetState::associatedData(message),
+        hex("7b226e223a332c226468223a225a47673d222c22706e223a312c2276223a5b312c7b2261223a6e756c6c7d5d2c2278223a22"
+            "c3a9227d"));
+    EXPECT_EQ(RatchetState::associatedData(Json::parse(R"({"ct":"x"})")), QByteArray("{}"));
+    EXPECT_THROW(RatchetState::associatedData(Json::array()), CryptoError);
+}
+
+} // namespace

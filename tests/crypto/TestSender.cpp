@@ -28,6 +28,8 @@ Json TestSender::initiate(const QByteArray &theirIdentityDhPub, const QByteArray
     auto [rk, cks] = RatchetState::kdfRk(sk, Primitives::x25519(m_dhs.privateKey, theirSpkPub));
     m_rk = rk;
     m_chainStart = cks;
+    m_chainKey = cks;
+    m_chainIndex = 0;
     m_next = 0;
     m_pn = 0;
     Json header = Json::object();
@@ -41,12 +43,16 @@ Json TestSender::initiate(const QByteArray &theirIdentityDhPub, const QByteArray
 
 QString TestSender::encrypt(const QByteArray &plaintext, qint64 n)
 {
-    QByteArray ck = m_chainStart;
+    if (n < m_chainIndex) {
+        m_chainKey = m_chainStart;
+        m_chainIndex = 0;
+    }
     QByteArray mk;
-    for (qint64 i = 0; i <= n; ++i) {
-        auto [next, key] = RatchetState::kdfCk(ck);
-        ck = next;
+    while (m_chainIndex <= n) {
+        auto [next, key] = RatchetState::kdfCk(m_chainKey);
+        m_chainKey = next;
         mk = key;
+        ++m_chainIndex;
     }
     m_next = std::max(m_next, n + 1);
     Json message = Json::object();
@@ -68,4 +74,6 @@ void TestSender::ratchet(const QByteArray &theirRatchetPub)
     auto [rk2, cks] = RatchetState::kdfRk(rk1, Primitives::x25519(m_dhs.privateKey, theirRatchetPub));
     m_rk = rk2;
     m_chainStart = cks;
+    m_chainKey = cks;
+    m_chainIndex = 0;
 }

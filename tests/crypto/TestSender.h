@@ -35,6 +35,10 @@ private:
     crypto::KeyPair m_dhs;
     QByteArray m_rk;
     QByteArray m_chainStart;
+    // The running chain: m_chainKey gives the key of message m_chainIndex, so sending in order costs one
+    // step per message; an earlier number starts again from m_chainStart.
+    QByteArray m_chainKey;
+    qint64 m_chainIndex = 0;
     qint64 m_next = 0;
     qint64 m_pn = 0;
 };

@@ -83,6 +83,19 @@ TEST_F(L10nTest, ImportConvertsValuesToText)
     EXPECT_FALSE(L10n::decodeImported("nope"));
 }
 
+TEST_F(L10nTest, NestingDepthTable)
+{
+    // The catalogue object is one level; a value holds the rest.
+    const auto catalogue = [](int depth) {
+        return "{\"Чат\":\"Chat\",\"x\":" + QByteArray(depth - 1, '[') + "0" + QByteArray(depth - 1, ']') + "}";
+    };
+    const std::pair<int, bool> cases[] = {{2, true}, {64, true}, {65, false}, {20000, false}};
+    for (const auto &[depth, accepted] : cases) {
+        EXPECT_EQ(L10n::decodeImported(catalogue(depth)).has_value(), accepted) << depth;
+        EXPECT_EQ(L10n::decode(catalogue(depth)).contains(QStringLiteral("Чат")), accepted) << depth;
+    }
+}
+
 TEST_F(L10nTest, KnownKeysAndExportTemplate)
 {
     L10n::I().setLocale(QStringLiteral("en"));

@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkdownTest,
         MdCase{"[x](javascript:alert(1))", ":[x](javascript:alert(1))"}, // unsafe scheme: literal, cut at ")"
         MdCase{"[x](file:///etc/passwd)", ":[x](file:///etc/passwd)"}, MdCase{"[x](nodot)", ":[x](nodot)"},
         MdCase{"[x](a.b/c(d)e)", ":x->https://a.b/c(d | :e)"}, MdCase{"[x] (a.b)", ":[x] (a.b)"},
-        MdCase{"[*a*](tg://x) tail", "i:a->tg://x | : tail"}));
+        MdCase{"[*a*](tg://x) tail", "i:a->tg://x | : tail"},
+        MdCase{"[x](a.b) and [y](c.d)", ":x->https://a.b | : and  | :y->https://c.d"},
+        MdCase{"[a](b.c [d](e.f)", ":[a](b.c  | :d->https://e.f"},
+        MdCase{"[a [b] [c](d.e)", ":[a [b]  | :c->https://d.e"},
+        MdCase{"[a](b.c) [d](e.f", ":a->https://b.c | : [d](e.f"}));
 
 TEST(SafeLinkUrl, OnlyWebAndKnownSchemes)
 {
@@ -85,6 +89,10 @@ TEST(ParseMarkdown, EmptyAndLongInputs)
     const QString many = QString(2000, u'*');
     EXPECT_EQ(parseMarkdown(many).size(), 1); // literal, merged into one segment
     EXPECT_EQ(parseMarkdown(many).first().text, many);
+
+    const QString brackets(5000, u'[');
+    EXPECT_EQ(describe(parseMarkdown(brackets + QStringLiteral("[x](a.b)"))),
+        u':' + brackets + QStringLiteral(" | :x->https://a.b"));
 }
 
 } // namespace

@@ -76,6 +76,17 @@ TEST(SearchMatch, ChatsMatchOnNameOrPeer)
     EXPECT_TRUE(matchChats(chats, users, QStringLiteral("   ")).isEmpty());
 }
 
+TEST(SearchMatch, DottedCapitalIIsFoundByI)
+{
+    const QString istanbul = QStringLiteral("\u0130stanbul");
+    EXPECT_EQ(foldCase(istanbul), QStringLiteral("istanbul"));
+    EXPECT_TRUE(snippet(QString(60, u'.') + istanbul, QStringLiteral("ist")).endsWith(istanbul));
+    const std::map<QString, std::vector<Msg>> byChat{{QStringLiteral("c"), {{QStringLiteral("1"), istanbul}}}};
+    EXPECT_EQ(matchLocalMessages<Hit>(byChat, QStringLiteral("IST")).size(), 1);
+    const QList<ChatRec> chats{{QStringLiteral("g"), istanbul, QString()}};
+    EXPECT_EQ(matchChats(chats, QHash<QString, User>{}, QStringLiteral("i")).size(), 1);
+}
+
 TEST(SearchMatch, MergeKeepsServerHitsFirst)
 {
     const QList<Hit> server{{QStringLiteral("c"), {QStringLiteral("1"), QStringLiteral("s1")}},

@@ -22,7 +22,12 @@ TEST(StaffAccess, Presets)
 
 TEST(StaffAccess, ChangeLabels)
 {
-    const std::tuple<int, int, QString> cases[] = {
+    const qint64 high = qint64(1) << 40; // masks are 64-bit on the wire
+    const std::tuple<qint64, qint64, QString> cases[] = {
+        {high, 0, QStringLiteral("Доступ снят")},
+        {qint64(1) << 32, 0, QStringLiteral("Доступ снят")},
+        {0, high, QStringLiteral("Без изменений")},
+        {high | 1, high | 2, QStringLiteral("+ Контекст  \u2212 Очередь")},
         {0, 0, QStringLiteral("Без изменений")},
         {3, 0, QStringLiteral("Доступ снят")},
         {1024, 0, QStringLiteral("Доступ снят")},
@@ -52,6 +57,8 @@ TEST(StaffAccess, LabelsTimesAndSeniority)
     EXPECT_TRUE(staffIsSenior(false, 16));
     EXPECT_TRUE(staffIsSenior(false, 128));
     EXPECT_TRUE(staffIsSenior(true, 0));
+    EXPECT_FALSE(staffIsSenior(false, qint64(1) << 40));
+    EXPECT_TRUE(staffIsSenior(false, (qint64(1) << 40) | 16));
 }
 
 TEST(StaffAccess, DeskRecords)

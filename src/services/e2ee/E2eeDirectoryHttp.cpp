@@ -1,6 +1,7 @@
 #include "services/e2ee/E2eeDirectoryHttp.h"
 
 #include "crypto/Primitives.h"
+#include "util/JsonText.h"
 #include "util/ServiceHost.h"
 
 #include <QLoggingCategory>
@@ -37,7 +38,7 @@ std::optional<QString> optText(const Json &object, const char *key)
         return std::nullopt;
     if (!it->is_string())
         throw BadMember{std::string(key) + " is not a text"};
-    return QString::fromStdString(it->get<std::string>());
+    return util::textFromUtf8(it->get_ref<const std::string &>());
 }
 
 QByteArray b64(const QString &text, const char *key)
@@ -84,11 +85,12 @@ QString E2eeDirectoryHttp::defaultBaseUrl()
 QList<crypto::E2eeDeviceBundle> E2eeDirectoryHttp::parseDevices(const QByteArray &body, QString *error)
 {
     QList<crypto::E2eeDeviceBundle> out;
-    const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (json.is_discarded()) {
+    const std::optional<Json> parsed = util::parseJsonText<Json>(body);
+    if (!parsed) {
         *error = QStringLiteral("invalid JSON");
         return {};
     }
+    const Json &json = *parsed;
     if (!json.is_object())
         return {};
     const auto devices = json.find("devices");

@@ -42,8 +42,8 @@ StoreState &state()
     return shared;
 }
 
-// One thread: file work runs in the order it was queued, so two writes of one file never share
-// its ".part" file at the same time and a clear is never undone by a write queued before it.
+// One thread: file work runs in the order it was queued, so the last write asked for is the last one
+// renamed into place and a clear is never undone by a write queued before it.
 QThreadPool &fileQueue()
 {
     static QThreadPool pool;

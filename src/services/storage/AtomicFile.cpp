@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,8 +28,9 @@ QString AtomicFile::write(const QString &path, const QByteArray &data)
         return QStringLiteral("cannot create %1").arg(info.absolutePath());
 
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray part = target + ".part";
-    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // mkostemp creates the file exclusively (mode 0600) and fills in the X's with a name no one else has.
+    QByteArray part = target + ".part-XXXXXX";
+    const int fd = ::mkostemp(part.data(), O_CLOEXEC);
     if (fd < 0)
         return errnoText("open");
 

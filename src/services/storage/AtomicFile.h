@@ -5,8 +5,9 @@
 
 namespace services {
 
-// Writes a file so that readers see either the old or the new content: "<name>.part", flush and
-// fsync, then rename over "<name>". Safe to call from a worker thread.
+// Writes a file so that readers see either the old or the new content: a uniquely named temporary file
+// beside it ("<name>.part-XXXXXX"), flush and fsync, rename over "<name>", fsync the folder. Two writers of
+// one file never share a temporary file; the last rename wins whole. Safe to call from any thread.
 class AtomicFile
 {
 public:

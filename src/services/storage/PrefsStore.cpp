@@ -2,6 +2,8 @@
 
 #include "services/storage/AtomicFile.h"
 
+#include "util/JsonText.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
+
+#include <algorithm>
 
 namespace services {
 
@@ -36,7 +40,8 @@ PrefsStore::PrefsStore(QString filePath, QObject *parent)
 {
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(kWriteDelayMs);
-    connect(&m_writeTimer, &QTimer::timeout, this, &PrefsStore::startWrite);
+    connect(&m_writeTimer, &QTimer::timeout, this, &PrefsStore::onWriteTimer);
+    m_clock.start();
     connect(&m_watcher, &QFutureWatcher<QString>::finished, this, &PrefsStore::onWriteDone);
     load();
 }
@@ -76,9 +81,9 @@ void PrefsStore::load()
     file.close();
 
     if (readable) {
-        auto parsed = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object()) {
-            m_values = std::move(parsed);
+        std::optional<nlohmann::ordered_json> parsed = util::parseJsonText<nlohmann::ordered_json>(bytes);
+        if (parsed && parsed->is_object()) {
+            m_values = std::move(*parsed);
             return;
         }
     }
@@ -107,7 +112,7 @@ std::optional<QString> PrefsStore::getString(const QString &key) const
     const auto *v = find(key);
     if (!v || !v->is_string())
         return std::nullopt;
-    return QString::fromStdString(v->get_ref<const std::string &>());
+    return util::textFromUtf8(v->get_ref<const std::string &>());
 }
 
 std::optional<bool> PrefsStore::getBool(const QString &key) const
@@ -146,7 +151,7 @@ std::optional<QStringList> PrefsStore::getStringList(const QString &key) const
     for (const auto &item : *v) {
         if (!item.is_string())
             return std::nullopt;
-        out.push_back(QString::fromStdString(item.get_ref<const std::string &>()));
+        out.push_back(util::textFromUtf8(item.get_ref<const std::string &>()));
     }
     return out;
 }
@@ -208,17 +213,37 @@ void PrefsStore::remove(const QString &key)
         changed();
 }
 
+int PrefsStore::writeWaitLeft(qint64 quietForMs, qint64 pendingForMs)
+{
+    return int(
+        std::clamp<qint64>(std::min(kWriteDelayMs - quietForMs, kMaxWriteWaitMs - pendingForMs), 0, kWriteDelayMs));
+}
+
 void PrefsStore::changed()
 {
     ++m_revision;
+    m_lastChangeAt = m_clock.elapsed();
+    if (m_firstPendingAt < 0)
+        m_firstPendingAt = m_lastChangeAt;
     if (!m_writeTimer.isActive() && !m_writing)
-        m_writeTimer.start();
+        m_writeTimer.start(kWriteDelayMs);
+}
+
+void PrefsStore::onWriteTimer()
+{
+    const qint64 now = m_clock.elapsed();
+    const int left = m_firstPendingAt < 0 ? 0 : writeWaitLeft(now - m_lastChangeAt, now - m_firstPendingAt);
+    if (left > 0)
+        m_writeTimer.start(left); // changed meanwhile: wait for the quiet time after the last change
+    else
+        startWrite();
 }
 
 void PrefsStore::startWrite()
 {
     if (m_writing || m_revision == m_writtenRevision)
         return;
+    m_firstPendingAt = -1; // every change so far goes into this write
     if (m_readOnly) {
         m_lastWriteOk = false;
         emit writeFinished(false);
@@ -238,7 +263,7 @@ void PrefsStore::onWriteDone()
     if (m_lastWriteOk) {
         m_writtenRevision = m_inFlightRevision;
         if (m_revision != m_writtenRevision && !m_writeTimer.isActive())
-            m_writeTimer.start();
+            m_writeTimer.start(kWriteDelayMs);
     } else {
         qCWarning(lcPrefsStore).noquote().nospace()
             << "[PrefsStore] write of " << m_filePath << " failed: " << flat(error);

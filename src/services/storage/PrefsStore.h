@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
@@ -49,8 +50,14 @@ public:
     // Writes pending changes now; true when the file holds every change made so far.
     QCoro::Task<bool> flush();
 
-    // Delay that coalesces a burst of sets into one write.
+    // Quiet time after the last change before the write; each change starts it again, so a burst of
+    // sets (a slider being dragged) becomes one write.
     static constexpr int kWriteDelayMs = 150;
+    // Longest a change waits for its write while changes keep coming.
+    static constexpr int kMaxWriteWaitMs = 1000;
+    // How long the write still waits when the last change is quietForMs old and the oldest unwritten
+    // one pendingForMs; 0 writes now.
+    static int writeWaitLeft(qint64 quietForMs, qint64 pendingForMs);
 
 signals:
     void writeFinished(bool ok);
@@ -58,6 +65,7 @@ signals:
 private:
     void load();
     void changed();
+    void onWriteTimer();
     void startWrite();
     void onWriteDone();
     void writeNowBlocking();
@@ -67,6 +75,11 @@ private:
     QString m_filePath;
     nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
     QTimer m_writeTimer;
+    // A set only notes its time (restarting a timer per set would cost more than the set itself);
+    // the timer checks the quiet time when it fires and waits on when needed.
+    QElapsedTimer m_clock;
+    qint64 m_lastChangeAt = 0;
+    qint64 m_firstPendingAt = -1; // the oldest change not yet in a write; -1 when none
     QFutureWatcher<QString> m_watcher;
     quint64 m_revision = 0;
     quint64 m_writtenRevision = 0;

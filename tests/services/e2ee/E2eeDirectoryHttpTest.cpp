@@ -114,4 +114,19 @@ TEST_F(E2eeDirectoryHttpTest, UntrustedCertificateIsRefused)
     EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("e2ee-devices: ")));
 }
 
+TEST(E2eeDirectoryParse, NestingDepthTable)
+{
+    // The answer object and its list are two levels, a device object a third; a member holds the rest.
+    const auto answer = [](int depth) {
+        const QByteArray extra = ",\"x\":" + QByteArray(depth - 3, '[') + "0" + QByteArray(depth - 3, ']');
+        return "{\"devices\":[" + device("d1", extra) + "]}";
+    };
+    const std::pair<int, bool> cases[] = {{3, true}, {64, true}, {65, false}, {20000, false}};
+    for (const auto &[depth, accepted] : cases) {
+        QString error;
+        EXPECT_EQ(E2eeDirectoryHttp::parseDevices(answer(depth), &error).size(), accepted ? 1 : 0) << depth;
+        EXPECT_EQ(error.isEmpty(), accepted) << depth; // refused as invalid JSON
+    }
+}
+
 } // namespace

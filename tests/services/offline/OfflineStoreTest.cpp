@@ -126,7 +126,8 @@ TEST_F(OfflineStoreTest, SnapshotsLiveInNamedFilesAsCompactJson)
     EXPECT_EQ(readBytes(chatsFile()), QByteArray(R"([{"i":1},{"i":2}])"));
     EXPECT_EQ(readBytes(folder() + QStringLiteral("/-18e05de6fabea8b5_h2_-759440e4542aed3f.json")),
         QByteArray(R"([{"i":1}])"));
-    EXPECT_EQ(filesInFolder().size(), 2) << filesInFolder().join(QLatin1Char(' ')).toStdString(); // no ".part" left
+    EXPECT_EQ(filesInFolder().size(), 2)
+        << filesInFolder().join(QLatin1Char(' ')).toStdString(); // no temporary file left
 }
 
 TEST_F(OfflineStoreTest, RecordsComeBackAsWritten)
@@ -206,10 +207,10 @@ TEST_F(OfflineStoreTest, AccountsKeepTheirOwnFilesAndClearRemovesOnlyTheSelected
     QCoro::waitFor(OfflineStore::saveHistory(QStringLiteral("c"), numbered(2)));
     EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 2));
 
-    // Clearing "abc" (whose namespace starts with "-") takes its snapshots and a stale ".part", and leaves
+    // Clearing "abc" (whose namespace starts with "-") takes its snapshots and a stale temporary file, and leaves
     // the other account, foreign files and folders alone.
     OfflineStore::use(QStringLiteral("abc"));
-    writeBytes(chatsFile() + QStringLiteral(".part"), "[");
+    writeBytes(chatsFile() + QStringLiteral(".part-Ab12Cd"), "[");
     writeBytes(folder() + QStringLiteral("/unrelated.json"), "[]");
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("-18e05de6fabea8b5_folder")));
     QCoro::waitFor(OfflineStore::clear());
@@ -284,13 +285,27 @@ TEST_F(OfflineStoreTest, LongTextsAreDecodedOnAWorkerWithTheSameResult)
 TEST_F(OfflineStoreTest, AWriteCutShortBeforeTheRenameLeavesThePreviousSnapshot)
 {
     QCoro::waitFor(OfflineStore::saveChats(numbered(3)));
-    // What a crash in the middle of the next write leaves behind.
-    writeBytes(chatsFile() + QStringLiteral(".part"), R"([{"i":7},{"i)");
+    // What a crash in the middle of the next write leaves behind (or another writer's file in flight).
+    const QString leftover = chatsFile() + QStringLiteral(".part-crash1");
+    writeBytes(leftover, R"([{"i":7},{"i)");
     EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 3));
 
+    // Writes use temporary files of their own: the leftover is neither read nor reused.
     QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
     EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 2));
-    EXPECT_FALSE(QFile::exists(chatsFile() + QStringLiteral(".part")));
+    EXPECT_EQ(readBytes(leftover), R"([{"i":7},{"i)");
+    EXPECT_EQ(filesInFolder().filter(QStringLiteral(".part-")).size(), 1) << filesInFolder().join(u' ').toStdString();
+}
+
+TEST_F(OfflineStoreTest, NestingDepthTable)
+{
+    const std::pair<int, bool> cases[] = {{3, true}, {64, true}, {65, false}, {20000, false}};
+    for (const auto &[depth, accepted] : cases) {
+        // The list and its object are two levels; the member holds the rest.
+        const int inner = depth - 2;
+        writeBytes(chatsFile(), "[{\"i\":1,\"x\":" + QByteArray(inner, '[') + "0" + QByteArray(inner, ']') + "}]");
+        EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()).has_value(), accepted) << depth;
+    }
 }
 
 TEST_F(OfflineStoreTest, AFailedWriteLogsOneLineAndKeepsGoing)
@@ -302,7 +317,7 @@ TEST_F(OfflineStoreTest, AFailedWriteLogsOneLineAndKeepsGoing)
 
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("[OfflineStore] snapshot write failed: ")));
-    EXPECT_FALSE(QFile::exists(chatsFile() + QStringLiteral(".part")));
+    EXPECT_TRUE(filesInFolder().filter(QStringLiteral(".part")).isEmpty()); // the temporary file went too
     EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()), std::nullopt);
     EXPECT_TRUE(QDir(chatsFile()).exists()); // not a file of ours to delete
 }

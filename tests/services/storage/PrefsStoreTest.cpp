@@ -86,6 +86,57 @@ TEST_F(PrefsStoreTest, ABurstOfSetsIsOneWriteOffTheLoop)
     EXPECT_TRUE(readAll(path()).contains("199"));
 }
 
+// Each change starts the quiet time again (a dragged slider is one write), but a change never waits
+// longer than the upper bound while changes keep coming.
+TEST(PrefsStoreWriteDelay, QuietTimeUpToTheLongestWait)
+{
+    constexpr int quiet = PrefsStore::kWriteDelayMs;
+    constexpr int longest = PrefsStore::kMaxWriteWaitMs;
+    const std::tuple<qint64, qint64, int> cases[] = {
+        // quiet for, pending for, wait left
+        {0, 0, quiet},
+        {40, 500, quiet - 40}, // a change 40 ms ago: wait out the rest of its quiet time
+        {quiet, 500, 0},
+        {quiet + 30, quiet + 30, 0},
+        {10, longest - 100, 100}, // changes keep coming: the longest wait caps it
+        {0, longest, 0},
+        {0, longest * 5, 0},
+    };
+    for (const auto &[quietFor, pendingFor, left] : cases)
+        EXPECT_EQ(PrefsStore::writeWaitLeft(quietFor, pendingFor), left) << quietFor << " " << pendingFor;
+}
+
+TEST_F(PrefsStoreTest, TextsKeepALeadingByteOrderMark)
+{
+    const QString ann = QStringLiteral("\uFEFFAnn");
+    {
+        PrefsStore store(path());
+        store.setString(QStringLiteral("name"), ann);
+        store.setStringList(QStringLiteral("names"), {ann});
+        ASSERT_TRUE(QCoro::waitFor(store.flush()));
+    }
+    PrefsStore again(path());
+    EXPECT_EQ(again.getString(QStringLiteral("name")), ann);
+    EXPECT_EQ(again.getStringList(QStringLiteral("names")), QStringList{ann});
+}
+
+TEST_F(PrefsStoreTest, NestingDepthTable)
+{
+    const auto fileAt = [](int depth) {
+        return "{\"k\":\"v\",\"x\":" + QByteArray(depth - 1, '[') + "0" + QByteArray(depth - 1, ']') + "}";
+    };
+    const std::pair<int, bool> cases[] = {{2, true}, {64, true}, {65, false}, {20000, false}};
+    for (const auto &[depth, accepted] : cases) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("preferences.json"));
+        writeAll(file, fileAt(depth));
+        LogCapture log;
+        PrefsStore store(file);
+        EXPECT_EQ(store.contains(QStringLiteral("k")), accepted) << depth;
+        EXPECT_EQ(log.lines().size(), accepted ? 0 : 1) << depth; // refused: moved aside with one line
+    }
+}
+
 TEST_F(PrefsStoreTest, PendingChangesAreWrittenOnDestruction)
 {
     {

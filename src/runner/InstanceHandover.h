@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace runner {
+
+// The owner of a data folder listens on a per-folder local socket; a second start of the app on that
+// folder asks it to show its window instead of running a second writer.
+class InstanceHandover : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InstanceHandover(QString name, QObject *parent = nullptr);
+
+    // The owner's side: calls show whenever a later start asks. False when the socket cannot listen
+    // (the app still runs; later starts then stop with a message instead).
+    bool listen(std::function<void()> show);
+
+    // The later start's side, before its event loop runs: true once the owner took the request.
+    static bool askOwnerToShow(const QString &name, int timeoutMs = 2000);
+
+private:
+    QString m_name;
+    QLocalServer m_server;
+    std::function<void()> m_show;
+};
+
+} // namespace runner
