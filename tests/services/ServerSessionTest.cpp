@@ -1,6 +1,7 @@
 // One session against the test service over TLS: the Result of every family, the bounded retry on the
 // session's clock, the channel's maximum age, and ending the session with calls of every family in flight.
 #include "services/ServerSession.h"
+#include "services/OperationCall.h"
 #include "services/ServiceCore.h"
 #include "services/TalvikServiceImpl.h"
 #include "support/FakeConsole.h"
@@ -256,4 +257,32 @@ TEST_F(Session, DestroyingTheClientWithStyledCallsInFlight)
     EXPECT_EQ(*added, "threw:-1");
     EXPECT_EQ(*left, "false");
     EXPECT_TRUE(console.linesStartingWith(QStringLiteral("[TalvikService]")).isEmpty());
+}
+
+namespace {
+
+QCoro::Task<int> afterClock(util::Clock &clock, qint64 ms)
+{
+    services::ClockSleep sleep(clock, ms);
+    co_await sleep;
+    co_return 7;
+}
+
+QCoro::Task<int> throwing()
+{
+    throw std::runtime_error("boom");
+    co_return 0;
+}
+
+} // namespace
+
+TEST(WaitHelper, FailsWithATimeOutOrTheTasksOwnError)
+{
+    util::ManualClock clock;
+    EXPECT_THROW(wait(afterClock(clock, 1000), std::chrono::milliseconds(50)), WaitTimeout);
+    clock.advance(1000); // the abandoned task ends on its own and frees itself
+    EXPECT_THROW(wait(throwing()), std::runtime_error);
+    QCoro::Task<int> quick = afterClock(clock, 0);
+    clock.advance(0);
+    EXPECT_EQ(wait(std::move(quick)), 7);
 }
