@@ -81,8 +81,8 @@ TEST_F(Session, RetryWaitsOnTheSessionClockBeforeEachAttempt)
             ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pending() == 1; }, 5000));
             EXPECT_EQ(clock.nextDueIn(), c.waits[i]) << "wait " << i;
             clock.advance(c.waits[i] - 1);
-            QTest::qWait(20);
-            EXPECT_EQ(attempts.load(), int(i) + 1); // not a millisecond early
+            EXPECT_EQ(clock.pending(), 1); // not a millisecond early
+            EXPECT_EQ(attempts.load(), int(i) + 1);
             clock.advance(1);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
