@@ -1,6 +1,7 @@
 // Whatever the service sends that decodes as a wire message maps to records without a crash, and
 // the records it gives survive their own JSON form.
-#include "services/WireMapping.h"
+#include "services/mapping/OperationMapping.h"
+#include "services/mapping/WireMapping.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,5 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)services::activityFromWire(e.activity());
     });
     mapIfDecodes<wire::GuildResponse>(bytes, [](const wire::GuildResponse &g) { (void)services::snapshotFromWire(g); });
+    mapIfDecodes<wire::MessageList>(bytes, [](const wire::MessageList &l) { (void)services::pageFromWire(l); });
+    mapIfDecodes<wire::UserResult>(bytes, [](const wire::UserResult &u) { (void)services::userFromWire(u); });
+    mapIfDecodes<wire::ChatMember>(bytes, [](const wire::ChatMember &m) { (void)services::memberFromWire(m); });
+    mapIfDecodes<wire::LinkPreview>(bytes, [](const wire::LinkPreview &p) { (void)services::linkPreviewFromWire(p); });
     return 0;
 }

@@ -1,64 +1,46 @@
 #include "services/AdminOperations.h"
 
-#include "services/ServiceCore.h"
-#include "services/WireMapping.h"
+#include "services/OperationCall.h"
+#include "services/mapping/OperationMapping.h"
+#include "services/mapping/WireMapping.h"
 
 namespace services {
 
 namespace {
 
-model::ChatMember memberFromWire(const wire::ChatMember &m)
+using Chat = gen::ChatServiceClient;
+
+model::Chat chatOf(const wire::CreateChatResponse &response)
 {
-    model::ChatMember member;
-    member.id = wireText(m.id());
-    member.name = wireText(m.name());
-    member.avatar = wireText(m.avatar());
-    member.initials = wireText(m.initials());
-    member.avatarUrl = wireText(m.avatar_url());
-    member.username = wireText(m.username());
-    member.role = wireText(m.role());
-    if (m.has_admin()) {
-        member.adminRights = m.admin().rights();
-        member.adminTitle = wireText(m.admin().title());
-        member.adminAnon = m.admin().anon();
-    }
-    member.restrictedUntil = m.restricted_until();
-    member.perms = m.perms();
-    return member;
+    return chatFromWire(response.chat());
 }
 
-model::ChatAdminState adminStateFromWire(const wire::ChatAdminState &s)
+model::Chat groupOf(const wire::CreateGroupResponse &response)
 {
-    model::ChatAdminState state;
-    state.kind = wireText(s.kind());
-    state.ownerId = wireText(s.owner_id());
-    state.myRole = wireText(s.my_role());
-    state.myRights = s.my_rights();
-    state.defaultPerms = s.default_perms();
-    state.myRestrictedUntil = s.my_restricted_until();
-    state.slowmodeSeconds = s.slowmode_seconds();
-    state.autodeleteDays = s.autodelete_days();
-    state.historyVisible = s.history_visible();
-    state.membersHidden = s.members_hidden();
-    return state;
+    return chatFromWire(response.chat());
+}
+
+wire::ChatIdRequest chatIdRequest(const QString &chatId)
+{
+    wire::ChatIdRequest request;
+    request.set_chat_id(toWireText(chatId));
+    return request;
 }
 
 } // namespace
 
-AdminOperations::AdminOperations(ServiceCore &core)
-    : m_core(core)
+AdminOperations::AdminOperations(std::weak_ptr<ServiceCore> core)
+    : m_core(std::move(core))
 { }
 
-QCoro::Task<model::Chat> AdminOperations::createChat(QString userId)
+QCoro::Task<Result<model::Chat>> AdminOperations::createChat(QString userId)
 {
     wire::CreateChatRequest request;
     request.set_user_id(toWireText(userId));
-    const gen::Reply<wire::CreateChatResponse> reply = co_await m_core.chat->createChat(std::move(request));
-    throwIfFailed(reply);
-    co_return chatFromWire(reply.value.chat());
+    return mapped(unaryCall(m_core, &Chat::createChat, std::move(request)), &chatOf);
 }
 
-QCoro::Task<model::Chat> AdminOperations::createGroup(
+QCoro::Task<Result<model::Chat>> AdminOperations::createGroup(
     QString name, QString description, QStringList memberIds, QString kind)
 {
     wire::CreateGroupRequest request;
@@ -66,68 +48,49 @@ QCoro::Task<model::Chat> AdminOperations::createGroup(
     request.set_description(toWireText(description));
     addTexts(request.mutable_member_ids(), memberIds);
     request.set_kind(toWireText(kind));
-    const gen::Reply<wire::CreateGroupResponse> reply = co_await m_core.chat->createGroup(std::move(request));
-    if (!reply.ok()) {
-        // The service's own refusal text is meant for the user; the text of a call that never
-        // reached the service is not.
-        const QString message = QString::fromStdString(reply.status.error_message());
-        if (!message.isEmpty() && reply.status.error_code() != grpc::StatusCode::UNAVAILABLE)
-            throw ServiceRefused(message);
-        throw ServiceError::fromStatus(reply.status);
-    }
-    co_return chatFromWire(reply.value.chat());
+    return mapped(unaryCall(m_core, &Chat::createGroup, std::move(request)), &groupOf);
 }
 
-QCoro::Task<std::optional<model::InvitePreview>> AdminOperations::previewInvite(QString token)
+QCoro::Task<Result<model::InvitePreview>> AdminOperations::previewInvite(QString token)
 {
     wire::PreviewInviteRequest request;
     request.set_token(toWireText(token));
-    const gen::Reply<wire::InvitePreview> reply = co_await m_core.chat->previewInvite(std::move(request));
-    if (!reply.ok())
-        co_return std::nullopt;
-    co_return model::InvitePreview{
-        chatFromWire(reply.value.chat()), reply.value.member_count(), reply.value.already_member()};
+    return mapped(unaryCall(m_core, &Chat::previewInvite, std::move(request)), &invitePreviewFromWire);
 }
 
-QCoro::Task<std::optional<model::Chat>> AdminOperations::joinByInvite(QString token)
+QCoro::Task<Result<model::Chat>> AdminOperations::joinByInvite(QString token)
 {
     wire::JoinByInviteRequest request;
     request.set_token(toWireText(token));
-    const gen::Reply<wire::CreateChatResponse> reply = co_await m_core.chat->joinByInvite(std::move(request));
-    if (!reply.ok())
-        co_return std::nullopt;
-    co_return chatFromWire(reply.value.chat());
+    return mapped(unaryCall(m_core, &Chat::joinByInvite, std::move(request)), &chatOf);
 }
 
-QCoro::Task<void> AdminOperations::setChatInfo(QString chatId, QString name, QString description)
+QCoro::Task<VoidResult> AdminOperations::setChatInfo(QString chatId, QString name, QString description)
 {
     wire::SetChatInfoRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_name(toWireText(name));
     request.set_description(toWireText(description));
-    const auto reply = co_await m_core.chat->setChatInfo(std::move(request));
-    logAndThrow("setChatInfo", reply);
+    return discarded(unaryCall(m_core, &Chat::setChatInfo, std::move(request)));
 }
 
-QCoro::Task<std::optional<QString>> AdminOperations::setChatUsername(QString chatId, QString username)
+QCoro::Task<VoidResult> AdminOperations::setChatUsername(QString chatId, QString username)
 {
     wire::SetChatUsernameRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_username(toWireText(username));
-    const gen::Reply<wire::Empty> reply = co_await m_core.chat->setChatUsername(std::move(request));
-    co_return usernameStatus(reply);
+    return discarded(unaryCall(m_core, &Chat::setChatUsername, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::setChatAvatar(QString chatId, QString avatarUrl)
+QCoro::Task<VoidResult> AdminOperations::setChatAvatar(QString chatId, QString avatarUrl)
 {
     wire::SetChatAvatarRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_avatar_url(toWireText(avatarUrl));
-    const auto reply = co_await m_core.chat->setChatAvatar(std::move(request));
-    logAndThrow("setChatAvatar", reply);
+    return discarded(unaryCall(m_core, &Chat::setChatAvatar, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::setChatSettings(QString chatId, ChatSettings settings)
+QCoro::Task<VoidResult> AdminOperations::setChatSettings(QString chatId, ChatSettings settings)
 {
     wire::SetChatSettingsRequest request;
     request.set_chat_id(toWireText(chatId));
@@ -137,123 +100,97 @@ QCoro::Task<void> AdminOperations::setChatSettings(QString chatId, ChatSettings 
     request.set_sign_messages(settings.signMessages);
     request.set_calls_disabled(settings.callsDisabled);
     request.set_members_hidden(settings.membersHidden);
-    const auto reply = co_await m_core.chat->setChatSettings(std::move(request));
-    logAndThrow("setChatSettings", reply);
+    return discarded(unaryCall(m_core, &Chat::setChatSettings, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::setChatPrefs(QString chatId, bool archived, bool mute, bool pin)
+QCoro::Task<VoidResult> AdminOperations::setChatPrefs(QString chatId, bool archived, bool mute, bool pin)
 {
     wire::SetChatPrefsRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_pin(pin);
     request.set_mute(mute);
     request.set_archived(archived);
-    const gen::Reply<wire::Empty> reply = co_await m_core.chat->setChatPrefs(std::move(request));
-    if (!reply.ok())
-        ServiceCore::logFail(QStringLiteral("setChatPrefs"), reply.status);
+    return discarded(unaryCall(m_core, &Chat::setChatPrefs, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::setDefaultPermissions(QString chatId, qint64 perms)
+QCoro::Task<VoidResult> AdminOperations::setDefaultPermissions(QString chatId, qint64 perms)
 {
     wire::SetDefaultPermissionsRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_perms(perms);
-    const auto reply = co_await m_core.chat->setDefaultPermissions(std::move(request));
-    logAndThrow("setDefaultPermissions", reply);
+    return discarded(unaryCall(m_core, &Chat::setDefaultPermissions, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::setDiscussionGroup(QString chatId, QString groupId)
+QCoro::Task<VoidResult> AdminOperations::setDiscussionGroup(QString chatId, QString groupId)
 {
     wire::SetDiscussionGroupRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_group_id(toWireText(groupId));
-    const auto reply = co_await m_core.chat->setDiscussionGroup(std::move(request));
-    throwIfFailed(reply);
+    return discarded(unaryCall(m_core, &Chat::setDiscussionGroup, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::transferOwnership(QString chatId, QString userId)
+QCoro::Task<VoidResult> AdminOperations::transferOwnership(QString chatId, QString userId)
 {
     wire::TransferOwnershipRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_user_id(toWireText(userId));
-    const auto reply = co_await m_core.chat->transferOwnership(std::move(request));
-    logAndThrow("transferOwnership", reply);
+    return discarded(unaryCall(m_core, &Chat::transferOwnership, std::move(request)));
 }
 
-QCoro::Task<bool> AdminOperations::deleteOwnedGroup(QString chatId)
+QCoro::Task<VoidResult> AdminOperations::deleteOwnedGroup(QString chatId)
 {
-    wire::ChatIdRequest request;
-    request.set_chat_id(toWireText(chatId));
-    const gen::Reply<wire::Empty> reply = co_await m_core.chat->deleteChat(std::move(request));
-    co_return reply.ok();
+    return discarded(unaryCall(m_core, &Chat::deleteChat, chatIdRequest(chatId)));
 }
 
-QCoro::Task<std::optional<QList<model::ChatMember>>> AdminOperations::getChatMembers(
+QCoro::Task<Result<QList<model::ChatMember>>> AdminOperations::getChatMembers(
     QString chatId, QString query, QString filter)
 {
     wire::GetChatMembersRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_query(toWireText(query));
     request.set_filter(toWireText(filter));
-    const gen::Reply<wire::ChatMembersResponse> reply = co_await m_core.chat->getChatMembers(std::move(request));
-    if (!reply.ok())
-        co_return std::nullopt;
-    QList<model::ChatMember> members;
-    members.reserve(reply.value.members_size());
-    for (const wire::ChatMember &m : reply.value.members())
-        members.push_back(memberFromWire(m));
-    co_return members;
+    return mapped(
+        unaryCall(m_core, &Chat::getChatMembers, std::move(request)),
+        +[](const wire::ChatMembersResponse &response) { return mapAll(response.members(), &memberFromWire); });
 }
 
-QCoro::Task<std::optional<model::ChatAdminState>> AdminOperations::getChatAdminState(QString chatId)
+QCoro::Task<Result<model::ChatAdminState>> AdminOperations::getChatAdminState(QString chatId)
 {
-    wire::ChatIdRequest request;
-    request.set_chat_id(toWireText(chatId));
-    const gen::Reply<wire::ChatAdminState> reply = co_await m_core.chat->getChatAdminState(std::move(request));
-    if (!reply.ok())
-        co_return std::nullopt;
-    co_return adminStateFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Chat::getChatAdminState, chatIdRequest(chatId)), &adminStateFromWire);
 }
 
-QCoro::Task<void> AdminOperations::addMembers(QString chatId, QStringList userIds)
+QCoro::Task<VoidResult> AdminOperations::addMembers(QString chatId, QStringList userIds)
 {
     wire::AddMembersRequest request;
     request.set_chat_id(toWireText(chatId));
     addTexts(request.mutable_user_ids(), userIds);
-    const auto reply = co_await m_core.chat->addMembers(std::move(request));
-    logAndThrow("addMembers", reply);
+    return discarded(unaryCall(m_core, &Chat::addMembers, std::move(request)));
 }
 
-QCoro::Task<std::optional<QString>> AdminOperations::removeMember(QString chatId, QString userId)
+QCoro::Task<VoidResult> AdminOperations::removeMember(QString chatId, QString userId)
 {
     wire::RemoveMemberRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_user_id(toWireText(userId));
-    const gen::Reply<wire::Empty> reply = co_await m_core.chat->removeMember(std::move(request));
-    if (reply.ok())
-        co_return std::nullopt;
-    if (reply.status.error_code() == grpc::StatusCode::FAILED_PRECONDITION)
-        co_return QStringLiteral("owner");
-    co_return QStringLiteral("error");
+    return discarded(unaryCall(m_core, &Chat::removeMember, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::setMemberRole(
+QCoro::Task<VoidResult> AdminOperations::setMemberRole(
     QString chatId, QString userId, bool admin, bool anon, qint64 rights, QString title)
 {
     wire::SetMemberRoleRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_user_id(toWireText(userId));
     request.set_admin(admin);
-    // The rights message goes with a demotion too: the service clears them from it.
     wire::AdminRights *r = request.mutable_rights();
     r->set_rights(rights);
     r->set_title(toWireText(title));
     r->set_anon(anon);
-    const auto reply = co_await m_core.chat->setMemberRole(std::move(request));
-    logAndThrow("setMemberRole", reply);
+    return discarded(unaryCall(m_core, &Chat::setMemberRole, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::restrictMember(QString chatId, QString userId, qint64 perms, qint64 until, bool lift)
+QCoro::Task<VoidResult> AdminOperations::restrictMember(
+    QString chatId, QString userId, qint64 perms, qint64 until, bool lift)
 {
     wire::RestrictMemberRequest request;
     request.set_chat_id(toWireText(chatId));
@@ -261,77 +198,55 @@ QCoro::Task<void> AdminOperations::restrictMember(QString chatId, QString userId
     request.set_perms(perms);
     request.set_until(until);
     request.set_lift(lift);
-    const auto reply = co_await m_core.chat->restrictMember(std::move(request));
-    logAndThrow("restrictMember", reply);
+    return discarded(unaryCall(m_core, &Chat::restrictMember, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::banMember(QString chatId, QString userId)
+QCoro::Task<VoidResult> AdminOperations::banMember(QString chatId, QString userId)
 {
     wire::BanMemberRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_user_id(toWireText(userId));
-    const auto reply = co_await m_core.chat->banMember(std::move(request));
-    logAndThrow("banMember", reply);
+    return discarded(unaryCall(m_core, &Chat::banMember, std::move(request)));
 }
 
-QCoro::Task<void> AdminOperations::unbanMember(QString chatId, QString userId)
+QCoro::Task<VoidResult> AdminOperations::unbanMember(QString chatId, QString userId)
 {
     wire::UnbanMemberRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_user_id(toWireText(userId));
-    const auto reply = co_await m_core.chat->unbanMember(std::move(request));
-    logAndThrow("unbanMember", reply);
+    return discarded(unaryCall(m_core, &Chat::unbanMember, std::move(request)));
 }
 
-QCoro::Task<QList<model::AdminActionEntry>> AdminOperations::getRecentActions(QString chatId)
+QCoro::Task<Result<QList<model::AdminActionEntry>>> AdminOperations::getRecentActions(QString chatId)
 {
-    wire::ChatIdRequest request;
-    request.set_chat_id(toWireText(chatId));
-    const gen::Reply<wire::RecentActionsResponse> reply = co_await m_core.chat->getRecentActions(std::move(request));
-    QList<model::AdminActionEntry> actions;
-    if (!reply.ok())
-        co_return actions;
-    actions.reserve(reply.value.actions_size());
-    for (const wire::AdminActionPb &a : reply.value.actions())
-        actions.push_back(
-            model::AdminActionEntry{wireText(a.actor()), wireText(a.action()), wireText(a.target()), a.at()});
-    co_return actions;
+    return mapped(
+        unaryCall(m_core, &Chat::getRecentActions, chatIdRequest(chatId)),
+        +[](const wire::RecentActionsResponse &response) { return mapAll(response.actions(), &adminActionFromWire); });
 }
 
-QCoro::Task<QList<model::InviteLink>> AdminOperations::listInviteLinks(QString chatId)
+QCoro::Task<Result<QList<model::InviteLink>>> AdminOperations::listInviteLinks(QString chatId)
 {
-    wire::ChatIdRequest request;
-    request.set_chat_id(toWireText(chatId));
-    const gen::Reply<wire::InviteLinkList> reply = co_await m_core.chat->listInviteLinks(std::move(request));
-    QList<model::InviteLink> links;
-    if (!reply.ok())
-        co_return links;
-    links.reserve(reply.value.links_size());
-    for (const wire::InviteLinkPb &link : reply.value.links())
-        links.push_back(inviteFromWire(link));
-    co_return links;
+    return mapped(
+        unaryCall(m_core, &Chat::listInviteLinks, chatIdRequest(chatId)),
+        +[](const wire::InviteLinkList &list) { return mapAll(list.links(), &inviteFromWire); });
 }
 
-QCoro::Task<std::optional<model::InviteLink>> AdminOperations::createInviteLink(
+QCoro::Task<Result<model::InviteLink>> AdminOperations::createInviteLink(
     QString chatId, qint64 expiresAt, int usageLimit)
 {
     wire::CreateInviteLinkRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_expires_at(expiresAt);
     request.set_usage_limit(usageLimit);
-    const gen::Reply<wire::InviteLinkPb> reply = co_await m_core.chat->createInviteLink(std::move(request));
-    if (!reply.ok())
-        co_return std::nullopt;
-    co_return inviteFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Chat::createInviteLink, std::move(request)), &inviteFromWire);
 }
 
-QCoro::Task<void> AdminOperations::revokeInviteLink(QString chatId, QString token)
+QCoro::Task<VoidResult> AdminOperations::revokeInviteLink(QString chatId, QString token)
 {
     wire::RevokeInviteLinkRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_token(toWireText(token));
-    const auto reply = co_await m_core.chat->revokeInviteLink(std::move(request));
-    logAndThrow("revokeInviteLink", reply);
+    return discarded(unaryCall(m_core, &Chat::revokeInviteLink, std::move(request)));
 }
 
 } // namespace services

@@ -5,12 +5,16 @@
 #include "services/ServiceErrors.h"
 #include "services/storage/DeviceInstall.h"
 
+#include <QLoggingCategory>
 #include <grpcpp/channel.h>
+
+Q_LOGGING_CATEGORY(lcAuthInterceptor, "app.services.auth")
 
 namespace services {
 
-AuthInterceptor::AuthInterceptor(TokenProvider tokenProvider)
+AuthInterceptor::AuthInterceptor(TokenProvider tokenProvider, std::shared_ptr<const PermanentBan> ban)
     : m_tokenProvider(std::move(tokenProvider))
+    , m_ban(std::move(ban))
 { }
 
 gen::CallOptions AuthInterceptor::withAuth(const gen::CallOptions &options) const
@@ -31,9 +35,10 @@ gen::CallOptions AuthInterceptor::withAuth(const gen::CallOptions &options) cons
 QCoro::Task<grpc::Status> AuthInterceptor::interceptUnary(
     const gen::MethodInfo &, const google::protobuf::Message &, gen::CallOptions options, UnaryInvoker invoker)
 {
+    const std::shared_ptr<const PermanentBan> ban = m_ban; // the call's stub keeps this interceptor alive
     grpc::Status status = co_await invoker(withAuth(options));
-    if (!status.ok())
-        PermanentBan::note(status);
+    if (!status.ok() && ban)
+        ban->note(status);
     co_return status;
 }
 
@@ -45,27 +50,30 @@ gen::CallOptions AuthInterceptor::interceptStreaming(
 
 void PermanentBan::setOnBanned(std::function<void()> hook)
 {
-    s_onBanned = std::move(hook);
+    m_onBanned = std::move(hook);
 }
 
-void PermanentBan::note(const grpc::Status &status)
+void PermanentBan::note(const grpc::Status &status) const
 {
-    if (!isPermanentBanError(status) || !s_onBanned)
+    if (!isPermanentBanError(status) || !m_onBanned)
         return;
     try {
-        s_onBanned();
+        m_onBanned();
+    } catch (const std::exception &error) {
+        // The observer never turns into a failure of the call.
+        qCWarning(lcAuthInterceptor).noquote().nospace() << "[AuthInterceptor] ban hook failed: " << error.what();
     } catch (...) {
-        // The observer never turns into a failure of its own.
+        qCWarning(lcAuthInterceptor).noquote().nospace() << "[AuthInterceptor] ban hook failed: unknown error";
     }
 }
 
-std::unique_ptr<gen::AuthServiceClient> buildAuthClient(
-    TokenProvider tokenProvider, std::shared_ptr<grpc::ChannelInterface> channel)
+std::unique_ptr<gen::AuthServiceClient> buildAuthClient(TokenProvider tokenProvider,
+    std::shared_ptr<grpc::ChannelInterface> channel, std::shared_ptr<const PermanentBan> ban)
 {
     if (!channel)
         channel = grpcChannel();
     return std::make_unique<gen::AuthServiceClient>(std::move(channel), gen::CallOptions{},
-        gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(std::move(tokenProvider))});
+        gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(std::move(tokenProvider), std::move(ban))});
 }
 
 } // namespace services

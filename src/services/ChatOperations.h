@@ -16,6 +16,7 @@
 #include "models/SuggestionPost.h"
 #include "models/UserResult.h"
 #include "models/VoiceData.h"
+#include "services/Result.h"
 #include "services/ServiceResults.h"
 
 #include <QCoro/QCoroTask>
@@ -23,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace services {
@@ -45,76 +47,70 @@ struct SendParts
     std::optional<model::VoiceData> voice;
 };
 
-// The everyday chat and message operations of the server client. Each is one call whose failure
-// behaviour is fixed per operation: reads give nothing or an empty list, fire-and-forget writes log
-// a line, message actions log and throw ServiceError, and a few pass the ServiceError on unlogged.
+// The everyday chat and message operations of one session. Each gives the Result of its one call
+// (the two big reads retry transient failures on the session's clock); what a caller shows for a
+// failure is chosen by FailureStyle. Once the session is gone every operation ends with
+// Result::closed() and touches nothing of it.
 class ChatOperations
 {
 public:
-    explicit ChatOperations(ServiceCore &core);
-    virtual ~ChatOperations();
+    explicit ChatOperations(std::weak_ptr<ServiceCore> core);
 
-    // Reads with the bounded retry; the last failure is thrown as ServiceError.
-    QCoro::Task<QList<model::Chat>> fetchChats();
-    QCoro::Task<HistoryPage> fetchHistory(QString chatId, qint64 beforeSeq = 0, int limit = 0);
+    QCoro::Task<Result<QList<model::Chat>>> fetchChats();
+    // Encrypted texts of the page are opened through the session's opener.
+    QCoro::Task<Result<HistoryPage>> fetchHistory(QString chatId, qint64 beforeSeq = 0, int limit = 0);
+    // The server's copy of the sent message. A slow-mode or write-ban refusal is also told to the session's
+    // callbacks.
+    QCoro::Task<Result<model::Message>> sendText(QString chatId, QString text, SendParts parts = {});
 
-    // The server's copy of the sent message, or nothing when the send failed.
-    QCoro::Task<std::optional<model::Message>> sendText(QString chatId, QString text, SendParts parts = {});
+    QCoro::Task<VoidResult> setDraft(QString chatId, QString draft);
+    QCoro::Task<VoidResult> markRead(QString chatId, int count, qint64 upToSeq);
+    QCoro::Task<VoidResult> markUnread(QString chatId, bool unread);
+    QCoro::Task<VoidResult> sendTyping(QString chatId, QString action = {});
+    QCoro::Task<VoidResult> setActivity(model::Activity activity);
+    QCoro::Task<VoidResult> ring(QString chatId, QString kind, QString mode);
 
-    // Fire-and-forget: a failure is logged.
-    QCoro::Task<void> setDraft(QString chatId, QString draft);
-    QCoro::Task<void> markRead(QString chatId, int count, qint64 upToSeq);
-    QCoro::Task<void> markUnread(QString chatId, bool unread);
-    QCoro::Task<void> sendTyping(QString chatId, QString action = {});
-
-    // Silent: a failure is ignored, except a failed "ring" or "invite", which is thrown.
-    QCoro::Task<void> setActivity(model::Activity activity);
-    QCoro::Task<void> ring(QString chatId, QString kind, QString mode);
-
-    // Message actions: a failure is logged and thrown.
-    QCoro::Task<void> editMessage(QString chatId, QString messageId, QString text);
-    QCoro::Task<void> deleteMessage(QString chatId, QString messageId);
-    QCoro::Task<void> pinMessage(QString chatId, QString messageId);
-    QCoro::Task<void> reactMessage(QString chatId, QString messageId, QString emoji);
-    QCoro::Task<void> clearHistory(QString chatId);
-
-    QCoro::Task<bool> forwardMessages(QString fromChatId, QStringList messageIds, QStringList toChatIds,
+    QCoro::Task<VoidResult> editMessage(QString chatId, QString messageId, QString text);
+    QCoro::Task<VoidResult> deleteMessage(QString chatId, QString messageId);
+    QCoro::Task<VoidResult> pinMessage(QString chatId, QString messageId);
+    QCoro::Task<VoidResult> reactMessage(QString chatId, QString messageId, QString emoji);
+    QCoro::Task<VoidResult> clearHistory(QString chatId);
+    QCoro::Task<VoidResult> forwardMessages(QString fromChatId, QStringList messageIds, QStringList toChatIds,
         bool hideCaptions = false, bool hideSender = false);
-    // Whether the GIF is now a favourite; a failure is thrown.
-    QCoro::Task<bool> toggleFavoriteGif(model::GifData gif);
+    // Whether the GIF is now a favourite.
+    QCoro::Task<Result<bool>> toggleFavoriteGif(model::GifData gif);
 
-    // Poll changes: the updated poll, or nothing (a failure is logged).
-    QCoro::Task<std::optional<model::PollData>> votePoll(QString chatId, QString messageId, QStringList optionIds);
-    QCoro::Task<std::optional<model::PollData>> addPollOption(QString chatId, QString messageId, QString text);
-    QCoro::Task<std::optional<model::PollData>> closePoll(QString chatId, QString messageId);
+    // The updated poll; nothing when the answer carries none.
+    QCoro::Task<Result<std::optional<model::PollData>>> votePoll(
+        QString chatId, QString messageId, QStringList optionIds);
+    QCoro::Task<Result<std::optional<model::PollData>>> addPollOption(QString chatId, QString messageId, QString text);
+    QCoro::Task<Result<std::optional<model::PollData>>> closePoll(QString chatId, QString messageId);
 
-    // Lookups that never fail towards the caller.
-    QCoro::Task<std::optional<model::UserResult>> getUser(QString userId);
-    QCoro::Task<QList<model::GifData>> listFavoriteGifs();
-    QCoro::Task<QList<model::GroupResult>> searchGroups(QString query);
-    QCoro::Task<QList<model::MessageHit>> searchMessages(QString query);
-    // Nothing for an encrypted text; an unavailable translation (ok false) when the service is down.
-    QCoro::Task<std::optional<TranslationResult>> translateText(QString text, QString targetLang);
-    QCoro::Task<std::optional<model::LinkPreview>> unfurlLink(QString url);
-    QCoro::Task<HistoryPage> getThread(QString chatId, QString rootMessageId);
-    QCoro::Task<std::optional<DiscussionInfo>> getDiscussion(QString chatId, QString postId);
+    QCoro::Task<Result<model::UserResult>> getUser(QString userId);
+    QCoro::Task<Result<QList<model::GifData>>> listFavoriteGifs();
+    QCoro::Task<Result<QList<model::GroupResult>>> searchGroups(QString query);
+    // Encrypted hits show the text this device opened earlier, or the placeholder.
+    QCoro::Task<Result<QList<model::MessageHit>>> searchMessages(QString query);
+    // An encrypted or wrapped text is never sent: InvalidInput without a call.
+    QCoro::Task<Result<TranslationResult>> translateText(QString text, QString targetLang);
+    // Nothing when the answer has no title, description or image.
+    QCoro::Task<Result<std::optional<model::LinkPreview>>> unfurlLink(QString url);
+    QCoro::Task<Result<HistoryPage>> getThread(QString chatId, QString rootMessageId);
+    // Nothing when no discussion group is linked.
+    QCoro::Task<Result<std::optional<DiscussionInfo>>> getDiscussion(QString chatId, QString postId);
 
-    // Failures reach the caller as ServiceError, unlogged.
-    QCoro::Task<QList<model::UserResult>> searchUsers(QString query);
-    QCoro::Task<QList<model::SuggestionPost>> listSuggestions(QString chatId);
-    QCoro::Task<void> suggestPost(QString chatId, QString text);
-    QCoro::Task<void> approveSuggestion(QString chatId, QString suggestionId);
-    QCoro::Task<void> rejectSuggestion(QString chatId, QString suggestionId);
+    // One leading "@" of the query is dropped.
+    QCoro::Task<Result<QList<model::UserResult>>> searchUsers(QString query);
+    QCoro::Task<Result<QList<model::SuggestionPost>>> listSuggestions(QString chatId);
+    QCoro::Task<VoidResult> suggestPost(QString chatId, QString text);
+    QCoro::Task<VoidResult> approveSuggestion(QString chatId, QString suggestionId);
+    QCoro::Task<VoidResult> rejectSuggestion(QString chatId, QString suggestionId);
 
     static constexpr int kSearchMessagesLimit = 50;
     static constexpr int kThreadPageLimit = 50;
 
-protected:
-    // The plaintext this device opened earlier for an encrypted message, if it kept one. The client
-    // answers from its cache of opened texts; without one every encrypted hit shows the placeholder.
-    virtual QCoro::Task<std::optional<QString>> openedText(QString messageId, QString ciphertext);
-
-    ServiceCore &m_core;
+private:
+    std::weak_ptr<ServiceCore> m_core;
 };
 
 } // namespace services

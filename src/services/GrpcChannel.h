@@ -20,10 +20,12 @@ struct ChannelTarget
     static ChannelTarget serviceHost();
 };
 
-// A TLS channel with the client's settings (idle connections closed after 300 s, no deadlines).
+// A TLS channel with the client's settings (idle connections closed after 300 s, no deadlines). gRPC
+// C++ 1.51 has no client-side maximum connection age, so the 3,000 s limit is kept by the session,
+// which opens a new channel for new calls (ServiceCore::renewChannelIfOld).
 std::shared_ptr<grpc::Channel> makeChannel(const ChannelTarget &target);
 
-// The one channel of the process, made on first use and never closed.
+// A shared channel made on first use and never closed, for account clients built before any session.
 std::shared_ptr<grpc::Channel> grpcChannel();
 
 } // namespace services

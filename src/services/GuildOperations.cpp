@@ -1,19 +1,14 @@
 #include "services/GuildOperations.h"
 
-#include "services/ServiceCore.h"
-#include "services/WireMapping.h"
+#include "services/OperationCall.h"
+#include "services/mapping/OperationMapping.h"
+#include "services/mapping/WireMapping.h"
 
 namespace services {
 
 namespace {
 
-// True on success; a failure is logged.
-template <typename T> bool logged(const char *operation, const gen::Reply<T> &reply)
-{
-    if (!reply.ok())
-        ServiceCore::logFail(QLatin1String(operation), reply.status);
-    return reply.ok();
-}
+using Guild = gen::GuildServiceClient;
 
 wire::GuildIdRequest guildIdRequest(const QString &guildId)
 {
@@ -24,31 +19,23 @@ wire::GuildIdRequest guildIdRequest(const QString &guildId)
 
 } // namespace
 
-GuildOperations::GuildOperations(ServiceCore &core)
-    : m_core(core)
+GuildOperations::GuildOperations(std::weak_ptr<ServiceCore> core)
+    : m_core(std::move(core))
 { }
 
-QCoro::Task<QList<model::Guild>> GuildOperations::fetchGuilds()
+QCoro::Task<Result<QList<model::Guild>>> GuildOperations::fetchGuilds()
 {
-    const gen::Reply<wire::GuildList> reply = co_await m_core.guild->getGuilds(wire::Empty());
-    QList<model::Guild> guilds;
-    if (!logged("fetchGuilds", reply))
-        co_return guilds;
-    guilds.reserve(reply.value.guilds_size());
-    for (const wire::Guild &g : reply.value.guilds())
-        guilds.push_back(guildFromWire(g));
-    co_return guilds;
+    return mapped(
+        unaryCall(m_core, &Guild::getGuilds, wire::Empty()),
+        +[](const wire::GuildList &list) { return mapAll(list.guilds(), &guildFromWire); });
 }
 
-QCoro::Task<std::optional<model::GuildSnapshot>> GuildOperations::getGuild(QString guildId)
+QCoro::Task<Result<model::GuildSnapshot>> GuildOperations::getGuild(QString guildId)
 {
-    const gen::Reply<wire::GuildResponse> reply = co_await m_core.guild->getGuild(guildIdRequest(guildId));
-    if (!logged("getGuild", reply))
-        co_return std::nullopt;
-    co_return snapshotFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Guild::getGuild, guildIdRequest(guildId)), &snapshotFromWire);
 }
 
-QCoro::Task<QList<model::GuildMemberInfo>> GuildOperations::getGuildMembers(QString guildId, QString query)
+QCoro::Task<Result<QList<model::GuildMemberInfo>>> GuildOperations::getGuildMembers(QString guildId, QString query)
 {
     Q_UNUSED(query);
     wire::GetGuildMembersRequest request;
@@ -56,84 +43,49 @@ QCoro::Task<QList<model::GuildMemberInfo>> GuildOperations::getGuildMembers(QStr
     request.set_query(std::string());
     request.set_limit(0);
     request.set_offset(0);
-    const gen::Reply<wire::GuildMemberList> reply = co_await m_core.guild->getGuildMembers(std::move(request));
-    QList<model::GuildMemberInfo> members;
-    if (!logged("getGuildMembers", reply))
-        co_return members;
-    members.reserve(reply.value.members_size());
-    for (const wire::GuildMember &m : reply.value.members())
-        members.push_back(guildMemberFromWire(m));
-    co_return members;
+    return mapped(
+        unaryCall(m_core, &Guild::getGuildMembers, std::move(request)),
+        +[](const wire::GuildMemberList &list) { return mapAll(list.members(), &guildMemberFromWire); });
 }
 
-QCoro::Task<QList<model::GuildBan>> GuildOperations::listGuildBans(QString guildId)
+QCoro::Task<Result<QList<model::GuildBan>>> GuildOperations::listGuildBans(QString guildId)
 {
-    const gen::Reply<wire::GuildBanList> reply = co_await m_core.guild->listGuildBans(guildIdRequest(guildId));
-    QList<model::GuildBan> bans;
-    if (!reply.ok())
-        co_return bans;
-    bans.reserve(reply.value.bans_size());
-    for (const wire::GuildBan &b : reply.value.bans())
-        bans.push_back(
-            model::GuildBan{wireText(b.user_id()), wireText(b.name()), wireText(b.avatar_url()), wireText(b.reason())});
-    co_return bans;
+    return mapped(
+        unaryCall(m_core, &Guild::listGuildBans, guildIdRequest(guildId)),
+        +[](const wire::GuildBanList &list) { return mapAll(list.bans(), &guildBanFromWire); });
 }
 
-QCoro::Task<QList<model::AuditEntry>> GuildOperations::getGuildAuditLog(QString guildId)
+QCoro::Task<Result<QList<model::AuditEntry>>> GuildOperations::getGuildAuditLog(QString guildId)
 {
-    const gen::Reply<wire::GuildAuditLog> reply = co_await m_core.guild->getGuildAuditLog(guildIdRequest(guildId));
-    QList<model::AuditEntry> entries;
-    if (!reply.ok())
-        co_return entries;
-    entries.reserve(reply.value.entries_size());
-    for (const wire::AuditEntry &e : reply.value.entries())
-        entries.push_back(
-            model::AuditEntry{wireText(e.actor()), wireText(e.action()), wireText(e.target()), wireText(e.detail())});
-    co_return entries;
+    return mapped(
+        unaryCall(m_core, &Guild::getGuildAuditLog, guildIdRequest(guildId)),
+        +[](const wire::GuildAuditLog &log) { return mapAll(log.entries(), &auditEntryFromWire); });
 }
 
-QCoro::Task<std::optional<model::GuildInvitePreview>> GuildOperations::previewGuildInvite(QString slug)
+QCoro::Task<Result<model::GuildInvitePreview>> GuildOperations::previewGuildInvite(QString slug)
 {
     wire::GuildSlugRequest request;
     request.set_slug(toWireText(slug));
-    const gen::Reply<wire::GuildInvitePreview> reply = co_await m_core.guild->previewGuildInvite(std::move(request));
-    if (!reply.ok())
-        co_return std::nullopt;
-    co_return model::GuildInvitePreview{guildFromWire(reply.value.guild()), reply.value.already_member()};
+    return mapped(unaryCall(m_core, &Guild::previewGuildInvite, std::move(request)), &guildInvitePreviewFromWire);
 }
 
-QCoro::Task<std::optional<model::GuildSnapshot>> GuildOperations::createGuild(QString name, QString templateName)
+QCoro::Task<Result<model::GuildSnapshot>> GuildOperations::createGuild(QString name, QString templateName)
 {
     wire::CreateGuildRequest request;
     request.set_name(toWireText(name));
     request.set_icon_url(std::string());
     request.set_template_(toWireText(templateName));
-    const gen::Reply<wire::GuildResponse> reply = co_await m_core.guild->createGuild(std::move(request));
-    if (reply.ok())
-        co_return snapshotFromWire(reply.value);
-    // A call that never reached the service is no refusal: its text is not meant for the user.
-    if (reply.status.error_code() == grpc::StatusCode::UNAVAILABLE) {
-        ServiceCore::logFail(QStringLiteral("createGuild"), reply.status);
-        co_return std::nullopt;
-    }
-    // The service's own refusal text is meant for the user; a bare refusal is dropped quietly.
-    const QString message = QString::fromStdString(reply.status.error_message());
-    if (!message.isEmpty())
-        throw ServiceRefused(message);
-    co_return std::nullopt;
+    return mapped(unaryCall(m_core, &Guild::createGuild, std::move(request)), &snapshotFromWire);
 }
 
-QCoro::Task<std::optional<model::GuildSnapshot>> GuildOperations::joinGuildBySlug(QString slug)
+QCoro::Task<Result<model::GuildSnapshot>> GuildOperations::joinGuildBySlug(QString slug)
 {
     wire::GuildSlugRequest request;
     request.set_slug(toWireText(slug));
-    const gen::Reply<wire::GuildResponse> reply = co_await m_core.guild->joinGuildByInvite(std::move(request));
-    if (!logged("joinGuildBySlug", reply))
-        co_return std::nullopt;
-    co_return snapshotFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Guild::joinGuildByInvite, std::move(request)), &snapshotFromWire);
 }
 
-QCoro::Task<std::optional<model::Guild>> GuildOperations::updateGuild(QString guildId, GuildChanges changes)
+QCoro::Task<Result<model::Guild>> GuildOperations::updateGuild(QString guildId, GuildChanges changes)
 {
     wire::UpdateGuildRequest request;
     request.set_guild_id(toWireText(guildId));
@@ -143,47 +95,38 @@ QCoro::Task<std::optional<model::Guild>> GuildOperations::updateGuild(QString gu
     request.set_banner_url(toWireText(changes.bannerUrl));
     request.set_accent(toWireText(changes.accent));
     request.set_system_channel_id(toWireText(changes.systemChannelId));
-    const gen::Reply<wire::Guild> reply = co_await m_core.guild->updateGuild(std::move(request));
-    if (!logged("updateGuild", reply))
-        co_return std::nullopt;
-    co_return guildFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Guild::updateGuild, std::move(request)), &guildFromWire);
 }
 
-QCoro::Task<std::optional<QString>> GuildOperations::setGuildUsername(QString guildId, QString username)
+QCoro::Task<VoidResult> GuildOperations::setGuildUsername(QString guildId, QString username)
 {
     wire::SetGuildUsernameRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_username(toWireText(username));
-    const gen::Reply<wire::Empty> reply = co_await m_core.guild->setGuildUsername(std::move(request));
-    co_return usernameStatus(reply);
+    return discarded(unaryCall(m_core, &Guild::setGuildUsername, std::move(request)));
 }
 
-QCoro::Task<bool> GuildOperations::leaveGuild(QString guildId)
+QCoro::Task<VoidResult> GuildOperations::leaveGuild(QString guildId)
 {
-    const auto reply = co_await m_core.guild->leaveGuild(guildIdRequest(guildId));
-    co_return logged("leaveGuild", reply);
+    return discarded(unaryCall(m_core, &Guild::leaveGuild, guildIdRequest(guildId)));
 }
 
-QCoro::Task<bool> GuildOperations::deleteGuild(QString guildId)
+QCoro::Task<VoidResult> GuildOperations::deleteGuild(QString guildId)
 {
-    const auto reply = co_await m_core.guild->deleteGuild(guildIdRequest(guildId));
-    co_return logged("deleteGuild", reply);
+    return discarded(unaryCall(m_core, &Guild::deleteGuild, guildIdRequest(guildId)));
 }
 
-QCoro::Task<std::optional<model::InviteLink>> GuildOperations::createGuildInvite(
+QCoro::Task<Result<model::InviteLink>> GuildOperations::createGuildInvite(
     QString guildId, qint64 expiresAt, int usageLimit)
 {
     wire::CreateGuildInviteRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_expires_at(expiresAt);
     request.set_usage_limit(usageLimit);
-    const gen::Reply<wire::InviteLinkPb> reply = co_await m_core.guild->createGuildInvite(std::move(request));
-    if (!logged("createGuildInvite", reply))
-        co_return std::nullopt;
-    co_return inviteFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Guild::createGuildInvite, std::move(request)), &inviteFromWire);
 }
 
-QCoro::Task<std::optional<model::Chat>> GuildOperations::createGuildChannel(
+QCoro::Task<Result<model::Chat>> GuildOperations::createGuildChannel(
     QString guildId, QString name, QString kind, QString parentId)
 {
     wire::CreateChannelRequest request;
@@ -192,33 +135,26 @@ QCoro::Task<std::optional<model::Chat>> GuildOperations::createGuildChannel(
     request.set_kind(toWireText(kind));
     request.set_parent_id(toWireText(parentId));
     request.set_topic(std::string());
-    const gen::Reply<wire::Chat> reply = co_await m_core.guild->createChannel(std::move(request));
-    if (!logged("createGuildChannel", reply))
-        co_return std::nullopt;
-    co_return chatFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Guild::createChannel, std::move(request)), &chatFromWire);
 }
 
-QCoro::Task<bool> GuildOperations::deleteGuildChannel(QString guildId, QString channelId)
+QCoro::Task<VoidResult> GuildOperations::deleteGuildChannel(QString guildId, QString channelId)
 {
     wire::DeleteChannelRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_channel_id(toWireText(channelId));
-    const auto reply = co_await m_core.guild->deleteChannel(std::move(request));
-    co_return logged("deleteGuildChannel", reply);
+    return discarded(unaryCall(m_core, &Guild::deleteChannel, std::move(request)));
 }
 
-QCoro::Task<std::optional<model::GuildCategory>> GuildOperations::createGuildCategory(QString guildId, QString name)
+QCoro::Task<Result<model::GuildCategory>> GuildOperations::createGuildCategory(QString guildId, QString name)
 {
     wire::CreateCategoryRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_name(toWireText(name));
-    const gen::Reply<wire::GuildCategory> reply = co_await m_core.guild->createCategory(std::move(request));
-    if (!logged("createGuildCategory", reply))
-        co_return std::nullopt;
-    co_return categoryFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Guild::createCategory, std::move(request)), &categoryFromWire);
 }
 
-QCoro::Task<void> GuildOperations::reorderChannels(QString guildId, std::vector<ChannelMove> moves)
+QCoro::Task<VoidResult> GuildOperations::reorderChannels(QString guildId, std::vector<ChannelMove> moves)
 {
     wire::ReorderChannelsRequest request;
     request.set_guild_id(toWireText(guildId));
@@ -232,11 +168,10 @@ QCoro::Task<void> GuildOperations::reorderChannels(QString guildId, std::vector<
         if (move.position)
             p->set_position(*move.position);
     }
-    const auto reply = co_await m_core.guild->reorderChannels(std::move(request));
-    logAndThrow("reorderChannels", reply);
+    return discarded(unaryCall(m_core, &Guild::reorderChannels, std::move(request)));
 }
 
-QCoro::Task<std::optional<model::GuildRole>> GuildOperations::createRole(
+QCoro::Task<Result<model::GuildRole>> GuildOperations::createRole(
     QString guildId, QString name, QString color, qint64 perms)
 {
     wire::CreateRoleRequest request;
@@ -246,14 +181,10 @@ QCoro::Task<std::optional<model::GuildRole>> GuildOperations::createRole(
     request.set_perms(perms);
     request.set_hoist(false);
     request.set_mentionable(false);
-    const gen::Reply<wire::Role> reply = co_await m_core.guild->createRole(std::move(request));
-    if (!logged("createRole", reply))
-        co_return std::nullopt;
-    co_return roleFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Guild::createRole, std::move(request)), &roleFromWire);
 }
 
-QCoro::Task<std::optional<model::GuildRole>> GuildOperations::updateRole(
-    QString guildId, QString roleId, RoleChanges changes)
+QCoro::Task<Result<model::GuildRole>> GuildOperations::updateRole(QString guildId, QString roleId, RoleChanges changes)
 {
     wire::UpdateRoleRequest request;
     request.set_guild_id(toWireText(guildId));
@@ -263,82 +194,70 @@ QCoro::Task<std::optional<model::GuildRole>> GuildOperations::updateRole(
     request.set_perms(changes.perms);
     request.set_hoist(changes.hoist);
     request.set_mentionable(changes.mentionable);
-    const gen::Reply<wire::Role> reply = co_await m_core.guild->updateRole(std::move(request));
-    if (!logged("updateRole", reply))
-        co_return std::nullopt;
-    co_return roleFromWire(reply.value);
+    return mapped(unaryCall(m_core, &Guild::updateRole, std::move(request)), &roleFromWire);
 }
 
-QCoro::Task<bool> GuildOperations::deleteRole(QString guildId, QString roleId)
+QCoro::Task<VoidResult> GuildOperations::deleteRole(QString guildId, QString roleId)
 {
     wire::DeleteRoleRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_role_id(toWireText(roleId));
-    const gen::Reply<wire::Empty> reply = co_await m_core.guild->deleteRole(std::move(request));
-    co_return reply.ok();
+    return discarded(unaryCall(m_core, &Guild::deleteRole, std::move(request)));
 }
 
-QCoro::Task<void> GuildOperations::banGuildMember(QString guildId, QString userId, QString reason)
+QCoro::Task<VoidResult> GuildOperations::banGuildMember(QString guildId, QString userId, QString reason)
 {
     wire::BanGuildMemberRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_user_id(toWireText(userId));
     request.set_reason(toWireText(reason));
-    const auto reply = co_await m_core.guild->banGuildMember(std::move(request));
-    logAndThrow("banGuildMember", reply);
+    return discarded(unaryCall(m_core, &Guild::banGuildMember, std::move(request)));
 }
 
-QCoro::Task<void> GuildOperations::unbanGuildMember(QString guildId, QString userId)
+QCoro::Task<VoidResult> GuildOperations::unbanGuildMember(QString guildId, QString userId)
 {
     wire::UnbanGuildMemberRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_user_id(toWireText(userId));
-    const auto reply = co_await m_core.guild->unbanGuildMember(std::move(request));
-    logAndThrow("unbanGuildMember", reply);
+    return discarded(unaryCall(m_core, &Guild::unbanGuildMember, std::move(request)));
 }
 
-QCoro::Task<void> GuildOperations::kickGuildMember(QString guildId, QString userId, QString reason)
+QCoro::Task<VoidResult> GuildOperations::kickGuildMember(QString guildId, QString userId, QString reason)
 {
     wire::KickGuildMemberRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_user_id(toWireText(userId));
     request.set_reason(toWireText(reason));
-    const auto reply = co_await m_core.guild->kickGuildMember(std::move(request));
-    logAndThrow("kickGuildMember", reply);
+    return discarded(unaryCall(m_core, &Guild::kickGuildMember, std::move(request)));
 }
 
-QCoro::Task<void> GuildOperations::timeoutMember(QString guildId, QString userId, qint64 untilMs, QString reason)
+QCoro::Task<VoidResult> GuildOperations::timeoutMember(QString guildId, QString userId, qint64 untilMs, QString reason)
 {
     wire::TimeoutMemberRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_user_id(toWireText(userId));
     request.set_until_ms(untilMs);
     request.set_reason(toWireText(reason));
-    const auto reply = co_await m_core.guild->timeoutMember(std::move(request));
-    logAndThrow("timeoutMember", reply);
+    return discarded(unaryCall(m_core, &Guild::timeoutMember, std::move(request)));
 }
 
-QCoro::Task<std::optional<model::VoiceJoin>> GuildOperations::joinVoice(QString guildId, QString channelId)
+QCoro::Task<Result<model::VoiceJoin>> GuildOperations::joinVoice(QString guildId, QString channelId)
 {
     wire::JoinVoiceRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_channel_id(toWireText(channelId));
-    const gen::Reply<wire::JoinVoiceResponse> reply = co_await m_core.guild->joinVoice(std::move(request));
-    if (!logged("joinVoice", reply))
-        co_return std::nullopt;
-    co_return model::VoiceJoin{wireText(reply.value.url()), wireText(reply.value.token()), reply.value.configured()};
+    return mapped(unaryCall(m_core, &Guild::joinVoice, std::move(request)), &voiceJoinFromWire);
 }
 
-QCoro::Task<void> GuildOperations::leaveVoice(QString guildId, QString channelId)
+QCoro::Task<VoidResult> GuildOperations::leaveVoice(QString guildId, QString channelId)
 {
     wire::LeaveVoiceRequest request;
     request.set_guild_id(toWireText(guildId));
     request.set_channel_id(toWireText(channelId));
-    const auto reply = co_await m_core.guild->leaveVoice(std::move(request));
-    logged("leaveVoice", reply);
+    return discarded(unaryCall(m_core, &Guild::leaveVoice, std::move(request)));
 }
 
-QCoro::Task<void> GuildOperations::updateVoiceState(
+QCoro::Task<VoidResult> GuildOperations::updateVoiceState(
     QString guildId, QString channelId, bool deafened, bool muted, bool streaming)
 {
     wire::UpdateVoiceStateRequest request;
@@ -348,8 +267,7 @@ QCoro::Task<void> GuildOperations::updateVoiceState(
     request.set_deafened(deafened);
     request.set_streaming(streaming);
     request.set_video(false);
-    const auto reply = co_await m_core.guild->updateVoiceState(std::move(request));
-    logged("updateVoiceState", reply);
+    return discarded(unaryCall(m_core, &Guild::updateVoiceState, std::move(request)));
 }
 
 } // namespace services

@@ -11,11 +11,13 @@
 #include "models/GuildSnapshot.h"
 #include "models/InviteLink.h"
 #include "models/VoiceJoin.h"
+#include "services/Result.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,54 +54,54 @@ struct RoleChanges
     qint64 perms = 0;
 };
 
-// Guild operations of the server client: reading, creating, joining and leaving guilds, channels and
-// categories, roles, member moderation and voice rooms. Reads give nothing or an empty list (most log
-// the failure); member moderation logs and throws ServiceError.
+// Guild operations of one session: reading, creating, joining and leaving guilds, channels and
+// categories, roles, member moderation and voice rooms. Each gives the Result of its one call; what a
+// caller shows for a failure is chosen by FailureStyle. Once the session is gone every operation ends
+// with Result::closed().
 class GuildOperations
 {
 public:
-    explicit GuildOperations(ServiceCore &core);
+    explicit GuildOperations(std::weak_ptr<ServiceCore> core);
 
-    QCoro::Task<QList<model::Guild>> fetchGuilds();
-    QCoro::Task<std::optional<model::GuildSnapshot>> getGuild(QString guildId);
+    QCoro::Task<Result<QList<model::Guild>>> fetchGuilds();
+    QCoro::Task<Result<model::GuildSnapshot>> getGuild(QString guildId);
     // The query is not sent: the service lists every member.
-    QCoro::Task<QList<model::GuildMemberInfo>> getGuildMembers(QString guildId, QString query = {});
-    QCoro::Task<QList<model::GuildBan>> listGuildBans(QString guildId);
-    QCoro::Task<QList<model::AuditEntry>> getGuildAuditLog(QString guildId);
-    QCoro::Task<std::optional<model::GuildInvitePreview>> previewGuildInvite(QString slug);
+    QCoro::Task<Result<QList<model::GuildMemberInfo>>> getGuildMembers(QString guildId, QString query = {});
+    QCoro::Task<Result<QList<model::GuildBan>>> listGuildBans(QString guildId);
+    QCoro::Task<Result<QList<model::AuditEntry>>> getGuildAuditLog(QString guildId);
+    QCoro::Task<Result<model::GuildInvitePreview>> previewGuildInvite(QString slug);
 
-    // A refusal with a text of the service is thrown as ServiceRefused; other failures give nothing.
-    QCoro::Task<std::optional<model::GuildSnapshot>> createGuild(QString name, QString templateName);
-    QCoro::Task<std::optional<model::GuildSnapshot>> joinGuildBySlug(QString slug);
-    QCoro::Task<std::optional<model::Guild>> updateGuild(QString guildId, GuildChanges changes);
-    // Nothing on success, else "taken", "invalid" or "error".
-    QCoro::Task<std::optional<QString>> setGuildUsername(QString guildId, QString username);
-    QCoro::Task<bool> leaveGuild(QString guildId);
-    QCoro::Task<bool> deleteGuild(QString guildId);
-    QCoro::Task<std::optional<model::InviteLink>> createGuildInvite(
-        QString guildId, qint64 expiresAt = 0, int usageLimit = 0);
+    QCoro::Task<Result<model::GuildSnapshot>> createGuild(QString name, QString templateName);
+    QCoro::Task<Result<model::GuildSnapshot>> joinGuildBySlug(QString slug);
+    // Every field goes to the service on every update.
+    QCoro::Task<Result<model::Guild>> updateGuild(QString guildId, GuildChanges changes);
+    QCoro::Task<VoidResult> setGuildUsername(QString guildId, QString username);
+    QCoro::Task<VoidResult> leaveGuild(QString guildId);
+    QCoro::Task<VoidResult> deleteGuild(QString guildId);
+    QCoro::Task<Result<model::InviteLink>> createGuildInvite(QString guildId, qint64 expiresAt = 0, int usageLimit = 0);
 
-    QCoro::Task<std::optional<model::Chat>> createGuildChannel(
-        QString guildId, QString name, QString kind, QString parentId);
-    QCoro::Task<bool> deleteGuildChannel(QString guildId, QString channelId);
-    QCoro::Task<std::optional<model::GuildCategory>> createGuildCategory(QString guildId, QString name);
-    QCoro::Task<void> reorderChannels(QString guildId, std::vector<ChannelMove> moves);
+    QCoro::Task<Result<model::Chat>> createGuildChannel(QString guildId, QString name, QString kind, QString parentId);
+    QCoro::Task<VoidResult> deleteGuildChannel(QString guildId, QString channelId);
+    QCoro::Task<Result<model::GuildCategory>> createGuildCategory(QString guildId, QString name);
+    // Any part of a move left out is not sent.
+    QCoro::Task<VoidResult> reorderChannels(QString guildId, std::vector<ChannelMove> moves);
 
-    QCoro::Task<std::optional<model::GuildRole>> createRole(QString guildId, QString name, QString color, qint64 perms);
-    QCoro::Task<std::optional<model::GuildRole>> updateRole(QString guildId, QString roleId, RoleChanges changes);
-    QCoro::Task<bool> deleteRole(QString guildId, QString roleId);
+    QCoro::Task<Result<model::GuildRole>> createRole(QString guildId, QString name, QString color, qint64 perms);
+    QCoro::Task<Result<model::GuildRole>> updateRole(QString guildId, QString roleId, RoleChanges changes);
+    QCoro::Task<VoidResult> deleteRole(QString guildId, QString roleId);
 
-    QCoro::Task<void> banGuildMember(QString guildId, QString userId, QString reason = {});
-    QCoro::Task<void> unbanGuildMember(QString guildId, QString userId);
-    QCoro::Task<void> kickGuildMember(QString guildId, QString userId, QString reason = {});
-    QCoro::Task<void> timeoutMember(QString guildId, QString userId, qint64 untilMs, QString reason = {});
+    QCoro::Task<VoidResult> banGuildMember(QString guildId, QString userId, QString reason = {});
+    QCoro::Task<VoidResult> unbanGuildMember(QString guildId, QString userId);
+    QCoro::Task<VoidResult> kickGuildMember(QString guildId, QString userId, QString reason = {});
+    QCoro::Task<VoidResult> timeoutMember(QString guildId, QString userId, qint64 untilMs, QString reason = {});
 
-    QCoro::Task<std::optional<model::VoiceJoin>> joinVoice(QString guildId, QString channelId);
-    QCoro::Task<void> leaveVoice(QString guildId, QString channelId);
-    QCoro::Task<void> updateVoiceState(QString guildId, QString channelId, bool deafened, bool muted, bool streaming);
+    QCoro::Task<Result<model::VoiceJoin>> joinVoice(QString guildId, QString channelId);
+    QCoro::Task<VoidResult> leaveVoice(QString guildId, QString channelId);
+    QCoro::Task<VoidResult> updateVoiceState(
+        QString guildId, QString channelId, bool deafened, bool muted, bool streaming);
 
-protected:
-    ServiceCore &m_core;
+private:
+    std::weak_ptr<ServiceCore> m_core;
 };
 
 } // namespace services

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace services {
@@ -23,6 +24,8 @@ enum class Status {
 
 // The gRPC code of a failure, or this when there is none (HTTP, local failures).
 inline constexpr int kNoGrpcCode = -1;
+// The message of an operation whose session went away while it waited.
+inline constexpr auto kSessionClosedText = "session closed";
 
 // Maps a gRPC status code to its kind.
 Status statusFromGrpcCode(int code);
@@ -56,6 +59,20 @@ template <typename T> struct Result
     }
     // The same failure carrying another value type.
     template <typename U> Result<U> as() const { return Result<U>::failure(status, message, code, banned); }
+    // The value mapped by `f` on success, else the same failure.
+    template <typename F> auto map(F &&f) const -> Result<std::decay_t<decltype(f(*value))>>
+    {
+        using U = std::decay_t<decltype(f(*value))>;
+        if (!ok())
+            return as<U>();
+        return Result<U>::success(f(*value));
+    }
+
+    // The session of the operation went away while it waited: nothing was applied and no one is told.
+    static Result closed() { return failure(Status::Cancelled, QString::fromLatin1(kSessionClosedText)); }
+    bool isClosed() const { return status == Status::Cancelled && code == kNoGrpcCode; }
+    // The call never reached the service: the transport failed (gRPC 14) or it never left the client.
+    bool unreached() const { return !ok() && !isClosed() && (code == 14 || code == kNoGrpcCode); }
 };
 
 // An operation with nothing to return.

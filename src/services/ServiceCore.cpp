@@ -1,14 +1,31 @@
 #include "services/ServiceCore.h"
 
-#include <QDebug>
+#include "services/Result.h"
+
+Q_LOGGING_CATEGORY(lcTalvikService, "app.services.talvik")
 
 namespace services {
+
+void ServiceCore::attachChannel(std::shared_ptr<grpc::ChannelInterface> channel)
+{
+    chat = std::make_unique<gen::ChatServiceClient>(channel, gen::CallOptions{},
+        gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(tokenProvider, ban)});
+    guild = std::make_unique<gen::GuildServiceClient>(channel, gen::CallOptions{},
+        gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(tokenProvider, ban)});
+    channelSinceMs = clock->nowMs();
+}
+
+void ServiceCore::renewChannelIfOld()
+{
+    if (makeChannel && clock->nowMs() - channelSinceMs >= kMaxConnectionAgeMs)
+        attachChannel(makeChannel());
+}
 
 void ServiceCore::logLine(const QString &line)
 {
     QString flat = line;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    qInfo().noquote() << flat;
+    qCInfo(lcTalvikService).noquote().nospace() << flat;
 }
 
 void ServiceCore::logFail(const QString &operation, const QString &error)
@@ -21,16 +38,22 @@ void ServiceCore::logFail(const QString &operation, const grpc::Status &status)
     logFail(operation, ServiceError::fromStatus(status).text());
 }
 
-bool ServiceCore::isTransient(const grpc::Status &status)
+bool ServiceCore::isTransient(int code)
 {
-    switch (status.error_code()) {
-    case grpc::StatusCode::UNKNOWN:
-    case grpc::StatusCode::DEADLINE_EXCEEDED:
-    case grpc::StatusCode::UNAVAILABLE:
+    switch (code) {
+    case kNoGrpcCode:
+    case 2:
+    case 4:
+    case 14:
         return true;
     default:
         return false;
     }
+}
+
+bool ServiceCore::isTransient(const grpc::Status &status)
+{
+    return isTransient(static_cast<int>(status.error_code()));
 }
 
 } // namespace services

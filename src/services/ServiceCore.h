@@ -4,21 +4,23 @@
 #include "services/AuthInterceptor.h"
 #include "services/ServiceErrors.h"
 #include "services/TalvikCallbacks.h"
+#include "util/Clock.h"
 
 #include <QCoro/QCoroTask>
-#include <QCoro/QCoroTimer>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
+Q_DECLARE_LOGGING_CATEGORY(lcTalvikService)
+
 namespace services {
 
-// What every operation of the server client shares: the two stubs, the client id, the callbacks,
-// the signed-in user and the failure log. Owned by TalvikServiceImpl; the operation groups hold a
-// reference to it.
+// What every operation of one session shares: the two stubs, the client id, the callbacks, the
+// signed-in user, the clock of its delays and the hooks into the encrypted-text opener. Owned by
+// the ServerSession through a shared pointer; operations hold it weakly and stop when it is gone.
 struct ServiceCore
 {
     std::unique_ptr<gen::ChatServiceClient> chat;
@@ -27,9 +29,24 @@ struct ServiceCore
     TalvikCallbacks callbacks;
     QString clientId;
     QString myUserId;
+    util::Clock *clock = &util::Clock::system();
 
-    // Opens the encrypted texts of a history page in place (set by the client; may be empty).
+    // Opens the encrypted texts of a history page in place (set by the session; may be empty).
     std::function<QCoro::Task<void>(std::vector<model::Message> *messages)> decryptList;
+    // The text this device opened earlier for an encrypted message, if it kept one (may be empty).
+    std::function<QCoro::Task<std::optional<QString>>(QString messageId, QString ciphertext)> openedText;
+
+    // The channel under both stubs. gRPC C++ has no client-side limit on a connection's age (its
+    // max-connection-age argument is server-only, the client's idle time-out covers idle time only), so
+    // the session opens a new channel for new calls once the current one is kMaxConnectionAgeMs old;
+    // calls in flight finish on the old one. Without `makeChannel` the channel is never renewed.
+    std::function<std::shared_ptr<grpc::ChannelInterface>()> makeChannel;
+    std::shared_ptr<const PermanentBan> ban;
+    qint64 channelSinceMs = 0;
+    // Builds both stubs on `channel`, each with its own AuthInterceptor on the token provider and ban hook.
+    void attachChannel(std::shared_ptr<grpc::ChannelInterface> channel);
+    void renewChannelIfOld();
+    static constexpr qint64 kMaxConnectionAgeMs = 3000 * 1000;
 
     // One console line of the server client (newlines in error texts flattened).
     static void logLine(const QString &line);
@@ -37,63 +54,13 @@ struct ServiceCore
     static void logFail(const QString &operation, const QString &error);
     static void logFail(const QString &operation, const grpc::Status &status);
 
-    // Whether a failed read is worth another attempt: codes 2, 4 and 14.
+    // Whether a failed read is worth another attempt: codes 2, 4 and 14, and failures without a code.
+    static bool isTransient(int code);
     static bool isTransient(const grpc::Status &status);
 
-    // Up to four attempts, waiting 400, 800 and 1600 ms before the 2nd, 3rd and 4th, for transient
-    // failures only; the last reply is returned as it is.
-    template <typename T> static QCoro::Task<gen::Reply<T>> retry(std::function<QCoro::Task<gen::Reply<T>>()> call)
-    {
-        std::chrono::milliseconds delay(400);
-        for (int attempt = 1;; ++attempt) {
-            gen::Reply<T> reply = co_await call();
-            if (reply.ok() || attempt >= kRetryAttempts || !isTransient(reply.status))
-                co_return reply;
-            co_await QCoro::sleepFor(delay);
-            delay = std::clamp(delay * 2, std::chrono::milliseconds(400), std::chrono::milliseconds(5000));
-        }
-    }
     static constexpr int kRetryAttempts = 4;
+    static constexpr qint64 kFirstRetryDelayMs = 400;
+    static constexpr qint64 kMaxRetryDelayMs = 5000;
 };
-
-// Failure styles shared by the operation groups.
-
-// Logs the failure of an operation and passes it on to the caller.
-template <typename T> void logAndThrow(const char *operation, const gen::Reply<T> &reply)
-{
-    if (reply.ok())
-        return;
-    ServiceCore::logFail(QLatin1String(operation), reply.status);
-    throw ServiceError::fromStatus(reply.status);
-}
-
-// Passes a failure on to the caller unlogged.
-template <typename T> void throwIfFailed(const gen::Reply<T> &reply)
-{
-    if (!reply.ok())
-        throw ServiceError::fromStatus(reply.status);
-}
-
-// The answer of the username setters: nothing on success, else "taken", "invalid" or "error".
-template <typename T> std::optional<QString> usernameStatus(const gen::Reply<T> &reply)
-{
-    if (reply.ok())
-        return std::nullopt;
-    switch (reply.status.error_code()) {
-    case grpc::StatusCode::ALREADY_EXISTS:
-        return QStringLiteral("taken");
-    case grpc::StatusCode::INVALID_ARGUMENT:
-        return QStringLiteral("invalid");
-    default:
-        return QStringLiteral("error");
-    }
-}
-
-// Logs a failure of a fire-and-forget write and goes on.
-template <typename T> void logIfFailed(const char *operation, const gen::Reply<T> &reply)
-{
-    if (!reply.ok())
-        ServiceCore::logFail(QLatin1String(operation), reply.status);
-}
 
 } // namespace services

@@ -29,7 +29,7 @@ ServiceRefused::ServiceRefused(QString message)
 
 bool isPermanentBanError(int code, const QString &message)
 {
-    return code == 7 && message.contains(QLatin1String("PERMANENTLY_BANNED"), Qt::CaseSensitive);
+    return code == 7 && message.contains(QLatin1String(kPermanentBanText), Qt::CaseSensitive);
 }
 
 bool isPermanentBanError(const grpc::Status &status)

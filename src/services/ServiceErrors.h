@@ -40,7 +40,12 @@ private:
     QString m_message;
 };
 
-// The account is permanently banned: code 7 with "PERMANENTLY_BANNED" (case-sensitive) in the text.
+// Texts of the service that carry meaning (the only server texts the client matches).
+inline constexpr auto kPermanentBanText = "PERMANENTLY_BANNED"; // with code 7: the account is banned for good
+inline constexpr auto kSlowmodePrefix = "slowmode:"; // with code 8: slow mode, then the seconds to wait
+inline constexpr auto kWriteBannedText = "писать пока нельзя"; // with code 7: the user may not write yet
+
+// The account is permanently banned: code 7 with kPermanentBanText (case-sensitive) in the text.
 bool isPermanentBanError(int code, const QString &message);
 bool isPermanentBanError(const grpc::Status &status);
 

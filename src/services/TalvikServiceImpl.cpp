@@ -4,15 +4,12 @@
 #include "crypto/E2eeService.h"
 #include "crypto/PreKeyBundle.h"
 #include "services/E2eeHooks.h"
-#include "services/GrpcChannel.h"
+#include "services/ServerSession.h"
 #include "services/ServiceCore.h"
 #include "services/WireMapping.h"
-#include "services/e2ee/E2eeDirectoryHttp.h"
+#include "services/storage/PrefsStore.h"
 
-#include <QDateTime>
-#include <QDebug>
-#include <QNetworkAccessManager>
-#include <QRandomGenerator>
+#include <QPointer>
 #include <grpcpp/channel.h>
 
 namespace services {
@@ -22,45 +19,19 @@ struct TalvikServiceImpl::Stream
     std::unique_ptr<gen::StreamCall> call;
 };
 
-ServiceCoreHolder::ServiceCoreHolder()
-    : m_corePtr(std::make_unique<ServiceCore>())
-{ }
-
-ServiceCoreHolder::~ServiceCoreHolder() = default;
-
 TalvikServiceImpl::TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallbacks callbacks,
     std::shared_ptr<grpc::ChannelInterface> channel, QObject *parent)
     : QObject(parent)
-    , ChatOperations(*m_corePtr)
-    , AdminOperations(*m_corePtr)
-    , GuildOperations(*m_corePtr)
 {
-    ServiceCore &core = *m_corePtr;
-    if (!channel)
-        channel = grpcChannel();
-    core.tokenProvider = std::move(tokenProvider);
-    core.callbacks = std::move(callbacks);
-    core.clientId = genClientId();
-    // Each stub has its own interceptor on the same token provider.
-    core.chat = std::make_unique<gen::ChatServiceClient>(channel, gen::CallOptions{},
-        gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(core.tokenProvider)});
-    core.guild = std::make_unique<gen::GuildServiceClient>(channel, gen::CallOptions{},
-        gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(core.tokenProvider)});
-
-    // The device directory speaks HTTPS to the same host with the same bearer token.
-    m_network = std::make_unique<QNetworkAccessManager>();
-    m_directory = std::make_unique<E2eeDirectoryHttp>(
-        *m_network, [provider = core.tokenProvider]() -> QCoro::Task<std::optional<QString>> {
-            const QString token = provider ? provider() : QString();
-            co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
-        });
-    E2eeHooks::Options options;
-    options.listDevices
-        = [directory = m_directory.get()](QString userId) { return directory->listDevices(std::move(userId)); };
-    m_e2ee = std::make_unique<E2eeHooks>(
-        core, [this](const wire::Envelope &envelope) { onEnvelope(envelope); }, std::move(options));
-    core.decryptList
-        = [hooks = m_e2ee.get()](std::vector<model::Message> *messages) { return hooks->decryptList(messages); };
+    ServerSession::Options options;
+    options.tokenProvider = std::move(tokenProvider);
+    options.callbacks = std::move(callbacks);
+    options.channel = std::move(channel);
+    options.prefs = &PrefsStore::instance(); // the window's top hands the process's store down
+    options.dispatch = [this](const wire::Envelope &envelope) { onEnvelope(envelope); };
+    m_session = std::make_unique<ServerSession>(std::move(options));
+    m_corePtr = &m_session->core();
+    m_e2ee = &m_session->opener();
 
     m_reconnectTimer.setSingleShot(true);
     m_reconnectTimer.setInterval(kReconnectDelayMs);
@@ -69,30 +40,30 @@ TalvikServiceImpl::TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallback
 
 TalvikServiceImpl::~TalvikServiceImpl()
 {
-    m_corePtr->decryptList = nullptr;
-    m_e2ee.reset(); // before the directory it lists devices through
+    m_stream.reset(); // cancels the call before the session's stubs go
+    m_e2ee = nullptr;
+    m_corePtr = nullptr;
+    m_session.reset();
 }
 
-QString TalvikServiceImpl::genClientId()
+ServiceCore &TalvikServiceImpl::core()
 {
-    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
-    const quint32 random = QRandomGenerator::global()->bounded(2147483647u);
-    return QString::number(micros, 16) + QLatin1Char('-') + QString::number(random, 16);
+    return *m_corePtr;
 }
 
 const QString &TalvikServiceImpl::clientId() const
 {
-    return m_corePtr->clientId;
+    return m_session->clientId();
 }
 
 QString TalvikServiceImpl::myUserId() const
 {
-    return m_corePtr->myUserId;
+    return m_session->myUserId();
 }
 
 void TalvikServiceImpl::setMyUserId(const QString &id)
 {
-    m_corePtr->myUserId = id;
+    m_session->setMyUserId(id);
 }
 
 bool TalvikServiceImpl::isSubscribed() const
@@ -186,11 +157,6 @@ void TalvikServiceImpl::handleItem(const wire::Envelope &envelope)
 E2eeHooks &TalvikServiceImpl::e2eeHooks()
 {
     return *m_e2ee;
-}
-
-QCoro::Task<std::optional<QString>> TalvikServiceImpl::openedText(QString messageId, QString ciphertext)
-{
-    return m_e2ee->messageCache().get(std::move(messageId), std::move(ciphertext));
 }
 
 void TalvikServiceImpl::setOnIdentityChanged(std::function<void(const QString &userId)> hook)

@@ -17,7 +17,8 @@ using testsupport::TestService;
 
 namespace {
 
-using AdminOps = testsupport::OperationsFixture<AdminOperations>;
+class AdminOps : public testsupport::OperationsFixture
+{ };
 
 } // namespace
 

@@ -26,21 +26,18 @@ const QString kTag = QChar(0x0001) + QStringLiteral("TLKE1:");
 const QString kPlaceholder = QStringLiteral("Старое зашифрованное сообщение");
 
 // Answers encrypted search hits from a fixed cache of opened texts.
-class CachedOps : public ChatOperations
+class ChatOps : public testsupport::OperationsFixture
 {
-public:
-    using ChatOperations::ChatOperations;
-    std::map<QString, QString> opened; // message id -> plaintext
-
 protected:
-    QCoro::Task<std::optional<QString>> openedText(QString messageId, QString) override
+    ChatOps()
     {
-        const auto it = opened.find(messageId);
-        co_return it == opened.end() ? std::nullopt : std::optional<QString>(it->second);
+        core.openedText = [this](QString messageId, QString) -> QCoro::Task<std::optional<QString>> {
+            const auto it = opened.find(messageId);
+            co_return it == opened.end() ? std::nullopt : std::optional<QString>(it->second);
+        };
     }
+    std::map<QString, QString> opened; // message id -> plaintext
 };
-
-using ChatOps = testsupport::OperationsFixture<CachedOps>;
 
 wire::Chat wireChat(const std::string &id, const std::string &name)
 {
@@ -377,8 +374,8 @@ TEST_F(ChatOps, LookupAnswersAreMappedOrDropped)
 
 TEST_F(ChatOps, SearchHitsShowOpenedTextOrThePlaceholder)
 {
-    ops.opened[QStringLiteral("m1")] = QStringLiteral("открытый текст");
-    ops.opened[QStringLiteral("m2")] = QStringLiteral("🔒 не удалось открыть");
+    opened[QStringLiteral("m1")] = QStringLiteral("открытый текст");
+    opened[QStringLiteral("m2")] = QStringLiteral("🔒 не удалось открыть");
     wire::SearchMessagesResponse response;
     for (const char *id : {"m1", "m2", "m3"}) {
         auto *hit = response.add_hits();

@@ -17,7 +17,8 @@ using testsupport::TestService;
 
 namespace {
 
-using GuildOps = testsupport::OperationsFixture<GuildOperations>;
+class GuildOps : public testsupport::OperationsFixture
+{ };
 
 } // namespace
 

@@ -137,8 +137,9 @@ TEST_F(ServerClient, MetadataOfEveryCall)
 TEST_F(ServerClient, PermanentBanAnswerFiresTheHookOnceAndStillFailsTheCall)
 {
     int fired = 0;
-    services::PermanentBan::setOnBanned([&] { ++fired; });
-    auto client = services::buildAuthClient([] { return QStringLiteral("t"); }, service.makeChannel());
+    const auto ban = std::make_shared<services::PermanentBan>();
+    ban->setOnBanned([&] { ++fired; });
+    auto client = services::buildAuthClient([] { return QStringLiteral("t"); }, service.makeChannel(), ban);
     struct Case
     {
         grpc::StatusCode code;
@@ -157,7 +158,7 @@ TEST_F(ServerClient, PermanentBanAnswerFiresTheHookOnceAndStillFailsTheCall)
         EXPECT_EQ(reply.status.error_message(), c.message);
         EXPECT_EQ(fired, c.fires) << c.message;
     }
-    services::PermanentBan::setOnBanned({});
+    ban->setOnBanned({});
     service.script(kMe, Outcome::error(grpc::StatusCode::PERMISSION_DENIED, "PERMANENTLY_BANNED"));
     EXPECT_FALSE(await(client->me(wire::MeRequest())).ok()); // no hook: observed, nothing happens
 }
@@ -451,37 +452,6 @@ TEST_F(ServerClient, ReconnectsAfterTheServiceRestartsAndMissesNothingAfter)
     EXPECT_EQ(recorder.events,
         (std::vector<std::string>{"message:c:m0", "message:c:m1", "message:c:m2", "message:c:m3", "message:c:m4"}));
     EXPECT_EQ(recorder.reconnects, 1);
-}
-
-TEST(BoundedRetry, WaitsAndGivesUp)
-{
-    struct Case
-    {
-        std::vector<grpc::StatusCode> answers; // the last one repeats
-        int attempts;
-        bool ok;
-        qint64 minElapsedMs;
-    };
-    using C = grpc::StatusCode;
-    const Case cases[] = {
-        {{C::UNAVAILABLE, C::UNAVAILABLE, C::UNAVAILABLE, C::OK}, 4, true, 2700},
-        {{C::NOT_FOUND}, 1, false, 0},
-        {{C::UNKNOWN, C::DEADLINE_EXCEEDED, C::UNAVAILABLE, C::UNAVAILABLE, C::OK}, 4, false, 2700},
-    };
-    for (const Case &c : cases) {
-        int attempts = 0;
-        QElapsedTimer clock;
-        clock.start();
-        const auto reply
-            = await(services::ServiceCore::retry<wire::Empty>([&]() -> QCoro::Task<gen::Reply<wire::Empty>> {
-                  const C code = c.answers[std::min<std::size_t>(std::size_t(attempts), c.answers.size() - 1)];
-                  ++attempts;
-                  co_return gen::Reply<wire::Empty>{code == C::OK ? grpc::Status::OK : grpc::Status(code, "x"), {}};
-              }));
-        EXPECT_EQ(attempts, c.attempts);
-        EXPECT_EQ(reply.ok(), c.ok);
-        EXPECT_GE(clock.elapsed(), c.minElapsedMs);
-    }
 }
 
 TEST_F(ServerClient, BadStreamInputIsDroppedWithoutCrashing)

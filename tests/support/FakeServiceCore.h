@@ -1,11 +1,14 @@
 #pragma once
 
-// A ServiceCore wired to the test service, and outcome words that let one table compare the failure
+// A server client wired to the test service, and outcome words that let one table compare the failure
 // style of many server operations.
+#include "services/ServerSession.h"
 #include "services/ServiceCore.h"
 #include "services/ServiceResults.h"
+#include "services/TalvikServiceImpl.h"
 #include "support/FakeConsole.h"
 #include "support/TestService.h"
+#include "support/Wait.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -18,15 +21,6 @@
 namespace testsupport {
 
 inline constexpr const char *kClientId = "cid-5eed-41";
-
-// A core with both stubs on the test service's TLS channel, as the client builds it.
-inline void attach(services::ServiceCore &core, const TestService &service)
-{
-    const auto channel = service.makeChannel();
-    core.chat = std::make_unique<gen::ChatServiceClient>(channel);
-    core.guild = std::make_unique<gen::GuildServiceClient>(channel);
-    core.clientId = QString::fromLatin1(kClientId);
-}
 
 // Any record that came back.
 template <typename T> std::string describe(const T &)
@@ -55,8 +49,7 @@ inline std::string describe(const services::HistoryPage &page)
 }
 
 // Awaits a task and names what came out: "done", "value", "none", "some", "empty", "list", "true", "false",
-// "word:<w>", "threw:<code>" (ServiceError) or "refused:<text>" (ServiceRefused). The catch sits in a
-// coroutine because QCoro::waitFor never returns from a task that throws.
+// "word:<w>", "threw:<code>" (ServiceError) or "refused:<text>" (ServiceRefused).
 template <typename T> QCoro::Task<std::string> outcomeOf(QCoro::Task<T> task)
 {
     try {
@@ -76,7 +69,7 @@ template <typename T> QCoro::Task<std::string> outcomeOf(QCoro::Task<T> task)
 
 template <typename T> std::string outcome(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(outcomeOf(std::move(task)));
+    return wait(outcomeOf(std::move(task)));
 }
 
 // The one line an operation prints for a failure with `code` and `message`.
@@ -88,17 +81,18 @@ inline QString failLine(const std::string &operation, int code, const std::strin
         .arg(QString::fromStdString(message));
 }
 
-// A fixture of one operation group on a core wired to a fresh test service; `run` awaits a task.
-template <typename Ops> class OperationsFixture : public ::testing::Test
+// A fixture of the server client on a fresh test service, its session's client id fixed; `ops` is the
+// client (the operations in their Part styles), `core` what its operations share, `run` awaits a task.
+class OperationsFixture : public ::testing::Test
 {
 protected:
-    OperationsFixture() { attach(core, service); }
+    OperationsFixture() { core.clientId = QString::fromLatin1(kClientId); }
 
-    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+    template <typename T> T run(QCoro::Task<T> task) { return wait(std::move(task)); }
 
     TestService service;
-    services::ServiceCore core;
-    Ops ops{core};
+    services::TalvikServiceImpl ops{[] { return QStringLiteral("tok"); }, {}, service.makeChannel()};
+    services::ServiceCore &core = ops.core();
     FakeConsole console;
 };
 

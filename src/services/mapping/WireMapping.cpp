@@ -1,4 +1,4 @@
-#include "services/WireMapping.h"
+#include "services/mapping/WireMapping.h"
 
 #include "models/CustomSticker.h"
 #include "models/MediaUrl.h"
@@ -118,13 +118,14 @@ model::MediaFile mediaFromWire(const wire::MediaItem &item)
 
 QString encryptedTextTag()
 {
-    static const QString tag = QChar(0x0001) + QStringLiteral("TLKE1:");
+    static const QString tag = QString::fromUtf8(kEncryptedTextTag);
     return tag;
 }
 
 QString encryptedPlaceholder()
 {
-    return QStringLiteral("Старое зашифрованное сообщение");
+    static const QString placeholder = QString::fromUtf8(kEncryptedPlaceholder);
+    return placeholder;
 }
 
 bool isEncryptedText(const QString &text)

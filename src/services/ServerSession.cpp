@@ -1,0 +1,91 @@
+#include "services/ServerSession.h"
+
+#include "crypto/E2eeMessageCache.h"
+#include "services/GrpcChannel.h"
+#include "services/ServiceCore.h"
+#include "services/e2ee/E2eeDirectoryHttp.h"
+#include "util/Clock.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <grpcpp/channel.h>
+
+namespace services {
+
+ServerSession::ServerSession(Options options)
+    : m_core(std::make_shared<ServiceCore>())
+    , m_ban(std::make_shared<PermanentBan>())
+    , m_chats(m_core)
+    , m_admin(m_core)
+    , m_guilds(m_core)
+{
+    ServiceCore &core = *m_core;
+    core.tokenProvider = std::move(options.tokenProvider);
+    core.callbacks = std::move(options.callbacks);
+    core.clientId = makeClientId();
+    core.clock = options.clock ? options.clock : &util::Clock::system();
+    core.ban = m_ban;
+    std::shared_ptr<grpc::ChannelInterface> channel = std::move(options.channel);
+    if (!channel) {
+        core.makeChannel = options.makeChannel ? std::move(options.makeChannel) : [] {
+            return std::shared_ptr<grpc::ChannelInterface>(makeChannel(ChannelTarget::serviceHost()));
+        };
+        channel = core.makeChannel();
+    }
+    core.attachChannel(std::move(channel));
+
+    // The device directory speaks HTTPS to the same host with the same bearer token.
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_directory = std::make_unique<E2eeDirectoryHttp>(
+        *m_network, [provider = core.tokenProvider]() -> QCoro::Task<std::optional<QString>> {
+            const QString token = provider ? provider() : QString();
+            co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
+        });
+    E2eeHooks::Options opener = std::move(options.opener);
+    if (!opener.prefs)
+        opener.prefs = options.prefs;
+    if (!opener.listDevices)
+        opener.listDevices
+            = [directory = m_directory.get()](QString userId) { return directory->listDevices(std::move(userId)); };
+    m_opener = std::make_unique<E2eeHooks>(core, std::move(options.dispatch), std::move(opener));
+    core.decryptList
+        = [hooks = m_opener.get()](std::vector<model::Message> *messages) { return hooks->decryptList(messages); };
+    core.openedText = [hooks = m_opener.get()](QString messageId, QString ciphertext) {
+        return hooks->messageCache().get(std::move(messageId), std::move(ciphertext));
+    };
+}
+
+ServerSession::~ServerSession()
+{
+    // Nothing of this session runs for work that outlives it.
+    m_ban->setOnBanned({});
+    m_core->decryptList = nullptr;
+    m_core->openedText = nullptr;
+    m_core->callbacks = {};
+    m_opener.reset(); // before the directory it lists devices through
+}
+
+QString ServerSession::makeClientId()
+{
+    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const quint32 random = QRandomGenerator::global()->bounded(2147483647u);
+    return QString::number(micros, 16) + QLatin1Char('-') + QString::number(random, 16);
+}
+
+const QString &ServerSession::clientId() const
+{
+    return m_core->clientId;
+}
+
+QString ServerSession::myUserId() const
+{
+    return m_core->myUserId;
+}
+
+void ServerSession::setMyUserId(const QString &id)
+{
+    m_core->myUserId = id;
+}
+
+} // namespace services

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "services/AdminOperations.h"
+#include "services/AuthInterceptor.h"
+#include "services/ChatOperations.h"
+#include "services/E2eeHooks.h"
+#include "services/GuildOperations.h"
+#include "services/TalvikCallbacks.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace grpc {
+class ChannelInterface;
+}
+namespace util {
+class Clock;
+}
+
+namespace services {
+
+class E2eeDirectoryHttp;
+class PrefsStore;
+struct ServiceCore;
+
+// Everything one signed-in account of one window talks to the service with: the channel, the operation
+// families (chats, administration, guilds), the legacy encrypted-text opener and the permanent-ban hook.
+// The window's state creates one and ends it by destroying it: operations still in flight then end with
+// Result::closed() and no callback runs afterwards.
+class ServerSession
+{
+public:
+    struct Options
+    {
+        TokenProvider tokenProvider;
+        TalvikCallbacks callbacks;
+        // Empty: a channel of the session's own to the service host, renewed after its maximum age.
+        std::shared_ptr<grpc::ChannelInterface> channel;
+        // Makes the channel (and its renewals) instead of the service host's; ignored when `channel` is set.
+        std::function<std::shared_ptr<grpc::ChannelInterface>()> makeChannel;
+        util::Clock *clock = nullptr; // every delay of the session; null: the real clock
+        PrefsStore *prefs = nullptr; // the process's preference store, handed down from the window
+        // Where an envelope goes once the opener has opened its texts (the live stream's dispatch).
+        std::function<void(const wire::Envelope &)> dispatch;
+        E2eeHooks::Options opener; // its `prefs` is taken from above when unset
+    };
+
+    explicit ServerSession(Options options);
+    ~ServerSession();
+    ServerSession(const ServerSession &) = delete;
+    ServerSession &operator=(const ServerSession &) = delete;
+
+    ChatOperations &chats() { return m_chats; }
+    AdminOperations &admin() { return m_admin; }
+    GuildOperations &guilds() { return m_guilds; }
+    // Opens old encrypted texts of live envelopes and history pages.
+    E2eeHooks &opener() { return *m_opener; }
+    // Told of a permanent-ban answer to any call of this session (and of auth clients built on it).
+    const std::shared_ptr<PermanentBan> &permanentBan() const { return m_ban; }
+
+    // What the operations share (the stubs, the callbacks, the client id, the user).
+    ServiceCore &core() { return *m_core; }
+    const QString &clientId() const;
+    QString myUserId() const;
+    void setMyUserId(const QString &id);
+
+    // A new random client id: microseconds since the epoch and a random number, both lower-case hex.
+    static QString makeClientId();
+
+private:
+    std::shared_ptr<ServiceCore> m_core;
+    std::shared_ptr<PermanentBan> m_ban;
+    ChatOperations m_chats;
+    AdminOperations m_admin;
+    GuildOperations m_guilds;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<E2eeDirectoryHttp> m_directory;
+    std::unique_ptr<E2eeHooks> m_opener;
+};
+
+} // namespace services
