@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -24,8 +23,8 @@ namespace crypto {
 class E2eeService;
 struct PreKeyBundle;
 } // namespace crypto
-namespace talvik {
-class Envelope;
+namespace util {
+class Clock;
 }
 
 namespace services {
@@ -33,6 +32,8 @@ namespace services {
 struct ServiceCore;
 class E2eeHooks;
 class E2eeDirectoryHttp;
+class LivePipeline;
+class LiveStream;
 
 // Owns the ServiceCore so the operation groups can be built on it before the client itself.
 class ServiceCoreHolder
@@ -44,7 +45,7 @@ protected:
 };
 
 // The one server client of a window: every chat, administration and guild operation, and the live
-// event stream with its reconnect policy and dispatch by envelope type.
+// event stream (LiveStream → LivePipeline → the TalvikCallbacks' event sink).
 class TalvikServiceImpl : public QObject,
                           private ServiceCoreHolder,
                           public ChatOperations,
@@ -53,9 +54,10 @@ class TalvikServiceImpl : public QObject,
 {
     Q_OBJECT
 public:
-    // `channel` defaults to the window's one channel.
+    // `channel` defaults to the window's one channel, `clock` (every delay of the stream and the
+    // encrypted-text hooks) to real time.
     TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallbacks callbacks,
-        std::shared_ptr<grpc::ChannelInterface> channel = {}, QObject *parent = nullptr);
+        std::shared_ptr<grpc::ChannelInterface> channel = {}, QObject *parent = nullptr, util::Clock *clock = nullptr);
     ~TalvikServiceImpl() override;
 
     const QString &clientId() const;
@@ -70,12 +72,6 @@ public:
     bool isSubscribed() const;
     bool reconnectPending() const;
 
-    // Dispatches one envelope by its type (public for the encrypted-text hooks and tests).
-    void onEnvelope(const talvik::Envelope &envelope);
-    // A stream failure: closes the stream and arms one 3 s reconnect, unless signed out or banned.
-    // `code` is the gRPC status code, -1 when the failure is not a gRPC status.
-    void scheduleReconnect(const QString &error, int code = -1, const QString &message = {});
-
     // Encrypted direct chats: texts of older chats are opened, nothing new is encrypted.
     crypto::E2eeService &e2ee();
     QCoro::Task<bool> e2eeActiveFor(QString chatId);
@@ -86,24 +82,19 @@ public:
     // Told when a peer's identity key changes (the application state ignores it).
     void setOnIdentityChanged(std::function<void(const QString &userId)> hook);
 
-    static constexpr int kReconnectDelayMs = 3000;
-
 protected:
     // Encrypted search hits show the text this device opened earlier, from the opened-text cache.
     QCoro::Task<std::optional<QString>> openedText(QString messageId, QString ciphertext) override;
 
 private:
     static QString genClientId();
-    void handleItem(const talvik::Envelope &envelope);
 
-    struct Stream;
-    std::unique_ptr<Stream> m_stream;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<E2eeDirectoryHttp> m_directory;
     std::unique_ptr<E2eeHooks> m_e2ee;
-    QTimer m_reconnectTimer;
-    bool m_connecting = false;
-    bool m_subscribedBefore = false;
+    std::unique_ptr<LiveEventSink> m_noSink; // when the callbacks name no sink
+    std::unique_ptr<LivePipeline> m_pipeline;
+    std::unique_ptr<LiveStream> m_stream;
 };
 
 } // namespace services

@@ -1,4 +1,5 @@
 #include "services/E2eeHooks.h"
+#include "services/E2eeOpenQueue.h"
 
 #include "crypto/AccountBackup.h"
 #include "crypto/E2eeKeyManager.h"
@@ -9,6 +10,7 @@
 #include "services/ServiceErrors.h"
 #include "services/storage/PrefsStore.h"
 #include "support/TestService.h"
+#include "util/Clock.h"
 
 #include "crypto/MemoryKeyStore.h"
 #include "crypto/TestSender.h"
@@ -85,6 +87,16 @@ wire::Envelope liveMessage(const QString &id, const QString &text)
     return envelope;
 }
 
+// Collects what the opener gives back, in the order the opens end.
+QCoro::Task<void> collect(QCoro::Task<wire::Envelope> open, std::vector<wire::Envelope> *out, int *refused)
+{
+    try {
+        out->push_back(co_await std::move(open));
+    } catch (const std::exception &) {
+        ++*refused; // the hooks were gone
+    }
+}
+
 QCoro::Task<void> failWhenReleased(QTimer *release, QStringList *log)
 {
     co_await qCoro(release).waitForTimeout();
@@ -117,8 +129,10 @@ protected:
     std::shared_ptr<MemoryKeyStore> m_keys = std::make_shared<MemoryKeyStore>();
     testsupport::TestService m_service;
     services::ServiceCore m_core;
+    util::ManualClock m_clock;
     std::vector<wire::Envelope> m_dispatched;
-    int m_reconnects = 0;
+    int m_refused = 0;
+    int m_reconnects = 0; // texts that became openable: the state reloads as after a reconnect
     std::unique_ptr<E2eeHooks> m_hooks;
     TestSender m_sender;
     Json m_header;
@@ -128,21 +142,27 @@ protected:
     {
         m_core.chat = std::make_unique<gen::ChatServiceClient>(m_service.makeChannel());
         m_core.myUserId = QStringLiteral("me");
-        m_core.callbacks.onReconnect = [this] { ++m_reconnects; };
         makeHooks();
     }
 
-    void makeHooks(std::chrono::milliseconds restoreWait = 20s)
+    void makeHooks()
     {
         m_hooks.reset();
         E2eeHooks::Options options;
         options.prefs = &m_prefs;
         options.makeKeyStore = [keys = m_keys] { return std::make_unique<SharedKeyStore>(keys); };
-        options.pushDelay = 300ms;
-        options.refetchDelay = 20ms;
-        options.restoreWait = restoreWait;
-        m_hooks = std::make_unique<E2eeHooks>(
-            m_core, [this](const wire::Envelope &envelope) { m_dispatched.push_back(envelope); }, options);
+        options.clock = &m_clock;
+        options.onTextsOpenable = [this] { ++m_reconnects; };
+        m_hooks = std::make_unique<E2eeHooks>(m_core, options);
+    }
+
+    // What the live pipeline does with an envelope: open it when the hooks want to, in queue order.
+    bool handleItem(const wire::Envelope &envelope)
+    {
+        if (!m_hooks->wantsToOpen(envelope))
+            return false;
+        collect(m_hooks->open(envelope), &m_dispatched, &m_refused);
+        return true;
     }
 
     // Lets the test sender start a session with this device.
@@ -184,20 +204,41 @@ protected:
     }
 };
 
-TEST_F(E2eeHooksTest, QueueRunsInOrderAndAFailedTaskDoesNotBlockTheNext)
+TEST(E2eeOpenQueue, RunsInOrderAndAFailedJobDoesNotBlockTheNext)
 {
+    auto queue = std::make_shared<services::E2eeOpenQueue>();
     QTimer release;
     release.setSingleShot(true);
-    release.start(60s); // running, so the first task has something to wait for
+    release.start(60s); // running, so the first job has something to wait for
     QStringList log;
-    auto first = m_hooks->enqueue([&] { return failWhenReleased(&release, &log); });
-    auto second = m_hooks->enqueue([&] { return record(&log, QStringLiteral("second")); });
-    EXPECT_TRUE(log.isEmpty()); // the second waits behind the first
+    auto first = queue->run([&] { return failWhenReleased(&release, &log); });
+    auto second = queue->run([&] { return record(&log, QStringLiteral("second")); });
+    auto third = queue->run([&] { return record(&log, QStringLiteral("third")); });
+    EXPECT_TRUE(log.isEmpty()); // the others wait behind the first
 
     release.start(0);
     EXPECT_EQ(QCoro::waitFor(errorOf(std::move(first))), std::optional<std::string>("boom"));
     EXPECT_EQ(QCoro::waitFor(errorOf(std::move(second))), std::nullopt);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(QCoro::waitFor(errorOf(std::move(third))), std::nullopt);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+}
+
+TEST(E2eeOpenQueue, CloseRefusesWaitingJobsAndLetsTheRunningOneEnd)
+{
+    auto queue = std::make_shared<services::E2eeOpenQueue>();
+    QTimer release;
+    release.setSingleShot(true);
+    release.start(60s);
+    QStringList log;
+    auto running = queue->run([&] { return failWhenReleased(&release, &log); });
+    auto waiting = queue->run([&] { return record(&log, QStringLiteral("waiting")); });
+    queue->close();
+    auto late = queue->run([&] { return record(&log, QStringLiteral("late")); });
+    EXPECT_TRUE(QCoro::waitFor(errorOf(std::move(waiting))));
+    EXPECT_TRUE(QCoro::waitFor(errorOf(std::move(late))));
+    release.start(0);
+    EXPECT_EQ(QCoro::waitFor(errorOf(std::move(running))), std::optional<std::string>("boom"));
+    EXPECT_EQ(log, QStringList{QStringLiteral("first")});
 }
 
 TEST_F(E2eeHooksTest, HistoryPageOpensInSequenceOrder)
@@ -232,22 +273,26 @@ TEST_F(E2eeHooksTest, LiveEnvelopesOpenInQueueOrderAndTwoTextsMakeOneVaultPush)
     publish();
     ASSERT_EQ(m_service.callsTo(kGet).size(), 1u); // the restore read
 
-    EXPECT_FALSE(m_hooks->handleItem(liveMessage(QStringLiteral("p1"), QStringLiteral("plain"))));
+    EXPECT_FALSE(handleItem(liveMessage(QStringLiteral("p1"), QStringLiteral("plain"))));
     const wire::Envelope first = liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("one", 0), m_header));
-    EXPECT_TRUE(m_hooks->handleItem(first));
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m2"), v1(m_sender.encrypt("two", 1)))));
+    EXPECT_TRUE(handleItem(first));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("m2"), v1(m_sender.encrypt("two", 1)))));
     EXPECT_EQ(first.message().text().rfind("\u0001TLKE1:", 0), 0u); // the caller's envelope is untouched
     ASSERT_TRUE(waitDispatched(2));
     EXPECT_EQ(m_dispatched[0].message().text(), "one");
     EXPECT_EQ(m_dispatched[1].message().text(), "two");
 
+    EXPECT_EQ(m_clock.nextDueIn(), E2eeHooks::kPushDelayMs); // one upload for both
+    m_clock.advance(E2eeHooks::kPushDelayMs);
     ASSERT_TRUE(m_service.waitForCalls(kPut, 1));
     EXPECT_EQ(putEntries(0),
         (std::map<QString, QString>{
             {QStringLiteral("m1"), QStringLiteral("one")}, {QStringLiteral("m2"), QStringLiteral("two")}}));
 
     // Entries already pushed are not sent again.
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m3"), v1(m_sender.encrypt("three", 2)))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("m3"), v1(m_sender.encrypt("three", 2)))));
+    ASSERT_TRUE(waitDispatched(3));
+    m_clock.advance(E2eeHooks::kPushDelayMs);
     ASSERT_TRUE(m_service.waitForCalls(kPut, 2));
     EXPECT_EQ(putEntries(1), (std::map<QString, QString>{{QStringLiteral("m3"), QStringLiteral("three")}}));
 }
@@ -260,11 +305,10 @@ TEST_F(E2eeHooksTest, CachedLiveTextIsDispatchedWithoutVaultTraffic)
     const auto callsBefore = m_service.calls().size();
     QCoro::waitFor(m_hooks->messageCache().put(QStringLiteral("m1"), QStringLiteral("hello")));
 
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m1"), v1(QStringLiteral("{}")))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("m1"), v1(QStringLiteral("{}")))));
     ASSERT_TRUE(waitDispatched(1));
     EXPECT_EQ(m_dispatched[0].message().text(), "hello");
-    EXPECT_FALSE(m_hooks->vaultPushPending());
-    EXPECT_FALSE(m_hooks->vaultRefetchPending());
+    EXPECT_EQ(m_clock.pending(), 0); // neither a push nor a refetch
     EXPECT_EQ(m_service.calls().size(), callsBefore);
 }
 
@@ -272,13 +316,13 @@ TEST_F(E2eeHooksTest, EncryptedEditOfAnOpenedMessageShowsTheNewText)
 {
     startSession();
     publish();
-    ASSERT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("draft", 0), m_header))));
+    ASSERT_TRUE(handleItem(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("draft", 0), m_header))));
     wire::Envelope edit;
     edit.set_type("edit");
     edit.set_chat_id("dm_me_peer");
     edit.set_message_id("m1");
     edit.set_edit_text(v1(m_sender.encrypt("final", 1)).toStdString());
-    ASSERT_TRUE(m_hooks->handleItem(edit));
+    ASSERT_TRUE(handleItem(edit));
     ASSERT_TRUE(waitDispatched(2));
     EXPECT_EQ(m_dispatched[0].message().text(), "draft");
     EXPECT_EQ(m_dispatched[1].edit_text(), "final");
@@ -311,7 +355,7 @@ TEST_F(E2eeHooksTest, EncryptedEditOpensOnlyFromThisChatsPeer)
         edit.set_message_id("e" + std::to_string(++n));
         edit.set_edit_text(
             wrap(Json{{"v", 2}, {"from", {{"u", c.from}, {"d", "dev1"}}}, {"copies", {copy}}}).toStdString());
-        ASSERT_TRUE(m_hooks->handleItem(edit));
+        ASSERT_TRUE(handleItem(edit));
         ASSERT_TRUE(waitDispatched(std::size_t(n)));
         EXPECT_EQ(QString::fromStdString(m_dispatched.back().edit_text()), c.shown);
     }
@@ -320,25 +364,25 @@ TEST_F(E2eeHooksTest, EncryptedEditOpensOnlyFromThisChatsPeer)
 TEST_F(E2eeHooksTest, WorkInFlightEndsQuietlyWhenTheClientGoes)
 {
     startSession();
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("g1"), v1(QStringLiteral("{}")))));
-    ASSERT_TRUE(waitDispatched(1));
-    ASSERT_TRUE(m_hooks->repaintPending());
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("g1"), v1(QStringLiteral("{}")))));
+    ASSERT_TRUE(waitDispatched(1)); // before any set-up: the placeholder, and a repaint is owed
 
     storeVaultKey();
     m_service.script(kGet, Outcome{grpc::StatusCode::OK, {}, {}, 200ms});
     auto run = m_hooks->publishE2eeKeys();
-    // This one waits in the queue for the set-up; the next waits behind it.
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("g2"), v1(m_sender.encrypt("late", 0), m_header))));
-    QStringList log;
-    auto queued = m_hooks->enqueue([&log] { return record(&log, QStringLiteral("ran")); });
+    // This one waits in the queue for the set-up; the page waits for the restore, then for the queue.
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("g2"), v1(m_sender.encrypt("late", 0), m_header))));
+    std::vector<model::Message> page{incoming(QStringLiteral("q1"), 1, v1(m_sender.encrypt("later", 1)))};
+    auto pageTask = m_hooks->decryptList(&page);
     m_hooks.reset();
 
     // The set-up finishes on its own without calling back into the client; queued work is refused.
     QCoro::waitFor(std::move(run));
+    QCoro::waitFor(std::move(pageTask));
+    EXPECT_EQ(page[0].text, kPlaceholder); // never the raw ciphertext
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dispatched.size() + std::size_t(m_refused) == 2; }, 5000));
     EXPECT_EQ(m_reconnects, 0);
-    EXPECT_TRUE(QCoro::waitFor(errorOf(std::move(queued))));
-    EXPECT_TRUE(log.isEmpty());
-    EXPECT_EQ(m_dispatched.size(), 1u);
+    EXPECT_EQ(m_clock.pending(), 0);
 }
 
 TEST_F(E2eeHooksTest, UndecryptableIdIsNotOpenedAgain)
@@ -348,7 +392,6 @@ TEST_F(E2eeHooksTest, UndecryptableIdIsNotOpenedAgain)
     std::vector<model::Message> page{incoming(QStringLiteral("u1"), 1, v1(m_sender.encrypt("lost", 0)))};
     decrypt(page); // no session and no header
     EXPECT_EQ(page[0].text, kPlaceholder);
-    EXPECT_EQ(m_hooks->undecryptableCount(), 1);
 
     const QString openable = v1(m_sender.encrypt("fine", 1), m_header);
     std::vector<model::Message> retry{incoming(QStringLiteral("u1"), 1, openable)};
@@ -363,15 +406,22 @@ TEST_F(E2eeHooksTest, UndecryptableIdIsNotOpenedAgain)
 
 TEST_F(E2eeHooksTest, UndecryptableSetIsEmptiedAbove2000)
 {
-    m_hooks->rememberUndecryptable(QStringLiteral("early"));
-    EXPECT_EQ(m_hooks->undecryptableCount(), 0); // nothing before the first restore
+    startSession();
     publish();
+    const QString broken = v1(QStringLiteral("{}"));
+    const QString openable = v1(m_sender.encrypt("fine", 0), m_header);
+    const auto page = [&](const QString &id, const QString &text) {
+        std::vector<model::Message> one{incoming(id, 1, text)};
+        decrypt(one);
+        return one[0].text.value_or(QString());
+    };
+    std::vector<model::Message> failing;
     for (int i = 0; i <= E2eeHooks::kUndecryptableLimit; ++i)
-        m_hooks->rememberUndecryptable(QString::number(i));
-    m_hooks->rememberUndecryptable(QString());
-    EXPECT_EQ(m_hooks->undecryptableCount(), 2001);
-    m_hooks->rememberUndecryptable(QStringLiteral("next"));
-    EXPECT_EQ(m_hooks->undecryptableCount(), 1);
+        failing.push_back(incoming(QString::number(i), i + 1, broken));
+    decrypt(failing);
+    EXPECT_EQ(page(QStringLiteral("0"), openable), kPlaceholder); // 2001 held: "0" is not tried again
+    EXPECT_EQ(page(QStringLiteral("next"), broken), kPlaceholder); // the set is emptied before it joins
+    EXPECT_EQ(page(QStringLiteral("0"), openable), QStringLiteral("fine"));
 }
 
 TEST_F(E2eeHooksTest, TwoRefetchRequestsWithin12sMakeOneRead)
@@ -387,14 +437,21 @@ TEST_F(E2eeHooksTest, TwoRefetchRequestsWithin12sMakeOneRead)
     std::vector<model::Message> page{incoming(QStringLiteral("x1"), 1, v1(m_sender.encrypt("a", 0)))};
     decrypt(page);
     EXPECT_EQ(page[0].text, kPlaceholder);
+    EXPECT_EQ(m_clock.nextDueIn(), E2eeHooks::kRefetchDelayMs);
+    m_clock.advance(E2eeHooks::kRefetchDelayMs);
     ASSERT_TRUE(m_service.waitForCalls(kGet, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_reconnects == 1; }, 5000)); // a text was added
 
     std::vector<model::Message> later{incoming(QStringLiteral("x2"), 2, v1(m_sender.encrypt("b", 1)))};
     decrypt(later);
     EXPECT_EQ(later[0].text, kPlaceholder);
-    EXPECT_FALSE(m_hooks->vaultRefetchPending());
+    EXPECT_EQ(m_clock.pending(), 0); // within 12 s of the last one
     EXPECT_EQ(m_service.callsTo(kGet).size(), 1u);
+
+    m_clock.advance(E2eeHooks::kRefetchMinGapMs - E2eeHooks::kRefetchDelayMs);
+    std::vector<model::Message> third{incoming(QStringLiteral("x3"), 3, v1(m_sender.encrypt("c", 2)))};
+    decrypt(third);
+    EXPECT_EQ(m_clock.pending(), 1); // 12 s on: the next read is armed
     EXPECT_EQ(
         QCoro::waitFor(m_hooks->messageCache().get(QStringLiteral("v1"), QString())), QStringLiteral("from the vault"));
 }
@@ -408,7 +465,7 @@ TEST_F(E2eeHooksTest, OldCiphertextShowsThePlaceholder)
     decrypt(page);
     EXPECT_EQ(page[0].text, kPlaceholder);
 
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("l1"), v1(m_sender.encrypt("🔒 legacy", 0), m_header))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("l1"), v1(m_sender.encrypt("🔒 legacy", 0), m_header))));
     ASSERT_TRUE(waitDispatched(1));
     EXPECT_EQ(QString::fromStdString(m_dispatched[0].message().text()), kPlaceholder);
 }
@@ -477,10 +534,9 @@ TEST_F(E2eeHooksTest, BeforeTheRestoreTextsWaitOrRepaint)
 {
     startSession();
     // No set-up run yet: the placeholder at once, and one refresh once a run ends.
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("r1"), v1(QStringLiteral("{}")))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("r1"), v1(QStringLiteral("{}")))));
     ASSERT_TRUE(waitDispatched(1));
     EXPECT_EQ(QString::fromStdString(m_dispatched[0].message().text()), kPlaceholder);
-    EXPECT_TRUE(m_hooks->repaintPending());
     EXPECT_EQ(m_reconnects, 0);
 
     // Two set-ups at once run once; a live text arriving meanwhile waits for the run and then opens.
@@ -488,14 +544,11 @@ TEST_F(E2eeHooksTest, BeforeTheRestoreTextsWaitOrRepaint)
     m_service.script(kGet, Outcome{grpc::StatusCode::OK, {}, {}, 200ms});
     auto firstRun = m_hooks->publishE2eeKeys();
     auto secondRun = m_hooks->publishE2eeKeys();
-    EXPECT_FALSE(m_hooks->restored());
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("r2"), v1(m_sender.encrypt("after", 0), m_header))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("r2"), v1(m_sender.encrypt("after", 0), m_header))));
     QCoro::waitFor(std::move(secondRun));
-    EXPECT_TRUE(m_hooks->restored());
     QCoro::waitFor(std::move(firstRun));
     EXPECT_EQ(m_service.callsTo(kGet).size(), 1u);
-    EXPECT_EQ(m_reconnects, 1);
-    EXPECT_FALSE(m_hooks->repaintPending());
+    EXPECT_EQ(m_reconnects, 1); // the owed repaint, once
     ASSERT_TRUE(waitDispatched(2));
     EXPECT_EQ(m_dispatched[1].message().text(), "after");
 }
@@ -635,7 +688,7 @@ TEST_F(E2eeHooksTest, FanoutOpensOnlyForTheSenderTheServiceReports)
         message->set_text(text.toStdString());
         if (*c.reported)
             message->set_sender_id(c.reported);
-        ASSERT_TRUE(m_hooks->handleItem(live));
+        ASSERT_TRUE(handleItem(live));
         ASSERT_TRUE(waitDispatched(std::size_t(n)));
         EXPECT_EQ(QString::fromStdString(m_dispatched.back().message().text()),
             c.opens ? QStringLiteral("привет") : kPlaceholder);
