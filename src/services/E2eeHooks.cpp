@@ -23,15 +23,24 @@ using namespace e2ee_detail;
 
 namespace e2ee_detail {
 
-void logCurrentFailure(const QString &operation)
+namespace {
+
+QString currentErrorText()
 {
-    QString error = QStringLiteral("unknown error");
     try {
         throw;
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) { }
-    liveLogLine(QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + error);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+void logCurrentFailure(const QString &operation)
+{
+    liveLogLine(QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + currentErrorText());
 }
 
 namespace {
@@ -125,8 +134,20 @@ void E2eeHooks::State::rememberUndecryptable(const QString &messageId)
     undecryptable.insert(messageId);
 }
 
-void E2eeHooks::State::rememberReceived(const model::Message &received)
+void E2eeHooks::State::rememberReceived(const model::Message &received, const model::Message &shown)
 {
+    const auto keepText = [this](const QString &text) {
+        if (text.isEmpty() || text == placeholder())
+            return;
+        if (openedTextHashes.size() >= kReceivedFormLimit)
+            openedTextHashes.clear();
+        openedTextHashes.insert(qHash(text));
+    };
+    keepText(shown.text.value_or(QString()));
+    if (shown.reply)
+        keepText(shown.reply->text);
+    if (shown.poll)
+        keepText(shown.poll->question);
     const QString id = received.id.value_or(QString());
     if (id.isEmpty())
         return;
@@ -229,6 +250,22 @@ model::Message E2eeHooks::snapshotForm(const model::Message &message) const
         for (auto &option : out.poll->options)
             option.text = byId.value(option.id);
     }
+    return out;
+}
+
+model::Chat E2eeHooks::snapshotForm(const model::Chat &chat) const
+{
+    const auto opened = [this](QString text) {
+        const QString mine = QStringLiteral("Ты: ");
+        if (text.startsWith(mine) && m_state->openedTextHashes.contains(qHash(text.mid(mine.size()))))
+            return true;
+        return m_state->openedTextHashes.contains(qHash(text));
+    };
+    model::Chat out = chat;
+    if (!out.prev.isEmpty() && opened(out.prev))
+        out.prev = placeholder();
+    if (out.pinned && !out.pinned->text.isEmpty() && opened(out.pinned->text))
+        out.pinned->text = placeholder();
     return out;
 }
 

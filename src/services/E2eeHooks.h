@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gen/Wire.h"
+#include "models/Chat.h"
 #include "models/Message.h"
 #include "services/EnvelopeOpener.h"
 
@@ -74,6 +75,9 @@ public:
     // encrypted form it arrived in (the snapshot reader opens it again through the sealed cache); one
     // whose encrypted form is not known any more becomes the placeholder. Other messages are unchanged.
     model::Message snapshotForm(const model::Message &message) const;
+    // The same for a chat: a preview line or pinned quote that shows a text opened here (as it is, or
+    // after "Ты: ") becomes the placeholder.
+    model::Chat snapshotForm(const model::Chat &chat) const;
 
     crypto::E2eeService &e2ee();
     crypto::E2eeMessageCache &messageCache();

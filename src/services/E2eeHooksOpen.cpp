@@ -29,7 +29,7 @@ QCoro::Task<void> E2eeHooks::State::openLive(std::shared_ptr<wire::Envelope> env
         const QString opened = co_await decryptText(qs(message->id()), sender, qs(message->text()));
         applyOpenedToProto(*message, opened);
         if (opened != placeholder())
-            rememberReceived(received);
+            rememberReceived(received, messageFromWire(*message));
     }
 
     if (envelope->type() == "edit" && E2eeService::isEncrypted(qs(envelope->edit_text()))) {
@@ -101,7 +101,9 @@ QCoro::Task<void> E2eeHooks::State::keepOpenedEdit(QString messageId, QString ci
     model::Message form = receivedForms.value(messageId);
     form.id = messageId;
     form.text = ciphertext;
-    rememberReceived(form);
+    model::Message shown;
+    applyOpened(shown, text);
+    rememberReceived(form, shown);
     scheduleVaultPush();
 }
 
@@ -172,7 +174,7 @@ QCoro::Task<void> E2eeHooks::State::decryptList(std::vector<model::Message> *mes
             const auto hit = co_await cache->get(id, *message->text);
             if (hit) {
                 applyOpened(*message, *hit);
-                rememberReceived(received);
+                rememberReceived(received, *message);
             } else {
                 pending.push_back(message);
             }
@@ -216,7 +218,7 @@ QCoro::Task<void> E2eeHooks::State::openPage(std::vector<model::Message *> pendi
         const auto hit = co_await cache->get(id, ciphertext);
         if (hit) {
             applyOpened(*message, *hit);
-            rememberReceived(received);
+            rememberReceived(received, *message);
             continue;
         }
         const QString me = myUserId();
@@ -234,7 +236,7 @@ QCoro::Task<void> E2eeHooks::State::openPage(std::vector<model::Message *> pendi
                 const OpenOutcome outcome = co_await tryOpen(peer, ciphertext, false);
                 if (outcome.result == OpenResult::Opened) {
                     applyOpened(*message, outcome.text);
-                    rememberReceived(received);
+                    rememberReceived(received, *message);
                     co_await keepOpened(id, peer, outcome.text, true);
                 } else {
                     failed = true;
@@ -245,7 +247,7 @@ QCoro::Task<void> E2eeHooks::State::openPage(std::vector<model::Message *> pendi
             const OpenOutcome outcome = co_await tryOpen(peer, ciphertext, false);
             if (outcome.result == OpenResult::Opened) {
                 applyOpened(*message, outcome.text);
-                rememberReceived(received);
+                rememberReceived(received, *message);
                 co_await keepOpened(id, peer, outcome.text, false);
             } else {
                 failed = true;

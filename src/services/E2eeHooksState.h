@@ -130,6 +130,7 @@ struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State>
     // whose form was let go (above the limit) still never reach disk in the clear.
     QHash<QString, model::Message> receivedForms;
     QSet<QString> openedIds;
+    QSet<size_t> openedTextHashes; // the shown texts (bodies, quotes, poll questions), for chat previews
     // The encrypted edit last opened per message id, so a second delivery of it is recognised.
     QHash<QString, QString> openedEdits;
     static constexpr int kReceivedFormLimit = 20000;
@@ -146,7 +147,7 @@ struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State>
     void textsOpenable();
     void needsRepaint();
     void rememberUndecryptable(const QString &messageId);
-    void rememberReceived(const model::Message &received);
+    void rememberReceived(const model::Message &received, const model::Message &shown);
     void scheduleVaultPush();
     void scheduleVaultRefetch();
 

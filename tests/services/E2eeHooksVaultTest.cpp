@@ -150,10 +150,22 @@ TEST_F(E2eeHooksTest, NoOpenedTextReachesAnyFileTheClientWrites)
     for (const model::Message &message : held)
         snapshot.push_back(m_hooks->snapshotForm(message).toJson());
     wait(services::OfflineStore::saveHistory(QStringLiteral("dm_me_peer"), snapshot));
+    // The chat list as the state shows it: the last message's preview and a pinned quote.
+    model::Chat chat;
+    chat.id = QStringLiteral("dm_me_peer");
+    chat.prev = QStringLiteral("Ты: edited secret");
+    chat.pinned = model::ReplyQuote{};
+    chat.pinned->text = QStringLiteral("живой секрет");
+    model::Chat plain;
+    plain.id = QStringLiteral("dm_me_other");
+    plain.prev = QStringLiteral("just plain");
+    wait(services::OfflineStore::saveChats(
+        {m_hooks->snapshotForm(chat).toJson(), m_hooks->snapshotForm(plain).toJson()}));
     ASSERT_TRUE(QCoro::waitFor(m_prefs.flush()));
     const QStringList secrets{QStringLiteral("живой секрет"), QStringLiteral("page secret"),
         QStringLiteral("quoted secret"), QStringLiteral("edited secret")};
     EXPECT_EQ(filesHolding(m_dir.path(), secrets), QStringList());
+    EXPECT_EQ(filesHolding(m_dir.path(), {QStringLiteral("just plain")}).size(), 1); // the search finds texts
 
     // Read back, the snapshot opens again through the sealed cache.
     const auto loaded = wait(services::OfflineStore::loadHistory(QStringLiteral("dm_me_peer")));
