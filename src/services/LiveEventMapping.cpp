@@ -145,16 +145,4 @@ std::optional<LiveEvent> liveEventFromWire(const wire::Envelope &e)
     return MessageEvent{chatId, messageFromWire(e.message())};
 }
 
-QString chatOfEvent(const LiveEvent &event)
-{
-    return std::visit(
-        [](const auto &e) -> QString {
-            if constexpr (requires { e.chatId; })
-                return e.chatId;
-            else
-                return QString();
-        },
-        event);
-}
-
 } // namespace services

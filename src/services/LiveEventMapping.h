@@ -4,7 +4,6 @@
 #include "services/LiveEvents.h"
 
 #include <optional>
-#include <string_view>
 
 namespace services {
 
@@ -16,8 +15,5 @@ std::optional<LiveEvent> liveEventFromWire(const wire::Envelope &envelope);
 // Whether an envelope carries a text that must be opened before it is mapped: a message text or,
 // for "edit", the new text, starting with the encrypted-text tag.
 bool carriesEncryptedText(const wire::Envelope &envelope);
-
-// The chat an event belongs to; empty for events of no chat (presence, staff, guild...).
-QString chatOfEvent(const LiveEvent &event);
 
 } // namespace services
