@@ -154,7 +154,7 @@ void E2eeHooks::State::rememberReceived(const model::Message &received, const mo
     openedIds.insert(id);
     if (receivedForms.size() >= kReceivedFormLimit && !receivedForms.contains(id))
         receivedForms.clear();
-    receivedForms.insert(id, received);
+    receivedForms.insert(id, {received, qHash(shown.text.value_or(QString()))});
 }
 
 void E2eeHooks::State::scheduleVaultPush()
@@ -239,13 +239,15 @@ model::Message E2eeHooks::snapshotForm(const model::Message &message) const
         out.forwarded.reset();
         return out;
     }
-    out.text = received->text;
-    out.reply = received->reply;
-    out.forwarded = received->forwarded;
-    if (out.poll && received->poll) {
-        out.poll->question = received->poll->question;
+    const model::Message &form = received->received;
+    if (qHash(out.text.value_or(QString())) == received->shownText)
+        out.text = form.text;
+    out.reply = form.reply;
+    out.forwarded = form.forwarded;
+    if (out.poll && form.poll) {
+        out.poll->question = form.poll->question;
         QHash<QString, QString> byId;
-        for (const auto &option : received->poll->options)
+        for (const auto &option : form.poll->options)
             byId.insert(option.id, option.text);
         for (auto &option : out.poll->options)
             option.text = byId.value(option.id);

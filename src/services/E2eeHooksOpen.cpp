@@ -98,7 +98,7 @@ QCoro::Task<void> E2eeHooks::State::keepOpenedEdit(QString messageId, QString ci
     if (openedEdits.size() > kUndecryptableLimit)
         openedEdits.clear();
     // The message's encrypted form is now the edit's.
-    model::Message form = receivedForms.value(messageId);
+    model::Message form = receivedForms.value(messageId).received;
     form.id = messageId;
     form.text = ciphertext;
     model::Message shown;

@@ -128,7 +128,12 @@ struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State>
 
     // The encrypted form each opened message arrived in, by id, for the snapshot form; ids opened
     // whose form was let go (above the limit) still never reach disk in the clear.
-    QHash<QString, model::Message> receivedForms;
+    struct ReceivedForm
+    {
+        model::Message received;
+        size_t shownText = 0; // hash of the text shown for it; a text changed since (a plain edit) is kept
+    };
+    QHash<QString, ReceivedForm> receivedForms;
     QSet<QString> openedIds;
     QSet<size_t> openedTextHashes; // the shown texts (bodies, quotes, poll questions), for chat previews
     // The encrypted edit last opened per message id, so a second delivery of it is recognised.

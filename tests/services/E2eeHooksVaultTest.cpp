@@ -167,6 +167,13 @@ TEST_F(E2eeHooksTest, NoOpenedTextReachesAnyFileTheClientWrites)
     EXPECT_EQ(filesHolding(m_dir.path(), secrets), QStringList());
     EXPECT_EQ(filesHolding(m_dir.path(), {QStringLiteral("just plain")}).size(), 1); // the search finds texts
 
+    // A plain edit of an opened message is no opened text: it is written as it is.
+    model::Message plainEdit = held[1];
+    plainEdit.text = QStringLiteral("now plain");
+    const model::Message plainForm = m_hooks->snapshotForm(plainEdit);
+    EXPECT_EQ(plainForm.text, QStringLiteral("now plain"));
+    EXPECT_FALSE(plainForm.reply); // the quote came from the encrypted payload: it goes back with it
+
     // Read back, the snapshot opens again through the sealed cache.
     const auto loaded = wait(services::OfflineStore::loadHistory(QStringLiteral("dm_me_peer")));
     ASSERT_TRUE(loaded && loaded->size() == 2);
