@@ -1,8 +1,6 @@
 // Envelopes dispatched per second through the server client's type dispatch.
 #include "gen/Wire.h"
-#include "services/TalvikServiceImpl.h"
-
-#include "support/TestService.h"
+#include "services/LivePipeline.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -38,28 +36,25 @@ std::vector<wire::Envelope> mixedEnvelopes()
     return out;
 }
 
+// Counts what arrives, by kind, like a state layer that only looks at the event.
+class CountingSink final : public services::LiveEventSink
+{
+public:
+    std::int64_t total = 0;
+    void onEvent(const services::LiveEvent &event) override { total += std::int64_t(event.index()) + 1; }
+};
+
+// The whole live path after the stream: pipeline, mapping to a typed event, the sink.
 void BM_DispatchEnvelopes(benchmark::State &state)
 {
-    testsupport::TestService service; // the client needs a channel; nothing is called here
-    services::TalvikCallbacks callbacks;
-    std::int64_t sink = 0;
-    callbacks.onMessage = [&](QString, model::Message) { ++sink; };
-    callbacks.onTyping = [&](QString, QString, QString, QString) { ++sink; };
-    callbacks.onRead = [&](QString, QString, qint64 seq, int) { sink += seq; };
-    callbacks.onReact = [&](QString, QString, std::vector<model::Reaction> r, QString) { sink += qint64(r.size()); };
-    callbacks.onPresence = [&](QString, bool) { ++sink; };
-    callbacks.onEdit = [&](QString, QString, QString) { ++sink; };
-    callbacks.onDelete = [&](QString, QString) { ++sink; };
-    callbacks.onPinned = [&](QString, QString) { ++sink; };
-    callbacks.onGuildEvent = [&](QString, QString) { ++sink; };
-    callbacks.onRing = [&](QString, QString, QString, QString, QString) { ++sink; };
-    services::TalvikServiceImpl client([] { return QString(); }, callbacks, service.makeChannel());
+    CountingSink sink;
+    services::LivePipeline pipeline(sink);
     const auto envelopes = mixedEnvelopes();
     for (auto _ : state) {
         for (const auto &e : envelopes)
-            client.onEnvelope(e);
+            pipeline.push(e);
     }
-    benchmark::DoNotOptimize(sink);
+    benchmark::DoNotOptimize(sink.total);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(envelopes.size()));
 }
 BENCHMARK(BM_DispatchEnvelopes);

@@ -3,15 +3,16 @@
 #include "crypto/E2eeInner.h"
 #include "crypto/E2eeKeyManager.h"
 #include "crypto/E2eeMessageCache.h"
-#include "crypto/E2eeOpenException.h"
 #include "crypto/E2eeService.h"
 #include "crypto/PrefsKeyStore.h"
+#include "services/LiveEventMapping.h"
+#include "services/LiveLog.h"
 #include "services/ServiceCore.h"
+#include "services/WireMapping.h"
 #include "services/storage/PrefsStore.h"
 
 #include <QHash>
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -20,35 +21,72 @@ namespace services {
 using crypto::E2eeService;
 using namespace e2ee_detail;
 
-E2eeHooks::State::State(ServiceCore &serviceCore, std::function<void(const wire::Envelope &)> dispatchFn, Options opts)
+namespace e2ee_detail {
+
+namespace {
+
+QString currentErrorText()
+{
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+void logCurrentFailure(const QString &operation)
+{
+    liveLogLine(QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + currentErrorText());
+}
+
+namespace {
+
+QCoro::Task<void> runLogged(QCoro::Task<void> task, QString operation)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        logCurrentFailure(operation);
+    }
+}
+
+QCoro::Task<QList<crypto::E2eeDeviceBundle>> noDevices(QString)
+{
+    co_return QList<crypto::E2eeDeviceBundle>{};
+}
+
+} // namespace
+
+void launch(QCoro::Task<void> task, const QString &operation)
+{
+    runLogged(std::move(task), operation);
+}
+
+} // namespace e2ee_detail
+
+E2eeHooks::State::State(ServiceCore &serviceCore, Options opts)
     : core(&serviceCore)
-    , dispatch(std::move(dispatchFn))
     , options(std::move(opts))
+    , clock(options.clock ? options.clock : &util::Clock::system())
 {
     keyStore = options.makeKeyStore ? options.makeKeyStore() : std::make_unique<crypto::PrefsKeyStore>();
     PrefsStore &prefs = options.prefs ? *options.prefs : PrefsStore::instance();
     cache = std::make_unique<crypto::E2eeMessageCache>(prefs, *keyStore);
-
-    pushTimer.setSingleShot(true);
-    pushTimer.setInterval(options.pushDelay);
-    QObject::connect(&pushTimer, &QTimer::timeout, &pushTimer,
-        [this] { launch(pushHistoryDelta(), QStringLiteral("pushHistoryDelta")); });
-    refetchTimer.setSingleShot(true);
-    refetchTimer.setInterval(options.refetchDelay);
-    QObject::connect(&refetchTimer, &QTimer::timeout, &refetchTimer,
-        [this] { launch(refetchVault(), QStringLiteral("refetchVault")); });
 }
 
 void E2eeHooks::State::close()
 {
     core = nullptr;
-    dispatch = nullptr;
+    options.onTextsOpenable = nullptr;
     identityChanged = nullptr;
-    pushTimer.stop();
-    refetchTimer.stop();
-    // Tasks that never started end with an error; the one running stops at its next step.
-    for (Job &job : std::exchange(queue, {}))
-        job.done->finish(std::make_exception_ptr(std::runtime_error("the server client is gone")));
+    pushTimer.cancel();
+    refetchTimer.cancel();
+    // Jobs that never started end with an error; the one running stops at its next step.
+    queue->close();
 }
 
 E2eeService &E2eeHooks::State::e2ee()
@@ -73,21 +111,16 @@ E2eeService &E2eeHooks::State::e2ee()
     return *service;
 }
 
-void E2eeHooks::State::fireReconnect()
+void E2eeHooks::State::textsOpenable()
 {
-    if (!core || !core->callbacks.onReconnect)
-        return;
-    try {
-        core->callbacks.onReconnect();
-    } catch (const std::exception &error) {
-        ServiceCore::logFail(QStringLiteral("onReconnect"), QString::fromUtf8(error.what()));
-    }
+    if (core && options.onTextsOpenable)
+        options.onTextsOpenable();
 }
 
 void E2eeHooks::State::needsRepaint()
 {
     if (restored)
-        fireReconnect();
+        textsOpenable();
     else
         repaintPending = true;
 }
@@ -101,310 +134,64 @@ void E2eeHooks::State::rememberUndecryptable(const QString &messageId)
     undecryptable.insert(messageId);
 }
 
+void E2eeHooks::State::rememberReceived(const model::Message &received, const model::Message &shown)
+{
+    const auto keepText = [this](const QString &text) {
+        if (text.isEmpty() || text == placeholder())
+            return;
+        if (openedTextHashes.size() >= kReceivedFormLimit)
+            openedTextHashes.clear();
+        openedTextHashes.insert(qHash(text));
+    };
+    keepText(shown.text.value_or(QString()));
+    if (shown.reply)
+        keepText(shown.reply->text);
+    if (shown.poll)
+        keepText(shown.poll->question);
+    const QString id = received.id.value_or(QString());
+    if (id.isEmpty())
+        return;
+    openedIds.insert(id);
+    if (receivedForms.size() >= kReceivedFormLimit && !receivedForms.contains(id))
+        receivedForms.clear();
+    receivedForms.insert(id, {received, qHash(shown.text.value_or(QString()))});
+}
+
 void E2eeHooks::State::scheduleVaultPush()
 {
-    if (core)
-        pushTimer.start(); // restarts a pending one: the upload follows the last change
+    if (!core)
+        return;
+    pushTimer.cancel(); // the upload follows the last change
+    const std::weak_ptr<State> weak = weak_from_this();
+    pushTimer = clock->after(kPushDelayMs, &context, [weak] {
+        if (const auto state = weak.lock())
+            launch(state->pushHistoryDelta(), QStringLiteral("pushHistoryDelta"));
+    });
 }
 
 void E2eeHooks::State::scheduleVaultRefetch()
 {
-    if (!core || refetchTimer.isActive())
+    if (!core || refetchTimer.active())
         return;
-    const auto now = Clock::now();
-    if (lastRefetch && now - *lastRefetch < options.refetchMinGap)
+    const qint64 now = clock->nowMs();
+    if (lastRefetchMs && now - *lastRefetchMs < kRefetchMinGapMs)
         return;
-    lastRefetch = now;
-    refetchTimer.start();
-}
-
-// ---- the decrypt queue ----
-
-QCoro::Task<void> E2eeHooks::State::enqueue(std::function<QCoro::Task<void>()> task)
-{
-    const auto self = shared_from_this();
-    auto done = std::make_shared<Gate>();
-    if (!core) {
-        done->finish(std::make_exception_ptr(std::runtime_error("the server client is gone")));
-    } else {
-        queue.push_back({std::move(task), done});
-        if (!draining)
-            launch(drain(), QStringLiteral("decryptQueue"));
-    }
-    co_await waitGate(done);
-    if (done->error)
-        std::rethrow_exception(done->error);
-}
-
-QCoro::Task<void> E2eeHooks::State::drain()
-{
-    const auto self = shared_from_this();
-    draining = true;
-    while (!queue.empty()) {
-        Job job = std::move(queue.front());
-        queue.pop_front();
-        std::exception_ptr error;
-        try {
-            co_await job.run();
-        } catch (...) {
-            error = std::current_exception(); // the caller gets it; the next task starts regardless
-        }
-        job.done->finish(error);
-    }
-    draining = false;
-}
-
-// ---- live envelopes ----
-
-QCoro::Task<void> E2eeHooks::State::openLive(wire::Envelope envelope)
-{
-    const auto self = shared_from_this();
-    co_await decryptEnvelope(&envelope);
-
-    if (envelope.type() == "edit" && E2eeService::isEncrypted(qs(envelope.edit_text()))) {
-        const QString me = myUserId();
-        const QString ciphertext = qs(envelope.edit_text());
-        QString peer = E2eeService::fanoutFromUser(ciphertext).value_or(QString());
-        const auto dmPeer = peerOf(qs(envelope.chat_id()), me);
-        if (peer.isEmpty())
-            peer = dmPeer.value_or(QString());
-        else if (dmPeer && peer != *dmPeer && peer != me)
-            peer = *dmPeer; // a copy naming a third user is not this chat's to edit: it will not open
-        const QString messageId = qs(envelope.message_id());
-        QString opened = placeholder();
-        try {
-            opened = co_await decryptText(messageId, peer, ciphertext, true);
-        } catch (...) { }
-        envelope.set_edit_text(opened.toStdString());
-    }
-
-    if (dispatch)
-        dispatch(envelope);
-}
-
-QCoro::Task<void> E2eeHooks::State::decryptEnvelope(wire::Envelope *envelope)
-{
-    if (!service || !envelope->has_message())
-        co_return;
-    wire::Message *message = envelope->mutable_message();
-    const QString ciphertext = qs(message->text());
-    if (!E2eeService::isEncrypted(ciphertext))
-        co_return;
-    const QString messageId = qs(message->id());
-    const QString senderId = qs(message->sender_id());
-    try {
-        const QString opened = co_await decryptText(messageId, senderId, ciphertext, false);
-        applyOpenedToProto(*message, opened);
-    } catch (...) {
-        // the envelope goes on as it came
-    }
-}
-
-QCoro::Task<void> E2eeHooks::State::syncCacheAccount()
-{
-    const QString me = myUserId();
-    if (core && cache->account() != me)
-        co_await cache->setAccount(me);
-}
-
-QCoro::Task<bool> E2eeHooks::State::awaitRestore()
-{
-    if (const auto run = restoreRun)
-        co_await waitGate(run, options.restoreWait);
-    co_return restored;
-}
-
-QCoro::Task<OpenOutcome> E2eeHooks::State::tryOpen(QString peer, QString ciphertext, bool live)
-{
-    OpenOutcome outcome;
-    try {
-        const auto opened = co_await e2ee().openFromPeer(peer, ciphertext, live);
-        if (opened) {
-            outcome.result = OpenResult::Opened;
-            outcome.text = *opened;
-        }
-    } catch (const crypto::E2eeOpenException &) {
-        outcome.result = OpenResult::OpenFailure;
-    } catch (...) {
-        outcome.result = OpenResult::OtherError;
-    }
-    co_return outcome;
-}
-
-QCoro::Task<void> E2eeHooks::State::keepOpened(QString messageId, QString peer, QString text, bool established)
-{
-    if (established && !peer.isEmpty())
-        co_await e2ee().keys().markEncryptionEstablished(peer);
-    co_await cache->put(messageId, text);
-    scheduleVaultPush();
-}
-
-QCoro::Task<QString> E2eeHooks::State::decryptText(QString messageId, QString peer, QString ciphertext, bool edit)
-{
-    const auto self = shared_from_this();
-    co_await syncCacheAccount();
-    // An edit keeps the id of the message it replaces, whose old text the cache holds by that id:
-    // only the edit's own ciphertext may answer for it.
-    const QString cacheId = edit ? QString() : messageId;
-    const auto hit = co_await cache->get(cacheId, ciphertext);
-    if (hit)
-        co_return *hit;
-
-    if (!restored) {
-        co_await awaitRestore();
-        if (!core)
-            co_return placeholder();
-        if (!restored) {
-            needsRepaint();
-            co_return placeholder();
-        }
-    }
-
-    const QString me = myUserId();
-    // No fallback to the sender an envelope names itself: only the sender the service reports may
-    // speak in its name, so a message without one is not opened.
-
-    if (!peer.isEmpty() && peer != me) {
-        const OpenOutcome outcome = co_await tryOpen(peer, ciphertext, true);
-        if (outcome.result == OpenResult::Opened) {
-            co_await keepOpened(messageId, peer, outcome.text, true);
-            co_return outcome.text;
-        }
-        scheduleVaultRefetch();
-        if (outcome.result == OpenResult::OpenFailure)
-            rememberUndecryptable(messageId);
-        co_return placeholder();
-    }
-
-    if (E2eeService::isFanout(ciphertext)) {
-        const OpenOutcome outcome = co_await tryOpen(peer, ciphertext, true);
-        if (outcome.result == OpenResult::Opened) {
-            co_await keepOpened(messageId, peer, outcome.text, false);
-            co_return outcome.text;
-        }
-        scheduleVaultRefetch();
-        if (outcome.result == OpenResult::OpenFailure)
-            rememberUndecryptable(messageId);
-        co_return placeholder();
-    }
-
-    scheduleVaultRefetch();
-    co_return placeholder();
-}
-
-// ---- history pages ----
-
-QCoro::Task<void> E2eeHooks::State::decryptList(std::vector<model::Message> *messages)
-{
-    const auto self = shared_from_this();
-    if (!service || !messages)
-        co_return;
-
-    std::vector<model::Message *> selected;
-    for (model::Message &message : *messages) {
-        if (message.text && E2eeService::isEncrypted(*message.text))
-            selected.push_back(&message);
-    }
-    if (selected.empty())
-        co_return;
-
-    co_await syncCacheAccount();
-    std::vector<model::Message *> pending;
-    for (model::Message *message : selected) {
-        const QString id = message->id.value_or(QString());
-        const QString ciphertext = *message->text;
-        const auto hit = co_await cache->get(id, ciphertext);
-        if (hit)
-            applyOpened(*message, *hit);
-        else
-            pending.push_back(message);
-    }
-    if (pending.empty())
-        co_return;
-
-    const bool ready = co_await awaitRestore();
-    if (!ready) {
-        for (model::Message *message : pending)
-            message->text = placeholder();
-        needsRepaint();
-        co_return;
-    }
-
-    // Named first: g++ 12 mishandles a closure temporary that lives across a suspension.
-    std::function<QCoro::Task<void>()> job = [self, pending] { return self->openPage(pending); };
-    try {
-        co_await enqueue(std::move(job));
-    } catch (...) { }
-    // Whatever the queue could not reach is never shown as raw ciphertext.
-    for (model::Message *message : pending) {
-        if (message->text && E2eeService::isEncrypted(*message->text))
-            message->text = placeholder();
-    }
-}
-
-QCoro::Task<void> E2eeHooks::State::openPage(std::vector<model::Message *> pending)
-{
-    const auto self = shared_from_this();
-    // Ratchet chains advance one message at a time, oldest first.
-    std::stable_sort(pending.begin(), pending.end(),
-        [](const model::Message *a, const model::Message *b) { return a->seq < b->seq; });
-    bool refetch = false;
-    for (model::Message *message : pending) {
-        const QString id = message->id.value_or(QString());
-        const QString ciphertext = message->text.value_or(QString());
-        const auto hit = co_await cache->get(id, ciphertext);
-        if (hit) {
-            applyOpened(*message, *hit);
-            continue;
-        }
-        const QString me = myUserId();
-        // Only the sender the service reports, never the one the envelope names itself.
-        const QString peer = message->senderId.value_or(QString());
-
-        bool failed = false;
-        if (!message->out && !peer.isEmpty() && peer != me) {
-            if (!id.isEmpty() && undecryptable.contains(id)) {
-                failed = true;
-            } else {
-                const OpenOutcome outcome = co_await tryOpen(peer, ciphertext, false);
-                if (outcome.result == OpenResult::Opened) {
-                    applyOpened(*message, outcome.text);
-                    co_await keepOpened(id, peer, outcome.text, true);
-                } else {
-                    failed = true;
-                    rememberUndecryptable(id);
-                }
-            }
-        } else if (E2eeService::isFanout(ciphertext)) {
-            const OpenOutcome outcome = co_await tryOpen(peer, ciphertext, false);
-            if (outcome.result == OpenResult::Opened) {
-                applyOpened(*message, outcome.text);
-                co_await keepOpened(id, peer, outcome.text, false);
-            } else {
-                failed = true;
-                if (outcome.result == OpenResult::OpenFailure)
-                    rememberUndecryptable(id);
-            }
-        } else {
-            failed = true;
-        }
-        if (failed) {
-            message->text = placeholder();
-            refetch = true;
-        }
-    }
-    if (refetch)
-        scheduleVaultRefetch();
+    lastRefetchMs = now;
+    const std::weak_ptr<State> weak = weak_from_this();
+    refetchTimer = clock->after(kRefetchDelayMs, &context, [weak] {
+        if (const auto state = weak.lock())
+            launch(state->refetchVault(), QStringLiteral("refetchVault"));
+    });
 }
 
 // ---- E2eeHooks ----
 
-E2eeHooks::E2eeHooks(ServiceCore &core, std::function<void(const wire::Envelope &)> dispatch)
-    : E2eeHooks(core, std::move(dispatch), Options{})
+E2eeHooks::E2eeHooks(ServiceCore &core)
+    : E2eeHooks(core, Options{})
 { }
 
-E2eeHooks::E2eeHooks(ServiceCore &core, std::function<void(const wire::Envelope &)> dispatch, Options options)
-    : m_state(std::make_shared<State>(core, std::move(dispatch), std::move(options)))
+E2eeHooks::E2eeHooks(ServiceCore &core, Options options)
+    : m_state(std::make_shared<State>(core, std::move(options)))
 { }
 
 E2eeHooks::~E2eeHooks()
@@ -412,19 +199,19 @@ E2eeHooks::~E2eeHooks()
     m_state->close();
 }
 
-bool E2eeHooks::handleItem(const wire::Envelope &envelope)
+bool E2eeHooks::wantsToOpen(const wire::Envelope &envelope) const
 {
-    const auto &state = m_state;
-    if (!state->service || !state->core)
-        return false;
-    const bool text = envelope.has_message() && E2eeService::isEncrypted(qs(envelope.message().text()));
-    const bool edit = envelope.type() == "edit" && E2eeService::isEncrypted(qs(envelope.edit_text()));
-    if (!text && !edit)
-        return false;
-    // The queued copy is the one that gets opened: the caller's envelope stays as it came.
-    launch(
-        state->enqueue([state, copy = envelope] { return state->openLive(copy); }), QStringLiteral("decryptEnvelope"));
-    return true;
+    return m_state->service && m_state->core && carriesEncryptedText(envelope);
+}
+
+QCoro::Task<wire::Envelope> E2eeHooks::open(wire::Envelope envelope)
+{
+    const auto state = m_state;
+    auto opened = std::make_shared<wire::Envelope>(std::move(envelope));
+    // Named first: g++ 12 mishandles a closure temporary that lives across a suspension.
+    E2eeOpenQueue::Job job = [state, opened] { return state->openLive(opened); };
+    co_await state->queue->run(std::move(job));
+    co_return wire::Envelope(*opened);
 }
 
 QCoro::Task<void> E2eeHooks::decryptList(std::vector<model::Message> *messages)
@@ -432,19 +219,61 @@ QCoro::Task<void> E2eeHooks::decryptList(std::vector<model::Message> *messages)
     return m_state->decryptList(messages);
 }
 
-QCoro::Task<void> E2eeHooks::enqueue(std::function<QCoro::Task<void>()> task)
+model::Message E2eeHooks::snapshotForm(const model::Message &message) const
 {
-    return m_state->enqueue(std::move(task));
+    const QString id = message.id.value_or(QString());
+    if (id.isEmpty() || !m_state->openedIds.contains(id))
+        return message;
+    model::Message out = message;
+    const auto received = m_state->receivedForms.constFind(id);
+    if (received == m_state->receivedForms.cend()) {
+        // The encrypted form is gone: nothing opened may stay.
+        out.text = placeholder();
+        if (out.reply)
+            out.reply->text = placeholder();
+        if (out.poll) {
+            out.poll->question = placeholder();
+            for (auto &option : out.poll->options)
+                option.text.clear();
+        }
+        out.forwarded.reset();
+        return out;
+    }
+    const model::Message &form = received->received;
+    if (qHash(out.text.value_or(QString())) == received->shownText)
+        out.text = form.text;
+    out.reply = form.reply;
+    out.forwarded = form.forwarded;
+    if (out.poll && form.poll) {
+        out.poll->question = form.poll->question;
+        QHash<QString, QString> byId;
+        for (const auto &option : form.poll->options)
+            byId.insert(option.id, option.text);
+        for (auto &option : out.poll->options)
+            option.text = byId.value(option.id);
+    }
+    return out;
+}
+
+model::Chat E2eeHooks::snapshotForm(const model::Chat &chat) const
+{
+    const auto opened = [this](QString text) {
+        const QString mine = QStringLiteral("Ты: ");
+        if (text.startsWith(mine) && m_state->openedTextHashes.contains(qHash(text.mid(mine.size()))))
+            return true;
+        return m_state->openedTextHashes.contains(qHash(text));
+    };
+    model::Chat out = chat;
+    if (!out.prev.isEmpty() && opened(out.prev))
+        out.prev = placeholder();
+    if (out.pinned && !out.pinned->text.isEmpty() && opened(out.pinned->text))
+        out.pinned->text = placeholder();
+    return out;
 }
 
 crypto::E2eeService &E2eeHooks::e2ee()
 {
     return m_state->e2ee();
-}
-
-bool E2eeHooks::hasE2ee() const
-{
-    return m_state->service != nullptr;
 }
 
 crypto::E2eeMessageCache &E2eeHooks::messageCache()
@@ -454,16 +283,19 @@ crypto::E2eeMessageCache &E2eeHooks::messageCache()
 
 QCoro::Task<bool> E2eeHooks::e2eeActiveFor(QString)
 {
-    co_return false; // nothing is encrypted any more
+    co_return false;
 }
 
 void E2eeHooks::setE2eeAccountKey(QString password, QString userId)
 {
     if (password.isEmpty() || userId.isEmpty())
         return;
-    auto derivation = std::make_shared<State::Kek>();
-    m_state->kek = derivation;
-    launch(m_state->deriveKek(derivation, std::move(password), std::move(userId)), QStringLiteral("setE2eeAccountKey"));
+    m_state->deriveVaultKey(std::move(password), std::move(userId));
+}
+
+void E2eeHooks::forgetAccountKey()
+{
+    m_state->vaultKey.reset();
 }
 
 QCoro::Task<void> E2eeHooks::publishE2eeKeys()
@@ -479,11 +311,6 @@ QCoro::Task<std::optional<crypto::PreKeyBundle>> E2eeHooks::fetchPreKeyBundle(QS
 void E2eeHooks::setIdentityChangedHook(std::function<void(const QString &)> hook)
 {
     m_state->identityChanged = std::move(hook);
-}
-
-bool E2eeHooks::isE2eeDm(const QString &)
-{
-    return false;
 }
 
 std::optional<QString> E2eeHooks::peerOf(const QString &chatId, const QString &myUserId)
@@ -533,36 +360,6 @@ void E2eeHooks::applyOpenedToProto(wire::Message &message, const QString &opened
         forwarded->set_from_name(inner.forwardName->toStdString());
         forwarded->set_from_id(inner.forwardId.value_or(QString()).toStdString());
     }
-}
-
-bool E2eeHooks::restored() const
-{
-    return m_state->restored;
-}
-
-bool E2eeHooks::repaintPending() const
-{
-    return m_state->repaintPending;
-}
-
-bool E2eeHooks::vaultPushPending() const
-{
-    return m_state->pushTimer.isActive();
-}
-
-bool E2eeHooks::vaultRefetchPending() const
-{
-    return m_state->refetchTimer.isActive();
-}
-
-int E2eeHooks::undecryptableCount() const
-{
-    return int(m_state->undecryptable.size());
-}
-
-void E2eeHooks::rememberUndecryptable(const QString &messageId)
-{
-    m_state->rememberUndecryptable(messageId);
 }
 
 } // namespace services

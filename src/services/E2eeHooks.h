@@ -1,17 +1,22 @@
 #pragma once
 
 #include "gen/Wire.h"
+#include "models/Chat.h"
 #include "models/Message.h"
+#include "services/EnvelopeOpener.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace util {
+class Clock;
+}
 
 namespace crypto {
 class E2eeMessageCache;
@@ -26,18 +31,21 @@ namespace services {
 class PrefsStore;
 struct ServiceCore;
 
-// The encrypted direct-chat hooks of the server client: the serial decrypt queue for live envelopes
-// and history pages, the placeholder for texts that cannot be opened, the restore wait and the
-// vault upload/refetch around the opened-text cache.
-class E2eeHooks
+// The encrypted direct-chat hooks of the server client, the opener of old encrypted texts: live
+// envelopes and history pages are opened through one serial queue (E2eeOpenQueue), texts that cannot
+// be opened show the placeholder, and the opened-text cache is kept in step with the vault (the
+// key set-up run, the restore wait, the vault push and refetch). The parts live in E2eeHooks*.cpp.
+class E2eeHooks : public EnvelopeOpener
 {
 public:
     static constexpr auto kPlaceholder = "Старое зашифрованное сообщение";
     static constexpr auto kVaultKeyName = "backup.kek";
     static constexpr int kUndecryptableLimit = 2000;
+    static constexpr qint64 kPushDelayMs = 4000;
+    static constexpr qint64 kRefetchDelayMs = 800;
+    static constexpr qint64 kRefetchMinGapMs = 12000;
+    static constexpr qint64 kRestoreWaitMs = 20000;
 
-    // Where the hooks keep things and how long they wait; tests point these at temporary stores and
-    // shorten the timers.
     struct Options
     {
         PrefsStore *prefs = nullptr; // the opened-text cache; null = the process's store
@@ -45,54 +53,51 @@ public:
         std::function<std::unique_ptr<crypto::KeyStore>()> makeKeyStore;
         // The device directory; empty = no devices (the open path never asks it).
         std::function<QCoro::Task<QList<crypto::E2eeDeviceBundle>>(QString userId)> listDevices;
-        std::chrono::milliseconds pushDelay{4000};
-        std::chrono::milliseconds refetchDelay{800};
-        std::chrono::milliseconds refetchMinGap{12000};
-        std::chrono::milliseconds restoreWait{20000};
+        util::Clock *clock = nullptr; // every delay; null = real time
+        // Told when texts shown as the placeholder can now be opened (chats and history are worth a reload).
+        std::function<void()> onTextsOpenable;
     };
 
-    // `dispatch` receives an envelope once its encrypted texts are opened.
-    E2eeHooks(ServiceCore &core, std::function<void(const wire::Envelope &)> dispatch);
-    E2eeHooks(ServiceCore &core, std::function<void(const wire::Envelope &)> dispatch, Options options);
-    ~E2eeHooks();
+    explicit E2eeHooks(ServiceCore &core);
+    E2eeHooks(ServiceCore &core, Options options);
+    ~E2eeHooks() override;
     E2eeHooks(const E2eeHooks &) = delete;
     E2eeHooks &operator=(const E2eeHooks &) = delete;
 
-    // True when the envelope went into the decrypt queue (it is dispatched later); false when the
-    // caller should dispatch it at once.
-    bool handleItem(const wire::Envelope &envelope);
+    // The live path (EnvelopeOpener): an envelope with an encrypted text is opened in queue order.
+    bool wantsToOpen(const wire::Envelope &envelope) const override;
+    QCoro::Task<wire::Envelope> open(wire::Envelope envelope) override;
+
     // Opens the encrypted texts of a history page in place. The vector must outlive the task.
     QCoro::Task<void> decryptList(std::vector<model::Message> *messages);
-    // Runs `task` after every task queued before it has ended, however they ended; the task's own
-    // error reaches the caller.
-    QCoro::Task<void> enqueue(std::function<QCoro::Task<void>()> task);
+
+    // The form of a message that may be written to disk: a text this device opened goes back to the
+    // encrypted form it arrived in (the snapshot reader opens it again through the sealed cache); one
+    // whose encrypted form is not known any more becomes the placeholder. Other messages are unchanged.
+    model::Message snapshotForm(const model::Message &message) const;
+    // The same for a chat: a preview line or pinned quote that shows a text opened here (as it is, or
+    // after "Ты: ") becomes the placeholder.
+    model::Chat snapshotForm(const model::Chat &chat) const;
 
     crypto::E2eeService &e2ee();
-    bool hasE2ee() const;
     crypto::E2eeMessageCache &messageCache();
+    // Always false: nothing is encrypted any more.
     QCoro::Task<bool> e2eeActiveFor(QString chatId);
+    // Starts deriving the vault key of `userId` from the password; the key is kept for that user only.
     void setE2eeAccountKey(QString password, QString userId);
+    // Forgets the vault key kept in memory (sign-out). The stored record stays, bound to its user.
+    void forgetAccountKey();
     QCoro::Task<void> publishE2eeKeys();
     QCoro::Task<std::optional<crypto::PreKeyBundle>> fetchPreKeyBundle(QString userId);
     // Called with the user id when a peer's identity key changed.
     void setIdentityChangedHook(std::function<void(const QString &userId)> hook);
 
-    // Whether a chat is an encrypted direct chat whose drafts and poll texts must stay sealed: none is
-    // any more.
-    static bool isE2eeDm(const QString &chatId);
     // The other user of a direct chat, or nothing.
     static std::optional<QString> peerOf(const QString &chatId, const QString &myUserId);
     // Opened texts that are shown as the placeholder: old-format ciphertext or the placeholder itself.
     static bool isOldCiphertext(const QString &text);
     // Writes an opened text (plain or an inner payload) onto a wire message.
     static void applyOpenedToProto(wire::Message &message, const QString &opened);
-
-    bool restored() const;
-    bool repaintPending() const;
-    bool vaultPushPending() const;
-    bool vaultRefetchPending() const;
-    int undecryptableCount() const;
-    void rememberUndecryptable(const QString &messageId);
 
     struct State;
 

@@ -1,6 +1,9 @@
 #pragma once
 
 // Private to the E2eeHooks part files: the helpers they share and the state behind the hooks.
+// E2eeHooks.cpp: construction and the façade; E2eeHooksOpen.cpp: opening live envelopes and history
+// pages; E2eeHooksSetup.cpp: the key set-up run and the restore wait; E2eeHooksVault.cpp: the vault key,
+// push, refetch and import.
 
 #include "services/E2eeHooks.h"
 
@@ -9,19 +12,16 @@
 #include "crypto/E2eeService.h"
 #include "crypto/KeyStore.h"
 #include "crypto/PreKeyBundle.h"
+#include "services/E2eeOpenQueue.h"
 #include "services/ServiceCore.h"
+#include "util/Clock.h"
 
-#include <QCoreApplication>
+#include <QFuture>
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QStringDecoder>
-#include <QTimer>
 
-#include <chrono>
-#include <coroutine>
-#include <deque>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -30,8 +30,6 @@
 namespace services {
 
 namespace e2ee_detail {
-
-using Clock = std::chrono::steady_clock;
 
 inline QString qs(const std::string &utf8)
 {
@@ -58,76 +56,10 @@ inline std::optional<QString> strictUtf8(const QByteArray &data)
     return text;
 }
 
-// Something that ends once. Waiters are resumed from the event loop, never from inside the code
-// that ends it, so that code never runs a waiter's continuation on its own stack.
-struct Gate
-{
-    bool finished = false;
-    std::exception_ptr error;
-    std::vector<std::function<void()>> waiters;
-
-    void finish(std::exception_ptr failure = nullptr)
-    {
-        if (finished)
-            return;
-        finished = true;
-        error = std::move(failure);
-        for (auto &resume : std::exchange(waiters, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(resume), Qt::QueuedConnection);
-    }
-};
-
-struct GateAwaiter
-{
-    std::shared_ptr<Gate> gate;
-    std::optional<std::chrono::milliseconds> timeout;
-
-    bool await_ready() const noexcept { return gate->finished; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        // Whichever comes first, the end or the time-out, resumes; the other finds it done.
-        auto resumed = std::make_shared<bool>(false);
-        std::function<void()> resume = [handle, resumed] {
-            if (*resumed)
-                return;
-            *resumed = true;
-            handle.resume();
-        };
-        gate->waiters.push_back(resume);
-        if (timeout)
-            QTimer::singleShot(*timeout, QCoreApplication::instance(), resume);
-    }
-    void await_resume() const noexcept { }
-};
-
-inline QCoro::Task<void> waitGate(
-    std::shared_ptr<Gate> gate, std::optional<std::chrono::milliseconds> timeout = std::nullopt)
-{
-    GateAwaiter awaiter{std::move(gate), timeout};
-    co_await awaiter;
-}
-
-inline QCoro::Task<void> runLogged(QCoro::Task<void> task, QString operation)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        ServiceCore::logFail(operation, QString::fromUtf8(error.what()));
-    } catch (...) {
-        ServiceCore::logFail(operation, QStringLiteral("unknown error"));
-    }
-}
-
 // Starts a task nobody waits for; its failure becomes one log line.
-inline void launch(QCoro::Task<void> task, const QString &operation)
-{
-    runLogged(std::move(task), operation);
-}
-
-inline QCoro::Task<QList<crypto::E2eeDeviceBundle>> noDevices(QString)
-{
-    co_return QList<crypto::E2eeDeviceBundle>{};
-}
+void launch(QCoro::Task<void> task, const QString &operation);
+// One "[TalvikService] <operation> failed: <error>" line for the exception being handled.
+void logCurrentFailure(const QString &operation);
 
 struct HistoryEntry
 {
@@ -166,75 +98,88 @@ QCoro::Task<std::optional<crypto::PreKeyBundle>> fetchBundleFor(std::weak_ptr<E2
 
 struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State>
 {
-    struct Job
+    // The vault key derived at sign-in, for one user only.
+    struct VaultKey
     {
-        std::function<QCoro::Task<void>()> run;
-        std::shared_ptr<e2ee_detail::Gate> done;
-    };
-    struct Kek
-    {
-        std::shared_ptr<e2ee_detail::Gate> ready = std::make_shared<e2ee_detail::Gate>();
-        std::optional<QByteArray> key;
+        QString userId;
+        QFuture<QByteArray> key; // empty bytes when the derivation failed
     };
 
-    State(ServiceCore &serviceCore, std::function<void(const wire::Envelope &)> dispatchFn, Options opts);
+    State(ServiceCore &serviceCore, Options opts);
 
     ServiceCore *core; // null once the hooks are gone; work still running then stops quietly
-    std::function<void(const wire::Envelope &)> dispatch;
     Options options;
+    util::Clock *clock;
+    QObject context; // the timers end with the state
     std::function<void(const QString &)> identityChanged;
 
     std::unique_ptr<crypto::KeyStore> keyStore; // the cache's key and the vault key record
     std::unique_ptr<crypto::E2eeMessageCache> cache;
     std::unique_ptr<crypto::E2eeService> service;
-
-    std::deque<Job> queue;
-    bool draining = false;
+    std::shared_ptr<E2eeOpenQueue> queue = std::make_shared<E2eeOpenQueue>();
 
     // Texts known to be in the vault, by id, with a hash of the text, so an edited text goes up again.
     QHash<QString, size_t> pushed;
     QHash<QString, size_t> pushing;
     QSet<QString> undecryptable;
-    QTimer pushTimer;
-    QTimer refetchTimer;
-    std::optional<e2ee_detail::Clock::time_point> lastRefetch;
+    util::TimerHandle pushTimer;
+    util::TimerHandle refetchTimer;
+    std::optional<qint64> lastRefetchMs;
 
-    std::shared_ptr<Kek> kek;
-    std::shared_ptr<e2ee_detail::Gate> restoreRun;
-    std::shared_ptr<e2ee_detail::Gate> runningSetup;
+    // The encrypted form each opened message arrived in, by id, for the snapshot form; ids opened
+    // whose form was let go (above the limit) still never reach disk in the clear.
+    struct ReceivedForm
+    {
+        model::Message received;
+        size_t shownText = 0; // hash of the text shown for it; a text changed since (a plain edit) is kept
+    };
+    QHash<QString, ReceivedForm> receivedForms;
+    QSet<QString> openedIds;
+    QSet<size_t> openedTextHashes; // the shown texts (bodies, quotes, poll questions), for chat previews
+    // The encrypted edit last opened per message id, so a second delivery of it is recognised.
+    QHash<QString, QString> openedEdits;
+    static constexpr int kReceivedFormLimit = 20000;
+
+    std::optional<VaultKey> vaultKey;
+    std::optional<QFuture<void>> restoreRun;
+    std::optional<QFuture<void>> runningSetup;
     bool restored = false;
     bool repaintPending = false;
 
     void close();
     QString myUserId() const { return core ? core->myUserId : QString(); }
     crypto::E2eeService &e2ee();
-    void fireReconnect();
+    void textsOpenable();
     void needsRepaint();
     void rememberUndecryptable(const QString &messageId);
+    void rememberReceived(const model::Message &received, const model::Message &shown);
     void scheduleVaultPush();
     void scheduleVaultRefetch();
 
-    QCoro::Task<void> enqueue(std::function<QCoro::Task<void>()> task);
-    QCoro::Task<void> drain();
-    QCoro::Task<void> openLive(wire::Envelope envelope);
-    QCoro::Task<void> decryptEnvelope(wire::Envelope *envelope);
-    QCoro::Task<QString> decryptText(QString messageId, QString peer, QString ciphertext, bool edit);
+    // Opening (E2eeHooksOpen.cpp).
+    QCoro::Task<void> openLive(std::shared_ptr<wire::Envelope> envelope);
+    QCoro::Task<QString> decryptText(QString messageId, QString peer, QString ciphertext);
     QCoro::Task<e2ee_detail::OpenOutcome> tryOpen(QString peer, QString ciphertext, bool live);
     QCoro::Task<void> keepOpened(QString messageId, QString peer, QString text, bool established);
+    QCoro::Task<void> keepOpenedEdit(QString messageId, QString ciphertext, QString text);
     QCoro::Task<void> decryptList(std::vector<model::Message> *messages);
     QCoro::Task<void> openPage(std::vector<model::Message *> pending);
     QCoro::Task<void> syncCacheAccount();
-    QCoro::Task<bool> awaitRestore();
 
+    // Key set-up (E2eeHooksSetup.cpp).
+    QCoro::Task<bool> awaitRestore();
     QCoro::Task<void> publishKeys();
     QCoro::Task<void> setupRun();
-    QCoro::Task<std::optional<QByteArray>> kekOrStored();
-    QCoro::Task<void> deriveKek(std::shared_ptr<Kek> target, QString password, QString userId);
+    QCoro::Task<std::optional<crypto::PreKeyBundle>> fetchPreKeyBundle(QString userId);
+
+    // The vault (E2eeHooksVault.cpp).
+    void deriveVaultKey(QString password, QString userId);
+    QCoro::Task<std::optional<QByteArray>> vaultKeyOrStored();
+    QCoro::Task<void> storeVaultKey(QFuture<QByteArray> derivation, QString userId);
     QCoro::Task<void> restoreFromAccountBackup();
     QCoro::Task<int> importVaultHistory(QByteArray key, std::vector<e2ee_detail::HistoryEntry> entries);
     QCoro::Task<void> pushHistoryDelta();
     QCoro::Task<void> refetchVault();
-    QCoro::Task<std::optional<crypto::PreKeyBundle>> fetchPreKeyBundle(QString userId);
 };
 
 } // namespace services

@@ -3,10 +3,11 @@
 #include "crypto/AccountBackup.h"
 #include "crypto/E2eeKeyManager.h"
 #include "crypto/E2eeMessageCache.h"
-#include "crypto/PreKeyBundle.h"
 #include "services/ServiceCore.h"
 
+#include <QCoro/QCoroFuture>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -14,79 +15,57 @@ namespace services {
 
 using namespace e2ee_detail;
 
-// ---- key set-up and the vault ----
+// ---- the vault key ----
 
-QCoro::Task<void> E2eeHooks::State::publishKeys()
+void E2eeHooks::State::deriveVaultKey(QString password, QString userId)
+{
+    // The worker gets its own copies of the two texts and hands back only the key bytes.
+    QFuture<QByteArray> derivation = QtConcurrent::run(
+        [input = QStringList{password, userId}] { return crypto::AccountBackup::deriveKeyWork(input); });
+    vaultKey = VaultKey{userId, derivation};
+    launch(storeVaultKey(derivation, userId), QStringLiteral("setE2eeAccountKey"));
+}
+
+QCoro::Task<void> E2eeHooks::State::storeVaultKey(QFuture<QByteArray> derivation, QString userId)
 {
     const auto self = shared_from_this();
-    if (const auto running = runningSetup) {
-        co_await waitGate(running);
+    const QByteArray key = co_await derivation;
+    if (key.isEmpty() || !core)
         co_return;
-    }
-    restored = false;
-    const auto run = std::make_shared<Gate>();
-    restoreRun = run;
-    runningSetup = run;
-    try {
-        co_await setupRun();
-    } catch (...) { }
-    restored = true;
-    undecryptable.clear();
-    if (repaintPending) {
-        repaintPending = false;
-        fireReconnect();
-    }
-    run->finish();
-    if (runningSetup == run)
-        runningSetup.reset();
+    const QString record = crypto::AccountBackup::keyRecord(userId, key);
+    co_await keyStore->write(QString::fromLatin1(kVaultKeyName), record);
 }
 
-QCoro::Task<void> E2eeHooks::State::setupRun()
+QCoro::Task<std::optional<QByteArray>> E2eeHooks::State::vaultKeyOrStored()
 {
+    const auto self = shared_from_this();
     const QString me = myUserId();
-    if (!me.isEmpty()) {
-        co_await e2ee().keys().bindOwner(me);
-        co_await syncCacheAccount();
+    if (vaultKey && vaultKey->userId != me)
+        vaultKey.reset(); // derived for another account: never used for this one
+    if (vaultKey) {
+        // A copy of the future: the result is read, never moved out of the state.
+        const QFuture<QByteArray> derivation = vaultKey->key;
+        try {
+            const QByteArray key = co_await derivation;
+            if (!key.isEmpty())
+                co_return key;
+        } catch (...) {
+            logCurrentFailure(QStringLiteral("setE2eeAccountKey"));
+        }
+        co_return std::nullopt; // a failed derivation: the stored record is not consulted
     }
-    const auto key = co_await kekOrStored();
-    if (key)
-        co_await restoreFromAccountBackup();
-}
-
-QCoro::Task<std::optional<QByteArray>> E2eeHooks::State::kekOrStored()
-{
-    if (const auto derivation = kek) {
-        co_await waitGate(derivation->ready);
-        co_return derivation->key;
-    }
-    const QString name = QString::fromLatin1(kVaultKeyName);
     try {
-        const auto record = co_await keyStore->read(name);
+        const auto record = co_await keyStore->read(QString::fromLatin1(kVaultKeyName));
         if (!record)
             co_return std::nullopt;
-        co_return crypto::AccountBackup::keyFromRecord(*record, myUserId());
+        co_return crypto::AccountBackup::keyFromRecord(*record, me);
     } catch (...) {
-        co_return std::nullopt;
+        logCurrentFailure(QStringLiteral("readVaultKey"));
     }
+    co_return std::nullopt;
 }
 
-QCoro::Task<void> E2eeHooks::State::deriveKek(std::shared_ptr<Kek> target, QString password, QString userId)
-{
-    const auto self = shared_from_this();
-    QByteArray key;
-    try {
-        key = co_await crypto::AccountBackup::deriveKey(password, userId);
-    } catch (...) { }
-    if (key.isEmpty()) {
-        target->ready->finish();
-        co_return;
-    }
-    target->key = key;
-    target->ready->finish();
-    const QString name = QString::fromLatin1(kVaultKeyName);
-    const QString record = crypto::AccountBackup::keyRecord(userId, key);
-    co_await keyStore->write(name, record);
-}
+// ---- restore, import, push and refetch ----
 
 QCoro::Task<void> E2eeHooks::State::restoreFromAccountBackup()
 {
@@ -96,7 +75,7 @@ QCoro::Task<void> E2eeHooks::State::restoreFromAccountBackup()
     const auto reply = co_await core->chat->getE2eeBackup(request);
     if (!reply.ok() || !core)
         co_return;
-    const auto key = co_await kekOrStored();
+    const auto key = co_await vaultKeyOrStored();
     if (!key)
         co_return; // there is no prompt for the vault password
     const wire::E2eeBackupResponse &vault = reply.value;
@@ -140,13 +119,14 @@ QCoro::Task<int> E2eeHooks::State::importVaultHistory(QByteArray key, std::vecto
         co_return 0;
     for (auto it = collected.cbegin(); it != collected.cend(); ++it)
         undecryptable.remove(it.key());
-    co_return co_await cache->importEntries(collected);
+    const int added = co_await cache->importEntries(collected);
+    co_return added;
 }
 
 QCoro::Task<void> E2eeHooks::State::pushHistoryDelta()
 {
     const auto self = shared_from_this();
-    const auto key = co_await kekOrStored();
+    const auto key = co_await vaultKeyOrStored();
     if (!key || !core)
         co_return;
     co_await syncCacheAccount();
@@ -183,7 +163,7 @@ QCoro::Task<void> E2eeHooks::State::pushHistoryDelta()
 QCoro::Task<void> E2eeHooks::State::refetchVault()
 {
     const auto self = shared_from_this();
-    const auto key = co_await kekOrStored();
+    const auto key = co_await vaultKeyOrStored();
     if (!key || !core)
         co_return;
     const wire::E2eeBackupGetRequest request;
@@ -193,45 +173,7 @@ QCoro::Task<void> E2eeHooks::State::refetchVault()
     std::vector<HistoryEntry> entries = entriesOf(reply.value);
     const int added = co_await importVaultHistory(*key, std::move(entries));
     if (added > 0)
-        fireReconnect();
+        textsOpenable();
 }
-
-QCoro::Task<std::optional<crypto::PreKeyBundle>> E2eeHooks::State::fetchPreKeyBundle(QString userId)
-{
-    const auto self = shared_from_this();
-    if (!core)
-        co_return std::nullopt;
-    wire::GetPreKeyBundleRequest request;
-    request.set_user_id(userId.toStdString());
-    const auto reply = co_await core->chat->getPreKeyBundle(std::move(request));
-    if (!reply.ok())
-        throw ServiceError::fromStatus(reply.status);
-    const wire::PreKeyBundleResponse &response = reply.value;
-    if (!response.available())
-        co_return std::nullopt;
-    crypto::PreKeyBundle bundle;
-    bundle.identitySignPub = bytes(response.identity_sign_pub());
-    bundle.identityDhPub = bytes(response.identity_dh_pub());
-    bundle.signedPreKeyPub = bytes(response.signed_pre_key_pub());
-    bundle.signedPreKeySig = bytes(response.signed_pre_key_sig());
-    bundle.signedPreKeyId = response.signed_pre_key_id();
-    if (response.one_time_pre_key_id() >= 0 && !response.one_time_pre_key_pub().empty()) {
-        bundle.oneTimePreKeyPub = bytes(response.one_time_pre_key_pub());
-        bundle.oneTimePreKeyId = response.one_time_pre_key_id();
-    }
-    co_return bundle;
-}
-
-namespace e2ee_detail {
-
-QCoro::Task<std::optional<crypto::PreKeyBundle>> fetchBundleFor(std::weak_ptr<E2eeHooks::State> weak, QString userId)
-{
-    const auto state = weak.lock();
-    if (!state)
-        co_return std::nullopt;
-    co_return co_await state->fetchPreKeyBundle(std::move(userId));
-}
-
-} // namespace e2ee_detail
 
 } // namespace services

@@ -2,6 +2,8 @@
 
 #include "crypto/E2eeMessageCache.h"
 #include "services/GrpcChannel.h"
+#include "services/LivePipeline.h"
+#include "services/LiveStream.h"
 #include "services/ServiceCore.h"
 #include "services/e2ee/E2eeDirectoryHttp.h"
 #include "util/Clock.h"
@@ -13,6 +15,16 @@
 
 namespace services {
 
+namespace {
+
+class NoSink final : public LiveEventSink
+{
+public:
+    void onEvent(const LiveEvent &) override { }
+};
+
+} // namespace
+
 ServerSession::ServerSession(Options options)
     : m_core(std::make_shared<ServiceCore>())
     , m_ban(std::make_shared<PermanentBan>())
@@ -22,7 +34,17 @@ ServerSession::ServerSession(Options options)
 {
     ServiceCore &core = *m_core;
     core.tokenProvider = std::move(options.tokenProvider);
-    core.callbacks = std::move(options.callbacks);
+    TalvikCallbacks callbacks = std::move(options.callbacks);
+    if (!callbacks.events)
+        m_noSink = std::make_unique<NoSink>();
+    LiveEventSink &sink = callbacks.events ? *callbacks.events : *m_noSink;
+    if (!callbacks.onSlowmode)
+        callbacks.onSlowmode = [to = &sink](QString chatId, int seconds) {
+            to->onEvent(SlowModeEvent{chatId, seconds});
+        };
+    if (!callbacks.onWriteBanned)
+        callbacks.onWriteBanned = [to = &sink] { to->onEvent(WriteBannedEvent{}); };
+    core.callbacks = std::move(callbacks);
     core.clientId = makeClientId();
     core.clock = options.clock ? options.clock : &util::Clock::system();
     core.ban = m_ban;
@@ -45,20 +67,38 @@ ServerSession::ServerSession(Options options)
     E2eeHooks::Options opener = std::move(options.opener);
     if (!opener.prefs)
         opener.prefs = options.prefs;
+    if (!opener.clock)
+        opener.clock = core.clock;
+    if (!opener.onTextsOpenable)
+        opener.onTextsOpenable = [this] {
+            if (m_pipeline)
+                m_pipeline->post(TextsOpenableEvent{});
+        };
     if (!opener.listDevices)
         opener.listDevices
             = [directory = m_directory.get()](QString userId) { return directory->listDevices(std::move(userId)); };
-    m_opener = std::make_unique<E2eeHooks>(core, std::move(options.dispatch), std::move(opener));
+    m_opener = std::make_unique<E2eeHooks>(core, std::move(opener));
     core.decryptList
         = [hooks = m_opener.get()](std::vector<model::Message> *messages) { return hooks->decryptList(messages); };
     core.openedText = [hooks = m_opener.get()](QString messageId, QString ciphertext) {
         return hooks->messageCache().get(std::move(messageId), std::move(ciphertext));
     };
+
+    // Envelopes: stream → pipeline (opened in order by the hooks, mapped to events) → the sink.
+    m_pipeline = std::make_unique<LivePipeline>(sink, m_opener.get());
+    m_stream = std::make_unique<LiveStream>(
+        [core = m_core.get()]() -> gen::ChatServiceClient & {
+            core->renewChannelIfOld();
+            return *core->chat;
+        },
+        core.tokenProvider, core.clientId, *m_pipeline, *core.clock);
 }
 
 ServerSession::~ServerSession()
 {
     // Nothing of this session runs for work that outlives it.
+    m_stream.reset(); // no envelope arrives any more
+    m_pipeline.reset(); // nothing is delivered any more, whatever the opener still finishes
     m_ban->setOnBanned({});
     m_core->decryptList = nullptr;
     m_core->openedText = nullptr;

@@ -24,11 +24,14 @@ class Clock;
 namespace services {
 
 class E2eeDirectoryHttp;
+class LivePipeline;
+class LiveStream;
 class PrefsStore;
 struct ServiceCore;
 
 // Everything one signed-in account of one window talks to the service with: the channel, the operation
-// families (chats, administration, guilds), the legacy encrypted-text opener and the permanent-ban hook.
+// families (chats, administration, guilds), the legacy encrypted-text opener, the live event stream with
+// its ordered pipeline into the callbacks' event sink, and the permanent-ban hook.
 // The window's state creates one and ends it by destroying it: operations still in flight then end with
 // Result::closed() and no callback runs afterwards.
 class ServerSession
@@ -44,9 +47,7 @@ public:
         std::function<std::shared_ptr<grpc::ChannelInterface>()> makeChannel;
         util::Clock *clock = nullptr; // every delay of the session; null: the real clock
         PrefsStore *prefs = nullptr; // the process's preference store, handed down from the window
-        // Where an envelope goes once the opener has opened its texts (the live stream's dispatch).
-        std::function<void(const wire::Envelope &)> dispatch;
-        E2eeHooks::Options opener; // its `prefs` is taken from above when unset
+        E2eeHooks::Options opener; // its `prefs` and `clock` are taken from above when unset
     };
 
     explicit ServerSession(Options options);
@@ -59,6 +60,9 @@ public:
     GuildOperations &guilds() { return m_guilds; }
     // Opens old encrypted texts of live envelopes and history pages.
     E2eeHooks &opener() { return *m_opener; }
+    // The live event stream (connect, reconnect) and the pipeline its envelopes go through.
+    LiveStream &stream() { return *m_stream; }
+    LivePipeline &pipeline() { return *m_pipeline; }
     // Told of a permanent-ban answer to any call of this session (and of auth clients built on it).
     const std::shared_ptr<PermanentBan> &permanentBan() const { return m_ban; }
 
@@ -80,6 +84,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<E2eeDirectoryHttp> m_directory;
     std::unique_ptr<E2eeHooks> m_opener;
+    std::unique_ptr<LiveEventSink> m_noSink; // when the callbacks name no sink
+    std::unique_ptr<LivePipeline> m_pipeline;
+    std::unique_ptr<LiveStream> m_stream;
 };
 
 } // namespace services

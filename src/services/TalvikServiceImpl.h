@@ -24,7 +24,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -36,8 +35,8 @@ namespace crypto {
 class E2eeService;
 struct PreKeyBundle;
 } // namespace crypto
-namespace talvik {
-class Envelope;
+namespace util {
+class Clock;
 }
 
 namespace services {
@@ -48,15 +47,16 @@ class ServerSession;
 
 // The window's server client under its Part names: a thin façade over one ServerSession. Every
 // operation forwards to the session's families and shows its failure in the operation's own style
-// (FailureStyle); new callers use session() and its Result API. It also keeps the live event stream
-// with its reconnect policy and dispatch by envelope type.
+// (FailureStyle); new callers use session() and its Result API. The live event stream is the session's
+// (LiveStream → LivePipeline → the callbacks' event sink).
 class TalvikServiceImpl : public QObject
 {
     Q_OBJECT
 public:
-    // `channel` defaults to a channel of the session's own to the service host.
+    // `channel` defaults to a channel of the session's own to the service host, `clock` (every delay of the
+    // session) to real time.
     TalvikServiceImpl(TokenProvider tokenProvider, TalvikCallbacks callbacks,
-        std::shared_ptr<grpc::ChannelInterface> channel = {}, QObject *parent = nullptr);
+        std::shared_ptr<grpc::ChannelInterface> channel = {}, QObject *parent = nullptr, util::Clock *clock = nullptr);
     ~TalvikServiceImpl() override;
 
     ServerSession &session() { return *m_session; }
@@ -169,12 +169,6 @@ public:
     bool isSubscribed() const;
     bool reconnectPending() const;
 
-    // Dispatches one envelope by its type (public for the encrypted-text hooks and tests).
-    void onEnvelope(const talvik::Envelope &envelope);
-    // A stream failure: closes the stream and arms one 3 s reconnect, unless signed out or banned.
-    // `code` is the gRPC status code, -1 when the failure is not a gRPC status.
-    void scheduleReconnect(const QString &error, int code = -1, const QString &message = {});
-
     // Encrypted direct chats: texts of older chats are opened, nothing new is encrypted.
     crypto::E2eeService &e2ee();
     QCoro::Task<bool> e2eeActiveFor(QString chatId);
@@ -185,20 +179,10 @@ public:
     // Told when a peer's identity key changes (the application state ignores it).
     void setOnIdentityChanged(std::function<void(const QString &userId)> hook);
 
-    static constexpr int kReconnectDelayMs = 3000;
-
 private:
-    void handleItem(const talvik::Envelope &envelope);
-
     std::unique_ptr<ServerSession> m_session;
     ServiceCore *m_corePtr = nullptr; // the session's
     E2eeHooks *m_e2ee = nullptr; // the session's opener
-
-    struct Stream;
-    std::unique_ptr<Stream> m_stream;
-    QTimer m_reconnectTimer;
-    bool m_connecting = false;
-    bool m_subscribedBefore = false;
 };
 
 } // namespace services

@@ -1,203 +1,46 @@
-#include "services/E2eeHooks.h"
+#include "E2eeHooksFixture.h"
 
-#include "crypto/AccountBackup.h"
-#include "crypto/E2eeKeyManager.h"
-#include "crypto/E2eeMessageCache.h"
-#include "crypto/E2eeService.h"
-#include "crypto/Primitives.h"
-#include "services/ServiceCore.h"
-#include "services/ServiceErrors.h"
-#include "services/storage/PrefsStore.h"
-#include "support/TestService.h"
+#include "services/E2eeOpenQueue.h"
 
-#include "crypto/MemoryKeyStore.h"
-#include "crypto/TestSender.h"
-// The sending half lives with the encryption layer's tests; this suite builds it alongside.
-
-#include <QCoro/QCoroTimer>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-
-#include <gtest/gtest.h>
-
-using namespace std::chrono_literals;
-using crypto::AccountBackup;
-using services::E2eeHooks;
-using testsupport::Outcome;
-using Json = nlohmann::ordered_json;
+using namespace e2eetest;
 
 namespace {
 
-const std::string kPut = "/talvik.ChatService/PutE2eeBackup";
-const std::string kGet = "/talvik.ChatService/GetE2eeBackup";
-const std::string kBundle = "/talvik.ChatService/GetPreKeyBundle";
-const QString kPlaceholder = QString::fromUtf8(E2eeHooks::kPlaceholder);
-
-// Every key store the hooks make forwards to one in-memory store the test can read.
-class SharedKeyStore : public crypto::KeyStore
+TEST(E2eeOpenQueue, RunsInOrderAndAFailedJobDoesNotBlockTheNext)
 {
-public:
-    explicit SharedKeyStore(std::shared_ptr<MemoryKeyStore> store)
-        : m_store(std::move(store))
-    { }
-    QCoro::Task<std::optional<QString>> read(QString name) override { return m_store->read(std::move(name)); }
-    QCoro::Task<bool> write(QString name, QString value) override
-    {
-        return m_store->write(std::move(name), std::move(value));
-    }
-    QCoro::Task<bool> remove(QString name) override { return m_store->remove(std::move(name)); }
-
-private:
-    std::shared_ptr<MemoryKeyStore> m_store;
-};
-
-QString wrap(const Json &envelope)
-{
-    return QStringLiteral("\u0001TLKE1:") + QString::fromLatin1(QByteArray::fromStdString(envelope.dump()).toBase64());
-}
-
-QString v1(const QString &ratchetMessage, const std::optional<Json> &header = std::nullopt)
-{
-    Json envelope{{"m", ratchetMessage.toStdString()}};
-    if (header)
-        envelope["x3dh"] = *header;
-    return wrap(envelope);
-}
-
-model::Message incoming(const QString &id, qint64 seq, const QString &text)
-{
-    model::Message message;
-    message.id = id;
-    message.seq = seq;
-    message.senderId = QStringLiteral("peer");
-    message.text = text;
-    return message;
-}
-
-wire::Envelope liveMessage(const QString &id, const QString &text)
-{
-    wire::Envelope envelope;
-    envelope.set_chat_id("dm_me_peer");
-    envelope.mutable_message()->set_id(id.toStdString());
-    envelope.mutable_message()->set_sender_id("peer");
-    envelope.mutable_message()->set_text(text.toStdString());
-    return envelope;
-}
-
-QCoro::Task<void> failWhenReleased(QTimer *release, QStringList *log)
-{
-    co_await qCoro(release).waitForTimeout();
-    log->append(QStringLiteral("first"));
-    throw std::runtime_error("boom");
-}
-
-QCoro::Task<void> record(QStringList *log, QString entry)
-{
-    log->append(entry);
-    co_return;
-}
-
-// QCoro::waitFor never returns from a task that throws; this turns the error into a value.
-template <typename T> QCoro::Task<std::optional<std::string>> errorOf(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        co_return std::string(error.what());
-    }
-    co_return std::nullopt;
-}
-
-class E2eeHooksTest : public ::testing::Test
-{
-protected:
-    QTemporaryDir m_dir;
-    services::PrefsStore m_prefs{m_dir.filePath(QStringLiteral("prefs.json"))};
-    std::shared_ptr<MemoryKeyStore> m_keys = std::make_shared<MemoryKeyStore>();
-    testsupport::TestService m_service;
-    services::ServiceCore m_core;
-    std::vector<wire::Envelope> m_dispatched;
-    int m_reconnects = 0;
-    std::unique_ptr<E2eeHooks> m_hooks;
-    TestSender m_sender;
-    Json m_header;
-    const QByteArray m_vaultKey = QByteArray(32, 'k');
-
-    void SetUp() override
-    {
-        m_core.chat = std::make_unique<gen::ChatServiceClient>(m_service.makeChannel());
-        m_core.myUserId = QStringLiteral("me");
-        m_core.callbacks.onReconnect = [this] { ++m_reconnects; };
-        makeHooks();
-    }
-
-    void makeHooks(std::chrono::milliseconds restoreWait = 20s)
-    {
-        m_hooks.reset();
-        E2eeHooks::Options options;
-        options.prefs = &m_prefs;
-        options.makeKeyStore = [keys = m_keys] { return std::make_unique<SharedKeyStore>(keys); };
-        options.pushDelay = 300ms;
-        options.refetchDelay = 20ms;
-        options.restoreWait = restoreWait;
-        m_hooks = std::make_unique<E2eeHooks>(
-            m_core, [this](const wire::Envelope &envelope) { m_dispatched.push_back(envelope); }, options);
-    }
-
-    // Lets the test sender start a session with this device.
-    void startSession()
-    {
-        crypto::E2eeKeyManager &keys = m_hooks->e2ee().keys();
-        const auto identity = QCoro::waitFor(keys.ensureIdentity());
-        const auto spk = QCoro::waitFor(keys.signedPreKeyPair(identity));
-        m_header = m_sender.initiate(identity.dh.publicKey, spk.publicKey);
-    }
-    void storeVaultKey(const QString &userId = QStringLiteral("me"))
-    {
-        m_keys->items.insert(
-            QString::fromLatin1(E2eeHooks::kVaultKeyName), AccountBackup::keyRecord(userId, m_vaultKey));
-    }
-    wire::E2eeHistoryEntry sealed(const QString &id, const QString &text, const QByteArray &key) const
-    {
-        wire::E2eeHistoryEntry entry;
-        entry.set_msg_id(id.toStdString());
-        entry.set_blob(AccountBackup::seal(key, text.toUtf8()).toStdString());
-        return entry;
-    }
-    void publish() { QCoro::waitFor(m_hooks->publishE2eeKeys()); }
-    void decrypt(std::vector<model::Message> &page) { QCoro::waitFor(m_hooks->decryptList(&page)); }
-    bool waitDispatched(std::size_t count)
-    {
-        return QTest::qWaitFor([&] { return m_dispatched.size() >= count; }, 5000);
-    }
-    std::map<QString, QString> putEntries(std::size_t call)
-    {
-        const auto request = m_service.callsTo(kPut).at(call).requestAs<wire::E2eeBackupPutRequest>();
-        EXPECT_FALSE(request.has_identity_blob());
-        std::map<QString, QString> entries;
-        for (const auto &entry : request.history()) {
-            const auto opened = AccountBackup::open(m_vaultKey, QByteArray::fromStdString(entry.blob()));
-            entries[QString::fromStdString(entry.msg_id())] = opened ? QString::fromUtf8(*opened) : QStringLiteral("?");
-        }
-        return entries;
-    }
-};
-
-TEST_F(E2eeHooksTest, QueueRunsInOrderAndAFailedTaskDoesNotBlockTheNext)
-{
+    auto queue = std::make_shared<services::E2eeOpenQueue>();
     QTimer release;
     release.setSingleShot(true);
-    release.start(60s); // running, so the first task has something to wait for
+    release.start(60s); // running, so the first job has something to wait for
     QStringList log;
-    auto first = m_hooks->enqueue([&] { return failWhenReleased(&release, &log); });
-    auto second = m_hooks->enqueue([&] { return record(&log, QStringLiteral("second")); });
-    EXPECT_TRUE(log.isEmpty()); // the second waits behind the first
+    auto first = queue->run([&] { return failWhenReleased(&release, &log); });
+    auto second = queue->run([&] { return record(&log, QStringLiteral("second")); });
+    auto third = queue->run([&] { return record(&log, QStringLiteral("third")); });
+    EXPECT_TRUE(log.isEmpty()); // the others wait behind the first
 
     release.start(0);
     EXPECT_EQ(QCoro::waitFor(errorOf(std::move(first))), std::optional<std::string>("boom"));
     EXPECT_EQ(QCoro::waitFor(errorOf(std::move(second))), std::nullopt);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(QCoro::waitFor(errorOf(std::move(third))), std::nullopt);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+}
+
+TEST(E2eeOpenQueue, CloseRefusesWaitingJobsAndLetsTheRunningOneEnd)
+{
+    auto queue = std::make_shared<services::E2eeOpenQueue>();
+    QTimer release;
+    release.setSingleShot(true);
+    release.start(60s);
+    QStringList log;
+    auto running = queue->run([&] { return failWhenReleased(&release, &log); });
+    auto waiting = queue->run([&] { return record(&log, QStringLiteral("waiting")); });
+    queue->close();
+    auto late = queue->run([&] { return record(&log, QStringLiteral("late")); });
+    EXPECT_TRUE(QCoro::waitFor(errorOf(std::move(waiting))));
+    EXPECT_TRUE(QCoro::waitFor(errorOf(std::move(late))));
+    release.start(0);
+    EXPECT_EQ(QCoro::waitFor(errorOf(std::move(running))), std::optional<std::string>("boom"));
+    EXPECT_EQ(log, QStringList{QStringLiteral("first")});
 }
 
 TEST_F(E2eeHooksTest, HistoryPageOpensInSequenceOrder)
@@ -232,22 +75,26 @@ TEST_F(E2eeHooksTest, LiveEnvelopesOpenInQueueOrderAndTwoTextsMakeOneVaultPush)
     publish();
     ASSERT_EQ(m_service.callsTo(kGet).size(), 1u); // the restore read
 
-    EXPECT_FALSE(m_hooks->handleItem(liveMessage(QStringLiteral("p1"), QStringLiteral("plain"))));
+    EXPECT_FALSE(handleItem(liveMessage(QStringLiteral("p1"), QStringLiteral("plain"))));
     const wire::Envelope first = liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("one", 0), m_header));
-    EXPECT_TRUE(m_hooks->handleItem(first));
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m2"), v1(m_sender.encrypt("two", 1)))));
+    EXPECT_TRUE(handleItem(first));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("m2"), v1(m_sender.encrypt("two", 1)))));
     EXPECT_EQ(first.message().text().rfind("\u0001TLKE1:", 0), 0u); // the caller's envelope is untouched
     ASSERT_TRUE(waitDispatched(2));
     EXPECT_EQ(m_dispatched[0].message().text(), "one");
     EXPECT_EQ(m_dispatched[1].message().text(), "two");
 
+    EXPECT_EQ(m_clock.nextDueIn(), E2eeHooks::kPushDelayMs); // one upload for both
+    m_clock.advance(E2eeHooks::kPushDelayMs);
     ASSERT_TRUE(m_service.waitForCalls(kPut, 1));
     EXPECT_EQ(putEntries(0),
         (std::map<QString, QString>{
             {QStringLiteral("m1"), QStringLiteral("one")}, {QStringLiteral("m2"), QStringLiteral("two")}}));
 
     // Entries already pushed are not sent again.
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m3"), v1(m_sender.encrypt("three", 2)))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("m3"), v1(m_sender.encrypt("three", 2)))));
+    ASSERT_TRUE(waitDispatched(3));
+    m_clock.advance(E2eeHooks::kPushDelayMs);
     ASSERT_TRUE(m_service.waitForCalls(kPut, 2));
     EXPECT_EQ(putEntries(1), (std::map<QString, QString>{{QStringLiteral("m3"), QStringLiteral("three")}}));
 }
@@ -260,11 +107,10 @@ TEST_F(E2eeHooksTest, CachedLiveTextIsDispatchedWithoutVaultTraffic)
     const auto callsBefore = m_service.calls().size();
     QCoro::waitFor(m_hooks->messageCache().put(QStringLiteral("m1"), QStringLiteral("hello")));
 
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m1"), v1(QStringLiteral("{}")))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("m1"), v1(QStringLiteral("{}")))));
     ASSERT_TRUE(waitDispatched(1));
     EXPECT_EQ(m_dispatched[0].message().text(), "hello");
-    EXPECT_FALSE(m_hooks->vaultPushPending());
-    EXPECT_FALSE(m_hooks->vaultRefetchPending());
+    EXPECT_EQ(m_clock.pending(), 0); // neither a push nor a refetch
     EXPECT_EQ(m_service.calls().size(), callsBefore);
 }
 
@@ -272,18 +118,42 @@ TEST_F(E2eeHooksTest, EncryptedEditOfAnOpenedMessageShowsTheNewText)
 {
     startSession();
     publish();
-    ASSERT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("draft", 0), m_header))));
+    ASSERT_TRUE(handleItem(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("draft", 0), m_header))));
     wire::Envelope edit;
     edit.set_type("edit");
     edit.set_chat_id("dm_me_peer");
     edit.set_message_id("m1");
     edit.set_edit_text(v1(m_sender.encrypt("final", 1)).toStdString());
-    ASSERT_TRUE(m_hooks->handleItem(edit));
+    ASSERT_TRUE(handleItem(edit));
     ASSERT_TRUE(waitDispatched(2));
     EXPECT_EQ(m_dispatched[0].message().text(), "draft");
     EXPECT_EQ(m_dispatched[1].edit_text(), "final");
     // A later history load shows the edited text too.
     EXPECT_EQ(QCoro::waitFor(m_hooks->messageCache().get(QStringLiteral("m1"), QString())), QStringLiteral("final"));
+}
+
+TEST_F(E2eeHooksTest, RepeatedEncryptedEditIsRecognised)
+{
+    startSession();
+    publish();
+    ASSERT_TRUE(handleItem(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("draft", 0), m_header))));
+    wire::Envelope edit;
+    edit.set_type("edit");
+    edit.set_chat_id("dm_me_peer");
+    edit.set_message_id("m1");
+    edit.set_edit_text(v1(m_sender.encrypt("final", 1)).toStdString());
+    ASSERT_TRUE(handleItem(edit));
+    ASSERT_TRUE(handleItem(edit)); // delivered again: its ratchet key is spent
+    ASSERT_TRUE(waitDispatched(3));
+    EXPECT_EQ(m_dispatched[1].edit_text(), "final");
+    EXPECT_EQ(m_dispatched[2].edit_text(), "final");
+    EXPECT_EQ(m_clock.nextDueIn(), E2eeHooks::kPushDelayMs); // no refetch: nothing failed
+
+    // Another message's id does not borrow it.
+    edit.set_message_id("m2");
+    ASSERT_TRUE(handleItem(edit));
+    ASSERT_TRUE(waitDispatched(4));
+    EXPECT_EQ(QString::fromStdString(m_dispatched[3].edit_text()), kPlaceholder);
 }
 
 TEST_F(E2eeHooksTest, EncryptedEditOpensOnlyFromThisChatsPeer)
@@ -311,7 +181,7 @@ TEST_F(E2eeHooksTest, EncryptedEditOpensOnlyFromThisChatsPeer)
         edit.set_message_id("e" + std::to_string(++n));
         edit.set_edit_text(
             wrap(Json{{"v", 2}, {"from", {{"u", c.from}, {"d", "dev1"}}}, {"copies", {copy}}}).toStdString());
-        ASSERT_TRUE(m_hooks->handleItem(edit));
+        ASSERT_TRUE(handleItem(edit));
         ASSERT_TRUE(waitDispatched(std::size_t(n)));
         EXPECT_EQ(QString::fromStdString(m_dispatched.back().edit_text()), c.shown);
     }
@@ -320,25 +190,25 @@ TEST_F(E2eeHooksTest, EncryptedEditOpensOnlyFromThisChatsPeer)
 TEST_F(E2eeHooksTest, WorkInFlightEndsQuietlyWhenTheClientGoes)
 {
     startSession();
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("g1"), v1(QStringLiteral("{}")))));
-    ASSERT_TRUE(waitDispatched(1));
-    ASSERT_TRUE(m_hooks->repaintPending());
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("g1"), v1(QStringLiteral("{}")))));
+    ASSERT_TRUE(waitDispatched(1)); // before any set-up: the placeholder, and a repaint is owed
 
     storeVaultKey();
     m_service.script(kGet, Outcome{grpc::StatusCode::OK, {}, {}, 200ms});
     auto run = m_hooks->publishE2eeKeys();
-    // This one waits in the queue for the set-up; the next waits behind it.
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("g2"), v1(m_sender.encrypt("late", 0), m_header))));
-    QStringList log;
-    auto queued = m_hooks->enqueue([&log] { return record(&log, QStringLiteral("ran")); });
+    // This one waits in the queue for the set-up; the page waits for the restore, then for the queue.
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("g2"), v1(m_sender.encrypt("late", 0), m_header))));
+    std::vector<model::Message> page{incoming(QStringLiteral("q1"), 1, v1(m_sender.encrypt("later", 1)))};
+    auto pageTask = m_hooks->decryptList(&page);
     m_hooks.reset();
 
     // The set-up finishes on its own without calling back into the client; queued work is refused.
     QCoro::waitFor(std::move(run));
+    QCoro::waitFor(std::move(pageTask));
+    EXPECT_EQ(page[0].text, kPlaceholder); // never the raw ciphertext
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dispatched.size() + std::size_t(m_refused) == 2; }, 5000));
     EXPECT_EQ(m_reconnects, 0);
-    EXPECT_TRUE(QCoro::waitFor(errorOf(std::move(queued))));
-    EXPECT_TRUE(log.isEmpty());
-    EXPECT_EQ(m_dispatched.size(), 1u);
+    EXPECT_EQ(m_clock.pending(), 0);
 }
 
 TEST_F(E2eeHooksTest, UndecryptableIdIsNotOpenedAgain)
@@ -348,7 +218,6 @@ TEST_F(E2eeHooksTest, UndecryptableIdIsNotOpenedAgain)
     std::vector<model::Message> page{incoming(QStringLiteral("u1"), 1, v1(m_sender.encrypt("lost", 0)))};
     decrypt(page); // no session and no header
     EXPECT_EQ(page[0].text, kPlaceholder);
-    EXPECT_EQ(m_hooks->undecryptableCount(), 1);
 
     const QString openable = v1(m_sender.encrypt("fine", 1), m_header);
     std::vector<model::Message> retry{incoming(QStringLiteral("u1"), 1, openable)};
@@ -363,15 +232,22 @@ TEST_F(E2eeHooksTest, UndecryptableIdIsNotOpenedAgain)
 
 TEST_F(E2eeHooksTest, UndecryptableSetIsEmptiedAbove2000)
 {
-    m_hooks->rememberUndecryptable(QStringLiteral("early"));
-    EXPECT_EQ(m_hooks->undecryptableCount(), 0); // nothing before the first restore
+    startSession();
     publish();
+    const QString broken = v1(QStringLiteral("{}"));
+    const QString openable = v1(m_sender.encrypt("fine", 0), m_header);
+    const auto page = [&](const QString &id, const QString &text) {
+        std::vector<model::Message> one{incoming(id, 1, text)};
+        decrypt(one);
+        return one[0].text.value_or(QString());
+    };
+    std::vector<model::Message> failing;
     for (int i = 0; i <= E2eeHooks::kUndecryptableLimit; ++i)
-        m_hooks->rememberUndecryptable(QString::number(i));
-    m_hooks->rememberUndecryptable(QString());
-    EXPECT_EQ(m_hooks->undecryptableCount(), 2001);
-    m_hooks->rememberUndecryptable(QStringLiteral("next"));
-    EXPECT_EQ(m_hooks->undecryptableCount(), 1);
+        failing.push_back(incoming(QString::number(i), i + 1, broken));
+    decrypt(failing);
+    EXPECT_EQ(page(QStringLiteral("0"), openable), kPlaceholder); // 2001 held: "0" is not tried again
+    EXPECT_EQ(page(QStringLiteral("next"), broken), kPlaceholder); // the set is emptied before it joins
+    EXPECT_EQ(page(QStringLiteral("0"), openable), QStringLiteral("fine"));
 }
 
 TEST_F(E2eeHooksTest, TwoRefetchRequestsWithin12sMakeOneRead)
@@ -387,14 +263,21 @@ TEST_F(E2eeHooksTest, TwoRefetchRequestsWithin12sMakeOneRead)
     std::vector<model::Message> page{incoming(QStringLiteral("x1"), 1, v1(m_sender.encrypt("a", 0)))};
     decrypt(page);
     EXPECT_EQ(page[0].text, kPlaceholder);
+    EXPECT_EQ(m_clock.nextDueIn(), E2eeHooks::kRefetchDelayMs);
+    m_clock.advance(E2eeHooks::kRefetchDelayMs);
     ASSERT_TRUE(m_service.waitForCalls(kGet, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_reconnects == 1; }, 5000)); // a text was added
 
     std::vector<model::Message> later{incoming(QStringLiteral("x2"), 2, v1(m_sender.encrypt("b", 1)))};
     decrypt(later);
     EXPECT_EQ(later[0].text, kPlaceholder);
-    EXPECT_FALSE(m_hooks->vaultRefetchPending());
+    EXPECT_EQ(m_clock.pending(), 0); // within 12 s of the last one
     EXPECT_EQ(m_service.callsTo(kGet).size(), 1u);
+
+    m_clock.advance(E2eeHooks::kRefetchMinGapMs - E2eeHooks::kRefetchDelayMs);
+    std::vector<model::Message> third{incoming(QStringLiteral("x3"), 3, v1(m_sender.encrypt("c", 2)))};
+    decrypt(third);
+    EXPECT_EQ(m_clock.pending(), 1); // 12 s on: the next read is armed
     EXPECT_EQ(
         QCoro::waitFor(m_hooks->messageCache().get(QStringLiteral("v1"), QString())), QStringLiteral("from the vault"));
 }
@@ -408,7 +291,7 @@ TEST_F(E2eeHooksTest, OldCiphertextShowsThePlaceholder)
     decrypt(page);
     EXPECT_EQ(page[0].text, kPlaceholder);
 
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("l1"), v1(m_sender.encrypt("🔒 legacy", 0), m_header))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("l1"), v1(m_sender.encrypt("🔒 legacy", 0), m_header))));
     ASSERT_TRUE(waitDispatched(1));
     EXPECT_EQ(QString::fromStdString(m_dispatched[0].message().text()), kPlaceholder);
 }
@@ -477,10 +360,9 @@ TEST_F(E2eeHooksTest, BeforeTheRestoreTextsWaitOrRepaint)
 {
     startSession();
     // No set-up run yet: the placeholder at once, and one refresh once a run ends.
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("r1"), v1(QStringLiteral("{}")))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("r1"), v1(QStringLiteral("{}")))));
     ASSERT_TRUE(waitDispatched(1));
     EXPECT_EQ(QString::fromStdString(m_dispatched[0].message().text()), kPlaceholder);
-    EXPECT_TRUE(m_hooks->repaintPending());
     EXPECT_EQ(m_reconnects, 0);
 
     // Two set-ups at once run once; a live text arriving meanwhile waits for the run and then opens.
@@ -488,14 +370,11 @@ TEST_F(E2eeHooksTest, BeforeTheRestoreTextsWaitOrRepaint)
     m_service.script(kGet, Outcome{grpc::StatusCode::OK, {}, {}, 200ms});
     auto firstRun = m_hooks->publishE2eeKeys();
     auto secondRun = m_hooks->publishE2eeKeys();
-    EXPECT_FALSE(m_hooks->restored());
-    EXPECT_TRUE(m_hooks->handleItem(liveMessage(QStringLiteral("r2"), v1(m_sender.encrypt("after", 0), m_header))));
+    EXPECT_TRUE(handleItem(liveMessage(QStringLiteral("r2"), v1(m_sender.encrypt("after", 0), m_header))));
     QCoro::waitFor(std::move(secondRun));
-    EXPECT_TRUE(m_hooks->restored());
     QCoro::waitFor(std::move(firstRun));
     EXPECT_EQ(m_service.callsTo(kGet).size(), 1u);
-    EXPECT_EQ(m_reconnects, 1);
-    EXPECT_FALSE(m_hooks->repaintPending());
+    EXPECT_EQ(m_reconnects, 1); // the owed repaint, once
     ASSERT_TRUE(waitDispatched(2));
     EXPECT_EQ(m_dispatched[1].message().text(), "after");
 }
@@ -614,30 +493,50 @@ TEST_F(E2eeHooksTest, FanoutOpensOnlyForTheSenderTheServiceReports)
     crypto::E2eeKeyManager &keys = m_hooks->e2ee().keys();
     const auto identity = QCoro::waitFor(keys.ensureIdentity());
     const auto spk = QCoro::waitFor(keys.signedPreKeyPair(identity));
-    // The envelope names "peer" as its sender; only a service-reported "peer" may open it.
+    // Only a service-reported sender equal to the envelope's own may open it; a message the service
+    // marks as mine is mine even without a sender id.
     const struct
     {
+        const char *from;
         const char *reported;
+        bool out;
         bool opens;
-    } cases[] = {{"peer", true}, {"", false}, {"mallory", false}};
+    } cases[] = {{"peer", "peer", false, true}, {"peer", "", false, false}, {"peer", "mallory", false, false},
+        {"me", "", true, true}, {"me", "", false, false}, {"peer", "", true, false}};
     int n = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.reported);
+        SCOPED_TRACE(std::string(c.from) + " reported as '" + c.reported + (c.out ? "' out" : "'"));
         TestSender sender;
         const Json header = sender.initiate(identity.dh.publicKey, spk.publicKey);
         const Json copy{
             {"u", "me"}, {"d", device.toStdString()}, {"m", sender.encrypt("привет").toStdString()}, {"x3dh", header}};
-        const QString text = wrap(Json{{"v", 2}, {"from", {{"u", "peer"}, {"d", "dev1"}}}, {"copies", {copy}}});
+        const QString text = wrap(Json{{"v", 2}, {"from", {{"u", c.from}, {"d", "dev1"}}}, {"copies", {copy}}});
         wire::Envelope live;
         live.set_chat_id("dm_me_peer");
         auto *message = live.mutable_message();
         message->set_id("f" + std::to_string(++n));
         message->set_text(text.toStdString());
+        if (c.out)
+            message->set_out(true);
         if (*c.reported)
             message->set_sender_id(c.reported);
-        ASSERT_TRUE(m_hooks->handleItem(live));
+        ASSERT_TRUE(handleItem(live));
         ASSERT_TRUE(waitDispatched(std::size_t(n)));
         EXPECT_EQ(QString::fromStdString(m_dispatched.back().message().text()),
             c.opens ? QStringLiteral("привет") : kPlaceholder);
     }
+
+    // The same on a history page: my own message without a sender id.
+    TestSender sender;
+    const Json header = sender.initiate(identity.dh.publicKey, spk.publicKey);
+    const Json copy{
+        {"u", "me"}, {"d", device.toStdString()}, {"m", sender.encrypt("своё").toStdString()}, {"x3dh", header}};
+    model::Message own;
+    own.id = QStringLiteral("h1");
+    own.seq = 1;
+    own.out = true;
+    own.text = wrap(Json{{"v", 2}, {"from", {{"u", "me"}, {"d", "dev2"}}}, {"copies", {copy}}});
+    std::vector<model::Message> page{own};
+    decrypt(page);
+    EXPECT_EQ(page[0].text, QStringLiteral("своё"));
 }

@@ -4,10 +4,13 @@
 #include "gen/Wire.h"
 #include "services/AuthInterceptor.h"
 #include "services/E2eeHooks.h"
+#include "services/LivePipeline.h"
+#include "services/LiveStream.h"
 #include "services/ServiceCore.h"
 #include "services/TalvikServiceImpl.h"
 #include "services/storage/DeviceInstall.h"
 #include "support/TestService.h"
+#include "util/Clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -28,60 +31,93 @@ template <typename T> T await(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-struct Recorder
+std::string u8(const QString &text)
+{
+    return text.toStdString();
+}
+
+// Every event as one line, in arrival order.
+struct Recorder : services::LiveEventSink
 {
     std::vector<std::string> events;
     int reconnects = 0;
     int bans = 0;
+    std::function<void(const services::LiveEvent &)> before; // may throw
+
+    void onEvent(const services::LiveEvent &event) override
+    {
+        if (before)
+            before(event);
+        using namespace services;
+        std::visit(
+            [this](const auto &e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, MessageEvent>)
+                    add("message:" + u8(e.chatId) + ":" + u8(e.message.id.value_or(QString())));
+                else if constexpr (std::is_same_v<E, TypingEvent>)
+                    add("typing:" + u8(e.chatId) + ":" + u8(e.userName) + ":" + u8(e.userId) + ":" + u8(e.action));
+                else if constexpr (std::is_same_v<E, DraftEvent>)
+                    add("draft:" + u8(e.chatId) + ":" + u8(e.text));
+                else if constexpr (std::is_same_v<E, CommentsEvent>)
+                    add("comments:" + u8(e.chatId) + ":" + u8(e.postId) + ":" + std::to_string(e.count));
+                else if constexpr (std::is_same_v<E, ReadEvent>)
+                    add("read:" + u8(e.chatId) + ":" + u8(e.readerId) + ":" + std::to_string(e.upToSeq) + ":"
+                        + std::to_string(e.count));
+                else if constexpr (std::is_same_v<E, DeleteEvent>)
+                    add("delete:" + u8(e.chatId) + ":" + u8(e.messageId));
+                else if constexpr (std::is_same_v<E, ModHideEvent>)
+                    add("mod_hide:" + u8(e.chatId) + ":" + u8(e.messageId));
+                else if constexpr (std::is_same_v<E, EditEvent>)
+                    add("edit:" + u8(e.chatId) + ":" + u8(e.messageId) + ":" + u8(e.text));
+                else if constexpr (std::is_same_v<E, ReactEvent>) {
+                    const auto &r = e.reactions;
+                    add("react:" + u8(e.chatId) + ":" + u8(e.messageId) + ":" + std::to_string(r.size()) + ":"
+                        + (r.empty() ? "" : u8(r[0].e) + std::to_string(r[0].n) + (r[0].me ? "me" : "")) + ":"
+                        + u8(e.roster));
+                } else if constexpr (std::is_same_v<E, PollEvent>)
+                    add("poll:" + u8(e.chatId) + ":" + u8(e.messageId));
+                else if constexpr (std::is_same_v<E, PresenceEvent>)
+                    add("presence:" + u8(e.userId) + (e.online ? ":on" : ":off"));
+                else if constexpr (std::is_same_v<E, ActivityEvent>)
+                    add("activity:" + u8(e.userId) + ":" + u8(e.activity.title));
+                else if constexpr (std::is_same_v<E, PinEvent>)
+                    add("pin:" + u8(e.chatId) + ":" + u8(e.messageId));
+                else if constexpr (std::is_same_v<E, UnpinEvent>)
+                    add("unpin:" + u8(e.chatId));
+                else if constexpr (std::is_same_v<E, ModerationEvent>)
+                    add("moderation:" + u8(e.chatId) + ":" + u8(e.targetUserId) + ":" + u8(e.action));
+                else if constexpr (std::is_same_v<E, StaffReportEvent>)
+                    add("staff_report");
+                else if constexpr (std::is_same_v<E, StaffNoticeEvent>)
+                    add("staff_notice");
+                else if constexpr (std::is_same_v<E, StaffQueueEvent>)
+                    add("staff_queue:" + std::to_string(e.atMs));
+                else if constexpr (std::is_same_v<E, GuildEvent>)
+                    add("guild:" + u8(e.guildId) + ":" + u8(e.event));
+                else if constexpr (std::is_same_v<E, VoiceEvent>)
+                    add("voice");
+                else if constexpr (std::is_same_v<E, RingEvent>)
+                    add("ring:" + u8(e.chatId) + ":" + u8(e.kind) + ":" + u8(e.mode) + ":" + u8(e.callerName) + ":"
+                        + u8(e.callerId));
+                else if constexpr (std::is_same_v<E, ReconnectedEvent>)
+                    ++reconnects;
+                else if constexpr (std::is_same_v<E, PermanentBanEvent>)
+                    ++bans;
+                else if constexpr (std::is_same_v<E, SlowModeEvent>)
+                    add("slowmode:" + u8(e.chatId) + ":" + std::to_string(e.seconds));
+                else if constexpr (std::is_same_v<E, WriteBannedEvent>)
+                    add("write_banned");
+                else if constexpr (std::is_same_v<E, TextsOpenableEvent>)
+                    add("texts_openable");
+            },
+            event);
+    }
+    void add(std::string line) { events.push_back(std::move(line)); }
 
     services::TalvikCallbacks callbacks()
     {
         services::TalvikCallbacks cb;
-        auto add = [this](std::string e) { events.push_back(std::move(e)); };
-        cb.onMessage = [add](QString chat, model::Message m) {
-            add("message:" + chat.toStdString() + ":" + m.id.value_or(QString()).toStdString());
-        };
-        cb.onTyping = [add](QString c, QString n, QString id, QString a) {
-            add("typing:" + c.toStdString() + ":" + n.toStdString() + ":" + id.toStdString() + ":" + a.toStdString());
-        };
-        cb.onDraft = [add](QString c, QString d) { add("draft:" + c.toStdString() + ":" + d.toStdString()); };
-        cb.onComments = [add](QString c, QString p, int n) {
-            add("comments:" + c.toStdString() + ":" + p.toStdString() + ":" + std::to_string(n));
-        };
-        cb.onRead = [add](QString c, QString u, qint64 seq, int n) {
-            add("read:" + c.toStdString() + ":" + u.toStdString() + ":" + std::to_string(seq) + ":"
-                + std::to_string(n));
-        };
-        cb.onDelete = [add](QString c, QString m) { add("delete:" + c.toStdString() + ":" + m.toStdString()); };
-        cb.onModHide = [add](QString c, QString m) { add("mod_hide:" + c.toStdString() + ":" + m.toStdString()); };
-        cb.onEdit = [add](QString c, QString m, QString t) {
-            add("edit:" + c.toStdString() + ":" + m.toStdString() + ":" + t.toStdString());
-        };
-        cb.onReact = [add](QString c, QString m, std::vector<model::Reaction> r, QString roster) {
-            add("react:" + c.toStdString() + ":" + m.toStdString() + ":" + std::to_string(r.size()) + ":"
-                + (r.empty() ? "" : r[0].e.toStdString() + std::to_string(r[0].n) + (r[0].me ? "me" : "")) + ":"
-                + roster.toStdString());
-        };
-        cb.onPoll
-            = [add](QString c, QString m, model::PollData) { add("poll:" + c.toStdString() + ":" + m.toStdString()); };
-        cb.onPresence = [add](QString u, bool on) { add("presence:" + u.toStdString() + (on ? ":on" : ":off")); };
-        cb.onActivity
-            = [add](QString u, model::Activity a) { add("activity:" + u.toStdString() + ":" + a.title.toStdString()); };
-        cb.onPinned = [add](QString c, QString m) { add("pin:" + c.toStdString() + ":" + m.toStdString()); };
-        cb.onModeration = [add](QString c, QString t, QString a) {
-            add("moderation:" + c.toStdString() + ":" + t.toStdString() + ":" + a.toStdString());
-        };
-        cb.onStaffReport = [add] { add("staff_report"); };
-        cb.onStaffNotice = [add] { add("staff_notice"); };
-        cb.onStaffQueue = [add](qint64 at) { add("staff_queue:" + std::to_string(at)); };
-        cb.onGuildEvent = [add](QString g, QString e) { add("guild:" + g.toStdString() + ":" + e.toStdString()); };
-        cb.onVoiceState = [add](model::VoiceState) { add("voice"); };
-        cb.onRing = [add](QString c, QString k, QString m, QString n, QString id) {
-            add("ring:" + c.toStdString() + ":" + k.toStdString() + ":" + m.toStdString() + ":" + n.toStdString() + ":"
-                + id.toStdString());
-        };
-        cb.onReconnect = [this] { ++reconnects; };
-        cb.onPermanentBan = [this] { ++bans; };
+        cb.events = this;
         return cb;
     }
 };
@@ -94,12 +130,13 @@ protected:
     std::unique_ptr<TalvikServiceImpl> makeClient()
     {
         return std::make_unique<TalvikServiceImpl>(
-            [this] { return token; }, recorder.callbacks(), service.makeChannel());
+            [this] { return token; }, recorder.callbacks(), service.makeChannel(), nullptr, &clock);
     }
 
     TestService service;
     QString token = QStringLiteral("tok");
     Recorder recorder;
+    util::ManualClock clock;
 };
 
 } // namespace
@@ -203,43 +240,84 @@ TEST_F(ServerClient, EndedStreamReconnectsAfterThreeSecondsOnce)
     ASSERT_TRUE(service.waitForStreams(1));
     service.endStreams(grpc::Status::OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(service.waitForCalls(kSubscribe, 2, 8000));
-    EXPECT_GE(clock.elapsed(), 2500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.reconnects == 1; }, 2000));
+    EXPECT_FALSE(client->isSubscribed());
+    EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs);
+    clock.advance(services::LiveStream::kReconnectDelayMs - 1);
+    EXPECT_EQ(service.callsTo(kSubscribe).size(), 1u);
+    clock.advance(1);
     EXPECT_TRUE(client->isSubscribed());
     EXPECT_FALSE(client->reconnectPending());
+    ASSERT_TRUE(service.waitForCalls(kSubscribe, 2));
+    EXPECT_EQ(recorder.reconnects, 1);
 }
 
+// Each row ends the open stream with a real status from the service.
 TEST_F(ServerClient, StreamFailurePolicy)
 {
+    using C = grpc::StatusCode;
+    const struct
+    {
+        const char *name;
+        grpc::Status status;
+        bool tokenHeld;
+        bool retried;
+        int bans;
+    } cases[] = {
+        {"unauthenticated after sign-out", grpc::Status(C::UNAUTHENTICATED, "no session"), false, false, 0},
+        {"unauthenticated with a token", grpc::Status(C::UNAUTHENTICATED, "expired"), true, true, 0},
+        {"unavailable", grpc::Status(C::UNAVAILABLE, "down"), true, true, 0},
+        {"ended", grpc::Status::OK, true, true, 0},
+        {"permanent ban", grpc::Status(C::PERMISSION_DENIED, "account PERMANENTLY_BANNED"), true, false, 1},
+        {"other refusal", grpc::Status(C::PERMISSION_DENIED, "not allowed"), true, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.bans = 0;
+        token = QStringLiteral("tok");
+        auto client = makeClient();
+        client->connect();
+        ASSERT_TRUE(service.waitForStreams(1));
+        if (!c.tokenHeld)
+            token.clear();
+        service.endStreams(c.status);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client->isSubscribed(); }, 5000));
+        QTest::qWait(20); // a ban or timer would come with the same delivery
+        EXPECT_EQ(client->reconnectPending(), c.retried);
+        EXPECT_EQ(clock.pending(), c.retried ? 1 : 0);
+        EXPECT_EQ(recorder.bans, c.bans);
+        client.reset();
+        EXPECT_EQ(clock.pending(), 0); // the timer goes with the client
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service.openStreams() == 0; }, 5000));
+    }
+}
+
+TEST_F(ServerClient, ReconnectPolicyKeepsOneTimerAndReconnectStartsAgain)
+{
     auto client = makeClient();
-    // Unauthenticated after sign-out: stays closed.
-    token.clear();
-    client->scheduleReconnect(QStringLiteral("x"), 16, QStringLiteral("no session"));
-    EXPECT_FALSE(client->reconnectPending());
-    // Unauthenticated while a token is held: retried.
-    token = QStringLiteral("tok");
-    client->scheduleReconnect(QStringLiteral("x"), 16, QStringLiteral("expired"));
-    EXPECT_TRUE(client->reconnectPending());
+    client->connect();
+    ASSERT_TRUE(service.waitForStreams(1));
+    service.endStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
+
     // A second failure within the delay keeps the one timer.
-    client->scheduleReconnect(QStringLiteral("y"));
-    EXPECT_TRUE(client->reconnectPending());
-    // reconnect() drops the pending timer and subscribes at once.
+    client->connect();
+    ASSERT_TRUE(service.waitForStreams(1));
+    service.endStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down again"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->isSubscribed(); }, 5000));
+    EXPECT_EQ(clock.pending(), 1);
+
+    // reconnect() drops the pending timer and subscribes at once; its later failure arms a fresh one.
     client->reconnect();
     EXPECT_FALSE(client->reconnectPending());
+    EXPECT_EQ(clock.pending(), 0);
     ASSERT_TRUE(service.waitForStreams(1));
-    // A ban on the stream: the ban callback, and nothing scheduled.
-    service.endStreams(grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "PERMANENTLY_BANNED"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.bans == 1; }, 5000));
-    EXPECT_FALSE(client->reconnectPending());
-    EXPECT_FALSE(client->isSubscribed());
+    service.endStreams(grpc::Status::OK);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
+    EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs);
 }
 
 TEST_F(ServerClient, DispatchByType)
 {
-    auto client = makeClient();
     struct Row
     {
         std::function<void(wire::Envelope &)> fill;
@@ -345,7 +423,7 @@ TEST_F(ServerClient, DispatchByType)
              e.set_chat_id("c");
              e.set_message_id("m");
          },
-            {"pin:c:"}},
+            {"unpin:c"}},
         {[](wire::Envelope &e) {
              e.set_type("moderation");
              e.set_chat_id("c");
@@ -398,26 +476,24 @@ TEST_F(ServerClient, DispatchByType)
          },
             {}},
     };
+    services::LivePipeline pipeline(recorder);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         recorder.events.clear();
         wire::Envelope envelope;
         rows[i].fill(envelope);
-        client->onEnvelope(envelope);
+        pipeline.push(envelope);
         EXPECT_EQ(recorder.events, rows[i].expected) << "row " << i << " type " << envelope.type();
     }
 }
 
-TEST_F(ServerClient, ThrowingCallbackKeepsTheStreamAlive)
+TEST_F(ServerClient, ThrowingSinkKeepsTheStreamAlive)
 {
-    services::TalvikCallbacks callbacks = recorder.callbacks();
-    auto typing = callbacks.onTyping;
-    callbacks.onTyping = [typing](QString c, QString n, QString id, QString a) {
-        if (n == QStringLiteral("boom"))
+    recorder.before = [](const services::LiveEvent &event) {
+        if (const auto *typing = std::get_if<services::TypingEvent>(&event); typing && typing->userName == "boom")
             throw std::runtime_error("bad typing");
-        typing(c, n, id, a);
     };
-    TalvikServiceImpl client([] { return QStringLiteral("tok"); }, callbacks, service.makeChannel());
-    client.connect();
+    auto client = makeClient();
+    client->connect();
     ASSERT_TRUE(service.waitForStreams(1));
     for (const char *name : {"boom", "ok"}) {
         wire::Envelope e;
@@ -427,7 +503,7 @@ TEST_F(ServerClient, ThrowingCallbackKeepsTheStreamAlive)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.events.empty(); }, 5000));
     EXPECT_EQ(recorder.events, std::vector<std::string>{"typing::ok::"});
-    EXPECT_TRUE(client.isSubscribed());
+    EXPECT_TRUE(client->isSubscribed());
 }
 
 TEST_F(ServerClient, ReconnectsAfterTheServiceRestartsAndMissesNothingAfter)
@@ -435,12 +511,24 @@ TEST_F(ServerClient, ReconnectsAfterTheServiceRestartsAndMissesNothingAfter)
     auto service2 = std::make_unique<TestService>();
     const int port = service2->port();
     const testsupport::TestCert cert = service2->cert();
-    TalvikServiceImpl client([] { return QStringLiteral("tok"); }, recorder.callbacks(), service2->makeChannel());
+    TalvikServiceImpl client(
+        [] { return QStringLiteral("tok"); }, recorder.callbacks(), service2->makeChannel(), nullptr, &clock);
     client.connect();
     ASSERT_TRUE(service2->waitForStreams(1));
     service2.reset(); // the service dies mid-stream
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.reconnectPending(); }, 5000));
     service2 = std::make_unique<TestService>(port, cert);
-    ASSERT_TRUE(service2->waitForStreams(1, 20000));
+    // The channel may need a few attempts before the new service answers; each one subscribes again.
+    int attempts = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (client.reconnectPending()) {
+                ++attempts;
+                clock.advance(services::LiveStream::kReconnectDelayMs);
+            }
+            return service2->openStreams() == 1;
+        },
+        20000));
     for (int i = 0; i < 5; ++i) {
         wire::Envelope e;
         e.set_chat_id("c");
@@ -451,7 +539,7 @@ TEST_F(ServerClient, ReconnectsAfterTheServiceRestartsAndMissesNothingAfter)
     QTest::qWait(100);
     EXPECT_EQ(recorder.events,
         (std::vector<std::string>{"message:c:m0", "message:c:m1", "message:c:m2", "message:c:m3", "message:c:m4"}));
-    EXPECT_EQ(recorder.reconnects, 1);
+    EXPECT_EQ(recorder.reconnects, attempts);
 }
 
 TEST_F(ServerClient, BadStreamInputIsDroppedWithoutCrashing)

@@ -14,7 +14,7 @@ TEST(E2eeChatFlagsTest, NotifiesOnlyOnChange)
     E2eeChatFlags flags;
     QSignalSpy changed(&flags, &E2eeChatFlags::changed);
     bool answer = false;
-    const auto activeFor = [&](QString) -> QCoro::Task<bool> { co_return answer; };
+    const auto activeFor = [&](QString) -> QCoro::Task<bool> { co_return bool(answer); };
     QCoro::waitFor(flags.refresh(QStringLiteral("dm_a_b"), activeFor));
     EXPECT_EQ(flags.flag(QStringLiteral("dm_a_b")), false);
     EXPECT_EQ(changed.size(), 1);

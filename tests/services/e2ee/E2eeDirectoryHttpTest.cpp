@@ -32,8 +32,9 @@ protected:
     TlsTestServer m_server;
     QNetworkAccessManager m_network;
     std::optional<QString> m_token = QStringLiteral("tok-123");
-    E2eeDirectoryHttp m_directory{
-        m_network, [this]() -> QCoro::Task<std::optional<QString>> { co_return m_token; }, m_server.baseUrl()};
+    E2eeDirectoryHttp m_directory{m_network,
+        [this]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(m_token); },
+        m_server.baseUrl()};
 
     void SetUp() override
     {

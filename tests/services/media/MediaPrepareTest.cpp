@@ -130,6 +130,21 @@ class VideoTest : public ::testing::Test
 {
 protected:
     QTemporaryDir scratch;
+    QByteArray savedTmp = qgetenv("TMPDIR");
+
+    // A temporary folder of this test's own, so tests running beside it cannot change what it counts.
+    void SetUp() override
+    {
+        QDir(scratch.path()).mkpath("tmp");
+        qputenv("TMPDIR", scratch.filePath("tmp").toUtf8());
+    }
+    void TearDown() override
+    {
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    }
 
     // A stand-in ffmpeg: records its arguments, reports a duration and writes the file named last.
     QString standIn(int exitCode)

@@ -1,0 +1,114 @@
+#include "services/LiveStream.h"
+
+#include "gen/ServiceClients.h"
+#include "gen/StreamCall.h"
+#include "services/LiveLog.h"
+#include "services/LivePipeline.h"
+#include "services/ServiceErrors.h"
+#include "services/WireMapping.h"
+
+#include <QPointer>
+
+namespace services {
+
+LiveStream::LiveStream(gen::ChatServiceClient &chat, TokenProvider tokenProvider, QString clientId,
+    LivePipeline &pipeline, util::Clock &clock)
+    : LiveStream([stub = &chat]() -> gen::ChatServiceClient & { return *stub; }, std::move(tokenProvider),
+          std::move(clientId), pipeline, clock)
+{ }
+
+LiveStream::LiveStream(std::function<gen::ChatServiceClient &()> chat, TokenProvider tokenProvider, QString clientId,
+    LivePipeline &pipeline, util::Clock &clock)
+    : m_chat(std::move(chat))
+    , m_tokenProvider(std::move(tokenProvider))
+    , m_clientId(std::move(clientId))
+    , m_pipeline(pipeline)
+    , m_clock(clock)
+{ }
+
+LiveStream::~LiveStream()
+{
+    m_reconnectTimer.cancel();
+    m_call.reset(); // cancels the call; the guard below keeps its last callbacks out
+}
+
+QString LiveStream::token() const
+{
+    return m_tokenProvider ? m_tokenProvider() : QString();
+}
+
+bool LiveStream::isSubscribed() const
+{
+    return m_call != nullptr;
+}
+
+bool LiveStream::reconnectPending() const
+{
+    return m_reconnectTimer.active();
+}
+
+void LiveStream::connect()
+{
+    if (m_connecting || isSubscribed())
+        return;
+    if (token().isEmpty())
+        return;
+    m_connecting = true;
+    try {
+        wire::SubscribeRequest request;
+        request.set_client_id(m_clientId.toStdString());
+        const QPointer<QObject> guard(&m_context);
+        m_call = m_chat().subscribe(
+            request,
+            [this, guard](const wire::Envelope &envelope) {
+                if (guard)
+                    m_pipeline.push(envelope);
+            },
+            [this, guard](const grpc::Status &status) {
+                if (!guard)
+                    return;
+                if (status.ok())
+                    scheduleReconnect(QStringLiteral("stream closed"));
+                else
+                    scheduleReconnect(ServiceError::fromStatus(status).text(), static_cast<int>(status.error_code()),
+                        wireText(status.error_message()));
+            });
+        liveLogLine(QStringLiteral("[TalvikService] subscribed (gRPC) as ") + m_clientId);
+        const bool again = m_subscribedBefore;
+        m_subscribedBefore = true;
+        if (again)
+            m_pipeline.post(ReconnectedEvent{});
+    } catch (const std::exception &error) {
+        m_connecting = false;
+        scheduleReconnect(errorText(error));
+        return;
+    }
+    m_connecting = false;
+}
+
+void LiveStream::reconnect()
+{
+    m_reconnectTimer.cancel();
+    m_call.reset();
+    connect();
+}
+
+void LiveStream::scheduleReconnect(const QString &error, int code, const QString &message)
+{
+    m_call.reset();
+    if (m_reconnectTimer.active())
+        return;
+    if (code == 16 && token().isEmpty())
+        return; // signed out: stays closed until something connects again
+    if (isPermanentBanError(code, message)) {
+        m_pipeline.post(PermanentBanEvent{});
+        return;
+    }
+    liveLogLine(QStringLiteral("[TalvikService] offline (") + error + QStringLiteral(") \u2014 retrying in 3s"));
+    m_reconnectTimer = m_clock.after(kReconnectDelayMs, &m_context, [this] {
+        m_reconnectTimer = {};
+        connect();
+    });
+}
+
+} // namespace services

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "services/AuthInterceptor.h"
+#include "util/Clock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace gen {
+class ChatServiceClient;
+class StreamCall;
+} // namespace gen
+
+namespace services {
+
+class LivePipeline;
+
+// The live event stream of one account: the Subscribe call, its reconnect policy and the hand-over of
+// every envelope to the pipeline. Closed (no call, no timer) → open on connect() with a token; a failure
+// or end arms one reconnect after 3 s on the clock, except unauthenticated without a token (stays
+// closed) and the permanent ban (a PermanentBanEvent, stays closed). Every subscription after the first
+// posts a ReconnectedEvent. Destroying it cancels the call and the timer: nothing is delivered afterwards.
+class LiveStream
+{
+public:
+    static constexpr qint64 kReconnectDelayMs = 3000;
+
+    // `chat` gives the stub each subscription goes through (a renewed channel has a new one); it, `pipeline`
+    // and `clock` must outlive the stream.
+    LiveStream(std::function<gen::ChatServiceClient &()> chat, TokenProvider tokenProvider, QString clientId,
+        LivePipeline &pipeline, util::Clock &clock = util::Clock::system());
+    LiveStream(gen::ChatServiceClient &chat, TokenProvider tokenProvider, QString clientId, LivePipeline &pipeline,
+        util::Clock &clock = util::Clock::system());
+    ~LiveStream();
+    LiveStream(const LiveStream &) = delete;
+    LiveStream &operator=(const LiveStream &) = delete;
+
+    // Opens the stream when it is not open and a token is held.
+    void connect();
+    // Drops a pending reconnect, closes the stream and connects again.
+    void reconnect();
+
+    bool isSubscribed() const;
+    bool reconnectPending() const;
+
+private:
+    // `code` is the gRPC status code, -1 when the failure is not a gRPC status.
+    void scheduleReconnect(const QString &error, int code = -1, const QString &message = {});
+    QString token() const;
+
+    std::function<gen::ChatServiceClient &()> m_chat;
+    TokenProvider m_tokenProvider;
+    QString m_clientId;
+    LivePipeline &m_pipeline;
+    util::Clock &m_clock;
+    QObject m_context; // the call's callbacks and the timer end with it
+    std::unique_ptr<gen::StreamCall> m_call;
+    util::TimerHandle m_reconnectTimer;
+    bool m_connecting = false;
+    bool m_subscribedBefore = false;
+};
+
+} // namespace services
