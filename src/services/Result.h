@@ -10,15 +10,15 @@ namespace services {
 // How a server operation ended, classified once for every caller.
 enum class Status {
     Ok,
-    Offline,          // the service could not be reached (gRPC 14, 4) or the request never left
-    Unauthenticated,  // 16
+    Offline, // the service could not be reached (gRPC 14, 4) or the request never left
+    Unauthenticated, // 16
     PermissionDenied, // 7 (a permanent ban is also flagged in Result::banned)
-    RateLimited,      // 8
-    Refused,          // 6, 9, 10: the service said no for a reason of its own
-    InvalidInput,     // 3, 11
-    NotFound,         // 5
-    Cancelled,        // 1
-    Internal,         // 2, 12, 13, 15, an undecodable answer
+    RateLimited, // 8
+    Refused, // 6, 9, 10: the service said no for a reason of its own
+    InvalidInput, // 3, 11
+    NotFound, // 5
+    Cancelled, // 1
+    Internal, // 2, 12, 13, 15, an undecodable answer
 };
 
 // The gRPC code of a failure, or this when there is none (HTTP, local failures).
@@ -55,15 +55,12 @@ template <typename T> struct Result
         return r;
     }
     // The same failure carrying another value type.
-    template <typename U> Result<U> as() const
-    {
-        return Result<U>::failure(status, message, code, banned);
-    }
+    template <typename U> Result<U> as() const { return Result<U>::failure(status, message, code, banned); }
 };
 
 // An operation with nothing to return.
 struct Done
-{};
+{ };
 using VoidResult = Result<Done>;
 
 } // namespace services
