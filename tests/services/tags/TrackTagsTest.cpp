@@ -96,8 +96,8 @@ TEST(TrackTags, Id3FramesOfEveryVersion)
         + frame(3, "APIC", apic(0, QByteArray("cover\0", 6), kJpeg));
     EXPECT_EQ(extractTrackTags(id3(3, frames3)), (TrackTags{"Song", "Band", kJpeg}));
 
-    const QByteArray frames4 = frame(4, "TIT2", latin1Text(QByteArray(200, 'x')))
-        + frame(4, "APIC", apic(3, QByteArray("d\0", 2), kPng));
+    const QByteArray frames4
+        = frame(4, "TIT2", latin1Text(QByteArray(200, 'x'))) + frame(4, "APIC", apic(3, QByteArray("d\0", 2), kPng));
     const TrackTags v4 = extractTrackTags(id3(4, frames4));
     EXPECT_EQ(v4.title, QString(200, QLatin1Char('x')));
     EXPECT_EQ(v4.cover, kPng);
@@ -108,8 +108,8 @@ TEST(TrackTags, Id3FramesOfEveryVersion)
     EXPECT_TRUE(extractTrackTags(as3).isEmpty());
 
     QByteArray pic = QByteArray(1, 0) + "JPG" + char(3) + "desc" + char(0) + kJpeg;
-    const QByteArray frames2 = frame(2, "TT2", latin1Text("Old")) + frame(2, "TP1", latin1Text("Timer"))
-        + frame(2, "PIC", pic);
+    const QByteArray frames2
+        = frame(2, "TT2", latin1Text("Old")) + frame(2, "TP1", latin1Text("Timer")) + frame(2, "PIC", pic);
     EXPECT_EQ(extractTrackTags(id3(2, frames2)), (TrackTags{"Old", "Timer", kJpeg}));
 }
 
@@ -137,7 +137,11 @@ TEST(TrackTags, Id3TextEncodings)
         {"utf16 be, odd byte dropped", be + 'x', ru},
         {"utf16 without mark", noMark, ru},
         {"utf8", QByteArray(1, 3) + ru.toUtf8(), ru},
-        {"utf8 malformed replaced", QByteArray(1, 3) + "a\xFF" "b", QStringLiteral("a\uFFFDb")},
+        {"utf8 malformed replaced",
+            QByteArray(1, 3)
+                + "a\xFF"
+                  "b",
+            QStringLiteral("a\uFFFDb")},
         {"spaces and NULs only", QByteArray(1, 0) + QByteArray("  \0 \0", 5), std::nullopt},
         {"mark only", QByteArray::fromHex("01FFFE"), std::nullopt},
         {"inner NUL removed", QByteArray(1, 0) + QByteArray(" A\0B ", 5), QStringLiteral("AB")},
@@ -161,7 +165,8 @@ TEST(TrackTags, Id3PicturesAndDamage)
     EXPECT_EQ(extractTrackTags(id3(3, broken)), (TrackTags{"Kept", std::nullopt, std::nullopt}));
 
     // Every truncation of a full tag reads without a crash and keeps a prefix of the answer.
-    const QByteArray full = id3(3, good + frame(3, "TPE1", latin1Text("Band")) + frame(3, "APIC", apic(0, QByteArray(1, 0), kPng)));
+    const QByteArray full
+        = id3(3, good + frame(3, "TPE1", latin1Text("Band")) + frame(3, "APIC", apic(0, QByteArray(1, 0), kPng)));
     for (int n = 0; n <= full.size(); ++n) {
         const TrackTags t = extractTrackTags(QByteArrayView(full.constData(), n));
         if (t.cover) {
@@ -197,14 +202,17 @@ TEST(TrackTags, Flac)
     QByteArray overrun = vorbisComment({"TITLE=Ok"}) + le32(999) + "ARTIST=x";
     overrun.replace(10, 4, le32(2));
     EXPECT_EQ(extractTrackTags(QByteArray("fLaC") + flacBlock(4, overrun, true)),
-              (TrackTags{"Ok", std::nullopt, std::nullopt}));
+        (TrackTags{"Ok", std::nullopt, std::nullopt}));
     for (int n = 0; n <= flac.size(); ++n)
         (void)extractTrackTags(QByteArrayView(flac.constData(), n));
 }
 
 TEST(TrackTags, Mp4)
 {
-    const QByteArray items = ilstItem("\xA9nam", "Title \0") + ilstItem("\xA9" "ART", "Artist")
+    const QByteArray items = ilstItem("\xA9nam", "Title \0")
+        + ilstItem("\xA9"
+                   "ART",
+            "Artist")
         + ilstItem("covr", kGif) + ilstItem("covr", kJpeg);
     const QByteArray file = m4a(items);
     EXPECT_EQ(extractTrackTags(file), (TrackTags{"Title", "Artist", kJpeg}));
