@@ -50,7 +50,8 @@ QByteArray wav(int ms, const QByteArray &title = {}, const QByteArray &artist = 
         info = QByteArray("LIST") + le32(quint32(items.size())) + items;
     }
     const QByteArray fmt = le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
-    const QByteArray body = QByteArray("WAVE") + "fmt " + le32(16) + fmt + info + "data" + le32(quint32(pcm.size())) + pcm;
+    const QByteArray body
+        = QByteArray("WAVE") + "fmt " + le32(16) + fmt + info + "data" + le32(quint32(pcm.size())) + pcm;
     return QByteArray("RIFF") + le32(quint32(body.size())) + body;
 }
 
@@ -161,7 +162,7 @@ TEST(PlaybackEqualiser, FilterTextAndShareLinks)
     EXPECT_EQ(PlaybackService::eqFilterText(true, gains), QStringLiteral("lavfi=[equalizer=f=31:t=o:w=1.1:g=3.0]"));
     gains[9] = -12;
     EXPECT_EQ(PlaybackService::eqFilterText(true, gains),
-              QStringLiteral("lavfi=[equalizer=f=31:t=o:w=1.1:g=3.0,equalizer=f=16000:t=o:w=1.1:g=-12.0]"));
+        QStringLiteral("lavfi=[equalizer=f=31:t=o:w=1.1:g=3.0,equalizer=f=16000:t=o:w=1.1:g=-12.0]"));
     EXPECT_EQ(PlaybackService::eqFilterText(false, gains), QString());
     EXPECT_EQ(PlaybackService::eqFilterText(true, {}), QString());
 
@@ -267,12 +268,12 @@ TEST_F(PlaybackTest, UnplayableSources)
 {
     PlaybackService service(nullOutput());
     // A voice note that cannot be opened goes back to idle.
-    wait(service.playVoice(QString(), voiceMessage(QStringLiteral("v"), dir.filePath(QStringLiteral("none.ogg"))),
-                           QString()));
+    wait(service.playVoice(
+        QString(), voiceMessage(QStringLiteral("v"), dir.filePath(QStringLiteral("none.ogg"))), QString()));
     EXPECT_FALSE(service.hasClip());
     // Another host, plain HTTP and mpv's own protocols are refused before the engine sees them.
     for (const char *source : {"https://elsewhere.test/a.ogg", "http://media.test/a.ogg", "av://lavfi:sine",
-                               "memory://abc", "relative.ogg"}) {
+             "memory://abc", "relative.ogg"}) {
         wait(service.playVoice(QString(), voiceMessage(QStringLiteral("v"), QString::fromLatin1(source)), QString()));
         EXPECT_FALSE(service.hasClip()) << source;
     }
@@ -280,9 +281,9 @@ TEST_F(PlaybackTest, UnplayableSources)
     model::Message message;
     model::MediaFile song;
     song.name = QStringLiteral("song.mp3");
-    EXPECT_THROW(wait(service.playMusic(QStringLiteral("c"), message, song, dir.filePath(QStringLiteral("none.mp3")),
-                                        QString())),
-                 PlaybackOpenError);
+    EXPECT_THROW(wait(service.playMusic(
+                     QStringLiteral("c"), message, song, dir.filePath(QStringLiteral("none.mp3")), QString())),
+        PlaybackOpenError);
     EXPECT_TRUE(service.buffering());
     EXPECT_TRUE(service.hasClip());
     service.stop();
