@@ -15,9 +15,9 @@ namespace {
 
 QVariantMap reply(QVariantMap extra = {})
 {
-    QVariantMap map{{"active", true},       {"playing", true},     {"appId", "Spotify.exe"}, {"title", "Song"},
-                    {"artist", "Band"},     {"album", "Record"},   {"mediaType", "music"},   {"art", "QUJD"},
-                    {"positionMs", 30000},  {"durationMs", 200000}};
+    QVariantMap map{{"active", true}, {"playing", true}, {"appId", "Spotify.exe"}, {"title", "Song"},
+        {"artist", "Band"}, {"album", "Record"}, {"mediaType", "music"}, {"art", "QUJD"}, {"positionMs", 30000},
+        {"durationMs", 200000}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
@@ -82,7 +82,8 @@ TEST(MediaActivity, MapSnapshot)
     EXPECT_FALSE(MediaActivityProvider::mapSnapshot(std::nullopt, now));
     EXPECT_EQ(MediaActivityProvider::mapSnapshot(reply({{"positionMs", 1500.9}}), now)->startedAt, now - 1500);
 
-    EXPECT_EQ(MediaActivityProvider::mapSnapshot(reply({{"mediaType", "video"}}), now)->kind, QStringLiteral("watching"));
+    EXPECT_EQ(
+        MediaActivityProvider::mapSnapshot(reply({{"mediaType", "video"}}), now)->kind, QStringLiteral("watching"));
     EXPECT_EQ(MediaActivityProvider::mapSnapshot(reply({{"mediaType", ""}}), now)->kind, QStringLiteral("listening"));
     QVariantMap noLength = reply({{"appId", "org.videolan.VLC"}});
     noLength.remove(QStringLiteral("durationMs"));
@@ -92,7 +93,7 @@ TEST(MediaActivity, MapSnapshot)
     EXPECT_EQ(MediaActivityProvider::mapSnapshot(reply({{"durationMs", 0}}), now)->endsAt, 0);
     // The search text is trimmed before it is encoded.
     EXPECT_EQ(MediaActivityProvider::mapSnapshot(reply({{"artist", ""}, {"title", "A&B (live)"}}), now)->actionUri,
-              QStringLiteral("spotify:search:A%26B%20(live)"));
+        QStringLiteral("spotify:search:A%26B%20(live)"));
 }
 
 TEST(MediaActivity, FriendlyAppNames)
@@ -115,11 +116,11 @@ TEST(ActivityEngine, SelectRanksMediaFirst)
 {
     using Candidates = std::vector<std::optional<model::Activity>>;
     EXPECT_EQ(ActivityService::select(Candidates{activity("playing", "G"), activity("listening", "L")}).title,
-              QStringLiteral("L"));
+        QStringLiteral("L"));
     EXPECT_EQ(ActivityService::select(Candidates{activity("listening", "A"), activity("watching", "B")}).title,
-              QStringLiteral("A"));
+        QStringLiteral("A"));
     EXPECT_EQ(ActivityService::select(Candidates{std::nullopt, activity("", "x"), activity("coding", "y")}),
-              model::Activity{});
+        model::Activity{});
     EXPECT_EQ(ActivityService::select(Candidates{activity("playing", "G")}).kind, QStringLiteral("playing"));
 }
 
@@ -130,7 +131,8 @@ TEST(ActivityEngine, HandsOnOnlyChanges)
     auto broken = std::make_shared<ScriptedProvider>();
     broken->fail = true;
     QList<model::Activity> sent;
-    ActivityService engine({broken, music}, [&](const model::Activity &a) { sent << a; }, clock);
+    ActivityService engine(
+        {broken, music}, [&](const model::Activity &a) { sent << a; }, clock);
 
     music->next = activity("listening", "One");
     engine.start();
@@ -164,11 +166,11 @@ TEST(ActivityEngine, DisabledProviderNeverAsks)
     bool on = false;
     int asked = 0;
     MediaActivityProvider provider([&] { return on; },
-                                   [&]() -> QCoro::Task<std::optional<QVariantMap>> {
-                                       ++asked;
-                                       co_return reply();
-                                   },
-                                   clock);
+        [&]() -> QCoro::Task<std::optional<QVariantMap>> {
+            ++asked;
+            co_return reply();
+        },
+        clock);
     auto off = provider.poll();
     EXPECT_EQ(asked, 0);
     on = true;

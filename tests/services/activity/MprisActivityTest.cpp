@@ -64,11 +64,9 @@ struct FakeApp
         root = new FakePlayerRoot(&object);
         root->desktop = desktop;
         player = new FakePlayer(&object);
-        player->meta = {{"xesam:title", "Song"},
-                        {"xesam:artist", QStringList{"Band", "Guest"}},
-                        {"xesam:album", "Record"},
-                        {"mpris:length", qlonglong(200'000'000)},
-                        {"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/track/1"))}};
+        player->meta = {{"xesam:title", "Song"}, {"xesam:artist", QStringList{"Band", "Guest"}},
+            {"xesam:album", "Record"}, {"mpris:length", qlonglong(200'000'000)},
+            {"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/track/1"))}};
         EXPECT_TRUE(bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), &object));
         EXPECT_TRUE(bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.") + name));
     }
@@ -123,10 +121,11 @@ TEST(MprisActivity, AdvancingPositionSendsNothing)
     util::ManualClock clock;
     bool enabled = true;
     MprisNowPlaying mpris;
-    auto provider = std::make_shared<MediaActivityProvider>(
-        [&] { return enabled; }, [&] { return mpris.snapshot(); }, clock);
+    auto provider
+        = std::make_shared<MediaActivityProvider>([&] { return enabled; }, [&] { return mpris.snapshot(); }, clock);
     QList<model::Activity> sent;
-    ActivityService engine({provider}, [&](const model::Activity &a) { sent << a; }, clock);
+    ActivityService engine(
+        {provider}, [&](const model::Activity &a) { sent << a; }, clock);
     int ticks = 0;
     QObject::connect(&engine, &ActivityService::ticked, [&] { ++ticks; });
 
