@@ -2,8 +2,8 @@
 
 namespace services {
 
-FallbackTranscriber::FallbackTranscriber(std::unique_ptr<LocalTranscriber> local,
-                                         std::unique_ptr<ServerTranscriber> server)
+FallbackTranscriber::FallbackTranscriber(
+    std::unique_ptr<LocalTranscriber> local, std::unique_ptr<ServerTranscriber> server)
     : m_local(std::move(local))
     , m_server(std::move(server))
 { }
@@ -25,8 +25,8 @@ QCoro::Task<> FallbackTranscriber::transcribe(model::VoiceData voice, PieceSink 
 
 std::unique_ptr<FallbackTranscriber> createTranscriber(ServerTranscriber::TokenSource token)
 {
-    return std::make_unique<FallbackTranscriber>(std::make_unique<LocalTranscriber>(),
-                                                 std::make_unique<ServerTranscriber>(std::move(token)));
+    return std::make_unique<FallbackTranscriber>(
+        std::make_unique<LocalTranscriber>(), std::make_unique<ServerTranscriber>(std::move(token)));
 }
 
 } // namespace services

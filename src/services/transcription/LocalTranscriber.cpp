@@ -100,7 +100,7 @@ std::optional<QString> LocalTranscriber::whisperDir() const
 QCoro::Task<bool> LocalTranscriber::available()
 {
     const std::optional<QString> folder = whisperDir();
-    co_return folder && isFile(exe(*folder, QStringLiteral("whisper-cli")))
+    co_return folder &&isFile(exe(*folder, QStringLiteral("whisper-cli")))
         && isFile(*folder + QLatin1Char('/') + modelName());
 }
 
@@ -116,8 +116,8 @@ QString LocalTranscriber::downloadExtension(const QString &url)
     return kSafe.match(ext).hasMatch() ? ext : QStringLiteral("bin");
 }
 
-QCoro::Task<std::optional<LocalTranscriber::Input>> LocalTranscriber::resolveInput(model::VoiceData voice,
-                                                                                    QString folder, qint64 micros)
+QCoro::Task<std::optional<LocalTranscriber::Input>> LocalTranscriber::resolveInput(
+    model::VoiceData voice, QString folder, qint64 micros)
 {
     if (voice.path && !voice.path->isEmpty() && isFile(*voice.path))
         co_return Input{*voice.path, false};
@@ -164,16 +164,15 @@ QCoro::Task<> LocalTranscriber::transcribe(model::VoiceData voice, PieceSink sin
     const std::optional<Input> input = co_await resolveInput(voice, temporary.path(), micros);
     if (!input)
         co_return;
-    const QString wav = temporary.path() + QStringLiteral("/talvik_stt_") + QString::number(micros)
-        + QStringLiteral(".wav");
+    const QString wav
+        = temporary.path() + QStringLiteral("/talvik_stt_") + QString::number(micros) + QStringLiteral(".wav");
 
     QProcess convert;
     convert.setStandardOutputFile(QProcess::nullDevice());
     convert.setStandardErrorFile(QProcess::nullDevice());
     const QStringList convertArgs = {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                     QStringLiteral("-i"), input->path, QStringLiteral("-ar"), QStringLiteral("16000"),
-                                     QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"),
-                                     QStringLiteral("wav"), wav};
+        QStringLiteral("-i"), input->path, QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-ac"),
+        QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("wav"), wav};
     const bool converting = co_await qCoro(convert).start(converter, convertArgs);
     if (!converting)
         co_return;
@@ -196,9 +195,9 @@ QCoro::Task<> LocalTranscriber::transcribe(model::VoiceData voice, PieceSink sin
         }
     };
     QObject::connect(&recognise, &QProcess::readyReadStandardOutput, &recognise, [&] { takeLines(false); });
-    const QStringList cliArgs = {QStringLiteral("-m"),  model, QStringLiteral("-f"), wav, QStringLiteral("-l"),
-                                 QStringLiteral("auto"), QStringLiteral("-nt"), QStringLiteral("-np"),
-                                 QStringLiteral("-ng"), QStringLiteral("-sns")};
+    const QStringList cliArgs
+        = {QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-l"), QStringLiteral("auto"),
+            QStringLiteral("-nt"), QStringLiteral("-np"), QStringLiteral("-ng"), QStringLiteral("-sns")};
     const bool recognising = co_await qCoro(recognise).start(cli, cliArgs, QIODevice::ReadOnly);
     if (!recognising)
         co_return;

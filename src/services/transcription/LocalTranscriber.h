@@ -18,8 +18,8 @@ public:
     struct Options
     {
         QString executableDir; // the running executable's folder when empty
-        QString appDataDir;    // the application's data folder when empty
-        QString serviceBase;   // the service's HTTPS base when empty
+        QString appDataDir; // the application's data folder when empty
+        QString serviceBase; // the service's HTTPS base when empty
         std::optional<QSslConfiguration> ssl;
     };
 

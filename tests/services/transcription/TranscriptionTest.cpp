@@ -107,7 +107,7 @@ TEST(Transcription, SseLines)
     };
     const Case cases[] = {
         {"the four lines", "data:   word  \ndata:\n: comment\nevent: done\ndata: after\n", {"word"},
-         SseLineReader::State::Done},
+            SseLineReader::State::Done},
         {"crlf and lone cr", "data: a\r\ndata: b\rdata: c", {"a", "b", "c"}, SseLineReader::State::Done},
         {"other lines ignored", "id: 1\nevent: piece\ndata: x\n\n", {"x"}, SseLineReader::State::Done},
         {"utf8", "data: привет\n", {QStringLiteral("привет")}, SseLineReader::State::Done},
@@ -134,15 +134,20 @@ TEST(Transcription, SseLines)
 TEST(Transcription, ClipUrlAndDownloadNames)
 {
     EXPECT_EQ(transcribeClipUrl(note(std::nullopt, QStringLiteral("https://api.talvik.chat/media/a.ogg?sig=1&e=2"))),
-              QStringLiteral("/media/a.ogg?sig=1&e=2"));
+        QStringLiteral("/media/a.ogg?sig=1&e=2"));
     EXPECT_EQ(transcribeClipUrl(note(QStringLiteral("/home/u/cache/media/b.ogg"), QStringLiteral("blob:x"))),
-              QStringLiteral("/media/b.ogg"));
+        QStringLiteral("/media/b.ogg"));
     EXPECT_EQ(transcribeClipUrl(note(QStringLiteral("/tmp/c.ogg"))), std::nullopt);
 
     const std::pair<const char *, const char *> exts[] = {
-        {"/media/a.ogg?x=1.mp3", "ogg"}, {"/media/noext", "bin"},       {"/media.d/file", "bin"},
-        {"/media/a.OGG", "ogg"},         {"/media/a.ogg%2F..", "bin"},  {"/media/a.verylongext", "bin"},
-        {"/media/a.", "bin"},            {"/media/a.sh;rm", "bin"},
+        {"/media/a.ogg?x=1.mp3", "ogg"},
+        {"/media/noext", "bin"},
+        {"/media.d/file", "bin"},
+        {"/media/a.OGG", "ogg"},
+        {"/media/a.ogg%2F..", "bin"},
+        {"/media/a.verylongext", "bin"},
+        {"/media/a.", "bin"},
+        {"/media/a.sh;rm", "bin"},
     };
     for (const auto &[url, ext] : exts)
         EXPECT_EQ(LocalTranscriber::downloadExtension(QString::fromLatin1(url)), QString::fromLatin1(ext)) << url;
@@ -184,7 +189,7 @@ protected:
         log = exeDir.path() + QStringLiteral("/cli.log");
         // Prints its arguments to the log and three lines, one of them blank.
         writeScript(folder + QStringLiteral("/whisper-cli"),
-                    "echo \"$@\" > '" + log.toUtf8() + "'\nprintf '  hello world \\n\\n  second\\n'\n");
+            "echo \"$@\" > '" + log.toUtf8() + "'\nprintf '  hello world \\n\\n  second\\n'\n");
         QFile model(folder + QStringLiteral("/ggml-tiny.bin"));
         ASSERT_TRUE(model.open(QIODevice::WriteOnly));
         wavPath = exeDir.path() + QStringLiteral("/note.wav");
@@ -237,7 +242,7 @@ TEST_F(LocalEngineTest, DownloadedNoteIsRemoved)
     // A stand-in converter beside the recogniser is preferred; it records its input and copies it.
     const QString convLog = exeDir.path() + QStringLiteral("/ffmpeg.log");
     writeScript(folder + QStringLiteral("/ffmpeg"),
-                "echo \"$5\" > '" + convLog.toUtf8() + "'\nfor last; do :; done\ncp \"$5\" \"$last\"\n");
+        "echo \"$5\" > '" + convLog.toUtf8() + "'\nfor last; do :; done\ncp \"$5\" \"$last\"\n");
     TlsTestServer server;
     server.body = tinyWav();
     auto engine = local(&server);
