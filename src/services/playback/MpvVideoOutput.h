@@ -15,15 +15,22 @@ class MpvVideoOutput : public QObject
     Q_OBJECT
 
 public:
-    explicit MpvVideoOutput(std::shared_ptr<MpvCore> core, QObject *parent = nullptr)
-        : QObject(parent)
-        , m_core(std::move(core))
-    { }
+    explicit MpvVideoOutput(std::shared_ptr<MpvCore> core, QObject *parent = nullptr);
 
     std::shared_ptr<MpvCore> core() const { return m_core; }
 
+    // Whether a video item renders this output now.
+    bool attached() const { return m_attached; }
+    // Called by the item (on this object's thread). mpv sets its video up when a file opens: an item must be
+    // attached by then, and freeing the item's render context while a video plays ends that video's picture.
+    void setAttached(bool attached);
+
+signals:
+    void attachedChanged();
+
 private:
     std::shared_ptr<MpvCore> m_core;
+    bool m_attached = false;
 };
 
 } // namespace services

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
 
 namespace services {
 
@@ -42,6 +43,40 @@ QString oneDecimal(double value)
 {
     return QString::number(value, 'f', 1);
 }
+
+// Resumes when a video item draws the output or after `ms`, whichever comes first.
+struct AttachWait
+{
+    struct State
+    {
+        std::coroutine_handle<> waiting;
+        bool done = false;
+        QMetaObject::Connection connection;
+        util::TimerHandle timer;
+    };
+    MpvVideoOutput *output;
+    util::Clock &clock;
+    qint64 ms;
+    std::shared_ptr<State> state;
+
+    bool await_ready() const { return output->attached() || ms <= 0; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        state = std::make_shared<State>();
+        state->waiting = waiting;
+        auto fire = [s = state] {
+            if (s->done)
+                return;
+            s->done = true;
+            QObject::disconnect(s->connection);
+            s->timer.cancel();
+            s->waiting.resume();
+        };
+        state->connection = QObject::connect(output, &MpvVideoOutput::attachedChanged, output, fire);
+        state->timer = clock.after(ms, nullptr, fire);
+    }
+    void await_resume() const noexcept { }
+};
 
 // Runs a task to its end without an owner; every such task here catches its own failures.
 void detach(QCoro::Task<> task)
@@ -71,6 +106,7 @@ PlaybackService::PlaybackService(Options options, QObject *parent)
     , m_extraOptions(std::move(options.playerOptions))
     , m_mediaHost(options.mediaHost.isEmpty() ? util::talvikGrpcHost() : options.mediaHost)
     , m_fetch(std::move(options.fetch))
+    , m_videoAttachWaitMs(options.videoAttachWaitMs)
 { }
 
 PlaybackService::~PlaybackService()
@@ -252,15 +288,21 @@ QCoro::Task<> PlaybackService::startMk(std::shared_ptr<NowPlaying> clip, QString
     setBuffering(true);
     QPointer self(this);
     QPointer guard(player);
+    if (kind == PlaybackKind::Circle) {
+        // mpv sets its video up as the file opens and needs the item's render context by then.
+        emit changed();
+        AttachWait attach{m_videoController.get(), m_clock, m_videoAttachWaitMs, {}};
+        co_await attach;
+        if (!self || !guard || !current())
+            co_return;
+    }
     bool opened = false;
     if (sourceAllowed(source))
         opened = co_await player->open(source);
-    if (!self)
-        co_return;
+    if (!self || !guard || !current())
+        co_return; // replaced or stopped meanwhile: nothing to report
     if (!opened)
         throw PlaybackOpenError("cannot open the clip");
-    if (!guard || !current())
-        co_return;
     player->setSpeed(m_speed);
     applyVolume();
     applyEq();

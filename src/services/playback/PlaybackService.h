@@ -81,6 +81,8 @@ public:
         QString mediaHost;
         // Fetches remote files for their tags; a GET over the service host when none.
         Fetcher fetch;
+        // How long a round video waits for a video item to draw it before it opens without one.
+        qint64 videoAttachWaitMs = 1000;
     };
 
     explicit PlaybackService(QObject *parent = nullptr);
@@ -195,6 +197,7 @@ private:
     MpvCore::Options m_extraOptions;
     QString m_mediaHost;
     Fetcher m_fetch;
+    qint64 m_videoAttachWaitMs;
 
     std::shared_ptr<const NowPlaying> m_nowPlaying;
     bool m_playing = false;

@@ -81,6 +81,7 @@ PlaybackService::Options nullOutput()
     PlaybackService::Options options;
     options.playerOptions = {{"ao", "null"}, {"vo", "null"}};
     options.mediaHost = QStringLiteral("media.test");
+    options.videoAttachWaitMs = 0;
     return options;
 }
 

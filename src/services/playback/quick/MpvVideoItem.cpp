@@ -49,14 +49,13 @@ public:
         release();
         if (!core)
             return;
+        m_output = qobject_cast<MpvVideoOutput *>(video->output());
         m_notice = std::make_unique<FrameNotice>();
         m_notice->item = video;
         mpv_opengl_init_params gl{procAddress, nullptr};
-        int advanced = 1;
+        // No advanced control: the render thread then never has to serve the core while the GUI thread waits.
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                     {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl}, {MPV_RENDER_PARAM_INVALID, nullptr}};
         if (mpv_render_context_create(&m_context, core->handle(), params) < 0) {
             m_context = nullptr;
             m_notice.reset();
@@ -64,6 +63,7 @@ public:
         }
         m_core = core;
         mpv_render_context_set_update_callback(m_context, onUpdate, m_notice.get());
+        tellOutput(true);
     }
 
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
@@ -78,9 +78,8 @@ public:
         QOpenGLFramebufferObject *target = framebufferObject();
         mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
         int flip = 0;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(m_context, params);
         QQuickOpenGLUtils::resetOpenGLState();
     }
@@ -95,12 +94,27 @@ private:
             m_context = nullptr;
         }
         m_notice.reset();
+        if (m_core)
+            tellOutput(false);
         m_core.reset();
+    }
+
+    void tellOutput(bool attached)
+    {
+        if (m_output)
+            QMetaObject::invokeMethod(
+                m_output.data(),
+                [output = m_output, attached] {
+                    if (output)
+                        output->setAttached(attached);
+                },
+                Qt::QueuedConnection);
     }
 
     std::shared_ptr<MpvCore> m_core;
     mpv_render_context *m_context = nullptr;
     std::unique_ptr<FrameNotice> m_notice;
+    QPointer<MpvVideoOutput> m_output;
 };
 
 } // namespace
