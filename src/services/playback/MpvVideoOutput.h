@@ -21,8 +21,9 @@ public:
 
     // Whether a video item renders this output now.
     bool attached() const { return m_attached; }
-    // Called by the item (on this object's thread). mpv sets its video up when a file opens: an item must be
-    // attached by then, and freeing the item's render context while a video plays ends that video's picture.
+    // Called by the item (on this object's thread). mpv sets its video up when a file opens, so an item should be
+    // attached by then; a video whose item went away (a bubble handing over to the floating window) gets its
+    // picture back when the next item attaches.
     void setAttached(bool attached);
 
 signals:

@@ -47,3 +47,38 @@ TEST(VideoItem, DrawsTheFramesOfARoundVideo)
     service.stop();
 }
 
+TEST(VideoItem, HandsTheVideoToAnotherItem)
+{
+    QQuickView first, second;
+    MpvVideoItem *items[2];
+    QQuickView *views[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        views[i]->resize(64, 64);
+        items[i] = new MpvVideoItem(views[i]->contentItem());
+        items[i]->setSize(QSizeF(64, 64));
+        views[i]->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(views[i]));
+    }
+    PlaybackService::Options options;
+    options.playerOptions = {{"ao", "null"}, {"keep-open", "yes"}};
+    PlaybackService service(options);
+    model::Message message;
+    model::CircleVideo circle;
+    circle.path = QStringLiteral(TALVIK_TEST_DATA_DIR "/red.mp4");
+    message.circle = circle;
+    QObject::connect(
+        &service, &PlaybackService::changed, items[0], [&] { items[0]->setOutput(service.videoController()); });
+    wait(service.playCircle(QStringLiteral("chat"), message, QString()));
+    auto isRed = [](QQuickView &view) {
+        const QColor c = view.grabWindow().pixelColor(32, 32);
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(first); }, 10000));
+    QObject::disconnect(&service, nullptr, items[0], nullptr);
+    items[0]->setOutput(nullptr); // the bubble scrolls away
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !service.videoController()->attached(); }, 5000));
+    items[1]->setOutput(service.videoController()); // the floating window takes over
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(second); }, 10000));
+    items[1]->setOutput(nullptr);
+    service.stop();
+}
