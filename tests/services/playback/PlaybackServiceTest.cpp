@@ -1,4 +1,5 @@
 #include "services/playback/PlaybackService.h"
+#include "services/playback/MpvPlayer.h"
 
 #include "support/Wait.h"
 #include "util/Clock.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <mpv/client.h>
 
 using namespace services;
 using std::chrono::milliseconds;
@@ -373,4 +376,29 @@ TEST_F(PlaybackTest, TagsAreReadOncePerFile)
     service.trackTags(local, *local.path);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.trackTags(local, *local.path).has_value(); }, 5000));
     EXPECT_EQ(service.trackTags(local, *local.path)->title, QStringLiteral("Name"));
+}
+
+TEST_F(PlaybackTest, EngineSettingsReachThePlayer)
+{
+    const QString path = file(QStringLiteral("e.wav"), wav(2000));
+    auto player = MpvPlayer::create({{"ao", "null"}, {"vo", "null"}});
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(wait(player->open(path)));
+    const auto number = [&](const char *name) {
+        double value = -1;
+        mpv_get_property(player->core()->handle(), name, MPV_FORMAT_DOUBLE, &value);
+        return value;
+    };
+    player->setSpeed(1.5);
+    player->setVolume(40);
+    EXPECT_DOUBLE_EQ(number("speed"), 1.5);
+    EXPECT_DOUBLE_EQ(number("volume"), 40);
+
+    const QString eq = PlaybackService::eqFilterText(true, {3});
+    EXPECT_TRUE(player->setAudioFilter(eq));
+    EXPECT_FALSE(player->audioFilter().value_or(QString()).trimmed().isEmpty());
+    EXPECT_FALSE(player->setAudioFilter(QStringLiteral("nosuchfilter"))); // refused by the engine
+    EXPECT_TRUE(player->setAudioFilter(QString()));
+    EXPECT_EQ(player->audioFilter(), QString());
+    EXPECT_FALSE(wait(player->open(dir.filePath(QStringLiteral("missing.wav")))));
 }
