@@ -137,6 +137,9 @@ public:
     std::array<double, 10> eqGains() const { return m_eqGains; }
     bool eqSupported() const { return m_eqSupported; }
     MpvVideoOutput *videoController() const { return m_videoController.get(); }
+    // The players of the current clip (a voice note's, or music's and round videos'), or null.
+    MpvPlayer *voicePlayer() const { return m_voicePlayer.get(); }
+    MpvPlayer *mediaPlayer() const { return m_mediaPlayer.get(); }
     QObject *videoControllerObject() const;
 
     bool isCurrent(const model::Message &message) const;

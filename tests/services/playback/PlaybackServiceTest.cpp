@@ -241,7 +241,8 @@ TEST_F(PlaybackTest, VoiceNotePlaysToItsEndOnce)
     EXPECT_GE(service.position(), milliseconds(300));
     EXPECT_EQ(completed.front()->message.id, QStringLiteral("m1"));
     EXPECT_EQ(completed.front()->chatId, QStringLiteral("c1"));
-    QCoreApplication::processEvents(); // late events of the finished player change nothing
+    ASSERT_NE(service.voicePlayer(), nullptr);
+    emit service.voicePlayer()->endOfFile(); // an engine that reports the end twice
     EXPECT_EQ(completed.size(), 1);
     EXPECT_TRUE(service.hasClip()); // kept for the callback's choice
     service.stop();
@@ -261,7 +262,15 @@ TEST_F(PlaybackTest, ANewClipSilencesTheOldPlayer)
 
     wait(service.playVoice(QStringLiteral("c"), first, QString()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.duration() == milliseconds(3000); }, 5000));
-    wait(service.playVoice(QStringLiteral("c"), second, QString()));
+    QPointer<MpvPlayer> stale = service.voicePlayer();
+    auto starting = service.playVoice(QStringLiteral("c"), second, QString());
+    ASSERT_TRUE(stale); // replaced, and gone only on the next loop pass
+    emit stale->durationChanged(99); // events that still come from it are ignored
+    emit stale->endOfFile();
+    emit stale->failed(QStringLiteral("late"));
+    wait(std::move(starting));
+    EXPECT_TRUE(service.hasClip());
+    EXPECT_TRUE(completed.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 10000));
     EXPECT_EQ(completed, QList<QString>{QStringLiteral("short")});
     EXPECT_EQ(service.duration(), milliseconds(300));
