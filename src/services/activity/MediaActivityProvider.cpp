@@ -1,5 +1,6 @@
 #include "services/activity/MediaActivityProvider.h"
 
+#include "services/activity/MprisNowPlaying.h"
 #include "util/Clock.h"
 
 #include <QRegularExpression>
@@ -61,6 +62,14 @@ MediaActivityProvider::MediaActivityProvider(std::function<bool()> enabled, NowP
     , m_source(std::move(source))
     , m_clock(clock)
 { }
+
+std::shared_ptr<MediaActivityProvider> MediaActivityProvider::forMpris(
+    std::function<bool()> enabled, util::Clock &clock)
+{
+    auto mpris = std::make_shared<MprisNowPlaying>(); // lives as long as the provider's source
+    return std::make_shared<MediaActivityProvider>(
+        std::move(enabled), [mpris] { return mpris->snapshot(); }, clock);
+}
 
 QCoro::Task<std::optional<model::Activity>> MediaActivityProvider::poll()
 {

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace util {
@@ -23,6 +24,9 @@ public:
 
     // `enabled` is asked at every poll; off, the source is not touched.
     MediaActivityProvider(std::function<bool()> enabled, NowPlayingSource source, util::Clock &clock);
+
+    // The provider of this platform: the now-playing session of the MPRIS players on the session bus.
+    static std::shared_ptr<MediaActivityProvider> forMpris(std::function<bool()> enabled, util::Clock &clock);
 
     QCoro::Task<std::optional<model::Activity>> poll() override;
 

@@ -120,9 +120,7 @@ TEST(MprisActivity, AdvancingPositionSendsNothing)
     FakeApp app(QStringLiteral("vlc"), QStringLiteral("vlc"));
     util::ManualClock clock;
     bool enabled = true;
-    MprisNowPlaying mpris;
-    auto provider
-        = std::make_shared<MediaActivityProvider>([&] { return enabled; }, [&] { return mpris.snapshot(); }, clock);
+    auto provider = MediaActivityProvider::forMpris([&] { return enabled; }, clock);
     QList<model::Activity> sent;
     ActivityService engine(
         {provider}, [&](const model::Activity &a) { sent << a; }, clock);
