@@ -673,6 +673,8 @@ QCoro::Task<> PlaybackService::loadTags(QString key, model::MediaFile file, QStr
                     if (!m_network)
                         m_network = new QNetworkAccessManager(this);
                     QNetworkRequest request{QUrl(source)};
+                    request.setAttribute(
+                        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
                     std::unique_ptr<QNetworkReply> reply(m_network->get(request));
                     connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 got) {
                         if (got > kMaxTagBytes)

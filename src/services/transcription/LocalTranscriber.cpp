@@ -128,6 +128,7 @@ QCoro::Task<std::optional<LocalTranscriber::Input>> LocalTranscriber::resolveInp
     if (!address)
         co_return std::nullopt;
     QNetworkRequest request(*address); // no credentials
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     if (m_options.ssl)
         request.setSslConfiguration(*m_options.ssl);
     QNetworkAccessManager network;
