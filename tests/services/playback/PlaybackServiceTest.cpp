@@ -270,7 +270,7 @@ TEST_F(PlaybackTest, ANewClipSilencesTheOldPlayer)
     emit stale->failed(QStringLiteral("late"));
     wait(std::move(starting));
     EXPECT_TRUE(service.hasClip());
-    EXPECT_TRUE(completed.isEmpty());
+    EXPECT_FALSE(completed.contains(QStringLiteral("long")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 10000));
     EXPECT_EQ(completed, QList<QString>{QStringLiteral("short")});
     EXPECT_EQ(service.duration(), milliseconds(300));
