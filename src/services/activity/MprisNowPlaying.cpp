@@ -1,0 +1,167 @@
+#include "services/activity/MprisNowPlaying.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QFile>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace services {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+
+QCoro::Task<QDBusMessage> call(QDBusConnection bus, QDBusMessage message)
+{
+    auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(message, MprisNowPlaying::kCallTimeoutMs));
+    if (!watcher->isFinished())
+        co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
+    co_return watcher->reply();
+}
+
+QVariantMap asMap(const QVariant &value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+QVariant unwrap(const QVariant &value)
+{
+    if (value.canConvert<QDBusVariant>())
+        return value.value<QDBusVariant>().variant();
+    return value;
+}
+
+QCoro::Task<std::optional<QVariantMap>> getAll(QDBusConnection bus, QString service, QString interface)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        service, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    message << interface;
+    const QDBusMessage reply = co_await call(bus, message);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return std::nullopt;
+    QVariantMap out = asMap(reply.arguments().constFirst());
+    co_return out;
+}
+
+QString joined(const QVariant &value)
+{
+    const QVariant v = unwrap(value);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QStringLiteral(", "));
+    if (v.canConvert<QDBusArgument>())
+        return qdbus_cast<QStringList>(v.value<QDBusArgument>()).join(QStringLiteral(", "));
+    return v.toString();
+}
+
+bool looksLikeVideo(const QString &url)
+{
+    static const QStringList kVideo = {QStringLiteral(".mp4"), QStringLiteral(".mkv"), QStringLiteral(".webm"),
+        QStringLiteral(".avi"), QStringLiteral(".mov"), QStringLiteral(".m4v")};
+    const QString path = QUrl(url).path().toLower();
+    for (const QString &ext : kVideo) {
+        if (path.endsWith(ext))
+            return true;
+    }
+    return false;
+}
+
+QString readArt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MprisNowPlaying::kMaxArtBytes)
+        return {};
+    return QString::fromLatin1(file.read(MprisNowPlaying::kMaxArtBytes).toBase64());
+}
+
+} // namespace
+
+MprisNowPlaying::MprisNowPlaying(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{ }
+
+QVariantMap MprisNowPlaying::mapPlayer(const QString &busName, const QVariantMap &player, const QVariantMap &root)
+{
+    const QVariantMap meta = asMap(unwrap(player.value(QStringLiteral("Metadata"))));
+    QString appId = unwrap(root.value(QStringLiteral("DesktopEntry"))).toString();
+    if (appId.isEmpty())
+        appId = busName.mid(kPrefix.size());
+    const QString url = unwrap(meta.value(QStringLiteral("xesam:url"))).toString();
+    QVariantMap out;
+    out.insert(QStringLiteral("active"), true);
+    out.insert(QStringLiteral("playing"),
+        unwrap(player.value(QStringLiteral("PlaybackStatus"))).toString() == QLatin1String("Playing"));
+    out.insert(QStringLiteral("appId"), appId);
+    out.insert(QStringLiteral("title"), unwrap(meta.value(QStringLiteral("xesam:title"))).toString());
+    out.insert(QStringLiteral("artist"), joined(meta.value(QStringLiteral("xesam:artist"))));
+    out.insert(QStringLiteral("album"), unwrap(meta.value(QStringLiteral("xesam:album"))).toString());
+    out.insert(QStringLiteral("mediaType"), looksLikeVideo(url) ? QStringLiteral("video") : QStringLiteral("music"));
+    out.insert(QStringLiteral("art"), QString());
+    // MPRIS gives microseconds.
+    out.insert(QStringLiteral("positionMs"), unwrap(player.value(QStringLiteral("Position"))).toLongLong() / 1000);
+    out.insert(QStringLiteral("durationMs"), unwrap(meta.value(QStringLiteral("mpris:length"))).toLongLong() / 1000);
+    out.insert(QStringLiteral("artUrl"), unwrap(meta.value(QStringLiteral("mpris:artUrl"))).toString());
+    return out;
+}
+
+QCoro::Task<std::optional<QVariantMap>> MprisNowPlaying::snapshot()
+{
+    if (!m_bus.isConnected())
+        co_return std::nullopt;
+    const QDBusMessage list = co_await call(m_bus,
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")));
+    if (list.type() != QDBusMessage::ReplyMessage || list.arguments().isEmpty())
+        co_return std::nullopt;
+    QStringList names = list.arguments().constFirst().toStringList();
+    names.sort();
+    std::optional<QVariantMap> chosen;
+    for (const QString &name : std::as_const(names)) {
+        if (!name.startsWith(kPrefix))
+            continue;
+        const std::optional<QVariantMap> player
+            = co_await getAll(m_bus, name, QStringLiteral("org.mpris.MediaPlayer2.Player"));
+        if (!player)
+            continue;
+        const std::optional<QVariantMap> root = co_await getAll(m_bus, name, QStringLiteral("org.mpris.MediaPlayer2"));
+        QVariantMap mapped = mapPlayer(name, *player, root.value_or(QVariantMap()));
+        const bool playing = mapped.value(QStringLiteral("playing")).toBool();
+        if (!chosen || playing)
+            chosen = std::move(mapped);
+        if (playing)
+            break;
+    }
+    if (!chosen)
+        co_return std::nullopt;
+    const QString artUrl = chosen->take(QStringLiteral("artUrl")).toString();
+    chosen->insert(QStringLiteral("art"), co_await art(artUrl));
+    co_return chosen;
+}
+
+// Only a cover in a local file is read (a player's address is never fetched); the last one is kept.
+QCoro::Task<QString> MprisNowPlaying::art(QString artUrl)
+{
+    if (artUrl == m_artUrl) {
+        auto copy = m_art;
+        co_return copy;
+    }
+    const QUrl url(artUrl);
+    QString art;
+    if (url.isLocalFile())
+        art = co_await QtConcurrent::run(readArt, url.toLocalFile());
+    m_artUrl = artUrl;
+    m_art = art;
+    co_return art;
+}
+
+} // namespace services

@@ -1,0 +1,84 @@
+// Runs under Xvfb (OpenGL through Mesa): a round video's frames reach the Qt Quick item.
+#include "services/playback/MpvVideoOutput.h"
+#include "services/playback/PlaybackService.h"
+#include "services/playback/quick/MpvVideoItem.h"
+
+#include "support/Wait.h"
+
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace services;
+
+TEST(VideoItem, DrawsTheFramesOfARoundVideo)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickView view;
+    view.resize(64, 64);
+    auto *item = new MpvVideoItem(view.contentItem());
+    item->setSize(QSizeF(64, 64));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    PlaybackService::Options options;
+    options.playerOptions = {{"ao", "null"}, {"keep-open", "yes"}};
+    PlaybackService service(options);
+    model::Message message;
+    message.id = QStringLiteral("c");
+    model::CircleVideo circle;
+    circle.path = QStringLiteral(TALVIK_TEST_DATA_DIR "/red.mp4");
+    message.circle = circle;
+    // The view binds the item to the output as soon as the service announces it, before the file opens.
+    QObject::connect(&service, &PlaybackService::changed, item, [&] { item->setOutput(service.videoController()); });
+    wait(service.playCircle(QStringLiteral("chat"), message, QString()));
+    ASSERT_NE(service.videoController(), nullptr);
+    EXPECT_TRUE(service.videoController()->attached());
+
+    const bool red = QTest::qWaitFor(
+        [&] {
+            const QColor c = view.grabWindow().pixelColor(32, 32);
+            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        },
+        10000);
+    EXPECT_TRUE(red);
+    item->setOutput(nullptr);
+    service.stop();
+}
+
+TEST(VideoItem, HandsTheVideoToAnotherItem)
+{
+    QQuickView first, second;
+    MpvVideoItem *items[2];
+    QQuickView *views[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        views[i]->resize(64, 64);
+        items[i] = new MpvVideoItem(views[i]->contentItem());
+        items[i]->setSize(QSizeF(64, 64));
+        views[i]->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(views[i]));
+    }
+    PlaybackService::Options options;
+    options.playerOptions = {{"ao", "null"}, {"keep-open", "yes"}};
+    PlaybackService service(options);
+    model::Message message;
+    model::CircleVideo circle;
+    circle.path = QStringLiteral(TALVIK_TEST_DATA_DIR "/red.mp4");
+    message.circle = circle;
+    QObject::connect(
+        &service, &PlaybackService::changed, items[0], [&] { items[0]->setOutput(service.videoController()); });
+    wait(service.playCircle(QStringLiteral("chat"), message, QString()));
+    auto isRed = [](QQuickView &view) {
+        const QColor c = view.grabWindow().pixelColor(32, 32);
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(first); }, 10000));
+    QObject::disconnect(&service, nullptr, items[0], nullptr);
+    items[0]->setOutput(nullptr); // the bubble scrolls away
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !service.videoController()->attached(); }, 5000));
+    items[1]->setOutput(service.videoController()); // the floating window takes over
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(second); }, 10000));
+    items[1]->setOutput(nullptr);
+    service.stop();
+}
