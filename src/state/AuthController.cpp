@@ -48,6 +48,7 @@ struct AuthController::BoundMe
 {
     std::optional<VoidResult> result;
     bool settled = false;
+    util::TimerHandle timer;
 };
 
 AuthController::AuthController(Deps deps, QObject *parent)
@@ -161,7 +162,7 @@ QCoro::Task<std::optional<VoidResult>> AuthController::applyMeBounded(qint64 ms)
     auto bound = std::make_shared<BoundMe>();
     auto *latch = new Latch(this);
     QPointer<Latch> guard(latch);
-    m_clock.after(ms, latch, [bound, guard] {
+    bound->timer = m_clock.after(ms, latch, [bound, guard] {
         if (bound->settled)
             return;
         bound->settled = true; // cut off; the call goes on and may still sign the session in
@@ -182,6 +183,7 @@ QCoro::Task<void> AuthController::finishBoundedMe(std::shared_ptr<BoundMe> bound
     auto result = co_await applyMe();
     if (!bound->settled) {
         bound->settled = true;
+        bound->timer.cancel();
         bound->result = result;
         if (latch)
             emit latch->fired();

@@ -269,7 +269,6 @@ private:
     util::TimerHandle m_qrTimer;
     std::optional<qint64> m_qrStartedAt;
     quint64 m_qrGeneration = 0;
-    bool m_qrPolling = false;
     std::optional<QString> m_pendingTotpToken;
     std::optional<QString> m_emailChallengeId;
     std::optional<QString> m_resetChallengeId;

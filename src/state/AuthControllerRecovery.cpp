@@ -160,14 +160,16 @@ void AuthController::scheduleQrPoll(quint64 generation)
 QCoro::Task<void> AuthController::pollQrLogin(quint64 generation)
 {
     QPointer self(this);
-    if (!m_qrToken)
+    if (!m_qrToken || !m_qrStartedAt)
         co_return;
+    if (m_clock.nowMs() - *m_qrStartedAt >= kQrLimitMs) {
+        scheduleQrPoll(generation); // past the limit: no poll, the login expires
+        co_return;
+    }
     const QString polled = *m_qrToken;
-    m_qrPolling = true;
     auto result = co_await m_client->pollQrLogin(polled);
     if (!self)
         co_return;
-    m_qrPolling = false;
     if (m_qrToken != polled)
         co_return; // a new QR login replaced this one
     if (result.ok()) {
