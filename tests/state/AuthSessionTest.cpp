@@ -214,6 +214,21 @@ TEST_F(AuthTest, RegistrationRefusalsPointAtTheRightField)
     EXPECT_EQ(request.username(), "vera");
 }
 
+TEST_F(AuthTest, RegistrationAvatarIsUploadedAfterTheFirstSignIn)
+{
+    service.script(path("Register"), Outcome::reply(signedIn("tok", "u1")));
+    auto controller = make();
+    wait(controller->registerAccount(QStringLiteral("Вера"), QStringLiteral("vera@example.com"), QStringLiteral("pw"),
+        QByteArray("png-bytes"), QStringLiteral("png"), QStringLiteral("vera")));
+    EXPECT_EQ(controller->status(), Status::SignedIn);
+    EXPECT_EQ(host.avatars, QList<QByteArray>{QByteArray("png-bytes")});
+    EXPECT_EQ(controller->user()->avatarUrl, QStringLiteral("/media/avatar.jpg"));
+    // Taken once: a later sign-in uploads nothing.
+    service.script(path("Login"), Outcome::reply(signedIn("tok2", "u1")));
+    wait(controller->login(QStringLiteral("vera@example.com"), QStringLiteral("pw")));
+    EXPECT_EQ(host.avatars.size(), 1);
+}
+
 TEST_F(AuthTest, EmailChallengeSplitsThePendingTokenAndKeepsThePassword)
 {
     service.script(path("Login"), Outcome::reply(challenge("ch-1|123456|extra")));
