@@ -4,6 +4,7 @@
 #include "models/SessionInfo.h"
 #include "services/Result.h"
 #include "services/account/AccountRecords.h"
+#include "state/AccountFailures.h"
 #include "util/Clock.h"
 #include "util/DeskCase.h"
 #include "util/MyReport.h"
@@ -23,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -246,6 +248,10 @@ private:
     // Reloads that a case action awaits.
     QCoro::Task<bool> staffCaseAction(services::VoidResult result, QString successToast, int reload);
     QString staffFailureText(const services::VoidResult &failure) const;
+    // The screen-error style: `busy` while the call runs, the failure text of `op` in `error`, notified on
+    // every path; none on failure or when the session changed meanwhile.
+    template <typename T>
+    QCoro::Task<std::optional<T>> screenCall(AccountOp op, std::function<QCoro::Task<services::Result<T>>()> start);
 
     AuthHost *m_host;
     AuthServerHooks *m_server = nullptr;

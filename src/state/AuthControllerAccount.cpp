@@ -34,24 +34,36 @@ QCoro::Task<void> AuthController::refreshMe()
         notify();
 }
 
-QCoro::Task<std::optional<model::AuthUser>> AuthController::updateProfile(services::ProfileUpdate profile)
+template <typename T>
+QCoro::Task<std::optional<T>> AuthController::screenCall(
+    AccountOp op, std::function<QCoro::Task<services::Result<T>>()> start)
 {
     QPointer self(this);
     const quint64 epoch = m_epoch;
     m_busy = true;
     m_error.reset();
     notify();
-    auto result = co_await m_client->updateProfile(std::move(profile));
+    auto result = co_await start();
     if (!self || m_epoch != epoch)
-        co_return std::nullopt;
+        co_return std::nullopt; // an answer for a session that has ended
     m_busy = false;
     if (!result.ok()) {
-        m_error = failureText(AccountOp::UpdateProfile, result);
+        m_error = failureText(op, result);
         notify();
         co_return std::nullopt;
     }
-    if (*result.value)
-        m_user = **result.value;
+    co_return std::move(*result.value);
+}
+
+QCoro::Task<std::optional<model::AuthUser>> AuthController::updateProfile(services::ProfileUpdate profile)
+{
+    QPointer self(this);
+    auto saved = co_await screenCall<std::optional<model::AuthUser>>(
+        AccountOp::UpdateProfile, [this, profile] { return m_client->updateProfile(profile); });
+    if (!self || !saved)
+        co_return std::nullopt;
+    if (*saved)
+        m_user = **saved;
     notify();
     auto copy = m_user;
     co_return copy;
@@ -135,41 +147,22 @@ QCoro::Task<QStringList> AuthController::setBlocked(QString userId, bool blocked
 QCoro::Task<std::optional<services::TotpEnrollment>> AuthController::enrollTotp()
 {
     QPointer self(this);
-    const quint64 epoch = m_epoch;
-    m_busy = true;
-    m_error.reset();
-    notify();
-    auto result = co_await m_client->enrollTotp();
-    if (!self || m_epoch != epoch)
-        co_return std::nullopt;
-    m_busy = false;
-    if (!result.ok()) {
-        m_error = failureText(AccountOp::EnrollTotp, result);
+    auto enrolment = co_await screenCall<services::TotpEnrollment>(
+        AccountOp::EnrollTotp, [this] { return m_client->enrollTotp(); });
+    if (self && enrolment)
         notify();
-        co_return std::nullopt;
-    }
-    notify();
-    co_return *result.value;
+    co_return enrolment;
 }
 
 QCoro::Task<bool> AuthController::confirmTotp(QString code)
 {
     QPointer self(this);
-    const quint64 epoch = m_epoch;
-    m_busy = true;
-    m_error.reset();
-    notify();
-    auto result = co_await m_client->confirmTotp(code);
-    if (!self || m_epoch != epoch)
+    auto answer = co_await screenCall<std::optional<model::AuthUser>>(
+        AccountOp::ConfirmTotp, [this, code] { return m_client->confirmTotp(code); });
+    if (!self || !answer)
         co_return false;
-    m_busy = false;
-    if (!result.ok()) {
-        m_error = failureText(AccountOp::ConfirmTotp, result);
-        notify();
-        co_return false;
-    }
-    if (*result.value)
-        m_user = **result.value;
+    if (*answer)
+        m_user = **answer;
     else if (m_user)
         m_user = m_user->copyWith({.totpEnabled = true});
     notify();
@@ -179,21 +172,12 @@ QCoro::Task<bool> AuthController::confirmTotp(QString code)
 QCoro::Task<bool> AuthController::disableTotp(QString code)
 {
     QPointer self(this);
-    const quint64 epoch = m_epoch;
-    m_busy = true;
-    m_error.reset();
-    notify();
-    auto result = co_await m_client->disableTotp(code);
-    if (!self || m_epoch != epoch)
+    auto answer = co_await screenCall<std::optional<model::AuthUser>>(
+        AccountOp::DisableTotp, [this, code] { return m_client->disableTotp(code); });
+    if (!self || !answer)
         co_return false;
-    m_busy = false;
-    if (!result.ok()) {
-        m_error = failureText(AccountOp::DisableTotp, result);
-        notify();
-        co_return false;
-    }
-    if (*result.value)
-        m_user = **result.value;
+    if (*answer)
+        m_user = **answer;
     else if (m_user)
         m_user = m_user->copyWith({.totpEnabled = false});
     notify();
