@@ -125,6 +125,21 @@ TEST_F(QrTest, PollsNeverOverlapAndACancelDuringAPollDoesNotReArm)
     EXPECT_EQ(polls(), 2);
 }
 
+TEST_F(QrTest, StartingAgainReplacesTheRunningLogin)
+{
+    service.script(path("PollQrLogin"), Outcome::reply(qrAnswer("PENDING")));
+    auto controller = started();
+    wire::GenerateQrLoginResponse second;
+    second.set_qr_token("qr-2");
+    service.script(path("GenerateQrLogin"), Outcome::reply(second));
+    wait(controller->startQrLogin());
+    EXPECT_EQ(controller->qrToken(), QStringLiteral("qr-2"));
+    EXPECT_EQ(clock.pending(), 1); // the old chain's timer is gone
+    firePoll(*controller);
+    ASSERT_EQ(polls(), 1);
+    EXPECT_EQ(service.callsTo(path("PollQrLogin")).at(0).requestAs<wire::PollQrLoginRequest>().qr_token(), "qr-2");
+}
+
 TEST_F(QrTest, FailedStartShowsItsText)
 {
     auto controller = make();
