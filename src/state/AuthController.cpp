@@ -170,8 +170,10 @@ QCoro::Task<std::optional<VoidResult>> AuthController::applyMeBounded(qint64 ms)
             emit guard->fired();
     });
     detach(finishBoundedMe(bound, guard), QStringLiteral("Auth"));
-    if (!bound->settled)
-        co_await qCoro(latch, &Latch::fired);
+    if (!bound->settled) {
+        auto fired = qCoro(latch, &Latch::fired); // named: g++ 12 may end a temporary awaiter too early
+        co_await fired;
+    }
     latch->deleteLater();
     auto copy = bound->result;
     co_return copy;

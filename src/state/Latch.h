@@ -4,7 +4,7 @@
 
 namespace state {
 
-// A one-shot signal a coroutine can wait on (co_await qCoro(latch, &Latch::fired)).
+// A one-shot signal a coroutine can wait on through a named qCoro(latch, &Latch::fired) awaiter.
 class Latch : public QObject
 {
     Q_OBJECT
