@@ -58,8 +58,9 @@ QCoro::Task<std::optional<T>> AuthController::screenCall(
 QCoro::Task<std::optional<model::AuthUser>> AuthController::updateProfile(services::ProfileUpdate profile)
 {
     QPointer self(this);
-    auto saved = co_await screenCall<std::optional<model::AuthUser>>(
-        AccountOp::UpdateProfile, [this, profile] { return m_client->updateProfile(profile); });
+    const std::function<QCoro::Task<services::Result<std::optional<model::AuthUser>>>()> start
+        = [this, profile] { return m_client->updateProfile(profile); };
+    auto saved = co_await screenCall<std::optional<model::AuthUser>>(AccountOp::UpdateProfile, start);
     if (!self || !saved)
         co_return std::nullopt;
     if (*saved)
@@ -147,8 +148,9 @@ QCoro::Task<QStringList> AuthController::setBlocked(QString userId, bool blocked
 QCoro::Task<std::optional<services::TotpEnrollment>> AuthController::enrollTotp()
 {
     QPointer self(this);
-    auto enrolment = co_await screenCall<services::TotpEnrollment>(
-        AccountOp::EnrollTotp, [this] { return m_client->enrollTotp(); });
+    const std::function<QCoro::Task<services::Result<services::TotpEnrollment>>()> start
+        = [this] { return m_client->enrollTotp(); };
+    auto enrolment = co_await screenCall<services::TotpEnrollment>(AccountOp::EnrollTotp, start);
     if (self && enrolment)
         notify();
     co_return enrolment;
@@ -157,8 +159,9 @@ QCoro::Task<std::optional<services::TotpEnrollment>> AuthController::enrollTotp(
 QCoro::Task<bool> AuthController::confirmTotp(QString code)
 {
     QPointer self(this);
-    auto answer = co_await screenCall<std::optional<model::AuthUser>>(
-        AccountOp::ConfirmTotp, [this, code] { return m_client->confirmTotp(code); });
+    const std::function<QCoro::Task<services::Result<std::optional<model::AuthUser>>>()> start
+        = [this, code] { return m_client->confirmTotp(code); };
+    auto answer = co_await screenCall<std::optional<model::AuthUser>>(AccountOp::ConfirmTotp, start);
     if (!self || !answer)
         co_return false;
     if (*answer)
@@ -172,8 +175,9 @@ QCoro::Task<bool> AuthController::confirmTotp(QString code)
 QCoro::Task<bool> AuthController::disableTotp(QString code)
 {
     QPointer self(this);
-    auto answer = co_await screenCall<std::optional<model::AuthUser>>(
-        AccountOp::DisableTotp, [this, code] { return m_client->disableTotp(code); });
+    const std::function<QCoro::Task<services::Result<std::optional<model::AuthUser>>>()> start
+        = [this, code] { return m_client->disableTotp(code); };
+    auto answer = co_await screenCall<std::optional<model::AuthUser>>(AccountOp::DisableTotp, start);
     if (!self || !answer)
         co_return false;
     if (*answer)

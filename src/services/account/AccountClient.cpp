@@ -78,7 +78,8 @@ AccountClient::~AccountClient() = default;
 
 QCoro::Task<Result<model::AuthUser>> AccountClient::me()
 {
-    auto reply = co_await m_client->me(wire::MeRequest{});
+    wire::MeRequest request;
+    auto reply = co_await m_client->me(std::move(request));
     co_return mapped<model::AuthUser>(
         std::move(reply), [](const wire::AuthResponse &r) { return toAuthUser(r.user()); });
 }
@@ -133,7 +134,8 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::resendEmailCode(QString pending
 
 QCoro::Task<VoidResult> AccountClient::logout()
 {
-    auto reply = co_await m_client->logout(wire::LogoutRequest{});
+    wire::LogoutRequest request;
+    auto reply = co_await m_client->logout(std::move(request));
     co_return done(std::move(reply));
 }
 
@@ -159,7 +161,8 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::confirmPasswordReset(
 
 QCoro::Task<Result<QString>> AccountClient::generateQrLogin()
 {
-    auto reply = co_await m_client->generateQrLogin(wire::GenerateQrLoginRequest{});
+    wire::GenerateQrLoginRequest request;
+    auto reply = co_await m_client->generateQrLogin(std::move(request));
     co_return mapped<QString>(
         std::move(reply), [](const wire::GenerateQrLoginResponse &r) { return QString::fromStdString(r.qr_token()); });
 }
@@ -216,7 +219,8 @@ QCoro::Task<VoidResult> AccountClient::changePassword(QString oldPassword, QStri
 
 QCoro::Task<Result<QList<model::SessionInfo>>> AccountClient::listSessions()
 {
-    auto reply = co_await m_client->listSessions(wire::ListSessionsRequest{});
+    wire::ListSessionsRequest request;
+    auto reply = co_await m_client->listSessions(std::move(request));
     co_return mapped<QList<model::SessionInfo>>(std::move(reply), sessions);
 }
 
@@ -238,7 +242,8 @@ QCoro::Task<VoidResult> AccountClient::deleteAccount(QString password)
 
 QCoro::Task<Result<QString>> AccountClient::getSettings()
 {
-    auto reply = co_await m_client->getSettings(wire::GetSettingsRequest{});
+    wire::GetSettingsRequest request;
+    auto reply = co_await m_client->getSettings(std::move(request));
     co_return mapped<QString>(
         std::move(reply), [](const wire::SettingsResponse &r) { return QString::fromStdString(r.settings_json()); });
 }
@@ -253,7 +258,8 @@ QCoro::Task<VoidResult> AccountClient::updateSettings(QString settingsJson)
 
 QCoro::Task<Result<QStringList>> AccountClient::listBlocked()
 {
-    auto reply = co_await m_client->listBlocked(wire::ListBlockedRequest{});
+    wire::ListBlockedRequest request;
+    auto reply = co_await m_client->listBlocked(std::move(request));
     co_return mapped<QStringList>(std::move(reply), blocked);
 }
 
@@ -268,7 +274,8 @@ QCoro::Task<Result<QStringList>> AccountClient::setBlocked(QString userId, bool 
 
 QCoro::Task<Result<TotpEnrollment>> AccountClient::enrollTotp()
 {
-    auto reply = co_await m_client->enrollTotp(wire::EnrollTotpRequest{});
+    wire::EnrollTotpRequest request;
+    auto reply = co_await m_client->enrollTotp(std::move(request));
     co_return mapped<TotpEnrollment>(std::move(reply), [](const wire::EnrollTotpResponse &r) {
         return TotpEnrollment{QString::fromStdString(r.secret()), QString::fromStdString(r.otpauth_url())};
     });
@@ -314,14 +321,16 @@ QCoro::Task<VoidResult> AccountClient::appealStaffCase(QString caseId, QString t
 
 QCoro::Task<Result<QList<util::MyReport>>> AccountClient::listMyReports()
 {
-    auto reply = co_await m_client->listMyReports(wire::ListMyReportsRequest{});
+    wire::ListMyReportsRequest request;
+    auto reply = co_await m_client->listMyReports(std::move(request));
     co_return mapped<QList<util::MyReport>>(
         std::move(reply), [](const wire::ListMyReportsResponse &r) { return listOf(r.reports(), toMyReport); });
 }
 
 QCoro::Task<Result<QList<util::StaffNoticeView>>> AccountClient::listMyNotices()
 {
-    auto reply = co_await m_client->listMyNotices(wire::ListMyNoticesRequest{});
+    wire::ListMyNoticesRequest request;
+    auto reply = co_await m_client->listMyNotices(std::move(request));
     co_return mapped<QList<util::StaffNoticeView>>(
         std::move(reply), [](const wire::ListMyNoticesResponse &r) { return listOf(r.notices(), toNotice); });
 }
