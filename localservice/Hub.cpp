@@ -1,0 +1,137 @@
+#include "localservice/Hub.h"
+
+namespace localservice {
+
+SubscribeStream::SubscribeStream(Hub &hub, std::string userId, std::string sessionId, std::string clientId)
+    : m_hub(hub)
+    , m_userId(std::move(userId))
+    , m_sessionId(std::move(sessionId))
+    , m_clientId(std::move(clientId))
+{ }
+
+void SubscribeStream::push(const talvik::Envelope &envelope)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_finished)
+        return;
+    if (m_queue.size() >= kMaxQueue) {
+        finishLocked(grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "client too slow"));
+        return;
+    }
+    m_queue.push_back(envelope);
+    if (!m_writing)
+        writeNextLocked();
+}
+
+void SubscribeStream::end(const grpc::Status &status)
+{
+    const std::lock_guard lock(m_mutex);
+    finishLocked(status);
+}
+
+void SubscribeStream::OnWriteDone(bool ok)
+{
+    const std::lock_guard lock(m_mutex);
+    m_writing = false;
+    if (!ok) {
+        m_queue.clear();
+        finishLocked(grpc::Status(grpc::StatusCode::CANCELLED, "write failed"));
+        return;
+    }
+    if (!m_queue.empty() && !m_finished)
+        writeNextLocked();
+}
+
+void SubscribeStream::OnCancel()
+{
+    const std::lock_guard lock(m_mutex);
+    m_queue.clear();
+    finishLocked(grpc::Status(grpc::StatusCode::CANCELLED, "cancelled"));
+}
+
+void SubscribeStream::OnDone()
+{
+    m_hub.remove(this);
+    delete this;
+}
+
+void SubscribeStream::writeNextLocked()
+{
+    m_current = std::move(m_queue.front());
+    m_queue.pop_front();
+    m_writing = true;
+    StartWrite(&m_current);
+}
+
+void SubscribeStream::finishLocked(const grpc::Status &status)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    Finish(status); // gRPC runs it after a write in flight
+}
+
+void Hub::add(SubscribeStream *stream)
+{
+    const std::lock_guard lock(m_mutex);
+    auto &byClient = m_streams[stream->userId()];
+    if (const auto it = byClient.find(stream->clientId()); it != byClient.end())
+        it->second->end(grpc::Status(grpc::StatusCode::ABORTED, "replaced by a newer stream of this client"));
+    byClient[stream->clientId()] = stream;
+}
+
+void Hub::remove(SubscribeStream *stream)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto user = m_streams.find(stream->userId());
+    if (user == m_streams.end())
+        return;
+    const auto it = user->second.find(stream->clientId());
+    if (it != user->second.end() && it->second == stream)
+        user->second.erase(it);
+    if (user->second.empty())
+        m_streams.erase(user);
+}
+
+void Hub::push(const std::string &userId, const talvik::Envelope &envelope, const std::string &exceptClientId)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto user = m_streams.find(userId);
+    if (user == m_streams.end())
+        return;
+    for (const auto &[clientId, stream] : user->second) {
+        if (exceptClientId.empty() || clientId != exceptClientId)
+            stream->push(envelope);
+    }
+}
+
+int Hub::streamCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    int count = 0;
+    for (const auto &[user, byClient] : m_streams)
+        count += int(byClient.size());
+    return count;
+}
+
+void Hub::endSession(const std::string &sessionId, const grpc::Status &status)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto &[user, byClient] : m_streams) {
+        for (const auto &[clientId, stream] : byClient) {
+            if (stream->sessionId() == sessionId)
+                stream->end(status);
+        }
+    }
+}
+
+void Hub::endAll(const grpc::Status &status)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto &[user, byClient] : m_streams) {
+        for (const auto &[clientId, stream] : byClient)
+            stream->end(status);
+    }
+}
+
+} // namespace localservice
