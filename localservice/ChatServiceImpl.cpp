@@ -68,11 +68,12 @@ grpc::Status mayPost(State &state, const StoredChat &chat, const Member &member,
         return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can post in this channel");
     if (chat.kind == "group" && chat.slowmodeSeconds > 0 && !isAdmin(member)) {
         const auto key = std::make_pair(chat.id, member.userId);
-        const std::int64_t now = Store::nowSeconds();
+        const std::int64_t now = Store::nowMs();
         if (const auto it = lastSend.find(key); it != lastSend.end()) {
-            const std::int64_t left = it->second + chat.slowmodeSeconds - now;
-            if (left > 0)
-                return grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "slowmode:" + std::to_string(left));
+            const std::int64_t leftMs = it->second + std::int64_t(chat.slowmodeSeconds) * 1000 - now;
+            if (leftMs > 0) // whole seconds, rounded up
+                return grpc::Status(
+                    grpc::StatusCode::RESOURCE_EXHAUSTED, "slowmode:" + std::to_string((leftMs + 999) / 1000));
         }
         if (record)
             lastSend[key] = now;

@@ -50,7 +50,7 @@ public:
 
 private:
     LocalService &m_service;
-    std::map<std::pair<std::string, std::string>, std::int64_t> m_lastSend; // (chat, user) -> Unix seconds
+    std::map<std::pair<std::string, std::string>, std::int64_t> m_lastSend; // (chat, user) -> Unix ms
 };
 
 } // namespace localservice

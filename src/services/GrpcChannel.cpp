@@ -2,6 +2,11 @@
 
 #include "util/ServiceHost.h"
 
+#ifdef TALVIK_LOCAL_SERVICE
+#include <QDebug>
+#include <QFile>
+#endif
+
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
@@ -10,7 +15,16 @@ namespace services {
 
 ChannelTarget ChannelTarget::serviceHost()
 {
-    return ChannelTarget{util::talvikGrpcHost().toStdString() + ":443", {}, {}};
+    const std::string target = util::talvikGrpcHost().toStdString() + ":" + std::to_string(util::talvikGrpcPort());
+#ifdef TALVIK_LOCAL_SERVICE
+    // Development build: trust only the local service's own certificate (made for "localhost").
+    QFile cert(util::localServiceCertPath());
+    if (!cert.open(QIODevice::ReadOnly))
+        qWarning().noquote().nospace() << "[TalvikService] local service certificate missing: " << cert.fileName();
+    return ChannelTarget{target, cert.readAll().toStdString(), "localhost"};
+#else
+    return ChannelTarget{target, {}, {}};
+#endif
 }
 
 std::shared_ptr<grpc::Channel> makeChannel(const ChannelTarget &target)

@@ -1,0 +1,157 @@
+#include "localservice/LocalServiceFixture.h"
+
+#include "services/AuthInterceptor.h"
+#include "services/GrpcChannel.h"
+#include "services/ServiceCore.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <grpcpp/channel.h>
+
+#include <csignal>
+
+namespace localtest {
+
+ServiceProcess::ServiceProcess(QString dataDir)
+    : m_dataDir(std::move(dataDir))
+{ }
+
+ServiceProcess::~ServiceProcess()
+{
+    stop();
+}
+
+bool ServiceProcess::start(const QStringList &args)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, [this] {
+        m_partial += QString::fromUtf8(m_process->readAllStandardOutput());
+        qsizetype end;
+        while ((end = m_partial.indexOf(u'\n')) >= 0) {
+            m_lines.append(m_partial.left(end));
+            m_partial.remove(0, end + 1);
+        }
+    });
+    const int listening = countLines(QStringLiteral("listening on "));
+    m_process->start(QStringLiteral(TALVIK_LOCALSERVICE_BIN),
+        QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--port"), QString::number(m_port)} + args);
+    if (!m_process->waitForStarted(5000) || !waitForLines(QStringLiteral("listening on "), listening + 1, 30000))
+        return false;
+    static const QRegularExpression portRe(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    for (const QString &line : m_lines) {
+        if (const auto match = portRe.match(line); match.hasMatch())
+            m_port = match.captured(1).toInt();
+    }
+    return m_port > 0;
+}
+
+void ServiceProcess::stop()
+{
+    if (!running())
+        return;
+    ::kill(pid_t(m_process->processId()), SIGTERM);
+    (void)QTest::qWaitFor([this] { return m_process->state() == QProcess::NotRunning; }, 10000);
+    if (running()) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+bool ServiceProcess::running() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+int ServiceProcess::exitCode() const
+{
+    return m_process ? m_process->exitCode() : -1;
+}
+
+std::string ServiceProcess::certPem() const
+{
+    QFile file(m_dataDir + QStringLiteral("/cert.pem"));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().toStdString();
+}
+
+std::shared_ptr<grpc::Channel> ServiceProcess::channel() const
+{
+    return services::makeChannel(
+        services::ChannelTarget{"127.0.0.1:" + std::to_string(m_port), certPem(), "localhost"});
+}
+
+void ServiceProcess::command(const QString &line)
+{
+    m_process->write((line + u'\n').toUtf8());
+}
+
+int ServiceProcess::countLines(const QString &part) const
+{
+    int count = 0;
+    for (const QString &line : m_lines)
+        count += line.contains(part) ? 1 : 0;
+    return count;
+}
+
+bool ServiceProcess::waitForLines(const QString &part, int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return countLines(part) >= count || !running(); }, timeoutMs)
+        && countLines(part) >= count;
+}
+
+bool Session::waitFor(const QString &event, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return events.contains(event); }, timeoutMs);
+}
+
+QString messageEvent(const QString &chatId, const model::Message &message)
+{
+    return QStringLiteral("message:%1:%2:%3")
+        .arg(chatId, message.id.value_or(QString()), message.text.value_or(QString()));
+}
+
+std::unique_ptr<Session> signIn(ServiceProcess &service, const QString &email, const QString &password)
+{
+    auto session = std::make_unique<Session>();
+    auto auth = services::buildAuthClient([] { return QString(); }, service.channel());
+    wire::LoginRequest request;
+    request.set_email(email.toStdString());
+    request.set_password(password.toStdString());
+    const auto reply = QCoro::waitFor(auth->login(request));
+    if (!reply.ok() || reply.value.token().empty())
+        return nullptr;
+    session->token = QString::fromStdString(reply.value.token());
+    session->userId = QString::fromStdString(reply.value.user().id());
+
+    services::TalvikCallbacks cb;
+    Session *s = session.get();
+    cb.onMessage = [s](QString chatId, model::Message m) { s->events.append(messageEvent(chatId, m)); };
+    cb.onRead = [s](QString chatId, QString reader, qint64 seq, int) {
+        s->events.append(QStringLiteral("read:%1:%2:%3").arg(chatId, reader).arg(seq));
+    };
+    cb.onTyping = [s](QString chatId, QString name, QString userId, QString action) {
+        s->events.append(QStringLiteral("typing:%1:%2:%3:%4").arg(chatId, name, userId, action));
+    };
+    cb.onDraft
+        = [s](QString chatId, QString draft) { s->events.append(QStringLiteral("draft:%1:%2").arg(chatId, draft)); };
+    cb.onReconnect = [s] { ++s->reconnects; };
+    cb.onSlowmode = [s](QString, int seconds) { s->slowmodeSeconds = seconds; };
+    cb.onWriteBanned = [s] { ++s->writeBans; };
+    session->client
+        = std::make_unique<services::TalvikServiceImpl>([s] { return s->token; }, std::move(cb), service.channel());
+    session->client->setMyUserId(session->userId);
+    return session;
+}
+
+RawClients rawClients(const ServiceProcess &service, const QString &token)
+{
+    const auto channel = service.channel();
+    const gen::ServiceClient::Interceptors interceptors{
+        std::make_shared<services::AuthInterceptor>([token] { return token; })};
+    return RawClients{std::make_unique<gen::AuthServiceClient>(channel, gen::CallOptions{}, interceptors),
+        std::make_unique<gen::ChatServiceClient>(channel, gen::CallOptions{}, interceptors)};
+}
+
+} // namespace localtest
