@@ -53,8 +53,11 @@ grpc::Status findChat(State &state, const std::string &chatId, const Caller &cal
 template <typename Build>
 void broadcast(LocalService &service, const StoredChat &chat, Build &&build, const std::string &exceptClientId = {})
 {
+    std::vector<Hub::Delivery> deliveries;
+    deliveries.reserve(chat.members.size());
     for (const auto &member : chat.members)
-        service.hub().push(member.userId, build(member.userId), exceptClientId);
+        deliveries.push_back({member.userId, build(member.userId), exceptClientId});
+    service.hub().post(std::move(deliveries));
 }
 
 // Whether the caller may post now: write bans, channel rights and slow mode.
@@ -439,7 +442,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetDraft(Context *ctx, const talvik::
         e.set_chat_id(chat->id);
         e.set_type("draft");
         e.set_draft(req->draft());
-        m_service.hub().push(caller->userId, e, req->client_id());
+        m_service.hub().post({{caller->userId, e, req->client_id()}});
         m_service.store().changed();
         return grpc::Status::OK;
     });

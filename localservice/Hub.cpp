@@ -71,6 +71,55 @@ void SubscribeStream::finishLocked(const grpc::Status &status)
     Finish(status); // gRPC runs it after a write in flight
 }
 
+Hub::Hub()
+    : m_sender([this] { run(); })
+{ }
+
+Hub::~Hub()
+{
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueWake.notify_all();
+    m_sender.join();
+}
+
+void Hub::post(std::vector<Delivery> deliveries)
+{
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queue.push_back(std::move(deliveries));
+    }
+    m_queueWake.notify_one();
+}
+
+void Hub::flush()
+{
+    std::unique_lock lock(m_queueMutex);
+    m_queueEmpty.wait(lock, [this] { return m_queue.empty() && !m_sending; });
+}
+
+void Hub::run()
+{
+    std::unique_lock lock(m_queueMutex);
+    for (;;) {
+        m_queueWake.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+        if (m_queue.empty() && m_stopping)
+            return;
+        std::vector<Delivery> batch = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_sending = true;
+        lock.unlock();
+        for (const auto &d : batch)
+            push(d.userId, d.envelope, d.exceptClientId);
+        lock.lock();
+        m_sending = false;
+        if (m_queue.empty())
+            m_queueEmpty.notify_all();
+    }
+}
+
 void Hub::add(SubscribeStream *stream)
 {
     const std::lock_guard lock(m_mutex);

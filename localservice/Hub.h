@@ -5,10 +5,12 @@
 #include <grpcpp/support/server_callback.h>
 #include <grpcpp/support/status.h>
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace localservice {
@@ -51,10 +53,27 @@ private:
     bool m_finished = false;
 };
 
-// The open streams by user and client id: every change is pushed through here.
+// The open streams by user and client id: every change is pushed through here. `post` queues the
+// envelopes of one change for a sender thread of the hub, so a call answers without waiting for its
+// fan-out; changes posted in order (under the store lock) go out in that order.
 class Hub
 {
 public:
+    Hub();
+    ~Hub();
+    Hub(const Hub &) = delete;
+    Hub &operator=(const Hub &) = delete;
+
+    struct Delivery
+    {
+        std::string userId;
+        talvik::Envelope envelope;
+        std::string exceptClientId;
+    };
+    void post(std::vector<Delivery> deliveries);
+    // Waits until everything posted so far has been handed to the streams.
+    void flush();
+
     // Registers a stream; an older stream of the same client id is ended.
     void add(SubscribeStream *stream);
     void remove(SubscribeStream *stream);
@@ -67,8 +86,18 @@ public:
     void endAll(const grpc::Status &status);
 
 private:
+    void run();
+
     mutable std::mutex m_mutex;
     std::map<std::string, std::map<std::string, SubscribeStream *>> m_streams; // user id -> client id -> stream
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
+    std::condition_variable m_queueEmpty;
+    std::deque<std::vector<Delivery>> m_queue;
+    bool m_sending = false;
+    bool m_stopping = false;
+    std::thread m_sender;
 };
 
 } // namespace localservice

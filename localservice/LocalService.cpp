@@ -102,6 +102,7 @@ void LocalService::start()
 void LocalService::stop()
 {
     if (m_server) {
+        m_hub.flush();
         m_hub.endAll(grpc::Status(grpc::StatusCode::UNAVAILABLE, "service shutting down"));
         m_server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
         m_server->Wait();

@@ -2,10 +2,8 @@
 
 #include "util/ServiceHost.h"
 
-#ifdef TALVIK_LOCAL_SERVICE
 #include <QDebug>
 #include <QFile>
-#endif
 
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
@@ -16,15 +14,14 @@ namespace services {
 ChannelTarget ChannelTarget::serviceHost()
 {
     const std::string target = util::talvikGrpcHost().toStdString() + ":" + std::to_string(util::talvikGrpcPort());
-#ifdef TALVIK_LOCAL_SERVICE
+    const QString localCert = util::localServiceCertPath(); // empty unless a development build
+    if (localCert.isEmpty())
+        return ChannelTarget{target, {}, {}};
     // Development build: trust only the local service's own certificate (made for "localhost").
-    QFile cert(util::localServiceCertPath());
+    QFile cert(localCert);
     if (!cert.open(QIODevice::ReadOnly))
-        qWarning().noquote().nospace() << "[TalvikService] local service certificate missing: " << cert.fileName();
+        qWarning().noquote().nospace() << "[TalvikService] local service certificate missing: " << localCert;
     return ChannelTarget{target, cert.readAll().toStdString(), "localhost"};
-#else
-    return ChannelTarget{target, {}, {}};
-#endif
 }
 
 std::shared_ptr<grpc::Channel> makeChannel(const ChannelTarget &target)
