@@ -1,8 +1,8 @@
 // The local service under load on loopback: SendMessage fanned out to 20 subscribed sessions
 // (messages per second, p99 from send to delivery on another session), and a bounded run of
 // 20 clients x 500 messages that must lose nothing.
-#include "chat.grpc.pb.h"
 #include "auth.grpc.pb.h"
+#include "chat.grpc.pb.h"
 
 #include <QFile>
 #include <QProcess>
@@ -284,7 +284,7 @@ void BM_SendFanoutTo20Sessions(benchmark::State &state)
             = benchmark::Counter(double(sent) * double(receivers.size()), benchmark::Counter::kIsRate);
     }
 }
-BENCHMARK(BM_SendFanoutTo20Sessions)->UseRealTime()->Threads(1)->Threads(8)->MinTime(0.5);
+BENCHMARK(BM_SendFanoutTo20Sessions)->UseRealTime()->Threads(1)->Threads(8);
 
 // 20 clients in one group each send 500 messages at once; every client's stream must get all
 // 10,000 exactly once.
