@@ -122,6 +122,8 @@ std::optional<Caller> LocalService::callerLocked(const grpc::CallbackServerConte
     const std::string hash = secrets::sha256Hex(header.substr(kBearer.size()));
     for (auto &session : m_store->state().sessions) {
         if (session.tokenHash == hash) {
+            if (!m_store->state().account(session.userId))
+                return std::nullopt; // a session of an account that is gone
             session.lastSeen = Store::nowSeconds();
             return Caller{session.userId, session.id};
         }

@@ -57,7 +57,7 @@ public:
     Hub &hub() { return m_hub; }
     const Options &options() const { return m_options; }
 
-    // The caller of a request, with the store lock held; nothing without a valid token.
+    // The caller of a request, with the store lock held; nothing without a valid token of an existing account.
     std::optional<Caller> callerLocked(const grpc::CallbackServerContext *context);
     // A sign-in answer for an account: a TOTP challenge when it has TOTP, else a new session
     // (lock held).

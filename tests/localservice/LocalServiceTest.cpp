@@ -1,9 +1,11 @@
 // The app's server layer against the local service running as a separate process over TLS.
 #include "localservice/LocalServiceFixture.h"
+#include "localservice/Secrets.h"
 
 #include "services/storage/DeviceInstall.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -380,6 +382,101 @@ TEST_F(LocalService, UnreadableStateIsRefusedAndKept)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("{\"version\":1,\"accounts\":["));
     EXPECT_TRUE(service.start({QStringLiteral("--reset")})); // starts empty on request
+}
+
+} // namespace
+
+namespace {
+
+std::string pendingId(const std::string &pendingToken)
+{
+    return pendingToken.substr(0, pendingToken.find('|'));
+}
+
+std::string testCode(const std::string &pendingToken)
+{
+    const auto bar = pendingToken.find('|');
+    return bar == std::string::npos ? std::string() : pendingToken.substr(bar + 1);
+}
+
+TEST_F(LocalService, EveryWayInEndsInAWorkingSession)
+{
+    const auto anonymous = localtest::rawClients(service, QString());
+    auto works = [&](const std::string &token) {
+        return !token.empty() && await(localtest::rawClients(service, QString::fromStdString(token)).auth->me({})).ok();
+    };
+
+    // Registration: the e-mail code comes back as the test code and is printed on the console.
+    wire::RegisterRequest reg;
+    reg.set_name("Дмитрий Орлов");
+    reg.set_email("Dima@Zelmor.local");
+    reg.set_password("dima-local-4");
+    reg.set_accepted_terms(true);
+    const auto registered = await(anonymous.auth->register_(reg));
+    ASSERT_TRUE(registered.ok());
+    EXPECT_TRUE(registered.value.email_verification_required());
+    const std::string code = testCode(registered.value.pending_token());
+    ASSERT_EQ(code.size(), 6u);
+    EXPECT_EQ(
+        service.countLines(QStringLiteral("e-mail code for dima@zelmor.local: ") + QString::fromStdString(code)), 1);
+    EXPECT_EQ(await(anonymous.auth->register_(reg)).code(), 6); // the e-mail is taken
+    wire::VerifyEmailRequest verify;
+    verify.set_pending_token(pendingId(registered.value.pending_token()));
+    verify.set_code(code == "000000" ? "111111" : "000000");
+    EXPECT_EQ(await(anonymous.auth->verifyEmail(verify)).code(), 16);
+    verify.set_code(code);
+    const auto verified = await(anonymous.auth->verifyEmail(verify));
+    ASSERT_TRUE(verified.ok());
+    EXPECT_TRUE(works(verified.value.token()));
+    EXPECT_EQ(await(anonymous.auth->verifyEmail(verify)).code(), 16); // a code works once
+
+    // TOTP: the password answers a challenge, the current code signs in.
+    wire::LoginRequest login;
+    login.set_email("vera@zelmor.local");
+    login.set_password("vera-local-3");
+    const auto challenged = await(anonymous.auth->login(login));
+    ASSERT_TRUE(challenged.ok());
+    EXPECT_TRUE(challenged.value.totp_required());
+    EXPECT_TRUE(challenged.value.token().empty());
+    wire::VerifyTotpRequest totp;
+    totp.set_pending_token(challenged.value.pending_token());
+    totp.set_code(
+        localservice::secrets::totpCode("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP", QDateTime::currentSecsSinceEpoch()));
+    const auto second = await(anonymous.auth->verifyTotp(totp));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.value.user().id(), "u3");
+    EXPECT_TRUE(works(second.value.token()));
+
+    // QR: pending until the console confirms it, then one sign-in.
+    const auto qr = await(anonymous.auth->generateQrLogin({}));
+    ASSERT_TRUE(qr.ok());
+    wire::PollQrLoginRequest poll;
+    poll.set_qr_token(qr.value.qr_token());
+    EXPECT_EQ(await(anonymous.auth->pollQrLogin(poll)).value.status(), "PENDING");
+    service.command(QStringLiteral("qr boris@zelmor.local"));
+    ASSERT_TRUE(service.waitForLines(QStringLiteral("qr: confirmed for boris@zelmor.local"), 1));
+    const auto confirmed = await(anonymous.auth->pollQrLogin(poll));
+    EXPECT_EQ(confirmed.value.status(), "CONFIRMED");
+    EXPECT_TRUE(works(confirmed.value.auth().token()));
+    EXPECT_EQ(await(anonymous.auth->pollQrLogin(poll)).code(), 5);
+
+    // Password reset: the new password signs in and ends the sessions held before.
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    ASSERT_TRUE(anna);
+    wire::RequestPasswordResetRequest reset;
+    reset.set_email("anna@zelmor.local");
+    const auto requested = await(anonymous.auth->requestPasswordReset(reset));
+    ASSERT_TRUE(requested.ok());
+    wire::ConfirmPasswordResetRequest confirm;
+    confirm.set_pending_token(pendingId(requested.value.pending_token()));
+    confirm.set_code(testCode(requested.value.pending_token()));
+    confirm.set_new_password("anna-new-password");
+    const auto reissued = await(anonymous.auth->confirmPasswordReset(confirm));
+    ASSERT_TRUE(reissued.ok());
+    EXPECT_TRUE(works(reissued.value.token()));
+    EXPECT_FALSE(works(anna->token.toStdString()));
+    EXPECT_FALSE(localtest::signIn(service, kAnna, kAnnaPassword));
+    EXPECT_TRUE(localtest::signIn(service, kAnna, QStringLiteral("anna-new-password")));
 }
 
 } // namespace
