@@ -286,6 +286,23 @@ void BM_SendFanoutTo20Sessions(benchmark::State &state)
 }
 BENCHMARK(BM_SendFanoutTo20Sessions)->UseRealTime()->Threads(1)->Threads(8);
 
+// The floor under the numbers above: one authenticated call that does nothing (an empty list).
+void BM_EmptyCallBaseline(benchmark::State &state)
+{
+    static Service service;
+    static const auto user = service.account("baseline");
+    auto stub = talvik::ChatService::NewStub(service.channel());
+    for (auto _ : state) {
+        talvik::FavoriteGifList reply;
+        grpc::ClientContext context;
+        authorize(context, user.first);
+        if (!stub->ListFavoriteGifs(&context, talvik::Empty(), &reply).ok())
+            state.SkipWithError("call failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EmptyCallBaseline)->UseRealTime()->Threads(1)->Threads(8);
+
 // 20 clients in one group each send 500 messages at once; every client's stream must get all
 // 10,000 exactly once.
 void BM_LoadRun20ClientsX500(benchmark::State &state)
