@@ -36,6 +36,10 @@ void SubscribeStream::OnWriteDone(bool ok)
     if (!ok) {
         m_queue.clear();
         finishLocked(grpc::Status(grpc::StatusCode::CANCELLED, "write failed"));
+    }
+    if (m_pendingFinish) {
+        Finish(*m_pendingFinish);
+        m_pendingFinish.reset();
         return;
     }
     if (!m_queue.empty() && !m_finished)
@@ -68,7 +72,11 @@ void SubscribeStream::finishLocked(const grpc::Status &status)
     if (m_finished)
         return;
     m_finished = true;
-    Finish(status); // gRPC runs it after a write in flight
+    m_queue.clear();
+    if (m_writing)
+        m_pendingFinish = status; // once the write in flight is done
+    else
+        Finish(status);
 }
 
 Hub::Hub()

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,7 @@ private:
     talvik::Envelope m_current;
     bool m_writing = false;
     bool m_finished = false;
+    std::optional<grpc::Status> m_pendingFinish;
 };
 
 // The open streams by user and client id: every change is pushed through here. `post` queues the
