@@ -101,6 +101,41 @@ bool ServiceProcess::waitForLines(const QString &part, int count, int timeoutMs)
         && countLines(part) >= count;
 }
 
+void Session::connect()
+{
+    client->connect();
+}
+
+std::optional<model::Message> Session::send(const QString &chatId, const QString &text)
+{
+    return QCoro::waitFor(client->sendText(chatId, text));
+}
+
+services::HistoryPage Session::history(const QString &chatId, qint64 beforeSeq, int limit)
+{
+    return QCoro::waitFor(client->fetchHistory(chatId, beforeSeq, limit));
+}
+
+QList<model::Chat> Session::chats()
+{
+    return QCoro::waitFor(client->fetchChats());
+}
+
+void Session::markRead(const QString &chatId, int count, qint64 upToSeq)
+{
+    QCoro::waitFor(client->markRead(chatId, count, upToSeq));
+}
+
+void Session::typing(const QString &chatId)
+{
+    QCoro::waitFor(client->sendTyping(chatId));
+}
+
+void Session::draft(const QString &chatId, const QString &text)
+{
+    QCoro::waitFor(client->setDraft(chatId, text));
+}
+
 bool Session::waitFor(const QString &event, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return events.contains(event); }, timeoutMs);

@@ -59,8 +59,17 @@ private:
 };
 
 // One signed-in app session: a TalvikServiceImpl on its own channel with every event it delivered.
+// Tests reach the client only through these operations.
 struct Session
 {
+    void connect();
+    std::optional<model::Message> send(const QString &chatId, const QString &text);
+    services::HistoryPage history(const QString &chatId, qint64 beforeSeq = 0, int limit = 0);
+    QList<model::Chat> chats();
+    void markRead(const QString &chatId, int count, qint64 upToSeq);
+    void typing(const QString &chatId);
+    void draft(const QString &chatId, const QString &text);
+
     QString token;
     QString userId;
     std::unique_ptr<services::TalvikServiceImpl> client;

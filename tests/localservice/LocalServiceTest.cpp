@@ -50,7 +50,7 @@ protected:
             return nullptr;
         const QString open = kOpen.arg(session->userId);
         const int before = service.countLines(open);
-        session->client->connect();
+        session->connect();
         if (!service.waitForLines(open, before + 1))
             return nullptr;
         return session;
@@ -67,12 +67,12 @@ TEST_F(LocalService, SendReadTypingAndDraftReachTheRightSessionsOnce)
     auto boris = connected(kBoris, kBorisPassword);
     ASSERT_TRUE(anna && annaOther && boris);
 
-    const auto sent = await(anna->client->sendText(kAnnaBoris, QStringLiteral("Привет из теста")));
+    const auto sent = anna->send(kAnnaBoris, QStringLiteral("Привет из теста"));
     ASSERT_TRUE(sent && sent->id && sent->seq > 0);
     EXPECT_TRUE(sent->out);
     const QString event = localtest::messageEvent(kAnnaBoris, *sent);
     // A marker sent after it: once the marker is in, the first message cannot arrive again later.
-    const auto marker = await(anna->client->sendText(kAnnaBoris, QStringLiteral("маркер")));
+    const auto marker = anna->send(kAnnaBoris, QStringLiteral("маркер"));
     ASSERT_TRUE(marker);
     for (Session *s : {boris.get(), annaOther.get()}) {
         ASSERT_TRUE(s->waitFor(localtest::messageEvent(kAnnaBoris, *marker)));
@@ -80,19 +80,19 @@ TEST_F(LocalService, SendReadTypingAndDraftReachTheRightSessionsOnce)
     }
 
     // Boris reads: both of Anna's sessions and Boris's own stream get the read.
-    await(boris->client->markRead(kAnnaBoris, 2, marker->seq));
+    boris->markRead(kAnnaBoris, 2, marker->seq);
     const QString read = QStringLiteral("read:%1:u2:%2").arg(kAnnaBoris).arg(marker->seq);
     EXPECT_TRUE(anna->waitFor(read));
     EXPECT_TRUE(annaOther->waitFor(read));
 
-    await(boris->client->sendTyping(kAnnaBoris));
+    boris->typing(kAnnaBoris);
     EXPECT_TRUE(anna->waitFor(QStringLiteral("typing:%1:Борис Ковалёв:u2:").arg(kAnnaBoris)));
 
     // A draft goes to the writer's other sessions only.
-    await(anna->client->setDraft(kAnnaBoris, QStringLiteral("черновик")));
+    anna->draft(kAnnaBoris, QStringLiteral("черновик"));
     const QString draft = QStringLiteral("draft:%1:черновик").arg(kAnnaBoris);
     EXPECT_TRUE(annaOther->waitFor(draft));
-    const auto after = await(anna->client->sendText(kAnnaBoris, QStringLiteral("после черновика")));
+    const auto after = anna->send(kAnnaBoris, QStringLiteral("после черновика"));
     ASSERT_TRUE(after && boris->waitFor(localtest::messageEvent(kAnnaBoris, *after)));
     EXPECT_EQ(boris->count(draft), 0);
     EXPECT_EQ(anna->count(draft), 0);
@@ -114,7 +114,7 @@ TEST_F(LocalService, HistoryPagingReturnsTheLongChatOnceInOrder)
     std::vector<model::Message> all;
     qint64 before = 0;
     for (int page = 0; page < 100; ++page) {
-        const auto got = await(anna->client->fetchHistory(kLongHistory, before, 300));
+        const auto got = anna->history(kLongHistory, before, 300);
         ASSERT_FALSE(got.messages.empty());
         all.insert(all.begin(), got.messages.begin(), got.messages.end());
         before = got.messages.front().seq;
@@ -131,7 +131,7 @@ TEST_F(LocalService, HistoryPagingReturnsTheLongChatOnceInOrder)
     EXPECT_EQ(ids.size(), 10000u);
 
     // Limit 0 takes the default page of 50, the newest last.
-    const auto first = await(anna->client->fetchHistory(kLongHistory));
+    const auto first = anna->history(kLongHistory);
     ASSERT_EQ(first.messages.size(), 50u);
     EXPECT_TRUE(first.hasMore);
     EXPECT_EQ(first.messages.back().text.value_or(QString()), QStringLiteral("Сообщение №10000"));
@@ -142,7 +142,7 @@ TEST_F(LocalService, RestartMidStreamLosesAndDoublesNothing)
     auto anna = connected(kAnna, kAnnaPassword);
     auto boris = connected(kBoris, kBorisPassword);
     ASSERT_TRUE(anna && boris);
-    const auto before = await(anna->client->sendText(kAnnaBoris, QStringLiteral("до перезапуска")));
+    const auto before = anna->send(kAnnaBoris, QStringLiteral("до перезапуска"));
     ASSERT_TRUE(before && boris->waitFor(localtest::messageEvent(kAnnaBoris, *before)));
 
     service.stop();
@@ -152,17 +152,17 @@ TEST_F(LocalService, RestartMidStreamLosesAndDoublesNothing)
     ASSERT_TRUE(service.waitForLines(kOpen.arg(QStringLiteral("u1")), 2));
     ASSERT_TRUE(service.waitForLines(kOpen.arg(QStringLiteral("u2")), 2));
 
-    const auto afterRestart = await(anna->client->sendText(kAnnaBoris, QStringLiteral("после перезапуска")));
+    const auto afterRestart = anna->send(kAnnaBoris, QStringLiteral("после перезапуска"));
     ASSERT_TRUE(afterRestart && boris->waitFor(localtest::messageEvent(kAnnaBoris, *afterRestart)));
     EXPECT_EQ(boris->count(localtest::messageEvent(kAnnaBoris, *before)), 1);
     EXPECT_EQ(boris->count(localtest::messageEvent(kAnnaBoris, *afterRestart)), 1);
     EXPECT_GT(afterRestart->seq, before->seq);
 
-    const auto page = await(boris->client->fetchHistory(kAnnaBoris, 0, 5));
+    const auto page = boris->history(kAnnaBoris, 0, 5);
     ASSERT_GE(page.messages.size(), 2u);
     EXPECT_EQ(page.messages[page.messages.size() - 2].id, before->id);
     EXPECT_EQ(page.messages.back().id, afterRestart->id);
-    const auto chats = await(boris->client->fetchChats());
+    const auto chats = boris->chats();
     EXPECT_EQ(chats.size(), 5); // three direct chats minus Anna-Vera, the group, the channel, the long chat
 }
 
@@ -172,8 +172,8 @@ TEST_F(LocalService, BadRequestsGetAClearStatusAndChangeNothing)
     ASSERT_TRUE(anna);
     const auto raw = localtest::rawClients(service, anna->token);
     const auto anonymous = localtest::rawClients(service, QString());
-    const auto group = await(anna->client->fetchHistory(QStringLiteral("g4"), 0, 500)).messages.size();
-    const auto direct = await(anna->client->fetchHistory(kAnnaBoris, 0, 500)).messages.size();
+    const auto group = anna->history(QStringLiteral("g4"), 0, 500).messages.size();
+    const auto direct = anna->history(kAnnaBoris, 0, 500).messages.size();
 
     auto send = [&](std::string chat, std::string text) {
         wire::SendRequest r;
@@ -211,7 +211,7 @@ TEST_F(LocalService, BadRequestsGetAClearStatusAndChangeNothing)
             5},
         {"edit someone else's message",
             [&] {
-                const auto page = await(anna->client->fetchHistory(kAnnaBoris, 0, 500));
+                const auto page = anna->history(kAnnaBoris, 0, 500);
                 wire::EditMessageRequest r;
                 r.set_chat_id("dm_u1_u2");
                 r.set_text("x");
@@ -250,7 +250,7 @@ TEST_F(LocalService, BadRequestsGetAClearStatusAndChangeNothing)
             3},
         {"forward into another user's chat",
             [&] {
-                const auto page = await(anna->client->fetchHistory(QStringLiteral("g4"), 0, 1));
+                const auto page = anna->history(QStringLiteral("g4"), 0, 1);
                 wire::ForwardRequest r;
                 r.set_from_chat_id("g4");
                 r.add_message_ids(page.messages.at(0).id->toStdString());
@@ -322,8 +322,8 @@ TEST_F(LocalService, BadRequestsGetAClearStatusAndChangeNothing)
     for (const Case &c : cases)
         EXPECT_EQ(c.call(), c.code) << c.name;
 
-    EXPECT_EQ(await(anna->client->fetchHistory(QStringLiteral("g4"), 0, 500)).messages.size(), group);
-    EXPECT_EQ(await(anna->client->fetchHistory(kAnnaBoris, 0, 500)).messages.size(), direct);
+    EXPECT_EQ(anna->history(QStringLiteral("g4"), 0, 500).messages.size(), group);
+    EXPECT_EQ(anna->history(kAnnaBoris, 0, 500).messages.size(), direct);
     EXPECT_TRUE(await(raw.auth->me(wire::MeRequest())).ok()); // still serving
     EXPECT_TRUE(service.running());
 }
@@ -347,8 +347,8 @@ TEST_F(LocalService, SlowModeAndWriteBanRefuseWithTheirCodesAndTexts)
     settings.set_slowmode_seconds(30);
     ASSERT_TRUE(await(annaRaw.chat->setChatSettings(settings)).ok());
 
-    ASSERT_TRUE(await(boris->client->sendText(chatId, QStringLiteral("первое"))));
-    EXPECT_FALSE(await(boris->client->sendText(chatId, QStringLiteral("второе"))));
+    ASSERT_TRUE(boris->send(chatId, QStringLiteral("первое")));
+    EXPECT_FALSE(boris->send(chatId, QStringLiteral("второе")));
     EXPECT_EQ(boris->slowmodeSeconds, 30);
     wire::SendRequest again;
     again.set_chat_id(chatId.toStdString());
@@ -356,11 +356,11 @@ TEST_F(LocalService, SlowModeAndWriteBanRefuseWithTheirCodesAndTexts)
     const auto slow = await(borisRaw.chat->sendMessage(again));
     EXPECT_EQ(slow.code(), 8);
     EXPECT_EQ(slow.status.error_message(), "slowmode:30");
-    EXPECT_TRUE(await(anna->client->sendText(chatId, QStringLiteral("владельцу можно")))); // admins are exempt
+    EXPECT_TRUE(anna->send(chatId, QStringLiteral("владельцу можно"))); // admins are exempt
 
     service.command(QStringLiteral("write-ban boris@zelmor.local 60"));
     ASSERT_TRUE(service.waitForLines(QStringLiteral("write-ban: boris@zelmor.local may not write"), 1));
-    EXPECT_FALSE(await(boris->client->sendText(kAnnaBoris, QStringLiteral("нельзя"))));
+    EXPECT_FALSE(boris->send(kAnnaBoris, QStringLiteral("нельзя")));
     EXPECT_EQ(boris->writeBans, 1);
     again.set_chat_id(kAnnaBoris.toStdString());
     const auto banned = await(borisRaw.chat->sendMessage(again));
