@@ -127,7 +127,12 @@ grpc::ServerWriteReactor<talvik::Envelope> *ChatServiceImpl::Subscribe(
         stream->end(refusal);
         return stream;
     }
-    m_service.hub().add(stream);
+    if (!m_service.hub().add(stream)) {
+        const grpc::Status tooMany(grpc::StatusCode::RESOURCE_EXHAUSTED, "too many open streams");
+        logRequest("ChatService/Subscribe", userId, tooMany);
+        stream->end(tooMany);
+        return stream;
+    }
     logStreamOpen("ChatService/Subscribe", userId);
     return stream;
 }

@@ -128,13 +128,16 @@ void Hub::run()
     }
 }
 
-void Hub::add(SubscribeStream *stream)
+bool Hub::add(SubscribeStream *stream)
 {
     const std::lock_guard lock(m_mutex);
     auto &byClient = m_streams[stream->userId()];
     if (const auto it = byClient.find(stream->clientId()); it != byClient.end())
         it->second->end(grpc::Status(grpc::StatusCode::ABORTED, "replaced by a newer stream of this client"));
+    else if (byClient.size() >= kMaxStreamsPerUser)
+        return false;
     byClient[stream->clientId()] = stream;
+    return true;
 }
 
 void Hub::remove(SubscribeStream *stream)

@@ -76,8 +76,11 @@ public:
     // Waits until everything posted so far has been handed to the streams.
     void flush();
 
-    // Registers a stream; an older stream of the same client id is ended.
-    void add(SubscribeStream *stream);
+    static constexpr std::size_t kMaxStreamsPerUser = 64;
+
+    // Registers a stream; an older stream of the same client id is ended. False (and nothing
+    // registered) when the user already holds the most streams allowed.
+    bool add(SubscribeStream *stream);
     void remove(SubscribeStream *stream);
 
     // Sends to every stream of `userId` except the one of `exceptClientId`.
