@@ -4,6 +4,7 @@
 #include "services/GrpcChannel.h"
 #include "services/ServiceCore.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -155,8 +156,11 @@ std::unique_ptr<Session> signIn(ServiceProcess &service, const QString &email, c
     request.set_email(email.toStdString());
     request.set_password(password.toStdString());
     const auto reply = QCoro::waitFor(auth->login(request));
-    if (!reply.ok() || reply.value.token().empty())
+    if (!reply.ok() || reply.value.token().empty()) {
+        qWarning().noquote() << "sign-in failed:" << reply.code()
+                             << QString::fromStdString(reply.status.error_message());
         return nullptr;
+    }
     session->token = QString::fromStdString(reply.value.token());
     session->userId = QString::fromStdString(reply.value.user().id());
 

@@ -39,7 +39,7 @@ protected:
     {
         services::DeviceInstall::resetForTesting();
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(service.start());
+        ASSERT_TRUE(service.start()) << service.lines().join(u'\n').toStdString();
     }
 
     // Signs in and opens the live stream; waits until the service holds it.
@@ -115,7 +115,7 @@ TEST_F(LocalService, HistoryPagingReturnsTheLongChatOnceInOrder)
     qint64 before = 0;
     for (int page = 0; page < 100; ++page) {
         const auto got = anna->history(kLongHistory, before, 300);
-        ASSERT_FALSE(got.messages.empty());
+        ASSERT_FALSE(got.messages.empty()) << "page " << page << " before " << before;
         all.insert(all.begin(), got.messages.begin(), got.messages.end());
         before = got.messages.front().seq;
         if (!got.hasMore)
