@@ -9,14 +9,49 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <grpcpp/channel.h>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/byte_buffer.h>
+
+#include <future>
 
 #include <csignal>
 
 namespace localtest {
 
+namespace {
+
+// gRPC 1.51 shares one callback completion queue between every channel of the process and shuts it
+// down when the last one goes, racing with calls still being torn down. One channel that never
+// goes, used once, keeps it alive for the whole run.
+void keepCallbackQueueAlive()
+{
+    static const bool kept = [] {
+        auto *channel = new std::shared_ptr<grpc::Channel>(
+            grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials()));
+        auto *stub = new grpc::GenericStub(*channel);
+        auto *context = new grpc::ClientContext;
+        context->set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(1));
+        grpc::Slice empty(std::string{});
+        auto *request = new grpc::ByteBuffer(&empty, 1);
+        auto *response = new grpc::ByteBuffer;
+        std::promise<void> done;
+        stub->UnaryCall(context, "/keep.Alive/Ping", grpc::StubOptions(), request, response,
+            [&done](grpc::Status) { done.set_value(); });
+        done.get_future().wait();
+        return true;
+    }();
+    (void)kept;
+}
+
+} // namespace
+
 ServiceProcess::ServiceProcess(QString dataDir)
     : m_dataDir(std::move(dataDir))
-{ }
+{
+    keepCallbackQueueAlive();
+}
 
 ServiceProcess::~ServiceProcess()
 {
