@@ -2,6 +2,9 @@
 
 #include "util/ServiceHost.h"
 
+#include <QDebug>
+#include <QFile>
+
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
@@ -10,7 +13,15 @@ namespace services {
 
 ChannelTarget ChannelTarget::serviceHost()
 {
-    return ChannelTarget{util::talvikGrpcHost().toStdString() + ":443", {}, {}};
+    const std::string target = util::talvikGrpcHost().toStdString() + ":" + std::to_string(util::talvikGrpcPort());
+    const QString localCert = util::localServiceCertPath(); // empty unless a development build
+    if (localCert.isEmpty())
+        return ChannelTarget{target, {}, {}};
+    // Development build: trust only the local service's own certificate (made for "localhost").
+    QFile cert(localCert);
+    if (!cert.open(QIODevice::ReadOnly))
+        qWarning().noquote().nospace() << "[TalvikService] local service certificate missing: " << localCert;
+    return ChannelTarget{target, cert.readAll().toStdString(), "localhost"};
 }
 
 std::shared_ptr<grpc::Channel> makeChannel(const ChannelTarget &target)

@@ -10,7 +10,8 @@ class Channel;
 namespace services {
 
 // Where the window's channel connects. The default is the build-time service host on port 443 with
-// the system's trusted roots; tests point it at their own service.
+// the system's trusted roots (a development build: the local service with its own certificate);
+// tests point it at their own service.
 struct ChannelTarget
 {
     std::string target; // "host:port"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "chat.grpc.pb.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace localservice {
+
+class LocalService;
+struct StoredChat;
+struct State;
+struct Caller;
+
+// Chats and messages: the live stream, chat list, history pages, sending with slow mode and write
+// bans, edits, deletions, reactions, read marks, typing, drafts, pins, chat preferences, direct
+// chats and groups, search and forwarding. Other methods answer UNIMPLEMENTED.
+class ChatServiceImpl final : public talvik::ChatService::CallbackService
+{
+public:
+    explicit ChatServiceImpl(LocalService &service)
+        : m_service(service)
+    { }
+
+    using Reactor = grpc::ServerUnaryReactor;
+    using Context = grpc::CallbackServerContext;
+
+    grpc::ServerWriteReactor<talvik::Envelope> *Subscribe(Context *, const talvik::SubscribeRequest *) override;
+    Reactor *GetChats(Context *, const talvik::Empty *, talvik::ChatList *) override;
+    Reactor *GetHistory(Context *, const talvik::HistoryRequest *, talvik::MessageList *) override;
+    Reactor *SendMessage(Context *, const talvik::SendRequest *, talvik::Message *) override;
+    Reactor *EditMessage(Context *, const talvik::EditMessageRequest *, talvik::Empty *) override;
+    Reactor *DeleteMessage(Context *, const talvik::DeleteMessageRequest *, talvik::Empty *) override;
+    Reactor *ReactMessage(Context *, const talvik::ReactMessageRequest *, talvik::Empty *) override;
+    Reactor *MarkRead(Context *, const talvik::MarkReadRequest *, talvik::Empty *) override;
+    Reactor *SendTyping(Context *, const talvik::TypingRequest *, talvik::Empty *) override;
+    Reactor *SetDraft(Context *, const talvik::SetDraftRequest *, talvik::Empty *) override;
+    Reactor *PinMessage(Context *, const talvik::PinMessageRequest *, talvik::Empty *) override;
+    Reactor *SetChatPrefs(Context *, const talvik::SetChatPrefsRequest *, talvik::Empty *) override;
+    Reactor *CreateChat(Context *, const talvik::CreateChatRequest *, talvik::CreateChatResponse *) override;
+    Reactor *CreateGroup(Context *, const talvik::CreateGroupRequest *, talvik::CreateGroupResponse *) override;
+    Reactor *SearchUsers(Context *, const talvik::SearchUsersRequest *, talvik::SearchUsersResponse *) override;
+    Reactor *SearchGroups(Context *, const talvik::SearchGroupsRequest *, talvik::SearchGroupsResponse *) override;
+    Reactor *GetUser(Context *, const talvik::GetUserRequest *, talvik::UserResult *) override;
+    Reactor *ForwardMessages(Context *, const talvik::ForwardRequest *, talvik::Empty *) override;
+    Reactor *SetChatSettings(Context *, const talvik::SetChatSettingsRequest *, talvik::Empty *) override;
+    Reactor *GetChatAdminState(Context *, const talvik::ChatIdRequest *, talvik::ChatAdminState *) override;
+    Reactor *ListFavoriteGifs(Context *, const talvik::Empty *, talvik::FavoriteGifList *) override;
+
+private:
+    LocalService &m_service;
+    std::map<std::pair<std::string, std::string>, std::int64_t> m_lastSend; // (chat, user) -> Unix ms
+};
+
+} // namespace localservice

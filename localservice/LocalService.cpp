@@ -1,0 +1,229 @@
+#include "localservice/LocalService.h"
+
+#include "localservice/AuthServiceImpl.h"
+#include "localservice/ChatServiceImpl.h"
+#include "localservice/Limits.h"
+#include "localservice/Secrets.h"
+#include "localservice/Seed.h"
+#include "localservice/Views.h"
+
+#include "calls.grpc.pb.h"
+#include "guilds.grpc.pb.h"
+
+#include <grpcpp/security/server_credentials.h>
+#include <grpcpp/server_builder.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace localservice {
+
+namespace {
+
+constexpr std::int64_t kChallengeLifetime = 600;
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::string metadata(const grpc::CallbackServerContext *context, const std::string &key)
+{
+    const auto &entries = context->client_metadata();
+    const auto it = entries.find(key);
+    return it == entries.end() ? std::string() : std::string(it->second.data(), it->second.size());
+}
+
+} // namespace
+
+LocalService::LocalService(Options options)
+    : m_options(std::move(options))
+{ }
+
+LocalService::~LocalService()
+{
+    stop();
+}
+
+std::string LocalService::certPath() const
+{
+    return (m_options.dataDir / "cert.pem").string();
+}
+
+void LocalService::start()
+{
+    setQuiet(m_options.quiet);
+    std::filesystem::create_directories(m_options.dataDir);
+    ::chmod(m_options.dataDir.c_str(), 0700);
+    m_store = std::make_unique<Store>(m_options.dataDir);
+    if (m_options.reset) {
+        std::filesystem::remove(m_store->file());
+        std::filesystem::remove(m_store->file().string() + ".part");
+    }
+    if (!m_store->load()) {
+        const std::lock_guard lock(m_store->mutex());
+        if (m_options.seed)
+            m_store->state() = seedWorld(seedAccounts(m_options.seedPasswords));
+        m_store->changed();
+    }
+
+    const auto certFile = m_options.dataDir / "cert.pem";
+    const auto keyFile = m_options.dataDir / "key.pem";
+    if (!std::filesystem::exists(certFile) || !std::filesystem::exists(keyFile)) {
+        const secrets::KeyPair pair = secrets::makeCertificate();
+        writeAtomically(keyFile, pair.keyPem);
+        ::chmod(keyFile.c_str(), 0600);
+        writeAtomically(certFile, pair.certPem);
+    }
+    grpc::SslServerCredentialsOptions ssl;
+    ssl.pem_key_cert_pairs.push_back({readFile(keyFile), readFile(certFile)});
+
+    m_auth = std::make_unique<AuthServiceImpl>(*this);
+    m_chat = std::make_unique<ChatServiceImpl>(*this);
+    m_guild = std::make_unique<talvik::GuildService::CallbackService>();
+    m_calls = std::make_unique<talvik::CallService::CallbackService>();
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort("127.0.0.1:" + std::to_string(m_options.port), grpc::SslServerCredentials(ssl), &m_port);
+    builder.RegisterService(m_auth.get());
+    builder.RegisterService(m_chat.get());
+    builder.RegisterService(m_guild.get());
+    builder.RegisterService(m_calls.get());
+    m_server = builder.BuildAndStart();
+    if (!m_server || m_port == 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
+    m_store->start();
+}
+
+void LocalService::stop()
+{
+    if (m_server) {
+        m_hub.flush();
+        m_hub.endAll(grpc::Status(grpc::StatusCode::UNAVAILABLE, "service shutting down"));
+        m_server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
+        m_server->Wait();
+        m_server.reset();
+    }
+    if (m_store)
+        m_store->close();
+}
+
+std::optional<Caller> LocalService::callerLocked(const grpc::CallbackServerContext *context)
+{
+    const std::string header = metadata(context, "authorization");
+    static const std::string kBearer = "Bearer ";
+    if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0
+        || header.size() > kBearer.size() + limits::kId)
+        return std::nullopt;
+    const std::string hash = secrets::sha256Hex(header.substr(kBearer.size()));
+    for (auto &session : m_store->state().sessions) {
+        if (session.tokenHash == hash) {
+            if (!m_store->state().account(session.userId))
+                return std::nullopt; // a session of an account that is gone
+            session.lastSeen = Store::nowSeconds();
+            return Caller{session.userId, session.id};
+        }
+    }
+    return std::nullopt;
+}
+
+talvik::AuthResponse LocalService::signInLocked(const Account &account, const grpc::CallbackServerContext *context)
+{
+    talvik::AuthResponse response;
+    State &state = m_store->state();
+    if (!account.totpSecret.empty()) {
+        Challenge challenge;
+        challenge.id = secrets::randomHex(12);
+        challenge.kind = "totp";
+        challenge.userId = account.id;
+        challenge.expiresAt = Store::nowSeconds() + kChallengeLifetime;
+        state.challenges.push_back(challenge);
+        response.set_totp_required(true);
+        response.set_pending_token(challenge.id);
+        m_store->changed();
+        return response;
+    }
+    const std::string token = secrets::randomHex(32);
+    Session session;
+    session.id = state.newId("s");
+    session.tokenHash = secrets::sha256Hex(token);
+    session.userId = account.id;
+    session.platform = metadata(context, "x-talvik-platform").substr(0, 32);
+    session.appVersion = metadata(context, "x-talvik-version").substr(0, 32);
+    session.device = session.platform.empty() ? "Неизвестное устройство" : "Zelmor Chat (" + session.platform + ")";
+    session.createdAt = Store::nowSeconds();
+    session.lastSeen = session.createdAt;
+    state.sessions.push_back(session);
+    response.set_token(token);
+    *response.mutable_user() = [&] {
+        talvik::AuthUser user;
+        if (const Account *stored = state.account(account.id))
+            user = userView(*stored);
+        return user;
+    }();
+    m_store->changed();
+    return response;
+}
+
+Challenge &LocalService::newChallengeLocked(
+    const std::string &kind, const std::string &userId, const std::string &email)
+{
+    State &state = m_store->state();
+    const std::int64_t now = Store::nowSeconds();
+    std::erase_if(state.challenges, [&](const Challenge &c) { return c.expiresAt < now; });
+    Challenge challenge;
+    challenge.id = secrets::randomHex(12);
+    challenge.kind = kind;
+    challenge.userId = userId;
+    challenge.code = secrets::randomCode();
+    challenge.expiresAt = now + kChallengeLifetime;
+    state.challenges.push_back(challenge);
+    // The local stand-in for the e-mail the real service would send.
+    printLine((kind == "reset" ? "password reset code for " : "e-mail code for ") + email + ": " + challenge.code);
+    return state.challenges.back();
+}
+
+std::string LocalService::command(const std::string &line)
+{
+    std::istringstream words(line);
+    std::string verb, email;
+    words >> verb >> email;
+    if (verb == "qr") {
+        std::string userId;
+        {
+            const std::lock_guard lock(m_store->mutex());
+            if (const Account *account = m_store->state().accountByEmail(email))
+                userId = account->id;
+        }
+        if (userId.empty())
+            return "qr: no account " + email;
+        const std::lock_guard lock(qrMutex);
+        const auto it = qrLogins.find(newestQr);
+        if (it == qrLogins.end() || it->second.expiresAt < Store::nowSeconds())
+            return "qr: no QR code is waiting";
+        it->second.confirmedUserId = userId;
+        return "qr: confirmed for " + email;
+    }
+    if (verb == "write-ban") {
+        long long seconds = -1;
+        words >> seconds;
+        if (seconds < 0 || seconds > 365LL * 86400)
+            return "write-ban: give an e-mail and 0 to 31536000 seconds";
+        const std::lock_guard lock(m_store->mutex());
+        Account *account = m_store->state().accountByEmail(email);
+        if (!account)
+            return "write-ban: no account " + email;
+        account->writeUntilMs = seconds == 0 ? 0 : Store::nowMs() + seconds * 1000;
+        m_store->changed();
+        return "write-ban: " + email + " may not write for " + std::to_string(seconds) + " s";
+    }
+    if (verb.empty())
+        return {};
+    return "commands: qr <email> | write-ban <email> <seconds> | help";
+}
+
+} // namespace localservice

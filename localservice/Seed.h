@@ -1,0 +1,40 @@
+#pragma once
+
+#include "localservice/State.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace localservice {
+
+struct SeedAccount
+{
+    std::string id;
+    std::string name;
+    std::string email;
+    std::string username;
+    std::string password;
+    std::string totpSecret; // base32; empty when the account has no TOTP
+};
+
+// The three accounts of the seeded world; `passwords` replaces the default passwords when it holds three.
+std::vector<SeedAccount> seedAccounts(const std::vector<std::string> &passwords = {});
+
+// Ids of the seeded chats.
+namespace seedchats {
+inline constexpr const char *kAnnaBoris = "dm_u1_u2";
+inline constexpr const char *kAnnaVera = "dm_u1_u3";
+inline constexpr const char *kBorisVera = "dm_u2_u3";
+inline constexpr const char *kGroup = "g4";
+inline constexpr const char *kChannel = "c5";
+inline constexpr const char *kLongHistory = "g6";
+inline constexpr int kLongHistoryCount = 10000;
+} // namespace seedchats
+
+// The deterministic world: the accounts, three direct chats, a group of all three, a channel with
+// posts, about 2,000 messages with replies, forwards, reactions and inline mark-up, and a chat of
+// 10,000 messages. The same every time, apart from password salts.
+State seedWorld(const std::vector<SeedAccount> &accounts);
+
+} // namespace localservice

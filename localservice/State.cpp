@@ -1,0 +1,211 @@
+#include "localservice/State.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace localservice {
+
+Member *StoredChat::member(const std::string &userId)
+{
+    const auto it = std::find_if(members.begin(), members.end(), [&](const Member &m) { return m.userId == userId; });
+    return it == members.end() ? nullptr : &*it;
+}
+
+const Member *StoredChat::member(const std::string &userId) const
+{
+    return const_cast<StoredChat *>(this)->member(userId);
+}
+
+StoredMessage *StoredChat::message(const std::string &messageId)
+{
+    const auto it
+        = std::find_if(messages.begin(), messages.end(), [&](const StoredMessage &m) { return m.id == messageId; });
+    return it == messages.end() ? nullptr : &*it;
+}
+
+Account *State::account(const std::string &id)
+{
+    const auto it = std::find_if(accounts.begin(), accounts.end(), [&](const Account &a) { return a.id == id; });
+    return it == accounts.end() ? nullptr : &*it;
+}
+
+Account *State::accountByEmail(const std::string &email)
+{
+    std::string lower = email;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const auto it = std::find_if(accounts.begin(), accounts.end(), [&](const Account &a) { return a.email == lower; });
+    return it == accounts.end() ? nullptr : &*it;
+}
+
+StoredChat *State::chat(const std::string &id)
+{
+    const auto it = std::find_if(chats.begin(), chats.end(), [&](const StoredChat &c) { return c.id == id; });
+    return it == chats.end() ? nullptr : &*it;
+}
+
+namespace {
+
+Json messageJson(const StoredMessage &m)
+{
+    Json j = {{"id", m.id}, {"seq", m.seq}, {"sender", m.senderId}, {"text", m.text}, {"time", m.timeUnix}};
+    if (m.edited)
+        j["edited"] = true;
+    if (!m.replyMsgId.empty())
+        j["reply"] = {{"id", m.replyMsgId}, {"name", m.replyName}, {"text", m.replyText}};
+    if (!m.forwardFromName.empty() || !m.forwardFromId.empty())
+        j["fwd"] = {{"name", m.forwardFromName}, {"id", m.forwardFromId}};
+    if (!m.sticker.empty())
+        j["sticker"] = m.sticker;
+    if (!m.reactions.empty()) {
+        Json reacts = Json::array();
+        for (const auto &r : m.reactions)
+            reacts.push_back({{"e", r.emoji}, {"users", r.userIds}});
+        j["reacts"] = std::move(reacts);
+    }
+    return j;
+}
+
+StoredMessage messageFrom(const Json &j)
+{
+    StoredMessage m;
+    m.id = j.at("id").get<std::string>();
+    m.seq = j.at("seq").get<std::int64_t>();
+    m.senderId = j.at("sender").get<std::string>();
+    m.text = j.value("text", "");
+    m.timeUnix = j.value("time", std::int64_t(0));
+    m.edited = j.value("edited", false);
+    if (const auto it = j.find("reply"); it != j.end()) {
+        m.replyMsgId = it->value("id", "");
+        m.replyName = it->value("name", "");
+        m.replyText = it->value("text", "");
+    }
+    if (const auto it = j.find("fwd"); it != j.end()) {
+        m.forwardFromName = it->value("name", "");
+        m.forwardFromId = it->value("id", "");
+    }
+    m.sticker = j.value("sticker", "");
+    if (const auto it = j.find("reacts"); it != j.end()) {
+        for (const auto &r : *it)
+            m.reactions.push_back({r.at("e").get<std::string>(), r.at("users").get<std::vector<std::string>>()});
+    }
+    return m;
+}
+
+} // namespace
+
+Json toJson(const State &s)
+{
+    Json accounts = Json::array();
+    for (const auto &a : s.accounts) {
+        accounts.push_back({{"id", a.id}, {"name", a.name}, {"email", a.email}, {"username", a.username},
+            {"avatar", a.avatar}, {"initials", a.initials}, {"bio", a.bio}, {"password", a.passwordHash},
+            {"totp", a.totpSecret}, {"verified", a.emailVerified}, {"writeUntil", a.writeUntilMs},
+            {"created", a.createdAt}, {"settings", a.settingsJson}, {"blocked", a.blocked}});
+    }
+    Json sessions = Json::array();
+    for (const auto &x : s.sessions) {
+        sessions.push_back({{"id", x.id}, {"tokenHash", x.tokenHash}, {"user", x.userId}, {"device", x.device},
+            {"platform", x.platform}, {"version", x.appVersion}, {"created", x.createdAt}, {"lastSeen", x.lastSeen}});
+    }
+    Json chats = Json::array();
+    for (const auto &c : s.chats) {
+        Json members = Json::array();
+        for (const auto &m : c.members) {
+            members.push_back({{"user", m.userId}, {"role", m.role}, {"readSeq", m.readSeq}, {"pin", m.pin},
+                {"mute", m.mute}, {"archived", m.archived}, {"draft", m.draft}});
+        }
+        Json messages = Json::array();
+        for (const auto &m : c.messages)
+            messages.push_back(messageJson(m));
+        chats.push_back({{"id", c.id}, {"kind", c.kind}, {"name", c.name}, {"description", c.description},
+            {"avatar", c.avatar}, {"owner", c.ownerId}, {"slowmode", c.slowmodeSeconds}, {"pinned", c.pinnedMessageId},
+            {"nextSeq", c.nextSeq}, {"created", c.createdAt}, {"members", std::move(members)},
+            {"messages", std::move(messages)}});
+    }
+    Json challenges = Json::array();
+    for (const auto &ch : s.challenges) {
+        challenges.push_back({{"id", ch.id}, {"kind", ch.kind}, {"user", ch.userId}, {"code", ch.code},
+            {"expires", ch.expiresAt}, {"attempts", ch.attempts}});
+    }
+    return Json{{"version", 1}, {"nextId", s.nextId}, {"accounts", std::move(accounts)},
+        {"sessions", std::move(sessions)}, {"chats", std::move(chats)}, {"challenges", std::move(challenges)}};
+}
+
+State stateFromJson(const Json &j)
+{
+    try {
+        if (!j.is_object() || j.value("version", 0) != 1)
+            throw std::runtime_error("unknown state version");
+        State s;
+        s.nextId = j.at("nextId").get<std::int64_t>();
+        for (const auto &a : j.at("accounts")) {
+            Account x;
+            x.id = a.at("id").get<std::string>();
+            x.name = a.value("name", "");
+            x.email = a.at("email").get<std::string>();
+            x.username = a.value("username", "");
+            x.avatar = a.value("avatar", "");
+            x.initials = a.value("initials", "");
+            x.bio = a.value("bio", "");
+            x.passwordHash = a.at("password").get<std::string>();
+            x.totpSecret = a.value("totp", "");
+            x.emailVerified = a.value("verified", true);
+            x.writeUntilMs = a.value("writeUntil", std::int64_t(0));
+            x.createdAt = a.value("created", std::int64_t(0));
+            x.settingsJson = a.value("settings", "{}");
+            x.blocked = a.value("blocked", std::vector<std::string>{});
+            s.accounts.push_back(std::move(x));
+        }
+        for (const auto &x : j.at("sessions")) {
+            Session e;
+            e.id = x.at("id").get<std::string>();
+            e.tokenHash = x.at("tokenHash").get<std::string>();
+            e.userId = x.at("user").get<std::string>();
+            e.device = x.value("device", "");
+            e.platform = x.value("platform", "");
+            e.appVersion = x.value("version", "");
+            e.createdAt = x.value("created", std::int64_t(0));
+            e.lastSeen = x.value("lastSeen", std::int64_t(0));
+            s.sessions.push_back(std::move(e));
+        }
+        for (const auto &c : j.at("chats")) {
+            StoredChat x;
+            x.id = c.at("id").get<std::string>();
+            x.kind = c.value("kind", "");
+            x.name = c.value("name", "");
+            x.description = c.value("description", "");
+            x.avatar = c.value("avatar", "");
+            x.ownerId = c.value("owner", "");
+            x.slowmodeSeconds = c.value("slowmode", 0);
+            x.pinnedMessageId = c.value("pinned", "");
+            x.nextSeq = c.at("nextSeq").get<std::int64_t>();
+            x.createdAt = c.value("created", std::int64_t(0));
+            for (const auto &m : c.at("members")) {
+                Member y;
+                y.userId = m.at("user").get<std::string>();
+                y.role = m.value("role", "member");
+                y.readSeq = m.value("readSeq", std::int64_t(0));
+                y.pin = m.value("pin", false);
+                y.mute = m.value("mute", false);
+                y.archived = m.value("archived", false);
+                y.draft = m.value("draft", "");
+                x.members.push_back(std::move(y));
+            }
+            for (const auto &m : c.at("messages"))
+                x.messages.push_back(messageFrom(m));
+            s.chats.push_back(std::move(x));
+        }
+        if (const auto it = j.find("challenges"); it != j.end()) {
+            for (const auto &c : *it) {
+                s.challenges.push_back(
+                    {c.at("id").get<std::string>(), c.at("kind").get<std::string>(), c.at("user").get<std::string>(),
+                        c.value("code", ""), c.value("expires", std::int64_t(0)), c.value("attempts", 0)});
+            }
+        }
+        return s;
+    } catch (const nlohmann::json::exception &e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+} // namespace localservice

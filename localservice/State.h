@@ -1,0 +1,137 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace localservice {
+
+using Json = nlohmann::ordered_json;
+
+struct Account
+{
+    std::string id;
+    std::string name;
+    std::string email;
+    std::string username;
+    std::string avatar; // gradient text
+    std::string initials;
+    std::string bio;
+    std::string passwordHash; // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"
+    std::string totpSecret; // base32; empty when TOTP is off
+    bool emailVerified = true;
+    std::int64_t writeUntilMs = 0; // may not write before this time
+    std::int64_t createdAt = 0;
+    std::string settingsJson = "{}";
+    std::vector<std::string> blocked;
+};
+
+struct Session
+{
+    std::string id;
+    std::string tokenHash; // SHA-256 of the bearer token, hex
+    std::string userId;
+    std::string device;
+    std::string platform;
+    std::string appVersion;
+    std::int64_t createdAt = 0;
+    std::int64_t lastSeen = 0;
+};
+
+struct Member
+{
+    std::string userId;
+    std::string role = "member"; // "owner", "admin" or "member"
+    std::int64_t readSeq = 0;
+    bool pin = false;
+    bool mute = false;
+    bool archived = false;
+    std::string draft;
+
+    static Member of(std::string userId, std::string role)
+    {
+        Member m;
+        m.userId = std::move(userId);
+        m.role = std::move(role);
+        return m;
+    }
+};
+
+struct StoredReaction
+{
+    std::string emoji;
+    std::vector<std::string> userIds; // in the order they reacted
+};
+
+struct StoredMessage
+{
+    std::string id;
+    std::int64_t seq = 0;
+    std::string senderId;
+    std::string text;
+    std::int64_t timeUnix = 0;
+    bool edited = false;
+    std::string replyMsgId;
+    std::string replyName;
+    std::string replyText;
+    std::string forwardFromName;
+    std::string forwardFromId;
+    std::string sticker;
+    std::vector<StoredReaction> reactions;
+};
+
+struct StoredChat
+{
+    std::string id;
+    std::string kind; // "" (direct), "group" or "channel"
+    std::string name;
+    std::string description;
+    std::string avatar;
+    std::string ownerId;
+    std::vector<Member> members;
+    std::int32_t slowmodeSeconds = 0;
+    std::string pinnedMessageId;
+    std::int64_t nextSeq = 1;
+    std::int64_t createdAt = 0;
+    std::vector<StoredMessage> messages; // by seq, oldest first
+
+    Member *member(const std::string &userId);
+    const Member *member(const std::string &userId) const;
+    StoredMessage *message(const std::string &messageId);
+};
+
+// A challenge waiting for a code: e-mail verification, password reset or the TOTP step of a sign-in.
+struct Challenge
+{
+    std::string id;
+    std::string kind; // "email", "reset" or "totp"
+    std::string userId;
+    std::string code; // empty for "totp"
+    std::int64_t expiresAt = 0; // Unix seconds
+    int attempts = 0;
+};
+
+struct State
+{
+    std::vector<Account> accounts;
+    std::vector<Session> sessions;
+    std::vector<StoredChat> chats;
+    std::vector<Challenge> challenges;
+    std::int64_t nextId = 1;
+
+    Account *account(const std::string &id);
+    Account *accountByEmail(const std::string &email);
+    StoredChat *chat(const std::string &id);
+    std::string newId(const std::string &prefix) { return prefix + std::to_string(nextId++); }
+};
+
+Json toJson(const State &state);
+// Throws std::runtime_error with the reason when the record is not a valid state.
+State stateFromJson(const Json &json);
+
+} // namespace localservice

@@ -1,0 +1,149 @@
+#include "localservice/Store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace localservice {
+
+namespace {
+
+void fsyncPath(const std::filesystem::path &path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path.string());
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0)
+        throw std::runtime_error("fsync failed for " + path.string());
+}
+
+} // namespace
+
+void writeAtomically(const std::filesystem::path &path, const std::string &data)
+{
+    const std::filesystem::path part = path.string() + ".part";
+    {
+        std::FILE *f = std::fopen(part.c_str(), "wb");
+        if (!f)
+            throw std::runtime_error("cannot write " + part.string());
+        const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fflush(f) == 0
+            && ::fsync(::fileno(f)) == 0;
+        std::fclose(f);
+        if (!written) {
+            std::filesystem::remove(part);
+            throw std::runtime_error("cannot write " + part.string());
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(part, path, error);
+    if (error)
+        throw std::runtime_error("cannot replace " + path.string() + ": " + error.message());
+    fsyncPath(path.parent_path().empty() ? "." : path.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
+Json parseJsonLimited(const std::string &text, int maxDepth)
+{
+    try {
+        return Json::parse(text, [maxDepth](int depth, Json::parse_event_t event, Json &) {
+            if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
+                && depth > maxDepth)
+                throw std::runtime_error("nested too deeply");
+            return true;
+        });
+    } catch (const nlohmann::json::exception &e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+Store::Store(std::filesystem::path folder)
+    : m_folder(std::move(folder))
+    , m_file(m_folder / "state.json")
+{ }
+
+Store::~Store()
+{
+    close();
+}
+
+bool Store::load()
+{
+    std::ifstream in(m_file, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    m_state = stateFromJson(parseJsonLimited(buffer.str()));
+    return true;
+}
+
+void Store::start()
+{
+    m_writer = std::thread([this] { run(); });
+}
+
+void Store::close()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void Store::changed()
+{
+    m_dirty = true;
+    m_wake.notify_all();
+}
+
+std::int64_t Store::nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t Store::nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void Store::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_dirty || m_stopping; });
+        if (!m_stopping) // gather the changes of a burst into one write
+            m_wake.wait_for(lock, std::chrono::milliseconds(kCoalesceMs), [this] { return m_stopping; });
+        if (m_dirty) {
+            m_dirty = false;
+            const State copy = m_state; // serialised and written without the lock
+            lock.unlock();
+            save(copy);
+            lock.lock();
+        }
+        if (m_stopping && !m_dirty)
+            return;
+    }
+}
+
+void Store::save(const State &copy)
+{
+    try {
+        writeAtomically(m_file, toJson(copy).dump());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "[localservice] saving the state failed: %s\n", e.what());
+    }
+}
+
+} // namespace localservice

@@ -1,0 +1,195 @@
+#include "localservice/Views.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace localservice {
+
+namespace {
+
+std::string displayName(State &state, const std::string &userId)
+{
+    const Account *account = state.account(userId);
+    return account ? account->name : std::string("Удалённый аккаунт");
+}
+
+// The first UTF-8 character of a text.
+std::string firstChar(const std::string &text)
+{
+    if (text.empty())
+        return {};
+    const unsigned char c = static_cast<unsigned char>(text[0]);
+    std::size_t size = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    return text.substr(0, std::min(size, text.size()));
+}
+
+const StoredMessage *lastMessage(const StoredChat &chat)
+{
+    return chat.messages.empty() ? nullptr : &chat.messages.back();
+}
+
+} // namespace
+
+std::string clockText(std::int64_t unixSeconds)
+{
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", tm.tm_hour, tm.tm_min);
+    return text;
+}
+
+std::string initialsOf(const std::string &name)
+{
+    std::string out = firstChar(name);
+    if (const auto space = name.find(' '); space != std::string::npos)
+        out += firstChar(name.substr(space + 1));
+    return out;
+}
+
+std::string reactionRoster(State &state, const StoredMessage &message)
+{
+    std::string roster;
+    for (const auto &r : message.reactions) {
+        if (!roster.empty())
+            roster += "\x1e";
+        roster += r.emoji;
+        for (const auto &userId : r.userIds)
+            roster += "\x1f" + displayName(state, userId);
+    }
+    return roster;
+}
+
+talvik::Message messageView(State &state, const StoredChat &chat, const StoredMessage &m, const std::string &viewerId)
+{
+    talvik::Message out;
+    out.set_id(m.id);
+    out.set_seq(m.seq);
+    out.set_out(m.senderId == viewerId);
+    out.set_text(m.text);
+    out.set_time(clockText(m.timeUnix));
+    out.set_time_unix(m.timeUnix);
+    out.set_edited(m.edited);
+    out.set_sender_id(m.senderId);
+    // Channel posts speak for the channel, everything else for its author.
+    out.set_sender(chat.kind == "channel" ? chat.name : displayName(state, m.senderId));
+    if (!m.sticker.empty())
+        out.set_sticker(m.sticker);
+    if (!m.replyMsgId.empty()) {
+        auto *reply = out.mutable_reply();
+        reply->set_msg_id(m.replyMsgId);
+        reply->set_name(m.replyName);
+        reply->set_text(m.replyText);
+    }
+    if (!m.forwardFromName.empty() || !m.forwardFromId.empty()) {
+        out.mutable_forwarded()->set_from_name(m.forwardFromName);
+        out.mutable_forwarded()->set_from_id(m.forwardFromId);
+    }
+    for (const auto &r : m.reactions) {
+        auto *react = out.add_reacts();
+        react->set_e(r.emoji);
+        react->set_n(int(r.userIds.size()));
+        react->set_me(std::find(r.userIds.begin(), r.userIds.end(), viewerId) != r.userIds.end());
+    }
+    return out;
+}
+
+talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &viewerId)
+{
+    talvik::Chat out;
+    out.set_id(chat.id);
+    out.set_kind(chat.kind);
+    out.set_owner_id(chat.ownerId);
+    out.set_description(chat.description);
+    out.set_member_count(int(chat.members.size()));
+    out.set_group(chat.kind == "group");
+    out.set_time_unix(chat.createdAt);
+    const Member *me = chat.member(viewerId);
+    if (chat.kind.empty()) {
+        // A direct chat shows the other person (or oneself in the saved-messages chat).
+        std::string peerId = viewerId;
+        for (const auto &m : chat.members) {
+            if (m.userId != viewerId)
+                peerId = m.userId;
+        }
+        const Account *peer = state.account(peerId);
+        out.set_peer_id(peerId);
+        out.set_name(peer ? peer->name : std::string("Удалённый аккаунт"));
+        out.set_av(peer ? peer->avatar : std::string());
+        out.set_txt(peer ? peer->initials : std::string());
+        out.set_username(peer ? peer->username : std::string());
+        if (const Member *peerMember = chat.member(peerId))
+            out.set_peer_read_seq(peerMember->readSeq);
+    } else {
+        out.set_name(chat.name);
+        out.set_av(chat.avatar);
+        out.set_txt(initialsOf(chat.name));
+    }
+    if (const StoredMessage *last = lastMessage(chat)) {
+        out.set_prev(last->text.empty() && !last->sticker.empty() ? std::string("Стикер") : last->text);
+        out.set_time(clockText(last->timeUnix));
+        out.set_time_unix(last->timeUnix);
+    }
+    if (me) {
+        int unread = 0;
+        for (auto it = chat.messages.rbegin(); it != chat.messages.rend() && it->seq > me->readSeq; ++it) {
+            if (it->senderId != viewerId)
+                ++unread;
+        }
+        out.set_unread(unread);
+        out.set_pin(me->pin);
+        out.set_mute(me->mute);
+        out.set_archived(me->archived);
+        out.set_draft(me->draft);
+        const bool admin = me->role == "owner" || me->role == "admin";
+        out.set_my_perms(admin ? 0xffff : (chat.kind == "channel" ? 0 : 0xff));
+    }
+    if (!chat.pinnedMessageId.empty()) {
+        out.set_pinned_message_id(chat.pinnedMessageId);
+        for (const auto &m : chat.messages) {
+            if (m.id == chat.pinnedMessageId) {
+                out.mutable_pinned()->set_msg_id(m.id);
+                out.mutable_pinned()->set_text(m.text);
+                out.mutable_pinned()->set_name(displayName(state, m.senderId));
+            }
+        }
+    }
+    return out;
+}
+
+talvik::AuthUser userView(const Account &a)
+{
+    talvik::AuthUser out;
+    out.set_id(a.id);
+    out.set_name(a.name);
+    out.set_email(a.email);
+    out.set_avatar(a.avatar);
+    out.set_initials(a.initials);
+    out.set_totp_enabled(!a.totpSecret.empty());
+    out.set_is_admin(false);
+    out.set_bio(a.bio);
+    out.set_username(a.username);
+    if (!a.username.empty())
+        out.add_usernames(a.username);
+    out.set_staff_mask(0);
+    out.set_write_until(a.writeUntilMs);
+    out.set_ban_until(0);
+    return out;
+}
+
+talvik::UserResult userResult(const Account &a)
+{
+    talvik::UserResult out;
+    out.set_id(a.id);
+    out.set_name(a.name);
+    out.set_avatar(a.avatar);
+    out.set_initials(a.initials);
+    out.set_username(a.username);
+    out.set_bio(a.bio);
+    if (!a.username.empty())
+        out.add_usernames(a.username);
+    return out;
+}
+
+} // namespace localservice

@@ -1,0 +1,482 @@
+// The app's server layer against the local service running as a separate process over TLS.
+#include "localservice/LocalServiceFixture.h"
+#include "localservice/Secrets.h"
+
+#include "services/storage/DeviceInstall.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using localtest::ServiceProcess;
+using localtest::Session;
+
+namespace {
+
+const QString kAnna = QStringLiteral("anna@zelmor.local");
+const QString kBoris = QStringLiteral("boris@zelmor.local");
+const QString kAnnaPassword = QStringLiteral("anna-local-1");
+const QString kBorisPassword = QStringLiteral("boris-local-2");
+const QString kAnnaBoris = QStringLiteral("dm_u1_u2");
+const QString kLongHistory = QStringLiteral("g6");
+const QString kOpen = QStringLiteral("ChatService/Subscribe user=%1 status=OPEN");
+
+template <typename T> T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+class LocalService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services::DeviceInstall::resetForTesting();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(service.start()) << service.lines().join(u'\n').toStdString();
+    }
+
+    // Signs in and opens the live stream; waits until the service holds it.
+    std::unique_ptr<Session> connected(const QString &email, const QString &password)
+    {
+        auto session = localtest::signIn(service, email, password);
+        if (!session)
+            return nullptr;
+        const QString open = kOpen.arg(session->userId);
+        const int before = service.countLines(open);
+        session->connect();
+        if (!service.waitForLines(open, before + 1))
+            return nullptr;
+        return session;
+    }
+
+    QTemporaryDir dir;
+    ServiceProcess service{dir.path()};
+};
+
+TEST_F(LocalService, SendReadTypingAndDraftReachTheRightSessionsOnce)
+{
+    auto anna = connected(kAnna, kAnnaPassword);
+    auto annaOther = connected(kAnna, kAnnaPassword);
+    auto boris = connected(kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && annaOther && boris);
+
+    const auto sent = anna->send(kAnnaBoris, QStringLiteral("Привет из теста"));
+    ASSERT_TRUE(sent && sent->id && sent->seq > 0);
+    EXPECT_TRUE(sent->out);
+    const QString event = localtest::messageEvent(kAnnaBoris, *sent);
+    // A marker sent after it: once the marker is in, the first message cannot arrive again later.
+    const auto marker = anna->send(kAnnaBoris, QStringLiteral("маркер"));
+    ASSERT_TRUE(marker);
+    for (Session *s : {boris.get(), annaOther.get()}) {
+        ASSERT_TRUE(s->waitFor(localtest::messageEvent(kAnnaBoris, *marker)));
+        EXPECT_EQ(s->count(event), 1);
+    }
+
+    // Boris reads: both of Anna's sessions and Boris's own stream get the read.
+    boris->markRead(kAnnaBoris, 2, marker->seq);
+    const QString read = QStringLiteral("read:%1:u2:%2").arg(kAnnaBoris).arg(marker->seq);
+    EXPECT_TRUE(anna->waitFor(read));
+    EXPECT_TRUE(annaOther->waitFor(read));
+
+    boris->typing(kAnnaBoris);
+    EXPECT_TRUE(anna->waitFor(QStringLiteral("typing:%1:Борис Ковалёв:u2:").arg(kAnnaBoris)));
+
+    // A draft goes to the writer's other sessions only.
+    anna->draft(kAnnaBoris, QStringLiteral("черновик"));
+    const QString draft = QStringLiteral("draft:%1:черновик").arg(kAnnaBoris);
+    EXPECT_TRUE(annaOther->waitFor(draft));
+    const auto after = anna->send(kAnnaBoris, QStringLiteral("после черновика"));
+    ASSERT_TRUE(after && boris->waitFor(localtest::messageEvent(kAnnaBoris, *after)));
+    EXPECT_EQ(boris->count(draft), 0);
+    EXPECT_EQ(anna->count(draft), 0);
+
+    // The per-request lines name method, user and status, never a password or token.
+    EXPECT_GE(service.countLines(QStringLiteral("ChatService/SendMessage user=u1 status=0 OK")), 3);
+    for (const QString &line : service.lines()) {
+        if (!line.contains(QStringLiteral(" user="))) // the banner lists the seeded accounts on purpose
+            continue;
+        EXPECT_FALSE(line.contains(kAnnaPassword) || line.contains(anna->token) || line.contains(boris->token))
+            << line.toStdString();
+    }
+}
+
+TEST_F(LocalService, HistoryPagingReturnsTheLongChatOnceInOrder)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    ASSERT_TRUE(anna);
+    std::vector<model::Message> all;
+    qint64 before = 0;
+    for (int page = 0; page < 100; ++page) {
+        const auto got = anna->history(kLongHistory, before, 300);
+        ASSERT_FALSE(got.messages.empty()) << "page " << page << " before " << before;
+        all.insert(all.begin(), got.messages.begin(), got.messages.end());
+        before = got.messages.front().seq;
+        if (!got.hasMore)
+            break;
+    }
+    ASSERT_EQ(all.size(), 10000u);
+    std::set<QString> ids;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].text.value_or(QString()), QStringLiteral("Сообщение №%1").arg(i + 1));
+        EXPECT_EQ(all[i].seq, qint64(i + 1));
+        ids.insert(all[i].id.value_or(QString()));
+    }
+    EXPECT_EQ(ids.size(), 10000u);
+
+    // Limit 0 takes the default page of 50, the newest last.
+    const auto first = anna->history(kLongHistory);
+    ASSERT_EQ(first.messages.size(), 50u);
+    EXPECT_TRUE(first.hasMore);
+    EXPECT_EQ(first.messages.back().text.value_or(QString()), QStringLiteral("Сообщение №10000"));
+}
+
+TEST_F(LocalService, RestartMidStreamLosesAndDoublesNothing)
+{
+    auto anna = connected(kAnna, kAnnaPassword);
+    auto boris = connected(kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && boris);
+    const auto before = anna->send(kAnnaBoris, QStringLiteral("до перезапуска"));
+    ASSERT_TRUE(before && boris->waitFor(localtest::messageEvent(kAnnaBoris, *before)));
+
+    service.stop();
+    ASSERT_TRUE(service.start({})); // same port, same data folder, no seeding
+    // Both clients come back by themselves with the tokens they hold: the sessions survived.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna->reconnects >= 1 && boris->reconnects >= 1; }, 15000));
+    ASSERT_TRUE(service.waitForLines(kOpen.arg(QStringLiteral("u1")), 2));
+    ASSERT_TRUE(service.waitForLines(kOpen.arg(QStringLiteral("u2")), 2));
+
+    const auto afterRestart = anna->send(kAnnaBoris, QStringLiteral("после перезапуска"));
+    ASSERT_TRUE(afterRestart && boris->waitFor(localtest::messageEvent(kAnnaBoris, *afterRestart)));
+    EXPECT_EQ(boris->count(localtest::messageEvent(kAnnaBoris, *before)), 1);
+    EXPECT_EQ(boris->count(localtest::messageEvent(kAnnaBoris, *afterRestart)), 1);
+    EXPECT_GT(afterRestart->seq, before->seq);
+
+    const auto page = boris->history(kAnnaBoris, 0, 5);
+    ASSERT_GE(page.messages.size(), 2u);
+    EXPECT_EQ(page.messages[page.messages.size() - 2].id, before->id);
+    EXPECT_EQ(page.messages.back().id, afterRestart->id);
+    const auto chats = boris->chats();
+    EXPECT_EQ(chats.size(), 5); // three direct chats minus Anna-Vera, the group, the channel, the long chat
+}
+
+TEST_F(LocalService, BadRequestsGetAClearStatusAndChangeNothing)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    ASSERT_TRUE(anna);
+    const auto raw = localtest::rawClients(service, anna->token);
+    const auto anonymous = localtest::rawClients(service, QString());
+    const auto group = anna->history(QStringLiteral("g4"), 0, 500).messages.size();
+    const auto direct = anna->history(kAnnaBoris, 0, 500).messages.size();
+
+    auto send = [&](std::string chat, std::string text) {
+        wire::SendRequest r;
+        r.set_chat_id(chat);
+        r.set_text(text);
+        return await(raw.chat->sendMessage(r)).code();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<int()> call;
+        int code;
+    };
+    const Case cases[] = {
+        {"send without chat", [&] { return send("", "x"); }, 3},
+        {"send without text", [&] { return send("dm_u1_u2", ""); }, 3},
+        {"send to an unknown chat", [&] { return send("nope", "x"); }, 5},
+        {"send to another user's chat", [&] { return send("dm_u2_u3", "x"); }, 5},
+        {"send 4097 characters", [&] { return send("dm_u1_u2", std::string(4097, 'a')); }, 3},
+        {"send 3 MB", [&] { return send("dm_u1_u2", std::string(3 << 20, 'a')); }, 3},
+        {"history with a negative limit",
+            [&] {
+                wire::HistoryRequest r;
+                r.set_chat_id("dm_u1_u2");
+                r.set_limit(-1);
+                return await(raw.chat->getHistory(r)).code();
+            },
+            3},
+        {"history of another user's chat",
+            [&] {
+                wire::HistoryRequest r;
+                r.set_chat_id("dm_u2_u3");
+                return await(raw.chat->getHistory(r)).code();
+            },
+            5},
+        {"edit someone else's message",
+            [&] {
+                const auto page = anna->history(kAnnaBoris, 0, 500);
+                wire::EditMessageRequest r;
+                r.set_chat_id("dm_u1_u2");
+                r.set_text("x");
+                for (const auto &m : page.messages) {
+                    if (m.senderId == QStringLiteral("u2"))
+                        r.set_message_id(m.id->toStdString());
+                }
+                return await(raw.chat->editMessage(r)).code();
+            },
+            7},
+        {"delete an unknown message",
+            [&] {
+                wire::DeleteMessageRequest r;
+                r.set_chat_id("dm_u1_u2");
+                r.set_message_id("m0");
+                return await(raw.chat->deleteMessage(r)).code();
+            },
+            5},
+        {"react without emoji",
+            [&] {
+                wire::ReactMessageRequest r;
+                r.set_chat_id("dm_u1_u2");
+                r.set_message_id("m1");
+                return await(raw.chat->reactMessage(r)).code();
+            },
+            3},
+        {"forward 101 messages",
+            [&] {
+                wire::ForwardRequest r;
+                r.set_from_chat_id("g4");
+                for (int i = 0; i < 101; ++i)
+                    r.add_message_ids("m" + std::to_string(i + 1));
+                r.add_to_chat_ids("dm_u1_u2");
+                return await(raw.chat->forwardMessages(r)).code();
+            },
+            3},
+        {"forward into another user's chat",
+            [&] {
+                const auto page = anna->history(QStringLiteral("g4"), 0, 1);
+                wire::ForwardRequest r;
+                r.set_from_chat_id("g4");
+                r.add_message_ids(page.messages.at(0).id->toStdString());
+                r.add_to_chat_ids("dm_u1_u2"); // allowed, but the next target is not: nothing is written
+                r.add_to_chat_ids("dm_u2_u3");
+                return await(raw.chat->forwardMessages(r)).code();
+            },
+            5},
+        {"direct chat with an unknown user",
+            [&] {
+                wire::CreateChatRequest r;
+                r.set_user_id("u999");
+                return await(raw.chat->createChat(r)).code();
+            },
+            5},
+        {"group of 101 members",
+            [&] {
+                wire::CreateGroupRequest r;
+                r.set_name("Большая");
+                for (int i = 0; i < 101; ++i)
+                    r.add_member_ids("u2");
+                return await(raw.chat->createGroup(r)).code();
+            },
+            3},
+        {"read with a negative sequence",
+            [&] {
+                wire::MarkReadRequest r;
+                r.set_chat_id("dm_u1_u2");
+                r.set_up_to_seq(-5);
+                return await(raw.chat->markRead(r)).code();
+            },
+            3},
+        {"chats without a token", [&] { return await(anonymous.chat->getChats(wire::Empty())).code(); }, 16},
+        {"login with a wrong password",
+            [&] {
+                wire::LoginRequest r;
+                r.set_email("anna@zelmor.local");
+                r.set_password("wrong-password");
+                return await(anonymous.auth->login(r)).code();
+            },
+            16},
+        {"register with a short password",
+            [&] {
+                wire::RegisterRequest r;
+                r.set_name("Дмитрий");
+                r.set_email("dima@zelmor.local");
+                r.set_password("short");
+                r.set_accepted_terms(true);
+                return await(anonymous.auth->register_(r)).code();
+            },
+            3},
+        {"settings nested 100 deep",
+            [&] {
+                wire::UpdateSettingsRequest r;
+                r.set_settings_json(std::string(100, '[') + std::string(100, ']'));
+                return await(raw.auth->updateSettings(r)).code();
+            },
+            3},
+        {"e-mail code for an unknown challenge",
+            [&] {
+                wire::VerifyEmailRequest r;
+                r.set_pending_token("unknown|123456");
+                r.set_code("123456");
+                return await(anonymous.auth->verifyEmail(r)).code();
+            },
+            16},
+        {"unimplemented method", [&] { return await(raw.chat->listInviteLinks(wire::ChatIdRequest())).code(); }, 12},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.call(), c.code) << c.name;
+
+    EXPECT_EQ(anna->history(QStringLiteral("g4"), 0, 500).messages.size(), group);
+    EXPECT_EQ(anna->history(kAnnaBoris, 0, 500).messages.size(), direct);
+    EXPECT_TRUE(await(raw.auth->me(wire::MeRequest())).ok()); // still serving
+    EXPECT_TRUE(service.running());
+}
+
+TEST_F(LocalService, SlowModeAndWriteBanRefuseWithTheirCodesAndTexts)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    auto boris = localtest::signIn(service, kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && boris);
+    const auto annaRaw = localtest::rawClients(service, anna->token);
+    const auto borisRaw = localtest::rawClients(service, boris->token);
+
+    wire::CreateGroupRequest create;
+    create.set_name("Медленный чат");
+    create.add_member_ids("u2");
+    const auto group = await(annaRaw.chat->createGroup(create));
+    ASSERT_TRUE(group.ok());
+    const QString chatId = QString::fromStdString(group.value.chat().id());
+    wire::SetChatSettingsRequest settings;
+    settings.set_chat_id(chatId.toStdString());
+    settings.set_slowmode_seconds(30);
+    ASSERT_TRUE(await(annaRaw.chat->setChatSettings(settings)).ok());
+
+    ASSERT_TRUE(boris->send(chatId, QStringLiteral("первое")));
+    EXPECT_FALSE(boris->send(chatId, QStringLiteral("второе")));
+    EXPECT_EQ(boris->slowmodeSeconds, 30);
+    wire::SendRequest again;
+    again.set_chat_id(chatId.toStdString());
+    again.set_text("третье");
+    const auto slow = await(borisRaw.chat->sendMessage(again));
+    EXPECT_EQ(slow.code(), 8);
+    EXPECT_EQ(slow.status.error_message(), "slowmode:30");
+    EXPECT_TRUE(anna->send(chatId, QStringLiteral("владельцу можно"))); // admins are exempt
+
+    service.command(QStringLiteral("write-ban boris@zelmor.local 60"));
+    ASSERT_TRUE(service.waitForLines(QStringLiteral("write-ban: boris@zelmor.local may not write"), 1));
+    EXPECT_FALSE(boris->send(kAnnaBoris, QStringLiteral("нельзя")));
+    EXPECT_EQ(boris->writeBans, 1);
+    again.set_chat_id(kAnnaBoris.toStdString());
+    const auto banned = await(borisRaw.chat->sendMessage(again));
+    EXPECT_EQ(banned.code(), 7);
+    EXPECT_EQ(banned.status.error_message(), "писать пока нельзя");
+}
+
+TEST_F(LocalService, UnreadableStateIsRefusedAndKept)
+{
+    service.stop();
+    const QString path = dir.path() + QStringLiteral("/state.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"version\":1,\"accounts\":[");
+    file.close();
+    EXPECT_FALSE(service.start({}));
+    EXPECT_EQ(service.exitCode(), 1);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\"version\":1,\"accounts\":["));
+    EXPECT_TRUE(service.start({QStringLiteral("--reset")})); // starts empty on request
+}
+
+} // namespace
+
+namespace {
+
+std::string pendingId(const std::string &pendingToken)
+{
+    return pendingToken.substr(0, pendingToken.find('|'));
+}
+
+std::string testCode(const std::string &pendingToken)
+{
+    const auto bar = pendingToken.find('|');
+    return bar == std::string::npos ? std::string() : pendingToken.substr(bar + 1);
+}
+
+TEST_F(LocalService, EveryWayInEndsInAWorkingSession)
+{
+    const auto anonymous = localtest::rawClients(service, QString());
+    auto works = [&](const std::string &token) {
+        return !token.empty() && await(localtest::rawClients(service, QString::fromStdString(token)).auth->me({})).ok();
+    };
+
+    // Registration: the e-mail code comes back as the test code and is printed on the console.
+    wire::RegisterRequest reg;
+    reg.set_name("Дмитрий Орлов");
+    reg.set_email("Dima@Zelmor.local");
+    reg.set_password("dima-local-4");
+    reg.set_accepted_terms(true);
+    const auto registered = await(anonymous.auth->register_(reg));
+    ASSERT_TRUE(registered.ok());
+    EXPECT_TRUE(registered.value.email_verification_required());
+    const std::string code = testCode(registered.value.pending_token());
+    ASSERT_EQ(code.size(), 6u);
+    EXPECT_EQ(
+        service.countLines(QStringLiteral("e-mail code for dima@zelmor.local: ") + QString::fromStdString(code)), 1);
+    EXPECT_EQ(await(anonymous.auth->register_(reg)).code(), 6); // the e-mail is taken
+    wire::VerifyEmailRequest verify;
+    verify.set_pending_token(pendingId(registered.value.pending_token()));
+    verify.set_code(code == "000000" ? "111111" : "000000");
+    EXPECT_EQ(await(anonymous.auth->verifyEmail(verify)).code(), 16);
+    verify.set_code(code);
+    const auto verified = await(anonymous.auth->verifyEmail(verify));
+    ASSERT_TRUE(verified.ok());
+    EXPECT_TRUE(works(verified.value.token()));
+    EXPECT_EQ(await(anonymous.auth->verifyEmail(verify)).code(), 16); // a code works once
+
+    // TOTP: the password answers a challenge, the current code signs in.
+    wire::LoginRequest login;
+    login.set_email("vera@zelmor.local");
+    login.set_password("vera-local-3");
+    const auto challenged = await(anonymous.auth->login(login));
+    ASSERT_TRUE(challenged.ok());
+    EXPECT_TRUE(challenged.value.totp_required());
+    EXPECT_TRUE(challenged.value.token().empty());
+    wire::VerifyTotpRequest totp;
+    totp.set_pending_token(challenged.value.pending_token());
+    totp.set_code(
+        localservice::secrets::totpCode("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP", QDateTime::currentSecsSinceEpoch()));
+    const auto second = await(anonymous.auth->verifyTotp(totp));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.value.user().id(), "u3");
+    EXPECT_TRUE(works(second.value.token()));
+
+    // QR: pending until the console confirms it, then one sign-in.
+    const auto qr = await(anonymous.auth->generateQrLogin({}));
+    ASSERT_TRUE(qr.ok());
+    wire::PollQrLoginRequest poll;
+    poll.set_qr_token(qr.value.qr_token());
+    EXPECT_EQ(await(anonymous.auth->pollQrLogin(poll)).value.status(), "PENDING");
+    service.command(QStringLiteral("qr boris@zelmor.local"));
+    ASSERT_TRUE(service.waitForLines(QStringLiteral("qr: confirmed for boris@zelmor.local"), 1));
+    const auto confirmed = await(anonymous.auth->pollQrLogin(poll));
+    EXPECT_EQ(confirmed.value.status(), "CONFIRMED");
+    EXPECT_TRUE(works(confirmed.value.auth().token()));
+    EXPECT_EQ(await(anonymous.auth->pollQrLogin(poll)).code(), 5);
+
+    // Password reset: the new password signs in and ends the sessions held before.
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    ASSERT_TRUE(anna);
+    wire::RequestPasswordResetRequest reset;
+    reset.set_email("anna@zelmor.local");
+    const auto requested = await(anonymous.auth->requestPasswordReset(reset));
+    ASSERT_TRUE(requested.ok());
+    wire::ConfirmPasswordResetRequest confirm;
+    confirm.set_pending_token(pendingId(requested.value.pending_token()));
+    confirm.set_code(testCode(requested.value.pending_token()));
+    confirm.set_new_password("anna-new-password");
+    const auto reissued = await(anonymous.auth->confirmPasswordReset(confirm));
+    ASSERT_TRUE(reissued.ok());
+    EXPECT_TRUE(works(reissued.value.token()));
+    EXPECT_FALSE(works(anna->token.toStdString()));
+    EXPECT_FALSE(localtest::signIn(service, kAnna, kAnnaPassword));
+    EXPECT_TRUE(localtest::signIn(service, kAnna, QStringLiteral("anna-new-password")));
+}
+
+} // namespace
