@@ -40,12 +40,15 @@ Clock &Clock::system()
     return *clock;
 }
 
-ManualClock::ManualClock(qint64 startMs) : m_now(startMs) {}
+ManualClock::ManualClock(qint64 startMs)
+    : m_now(startMs)
+{ }
 
 TimerHandle ManualClock::after(qint64 ms, QObject *context, std::function<void()> fn)
 {
     auto alive = std::make_shared<bool>(true);
-    m_entries.push_back({m_now + std::max<qint64>(ms, 0), m_order++, alive, context, context != nullptr, std::move(fn)});
+    m_entries.push_back(
+        {m_now + std::max<qint64>(ms, 0), m_order++, alive, context, context != nullptr, std::move(fn)});
     return TimerHandle(alive);
 }
 
@@ -56,8 +59,9 @@ void ManualClock::advance(qint64 ms)
         // Calls scheduled by a running call are seen in the same advance when they fall due.
         auto next = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->due <= target && (next == m_entries.end() || it->due < next->due
-                                         || (it->due == next->due && it->order < next->order)))
+            if (it->due <= target
+                && (next == m_entries.end() || it->due < next->due
+                    || (it->due == next->due && it->order < next->order)))
                 next = it;
         }
         if (next == m_entries.end())
@@ -73,13 +77,15 @@ void ManualClock::advance(qint64 ms)
     m_now = target;
 }
 
-void ManualClock::setNow(qint64 ms) { m_now = ms; }
+void ManualClock::setNow(qint64 ms)
+{
+    m_now = ms;
+}
 
 int ManualClock::pending() const
 {
-    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) {
-        return *e.alive && (!e.hadContext || e.context);
-    }));
+    return int(std::count_if(
+        m_entries.begin(), m_entries.end(), [](const Entry &e) { return *e.alive && (!e.hadContext || e.context); }));
 }
 
 qint64 ManualClock::nextDueIn() const

@@ -15,7 +15,9 @@ class TimerHandle
 {
 public:
     TimerHandle() = default;
-    explicit TimerHandle(std::shared_ptr<bool> alive) : m_alive(std::move(alive)) {}
+    explicit TimerHandle(std::shared_ptr<bool> alive)
+        : m_alive(std::move(alive))
+    { }
     void cancel()
     {
         if (m_alive)
