@@ -35,7 +35,7 @@ def cmake_calls(text, name):
 
 
 def read_layers():
-    """Returns (folder -> target, target -> set of linked layer targets, target -> rank)."""
+    """Returns (folder -> target, target -> the layer targets it links, target -> rank in the order)."""
     top = (ROOT / "CMakeLists.txt").read_text()
     order = []
     for args in cmake_calls(top, "talvik_add_layer"):
@@ -55,12 +55,11 @@ def read_layers():
             rank[args[0]] = i
         for args in cmake_calls(text, "target_link_libraries"):
             links.setdefault(args[0], set()).update(a for a in args[1:] if a not in ("PUBLIC", "PRIVATE", "INTERFACE"))
-    folders_of = {t: f for f, t in folders.items()}
     links = {t: {d for d in links.get(t, ()) if d in rank} for t in rank}
     # The generated messages belong to the wire layer.
     if "gen" in rank:
         rank["talvik_proto"] = rank["gen"]
-    return folders, folders_of, links, rank
+    return folders, links, rank
 
 
 def layer_of_src(path, folders):
@@ -112,7 +111,7 @@ def resolve(inc, path):
 
 
 def main():
-    folders, folders_of, links, rank = read_layers()
+    folders, links, rank = read_layers()
     errors, edges, test_edges = [], {}, 0
     for dep_from, deps in links.items():
         for dep in deps:
