@@ -62,6 +62,19 @@ def read_layers():
     return folders, links, rank
 
 
+def cmake_errors():
+    """A library under src/ must declare its own include root and must not expose the whole of src/."""
+    errors = []
+    for cml in sorted(SRC.rglob("CMakeLists.txt")):
+        text = re.sub(r"#[^\n]*", "", cml.read_text())
+        rel = cml.parent.relative_to(ROOT)
+        if re.search(r"\$\{CMAKE_SOURCE_DIR\}/src\s*[)\s]", text):
+            errors.append(f"{rel}: puts the whole of src/ on an include path; use talvik_layer_includes")
+        if re.search(r"\b(?:qt_)?add_library\s*\(", text) and "talvik_layer_includes" not in text:
+            errors.append(f"{rel}: its library has no talvik_layer_includes(<target> <folder>)")
+    return errors
+
+
 def layer_of_src(path, folders):
     rel = path.relative_to(SRC).parent.as_posix()
     while rel not in folders:
@@ -112,7 +125,7 @@ def resolve(inc, path):
 
 def main():
     folders, links, rank = read_layers()
-    errors, edges, test_edges = [], {}, 0
+    errors, edges, test_edges = cmake_errors(), {}, 0
     for dep_from, deps in links.items():
         for dep in deps:
             if rank[dep] >= rank[dep_from]:
