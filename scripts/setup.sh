@@ -14,7 +14,7 @@ PKGS=(
   libmpv-dev libmd4c-dev libmd4c-html0-dev libqrencode-dev librlottie-dev nlohmann-json3-dev
   libgl1-mesa-dri xvfb xauth x11-apps imagemagick ffmpeg
   fonts-dejavu-core fonts-noto-color-emoji fonts-inter
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev python3
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test (then the fuzzers and benchmarks briefly).
+# Installs what is needed, checks the layers, builds everything and runs every test, then the library tests
+# under the sanitizers (then the fuzzers and benchmarks briefly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/format.sh --check
+./scripts/check-layers.py
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
+./scripts/sanitize.sh
 ./scripts/fuzz.sh
 ./scripts/bench.sh --smoke

@@ -6,7 +6,7 @@
 #include "models/ChatMember.h"
 #include "models/InviteLink.h"
 #include "models/InvitePreview.h"
-#include "services/Result.h"
+#include "services/result/Result.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -16,8 +16,8 @@
 #include "models/SuggestionPost.h"
 #include "models/UserResult.h"
 #include "models/VoiceData.h"
-#include "services/Result.h"
 #include "services/ServiceResults.h"
+#include "services/result/Result.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -4,9 +4,9 @@
 // the table in FailureStyle.cpp names every operation's style, and the adapters below turn a Result
 // into the shape the operation's callers get (a value or ServiceError, nothing, an empty list, a bool,
 // a status word, a ServiceRefused). A session that went away gives nothing and logs nothing.
-#include "services/Result.h"
 #include "services/ServiceErrors.h"
 #include "services/ServiceResults.h"
+#include "services/result/Result.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -11,7 +11,7 @@
 #include "models/GuildSnapshot.h"
 #include "models/InviteLink.h"
 #include "models/VoiceJoin.h"
-#include "services/Result.h"
+#include "services/result/Result.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -14,7 +14,7 @@ namespace services {
 LiveStream::LiveStream(gen::ChatServiceClient &chat, TokenProvider tokenProvider, QString clientId,
     LivePipeline &pipeline, util::Clock &clock)
     : LiveStream([stub = &chat]() -> gen::ChatServiceClient & { return *stub; }, std::move(tokenProvider),
-          std::move(clientId), pipeline, clock)
+        std::move(clientId), pipeline, clock)
 { }
 
 LiveStream::LiveStream(std::function<gen::ChatServiceClient &()> chat, TokenProvider tokenProvider, QString clientId,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gen/Reply.h"
-#include "services/Result.h"
 #include "services/ServiceErrors.h"
+#include "services/result/Result.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "services/ServiceCore.h"
 
-#include "services/Result.h"
+#include "services/result/Result.h"
 
 Q_LOGGING_CATEGORY(lcTalvikService, "app.services.talvik")
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/Result.h"
+#include "services/result/Result.h"
 #include "state/CallSignals.h"
 #include "state/ChatLabels.h"
 #include "state/ChatListState.h"

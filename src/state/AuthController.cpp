@@ -1,6 +1,5 @@
 #include "state/AuthController.h"
 
-#include "gen/CallOptions.h"
 #include "l10n/L10n.h"
 #include "services/AuthInterceptor.h"
 #include "services/account/AccountClient.h"
@@ -123,13 +122,10 @@ std::pair<QString, std::optional<QString>> AuthController::splitPendingToken(con
     return {pieces.value(0), std::nullopt};
 }
 
-QCoro::Task<gen::CallOptions> AuthController::captchaOptions()
+QCoro::Task<QString> AuthController::captchaToken()
 {
-    gen::CallOptions options;
     const auto captcha = co_await services::captchaToken();
-    if (captcha && !captcha->isEmpty())
-        options.set("x-recaptcha-token", captcha->toStdString());
-    co_return options;
+    co_return captcha.value_or(QString());
 }
 
 QCoro::Task<VoidResult> AuthController::applyMe()
@@ -366,8 +362,8 @@ QCoro::Task<void> AuthController::login(QString email, QString password)
     m_error.reset();
     m_pendingPassword = password;
     notify();
-    auto options = co_await captchaOptions();
-    auto result = co_await m_client->login(email, password, std::move(options));
+    const QString captcha = co_await captchaToken();
+    auto result = co_await m_client->login(email, password, captcha);
     if (!self || m_epoch != epoch)
         co_return;
     if (result.ok()) {
@@ -410,8 +406,8 @@ QCoro::Task<void> AuthController::registerAccount(
     m_pendingAvatar = avatarBytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(avatarBytes);
     m_pendingAvatarExt = avatarExt.isEmpty() ? QStringLiteral("jpg") : avatarExt;
     notify();
-    auto options = co_await captchaOptions();
-    auto result = co_await m_client->registerAccount(name, email, password, username, std::move(options));
+    const QString captcha = co_await captchaToken();
+    auto result = co_await m_client->registerAccount(name, email, password, username, captcha);
     if (!self || m_epoch != epoch)
         co_return;
     if (result.ok()) {
@@ -535,10 +531,10 @@ QCoro::Task<void> AuthController::resendEmailCode()
     m_busy = true;
     m_error.reset();
     notify();
-    auto options = co_await captchaOptions();
+    const QString captcha = co_await captchaToken();
     if (!self || !m_emailChallengeId)
         co_return;
-    auto result = co_await m_client->resendEmailCode(*m_emailChallengeId, std::move(options));
+    auto result = co_await m_client->resendEmailCode(*m_emailChallengeId, captcha);
     if (!self || m_epoch != epoch)
         co_return;
     if (result.ok()) {

@@ -2,9 +2,9 @@
 
 #include "models/AuthUser.h"
 #include "models/SessionInfo.h"
-#include "services/Result.h"
 #include "services/AuthInterceptor.h"
 #include "services/account/AccountRecords.h"
+#include "services/result/Result.h"
 #include "state/AccountFailures.h"
 #include "util/Clock.h"
 #include "util/DeskCase.h"
@@ -31,9 +31,6 @@
 
 namespace grpc {
 class ChannelInterface;
-}
-namespace gen {
-struct CallOptions;
 }
 namespace services {
 class AccountClient;
@@ -228,7 +225,7 @@ private:
     void toast(const QString &text);
     QString lookUp(const QString &text) const;
     model::AuthUser placeholderUser(const QString &name, const QString &email) const;
-    QCoro::Task<gen::CallOptions> captchaOptions();
+    QCoro::Task<QString> captchaToken();
     // Loads the profile; the session is signed in on success.
     QCoro::Task<services::VoidResult> applyMe();
     struct BoundMe;

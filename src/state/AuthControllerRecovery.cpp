@@ -16,8 +16,8 @@ QCoro::Task<bool> AuthController::requestPasswordReset(QString email)
     m_error.reset();
     m_resetCodeSpent = false;
     notify();
-    auto options = co_await captchaOptions();
-    auto result = co_await m_client->requestPasswordReset(email, std::move(options));
+    const QString captcha = co_await captchaToken();
+    auto result = co_await m_client->requestPasswordReset(email, captcha);
     if (!self || m_epoch != epoch)
         co_return false;
     if (result.ok()) {

@@ -7,7 +7,7 @@
 #include "models/Message.h"
 #include "models/ReplyQuote.h"
 #include "models/UserResult.h"
-#include "services/Result.h"
+#include "services/result/Result.h"
 
 #include <QString>
 

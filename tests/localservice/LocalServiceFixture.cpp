@@ -1,4 +1,4 @@
-#include "localservice/LocalServiceFixture.h"
+#include "LocalServiceFixture.h"
 
 #include "services/AuthInterceptor.h"
 #include "services/GrpcChannel.h"
@@ -189,7 +189,9 @@ namespace {
 class EventRecorder final : public services::LiveEventSink
 {
 public:
-    explicit EventRecorder(Session *session) : m_s(session) {}
+    explicit EventRecorder(Session *session)
+        : m_s(session)
+    { }
     void onEvent(const services::LiveEvent &event) override
     {
         std::visit([this](const auto &e) { take(e); }, event);
@@ -212,7 +214,7 @@ private:
     void take(const services::ReconnectedEvent &) { ++m_s->reconnects; }
     void take(const services::SlowModeEvent &e) { m_s->slowmodeSeconds = e.seconds; }
     void take(const services::WriteBannedEvent &) { ++m_s->writeBans; }
-    template <typename Other> void take(const Other &) {}
+    template <typename Other> void take(const Other &) { }
 
     Session *m_s;
 };

@@ -1,5 +1,5 @@
 // The app's server layer against the local service running as a separate process over TLS.
-#include "localservice/LocalServiceFixture.h"
+#include "LocalServiceFixture.h"
 #include "localservice/Secrets.h"
 
 #include "services/storage/DeviceInstall.h"

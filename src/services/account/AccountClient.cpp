@@ -70,6 +70,18 @@ QList<util::DeskCase> cases(const google::protobuf::RepeatedPtrField<wire::Staff
 
 } // namespace
 
+namespace {
+
+gen::CallOptions captchaOptions(const QString &token)
+{
+    gen::CallOptions options;
+    if (!token.isEmpty())
+        options.set("x-recaptcha-token", token.toStdString());
+    return options;
+}
+
+} // namespace
+
 AccountClient::AccountClient(std::function<QString()> tokenProvider, std::shared_ptr<grpc::ChannelInterface> channel,
     std::shared_ptr<const PermanentBan> ban)
     : m_client(buildAuthClient(std::move(tokenProvider), std::move(channel), std::move(ban)))
@@ -85,17 +97,17 @@ QCoro::Task<Result<model::AuthUser>> AccountClient::me()
         std::move(reply), [](const wire::AuthResponse &r) { return toAuthUser(r.user()); });
 }
 
-QCoro::Task<Result<SignInAnswer>> AccountClient::login(QString email, QString password, gen::CallOptions options)
+QCoro::Task<Result<SignInAnswer>> AccountClient::login(QString email, QString password, QString captchaToken)
 {
     wire::LoginRequest request;
     request.set_email(s(email));
     request.set_password(s(password));
-    auto reply = co_await m_client->login(std::move(request), std::move(options));
+    auto reply = co_await m_client->login(std::move(request), captchaOptions(captchaToken));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
 QCoro::Task<Result<SignInAnswer>> AccountClient::registerAccount(
-    QString name, QString email, QString password, QString username, gen::CallOptions options)
+    QString name, QString email, QString password, QString username, QString captchaToken)
 {
     wire::RegisterRequest request;
     request.set_name(s(name));
@@ -103,7 +115,7 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::registerAccount(
     request.set_password(s(password));
     request.set_username(s(username));
     request.set_accepted_terms(true);
-    auto reply = co_await m_client->register_(std::move(request), std::move(options));
+    auto reply = co_await m_client->register_(std::move(request), captchaOptions(captchaToken));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
@@ -125,11 +137,11 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::verifyTotp(QString pendingToken
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
-QCoro::Task<Result<SignInAnswer>> AccountClient::resendEmailCode(QString pendingToken, gen::CallOptions options)
+QCoro::Task<Result<SignInAnswer>> AccountClient::resendEmailCode(QString pendingToken, QString captchaToken)
 {
     wire::ResendEmailCodeRequest request;
     request.set_pending_token(s(pendingToken));
-    auto reply = co_await m_client->resendEmailCode(std::move(request), std::move(options));
+    auto reply = co_await m_client->resendEmailCode(std::move(request), captchaOptions(captchaToken));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
@@ -140,11 +152,11 @@ QCoro::Task<VoidResult> AccountClient::logout()
     co_return done(std::move(reply));
 }
 
-QCoro::Task<Result<QString>> AccountClient::requestPasswordReset(QString email, gen::CallOptions options)
+QCoro::Task<Result<QString>> AccountClient::requestPasswordReset(QString email, QString captchaToken)
 {
     wire::RequestPasswordResetRequest request;
     request.set_email(s(email));
-    auto reply = co_await m_client->requestPasswordReset(std::move(request), std::move(options));
+    auto reply = co_await m_client->requestPasswordReset(std::move(request), captchaOptions(captchaToken));
     co_return mapped<QString>(std::move(reply),
         [](const wire::RequestPasswordResetResponse &r) { return QString::fromStdString(r.pending_token()); });
 }

@@ -3,8 +3,8 @@
 #include "gen/CallOptions.h"
 #include "models/AuthUser.h"
 #include "models/SessionInfo.h"
-#include "services/Result.h"
 #include "services/account/AccountRecords.h"
+#include "services/result/Result.h"
 #include "util/DeskCase.h"
 #include "util/MyReport.h"
 #include "util/StaffActView.h"
@@ -47,17 +47,17 @@ public:
     AccountClient(const AccountClient &) = delete;
     AccountClient &operator=(const AccountClient &) = delete;
 
-    // Sign-in.
+    // Sign-in. A non-empty captcha token goes with the request as its captcha header.
     QCoro::Task<Result<model::AuthUser>> me();
-    QCoro::Task<Result<SignInAnswer>> login(QString email, QString password, gen::CallOptions options = {});
+    QCoro::Task<Result<SignInAnswer>> login(QString email, QString password, QString captchaToken = {});
     QCoro::Task<Result<SignInAnswer>> registerAccount(
-        QString name, QString email, QString password, QString username, gen::CallOptions options = {});
+        QString name, QString email, QString password, QString username, QString captchaToken = {});
     QCoro::Task<Result<SignInAnswer>> verifyEmail(QString pendingToken, QString code);
     QCoro::Task<Result<SignInAnswer>> verifyTotp(QString pendingToken, QString code);
-    QCoro::Task<Result<SignInAnswer>> resendEmailCode(QString pendingToken, gen::CallOptions options = {});
+    QCoro::Task<Result<SignInAnswer>> resendEmailCode(QString pendingToken, QString captchaToken = {});
     QCoro::Task<VoidResult> logout();
     // The pending token of the reset challenge.
-    QCoro::Task<Result<QString>> requestPasswordReset(QString email, gen::CallOptions options = {});
+    QCoro::Task<Result<QString>> requestPasswordReset(QString email, QString captchaToken = {});
     QCoro::Task<Result<SignInAnswer>> confirmPasswordReset(QString pendingToken, QString code, QString newPassword);
     // The token the QR code encodes.
     QCoro::Task<Result<QString>> generateQrLogin();

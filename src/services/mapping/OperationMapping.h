@@ -14,7 +14,7 @@
 #include "models/SuggestionPost.h"
 #include "models/UserResult.h"
 #include "models/VoiceJoin.h"
-#include "services/ServiceResults.h"
+#include "services/mapping/ServiceResults.h"
 
 #include <QList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "services/Result.h"
 #include "services/media/MediaHost.h"
 #include "services/media/MediaImage.h"
 #include "services/media/MediaStore.h"
+#include "services/result/Result.h"
 
 #include <QFuture>
 #include <QHash>

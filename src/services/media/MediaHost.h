@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/MediaFile.h"
-#include "services/Result.h"
 #include "services/http/HttpsEndpoint.h"
+#include "services/result/Result.h"
 
 #include <QByteArray>
 #include <QString>

@@ -78,10 +78,7 @@ TEST_F(AccountClientTest, SignInAnswersKeepWhetherAnAccountCame)
 
 TEST_F(AccountClientTest, CaptchaOptionsTravelWithTheSessionMetadata)
 {
-    gen::CallOptions options;
-    options.set("x-recaptcha-token", "captcha");
-    options.set("x-talvik-platform", "Other"); // the interceptor's value wins
-    wait(client.login(QStringLiteral("v@example.com"), QStringLiteral("pw"), options));
+    wait(client.login(QStringLiteral("v@example.com"), QStringLiteral("pw"), QStringLiteral("captcha")));
     const auto call = service.callsTo(path("Login")).at(0);
     EXPECT_EQ(call.header("x-recaptcha-token"), "captcha");
     EXPECT_EQ(call.header("x-talvik-platform"), "Windows");

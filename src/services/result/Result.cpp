@@ -1,4 +1,4 @@
-#include "services/Result.h"
+#include "services/result/Result.h"
 
 namespace services {
 

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Lists the include edges between layers and fails on one that goes against the layer order.
+
+The layers and what each may use come from the CMake files: the order of talvik_add_layer() in the top
+CMakeLists.txt, each layer's talvik_layer_includes(<target> <folder>) and its target_link_libraries().
+A source of src/ may include its own layer and the layers its target links directly. Tests, benchmarks
+and fuzz targets of a layer may include that layer, everything below it and the test helpers of those
+layers. Includes are resolved the way the compiler does (the including file's folder first), so a
+relative "../x.h" or "storage/x.h" counts as an edge to the layer it reaches.
+"""
+import re
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+SRC = ROOT / "src"
+
+# Folders outside src/ that hold several layers' tests or helpers of a layer of their own.
+HOME_OVERRIDES = {
+    "bench/util": ["util", "l10n", "theme"],  # one benchmark of the pure helpers
+    "tests/support": ["testsupport"],  # the gRPC test service, over gen
+    # The server layer's fuzzers, beside the readers of the tags and transcription targets.
+    "fuzz/services": ["services", "services_tags", "services_transcription"],
+    # Header-only fake of the server core for the server client's tests.
+    "tests/support/FakeServiceCore.h": ["services", "testsupport"],
+}
+TEST_LAYERS = {"testsupport": ["gen"]}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+GENERATED = re.compile(r"(\.pb\.h|_methods\.inc)$")
+
+
+def cmake_calls(text, name):
+    text = re.sub(r"#[^\n]*", "", text)
+    for m in re.finditer(r"\b" + name + r"\s*\(([^)]*)\)", text):
+        yield m.group(1).split()
+
+
+def read_layers():
+    """Returns (folder -> target, target -> the layer targets it links, target -> rank in the order)."""
+    top = (ROOT / "CMakeLists.txt").read_text()
+    order = []
+    for args in cmake_calls(top, "talvik_add_layer"):
+        if args[0].startswith("src/") and args[0] not in order:
+            order.append(args[0])
+    folders, links, rank = {}, {}, {}
+    for i, rel in enumerate(order):
+        cml = ROOT / rel / "CMakeLists.txt"
+        if not cml.exists():
+            continue
+        text = cml.read_text()
+        declared = [a for a in cmake_calls(text, "talvik_layer_includes") if "BASE" not in a]
+        # An executable (the runner) has no headers of its own: its folder is its layer.
+        declared += [[a[0], rel[4:]] for a in cmake_calls(text, "(?:qt_)?add_executable")]
+        for args in declared:
+            folders[args[1]] = args[0]
+            rank[args[0]] = i
+        for args in cmake_calls(text, "target_link_libraries"):
+            links.setdefault(args[0], set()).update(a for a in args[1:] if a not in ("PUBLIC", "PRIVATE", "INTERFACE"))
+    links = {t: {d for d in links.get(t, ()) if d in rank} for t in rank}
+    # The generated messages belong to the wire layer.
+    if "gen" in rank:
+        rank["talvik_proto"] = rank["gen"]
+    return folders, links, rank
+
+
+def cmake_errors():
+    """A library under src/ must declare its own include root and must not expose the whole of src/."""
+    errors = []
+    for cml in sorted(SRC.rglob("CMakeLists.txt")):
+        text = re.sub(r"#[^\n]*", "", cml.read_text())
+        rel = cml.parent.relative_to(ROOT)
+        if re.search(r"\$\{CMAKE_SOURCE_DIR\}/src\s*[)\s]", text):
+            errors.append(f"{rel}: puts the whole of src/ on an include path; use talvik_layer_includes")
+        if re.search(r"\b(?:qt_)?add_library\s*\(", text) and "talvik_layer_includes" not in text:
+            errors.append(f"{rel}: its library has no talvik_layer_includes(<target> <folder>)")
+    return errors
+
+
+def layer_of_src(path, folders):
+    rel = path.relative_to(SRC).parent.as_posix()
+    while rel not in folders:
+        if "/" not in rel:
+            return None
+        rel = rel.rsplit("/", 1)[0]
+    return folders[rel]
+
+
+def closure(targets, links):
+    seen, todo = set(), list(targets)
+    while todo:
+        t = todo.pop()
+        if t not in seen:
+            seen.add(t)
+            todo.extend(links.get(t, ()))
+            todo.extend(TEST_LAYERS.get(t, ()))
+    return seen
+
+
+def home_of(path, folders):
+    """The layers a file outside src/ belongs to (its tests' layer), or None."""
+    rel = path.relative_to(ROOT).as_posix()
+    for key in sorted(HOME_OVERRIDES, key=len, reverse=True):
+        if rel == key or rel.startswith(key + "/"):
+            return HOME_OVERRIDES[key]
+    parts = path.relative_to(ROOT).parent.parts[1:]
+    while parts:
+        folder = "/".join(parts)
+        if folder in folders:
+            return [folders[folder]]
+        if folder in folders.values():  # bench/storage names the target
+            return [folder]
+        parts = parts[:-1]
+    return None
+
+
+def resolve(inc, path):
+    here = (path.parent / inc).resolve()
+    if here.is_file():
+        return here, "relative"
+    for base in (SRC, ROOT / "tests"):
+        p = base / inc
+        if p.is_file():
+            return p.resolve(), ""
+    return None, ""
+
+
+def main():
+    folders, links, rank = read_layers()
+    errors, edges, test_edges = cmake_errors(), {}, 0
+    for dep_from, deps in links.items():
+        for dep in deps:
+            if rank[dep] >= rank[dep_from]:
+                errors.append(f"CMake: {dep_from} links {dep}, which is not below it")
+
+    files = [p for d in ("src", "tests", "bench", "fuzz") for p in (ROOT / d).rglob("*") if p.suffix in (".h", ".cpp")]
+    for path in sorted(files):
+        in_src = SRC in path.parents
+        if in_src:
+            own = layer_of_src(path, folders)
+            if own is None:
+                errors.append(f"{path.relative_to(ROOT)}: no layer declares its folder (talvik_layer_includes)")
+                continue
+            owners, allowed = [own], {own} | links.get(own, set())
+        else:
+            owners = home_of(path, folders)
+            if owners is None:
+                continue
+            # The test service and the wait helpers serve every layer's tests.
+            allowed = closure(owners, links) | {"testsupport"}
+        for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            inc = m.group(1)
+            target, how = resolve(inc, path)
+            if target is None:
+                if GENERATED.search(inc):
+                    to = "gen"
+                else:
+                    continue
+            elif SRC in target.parents:
+                to = layer_of_src(target, folders)
+            elif (ROOT / "tests") in target.parents:
+                homes = home_of(target, folders) or []
+                if set(homes) & set(owners):
+                    continue
+                to = homes[0] if homes else None
+                if to is None:
+                    continue
+                # A test helper of a lower layer is fine; one of a higher or unrelated layer is not.
+                if to in allowed:
+                    continue
+            else:
+                continue
+            if to is None or to in owners:
+                continue
+            key = (owners[0], to)
+            if in_src:
+                edges[key] = edges.get(key, 0) + 1
+            else:
+                test_edges += 1
+            if to not in allowed:
+                note = f" ({how})" if how else ""
+                errors.append(f'{path.relative_to(ROOT)}:{n}: {owners[0]} includes "{inc}" of {to}{note}')
+
+    print("include edges between layers in src/ (from -> to: includes):")
+    for (a, b), count in sorted(edges.items(), key=lambda e: (rank.get(e[0][0], 99), e[0])):
+        print(f"  {a} -> {b}: {count}")
+    print(f"tests, benchmarks and fuzz targets: {test_edges} includes of other layers")
+    if errors:
+        print("wrong edges:", file=sys.stderr)
+        for e in errors:
+            print("  " + e, file=sys.stderr)
+        return 1
+    print("layers: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the library tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (g++ 12;
+# clang 14 cannot compile the coroutines with them) in build-asan and runs them. The view layers (QML
+# screens and the application) and the benchmarks stay out. Any report fails the test that caused it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_SANITIZE=ON -DTALVIK_BUILD_BENCH=OFF \
+  "-DTALVIK_SKIP_LAYERS=src/widgets;src/features;src/app;src/runner;tests/widgets;tests/features;tests/app" >/dev/null
+cmake --build build-asan
+export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_order=1"
+# Only the objects gRPC keeps on purpose for the life of the process are suppressed, by name.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600
