@@ -49,9 +49,9 @@ void BM_ChatListPoll2000(benchmark::State &state)
         fresh.reserve(size_t(list.chats_size()));
         for (const auto &c : list.chats())
             fresh.push_back(services::chatFromWire(c));
-        fresh = state::dedupeChats(fresh, QStringLiteral("u_me"));
-        state::ChatList merged = state::mergePolledChats(current, fresh, {});
-        if (state::chatPollSig(current) != state::chatPollSig(merged)) {
+        fresh = state::dedupeChats(std::move(fresh), QStringLiteral("u_me"));
+        state::ChatList merged = state::mergePolledChats(current, std::move(fresh), {});
+        if (!state::samePollSignature(current, merged)) {
             model.setChats(merged);
             current = std::move(merged);
         }

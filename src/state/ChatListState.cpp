@@ -136,11 +136,11 @@ QCoro::Task<> ChatListState::loadFromServer()
         co_return;
     m_savedChatId = userId.isEmpty() ? QString() : model::Chat::savedChatId(userId);
     if (backend) {
-        const auto fetched = co_await backend->fetchChats();
+        auto fetched = co_await backend->fetchChats();
         if (!alive())
             co_return;
         if (fetched.ok()) {
-            ChatList list = dedupeChats(*fetched.value, userId);
+            ChatList list = dedupeChats(std::move(*fetched.value), userId);
             markSaved(list, m_savedChatId);
             for (const auto &c : list) {
                 if (c.archived)
@@ -170,15 +170,15 @@ QCoro::Task<> ChatListState::refreshChats()
         co_return;
     QPointer self(this);
     const quint64 generation = m_generation;
-    const auto fetched = co_await backend->fetchChats();
+    auto fetched = co_await backend->fetchChats();
     if (!self || m_generation != generation || m_app.disposed() || !fetched.ok())
         co_return;
     const QString userId = m_app.myUserId();
-    const ChatList fresh = dedupeChats(*fetched.value, userId);
+    ChatList fresh = dedupeChats(std::move(*fetched.value), userId);
     const QString viewing = m_app.nav()->isViewingChat(m_app.nav()->active()) ? m_app.nav()->active() : QString();
-    ChatList merged = dedupeChats(mergePolledChats(chats(), fresh, viewing), userId);
+    ChatList merged = dedupeChats(mergePolledChats(chats(), std::move(fresh), viewing), userId);
     markSaved(merged, m_savedChatId);
-    if (chatPollSig(chats()) == chatPollSig(merged))
+    if (samePollSignature(chats(), merged))
         co_return;
     for (auto &c : merged) {
         bool archived = c.archived;
@@ -287,7 +287,7 @@ QCoro::Task<> ChatListState::restoreChatsFromDisk()
         if (auto chat = model::Chat::fromJson(json))
             list.push_back(std::move(*chat));
     }
-    list = dedupeChats(list, m_app.myUserId());
+    list = dedupeChats(std::move(list), m_app.myUserId());
     markSaved(list, m_savedChatId);
     setChats(list);
     m_app.bumpChats();

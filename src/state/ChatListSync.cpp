@@ -25,17 +25,18 @@ QString dmIdFor(const QString &ownUserId, const QString &userId)
     return QStringLiteral("dm_") + (ownFirst ? ownUserId : userId) + QLatin1Char('_') + (ownFirst ? userId : ownUserId);
 }
 
-ChatList dedupeChats(const ChatList &list, const QString &ownUserId, bool *changed)
+ChatList dedupeChats(ChatList list, const QString &ownUserId, bool *changed)
 {
     if (changed)
         *changed = false;
     if (list.size() <= 1)
         return list;
-    std::vector<const model::Chat *> kept;
+    std::vector<model::Chat *> kept;
     kept.reserve(list.size());
     QSet<QString> seen;
     bool dropped = false;
-    for (const auto &c : list) {
+    seen.reserve(qsizetype(list.size()));
+    for (auto &c : list) {
         if (c.id.isEmpty() || seen.contains(c.id)) {
             dropped = true;
             continue;
@@ -70,7 +71,7 @@ ChatList dedupeChats(const ChatList &list, const QString &ownUserId, bool *chang
     out.reserve(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {
         if (!drop[i])
-            out.push_back(*kept[i]);
+            out.push_back(std::move(*kept[i]));
     }
     return out;
 }
@@ -88,6 +89,23 @@ QString chatPollSig(const ChatList &list)
             + tab + c.pinnedMessageId + tab + flag(c.verified) + QChar(0x0A);
     }
     return sig;
+}
+
+bool samePollSignature(const ChatList &a, const ChatList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const model::Chat &x = a[i];
+        const model::Chat &y = b[i];
+        if (x.id != y.id || x.name != y.name || x.prev != y.prev || x.timeUnix != y.timeUnix || x.unread != y.unread
+            || x.mentionCount != y.mentionCount || x.mute != y.mute || x.archived != y.archived || x.pin != y.pin
+            || x.memberCount != y.memberCount || x.onlineCount != y.onlineCount || x.avatarUrl != y.avatarUrl
+            || x.online != y.online || x.draft != y.draft || x.peerReadSeq != y.peerReadSeq || x.status != y.status
+            || x.username != y.username || x.pinnedMessageId != y.pinnedMessageId || x.verified != y.verified)
+            return false;
+    }
+    return true;
 }
 
 model::Chat asSaved(const model::Chat &chat)
@@ -130,7 +148,7 @@ void markSaved(ChatList &list, const QString &savedChatId)
     }
 }
 
-ChatList mergePolledChats(const ChatList &local, const ChatList &fresh, const QString &viewingId)
+ChatList mergePolledChats(const ChatList &local, ChatList fresh, const QString &viewingId)
 {
     QHash<QString, qsizetype> index;
     index.reserve(qsizetype(fresh.size()));
@@ -144,7 +162,7 @@ ChatList mergePolledChats(const ChatList &local, const ChatList &fresh, const QS
         if (it == index.cend() || taken[*it])
             continue; // gone from the service
         taken[*it] = true;
-        model::Chat s = fresh[*it];
+        model::Chat s = std::move(fresh[*it]);
         if (s.memberCount < 1 && l.memberCount > 0)
             s.memberCount = l.memberCount;
         if (s.onlineCount < 1 && l.onlineCount > 0)
@@ -163,7 +181,7 @@ ChatList mergePolledChats(const ChatList &local, const ChatList &fresh, const QS
     out.reserve(fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i) {
         if (!taken[i])
-            out.push_back(fresh[i]);
+            out.push_back(std::move(fresh[i]));
     }
     out.insert(out.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     return out;

@@ -55,8 +55,10 @@ TEST(ChatListSync, PollSignatureIgnoresDescriptiveFields)
     b[0].description = "new description";
     b[0].av = "red";
     EXPECT_EQ(state::chatPollSig(a), state::chatPollSig(b));
+    EXPECT_TRUE(state::samePollSignature(a, b));
     b[0].unread = 1;
     EXPECT_NE(state::chatPollSig(a), state::chatPollSig(b));
+    EXPECT_FALSE(state::samePollSignature(a, b));
     EXPECT_TRUE(state::chatPollSig(a).endsWith(QStringLiteral("\tfalse\n")));
 }
 
