@@ -10,8 +10,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "util/ClockSleep.h"
 #include <algorithm>
 #include <coroutine>
+
 #include <memory>
 #include <type_traits>
 
@@ -19,25 +21,7 @@ namespace services {
 
 using CoreRef = std::weak_ptr<ServiceCore>;
 
-// Waits `ms` on a clock. The wait always ends (it has no context object), so no frame is left behind.
-class ClockSleep
-{
-public:
-    ClockSleep(util::Clock &clock, qint64 ms)
-        : m_clock(clock)
-        , m_ms(ms)
-    { }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        m_clock.after(m_ms, nullptr, [handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept { }
-
-private:
-    util::Clock &m_clock;
-    qint64 m_ms;
-};
+using util::ClockSleep;
 
 template <typename Client> Client &stubOf(ServiceCore &core);
 template <> inline gen::ChatServiceClient &stubOf(ServiceCore &core)

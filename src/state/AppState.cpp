@@ -29,12 +29,6 @@ QCoro::Task<> logFailure(QString label, QCoro::Task<services::VoidResult> operat
 
 } // namespace
 
-void detach(QCoro::Task<> task)
-{
-    // A dropped task runs to its end and frees itself; nothing waits for it.
-    Q_UNUSED(task);
-}
-
 AppState::AppState(Ports ports, QObject *parent)
     : QObject(parent)
     , m_ports(ports)

@@ -5,6 +5,7 @@
 #include "state/ChatLabels.h"
 #include "state/ChatListState.h"
 #include "state/ComposerState.h"
+#include "state/Detach.h"
 #include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
@@ -155,8 +156,5 @@ private:
     QString m_toast;
     util::TimerHandle m_toastTimer;
 };
-
-// Runs a task to its end without a caller waiting, on the current loop.
-void detach(QCoro::Task<> task);
 
 } // namespace state

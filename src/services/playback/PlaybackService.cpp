@@ -1,12 +1,12 @@
 #include "services/playback/PlaybackService.h"
 
 #include "models/MediaUrl.h"
-#include "services/playback/ClockDelay.h"
 #include "services/playback/CoverSourceIo.h"
 #include "services/playback/MediaEngine.h"
 #include "services/playback/MpvPlayer.h"
 #include "services/playback/MpvVideoOutput.h"
 #include "util/Clock.h"
+#include "util/ClockSleep.h"
 #include "util/ServiceHost.h"
 
 #include <QNetworkAccessManager>
@@ -614,7 +614,7 @@ QCoro::Task<> PlaybackService::readMetadata(QPointer<MpvPlayer> player)
     QPointer self(this);
     for (int attempt = 0; attempt < kMetadataTries; ++attempt) {
         if (attempt > 0) {
-            ClockDelay delay{m_clock, kMetadataGapMs, {}};
+            util::ClockSleep delay(m_clock, kMetadataGapMs);
             co_await delay;
         }
         if (!self || !player || m_mediaPlayer.get() != player.data())

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "services/LiveEvents.h"
+
+#include <functional>
+
+namespace state {
+
+class AppState;
+class AuthController;
+
+// Hands each typed live event of the session to the state handler it belongs to, in stream order.
+class StateEventSink final : public services::LiveEventSink
+{
+public:
+    StateEventSink(AppState &app, AuthController *auth);
+    void onEvent(const services::LiveEvent &event) override;
+    // Every subscription after the first (the catch-up runs on it).
+    void setOnResubscribed(std::function<void()> hook) { m_onResubscribed = std::move(hook); }
+
+private:
+    AppState &m_app;
+    AuthController *m_auth;
+    std::function<void()> m_onResubscribed;
+};
+
+} // namespace state
