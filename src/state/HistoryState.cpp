@@ -26,7 +26,10 @@ const MessageList *HistoryState::list(const QString &chatId) const
 }
 
 namespace {
-QString postKeyOf(const QString &postChatId, const QString &postId) { return postChatId + QLatin1Char('|') + postId; }
+QString postKeyOf(const QString &postChatId, const QString &postId)
+{
+    return postChatId + QLatin1Char('|') + postId;
+}
 } // namespace
 
 const HistoryState::IdIndex &HistoryState::indexFor(const QString &chatId) const
@@ -314,8 +317,8 @@ QCoro::Task<> HistoryState::loadOlderMessages(QString chatId)
         co_return;
     const QString key = QStringLiteral("older:") + chatId;
     if (page.ok()) {
-        takeOlderPage(chatId, fromRecords(page.value->messages, m_app.chatList()->isSaved(chatId)),
-            page.value->hasMore);
+        takeOlderPage(
+            chatId, fromRecords(page.value->messages, m_app.chatList()->isSaved(chatId)), page.value->hasMore);
         clearHistoryRetry(key);
     } else if (chatId == m_app.nav()->active()) {
         retryHistorySoon(key, [this, chatId] { detach(loadOlderMessages(chatId)); });
@@ -371,8 +374,7 @@ void HistoryState::hideMsgLocally(const QString &chatId, const QString &msgId)
 
 void HistoryState::persistHiddenMsgs()
 {
-    if (auto *prefs = m_app.prefs())
-        prefs->setStringList(kHiddenKey, QStringList(m_hidden.begin(), m_hidden.end()));
+    m_app.accountPrefs().setStringList(kHiddenKey, QStringList(m_hidden.begin(), m_hidden.end()));
 }
 
 void HistoryState::retryHistorySoon(const QString &key, std::function<void()> action)
@@ -398,10 +400,8 @@ void HistoryState::clearHistoryRetry(const QString &key)
 
 void HistoryState::restore()
 {
-    if (auto *prefs = m_app.prefs()) {
-        const QStringList stored = prefs->getStringList(kHiddenKey).value_or(QStringList());
-        m_hidden = QSet<QString>(stored.begin(), stored.end());
-    }
+    const QStringList stored = m_app.accountPrefs().getStringList(kHiddenKey).value_or(QStringList());
+    m_hidden = QSet<QString>(stored.begin(), stored.end());
 }
 
 void HistoryState::clearSession()

@@ -314,6 +314,18 @@ void NavigationState::closeDrawer()
     m_app.notify();
 }
 
+void NavigationState::closeCtx()
+{
+    m_app.overlays()->closeCtx();
+}
+
+void NavigationState::showModal(const QString &kind)
+{
+    m_modal = kind;
+    emit overlaysChanged();
+    m_app.notify();
+}
+
 void NavigationState::clearSession()
 {
     ++m_generation;
