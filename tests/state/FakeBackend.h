@@ -293,4 +293,6 @@ public:
     QString userId() const override { return in ? id : QString(); }
     QString userName() const override { return name; }
     qint64 writeUntilMs() const override { return writeUntil; }
+    QString handle;
+    QString username() const override { return handle; }
 };
