@@ -17,6 +17,12 @@ namespace state {
 
 namespace {
 
+// Handles compare trimmed, without leading "@" (full-width too) and lower-cased.
+QString bareLower(const QString &text)
+{
+    return util::bareHandle(text).toLower();
+}
+
 bool isEveryone(const QString &bare)
 {
     return bare.isEmpty() || bare == QLatin1String("everyone") || bare == QLatin1String("here");
@@ -121,10 +127,10 @@ bool ProfileLookup::isDraftActive() const
 
 bool ProfileLookup::userHasHandle(const model::UserResult &user, const QString &bare)
 {
-    if (util::bareHandle(user.username) == bare)
+    if (bareLower(user.username) == bare)
         return true;
     for (const QString &u : user.usernames) {
-        if (util::bareHandle(u) == bare)
+        if (bareLower(u) == bare)
             return true;
     }
     return false;
@@ -135,10 +141,10 @@ bool ProfileLookup::isOwnHandle(const QString &bare) const
     AccountInfo *account = m_app.account();
     if (!account || !m_app.signedIn())
         return false;
-    if (util::bareHandle(account->username()) == bare)
+    if (bareLower(account->username()) == bare)
         return true;
     for (const QString &u : account->usernames()) {
-        if (util::bareHandle(u) == bare)
+        if (bareLower(u) == bare)
             return true;
     }
     return false;
@@ -172,7 +178,7 @@ QCoro::Task<std::optional<model::UserResult>> ProfileLookup::findUserOnServer(QS
 
 QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
 {
-    const QString h = util::bareHandle(handle);
+    const QString h = bareLower(handle);
     if (isEveryone(h))
         co_return;
     NavigationState *nav = m_app.nav();
@@ -186,7 +192,7 @@ QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
     }
     for (const auto &c : m_app.chatList()->chats()) {
         if ((c.group || c.kind == QLatin1String("group") || c.kind == QLatin1String("channel")) && !c.username.isEmpty()
-            && util::bareHandle(c.username) == h) {
+            && bareLower(c.username) == h) {
             nav->requestMobileChat();
             nav->openChat(c.id);
             co_return;
@@ -223,7 +229,7 @@ QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
 
 QCoro::Task<bool> ProfileLookup::tryOpenUserProfile(QString handle)
 {
-    const QString h = util::bareHandle(handle);
+    const QString h = bareLower(handle);
     if (isEveryone(h))
         co_return false;
     if (isOwnHandle(h)) {
