@@ -137,16 +137,18 @@ QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId)
                 record->out = true;
             records.push_back(std::move(record));
         }
-        const size_t before_count = history->list(chatId) ? history->list(chatId)->size() : 0;
+        const size_t beforeCount = history->list(chatId) ? history->list(chatId)->size() : 0;
         history->takeOlderPage(chatId, records, page.value->hasMore);
-        const size_t after_count = history->list(chatId) ? history->list(chatId)->size() : 0;
+        const size_t afterCount = history->list(chatId) ? history->list(chatId)->size() : 0;
         m_app.notify();
-        if (!page.value->hasMore || after_count == before_count)
+        if (afterCount == beforeCount) {
+            // Nothing new although more was promised: the start is as far as this history goes.
+            history->setHasMore(chatId, false);
+            break;
+        }
+        if (!page.value->hasMore)
             break;
     }
-    if (!self || generation != m_generation)
-        co_return;
-    history->setHasMore(chatId, false);
     m_app.bumpMsgs();
     m_app.notify();
 }
