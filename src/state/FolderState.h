@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE void toggleFolderChat(const QString &folderId, const QString &chatId, bool excluded);
     Q_INVOKABLE void setChatInFolder(const QString &folderId, const QString &chatId, bool in);
     Q_INVOKABLE void toggleArchivedView();
+    // The settings page of folders opens (the settings topic answers the signal).
+    Q_INVOKABLE void openFolderSettings() { emit folderSettingsRequested(); }
     void setShowArchived(bool on);
 
     // Drag of a pinned chat within all visible pinned chats.
