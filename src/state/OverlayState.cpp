@@ -5,6 +5,7 @@
 #include "state/JumpState.h"
 #include "state/NavigationState.h"
 #include "state/ProfileLookup.h"
+#include "state/SavedTagsState.h"
 
 namespace state {
 
@@ -110,6 +111,28 @@ ShellChrome OverlayState::shellChrome() const
 void OverlayState::addChromeValue(std::function<QVariant()> value)
 {
     m_chromeValues.push_back(std::move(value));
+}
+
+ChatPanelChrome OverlayState::chatPanelChrome() const
+{
+    ChatPanelChrome c;
+    c.hasActiveChat = m_app.nav()->hasActiveChat();
+    c.localeRev = m_app.localeRev();
+    c.stickerManagerOpen = isOpen(Overlay::StickerManager);
+    c.stickerCreateOpen = isOpen(Overlay::StickerCreate);
+    c.inChatSearchOpen = m_app.jumps()->inChatSearchOpen();
+    c.hasPinned = m_app.tags()->hasPinned();
+    c.isSavedActive = m_app.tags()->isSavedActive();
+    c.selecting = m_selecting;
+    c.calendarOpen = m_app.jumps()->calendarOpen();
+    for (const auto &value : m_panelValues)
+        c.extra << value();
+    return c;
+}
+
+void OverlayState::addPanelChromeValue(std::function<QVariant()> value)
+{
+    m_panelValues.push_back(std::move(value));
 }
 
 void OverlayState::setSidebarWidth(int width)

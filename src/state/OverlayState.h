@@ -73,6 +73,22 @@ struct ShellChrome
     bool operator==(const ShellChrome &) const = default;
 };
 
+// What the chat panel's frame depends on, compared by value like the shell's record.
+struct ChatPanelChrome
+{
+    bool hasActiveChat = false;
+    quint64 localeRev = 0;
+    bool stickerManagerOpen = false;
+    bool stickerCreateOpen = false;
+    bool inChatSearchOpen = false;
+    bool hasPinned = false;
+    bool isSavedActive = false;
+    bool selecting = false;
+    bool calendarOpen = false;
+    QVariantList extra; // theme, playback, panels and wallpaper of later topics, in registration order
+    bool operator==(const ChatPanelChrome &) const = default;
+};
+
 // The overlays seen together: Escape/back closes the topmost, whether one covers the chat, the shell's
 // chrome record, the two context menus and message selection. Each overlay's owner registers how to tell
 // it is open and how to close it.
@@ -98,6 +114,8 @@ public:
     ShellChrome shellChrome() const;
     // A value of a later topic that the chrome record carries.
     void addChromeValue(std::function<QVariant()> value);
+    ChatPanelChrome chatPanelChrome() const;
+    void addPanelChromeValue(std::function<QVariant()> value);
 
     int sidebarWidth() const { return m_sidebarWidth; }
     void setSidebarWidth(int width);
@@ -131,6 +149,7 @@ private:
     std::array<Slot, size_t(Overlay::Count)> m_slots;
     std::function<void()> m_back;
     std::vector<std::function<QVariant()>> m_chromeValues;
+    std::vector<std::function<QVariant()>> m_panelValues;
     int m_sidebarWidth = 0;
     std::optional<CtxMenu> m_ctx;
     bool m_selecting = false;

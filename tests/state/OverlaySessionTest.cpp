@@ -136,6 +136,17 @@ TEST_F(OverlayTest, ShellChromeChangesOnlyWithItsValues)
     EXPECT_NE(overlays->shellChrome(), modal);
     app->folders()->createFolder(QStringLiteral("Work"));
     EXPECT_TRUE(overlays->shellChrome().hasCustomFolders);
+
+    const ChatPanelChrome panel = overlays->chatPanelChrome();
+    EXPECT_TRUE(panel.hasActiveChat);
+    app->chatList()->bumpPreview(QStringLiteral("g"), QStringLiteral("another"), false);
+    EXPECT_EQ(overlays->chatPanelChrome(), panel);
+    app->jumps()->openDateCalendar(QStringLiteral("2025-01-09"));
+    EXPECT_TRUE(overlays->chatPanelChrome().calendarOpen);
+    overlays->toggleSelect(2);
+    EXPECT_TRUE(overlays->chatPanelChrome().selecting);
+    overlays->exitSelect();
+    EXPECT_TRUE(overlays->selectedIndexes().isEmpty());
 }
 
 // A signs out, B signs in on the same machine.
