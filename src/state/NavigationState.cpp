@@ -276,6 +276,7 @@ QCoro::Task<> NavigationState::fetchMembers(QString chatId)
 
 void NavigationState::openCompose()
 {
+    m_app.search()->clearUserResults(); // the dialog shows its own user search
     m_modal = QStringLiteral("compose");
     m_drawerOpen = false;
     emit overlaysChanged();
