@@ -249,3 +249,25 @@ TEST_F(ListsTest, PreviewLineReplacesALockedServerPreviewWithTheReadableLastMess
     app->history()->setList(QStringLiteral("b"), {std::make_shared<model::Message>(theirs)});
     EXPECT_EQ(f->chatPreviewLine(QStringLiteral("b")), QStringLiteral("server text"));
 }
+
+TEST_F(ListsTest, FolderRowsFollowTheSidebarTextAsTyped)
+{
+    model::Chat abby = timed("a", 3);
+    abby.name = QStringLiteral("Abby");
+    model::Chat bob = timed("b", 2);
+    bob.name = QStringLiteral("Bob");
+    loadChats({abby, bob});
+    ChatListModel *rows = app->order()->folderModel();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    app->search()->setChatSearch(QStringLiteral("AB"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(modelIds(rows), QStringList({"a"}));
+    app->search()->setChatSearch(QStringLiteral("ab ")); // not trimmed here
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modelIds(rows).isEmpty());
+    app->search()->setChatSearch(QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(modelIds(rows), QStringList({"a", "b"}));
+    EXPECT_EQ(resets.count(), 0);
+}
