@@ -3,11 +3,18 @@
 #include "l10n/L10n.h"
 #include "state/CallSignals.h"
 #include "state/ChatLabels.h"
+#include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
 #include "state/ComposerState.h"
+#include "state/FolderState.h"
 #include "state/HistoryState.h"
+#include "state/JumpState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
+#include "state/OverlayState.h"
+#include "state/ProfileLookup.h"
+#include "state/SavedTagsState.h"
+#include "state/SearchState.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -32,6 +39,7 @@ QCoro::Task<> logFailure(QString label, QCoro::Task<services::VoidResult> operat
 AppState::AppState(Ports ports, QObject *parent)
     : QObject(parent)
     , m_ports(ports)
+    , m_accountPrefs(ports.prefs)
 {
     if (!m_ports.clock)
         m_ports.clock = &util::Clock::system();
@@ -42,6 +50,13 @@ AppState::AppState(Ports ports, QObject *parent)
     m_live = new LiveEventHandlers(*this);
     m_calls = new CallSignals(*this);
     m_labels = new ChatLabels(*this);
+    m_folders = new FolderState(*this);
+    m_search = new SearchState(*this);
+    m_order = new ChatListOrder(*this);
+    m_lookup = new ProfileLookup(*this);
+    m_tags = new SavedTagsState(*this);
+    m_jumps = new JumpState(*this);
+    m_overlays = new OverlayState(*this);
     m_chatList->restore();
     m_history->restore();
 }

@@ -1,14 +1,22 @@
 #pragma once
 
 #include "services/result/Result.h"
+#include "state/AccountPrefs.h"
 #include "state/CallSignals.h"
 #include "state/ChatLabels.h"
+#include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
 #include "state/ComposerState.h"
 #include "state/Detach.h"
+#include "state/FolderState.h"
 #include "state/HistoryState.h"
+#include "state/JumpState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
+#include "state/OverlayState.h"
+#include "state/ProfileLookup.h"
+#include "state/SavedTagsState.h"
+#include "state/SearchState.h"
 #include "state/StatePorts.h"
 
 #include <QObject>
@@ -47,6 +55,13 @@ class AppState : public QObject
     Q_PROPERTY(state::NavigationState *nav READ nav CONSTANT)
     Q_PROPERTY(state::CallSignals *calls READ calls CONSTANT)
     Q_PROPERTY(state::ChatLabels *labels READ labels CONSTANT)
+    Q_PROPERTY(state::ChatListOrder *order READ order CONSTANT)
+    Q_PROPERTY(state::FolderState *folders READ folders CONSTANT)
+    Q_PROPERTY(state::SearchState *search READ search CONSTANT)
+    Q_PROPERTY(state::ProfileLookup *lookup READ lookup CONSTANT)
+    Q_PROPERTY(state::SavedTagsState *tags READ tags CONSTANT)
+    Q_PROPERTY(state::JumpState *jumps READ jumps CONSTANT)
+    Q_PROPERTY(state::OverlayState *overlays READ overlays CONSTANT)
 public:
     struct Ports
     {
@@ -72,6 +87,21 @@ public:
     LiveEventHandlers *live() const { return m_live; }
     CallSignals *calls() const { return m_calls; }
     ChatLabels *labels() const { return m_labels; }
+    ChatListOrder *order() const { return m_order; }
+    FolderState *folders() const { return m_folders; }
+    SearchState *search() const { return m_search; }
+    ProfileLookup *lookup() const { return m_lookup; }
+    SavedTagsState *tags() const { return m_tags; }
+    JumpState *jumps() const { return m_jumps; }
+    OverlayState *overlays() const { return m_overlays; }
+
+    // The preferences of the signed-in account, and the switch to an account: its local lists are read
+    // (device-wide values of earlier versions move to the first account once).
+    AccountPrefs &accountPrefs() { return m_accountPrefs; }
+    const AccountPrefs &accountPrefs() const { return m_accountPrefs; }
+    void useAccount(const QString &userId);
+    // Sign-out: wipes every topic, the account's snapshots and own-profile overrides; notifies once.
+    QCoro::Task<> clearSession();
 
     // Ports.
     ChatBackend *backend() const { return m_ports.backend; }
@@ -81,6 +111,7 @@ public:
     SoundPlayer *sounds() const { return m_ports.sounds; }
     WindowControllers *windows() const { return m_ports.windows; }
     services::PrefsStore *prefs() const { return m_ports.prefs; }
+    AccountInfo *account() const { return m_ports.account; }
     util::Clock &clock() const { return *m_ports.clock; }
 
     // The signed-in account.
@@ -146,6 +177,14 @@ private:
     LiveEventHandlers *m_live;
     CallSignals *m_calls;
     ChatLabels *m_labels;
+    ChatListOrder *m_order;
+    FolderState *m_folders;
+    SearchState *m_search;
+    ProfileLookup *m_lookup;
+    SavedTagsState *m_tags;
+    JumpState *m_jumps;
+    OverlayState *m_overlays;
+    AccountPrefs m_accountPrefs;
     quint64 m_chatsRev = 0;
     quint64 m_msgsRev = 0;
     quint64 m_tagsRev = 0;

@@ -41,13 +41,17 @@ bool ChatListState::remove(const QString &id)
 
 void ChatListState::restore()
 {
-    auto *prefs = m_app.prefs();
-    if (!prefs)
-        return;
-    m_pinOrder = prefs->getStringList(kPinOrderKey).value_or(QStringList());
-    const QStringList deleted = prefs->getStringList(kDeletedChatsKey).value_or(QStringList());
+    const AccountPrefs &prefs = m_app.accountPrefs();
+    m_pinOrder = prefs.getStringList(kPinOrderKey).value_or(QStringList());
+    const QStringList deleted = prefs.getStringList(kDeletedChatsKey).value_or(QStringList());
     m_deleted = QSet<QString>(deleted.begin(), deleted.end());
     m_app.bumpChats();
+}
+
+void ChatListState::setPinOrder(const QStringList &order)
+{
+    m_pinOrder = order;
+    m_app.accountPrefs().setStringList(kPinOrderKey, order);
 }
 
 // ---- sync ----
@@ -118,6 +122,7 @@ QCoro::Task<> ChatListState::loadFromServer()
     const quint64 generation = m_generation;
     const QString userId = m_app.myUserId();
     auto alive = [&] { return self && m_generation == generation && !m_app.disposed(); };
+    m_app.useAccount(userId);
     if (auto *snapshots = m_app.snapshots())
         snapshots->use(userId);
     co_await restoreChatsFromDisk();
@@ -485,8 +490,7 @@ void ChatListState::unhideIfNeeded(const QString &chatId)
 
 void ChatListState::persistDeletedChats()
 {
-    if (auto *prefs = m_app.prefs())
-        prefs->setStringList(kDeletedChatsKey, QStringList(m_deleted.begin(), m_deleted.end()));
+    m_app.accountPrefs().setStringList(kDeletedChatsKey, QStringList(m_deleted.begin(), m_deleted.end()));
 }
 
 void ChatListState::markUnread(const QString &chatId)
@@ -583,6 +587,8 @@ void ChatListState::clearSession()
     m_savedChatId.clear();
     m_archived.clear();
     m_archiveOverrides.clear();
+    m_deleted.clear();
+    m_pinOrder.clear();
     m_pinnedByChat.clear();
     m_pendingOpenChatId.clear();
     emit chatsLoadedChanged();

@@ -46,6 +46,8 @@ public:
     const QHash<QString, model::ReplyQuote> &pinnedByChat() const { return m_pinnedByChat; }
     QHash<QString, model::ReplyQuote> &pinnedByChat() { return m_pinnedByChat; }
     const QStringList &pinOrder() const { return m_pinOrder; }
+    // Keeps and stores the user's order of pinned chats.
+    void setPinOrder(const QStringList &order);
     bool autoSyncRunning() const { return m_autoSync.active(); }
     void setPendingOpenChatId(const QString &id) { m_pendingOpenChatId = id; }
     const QString &pendingOpenChatId() const { return m_pendingOpenChatId; }

@@ -374,8 +374,7 @@ void HistoryState::hideMsgLocally(const QString &chatId, const QString &msgId)
 
 void HistoryState::persistHiddenMsgs()
 {
-    if (auto *prefs = m_app.prefs())
-        prefs->setStringList(kHiddenKey, QStringList(m_hidden.begin(), m_hidden.end()));
+    m_app.accountPrefs().setStringList(kHiddenKey, QStringList(m_hidden.begin(), m_hidden.end()));
 }
 
 void HistoryState::retryHistorySoon(const QString &key, std::function<void()> action)
@@ -401,10 +400,8 @@ void HistoryState::clearHistoryRetry(const QString &key)
 
 void HistoryState::restore()
 {
-    if (auto *prefs = m_app.prefs()) {
-        const QStringList stored = prefs->getStringList(kHiddenKey).value_or(QStringList());
-        m_hidden = QSet<QString>(stored.begin(), stored.end());
-    }
+    const QStringList stored = m_app.accountPrefs().getStringList(kHiddenKey).value_or(QStringList());
+    m_hidden = QSet<QString>(stored.begin(), stored.end());
 }
 
 void HistoryState::clearSession()

@@ -276,6 +276,7 @@ QCoro::Task<> NavigationState::fetchMembers(QString chatId)
 
 void NavigationState::openCompose()
 {
+    m_app.search()->clearUserResults(); // the dialog shows its own user search
     m_modal = QStringLiteral("compose");
     m_drawerOpen = false;
     emit overlaysChanged();
@@ -310,6 +311,18 @@ void NavigationState::closeModal()
 void NavigationState::closeDrawer()
 {
     m_drawerOpen = false;
+    emit overlaysChanged();
+    m_app.notify();
+}
+
+void NavigationState::closeCtx()
+{
+    m_app.overlays()->closeCtx();
+}
+
+void NavigationState::showModal(const QString &kind)
+{
+    m_modal = kind;
     emit overlaysChanged();
     m_app.notify();
 }

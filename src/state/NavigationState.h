@@ -79,9 +79,11 @@ public:
     Q_INVOKABLE void openNewChannel();
     Q_INVOKABLE void closeModal();
     Q_INVOKABLE void closeDrawer();
-    // The context menu closes (its own state comes with the menu layer).
-    void closeCtx() { }
+    void closeCtx();
     quint64 mobileChatRequests() const { return m_mobileChatRequests; }
+    void requestMobileChat() { ++m_mobileChatRequests; }
+    void showModal(const QString &kind);
+    bool userRequested(const QString &userId) const { return m_userFetches.contains(userId); }
 
     void clearSession();
 

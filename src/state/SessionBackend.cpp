@@ -33,7 +33,9 @@ template <typename T> std::vector<T> toVector(QList<T> list)
 
 } // namespace
 
-SessionBackend::SessionBackend(services::ServerSession &session) : m_session(session) {}
+SessionBackend::SessionBackend(services::ServerSession &session)
+    : m_session(session)
+{ }
 
 QCoro::Task<Result<std::vector<model::Chat>>> SessionBackend::fetchChats()
 {
@@ -114,12 +116,14 @@ QCoro::Task<VoidResult> SessionBackend::setChatPrefs(QString chatId, bool archiv
 
 QCoro::Task<std::optional<QString>> SessionBackend::removeMember(QString chatId, QString userId)
 {
-    co_return co_await services::styled::removalWord(m_session.admin().removeMember(std::move(chatId), std::move(userId)));
+    co_return co_await services::styled::removalWord(
+        m_session.admin().removeMember(std::move(chatId), std::move(userId)));
 }
 
 QCoro::Task<bool> SessionBackend::deleteOwnedGroup(QString chatId)
 {
-    co_return co_await services::styled::succeeded("deleteOwnedGroup", m_session.admin().deleteOwnedGroup(std::move(chatId)));
+    co_return co_await services::styled::succeeded(
+        "deleteOwnedGroup", m_session.admin().deleteOwnedGroup(std::move(chatId)));
 }
 
 QCoro::Task<Result<model::Chat>> SessionBackend::createChat(QString userId)
@@ -164,6 +168,33 @@ QCoro::Task<VoidResult> SessionBackend::ring(QString chatId, QString kind, QStri
     auto result = co_await m_session.chats().ring(std::move(chatId), std::move(kind), std::move(mode));
     logged("ring", result);
     co_return result;
+}
+
+QCoro::Task<Result<std::vector<model::UserResult>>> SessionBackend::searchUsers(QString query)
+{
+    auto result = co_await m_session.chats().searchUsers(std::move(query));
+    logged("searchUsers", result);
+    if (!result.ok())
+        co_return result.as<std::vector<model::UserResult>>();
+    co_return Result<std::vector<model::UserResult>>::success(toVector(std::move(*result.value)));
+}
+
+QCoro::Task<Result<std::vector<model::GroupResult>>> SessionBackend::searchGroups(QString tag)
+{
+    auto result = co_await m_session.chats().searchGroups(std::move(tag));
+    logged("searchGroups", result);
+    if (!result.ok())
+        co_return result.as<std::vector<model::GroupResult>>();
+    co_return Result<std::vector<model::GroupResult>>::success(toVector(std::move(*result.value)));
+}
+
+QCoro::Task<Result<std::vector<model::MessageHit>>> SessionBackend::searchMessages(QString query)
+{
+    auto result = co_await m_session.chats().searchMessages(std::move(query));
+    logged("searchMessages", result);
+    if (!result.ok())
+        co_return result.as<std::vector<model::MessageHit>>();
+    co_return Result<std::vector<model::MessageHit>>::success(toVector(std::move(*result.value)));
 }
 
 QCoro::Task<> SessionBackend::setMyUserId(QString userId)

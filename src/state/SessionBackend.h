@@ -33,6 +33,9 @@ public:
     QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString chatId) override;
     QCoro::Task<services::Result<std::vector<model::ChatMember>>> fetchMembers(QString chatId) override;
     QCoro::Task<services::VoidResult> ring(QString chatId, QString kind, QString mode) override;
+    QCoro::Task<services::Result<std::vector<model::UserResult>>> searchUsers(QString query) override;
+    QCoro::Task<services::Result<std::vector<model::GroupResult>>> searchGroups(QString tag) override;
+    QCoro::Task<services::Result<std::vector<model::MessageHit>>> searchMessages(QString query) override;
     QCoro::Task<> setMyUserId(QString userId) override;
     QCoro::Task<> publishE2eeKeys() override;
     QCoro::Task<> reconnect() override;

@@ -3,13 +3,16 @@
 #include "models/Chat.h"
 #include "models/ChatAdminState.h"
 #include "models/ChatMember.h"
+#include "models/GroupResult.h"
 #include "models/Json.h"
 #include "models/Message.h"
+#include "models/MessageHit.h"
 #include "models/ReplyQuote.h"
 #include "models/UserResult.h"
 #include "services/result/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,6 +59,10 @@ public:
     virtual QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString chatId) = 0;
     virtual QCoro::Task<services::Result<std::vector<model::ChatMember>>> fetchMembers(QString chatId) = 0;
     virtual QCoro::Task<services::VoidResult> ring(QString chatId, QString kind, QString mode) = 0;
+    // Directory and message search; a failure is a failed result.
+    virtual QCoro::Task<services::Result<std::vector<model::UserResult>>> searchUsers(QString query) = 0;
+    virtual QCoro::Task<services::Result<std::vector<model::GroupResult>>> searchGroups(QString tag) = 0;
+    virtual QCoro::Task<services::Result<std::vector<model::MessageHit>>> searchMessages(QString query) = 0;
 
     virtual QCoro::Task<> setMyUserId(QString userId) = 0;
     virtual QCoro::Task<> publishE2eeKeys() = 0;
@@ -116,6 +123,9 @@ public:
     virtual QString userId() const = 0; // "" when signed out
     virtual QString userName() const = 0; // display name
     virtual qint64 writeUntilMs() const = 0;
+    // The own public handle and further usernames (bare), for handle lookups.
+    virtual QString username() const { return {}; }
+    virtual QStringList usernames() const { return {}; }
 };
 
 } // namespace state

@@ -11,13 +11,16 @@ namespace util {
 class ClockSleep
 {
 public:
-    ClockSleep(Clock &clock, qint64 ms) : m_clock(clock), m_ms(ms) {}
+    ClockSleep(Clock &clock, qint64 ms)
+        : m_clock(clock)
+        , m_ms(ms)
+    { }
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
         m_clock.after(m_ms, nullptr, [handle] { handle.resume(); });
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     Clock &m_clock;

@@ -21,6 +21,7 @@ protected:
     FakeNotifier notifier;
     FakeSounds sounds;
     FakeAccount account;
+    services::PrefsStore *prefsStore = nullptr; // none: the state keeps nothing on disk
     std::unique_ptr<state::AppState> app;
     std::unique_ptr<QAbstractItemModelTester> chatTester, msgTester;
 
@@ -35,6 +36,7 @@ protected:
         ports.sounds = &sounds;
         ports.account = &account;
         ports.clock = &clock;
+        ports.prefs = prefsStore;
         chatTester.reset();
         msgTester.reset();
         app = std::make_unique<state::AppState>(ports);

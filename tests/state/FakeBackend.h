@@ -149,6 +149,42 @@ public:
     {
         co_return done(QStringLiteral("ring %1 %2 %3").arg(c, k, m));
     }
+    // Search answers: by query, or a failure; a held query waits until its gate opens.
+    QHash<QString, std::vector<model::UserResult>> users;
+    QHash<QString, std::vector<model::GroupResult>> groups;
+    QHash<QString, std::vector<model::MessageHit>> messageHits;
+    bool failUsers = false, failGroups = false, failMessages = false;
+    QHash<QString, SendGate *> searchGates; // query → gate that holds its answers
+    QCoro::Task<services::Result<std::vector<model::UserResult>>> searchUsers(QString q) override
+    {
+        calls << QStringLiteral("searchUsers %1").arg(q);
+        co_await holdSearch(q);
+        if (failUsers)
+            co_return services::Result<std::vector<model::UserResult>>::failure(services::Status::Offline, "down", 14);
+        co_return services::Result<std::vector<model::UserResult>>::success(users.value(q));
+    }
+    QCoro::Task<services::Result<std::vector<model::GroupResult>>> searchGroups(QString q) override
+    {
+        calls << QStringLiteral("searchGroups %1").arg(q);
+        co_await holdSearch(q);
+        if (failGroups)
+            co_return services::Result<std::vector<model::GroupResult>>::failure(services::Status::Offline, "down", 14);
+        co_return services::Result<std::vector<model::GroupResult>>::success(groups.value(q));
+    }
+    QCoro::Task<services::Result<std::vector<model::MessageHit>>> searchMessages(QString q) override
+    {
+        calls << QStringLiteral("searchMessages %1").arg(q);
+        co_await holdSearch(q);
+        if (failMessages)
+            co_return services::Result<std::vector<model::MessageHit>>::failure(services::Status::Offline, "down", 14);
+        co_return services::Result<std::vector<model::MessageHit>>::success(messageHits.value(q));
+    }
+    QCoro::Task<> holdSearch(QString q)
+    {
+        if (SendGate *gate = searchGates.value(q))
+            co_await qCoro(gate, &SendGate::opened);
+    }
+
     QCoro::Task<> setMyUserId(QString u) override
     {
         calls << QStringLiteral("setMyUserId %1").arg(u);
@@ -190,7 +226,7 @@ public:
     int historyWrites = 0;
     std::optional<std::vector<model::Json>> storedChats;
     QHash<QString, std::vector<model::Json>> storedHistory;
-    void use(QString) override { }
+    void use(QString userId) override { used << userId; }
     QCoro::Task<> saveChats(std::vector<model::Json> chats) override
     {
         ++chatWrites;
@@ -213,7 +249,15 @@ public:
             co_return std::nullopt;
         co_return storedHistory.value(chatId);
     }
-    QCoro::Task<> clear() override { co_return; }
+    int clears = 0;
+    QStringList used;
+    QCoro::Task<> clear() override
+    {
+        ++clears;
+        storedChats.reset();
+        storedHistory.clear();
+        co_return;
+    }
 };
 
 class FakeNotifier : public state::Notifier
@@ -249,4 +293,6 @@ public:
     QString userId() const override { return in ? id : QString(); }
     QString userName() const override { return name; }
     qint64 writeUntilMs() const override { return writeUntil; }
+    QString handle;
+    QString username() const override { return handle; }
 };

@@ -15,12 +15,20 @@ Q_LOGGING_CATEGORY(lcSfx, "app.services.sfx")
 namespace services {
 
 Sfx::Sfx(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_clock(m_options.clock ? m_options.clock : &util::Clock::system())
-{}
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_clock(m_options.clock ? m_options.clock : &util::Clock::system())
+{ }
 
-Sfx::~Sfx() { *m_alive = false; }
+Sfx::~Sfx()
+{
+    *m_alive = false;
+}
 
-qint64 Sfx::playbackHoldMs(qint64 durationMs) { return durationMs > 0 ? durationMs + 300 : 900; }
+qint64 Sfx::playbackHoldMs(qint64 durationMs)
+{
+    return durationMs > 0 ? durationMs + 300 : 900;
+}
 
 QString Sfx::assetPath(const QString &name)
 {
@@ -44,9 +52,15 @@ QString Sfx::assetPath(const QString &name)
     return path;
 }
 
-void Sfx::send() { shot(assetPath(QStringLiteral("send.mp3"))); }
+void Sfx::send()
+{
+    shot(assetPath(QStringLiteral("send.mp3")));
+}
 
-void Sfx::incoming() { shot(assetPath(QStringLiteral("notification.mp3"))); }
+void Sfx::incoming()
+{
+    shot(assetPath(QStringLiteral("notification.mp3")));
+}
 
 void Sfx::shot(const QString &path)
 {

@@ -1,0 +1,263 @@
+#include "state/ConnectedState.h"
+
+#include "services/AuthInterceptor.h"
+#include "services/E2eeHooks.h"
+#include "services/ServerSession.h"
+#include "services/TalvikServiceImpl.h"
+#include "services/desktop/NotifyService.h"
+#include "services/desktop/Sfx.h"
+#include "services/offline/OfflineStore.h"
+#include "services/storage/PrefsStore.h"
+#include "state/AppState.h"
+#include "state/AuthController.h"
+#include "state/SessionBackend.h"
+#include "state/StateEventSink.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcBootstrap, "app.state.bootstrap")
+
+namespace state {
+
+using Status = AuthController::AuthStatus;
+
+// The signed-in account as the state sees it.
+class ConnectedState::Account final : public AccountInfo
+{
+public:
+    explicit Account(ConnectedState &owner) : m_owner(owner) {}
+    bool signedIn() const override { return m_owner.m_auth && m_owner.m_auth->status() == Status::SignedIn; }
+    QString userId() const override { return user() ? user()->id : QString(); }
+    QString userName() const override { return user() ? user()->name : QString(); }
+    qint64 writeUntilMs() const override { return user() ? user()->writeUntil : 0; }
+    QString username() const override { return user() ? user()->username : QString(); }
+    QStringList usernames() const override { return user() ? user()->usernames : QStringList(); }
+
+private:
+    const model::AuthUser *user() const
+    {
+        if (!signedIn() || !m_owner.m_auth->user())
+            return nullptr;
+        return &*m_owner.m_auth->user();
+    }
+    ConnectedState &m_owner;
+};
+
+// Desktop notifications and the two message sounds.
+class ConnectedState::Desktop final : public Notifier, public SoundPlayer
+{
+public:
+    Desktop(util::Clock *clock) : m_sfx({clock, {}, {}})
+    {
+        auto ready = m_notify.init();
+        Q_UNUSED(ready); // not awaited: notifications start working once the service answers
+    }
+    void show(const QString &title, const QString &body, const QString &chatId, const QString &channel) override
+    {
+        m_notify.show(title, body, chatId, channel);
+    }
+    void cancel(const QString &chatId) override { m_notify.cancel(chatId); }
+    void send() override { m_sfx.send(); }
+    void incoming() override { m_sfx.incoming(); }
+    // The ringing sound comes with the call windows.
+    void startIncomingRing() override {}
+    void stopIncomingRing() override {}
+
+private:
+    services::NotifyService m_notify;
+    services::Sfx m_sfx;
+};
+
+// The offline snapshots of the signed-in account; texts opened on this device go to disk in the form they
+// arrived in, never in the clear.
+class ConnectedState::Snapshots final : public SnapshotStore
+{
+public:
+    explicit Snapshots(ConnectedState &owner) : m_owner(owner) {}
+    void use(QString userId) override { services::OfflineStore::use(userId); }
+    QCoro::Task<> saveChats(std::vector<model::Json> chats) override
+    {
+        co_await services::OfflineStore::saveChats(std::move(chats));
+    }
+    QCoro::Task<std::optional<std::vector<model::Json>>> loadChats() override
+    {
+        co_return co_await services::OfflineStore::loadChats();
+    }
+    QCoro::Task<> saveHistory(QString chatId, std::vector<model::Message> messages) override
+    {
+        std::vector<model::Json> list;
+        list.reserve(messages.size());
+        services::E2eeHooks *hooks = m_owner.m_service ? &m_owner.m_service->e2eeHooks() : nullptr;
+        for (const auto &m : messages)
+            list.push_back(hooks ? hooks->snapshotForm(m).toJson() : m.toJson());
+        co_await services::OfflineStore::saveHistory(std::move(chatId), std::move(list));
+    }
+    QCoro::Task<std::optional<std::vector<model::Json>>> loadHistory(QString chatId) override
+    {
+        co_return co_await services::OfflineStore::loadHistory(std::move(chatId));
+    }
+    QCoro::Task<> clear() override { co_await services::OfflineStore::clear(); }
+
+private:
+    ConnectedState &m_owner;
+};
+
+ConnectedState::ConnectedState(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
+{
+    m_account = std::make_unique<Account>(*this);
+    m_snapshots = std::make_unique<Snapshots>(*this);
+    if (m_options.desktop)
+        m_desktop = std::make_unique<Desktop>(m_options.clock);
+
+    AppState::Ports ports;
+    ports.snapshots = m_options.snapshots ? m_options.snapshots : m_snapshots.get();
+    ports.notifier = m_desktop.get();
+    ports.sounds = m_desktop.get();
+    ports.account = m_account.get();
+    ports.prefs = m_options.prefs ? m_options.prefs : &services::PrefsStore::instance();
+    ports.clock = m_options.clock;
+    ports.subWindow = m_options.subWindow;
+    m_app = std::make_unique<AppState>(ports);
+
+    AuthController::Deps deps;
+    deps.host = this;
+    deps.prefs = ports.prefs;
+    deps.tokens = m_options.tokens;
+    deps.clock = m_options.clock;
+    deps.channel = m_options.channel;
+    deps.showTestCodes = m_options.showTestCodes;
+    m_auth = std::make_unique<AuthController>(std::move(deps));
+
+    // The server client; a failure leaves the state working offline.
+    try {
+        m_sink = std::make_unique<StateEventSink>(*m_app, m_auth.get());
+        m_sink->setOnResubscribed([this] { resyncAfterReconnect(); });
+        services::TalvikCallbacks callbacks;
+        callbacks.events = m_sink.get();
+        QPointer<AuthController> auth(m_auth.get());
+        m_service = std::make_unique<services::TalvikServiceImpl>(
+            [auth] { return auth ? auth->token() : QString(); }, std::move(callbacks), m_options.channel, nullptr,
+            m_options.clock);
+        m_backend = std::make_unique<SessionBackend>(m_service->session());
+        m_app->setBackend(m_backend.get());
+        m_auth->setServerHooks(this);
+        m_service->session().permanentBan()->setOnBanned([auth] {
+            if (auth)
+                detach(auth->lockPermanentlyBanned(), QStringLiteral("AppState"));
+        });
+        m_service->connect(); // nothing without a token: the restore leads to the real connection
+    } catch (const std::exception &error) {
+        qCWarning(lcBootstrap).noquote().nospace()
+            << "[AppState] server client failed: " << QString::fromUtf8(error.what());
+        m_backend.reset();
+        m_service.reset();
+        m_app->setBackend(nullptr);
+    }
+
+    if (!m_options.subWindow)
+        QObject::connect(m_auth.get(), &AuthController::changed, this, &ConnectedState::onAuthChanged);
+}
+
+ConnectedState::~ConnectedState()
+{
+    m_app->dispose();
+    m_app->setBackend(nullptr);
+    m_backend.reset();
+    m_service.reset(); // the stream ends before the sink and the state it feeds
+    m_sink.reset();
+    m_auth.reset();
+    m_app.reset();
+}
+
+void ConnectedState::start() { detach(restoreThenLoad()); }
+
+QCoro::Task<> ConnectedState::restoreThenLoad()
+{
+    QPointer self(this);
+    co_await m_auth->restore();
+    if (!self)
+        co_return;
+    if (m_auth->status() == Status::SignedIn) {
+        if (m_service)
+            m_service->connect();
+        detach(m_app->chatList()->loadFromServer());
+    }
+    emit restoreFinished();
+}
+
+void ConnectedState::onAuthChanged()
+{
+    const bool signedIn = m_auth->status() == Status::SignedIn;
+    if (signedIn == m_wasSignedIn)
+        return;
+    if (signedIn && m_service)
+        m_service->connect();
+    m_wasSignedIn = signedIn;
+}
+
+void ConnectedState::resyncAfterReconnect() { detach(m_app->live()->resyncAfterReconnect()); }
+
+// ---- AuthHost ----
+
+void ConnectedState::notify() { m_app->notify(); }
+
+void ConnectedState::showToast(const QString &text) { m_app->showToast(text); }
+
+void ConnectedState::hydrateOwnFromAuthUser() { m_app->notify(); }
+
+QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ext)
+{
+    Q_UNUSED(bytes);
+    Q_UNUSED(ext);
+    // The own profile (and its photo upload) comes with the profile editor.
+    co_return;
+}
+
+QString ConnectedState::ownAvatarUrl() const { return {}; }
+
+void ConnectedState::loadFromServer() { detach(m_app->chatList()->loadFromServer()); }
+
+QCoro::Task<void> ConnectedState::clearSession()
+{
+    if (m_service)
+        m_service->e2eeHooks().forgetAccountKey();
+    co_await m_app->clearSession();
+}
+
+// ---- AuthServerHooks ----
+
+QCoro::Task<void> ConnectedState::setMyUserId(QString userId)
+{
+    if (m_service)
+        m_service->setMyUserId(userId);
+    co_return;
+}
+
+void ConnectedState::setE2eeAccountKey(QString password, QString userId)
+{
+    if (m_service)
+        m_service->setE2eeAccountKey(std::move(password), std::move(userId));
+}
+
+QCoro::Task<void> ConnectedState::publishE2eeKeys()
+{
+    if (m_service)
+        co_await m_service->publishE2eeKeys();
+}
+
+void ConnectedState::connect()
+{
+    if (m_service)
+        m_service->connect();
+}
+
+void ConnectedState::reconnect()
+{
+    if (m_service)
+        m_service->reconnect();
+}
+
+} // namespace state

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace state {
+
+class AppState;
+
+// The open context menu; replaced, never changed.
+struct CtxMenu
+{
+    QString kind; // "chat" or "msg"
+    double x = 0;
+    double y = 0;
+    int index = -1;
+    std::optional<QString> chatId;
+    bool mine = false;
+    bool operator==(const CtxMenu &) const = default;
+};
+
+// The overlays over the chat, in the order Escape closes them (first open one first).
+enum class Overlay {
+    Back, // a full-window capture overlay's own back handler
+    SharePicker,
+    MediaViewer,
+    EmojiCreate,
+    EmojiStatusPicker,
+    StickerCreate,
+    StickerManager,
+    FilePreview,
+    TotpSetup,
+    SettingsSub,
+    Settings,
+    EditProfile,
+    ForwardOptions,
+    ForwardPicker,
+    NewPoll,
+    ChatSearch,
+    CallInvite,
+    GuildCreate,
+    GuildMembersSheet,
+    GuildStage,
+    GuildSettings,
+    Modal,
+    Count
+};
+
+// Everything the shell's layout depends on, compared by value so the shell rebuilds only on a real change.
+struct ShellChrome
+{
+    int sidebarWidth = 0;
+    quint64 mobileChatRequests = 0;
+    quint64 mobileServersTabSeq = 0;
+    bool noActiveChat = true;
+    bool hasActiveChat = false;
+    bool activeGroup = false;
+    QString activeKind;
+    bool overlayBlocksGestures = false;
+    quint64 localeRev = 0;
+    bool hasCustomFolders = false;
+    QString modal;
+    quint32 openOverlays = 0; // bit per Overlay
+    QVariantList extra; // values of later topics (theme, call, guilds, wallpaper), in registration order
+    bool operator==(const ShellChrome &) const = default;
+};
+
+// What the chat panel's frame depends on, compared by value like the shell's record.
+struct ChatPanelChrome
+{
+    bool hasActiveChat = false;
+    quint64 localeRev = 0;
+    bool stickerManagerOpen = false;
+    bool stickerCreateOpen = false;
+    bool inChatSearchOpen = false;
+    bool hasPinned = false;
+    bool isSavedActive = false;
+    bool selecting = false;
+    bool calendarOpen = false;
+    QVariantList extra; // theme, playback, panels and wallpaper of later topics, in registration order
+    bool operator==(const ChatPanelChrome &) const = default;
+};
+
+// The overlays seen together: Escape/back closes the topmost, whether one covers the chat, the shell's
+// chrome record, the two context menus and message selection. Each overlay's owner registers how to tell
+// it is open and how to close it.
+class OverlayState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the application state")
+    Q_PROPERTY(bool overlayBlocksGestures READ overlayBlocksGestures NOTIFY overlaysChanged)
+    Q_PROPERTY(bool selecting READ selecting NOTIFY selectionChanged)
+    Q_PROPERTY(bool ctxOpen READ ctxOpen NOTIFY ctxChanged)
+    Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY overlaysChanged)
+public:
+    explicit OverlayState(AppState &app);
+
+    void setOverlay(Overlay slot, std::function<bool()> isOpen, std::function<void()> close);
+    bool isOpen(Overlay slot) const;
+    Q_INVOKABLE bool closeTopOverlay();
+    void setOverlayBack(std::function<void()> back);
+    void clearOverlayBack() { m_back = nullptr; }
+    Q_INVOKABLE bool popOverlayBack();
+    bool overlayBlocksGestures() const;
+    ShellChrome shellChrome() const;
+    // A value of a later topic that the chrome record carries.
+    void addChromeValue(std::function<QVariant()> value);
+    ChatPanelChrome chatPanelChrome() const;
+    void addPanelChromeValue(std::function<QVariant()> value);
+
+    int sidebarWidth() const { return m_sidebarWidth; }
+    void setSidebarWidth(int width);
+
+    const std::optional<CtxMenu> &ctxMenu() const { return m_ctx; }
+    bool ctxOpen() const { return m_ctx.has_value(); }
+    Q_INVOKABLE void openChatCtx(const QString &chatId, double x, double y);
+    Q_INVOKABLE void openMessageCtx(int index, double x, double y, bool mine);
+    Q_INVOKABLE void closeCtx(bool notify = true);
+
+    bool selecting() const { return m_selecting; }
+    const QSet<int> &selectedIndexes() const { return m_selected; }
+    Q_INVOKABLE void toggleSelect(int index);
+    Q_INVOKABLE void exitSelect();
+
+    void clearSession();
+
+signals:
+    void overlaysChanged();
+    void ctxChanged();
+    void selectionChanged();
+
+private:
+    struct Slot
+    {
+        std::function<bool()> isOpen;
+        std::function<void()> close;
+    };
+
+    AppState &m_app;
+    std::array<Slot, size_t(Overlay::Count)> m_slots;
+    std::function<void()> m_back;
+    std::vector<std::function<QVariant()>> m_chromeValues;
+    std::vector<std::function<QVariant()>> m_panelValues;
+    int m_sidebarWidth = 0;
+    std::optional<CtxMenu> m_ctx;
+    bool m_selecting = false;
+    QSet<int> m_selected;
+};
+
+} // namespace state

@@ -1,0 +1,366 @@
+#include "state/ProfileLookup.h"
+
+#include "l10n/L10n.h"
+#include "state/AppState.h"
+#include "state/ChatListState.h"
+#include "state/ChatListSync.h"
+#include "state/HistoryState.h"
+#include "state/JumpState.h"
+#include "state/NavigationState.h"
+#include "state/SearchState.h"
+#include "util/Handles.h"
+#include "util/Identity.h"
+
+#include <QPointer>
+
+namespace state {
+
+namespace {
+
+// Handles compare trimmed, without leading "@" (full-width too) and lower-cased.
+QString bareLower(const QString &text)
+{
+    return util::bareHandle(text).toLower();
+}
+
+bool isEveryone(const QString &bare)
+{
+    return bare.isEmpty() || bare == QLatin1String("everyone") || bare == QLatin1String("here");
+}
+
+bool isOneToOne(const model::Chat &c, const ChatListState *list)
+{
+    return !c.group && c.kind != QLatin1String("channel") && c.kind != QLatin1String("group") && !list->isSaved(c.id);
+}
+
+} // namespace
+
+ProfileLookup::ProfileLookup(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
+
+void ProfileLookup::openChatFromSearch(const QString &chatId)
+{
+    m_app.search()->pushRecent(chatId);
+    m_app.nav()->openChat(chatId);
+    m_app.search()->setChatSearch(QString());
+}
+
+void ProfileLookup::openChatAtMessage(const QString &chatId, const QString &messageId)
+{
+    m_app.search()->pushRecent(chatId);
+    m_app.jumps()->setJumpTarget(messageId.isEmpty() ? std::nullopt : std::optional<QString>(messageId));
+    m_app.nav()->openChat(chatId);
+    m_app.search()->setChatSearch(QString());
+}
+
+void ProfileLookup::openGroupResult(const model::GroupResult &result)
+{
+    NavigationState *nav = m_app.nav();
+    m_app.search()->setChatSearch(QString());
+    if (m_app.chatList()->find(result.id)) {
+        m_app.search()->pushRecent(result.id);
+        nav->openChat(result.id);
+        return;
+    }
+    if (result.username.isEmpty()) {
+        m_app.showToast(l10n::tr(QStringLiteral("Нет публичного тега")));
+        return;
+    }
+    model::Chat c;
+    c.id = result.id;
+    c.name = result.name;
+    c.av = result.av;
+    c.txt = result.txt;
+    c.avatarUrl = result.avatarUrl;
+    c.group = true;
+    c.kind = result.channel ? QStringLiteral("channel") : QStringLiteral("group");
+    c.username = result.username;
+    c.memberCount = result.members;
+    if (!m_app.history()->list(c.id))
+        m_app.history()->setList(c.id, {});
+    nav->setActive(c.id);
+    nav->clearDraftChat();
+    nav->setPreviewChat(c);
+    nav->requestMobileChat();
+    emit nav->activeChanged();
+    m_app.notify();
+    detach(m_app.history()->ensureHistory(c.id));
+}
+
+void ProfileLookup::openDmWithUser(const model::UserResult &user)
+{
+    NavigationState *nav = m_app.nav();
+    const QString id = dmIdFor(m_app.myUserId(), user.id);
+    nav->userCache().insert(user.id, user);
+    nav->requestMobileChat();
+    if (m_app.chatList()->find(id)) {
+        m_app.search()->setChatSearch(QString());
+        m_app.search()->pushRecent(id);
+        nav->openChat(id);
+        return;
+    }
+    if (!m_app.history()->list(id))
+        m_app.history()->setList(id, {});
+    nav->setActive(id);
+    model::Chat c;
+    c.id = id;
+    c.name = user.name;
+    c.av = user.avatar;
+    c.txt = user.initials;
+    c.avatarUrl = user.avatarUrl;
+    c.peerId = user.id;
+    c.verified = user.verified;
+    c.emojiStatus = user.emojiStatus;
+    nav->setDraftChat(c);
+    m_app.search()->setChatSearch(QString());
+    emit nav->activeChanged();
+    m_app.notify();
+}
+
+bool ProfileLookup::isDraftActive() const
+{
+    const auto &draft = m_app.nav()->draftChat();
+    return draft && draft->id == m_app.nav()->active();
+}
+
+bool ProfileLookup::userHasHandle(const model::UserResult &user, const QString &bare)
+{
+    if (bareLower(user.username) == bare)
+        return true;
+    for (const QString &u : user.usernames) {
+        if (bareLower(u) == bare)
+            return true;
+    }
+    return false;
+}
+
+bool ProfileLookup::isOwnHandle(const QString &bare) const
+{
+    AccountInfo *account = m_app.account();
+    if (!account || !m_app.signedIn())
+        return false;
+    if (bareLower(account->username()) == bare)
+        return true;
+    for (const QString &u : account->usernames()) {
+        if (bareLower(u) == bare)
+            return true;
+    }
+    return false;
+}
+
+const model::UserResult *ProfileLookup::cachedUserByHandle(const QString &bare) const
+{
+    const auto &cache = m_app.nav()->userCache();
+    for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
+        if (userHasHandle(*it, bare))
+            return &*it;
+    }
+    return nullptr;
+}
+
+QCoro::Task<std::optional<model::UserResult>> ProfileLookup::findUserOnServer(QString bare)
+{
+    ChatBackend *backend = m_app.backend();
+    if (!backend)
+        co_return std::nullopt;
+    // A failed search counts as no match: the caller goes on to its next step.
+    const auto found = co_await backend->searchUsers(bare);
+    if (!found.ok())
+        co_return std::nullopt;
+    for (const auto &u : *found.value) {
+        if (userHasHandle(u, bare))
+            co_return u;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
+{
+    const QString h = bareLower(handle);
+    if (isEveryone(h))
+        co_return;
+    NavigationState *nav = m_app.nav();
+    if (isOwnHandle(h)) {
+        nav->openProfile(QString(), QString());
+        co_return;
+    }
+    if (const model::UserResult *u = cachedUserByHandle(h)) {
+        nav->openProfile(u->name, u->id);
+        co_return;
+    }
+    for (const auto &c : m_app.chatList()->chats()) {
+        if ((c.group || c.kind == QLatin1String("group") || c.kind == QLatin1String("channel")) && !c.username.isEmpty()
+            && bareLower(c.username) == h) {
+            nav->requestMobileChat();
+            nav->openChat(c.id);
+            co_return;
+        }
+    }
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    const auto user = co_await findUserOnServer(h);
+    if (!self || generation != m_generation)
+        co_return;
+    if (user) {
+        m_app.nav()->userCache().insert(user->id, *user);
+        m_app.nav()->openProfile(user->name, user->id);
+        co_return;
+    }
+    if (ChatBackend *backend = m_app.backend()) {
+        const auto groups = co_await backend->searchGroups(h);
+        if (!self || generation != m_generation)
+            co_return;
+        if (groups.ok()) {
+            for (const auto &g : *groups.value) {
+                QString tag = g.username;
+                if (tag.startsWith(QLatin1Char('@')))
+                    tag.remove(0, 1);
+                if (tag.toLower() == h) {
+                    openGroupResult(g);
+                    co_return;
+                }
+            }
+        }
+    }
+    m_app.showToast(QStringLiteral("Не найдено"));
+}
+
+QCoro::Task<bool> ProfileLookup::tryOpenUserProfile(QString handle)
+{
+    const QString h = bareLower(handle);
+    if (isEveryone(h))
+        co_return false;
+    if (isOwnHandle(h)) {
+        m_app.nav()->openProfile(QString(), QString());
+        co_return true;
+    }
+    if (const model::UserResult *u = cachedUserByHandle(h)) {
+        m_app.nav()->openProfile(u->name, u->id);
+        co_return true;
+    }
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    const auto user = co_await findUserOnServer(h);
+    if (!self || generation != m_generation || !user)
+        co_return false;
+    m_app.nav()->userCache().insert(user->id, *user);
+    m_app.nav()->openProfile(user->name, user->id);
+    co_return true;
+}
+
+QCoro::Task<> ProfileLookup::openJoinPreview(QString codeOrTag)
+{
+    QPointer self(this);
+    const bool opened = co_await tryOpenUserProfile(codeOrTag);
+    if (!self || opened)
+        co_return;
+    m_joinPreviewTag = codeOrTag;
+    m_app.nav()->showModal(QStringLiteral("joinPreview"));
+    emit lookupChanged();
+    m_app.notify();
+}
+
+void ProfileLookup::openForwardedOrigin(const QString &originId, const QString &originName)
+{
+    if (originId.isEmpty())
+        return;
+    const ChatListState *list = m_app.chatList();
+    NavigationState *nav = m_app.nav();
+    QString id = originId;
+    if (const model::Chat *c = list->find(originId); c && isOneToOne(*c, list) && !c->peerId.isEmpty())
+        id = c->peerId;
+    const QString me = m_app.myUserId();
+    if (m_app.signedIn() && id == me && !originName.isEmpty() && originName != m_app.myName()) {
+        for (const auto &c : list->chats()) {
+            if (isOneToOne(c, list) && !c.peerId.isEmpty() && c.name == originName) {
+                nav->openProfile(originName, c.peerId);
+                return;
+            }
+        }
+    }
+    const model::Chat *chat = list->find(id);
+    if (!chat) {
+        nav->openProfile(originName, id);
+        return;
+    }
+    if (isOneToOne(*chat, list) && !chat->peerId.isEmpty()) {
+        nav->openProfile(originName.isEmpty() ? chat->name : originName, chat->peerId);
+        return;
+    }
+    nav->closeModal();
+    nav->openChat(id);
+}
+
+QString ProfileLookup::avatarUrlFor(const QString &userId)
+{
+    if (userId.isEmpty())
+        return {};
+    const auto &cache = m_app.nav()->userCache();
+    if (const auto it = cache.constFind(userId); it != cache.cend() && !it->avatarUrl.isEmpty())
+        return it->avatarUrl;
+    if (!m_app.nav()->userRequested(userId))
+        detach(m_app.nav()->fetchUser(userId));
+    return {};
+}
+
+void ProfileLookup::ensureUser(const QString &userId)
+{
+    if (userId.isEmpty() || m_app.nav()->userCache().contains(userId) || m_app.nav()->userRequested(userId))
+        return;
+    detach(m_app.nav()->fetchUser(userId));
+}
+
+void ProfileLookup::requestMobileServersTab()
+{
+    ++m_serversTabSeq;
+    emit lookupChanged();
+}
+
+void ProfileLookup::openChatPreview(const QString &chatId)
+{
+    const MessageList *list = m_app.history()->list(chatId);
+    if (!list || list->empty())
+        detach(m_app.history()->ensureHistory(chatId));
+}
+
+bool ProfileLookup::viewingOwnProfile() const
+{
+    const auto &id = m_app.nav()->profileUserId();
+    if (!id)
+        return true;
+    if (!m_app.signedIn())
+        return false;
+    return *id == m_app.myUserId();
+}
+
+MessageList ProfileLookup::profileMsgs() const
+{
+    const auto &id = m_app.nav()->profileUserId();
+    const QString chatId = id ? dmIdFor(m_app.myUserId(), *id) : m_app.chatList()->savedChatId();
+    const MessageList *list = m_app.history()->list(chatId);
+    return list ? *list : MessageList();
+}
+
+void ProfileLookup::setProfileTab(const QString &tab)
+{
+    m_profileTab = tab;
+    emit lookupChanged();
+    m_app.notify();
+}
+
+bool ProfileLookup::isGroup() const
+{
+    return m_app.nav()->activeChat().group;
+}
+
+void ProfileLookup::clearSession()
+{
+    ++m_generation;
+    m_profileTab = QStringLiteral("media");
+    m_joinPreviewTag.clear();
+    emit lookupChanged();
+}
+
+} // namespace state

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+namespace state {
+
+class AccountPrefs;
+
+// The emoji used last, newest first (the caller keeps at most 24).
+class RecentEmojiStore
+{
+public:
+    static inline const QString kKey = QStringLiteral("talvik_recent_emoji_v1");
+    static QStringList load(const AccountPrefs &prefs);
+    static void save(AccountPrefs &prefs, const QStringList &emoji);
+};
+
+// The text elements of a stored JSON list, others skipped; empty for anything else.
+QStringList loadStoredTextList(const AccountPrefs &prefs, const QString &key);
+void saveStoredTextList(AccountPrefs &prefs, const QString &key, const QStringList &texts);
+
+} // namespace state

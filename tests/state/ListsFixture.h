@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AppStateFixture.h"
+#include "services/storage/PrefsStore.h"
+
+#include <QTemporaryDir>
+
+// The application state with a real preference file, signed in as "u1" once chats are loaded.
+class ListsTest : public AppStateTest
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<services::PrefsStore> prefs;
+
+    void SetUp() override
+    {
+        prefs = std::make_unique<services::PrefsStore>(dir.filePath(QStringLiteral("prefs.json")));
+        prefsStore = prefs.get();
+        make();
+    }
+
+    static model::Chat timed(const QString &id, qint64 unix, bool pin = false)
+    {
+        model::Chat c = chat(id);
+        c.timeUnix = unix;
+        c.pin = pin;
+        c.prev = QStringLiteral("…");
+        return c;
+    }
+
+    QStringList ids(const std::vector<model::Chat> &chats) const
+    {
+        QStringList out;
+        for (const auto &c : chats)
+            out << c.id;
+        return out;
+    }
+    QStringList visible() { return ids(app->order()->visibleChats()); }
+    QStringList modelIds(state::ChatListModel *model) const { return ids(model->chats()); }
+};
