@@ -50,6 +50,7 @@ AppState::AppState(Ports ports, QObject *parent)
     m_live = new LiveEventHandlers(*this);
     m_calls = new CallSignals(*this);
     m_labels = new ChatLabels(*this);
+    m_preferences = new PreferencesState(*this);
     m_folders = new FolderState(*this);
     m_search = new SearchState(*this);
     m_order = new ChatListOrder(*this);
@@ -59,6 +60,20 @@ AppState::AppState(Ports ports, QObject *parent)
     m_overlays = new OverlayState(*this);
     m_chatList->restore();
     m_history->restore();
+    m_preferences->loadActivitySettings();
+    m_preferences->loadSidebarWidth();
+    m_preferences->loadLocale();
+}
+
+void AppState::onMediaForbidden()
+{
+    // A media address still refused after its one re-signing: a fresh chat list brings signed addresses,
+    // at most once per 30 s.
+    const qint64 now = nowMs();
+    if (m_lastMediaRecoveryMs && now - *m_lastMediaRecoveryMs < kMediaRecoveryMs)
+        return;
+    m_lastMediaRecoveryMs = now;
+    detach(m_chatList->refreshChats());
 }
 
 AppState::~AppState()

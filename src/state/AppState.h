@@ -14,12 +14,16 @@
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/PreferencesState.h"
 #include "state/ProfileLookup.h"
 #include "state/SavedTagsState.h"
 #include "state/SearchState.h"
 #include "state/StatePorts.h"
 
 #include <QObject>
+
+#include <optional>
+
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -55,6 +59,7 @@ class AppState : public QObject
     Q_PROPERTY(state::NavigationState *nav READ nav CONSTANT)
     Q_PROPERTY(state::CallSignals *calls READ calls CONSTANT)
     Q_PROPERTY(state::ChatLabels *labels READ labels CONSTANT)
+    Q_PROPERTY(state::PreferencesState *preferences READ preferences CONSTANT)
     Q_PROPERTY(state::ChatListOrder *order READ order CONSTANT)
     Q_PROPERTY(state::FolderState *folders READ folders CONSTANT)
     Q_PROPERTY(state::SearchState *search READ search CONSTANT)
@@ -87,6 +92,7 @@ public:
     LiveEventHandlers *live() const { return m_live; }
     CallSignals *calls() const { return m_calls; }
     ChatLabels *labels() const { return m_labels; }
+    PreferencesState *preferences() const { return m_preferences; }
     ChatListOrder *order() const { return m_order; }
     FolderState *folders() const { return m_folders; }
     SearchState *search() const { return m_search; }
@@ -156,7 +162,11 @@ public:
     QString nowDate() const; // local "yyyy-MM-dd" (year unpadded)
     QString nowTime() const; // local "HH:mm"
 
+    // The media cache's hook for a download still refused after re-signing.
+    void onMediaForbidden();
+
     static constexpr int kToastMs = 2400;
+    static constexpr qint64 kMediaRecoveryMs = 30000;
 
 signals:
     void changed();
@@ -177,6 +187,8 @@ private:
     LiveEventHandlers *m_live;
     CallSignals *m_calls;
     ChatLabels *m_labels;
+    std::optional<qint64> m_lastMediaRecoveryMs;
+    PreferencesState *m_preferences;
     ChatListOrder *m_order;
     FolderState *m_folders;
     SearchState *m_search;

@@ -8,12 +8,14 @@
 #include "services/desktop/Sfx.h"
 #include "services/offline/OfflineStore.h"
 #include "services/storage/PrefsStore.h"
+#include "services/update/UpdateService.h"
 #include "state/AppState.h"
 #include "state/AuthController.h"
 #include "state/SessionBackend.h"
 #include "state/StateEventSink.h"
 
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <exception>
@@ -28,7 +30,9 @@ using Status = AuthController::AuthStatus;
 class ConnectedState::Account final : public AccountInfo
 {
 public:
-    explicit Account(ConnectedState &owner) : m_owner(owner) {}
+    explicit Account(ConnectedState &owner)
+        : m_owner(owner)
+    { }
     bool signedIn() const override { return m_owner.m_auth && m_owner.m_auth->status() == Status::SignedIn; }
     QString userId() const override { return user() ? user()->id : QString(); }
     QString userName() const override { return user() ? user()->name : QString(); }
@@ -50,7 +54,8 @@ private:
 class ConnectedState::Desktop final : public Notifier, public SoundPlayer
 {
 public:
-    Desktop(util::Clock *clock) : m_sfx({clock, {}, {}})
+    Desktop(util::Clock *clock)
+        : m_sfx({clock, {}, {}})
     {
         auto ready = m_notify.init();
         Q_UNUSED(ready); // not awaited: notifications start working once the service answers
@@ -63,8 +68,8 @@ public:
     void send() override { m_sfx.send(); }
     void incoming() override { m_sfx.incoming(); }
     // The ringing sound comes with the call windows.
-    void startIncomingRing() override {}
-    void stopIncomingRing() override {}
+    void startIncomingRing() override { }
+    void stopIncomingRing() override { }
 
 private:
     services::NotifyService m_notify;
@@ -76,7 +81,9 @@ private:
 class ConnectedState::Snapshots final : public SnapshotStore
 {
 public:
-    explicit Snapshots(ConnectedState &owner) : m_owner(owner) {}
+    explicit Snapshots(ConnectedState &owner)
+        : m_owner(owner)
+    { }
     void use(QString userId) override { services::OfflineStore::use(userId); }
     QCoro::Task<> saveChats(std::vector<model::Json> chats) override
     {
@@ -105,10 +112,27 @@ private:
     ConnectedState &m_owner;
 };
 
-ConnectedState::ConnectedState(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
+// The secondary windows come with their own views; until then a request is a log line.
+class ConnectedState::Windows final : public WindowControllers
+{
+public:
+    bool presentIncoming(const QString &chatId, const QString &name, const QString &mode) override
+    {
+        qCInfo(lcBootstrap).noquote().nospace()
+            << "[AppState] incoming-call window requested: " << chatId << " " << mode << " " << name;
+        return false; // the in-window overlay shows the ring
+    }
+    void closeIncoming() override { qCInfo(lcBootstrap).noquote() << "[AppState] incoming-call window closed"; }
+    void focusCall() override { qCInfo(lcBootstrap).noquote() << "[AppState] call window focus requested"; }
+};
+
+ConnectedState::ConnectedState(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
 {
     m_account = std::make_unique<Account>(*this);
     m_snapshots = std::make_unique<Snapshots>(*this);
+    m_windows = std::make_unique<Windows>();
     if (m_options.desktop)
         m_desktop = std::make_unique<Desktop>(m_options.clock);
 
@@ -117,6 +141,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent) : QObject(paren
     ports.notifier = m_desktop.get();
     ports.sounds = m_desktop.get();
     ports.account = m_account.get();
+    ports.windows = m_windows.get();
     ports.prefs = m_options.prefs ? m_options.prefs : &services::PrefsStore::instance();
     ports.clock = m_options.clock;
     ports.subWindow = m_options.subWindow;
@@ -138,9 +163,8 @@ ConnectedState::ConnectedState(Options options, QObject *parent) : QObject(paren
         services::TalvikCallbacks callbacks;
         callbacks.events = m_sink.get();
         QPointer<AuthController> auth(m_auth.get());
-        m_service = std::make_unique<services::TalvikServiceImpl>(
-            [auth] { return auth ? auth->token() : QString(); }, std::move(callbacks), m_options.channel, nullptr,
-            m_options.clock);
+        m_service = std::make_unique<services::TalvikServiceImpl>([auth] { return auth ? auth->token() : QString(); },
+            std::move(callbacks), m_options.channel, nullptr, m_options.clock);
         m_backend = std::make_unique<SessionBackend>(m_service->session());
         m_app->setBackend(m_backend.get());
         m_auth->setServerHooks(this);
@@ -159,6 +183,13 @@ ConnectedState::ConnectedState(Options options, QObject *parent) : QObject(paren
 
     if (!m_options.subWindow)
         QObject::connect(m_auth.get(), &AuthController::changed, this, &ConnectedState::onAuthChanged);
+
+    // Main window: the release check waits while a call runs.
+    if (!m_options.subWindow && m_options.desktop) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_update = std::make_unique<services::UpdateService>(services::UpdateService::Options::defaults(*m_network));
+        m_update->setIsBusy([this] { return m_app && m_app->calls()->inCall(); });
+    }
 }
 
 ConnectedState::~ConnectedState()
@@ -166,13 +197,19 @@ ConnectedState::~ConnectedState()
     m_app->dispose();
     m_app->setBackend(nullptr);
     m_backend.reset();
+    m_update.reset();
     m_service.reset(); // the stream ends before the sink and the state it feeds
     m_sink.reset();
     m_auth.reset();
     m_app.reset();
 }
 
-void ConnectedState::start() { detach(restoreThenLoad()); }
+void ConnectedState::start()
+{
+    if (m_update)
+        detach(m_update->checkOnce(), QStringLiteral("UpdateService"));
+    detach(restoreThenLoad());
+}
 
 QCoro::Task<> ConnectedState::restoreThenLoad()
 {
@@ -198,15 +235,27 @@ void ConnectedState::onAuthChanged()
     m_wasSignedIn = signedIn;
 }
 
-void ConnectedState::resyncAfterReconnect() { detach(m_app->live()->resyncAfterReconnect()); }
+void ConnectedState::resyncAfterReconnect()
+{
+    detach(m_app->live()->resyncAfterReconnect());
+}
 
 // ---- AuthHost ----
 
-void ConnectedState::notify() { m_app->notify(); }
+void ConnectedState::notify()
+{
+    m_app->notify();
+}
 
-void ConnectedState::showToast(const QString &text) { m_app->showToast(text); }
+void ConnectedState::showToast(const QString &text)
+{
+    m_app->showToast(text);
+}
 
-void ConnectedState::hydrateOwnFromAuthUser() { m_app->notify(); }
+void ConnectedState::hydrateOwnFromAuthUser()
+{
+    m_app->notify();
+}
 
 QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ext)
 {
@@ -216,9 +265,15 @@ QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ex
     co_return;
 }
 
-QString ConnectedState::ownAvatarUrl() const { return {}; }
+QString ConnectedState::ownAvatarUrl() const
+{
+    return {};
+}
 
-void ConnectedState::loadFromServer() { detach(m_app->chatList()->loadFromServer()); }
+void ConnectedState::loadFromServer()
+{
+    detach(m_app->chatList()->loadFromServer());
+}
 
 QCoro::Task<void> ConnectedState::clearSession()
 {

@@ -21,7 +21,9 @@ class NotifyService;
 class PrefsStore;
 class Sfx;
 class TalvikServiceImpl;
+class UpdateService;
 } // namespace services
+class QNetworkAccessManager;
 
 namespace state {
 
@@ -56,6 +58,8 @@ public:
     AuthController &auth() { return *m_auth; }
     // None when the server client could not be built (the state then works offline).
     services::TalvikServiceImpl *service() { return m_service.get(); }
+    // The release check of the main window (none in secondary windows and tests).
+    services::UpdateService *updates() { return m_update.get(); }
 
     // Runs the session restore and, once it ends signed in, connects, loads the chat list and syncs guilds.
     void start();
@@ -87,6 +91,7 @@ private:
     class Account;
     class Desktop;
     class Snapshots;
+    class Windows;
 
     Options m_options;
     std::unique_ptr<AppState> m_app;
@@ -94,6 +99,9 @@ private:
     std::unique_ptr<Account> m_account;
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<Snapshots> m_snapshots;
+    std::unique_ptr<Windows> m_windows;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<services::UpdateService> m_update;
     std::unique_ptr<StateEventSink> m_sink;
     std::unique_ptr<services::TalvikServiceImpl> m_service;
     std::unique_ptr<SessionBackend> m_backend;

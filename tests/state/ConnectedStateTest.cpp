@@ -1,9 +1,9 @@
 // The state wired to the real server client over TLS: bootstrap, the chat list, history, sending and the
 // live event table, against the test service with a stateful chat stand-in.
+#include "state/ConnectedState.h"
 #include "AuthFixture.h"
 #include "FakeBackend.h"
 #include "state/AppState.h"
-#include "state/ConnectedState.h"
 #include "support/FakeChatService.h"
 
 #include <QAbstractItemModelTester>
@@ -152,9 +152,8 @@ TEST_F(ConnectedStateTest, LiveEventTable)
     edit.set_message_id("m1");
     edit.set_edit_text("исправлено");
     service.push(edit);
-    ASSERT_TRUE(spinUntil([&] {
-        return app().history()->findById(chat, QStringLiteral("m1"))->text == QStringLiteral("исправлено");
-    }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return app().history()->findById(chat, QStringLiteral("m1"))->text == QStringLiteral("исправлено"); }));
 
     wire::Envelope presence;
     presence.set_type("presence");

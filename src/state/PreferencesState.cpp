@@ -1,0 +1,97 @@
+#include "state/PreferencesState.h"
+
+#include "l10n/L10n.h"
+#include "services/storage/PrefsStore.h"
+#include "state/AppState.h"
+#include "util/JsonText.h"
+
+#include <algorithm>
+
+namespace state {
+
+namespace {
+const QString kLocale = QStringLiteral("l10n.locale");
+const QString kCustom = QStringLiteral("l10n.custom");
+const QString kCustomName = QStringLiteral("l10n.customName");
+const QString kSidebar = QStringLiteral("ui.sidebarWidth");
+const QString kSpotify = QStringLiteral("act.spotify");
+const QString kGames = QStringLiteral("act.games");
+const QString kApps = QStringLiteral("act.apps");
+} // namespace
+
+PreferencesState::PreferencesState(AppState &app) : QObject(&app), m_app(app) {}
+
+void PreferencesState::loadLocale()
+{
+    l10n::L10n &catalogs = l10n::L10n::I();
+    catalogs.loadBundled();
+    services::PrefsStore *prefs = m_app.prefs();
+    QString locale = prefs ? prefs->getString(kLocale).value_or(QStringLiteral("ru")) : QStringLiteral("ru");
+    bool customOk = false;
+    if (prefs) {
+        if (const auto text = prefs->getString(kCustom)) {
+            if (auto catalog = l10n::L10n::decodeImported(text->toUtf8())) {
+                catalogs.setCustom(*catalog, prefs->getString(kCustomName).value_or(QString()));
+                customOk = true;
+            }
+        }
+    }
+    // A broken custom catalogue only costs the custom language; a stored "en" stays English.
+    if (locale == QLatin1String("custom") && !customOk)
+        locale = QStringLiteral("ru");
+    if (locale != QLatin1String("ru") && locale != QLatin1String("en") && locale != QLatin1String("custom"))
+        locale = QStringLiteral("ru");
+    catalogs.setLocale(locale);
+    if (m_locale != locale) {
+        m_locale = locale;
+        emit localeChanged();
+    }
+    m_app.bumpLocale();
+    m_app.notify();
+}
+
+void PreferencesState::setSidebarWidth(double width)
+{
+    const double clamped = std::clamp(width, kSidebarMin, kSidebarMax);
+    if (clamped == m_sidebarWidth)
+        return;
+    m_sidebarWidth = clamped;
+    if (auto *prefs = m_app.prefs())
+        prefs->setDouble(kSidebar, clamped);
+    emit sidebarWidthChanged();
+}
+
+void PreferencesState::loadSidebarWidth()
+{
+    services::PrefsStore *prefs = m_app.prefs();
+    const auto stored = prefs ? prefs->getDouble(kSidebar) : std::nullopt;
+    if (!stored)
+        return;
+    m_sidebarWidth = std::clamp(*stored, kSidebarMin, kSidebarMax);
+    emit sidebarWidthChanged();
+    m_app.notify();
+}
+
+void PreferencesState::loadActivitySettings()
+{
+    services::PrefsStore *prefs = m_app.prefs();
+    if (!prefs)
+        return;
+    m_actSpotify = prefs->getBool(kSpotify).value_or(true);
+    m_actGames = prefs->getBool(kGames).value_or(false);
+    if (const auto text = prefs->getString(kApps)) {
+        const auto json = util::parseJsonText(text->toUtf8());
+        if (!json || !json->is_array())
+            return; // a malformed list ends the restore here, without notifying
+        std::vector<model::DetectedApp> apps;
+        for (const auto &item : *json) {
+            if (auto app = model::DetectedApp::fromJson(item))
+                apps.push_back(std::move(*app));
+        }
+        m_detectedApps = std::move(apps);
+    }
+    emit activityChanged();
+    m_app.notify();
+}
+
+} // namespace state
