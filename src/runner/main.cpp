@@ -1,12 +1,18 @@
 #include "app/AppInfo.h"
+#include "app/AppStartup.h"
+#include "app/windows/TestWindowEntry.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
 
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
 int main(int argc, char *argv[])
 {
@@ -19,15 +25,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Zelmor"));
     app::applyAppFont();
 
-    QQuickView window;
-    window.setTitle(app::MainWindowInfo::title());
-    window.setMinimumSize(app::MainWindowInfo::minimumSize);
-    window.resize(app::MainWindowInfo::size);
-    window.setResizeMode(QQuickView::SizeRootObjectToView);
-    QObject::connect(window.engine(), &QQmlEngine::quit, &application, &QGuiApplication::quit);
-    window.setSource(QUrl(app::rootViewUrl()));
-    if (window.status() == QQuickView::Error)
-        return 1;
-    window.show();
+    // The bootstrap (createConnectedAppState) replaces the offline state once it is wired.
+    app::AppStartup startup(&app::AppStartup::offlineState);
+    app::WindowFacility facility;
+    app::registerTestWindow(facility);
+    facility.setMainEntry([&startup](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
+    facility.startMain();
     return QGuiApplication::exec();
 }

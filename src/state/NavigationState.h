@@ -78,6 +78,7 @@ public:
     Q_INVOKABLE void openNewGroup();
     Q_INVOKABLE void openNewChannel();
     Q_INVOKABLE void closeModal();
+    Q_INVOKABLE void openDrawer();
     Q_INVOKABLE void closeDrawer();
     // The context menu closes (its own state comes with the menu layer).
     void closeCtx() { }

@@ -1,0 +1,43 @@
+import QtQuick
+import Zelmor
+import Zelmor.Widgets
+
+// The session switch: splash, public preview, the gate or the shell by the session status, each faded in
+// over 380 ms; the full-window layers and the toast above it.
+Item {
+    id: root
+
+    component Slot: Loader {
+        id: slot
+        property bool shown: false
+        anchors.fill: parent
+        active: shown || opacity > 0
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        z: shown ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: 380; easing.type: slot.shown ? Easing.OutCubic : Easing.Linear }
+        }
+    }
+
+    Slot {
+        shown: SessionGate.screen === SessionGate.Splash
+        sourceComponent: DesktopBootSplash {}
+    }
+    Slot {
+        // The public preview screen comes with the dialogs; until then the gate stands in for it.
+        shown: SessionGate.screen === SessionGate.PublicPreview
+        sourceComponent: AuthGate {}
+    }
+    Slot {
+        shown: SessionGate.screen === SessionGate.Gate
+        sourceComponent: AuthGate {}
+    }
+    Slot {
+        shown: SessionGate.screen === SessionGate.Shell
+        sourceComponent: TalvikShell {}
+    }
+    ToastView {
+        z: 10
+    }
+}
