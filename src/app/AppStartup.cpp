@@ -46,7 +46,8 @@ bool AppStartup::runMain(WindowHost &host)
     });
     connect(guard, &StartupGuard::restartRequested, this, [this] {
         // Not inside the button's own handler: the old root goes first, on the next turn of the loop.
-        QMetaObject::invokeMethod(this, [this] { installRoot(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { installRoot(); }, Qt::QueuedConnection);
     });
     QQuickView *view = host.view();
     connect(

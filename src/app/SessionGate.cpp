@@ -32,12 +32,16 @@ SessionGate *SessionGate::create(QQmlEngine *engine, QJSEngine *)
 SessionGate::Screen SessionGate::screenFor(Status status, bool publicPreview)
 {
     switch (status) {
-    case Status::Unknown: return Screen::Splash;
-    case Status::SignedOut: return publicPreview ? Screen::PublicPreview : Screen::Gate;
-    case Status::SignedIn: return Screen::Shell;
+    case Status::Unknown:
+        return Screen::Splash;
+    case Status::SignedOut:
+        return publicPreview ? Screen::PublicPreview : Screen::Gate;
+    case Status::SignedIn:
+        return Screen::Shell;
     case Status::AwaitingEmail:
     case Status::AwaitingTotp:
-    case Status::PermanentlyBanned: return Screen::Gate;
+    case Status::PermanentlyBanned:
+        return Screen::Gate;
     }
     return Screen::Splash;
 }
@@ -45,10 +49,14 @@ SessionGate::Screen SessionGate::screenFor(Status status, bool publicPreview)
 SessionGate::GateScreen SessionGate::gateScreenFor(Status status)
 {
     switch (status) {
-    case Status::AwaitingTotp: return GateScreen::Totp;
-    case Status::AwaitingEmail: return GateScreen::Email;
-    case Status::PermanentlyBanned: return GateScreen::Banned;
-    default: return GateScreen::SignIn;
+    case Status::AwaitingTotp:
+        return GateScreen::Totp;
+    case Status::AwaitingEmail:
+        return GateScreen::Email;
+    case Status::PermanentlyBanned:
+        return GateScreen::Banned;
+    default:
+        return GateScreen::SignIn;
     }
 }
 

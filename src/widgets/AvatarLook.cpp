@@ -26,7 +26,8 @@ QString AvatarLook::photoAddress(const QString &address, int version, const QStr
         return {};
     QString url = address.startsWith(QLatin1String("http")) ? address : base + address;
     if (version > 0)
-        url += (url.contains(QLatin1Char('?')) ? QStringLiteral("&v=") : QStringLiteral("?v=")) + QString::number(version);
+        url += (url.contains(QLatin1Char('?')) ? QStringLiteral("&v=") : QStringLiteral("?v="))
+            + QString::number(version);
     return url;
 }
 

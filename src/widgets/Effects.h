@@ -29,8 +29,8 @@ public:
     // Entrance delay of the item at an index: 40 ms a step, at most 12 steps.
     Q_INVOKABLE static int staggerDelayMs(int index);
     // How far content must rise above an on-screen keyboard.
-    static double keyboardLift(double bottomInset, double physicalHeight, double devicePixelRatio,
-        double logicalHeight);
+    static double keyboardLift(
+        double bottomInset, double physicalHeight, double devicePixelRatio, double logicalHeight);
     // A web host's keyboard height; there is none on the desktop.
     double webKeyboardInset() const { return 0; }
 

@@ -47,9 +47,12 @@ HorizontalDragRecognizer::Outcome HorizontalDragRecognizer::press(QPointF positi
 bool HorizontalDragRecognizer::wrongSide(double travel) const
 {
     switch (m_direction) {
-    case Direction::Left: return travel > 0;
-    case Direction::Right: return travel < 0;
-    case Direction::Any: return false;
+    case Direction::Left:
+        return travel > 0;
+    case Direction::Right:
+        return travel < 0;
+    case Direction::Any:
+        return false;
     }
     return false;
 }

@@ -28,8 +28,8 @@ QStringList Style::desktopFamilies()
 
 QStringList Style::mobileFamilies()
 {
-    static const QStringList families{QStringLiteral("Inter"), QStringLiteral("SF Pro Text"),
-        QStringLiteral("Roboto"), QStringLiteral("Segoe UI"), QStringLiteral("system-ui"), kEmoji};
+    static const QStringList families{QStringLiteral("Inter"), QStringLiteral("SF Pro Text"), QStringLiteral("Roboto"),
+        QStringLiteral("Segoe UI"), QStringLiteral("system-ui"), kEmoji};
     return families;
 }
 

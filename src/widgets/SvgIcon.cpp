@@ -46,11 +46,21 @@ QString SvgIcon::escapeAttribute(const QString &text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        case '\'':
+            out += QStringLiteral("&apos;");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QLatin1Char(' '); // control characters are not allowed in XML 1.0
@@ -64,7 +74,8 @@ QString SvgIcon::escapeAttribute(const QString &text)
 QString SvgIcon::document(const Spec &spec)
 {
     const QString colour = hex(spec.color);
-    const QString alpha = decimal(spec.color.alphaF());
+    // Alpha is kept in 16 bits: three decimals give back what was asked for (0.5, not 0.5000076).
+    const QString alpha = decimal(std::round(spec.color.alphaF() * 1000.0) / 1000.0);
     const QString fill = spec.filled ? colour : QStringLiteral("none");
     const QString fillOpacity = spec.filled ? alpha : QStringLiteral("1");
     const QString stroke = spec.filled ? QStringLiteral("none") : colour;

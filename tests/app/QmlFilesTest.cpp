@@ -1,7 +1,7 @@
 // Every QML file of the application loads offscreen without a single QML warning or error.
-#include "support/QmlHarness.h"
 #include "app/SessionGate.h"
 #include "state/AppState.h"
+#include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 
 #include <QDirIterator>
@@ -30,8 +30,8 @@ const ModuleFolder kFolders[] = {
 QStringList allQmlFiles()
 {
     QStringList files;
-    QDirIterator it(QStringLiteral(TALVIK_SOURCE_DIR "/src"), {QStringLiteral("*.qml")}, QDir::Files,
-        QDirIterator::Subdirectories);
+    QDirIterator it(
+        QStringLiteral(TALVIK_SOURCE_DIR "/src"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << QDir(QStringLiteral(TALVIK_SOURCE_DIR)).relativeFilePath(it.next());
     files.sort();

@@ -31,8 +31,7 @@ TEST(ShellLayout, ModeRuleTable)
         {860, 332, false}, // 500 left for the chat
         {860, 300, true}, // a narrower sidebar brings the desktop back
         {719, 84, false}, // below 720 always narrow
-        {720, 84, true},
-        {880, 332, true}, // exactly 520
+        {720, 84, true}, {880, 332, true}, // exactly 520
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShellLayout::isDesktop(c.width, 0, c.sidebar), c.desktop) << c.width << " " << c.sidebar;
@@ -72,7 +71,8 @@ struct SignedInWindow : ::testing::Test
     SignedInWindow()
         : startup(&app::AppStartup::offlineState)
     {
-        startup.setWiring([](state::AppState &, app::SessionGate &gate) { gate.setStatus(app::SessionGate::Status::SignedIn); });
+        startup.setWiring(
+            [](state::AppState &, app::SessionGate &gate) { gate.setStatus(app::SessionGate::Status::SignedIn); });
         facility.setMainEntry([this](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
         host = facility.startMain();
         warnings = std::make_unique<QmlWarnings>(*host->engine());
@@ -134,7 +134,8 @@ TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)
     QQuickItem *panel = find("drawerPanel");
     ASSERT_TRUE(panel);
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->x() > 0; }, 2000)); // slid in
-    for (const char *entry : {"drawerEntry_profile", "drawerEntry_createGuild", "drawerEntry_saved", "drawerEntry_settings"})
+    for (const char *entry :
+        {"drawerEntry_profile", "drawerEntry_createGuild", "drawerEntry_saved", "drawerEntry_settings"})
         EXPECT_TRUE(find(entry)) << entry;
     EXPECT_FALSE(findItem(view->contentItem(), QStringLiteral("drawerEntry_staffQueue")));
 
@@ -205,8 +206,7 @@ TEST_F(SignedInWindow, NarrowWidthsHandTheShellToTheNarrowLayout)
         EXPECT_TRUE(QTest::qWaitFor([&] { return layout->windowWidth() == c.width; }, 2000)) << c.width;
         EXPECT_EQ(layout->desktop(), c.desktop) << c.width;
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return bool(findItem(view->contentItem(), QStringLiteral("sidebar"))) == c.desktop; },
-            2000))
+            [&] { return bool(findItem(view->contentItem(), QStringLiteral("sidebar"))) == c.desktop; }, 2000))
             << c.width;
     }
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();

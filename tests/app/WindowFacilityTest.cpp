@@ -1,8 +1,8 @@
 // Windows of one process with their own engines, routed by their envelopes, talking over named channels.
+#include "app/windows/WindowFacility.h"
 #include "app/windows/TestWindowEntry.h"
 #include "app/windows/WindowChannel.h"
 #include "app/windows/WindowControls.h"
-#include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 
 #include <QQuickItem>

@@ -15,7 +15,8 @@ bool runTestWindow(WindowHost &host, const QJsonObject &envelope)
     if (envelope.value(QStringLiteral("fail")).toBool())
         return false; // lets tests see a failing entry
     WindowOptions options;
-    options.size = QSize(envelope.value(QStringLiteral("width")).toInt(320), envelope.value(QStringLiteral("height")).toInt(240));
+    options.size = QSize(
+        envelope.value(QStringLiteral("width")).toInt(320), envelope.value(QStringLiteral("height")).toInt(240));
     options.minimumSize = QSize(100, 80);
     options.title = QStringLiteral("Zelmor Chat");
     options.frameless = envelope.value(QStringLiteral("frameless")).toBool(true);
@@ -34,7 +35,8 @@ bool runTestWindow(WindowHost &host, const QJsonObject &envelope)
                     controls->forceClose();
             });
     }
-    if (!host.load(QUrl(testWindowUrl()), {{QStringLiteral("label"), envelope.value(QStringLiteral("label")).toString()}}))
+    if (!host.load(
+            QUrl(testWindowUrl()), {{QStringLiteral("label"), envelope.value(QStringLiteral("label")).toString()}}))
         return false;
     host.controls()->init(options);
     return true;

@@ -51,14 +51,22 @@ bool needsMediaEngine(WindowKind kind)
 QString kindName(WindowKind kind)
 {
     switch (kind) {
-    case WindowKind::Main: return QStringLiteral("main");
-    case WindowKind::Incoming: return QStringLiteral("incoming");
-    case WindowKind::CallWindow: return QStringLiteral("callwin");
-    case WindowKind::Mini: return QStringLiteral("mini");
-    case WindowKind::FullChat: return QStringLiteral("fullchat");
-    case WindowKind::Pip: return QStringLiteral("pip");
-    case WindowKind::Test: return QStringLiteral("test");
-    case WindowKind::Unknown: return QStringLiteral("unknown");
+    case WindowKind::Main:
+        return QStringLiteral("main");
+    case WindowKind::Incoming:
+        return QStringLiteral("incoming");
+    case WindowKind::CallWindow:
+        return QStringLiteral("callwin");
+    case WindowKind::Mini:
+        return QStringLiteral("mini");
+    case WindowKind::FullChat:
+        return QStringLiteral("fullchat");
+    case WindowKind::Pip:
+        return QStringLiteral("pip");
+    case WindowKind::Test:
+        return QStringLiteral("test");
+    case WindowKind::Unknown:
+        return QStringLiteral("unknown");
     }
     return {};
 }

@@ -39,7 +39,8 @@ bool WindowChannel::invoke(const QString &method, const QJsonObject &arguments)
             continue;
         delivered = true;
         QMetaObject::invokeMethod(
-            end, [end = QPointer(end), method, arguments] {
+            end,
+            [end = QPointer(end), method, arguments] {
                 if (end)
                     emit end->received(method, arguments);
             },

@@ -50,8 +50,7 @@ void WindowControls::attach(QWindow *window)
     m_window = window;
     if (window) {
         window->installEventFilter(this);
-        m_visibilityLink
-            = connect(window, &QWindow::visibilityChanged, this, &WindowControls::maximizedChanged);
+        m_visibilityLink = connect(window, &QWindow::visibilityChanged, this, &WindowControls::maximizedChanged);
     }
     emit maximizedChanged();
 }

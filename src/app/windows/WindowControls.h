@@ -12,7 +12,6 @@ class QQmlEngine;
 class QJSEngine;
 class QQuickWindow;
 
-
 namespace app {
 
 // How a window is set up: size, minimum, title, background, and the frameless, on-top, off-taskbar choices.

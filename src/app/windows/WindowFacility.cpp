@@ -80,7 +80,8 @@ WindowHost *WindowFacility::open(quint64 id, const QString &arguments)
     auto *host = new WindowHost(WindowDefinition{id, arguments});
     m_windows[id] = host;
     if (id != 0)
-        connect(host, &WindowHost::closed, this, [this, id] { closeWindow(id); }, Qt::QueuedConnection);
+        connect(
+            host, &WindowHost::closed, this, [this, id] { closeWindow(id); }, Qt::QueuedConnection);
     auto *router = new WindowRouter(host);
     connect(router, &WindowRouter::routed, this,
         [this, host = QPointer(host)](WindowKind kind, const QJsonObject &envelope, const WindowDefinition &) {
@@ -114,8 +115,10 @@ void WindowFacility::run(WindowHost *host, WindowKind kind, const QJsonObject &e
         QString reason = host->errors();
         reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
         qCWarning(lcWindows).noquote().nospace()
-            << "[Windows] " << kindName(kind) << " window failed: " << (reason.isEmpty() ? QStringLiteral("entry failed") : reason);
-        QMetaObject::invokeMethod(this, [this, id] { closeWindow(id); }, Qt::QueuedConnection);
+            << "[Windows] " << kindName(kind)
+            << " window failed: " << (reason.isEmpty() ? QStringLiteral("entry failed") : reason);
+        QMetaObject::invokeMethod(
+            this, [this, id] { closeWindow(id); }, Qt::QueuedConnection);
     }
 }
 

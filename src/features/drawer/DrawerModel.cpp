@@ -16,8 +16,9 @@ namespace {
 const char *const kProperty = "_zelmorDrawerModel";
 
 const QString kPerson = QStringLiteral("M20 21v-2a4 4 0 0 0-4-4H8a4 4 0 0 0-4 4v2M12 3a4 4 0 1 1 0 8 4 4 0 0 1 0-8Z");
-const QString kBuilding = QStringLiteral("M3 5a2 2 0 0 1 2-2h6a2 2 0 0 1 2 2v2h6a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 "
-                                         "1-2-2V5ZM13 21V11M8 7h.01M8 11h.01M8 15h.01M17 11h.01M17 15h.01");
+const QString kBuilding
+    = QStringLiteral("M3 5a2 2 0 0 1 2-2h6a2 2 0 0 1 2 2v2h6a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 "
+                     "1-2-2V5ZM13 21V11M8 7h.01M8 11h.01M8 15h.01M17 11h.01M17 15h.01");
 const QString kBookmark = QStringLiteral("M19 21l-7-5-7 5V5a2 2 0 0 1 2-2h10a2 2 0 0 1 2 2v14Z");
 const QString kGear = QStringLiteral(
     "M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8ZM19.4 15a1.65 1.65 0 0 0 .33 1.82l.06.06a2 2 0 1 1-2.83 2.83l-.06-.06a1.65 "

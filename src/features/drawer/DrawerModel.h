@@ -36,7 +36,7 @@ public:
     {
         QString key;
         QString label; // the Russian source text
-        QString icon;  // 24-unit path data
+        QString icon; // 24-unit path data
     };
 
     explicit DrawerModel(QObject *parent); // no default: QML must use create()

@@ -20,6 +20,7 @@ Item {
         topPadding: 9
         bottomPadding: 9
         Text {
+            objectName: "toastText"
             text: ViewEnv.toast
             color: ViewEnv.tokens.text
             font: Style.ts(13, 500)
