@@ -15,11 +15,13 @@ using widgets::SvgIcon;
 
 TEST(SvgIcon, DocumentAttributesOutlinedAndFilled)
 {
-    SvgIcon::Spec spec{QStringLiteral("M20 6 9 17l-5-5"), QColor(0x12, 0xab, 0xff), 2, false, QStringLiteral("0 0 24 24")};
+    SvgIcon::Spec spec{
+        QStringLiteral("M20 6 9 17l-5-5"), QColor(0x12, 0xab, 0xff), 2, false, QStringLiteral("0 0 24 24")};
     EXPECT_EQ(SvgIcon::document(spec),
-        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" fill-opacity=\"1\" "
-                       "stroke=\"#12abff\" stroke-opacity=\"1.0\" stroke-width=\"2.0\" stroke-linecap=\"round\" "
-                       "stroke-linejoin=\"round\"><path d=\"M20 6 9 17l-5-5\"/></svg>"));
+        QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" fill-opacity=\"1\" "
+            "stroke=\"#12abff\" stroke-opacity=\"1.0\" stroke-width=\"2.0\" stroke-linecap=\"round\" "
+            "stroke-linejoin=\"round\"><path d=\"M20 6 9 17l-5-5\"/></svg>"));
     spec.filled = true;
     spec.strokeWidth = 1.8;
     spec.color.setAlphaF(0.5);
@@ -127,7 +129,8 @@ TEST(HighlightSpans, RunTable)
         {"ПРИВЕТ мир", "привет", {{0, 6, true}, {6, 4, false}}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(widgets::highlightSpans(c.text, c.query), c.runs) << c.text.toStdString() << "/" << c.query.toStdString();
+        EXPECT_EQ(widgets::highlightSpans(c.text, c.query), c.runs)
+            << c.text.toStdString() << "/" << c.query.toStdString();
     EXPECT_EQ(widgets::highlightRichText(QStringLiteral("a<b>a"), QStringLiteral("b"), QStringLiteral("#ff0000"), 600),
         QStringLiteral("a&lt;<span style=\"color:#ff0000;font-weight:600\">b</span>&gt;a"));
 }
@@ -135,12 +138,12 @@ TEST(HighlightSpans, RunTable)
 TEST(Style, FamiliesAndDefaults)
 {
     const QStringList desktop = widgets::Style::desktopFamilies();
-    EXPECT_EQ(desktop, (QStringList{"Inter", "Segoe UI Variable Text", "Segoe UI Emoji", "system-ui", "Roboto",
-                           "Noto Color Emoji"}));
+    EXPECT_EQ(desktop,
+        (QStringList{"Inter", "Segoe UI Variable Text", "Segoe UI Emoji", "system-ui", "Roboto", "Noto Color Emoji"}));
     auto *style = widgets::Style::create(nullptr, nullptr);
     const QFont mts = style->mts();
-    EXPECT_EQ(mts.families(),
-        (QStringList{"Inter", "SF Pro Text", "Roboto", "Segoe UI", "system-ui", "Noto Color Emoji"}));
+    EXPECT_EQ(
+        mts.families(), (QStringList{"Inter", "SF Pro Text", "Roboto", "Segoe UI", "system-ui", "Noto Color Emoji"}));
     EXPECT_EQ(mts.pixelSize(), 14);
     EXPECT_EQ(mts.weight(), QFont::Normal);
     EXPECT_EQ(style->mtsH(800, 21).weight(), QFont::ExtraBold);
@@ -172,7 +175,8 @@ TEST(MorphFlight, FliesWithoutOvershootAndSkipsWhenNothingMoves)
 
     flight.setTo(QRectF(100, 50, 20, 20));
     double maxX = 0;
-    QObject::connect(&flight, &widgets::MorphFlight::progressChanged, [&] { maxX = std::max(maxX, flight.rect().x()); });
+    QObject::connect(
+        &flight, &widgets::MorphFlight::progressChanged, [&] { maxX = std::max(maxX, flight.rect().x()); });
     flight.start();
     EXPECT_TRUE(flight.running());
     ASSERT_TRUE(finished.wait(3000));

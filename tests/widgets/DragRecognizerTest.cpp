@@ -16,7 +16,8 @@ const widgets::BackGestureInsets kInsets = widgets::systemBackGestureInsets(QMar
 TEST(DragZones, InsetsAndZonesOfA400x800Window)
 {
     EXPECT_EQ(kInsets, (widgets::BackGestureInsets{32, 0, 32, 0}));
-    EXPECT_EQ(widgets::systemBackGestureInsets(QMarginsF(48, 10, 0, 12), 20), (widgets::BackGestureInsets{48, 10, 32, 20}));
+    EXPECT_EQ(
+        widgets::systemBackGestureInsets(QMarginsF(48, 10, 0, 12), 20), (widgets::BackGestureInsets{48, 10, 32, 20}));
     const struct
     {
         QPointF at;
