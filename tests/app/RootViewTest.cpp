@@ -6,6 +6,7 @@
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "state/AppState.h"
+#include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 
 #include <QQmlComponent>
@@ -57,13 +58,20 @@ TEST_F(MainWindow, SplashUntilTheStatusIsKnownThenTheGate)
     EXPECT_EQ(widgets::ViewEnv::of(host->engine())->appState(), startup.appState());
     auto *gate = app::SessionGate::of(host->engine());
     EXPECT_EQ(gate->screen(), app::SessionGate::Screen::Splash);
+    EXPECT_FALSE(findItem(view->contentItem(), QStringLiteral("authTitleBar")));
+
     gate->setStatus(app::SessionGate::Status::PermanentlyBanned);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return findText(view->contentItem(), QStringLiteral("Ваши профили навсегда")); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), QStringLiteral("authTitleBar")); }, 2000));
+    EXPECT_TRUE(findItem(view->contentItem(), QStringLiteral("authTitleBar"))->isVisible());
+
+    // Below 720 the title bar goes and the gesture guard comes.
+    view->setMinimumSize(QSize(100, 100));
+    view->resize(700, 600);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return view->rootObject()->findChild<QQuickItem *>(QString(), Qt::FindChildrenRecursively)
-                && gate->screen() == app::SessionGate::Screen::Gate;
-        },
-        1000));
+        [&] { return !findItem(view->contentItem(), QStringLiteral("authTitleBar"))->isVisible(); }, 2000));
+    EXPECT_TRUE(findItem(view->contentItem(), QStringLiteral("gestureGuard"))->isVisible());
 }
 
 TEST_F(MainWindow, ErrorBeforeTheFirstFrameShowsTheErrorViewAndRestartMakesANewState)

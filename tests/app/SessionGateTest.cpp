@@ -1,7 +1,12 @@
-// The session status picks the main window's screen; only a change of screen is announced.
+// The session status picks the main window's screen (only a change of screen is announced); the window's
+// visibility moves the application between foreground and background.
 #include "app/SessionGate.h"
+#include "app/AppLifecycle.h"
+#include "state/AppState.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using Gate = app::SessionGate;
@@ -48,4 +53,24 @@ TEST(SessionGate, ChangesAreAnnouncedOncePerScreen)
     EXPECT_EQ(screen.size(), 3);
     gate.setStatusIndex(9);
     EXPECT_EQ(gate.status(), Gate::Status::Unknown);
+}
+
+TEST(AppLifecycle, WindowVisibilityDrivesForegroundAndAutoSync)
+{
+    QWindow window;
+    state::AppState appState(state::AppState::Ports{});
+    app::AppLifecycle lifecycle(&window, &appState);
+    int resumed = 0;
+    int paused = 0;
+    lifecycle.setHooks([&] { ++resumed; }, [&] { ++paused; });
+    window.show();
+    window.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paused == 1; }, 2000));
+    EXPECT_FALSE(appState.appForeground());
+    window.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resumed == 1; }, 2000));
+    EXPECT_TRUE(appState.appForeground());
+    window.hide();
+    EXPECT_EQ(paused, 2);
+    EXPECT_EQ(app::AppLifecycle::phaseOf(QWindow::Maximized), app::AppLifecycle::Phase::Resumed);
 }

@@ -20,6 +20,19 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// A visible item whose text starts with the given text.
+inline QQuickItem *findText(QQuickItem *root, const QString &prefix)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("text").toString().startsWith(prefix))
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findText(child, prefix))
+            return found;
+    return nullptr;
+}
+
 class QmlWarnings
 {
 public:

@@ -3,6 +3,7 @@
 #include "widgets/AvatarLook.h"
 #include "widgets/Effects.h"
 #include "widgets/HighlightSpans.h"
+#include "widgets/MobileTokens.h"
 #include "widgets/MorphFlight.h"
 #include "widgets/Style.h"
 #include "widgets/SvgIcon.h"
@@ -188,4 +189,22 @@ TEST(MorphFlight, FliesWithoutOvershootAndSkipsWhenNothingMoves)
     flight.start();
     EXPECT_EQ(finished.size(), 3);
     EXPECT_FALSE(flight.running());
+}
+
+TEST(MobileTokens, TableAndBlurLevels)
+{
+    using widgets::MobileTokens;
+    const theme::ThemeTokens dark(theme::AppTheme::Dark, 1, QColor(0x7C, 0x5C, 0xFF), QString(), 1.0);
+    const theme::ThemeTokens light(theme::AppTheme::Light, 7, QColor(0x7C, 0x5C, 0xFF), QString(), 1.0);
+    EXPECT_NEAR(MobileTokens::mHover(dark).alphaF(), 0.08, 0.005);
+    EXPECT_EQ(MobileTokens::mHover(light).rgb(), QColor(28, 21, 50).rgb());
+    EXPECT_NEAR(MobileTokens::mCardBg(light).alphaF(), 0.6, 0.005);
+    EXPECT_EQ(MobileTokens::mAccentSoft(dark).rgb(), QColor(0x7C, 0x5C, 0xFF).rgb());
+    EXPECT_NEAR(MobileTokens::mLensBg(light).alphaF(), 0.22, 0.005);
+    EXPECT_EQ(MobileTokens::mStoryGap(dark).rgba(), 0xFF08080Cu);
+    EXPECT_EQ(MobileTokens::mStoryGap(light).rgba(), 0xFFFAF8FFu);
+    EXPECT_EQ(MobileTokens::mBlur(dark), 26);
+    EXPECT_EQ(MobileTokens::blurForLevel(5), 36);
+    EXPECT_EQ(MobileTokens::blurForLevel(-1), 16);
+    EXPECT_EQ(MobileTokens::glassIcon(light), light.dim());
 }

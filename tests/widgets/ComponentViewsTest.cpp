@@ -48,13 +48,12 @@ Item {
     MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }
     ToastView { objectName: "toast" }
 })");
-    QQuickItem *toast = find("toast");
-    ASSERT_TRUE(toast);
-    auto *panel = toast->childItems().value(0);
+    QQuickItem *panel = find("toastPanel");
     ASSERT_TRUE(panel);
-    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(panel->width(), 0); // takes no space
+    EXPECT_FALSE(find("toastText"));
     appState.showToast(QStringLiteral("Скопировано"));
-    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GT(panel->width(), 36);
     const QPointF centre = panel->mapToScene({panel->width() / 2, panel->height() / 2});
     EXPECT_NEAR(centre.x(), 200, 1);
     EXPECT_NEAR(panel->mapToScene({0, 0}).y(), (300 - panel->height()) * 0.93, 1);

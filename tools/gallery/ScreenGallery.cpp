@@ -87,10 +87,11 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(900);
     const QImage image = view->grabWindow();
-    const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")
-                             .arg(folder, QString::fromLatin1(screen.name), dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                             .arg(size.width())
-                             .arg(size.height());
+    const QString file
+        = QStringLiteral("%1/%2-%3-%4x%5.png")
+              .arg(folder, QString::fromLatin1(screen.name), dark ? QStringLiteral("dark") : QStringLiteral("light"))
+              .arg(size.width())
+              .arg(size.height());
     const bool saved = image.save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
     return saved;

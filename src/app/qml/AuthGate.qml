@@ -11,6 +11,7 @@ AuthBackground {
 
     AuthTitleBar {
         id: bar
+        objectName: "authTitleBar"
         visible: root.wide
         width: parent.width
         height: root.wide ? 34 : 0
@@ -30,6 +31,7 @@ AuthBackground {
         }
     }
     SystemGestureGuard {
+        objectName: "gestureGuard"
         anchors.fill: parent
         visible: !root.wide
         topOffset: 24

@@ -3,7 +3,8 @@ import Zelmor
 import Zelmor.Widgets
 
 // The session switch: splash, public preview, the gate or the shell by the session status, each faded in
-// over 380 ms; the full-window layers and the toast above it.
+// over 380 ms; the full-window layers and the toast above it. Screens load by file, so a screen that is not
+// shown is not even compiled.
 Item {
     id: root
 
@@ -22,20 +23,20 @@ Item {
 
     Slot {
         shown: SessionGate.screen === SessionGate.Splash
-        sourceComponent: DesktopBootSplash {}
+        source: "DesktopBootSplash.qml"
     }
     Slot {
         // The public preview screen comes with the dialogs; until then the gate stands in for it.
         shown: SessionGate.screen === SessionGate.PublicPreview
-        sourceComponent: AuthGate {}
+        source: "AuthGate.qml"
     }
     Slot {
         shown: SessionGate.screen === SessionGate.Gate
-        sourceComponent: AuthGate {}
+        source: "AuthGate.qml"
     }
     Slot {
         shown: SessionGate.screen === SessionGate.Shell
-        sourceComponent: TalvikShell {}
+        source: "TalvikShell.qml"
     }
     ToastView {
         z: 10
