@@ -100,3 +100,43 @@ Item {
     EXPECT_EQ(find("badge")->property("color").value<QColor>(), QColor(0x10, 0x20, 0x30));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
+
+TEST_F(View, HorizontalDragAreaLeavesTheEdgeZonesAlone)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 800
+    property int starts: 0
+    property int updates: 0
+    property int ends: 0
+    SystemAwareHorizontalDrag {
+        anchors.fill: parent
+        direction: SystemAwareHorizontalDrag.Left
+        onStarted: parent.starts++
+        onUpdated: parent.updates++
+        onEnded: parent.ends++
+    }
+})");
+    view.resize(400, 800);
+    const auto count = [&](const char *name) { return view.rootObject()->property(name).toInt(); };
+    // From inside the left zone: nothing.
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(20, 400));
+    QTest::mouseMove(&view, QPoint(10, 400));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(10, 400));
+    EXPECT_EQ(count("starts"), 0);
+    // From the middle, leftwards: a drag.
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(200, 400));
+    QTest::mouseMove(&view, QPoint(190, 400));
+    QTest::mouseMove(&view, QPoint(170, 400));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(170, 400));
+    EXPECT_EQ(count("starts"), 1);
+    EXPECT_EQ(count("updates"), 2);
+    EXPECT_EQ(count("ends"), 1);
+    // Rightwards with a mouse: given up at once.
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(200, 400));
+    QTest::mouseMove(&view, QPoint(230, 400));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(230, 400));
+    EXPECT_EQ(count("starts"), 1);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
