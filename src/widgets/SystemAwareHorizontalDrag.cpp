@@ -66,12 +66,15 @@ void SystemAwareHorizontalDrag::mouseMoveEvent(QMouseEvent *event)
         emit started(x);
         emit updated(x, dx);
         break;
-    case HorizontalDragRecognizer::Outcome::Updated: emit updated(x, dx); break;
+    case HorizontalDragRecognizer::Outcome::Updated:
+        emit updated(x, dx);
+        break;
     case HorizontalDragRecognizer::Outcome::GaveUp:
         ungrabMouse();
         event->ignore();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
