@@ -35,6 +35,12 @@ std::unique_ptr<state::AppState> AppStartup::offlineState()
     return std::make_unique<state::AppState>(state::AppState::Ports{});
 }
 
+void AppStartup::setLifecycleHooks(LifecycleHook resumed, LifecycleHook paused)
+{
+    m_resumed = std::move(resumed);
+    m_paused = std::move(paused);
+}
+
 bool AppStartup::runMain(WindowHost &host)
 {
     m_host = &host;
@@ -53,6 +59,15 @@ bool AppStartup::runMain(WindowHost &host)
     connect(
         view, &QQuickWindow::frameSwapped, guard, [guard] { guard->markFirstFrame(); }, Qt::QueuedConnection);
     m_lifecycle = new AppLifecycle(view, nullptr, this);
+    m_lifecycle->setHooks(
+        [this] {
+            if (m_resumed && m_state)
+                m_resumed(*m_state);
+        },
+        [this] {
+            if (m_paused && m_state)
+                m_paused(*m_state);
+        });
     host.controls()->init(mainWindowOptions());
     return installRoot();
 }

@@ -30,6 +30,10 @@ public:
     ~AppStartup() override;
 
     void setWiring(StateWiring wiring) { m_wiring = std::move(wiring); }
+    // Run when the main window comes back from minimised or hidden (resumed) and when it goes (paused), with
+    // the current state: the chat-list auto-sync starts and stops here.
+    using LifecycleHook = std::function<void(state::AppState &)>;
+    void setLifecycleHooks(LifecycleHook resumed, LifecycleHook paused);
     static WindowOptions mainWindowOptions();
     // A state with no ports: every server step is skipped.
     static std::unique_ptr<state::AppState> offlineState();
@@ -47,6 +51,8 @@ private:
 
     StateFactory m_factory;
     StateWiring m_wiring;
+    LifecycleHook m_resumed;
+    LifecycleHook m_paused;
     QPointer<WindowHost> m_host;
     std::unique_ptr<state::AppState> m_state;
     AppLifecycle *m_lifecycle = nullptr;
