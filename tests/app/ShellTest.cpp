@@ -186,7 +186,12 @@ TEST_F(SignedInWindow, TitleBarDoubleClickMaximisesAndRestores)
     view->showNormal();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !controls->maximized(); }, 2000));
     // The maximised offscreen screen is narrow, so the desktop layout comes back with a new title bar.
-    ASSERT_TRUE(find("titleBar"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *bar = findItem(view->contentItem(), QStringLiteral("titleBar"));
+            return bar && bar->width() == view->width() && ShellLayout::of(host->engine())->desktop();
+        },
+        2000));
     // Elsewhere on the bar, so the press does not pair with the earlier clicks into another double click.
     QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(600, 17));
     EXPECT_TRUE(QTest::qWaitFor([&] { return controls->maximized(); }, 2000));
