@@ -197,6 +197,24 @@ TEST_F(SignedInWindow, TitleBarDoubleClickMaximisesAndRestores)
     EXPECT_TRUE(QTest::qWaitFor([&] { return controls->maximized(); }, 2000));
 }
 
+TEST_F(SignedInWindow, DraggingTheTitleMovesTheWindowButNotInFullScreen)
+{
+    app::WindowControls *controls = host->controls();
+    QSignalSpy moves(controls, &app::WindowControls::moveRequested);
+    const auto drag = [&](QPoint from) {
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(view, from + QPoint(10 * step, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(40, 0));
+    };
+    drag(QPoint(60, 17)); // on the title text
+    EXPECT_EQ(moves.size(), 1);
+    controls->setFullScreen(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controls->fullScreen(); }, 2000));
+    EXPECT_FALSE(controls->startDrag());
+    EXPECT_EQ(moves.size(), 1);
+}
+
 TEST_F(SignedInWindow, NarrowWidthsHandTheShellToTheNarrowLayout)
 {
     ShellLayout *layout = ShellLayout::of(host->engine());

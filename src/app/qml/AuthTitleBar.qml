@@ -5,13 +5,14 @@ import Zelmor
 Item {
     height: 34
 
-    DragHandler {
-        target: null
-        onActiveChanged: if (active) WindowControls.startDrag()
-    }
     MouseArea {
+        // The handler sits on the area itself so it sees presses before the area takes them.
         anchors.fill: parent
         onDoubleClicked: WindowControls.toggleMaximize()
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) WindowControls.startDrag()
+        }
     }
     Row {
         anchors.right: parent.right

@@ -9,13 +9,14 @@ Rectangle {
     height: 34
     color: ViewEnv.tokens.titlebar
 
-    DragHandler {
-        target: null
-        onActiveChanged: if (active) WindowControls.startDrag()
-    }
     MouseArea {
+        // The handler sits on the area itself so it sees presses before the area takes them.
         anchors.fill: parent
         onDoubleClicked: WindowControls.toggleMaximize()
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) WindowControls.startDrag()
+        }
     }
     Rectangle {
         anchors.bottom: parent.bottom

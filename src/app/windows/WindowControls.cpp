@@ -202,6 +202,7 @@ bool WindowControls::startDrag()
 {
     if (!m_window || fullScreen())
         return false;
+    emit moveRequested();
     return m_window->startSystemMove();
 }
 

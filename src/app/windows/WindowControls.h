@@ -79,6 +79,8 @@ signals:
     void interceptCloseChanged();
     // A close was asked for while interception is on; the window stays.
     void closeRequested();
+    // The window system was asked to move the window with the pointer.
+    void moveRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
