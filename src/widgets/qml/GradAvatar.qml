@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 
 // A round avatar: the photo when one loads, else the gradient circle with initials or a white glyph.
@@ -52,6 +53,14 @@ Item {
         asynchronous: true
         cache: true
         smooth: false
+        // Clipped, anti-aliased, to the circle.
         layer.enabled: root.photoShown
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: root.diameter
+                height: root.diameter
+                radius: root.diameter / 2
+            }
+        }
     }
 }
