@@ -140,3 +140,23 @@ Item {
     EXPECT_EQ(count("starts"), 1);
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
+
+TEST_F(View, UsernameListAndCollectibleBadge)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Column {
+    width: 400; height: 300
+    UsernameList { objectName: "same"; userName: "alice"; others: ["@Alice", "ALICE"] }
+    UsernameList { objectName: "onlyCaption"; userName: ""; others: ["bob"] }
+    UsernameList { objectName: "none"; userName: ""; others: [] }
+    CollectibleBadge { objectName: "bare"; userName: "@ @" }
+})");
+    EXPECT_EQ(find("same")->property("caption").toString(), QString()); // the main name in other cases
+    EXPECT_EQ(find("same")->property("mainLine").toString(), QStringLiteral("@alice"));
+    EXPECT_EQ(find("onlyCaption")->property("caption").toString(), QStringLiteral("@bob"));
+    EXPECT_TRUE(find("onlyCaption")->isVisible());
+    EXPECT_FALSE(find("none")->isVisible());
+    EXPECT_EQ(find("bare")->property("bare").toString(), QString()); // only the glyph shows
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
