@@ -26,10 +26,7 @@ const MessageList *HistoryState::list(const QString &chatId) const
 }
 
 namespace {
-QString postKeyOf(const QString &postChatId, const QString &postId)
-{
-    return postChatId + QLatin1Char('|') + postId;
-}
+QString postKeyOf(const QString &postChatId, const QString &postId) { return postChatId + QLatin1Char('|') + postId; }
 } // namespace
 
 const HistoryState::IdIndex &HistoryState::indexFor(const QString &chatId) const
@@ -317,8 +314,8 @@ QCoro::Task<> HistoryState::loadOlderMessages(QString chatId)
         co_return;
     const QString key = QStringLiteral("older:") + chatId;
     if (page.ok()) {
-        takeOlderPage(
-            chatId, fromRecords(page.value->messages, m_app.chatList()->isSaved(chatId)), page.value->hasMore);
+        takeOlderPage(chatId, fromRecords(page.value->messages, m_app.chatList()->isSaved(chatId)),
+            page.value->hasMore);
         clearHistoryRetry(key);
     } else if (chatId == m_app.nav()->active()) {
         retryHistorySoon(key, [this, chatId] { detach(loadOlderMessages(chatId)); });

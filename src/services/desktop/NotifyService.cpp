@@ -17,9 +17,7 @@ Q_LOGGING_CATEGORY(lcNotify, "app.services.notify")
 
 namespace services {
 
-NotifyService::NotifyService(QObject *parent)
-    : QObject(parent)
-{ }
+NotifyService::NotifyService(QObject *parent) : QObject(parent) {}
 
 NotifyService::~NotifyService() = default;
 
@@ -35,8 +33,9 @@ QCoro::Task<> NotifyService::init()
         co_return;
     }
     QPointer self(this);
-    QDBusMessage ask = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-        QString::fromLatin1(kInterface), QStringLiteral("GetCapabilities"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QStringLiteral("GetCapabilities"));
     auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(ask, 2000));
     if (!watcher->isFinished())
         co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
@@ -54,8 +53,9 @@ void NotifyService::show(const QString &title, const QString &body, const QStrin
     Q_UNUSED(channel);
     if (!m_ready)
         return;
-    QDBusMessage notify = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-        QString::fromLatin1(kInterface), QStringLiteral("Notify"));
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zelmor-chat"));
     // Message texts are shown as plain text: the body is not markup.

@@ -64,8 +64,8 @@ TEST(NotifyService, ShowsOnlyWhenReadyAndClosesAChatsNotificationsWhenItOpens)
     EXPECT_FALSE(notify.ready());
 
     FakeNotifications server;
-    ASSERT_TRUE(
-        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
     done = false;
     auto second = [&]() -> QCoro::Task<> {
