@@ -1,5 +1,7 @@
 #include "app/AppInfo.h"
 
+#include "widgets/Style.h"
+
 #include <QFont>
 #include <QGuiApplication>
 
@@ -10,10 +12,20 @@ QString rootViewUrl()
     return QStringLiteral("qrc:/Zelmor/qml/TalvikApp.qml");
 }
 
+QString startupErrorUrl()
+{
+    return QStringLiteral("qrc:/Zelmor/qml/StartupError.qml");
+}
+
+QString testWindowUrl()
+{
+    return QStringLiteral("qrc:/Zelmor/qml/TestWindow.qml");
+}
+
 void applyAppFont()
 {
     QFont font = QGuiApplication::font();
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Color Emoji")});
+    font.setFamilies(widgets::Style::desktopFamilies());
     QGuiApplication::setFont(font);
 }
 

@@ -15,8 +15,12 @@ struct MainWindowInfo
 
 // Root view of the main window, as a qrc URL (Qt 6.4 has no loadFromModule).
 QString rootViewUrl();
+// The view shown in place of a root view that does not build.
+QString startupErrorUrl();
+// The view of the facility's test window kind.
+QString testWindowUrl();
 
-// UI font with colour emoji as fallback; set once in C++ because QML font.family would replace the list.
+// UI font with its fallbacks and colour emoji; set once in C++ because QML font.family would replace the list.
 void applyAppFont();
 
 } // namespace app

@@ -1,21 +1,43 @@
 #include "InstanceHandover.h"
 #include "app/AppInfo.h"
+#include "app/AppStartup.h"
+#include "app/SessionGate.h"
+#include "app/windows/TestWindowEntry.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
 #include "services/storage/DataFolderLock.h"
+#include "state/AuthController.h"
+#include "state/ConnectedState.h"
 
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickView>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
 namespace {
 
 void printLine(const QString &line)
 {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+void raiseMainWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible()) {
+            window->raise();
+            window->requestActivate();
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -46,24 +68,34 @@ int main(int argc, char *argv[])
         printLine(QStringLiteral("Zelmor Chat cannot lock its data folder %1; stopping.").arg(folderLock.folder()));
         return 1;
     }
+    runner::InstanceHandover handover(folderLock.handoverName());
+    handover.listen([] { raiseMainWindow(); });
 
     app::applyAppFont();
 
-    QQuickView window;
-    runner::InstanceHandover handover(folderLock.handoverName());
-    handover.listen([&window] {
-        window.show();
-        window.raise();
-        window.requestActivate();
+    // The connected state of the main window: made anew on every restart from the start-up error view. It is
+    // destroyed before the state object it hands to the root.
+    std::unique_ptr<state::ConnectedState> connected;
+    app::AppStartup startup([&connected]() -> std::unique_ptr<state::AppState> {
+        connected = std::make_unique<state::ConnectedState>(state::ConnectedState::Options{});
+        return connected->takeApp();
     });
-    window.setTitle(app::MainWindowInfo::title());
-    window.setMinimumSize(app::MainWindowInfo::minimumSize);
-    window.resize(app::MainWindowInfo::size);
-    window.setResizeMode(QQuickView::SizeRootObjectToView);
-    QObject::connect(window.engine(), &QQmlEngine::quit, &application, &QGuiApplication::quit);
-    window.setSource(QUrl(app::rootViewUrl()));
-    if (window.status() == QQuickView::Error)
-        return 1;
-    window.show();
-    return QGuiApplication::exec();
+    startup.setWiring([&connected](state::AppState &, app::SessionGate &gate) {
+        if (!connected)
+            return;
+        state::AuthController *auth = &connected->auth();
+        QObject::connect(
+            auth, &state::AuthController::changed, &gate, [auth, &gate] { gate.setStatusIndex(int(auth->status())); });
+        gate.setStatusIndex(int(auth->status()));
+        connected->start();
+    });
+    startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
+        [](state::AppState &app) { app.setAppForeground(false); });
+    app::WindowFacility facility;
+    app::registerTestWindow(facility);
+    facility.setMainEntry([&startup](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
+    facility.startMain();
+    const int code = QGuiApplication::exec();
+    connected.reset();
+    return code;
 }

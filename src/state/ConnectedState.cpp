@@ -146,6 +146,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
     ports.clock = m_options.clock;
     ports.subWindow = m_options.subWindow;
     m_app = std::make_unique<AppState>(ports);
+    m_appRef = m_app.get();
 
     AuthController::Deps deps;
     deps.host = this;
@@ -158,7 +159,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
 
     // The server client; a failure leaves the state working offline.
     try {
-        m_sink = std::make_unique<StateEventSink>(*m_app, m_auth.get());
+        m_sink = std::make_unique<StateEventSink>(*m_appRef, m_auth.get());
         m_sink->setOnResubscribed([this] { resyncAfterReconnect(); });
         services::TalvikCallbacks callbacks;
         callbacks.events = m_sink.get();
@@ -166,7 +167,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
         m_service = std::make_unique<services::TalvikServiceImpl>([auth] { return auth ? auth->token() : QString(); },
             std::move(callbacks), m_options.channel, nullptr, m_options.clock);
         m_backend = std::make_unique<SessionBackend>(m_service->session());
-        m_app->setBackend(m_backend.get());
+        m_appRef->setBackend(m_backend.get());
         m_auth->setServerHooks(this);
         m_service->session().permanentBan()->setOnBanned([auth] {
             if (auth)
@@ -178,7 +179,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
             << "[AppState] server client failed: " << QString::fromUtf8(error.what());
         m_backend.reset();
         m_service.reset();
-        m_app->setBackend(nullptr);
+        m_appRef->setBackend(nullptr);
     }
 
     if (!m_options.subWindow)
@@ -188,14 +189,14 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
     if (!m_options.subWindow && m_options.desktop) {
         m_network = std::make_unique<QNetworkAccessManager>();
         m_update = std::make_unique<services::UpdateService>(services::UpdateService::Options::defaults(*m_network));
-        m_update->setIsBusy([this] { return m_app && m_app->calls()->inCall(); });
+        m_update->setIsBusy([this] { return m_appRef->calls()->inCall(); });
     }
 }
 
 ConnectedState::~ConnectedState()
 {
-    m_app->dispose();
-    m_app->setBackend(nullptr);
+    m_appRef->dispose();
+    m_appRef->setBackend(nullptr);
     m_backend.reset();
     m_update.reset();
     m_service.reset(); // the stream ends before the sink and the state it feeds
@@ -220,7 +221,7 @@ QCoro::Task<> ConnectedState::restoreThenLoad()
     if (m_auth->status() == Status::SignedIn) {
         if (m_service)
             m_service->connect();
-        detach(m_app->chatList()->loadFromServer());
+        detach(m_appRef->chatList()->loadFromServer());
     }
     emit restoreFinished();
 }
@@ -237,24 +238,24 @@ void ConnectedState::onAuthChanged()
 
 void ConnectedState::resyncAfterReconnect()
 {
-    detach(m_app->live()->resyncAfterReconnect());
+    detach(m_appRef->live()->resyncAfterReconnect());
 }
 
 // ---- AuthHost ----
 
 void ConnectedState::notify()
 {
-    m_app->notify();
+    m_appRef->notify();
 }
 
 void ConnectedState::showToast(const QString &text)
 {
-    m_app->showToast(text);
+    m_appRef->showToast(text);
 }
 
 void ConnectedState::hydrateOwnFromAuthUser()
 {
-    m_app->notify();
+    m_appRef->notify();
 }
 
 QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ext)
@@ -272,14 +273,14 @@ QString ConnectedState::ownAvatarUrl() const
 
 void ConnectedState::loadFromServer()
 {
-    detach(m_app->chatList()->loadFromServer());
+    detach(m_appRef->chatList()->loadFromServer());
 }
 
 QCoro::Task<void> ConnectedState::clearSession()
 {
     if (m_service)
         m_service->e2eeHooks().forgetAccountKey();
-    co_await m_app->clearSession();
+    co_await m_appRef->clearSession();
 }
 
 // ---- AuthServerHooks ----

@@ -54,7 +54,9 @@ public:
     explicit ConnectedState(Options options, QObject *parent = nullptr);
     ~ConnectedState() override;
 
-    AppState &app() { return *m_app; }
+    AppState &app() { return *m_appRef; }
+    // Hands the state object to the window's root, which then owns it; this object must be destroyed first.
+    std::unique_ptr<AppState> takeApp() { return std::move(m_app); }
     AuthController &auth() { return *m_auth; }
     // None when the server client could not be built (the state then works offline).
     services::TalvikServiceImpl *service() { return m_service.get(); }
@@ -95,6 +97,7 @@ private:
 
     Options m_options;
     std::unique_ptr<AppState> m_app;
+    AppState *m_appRef = nullptr; // alive until after this object, also once taken
     std::unique_ptr<AuthController> m_auth;
     std::unique_ptr<Account> m_account;
     std::unique_ptr<Desktop> m_desktop;

@@ -308,6 +308,15 @@ void NavigationState::closeModal()
     emit overlaysChanged();
 }
 
+void NavigationState::openDrawer()
+{
+    if (m_drawerOpen)
+        return;
+    m_drawerOpen = true;
+    emit overlaysChanged();
+    m_app.notify();
+}
+
 void NavigationState::closeDrawer()
 {
     m_drawerOpen = false;

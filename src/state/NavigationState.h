@@ -78,6 +78,7 @@ public:
     Q_INVOKABLE void openNewGroup();
     Q_INVOKABLE void openNewChannel();
     Q_INVOKABLE void closeModal();
+    Q_INVOKABLE void openDrawer();
     Q_INVOKABLE void closeDrawer();
     void closeCtx();
     quint64 mobileChatRequests() const { return m_mobileChatRequests; }

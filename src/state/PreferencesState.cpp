@@ -19,7 +19,10 @@ const QString kGames = QStringLiteral("act.games");
 const QString kApps = QStringLiteral("act.apps");
 } // namespace
 
-PreferencesState::PreferencesState(AppState &app) : QObject(&app), m_app(app) {}
+PreferencesState::PreferencesState(AppState &app)
+    : QObject(&app)
+    , m_app(app)
+{ }
 
 void PreferencesState::loadLocale()
 {

@@ -1,29 +1,116 @@
-// The root view loads from the application's QML module in a window of the main window's size.
-#include "app/AppInfo.h"
+// Start-up of the main window: the root view by session status, and the start-up error view before the first
+// frame (with a restart that makes a new application state) versus plain logging after it.
+#include "app/AppStartup.h"
+#include "app/SessionGate.h"
+#include "app/StartupGuard.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "state/AppState.h"
+#include "support/QmlHarness.h"
+#include "widgets/ViewEnv.h"
 
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
-Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
+namespace {
 
-TEST(RootView, LoadsInTheMainWindow)
+struct MainWindow : ::testing::Test
 {
-    QQuickView view;
-    view.setTitle(app::MainWindowInfo::title());
-    view.setMinimumSize(app::MainWindowInfo::minimumSize);
-    view.resize(app::MainWindowInfo::size);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setSource(QUrl(app::rootViewUrl()));
-    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    EXPECT_EQ(view.title(), QStringLiteral("Zelmor Chat"));
-    EXPECT_EQ(view.rootObject()->width(), 1180);
-    EXPECT_EQ(view.rootObject()->height(), 760);
-    EXPECT_EQ(view.minimumSize(), QSize(940, 620));
+    MainWindow()
+        : startup([this] {
+            ++statesMade;
+            return app::AppStartup::offlineState();
+        })
+    {
+        facility.setMainEntry([this](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
+    }
+
+    // A view that fails while it is built, in the window's own engine.
+    void failAView()
+    {
+        QQmlComponent broken(host->engine());
+        broken.setData("import QtQuick\nItem { Component.onCompleted: missingFunction() }", QUrl("qrc:/Broken.qml"));
+        delete broken.create();
+    }
+    QQuickItem *find(const char *name) const
+    {
+        return view->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
+    }
+
+    int statesMade = 0;
+    app::AppStartup startup;
+    app::WindowFacility facility;
+    app::WindowHost *host = nullptr;
+    QQuickView *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindow, SplashUntilTheStatusIsKnownThenTheGate)
+{
+    host = facility.startMain();
+    view = host->view();
+    ASSERT_EQ(statesMade, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EXPECT_EQ(widgets::ViewEnv::of(host->engine())->appState(), startup.appState());
+    auto *gate = app::SessionGate::of(host->engine());
+    EXPECT_EQ(gate->screen(), app::SessionGate::Screen::Splash);
+    EXPECT_FALSE(findItem(view->contentItem(), QStringLiteral("authTitleBar")));
+
+    gate->setStatus(app::SessionGate::Status::PermanentlyBanned);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return findText(view->contentItem(), QStringLiteral("Ваши профили навсегда")); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), QStringLiteral("authTitleBar")); }, 2000));
+    EXPECT_TRUE(findItem(view->contentItem(), QStringLiteral("authTitleBar"))->isVisible());
+
+    // Below 720 the title bar goes and the gesture guard comes.
+    view->setMinimumSize(QSize(100, 100));
+    view->resize(700, 600);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !findItem(view->contentItem(), QStringLiteral("authTitleBar"))->isVisible(); }, 2000));
+    EXPECT_TRUE(findItem(view->contentItem(), QStringLiteral("gestureGuard"))->isVisible());
+}
+
+TEST_F(MainWindow, ErrorBeforeTheFirstFrameShowsTheErrorViewAndRestartMakesANewState)
+{
+    host = facility.startMain();
+    view = host->view();
+    app::StartupGuard *guard = app::StartupGuard::of(host->engine());
+    ASSERT_FALSE(guard->firstFrame()); // nothing drawn yet: the loop has not turned
+    failAView();
+    EXPECT_TRUE(guard->failed());
+    EXPECT_TRUE(guard->message().contains(QStringLiteral("missingFunction")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    state::AppState *first = startup.appState();
+
+    // Find the restart button by its text and press it with the mouse.
+    QQuickItem *button = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QQuickItem *item : view->rootObject()->findChildren<QQuickItem *>())
+                if (item->property("text").toString() == QStringLiteral("Перезагрузить"))
+                    button = item;
+            return button != nullptr;
+        },
+        2000));
+    QTest::mouseClick(
+        view, Qt::LeftButton, {}, button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statesMade == 2; }, 2000));
+    EXPECT_NE(startup.appState(), first);
+    EXPECT_FALSE(guard->failed());
+    EXPECT_EQ(widgets::ViewEnv::of(host->engine())->appState(), startup.appState());
+}
+
+TEST_F(MainWindow, ErrorAfterTheFirstFrameIsOnlyLogged)
+{
+    host = facility.startMain();
+    view = host->view();
+    app::StartupGuard *guard = app::StartupGuard::of(host->engine());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard->firstFrame(); }, 3000));
+    failAView();
+    EXPECT_FALSE(guard->failed());
+    EXPECT_EQ(statesMade, 1);
 }

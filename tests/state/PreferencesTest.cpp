@@ -14,8 +14,8 @@ protected:
 
 TEST_F(PreferencesTest, SidebarWidthRestoresClamped)
 {
-    const std::pair<std::optional<double>, double> cases[] = {{900.0, 520.0}, {10.0, 84.0}, {std::nullopt, 332.0},
-        {400.0, 400.0}};
+    const std::pair<std::optional<double>, double> cases[]
+        = {{900.0, 520.0}, {10.0, 84.0}, {std::nullopt, 332.0}, {400.0, 400.0}};
     for (const auto &[stored, expected] : cases) {
         if (stored)
             prefs->setDouble("ui.sidebarWidth", *stored);

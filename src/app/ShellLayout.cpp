@@ -1,0 +1,112 @@
+#include "app/ShellLayout.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QTimer>
+#include <cmath>
+
+namespace app {
+
+namespace {
+const char *const kProperty = "_zelmorShellLayout";
+}
+
+ShellLayout::ShellLayout(QObject *parent)
+    : QObject(parent)
+{
+    connect(this, &ShellLayout::layoutChanged, this, &ShellLayout::followMode);
+}
+
+ShellLayout *ShellLayout::of(QQmlEngine *engine)
+{
+    if (auto *layout = engine->property(kProperty).value<ShellLayout *>())
+        return layout;
+    auto *layout = new ShellLayout(engine);
+    engine->setProperty(kProperty, QVariant::fromValue(layout));
+    return layout;
+}
+
+ShellLayout *ShellLayout::create(QQmlEngine *engine, QJSEngine *)
+{
+    ShellLayout *layout = of(engine);
+    QJSEngine::setObjectOwnership(layout, QJSEngine::CppOwnership);
+    return layout;
+}
+
+bool ShellLayout::isDesktop(double windowWidth, double horizontalPadding, int sidebarWidth)
+{
+    return windowWidth >= kMinWideWidth && windowWidth - horizontalPadding - sidebarWidth - 28 >= kMinChatWidth;
+}
+
+int ShellLayout::clampSidebar(double width)
+{
+    return int(std::clamp(std::lround(width), long(kMinSidebar), long(kMaxSidebar)));
+}
+
+void ShellLayout::setWindowWidth(double width)
+{
+    if (m_windowWidth == width)
+        return;
+    m_windowWidth = width;
+    emit layoutChanged();
+}
+
+void ShellLayout::setHorizontalPadding(double padding)
+{
+    if (m_padding == padding)
+        return;
+    m_padding = padding;
+    emit layoutChanged();
+}
+
+void ShellLayout::setSidebarWidth(int width)
+{
+    const int clamped = clampSidebar(width);
+    if (m_sidebar == clamped)
+        return;
+    m_sidebar = clamped;
+    if (m_store)
+        m_store(clamped);
+    emit layoutChanged();
+}
+
+void ShellLayout::beginSidebarDrag(double windowX)
+{
+    m_dragStartX = windowX;
+    m_dragStartWidth = m_sidebar;
+    if (!m_dragging) {
+        m_dragging = true;
+        emit draggingChanged();
+    }
+}
+
+void ShellLayout::dragSidebarTo(double windowX)
+{
+    if (m_dragging)
+        setSidebarWidth(int(std::lround(m_dragStartWidth + windowX - m_dragStartX)));
+}
+
+void ShellLayout::endSidebarDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    emit draggingChanged();
+}
+
+void ShellLayout::followMode()
+{
+    if (desktop() == m_wasDesktop || m_followQueued)
+        return;
+    // After this frame, and only when the modes still differ.
+    m_followQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_followQueued = false;
+        if (desktop() != m_wasDesktop) {
+            m_wasDesktop = desktop();
+            emit wasDesktopChanged();
+        }
+    });
+}
+
+} // namespace app

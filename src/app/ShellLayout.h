@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QtQmlIntegration>
+#include <functional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace app {
+
+// The desktop shell's layout rules: desktop or narrow mode by width, the sidebar width with its bounds, and
+// the mode of the previous frame.
+class ShellLayout : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double horizontalPadding READ horizontalPadding WRITE setHorizontalPadding NOTIFY layoutChanged)
+    Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY layoutChanged)
+    Q_PROPERTY(bool desktop READ desktop NOTIFY layoutChanged)
+    Q_PROPERTY(bool wasDesktop READ wasDesktop NOTIFY wasDesktopChanged)
+    Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
+public:
+    static constexpr int kMinSidebar = 84;
+    static constexpr int kMaxSidebar = 520;
+    static constexpr int kDefaultSidebar = 332;
+    static constexpr double kMinWideWidth = 720;
+    static constexpr double kMinChatWidth = 520;
+
+    explicit ShellLayout(QObject *parent); // no default: QML must use create()
+    static ShellLayout *of(QQmlEngine *engine);
+    static ShellLayout *create(QQmlEngine *engine, QJSEngine *);
+
+    // Desktop when the window is at least 720 wide and leaves at least 520 for the chat beside the sidebar.
+    static bool isDesktop(double windowWidth, double horizontalPadding, int sidebarWidth);
+    static int clampSidebar(double width);
+
+    double windowWidth() const { return m_windowWidth; }
+    void setWindowWidth(double width);
+    double horizontalPadding() const { return m_padding; }
+    void setHorizontalPadding(double padding);
+    int sidebarWidth() const { return m_sidebar; }
+    // Clamped to 84..520; stored and announced only when it changes.
+    void setSidebarWidth(int width);
+    // A drag of the sidebar handle, in window x: the width follows the pointer from where it started.
+    Q_INVOKABLE void beginSidebarDrag(double windowX);
+    Q_INVOKABLE void dragSidebarTo(double windowX);
+    Q_INVOKABLE void endSidebarDrag();
+    bool dragging() const { return m_dragging; }
+    Q_INVOKABLE void resetSidebar() { setSidebarWidth(kDefaultSidebar); }
+    bool desktop() const { return isDesktop(m_windowWidth, m_padding, m_sidebar); }
+    // Lags one frame behind desktop().
+    bool wasDesktop() const { return m_wasDesktop; }
+
+    // Where the width is kept between runs ("ui.sidebarWidth").
+    void setStore(std::function<void(int)> store) { m_store = std::move(store); }
+
+signals:
+    void layoutChanged();
+    void wasDesktopChanged();
+    void draggingChanged();
+
+private:
+    void followMode();
+
+    double m_windowWidth = 0;
+    double m_padding = 0;
+    int m_sidebar = kDefaultSidebar;
+    double m_dragStartX = 0;
+    int m_dragStartWidth = kDefaultSidebar;
+    bool m_dragging = false;
+    bool m_wasDesktop = false;
+    bool m_followQueued = false;
+    std::function<void(int)> m_store;
+};
+
+} // namespace app

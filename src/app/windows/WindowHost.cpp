@@ -1,0 +1,57 @@
+#include "app/windows/WindowHost.h"
+
+#include "app/windows/WindowControls.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+namespace app {
+
+WindowHost::WindowHost(WindowDefinition definition, QObject *parent)
+    : QObject(parent)
+    , m_definition(std::move(definition))
+    , m_view(std::make_unique<QQuickView>())
+{
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    // Our modules sit at the resource root (Qt 6.4 has no /qt/qml prefix yet).
+    m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    WindowControls::of(m_view->engine())->attach(m_view.get());
+    connect(m_view.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            emit closed();
+    });
+}
+
+WindowHost::~WindowHost() = default;
+
+QQmlEngine *WindowHost::engine() const
+{
+    return m_view->engine();
+}
+
+WindowControls *WindowHost::controls() const
+{
+    return WindowControls::of(m_view->engine());
+}
+
+bool WindowHost::load(const QUrl &url, const QVariantMap &initialProperties)
+{
+    m_errors.clear();
+    m_view->setInitialProperties(initialProperties);
+    m_view->setSource(url);
+    if (m_view->status() == QQuickView::Ready && m_view->rootObject())
+        return true;
+    QStringList lines;
+    for (const QQmlError &error : m_view->errors())
+        lines << error.toString();
+    m_errors = lines.join(QLatin1Char('\n'));
+    return false;
+}
+
+void WindowHost::unload()
+{
+    m_view->setSource(QUrl());
+}
+
+} // namespace app

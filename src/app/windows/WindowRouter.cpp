@@ -1,0 +1,43 @@
+#include "app/windows/WindowRouter.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcWindowRouter, "app.windows.router")
+
+namespace app {
+
+WindowRouter::WindowRouter(QObject *parent)
+    : QObject(parent)
+{
+    m_timeout.setSingleShot(true);
+    m_timeout.setInterval(kDefinitionTimeoutMs);
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        qCInfo(lcWindowRouter).noquote() << "Failed to get window definition";
+        finish(std::nullopt);
+    });
+}
+
+void WindowRouter::route(const Ask &ask)
+{
+    m_done = false;
+    const quint64 generation = ++m_generation;
+    m_timeout.start();
+    ask([self = QPointer(this), generation](std::optional<WindowDefinition> definition) {
+        if (self && self->m_generation == generation && !self->m_done)
+            self->finish(std::move(definition));
+    });
+}
+
+void WindowRouter::finish(std::optional<WindowDefinition> definition)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_timeout.stop();
+    const WindowDefinition def = definition.value_or(WindowDefinition{});
+    const auto envelope = parseSubWindowArgs(def.arguments);
+    emit routed(envelope ? windowKindOf(*envelope) : WindowKind::Main, envelope.value_or(QJsonObject{}), def);
+}
+
+} // namespace app

@@ -1,0 +1,152 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Drawer
+
+// The slide-in side drawer: a scrim and a glass panel with the user's card, the destinations, night mode and
+// the footer. It shows itself while the drawer is open and takes no taps while closing.
+Item {
+    id: root
+    readonly property bool open: ViewEnv.appState !== null && ViewEnv.appState.nav.drawerOpen
+    property real progress: open ? 1 : 0
+    readonly property real gap: ViewEnv.tokens.gapDrawer
+
+    visible: progress > 0
+    enabled: open
+
+    Behavior on progress {
+        NumberAnimation { duration: 280; easing.type: root.open ? Easing.OutCubic : Easing.InCubic }
+    }
+
+    Rectangle {
+        objectName: "drawerScrim"
+        anchors.fill: parent
+        color: ViewEnv.tokens.scrim
+        opacity: root.progress
+        MouseArea {
+            anchors.fill: parent
+            onClicked: ViewEnv.appState.nav.closeDrawer()
+        }
+    }
+    GlassPanel {
+        id: panel
+        objectName: "drawerPanel"
+        width: 294
+        x: root.gap - 1.1 * width * (1 - root.progress)
+        y: root.gap + 34
+        height: root.height - y - root.gap
+        fill: ViewEnv.tokens.panelStrong
+        radius: ViewEnv.tokens.drawerRad
+        borderColor: ViewEnv.tokens.border
+        leftPadding: 12
+        topPadding: 16
+        rightPadding: 12
+        bottomPadding: 14
+
+        MouseArea {
+            anchors.fill: parent // taps on the panel never reach the scrim
+        }
+        Column {
+            id: top
+            width: parent.width
+            spacing: 8
+            HoverButton {
+                width: parent.width
+                height: 66
+                hoverColor: ViewEnv.tokens.hover
+                radius: 12
+                padding: 4
+                onTapped: DrawerModel.activate("profile")
+                Row {
+                    spacing: 12
+                    GradAvatar {
+                        diameter: 56
+                        initialsSize: 18
+                        initials: DrawerModel.ownInitials
+                        gradient: DrawerModel.ownGradient
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+                        Text {
+                            text: DrawerModel.ownName
+                            color: ViewEnv.tokens.text
+                            font: Style.ts(16, 700)
+                            elide: Text.ElideRight
+                            width: 190
+                        }
+                    }
+                }
+            }
+            Repeater {
+                model: DrawerModel.entries
+                DrawerMenuItem {
+                    required property var modelData
+                    objectName: "drawerEntry_" + modelData.key
+                    icon: modelData.icon
+                    label: modelData.label
+                    onTapped: DrawerModel.activate(modelData.key)
+                }
+            }
+        }
+        Column {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            spacing: 0
+            Rectangle {
+                x: 4
+                width: parent.width - 8
+                height: 1
+                color: ViewEnv.tokens.border
+            }
+            Item { width: 1; height: 8 }
+            Item {
+                width: parent.width
+                height: 32
+                SvgIcon {
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 17
+                    height: 17
+                    size: 17
+                    path: "M21 12.79A9 9 0 1 1 11.21 3 7 7 0 0 0 21 12.79Z"
+                    color: ViewEnv.tokens.dim
+                    strokeWidth: 1.8
+                }
+                Text {
+                    x: 38
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Ночной режим"
+                    color: ViewEnv.tokens.text
+                    font: Style.ts(13.5, 500)
+                }
+                DrawerToggle {
+                    objectName: "nightToggle"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    value: ViewEnv.themeDarkness
+                    onTapped: ViewEnv.toggleTheme()
+                }
+            }
+            Item { width: 1; height: 10 }
+            Row {
+                x: 6
+                Text {
+                    text: DrawerModel.footer
+                    color: ViewEnv.tokens.faint
+                    font: Style.ts(11)
+                }
+                Text {
+                    text: ViewEnv.tr("О программе", ViewEnv.localeRev)
+                    color: ViewEnv.tokens.accentText
+                    font: Style.ts(11)
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: DrawerModel.activate("about")
+                    }
+                }
+            }
+        }
+    }
+}

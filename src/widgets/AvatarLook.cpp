@@ -1,0 +1,61 @@
+#include "widgets/AvatarLook.h"
+
+#include "services/media/MediaCache.h"
+#include "util/ServiceHost.h"
+
+#include <QJSEngine>
+#include <cmath>
+
+namespace widgets {
+
+AvatarLook *AvatarLook::instance()
+{
+    static AvatarLook *look = new AvatarLook;
+    return look;
+}
+
+AvatarLook *AvatarLook::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+QString AvatarLook::photoAddress(const QString &address, int version, const QString &base)
+{
+    if (address.isEmpty())
+        return {};
+    QString url = address.startsWith(QLatin1String("http")) ? address : base + address;
+    if (version > 0)
+        url += (url.contains(QLatin1Char('?')) ? QStringLiteral("&v=") : QStringLiteral("?v="))
+            + QString::number(version);
+    return url;
+}
+
+int AvatarLook::decodeWidth(double devicePixelRatio, double decodeSize)
+{
+    const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const double px = std::round(ratio * decodeSize);
+    return int(std::clamp(px, 1.0, 4096.0));
+}
+
+int AvatarLook::variantFor(int decodeWidth)
+{
+    if (decodeWidth <= 160)
+        return 160;
+    if (decodeWidth <= 512)
+        return 512;
+    return 0;
+}
+
+QUrl AvatarLook::photoSource(const QString &address, int version, double devicePixelRatio, double decodeSize)
+{
+    const QString url = photoAddress(address, version, util::serverHttpBase());
+    if (url.isEmpty() || !m_cache)
+        return {};
+    services::MediaImage image{url, std::nullopt, 1.0};
+    if (const int variant = variantFor(decodeWidth(devicePixelRatio, decodeSize)); variant > 0)
+        image.size = variant;
+    return m_cache->imageSource(image);
+}
+
+} // namespace widgets

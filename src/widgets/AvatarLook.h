@@ -1,0 +1,43 @@
+#pragma once
+
+#include "services/media/MediaCache.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQmlIntegration>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace widgets {
+
+// The rules of a round avatar: its photo address, the pixel width it decodes at and the server's size variant.
+class AvatarLook : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static AvatarLook *instance();
+    static AvatarLook *create(QQmlEngine *, QJSEngine *);
+
+    // Absolute address with "?v=" or "&v=" and the version when it is above 0; empty for no photo.
+    static QString photoAddress(const QString &address, int version, const QString &base);
+    // Device ratio (1 when none) times the decode size, rounded and clamped to 1..4096.
+    Q_INVOKABLE static int decodeWidth(double devicePixelRatio, double decodeSize);
+    // 160 up to 160 px, 512 up to 512 px, else 0 (the full image).
+    Q_INVOKABLE static int variantFor(int decodeWidth);
+    // The image source of a photo, or an empty address when there is no photo or no media cache.
+    Q_INVOKABLE QUrl photoSource(const QString &address, int version, double devicePixelRatio, double decodeSize);
+
+    // The media cache that serves photos to this process (none in tests and before the bootstrap).
+    void setCache(services::MediaCache *cache) { m_cache = cache; }
+
+private:
+    AvatarLook() = default;
+    QPointer<services::MediaCache> m_cache;
+};
+
+} // namespace widgets

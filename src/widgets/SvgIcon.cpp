@@ -1,0 +1,157 @@
+#include "widgets/SvgIcon.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace widgets {
+
+namespace {
+
+int channel(double fraction)
+{
+    // Half away from zero, then clamped.
+    return std::clamp(int(std::round(fraction * 255.0)), 0, 255);
+}
+
+QString decimal(double value)
+{
+    QString text = QString::number(value, 'g', 10);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+SvgIcon::SvgIcon(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setImplicitSize(m_size, m_size);
+}
+
+QString SvgIcon::hex(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return QStringLiteral("#%1%2%3")
+        .arg(channel(rgb.redF()), 2, 16, QLatin1Char('0'))
+        .arg(channel(rgb.greenF()), 2, 16, QLatin1Char('0'))
+        .arg(channel(rgb.blueF()), 2, 16, QLatin1Char('0'));
+}
+
+QString SvgIcon::escapeAttribute(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        case '\'':
+            out += QStringLiteral("&apos;");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QLatin1Char(' '); // control characters are not allowed in XML 1.0
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString SvgIcon::document(const Spec &spec)
+{
+    const QString colour = hex(spec.color);
+    // Alpha is kept in 16 bits: three decimals give back what was asked for (0.5, not 0.5000076).
+    const QString alpha = decimal(std::round(spec.color.alphaF() * 1000.0) / 1000.0);
+    const QString fill = spec.filled ? colour : QStringLiteral("none");
+    const QString fillOpacity = spec.filled ? alpha : QStringLiteral("1");
+    const QString stroke = spec.filled ? QStringLiteral("none") : colour;
+    const QString strokeOpacity = spec.filled ? QStringLiteral("1") : alpha;
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%1\" fill=\"%2\" fill-opacity=\"%3\" "
+                          "stroke=\"%4\" stroke-opacity=\"%5\" stroke-width=\"%6\" stroke-linecap=\"round\" "
+                          "stroke-linejoin=\"round\"><path d=\"%7\"/></svg>")
+        .arg(escapeAttribute(spec.viewBox), fill, fillOpacity, stroke, strokeOpacity, decimal(spec.strokeWidth),
+            escapeAttribute(spec.path));
+}
+
+void SvgIcon::changed()
+{
+    emit documentChanged();
+    update();
+}
+
+void SvgIcon::setPath(const QString &path)
+{
+    if (m_spec.path == path)
+        return;
+    m_spec.path = path;
+    changed();
+}
+
+void SvgIcon::setSize(double size)
+{
+    if (m_size == size)
+        return;
+    m_size = size;
+    setImplicitSize(size, size);
+    emit sizeChanged();
+    update();
+}
+
+void SvgIcon::setColor(const QColor &color)
+{
+    if (m_spec.color == color)
+        return;
+    m_spec.color = color;
+    changed();
+}
+
+void SvgIcon::setStrokeWidth(double width)
+{
+    if (m_spec.strokeWidth == width)
+        return;
+    m_spec.strokeWidth = width;
+    changed();
+}
+
+void SvgIcon::setFilled(bool filled)
+{
+    if (m_spec.filled == filled)
+        return;
+    m_spec.filled = filled;
+    changed();
+}
+
+void SvgIcon::setViewBox(const QString &viewBox)
+{
+    if (m_spec.viewBox == viewBox)
+        return;
+    m_spec.viewBox = viewBox;
+    changed();
+}
+
+void SvgIcon::paint(QPainter *painter)
+{
+    if (m_spec.path.isEmpty() || m_size <= 0)
+        return;
+    QSvgRenderer renderer(document().toUtf8());
+    if (!renderer.isValid())
+        return;
+    const QRectF box((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
+    renderer.render(painter, box);
+}
+
+} // namespace widgets

@@ -1,0 +1,130 @@
+#include "widgets/ViewEnv.h"
+
+#include "l10n/L10n.h"
+#include "state/AppState.h"
+#include "widgets/HighlightSpans.h"
+#include "widgets/SvgIcon.h"
+
+#include <QQmlEngine>
+
+namespace widgets {
+
+namespace {
+const char *const kProperty = "_zelmorViewEnv";
+}
+
+ViewEnv::ViewEnv(QObject *parent)
+    : QObject(parent)
+{
+    m_tokens = theme::ThemeTokens(theme::AppTheme::Dark, 0, m_accent, QString(), 1.0);
+    m_switch.setDuration(kThemeSwitchMs);
+    m_switch.setEasingCurve(QEasingCurve::InOutCubic);
+    connect(&m_switch, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &value) { setDarkness(value.toDouble()); });
+}
+
+ViewEnv *ViewEnv::of(QQmlEngine *engine)
+{
+    if (auto *env = engine->property(kProperty).value<ViewEnv *>())
+        return env;
+    auto *env = new ViewEnv(engine);
+    engine->setProperty(kProperty, QVariant::fromValue(env));
+    return env;
+}
+
+ViewEnv *ViewEnv::create(QQmlEngine *engine, QJSEngine *)
+{
+    ViewEnv *env = of(engine);
+    QJSEngine::setObjectOwnership(env, QJSEngine::CppOwnership);
+    return env;
+}
+
+void ViewEnv::setAppState(state::AppState *appState)
+{
+    if (m_state == appState)
+        return;
+    disconnect(m_localeLink);
+    disconnect(m_toastLink);
+    m_state = appState;
+    if (appState) {
+        m_localeLink = connect(appState, &state::AppState::localeRevChanged, this, &ViewEnv::localeRevChanged);
+        m_toastLink = connect(appState, &state::AppState::toastChanged, this, &ViewEnv::toastChanged);
+    }
+    emit appStateChanged();
+    emit localeRevChanged();
+    emit toastChanged();
+}
+
+void ViewEnv::setDark(bool dark)
+{
+    if (m_dark == dark)
+        return;
+    m_dark = dark;
+    emit darkChanged();
+    m_switch.stop();
+    if (m_reduceMotion) {
+        setDarkness(dark ? 1.0 : 0.0);
+        return;
+    }
+    m_switch.setStartValue(m_darkness);
+    m_switch.setEndValue(dark ? 1.0 : 0.0);
+    m_switch.start();
+}
+
+void ViewEnv::setAccent(const QColor &accent)
+{
+    if (m_accent == accent)
+        return;
+    m_accent = accent;
+    setDarkness(m_darkness);
+    emit tokensChanged();
+}
+
+void ViewEnv::setDarkness(double darkness)
+{
+    m_darkness = darkness;
+    const theme::ThemeTokens dark(theme::AppTheme::Dark, 0, m_accent, QString(), 1.0);
+    if (darkness >= 1.0) {
+        m_tokens = dark;
+    } else {
+        const theme::ThemeTokens light(theme::AppTheme::Light, 0, m_accent, QString(), 1.0);
+        m_tokens = darkness <= 0.0 ? light : theme::ThemeTokens::lerp(light, dark, darkness);
+    }
+    emit tokensChanged();
+}
+
+quint64 ViewEnv::localeRev() const
+{
+    return m_state ? m_state->localeRev() : 0;
+}
+
+QString ViewEnv::tr(const QString &text, quint64) const
+{
+    return l10n::tr(text);
+}
+
+QString ViewEnv::toast() const
+{
+    return m_state ? m_state->toast() : QString();
+}
+
+bool ViewEnv::toastShown() const
+{
+    // The state has no separate "no toast" marker yet: an empty text is no toast.
+    return m_state && !m_state->toast().isNull() && !m_state->toast().isEmpty();
+}
+
+void ViewEnv::setReduceMotion(bool on)
+{
+    if (m_reduceMotion == on)
+        return;
+    m_reduceMotion = on;
+    emit reduceMotionChanged();
+}
+
+QString ViewEnv::highlight(const QString &text, const QString &query, const QColor &color) const
+{
+    return highlightRichText(text, query, SvgIcon::hex(color), 600);
+}
+
+} // namespace widgets

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "state/AppState.h"
+#include "theme/ThemeTokens.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QtQmlIntegration>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace widgets {
+
+// What every view of one window reads: the window's application state, the resolved theme tokens, the
+// translation lookup and the reduce-motion choice. One per QML engine, so every window has its own.
+class ViewEnv : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(state::AppState *appState READ appState NOTIFY appStateChanged)
+    Q_PROPERTY(theme::ThemeTokens tokens READ tokens NOTIFY tokensChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(double themeDarkness READ themeDarkness NOTIFY tokensChanged)
+    Q_PROPERTY(quint64 localeRev READ localeRev NOTIFY localeRevChanged)
+    Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(bool toastShown READ toastShown NOTIFY toastChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(double keyboardInset READ keyboardInset CONSTANT)
+public:
+    static constexpr int kThemeSwitchMs = 200;
+
+    // The environment of an engine, made on first use and owned by it.
+    static ViewEnv *of(QQmlEngine *engine);
+    static ViewEnv *create(QQmlEngine *engine, QJSEngine *);
+
+    state::AppState *appState() const { return m_state; }
+    void setAppState(state::AppState *state);
+
+    theme::ThemeTokens tokens() const { return m_tokens; }
+    bool dark() const { return m_dark; }
+    double themeDarkness() const { return m_darkness; }
+    // Dark or light; animated unless reduce motion is on.
+    Q_INVOKABLE void setDark(bool dark);
+    Q_INVOKABLE void toggleTheme() { setDark(!m_dark); }
+    void setAccent(const QColor &accent);
+
+    quint64 localeRev() const;
+    // The translation of a fixed text; pass localeRev so a binding follows language changes.
+    Q_INVOKABLE QString tr(const QString &text, quint64 rev = 0) const;
+
+    QString toast() const;
+    bool toastShown() const;
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool on);
+    double keyboardInset() const { return 0; }
+
+    // Search highlight as styled text.
+    Q_INVOKABLE QString highlight(const QString &text, const QString &query, const QColor &color) const;
+
+signals:
+    void appStateChanged();
+    void tokensChanged();
+    void darkChanged();
+    void localeRevChanged();
+    void toastChanged();
+    void reduceMotionChanged();
+
+private:
+    explicit ViewEnv(QObject *parent);
+    void setDarkness(double darkness);
+
+    QPointer<state::AppState> m_state;
+    QMetaObject::Connection m_localeLink;
+    QMetaObject::Connection m_toastLink;
+    theme::ThemeTokens m_tokens;
+    QColor m_accent = theme::ThemeTokens::kDefaultAccent;
+    bool m_dark = true;
+    double m_darkness = 1.0;
+    bool m_reduceMotion = false;
+    QVariantAnimation m_switch;
+};
+
+} // namespace widgets

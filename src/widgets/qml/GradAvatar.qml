@@ -1,0 +1,66 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Zelmor.Widgets
+
+// A round avatar: the photo when one loads, else the gradient circle with initials or a white glyph.
+Item {
+    id: root
+    property string gradient: "linear-gradient(135deg,#5C8CFF,#7C5CFF)"
+    property string initials: ""
+    property real diameter: 40
+    property real initialsSize: 0.31 * diameter
+    property string glyph: ""
+    property string photo: ""
+    property int photoVersion: 0
+    property real decodeSize: diameter
+    readonly property url photoSource: AvatarLook.photoSource(photo, photoVersion, Screen.devicePixelRatio, decodeSize)
+    readonly property bool photoShown: image.status === Image.Ready
+
+    width: diameter
+    height: diameter
+
+    GradientFill {
+        anchors.fill: parent
+        visible: !root.photoShown
+        css: root.gradient
+        radius: root.diameter / 2
+        Text {
+            anchors.centerIn: parent
+            visible: root.glyph === ""
+            text: root.initials
+            color: "white"
+            font: Style.ts(root.initialsSize, 600)
+            textFormat: Text.PlainText
+        }
+        SvgIcon {
+            anchors.centerIn: parent
+            visible: root.glyph !== ""
+            path: root.glyph
+            size: 0.5 * root.diameter
+            width: size
+            height: size
+            color: "white"
+            strokeWidth: 1.8
+        }
+    }
+    Image {
+        id: image
+        anchors.fill: parent
+        visible: root.photoShown
+        source: root.photoSource
+        sourceSize.width: AvatarLook.decodeWidth(Screen.devicePixelRatio, root.decodeSize)
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        cache: true
+        smooth: false
+        // Clipped, anti-aliased, to the circle.
+        layer.enabled: root.photoShown
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: root.diameter
+                height: root.diameter
+                radius: root.diameter / 2
+            }
+        }
+    }
+}

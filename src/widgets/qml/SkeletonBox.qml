@@ -1,0 +1,6 @@
+import QtQuick
+
+// A loading placeholder shape, white at 8 %.
+Rectangle {
+    color: "#14FFFFFF"
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import Zelmor.Widgets
+
+// The chat background: the tokens' base gradient and glows in a layer of their own, the child above.
+Item {
+    id: root
+    default property alias content: body.data
+    GradientFill {
+        anchors.fill: parent
+        wallpaper: true
+        tokens: ViewEnv.tokens
+    }
+    Item {
+        id: body
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,81 @@
+// Every QML file of the application loads offscreen without a single QML warning or error.
+#include "app/SessionGate.h"
+#include "state/AppState.h"
+#include "support/QmlHarness.h"
+#include "widgets/ViewEnv.h"
+
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Source folder of a QML module and the resource prefix its files load from.
+struct ModuleFolder
+{
+    QString folder;
+    QString prefix;
+};
+
+const ModuleFolder kFolders[] = {
+    {QStringLiteral("src/app/qml"), QStringLiteral("qrc:/Zelmor/qml/")},
+    {QStringLiteral("src/widgets/qml"), QStringLiteral("qrc:/Zelmor/Widgets/qml/")},
+    {QStringLiteral("src/features/drawer/qml"), QStringLiteral("qrc:/Zelmor/Features/Drawer/qml/")},
+};
+
+QStringList allQmlFiles()
+{
+    QStringList files;
+    QDirIterator it(
+        QStringLiteral(TALVIK_SOURCE_DIR "/src"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(QStringLiteral(TALVIK_SOURCE_DIR)).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QString urlOf(const QString &relative)
+{
+    for (const ModuleFolder &m : kFolders)
+        if (relative.startsWith(m.folder + QLatin1Char('/')))
+            return m.prefix + relative.mid(m.folder.size() + 1);
+    return {};
+}
+
+} // namespace
+
+TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
+{
+    const QStringList files = allQmlFiles();
+    ASSERT_GT(files.size(), 20);
+    for (const auto screen : {app::SessionGate::Status::Unknown, app::SessionGate::Status::SignedOut,
+             app::SessionGate::Status::SignedIn, app::SessionGate::Status::PermanentlyBanned}) {
+        for (const QString &file : files) {
+            const QString url = urlOf(file);
+            ASSERT_FALSE(url.isEmpty()) << "no module folder for " << file.toStdString();
+            QQmlEngine engine;
+            QmlWarnings warnings(engine);
+            state::AppState appState(state::AppState::Ports{});
+            widgets::ViewEnv::of(&engine)->setAppState(&appState);
+            app::SessionGate::of(&engine)->setStatus(screen);
+            QQuickWindow window;
+            window.resize(1180, 760);
+            QQmlComponent component(&engine, QUrl(url));
+            ASSERT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
+            std::unique_ptr<QObject> object(component.create());
+            ASSERT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
+            if (auto *item = qobject_cast<QQuickItem *>(object.get())) {
+                item->setParentItem(window.contentItem());
+                item->setSize(QSizeF(1180, 760));
+            }
+            window.show();
+            QTest::qWaitForWindowExposed(&window);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(warnings.lines().isEmpty()) << file.toStdString() << ":\n" << warnings.text().toStdString();
+        }
+    }
+}

@@ -1,0 +1,236 @@
+// The desktop shell driven through its real window: mode by width, the sidebar handle, the drawer and the
+// title bar.
+#include "app/AppStartup.h"
+#include "app/SessionGate.h"
+#include "app/ShellLayout.h"
+#include "app/windows/WindowControls.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "features/drawer/DrawerModel.h"
+#include "state/AppState.h"
+#include "support/QmlHarness.h"
+#include "widgets/ViewEnv.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using app::ShellLayout;
+
+TEST(ShellLayout, ModeRuleTable)
+{
+    const struct
+    {
+        double width;
+        int sidebar;
+        bool desktop;
+    } cases[] = {
+        {1000, 332, true}, // 1000 - 332 - 28 = 640
+        {860, 332, false}, // 500 left for the chat
+        {860, 300, true}, // a narrower sidebar brings the desktop back
+        {719, 84, false}, // below 720 always narrow
+        {720, 84, true}, {880, 332, true}, // exactly 520
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShellLayout::isDesktop(c.width, 0, c.sidebar), c.desktop) << c.width << " " << c.sidebar;
+    EXPECT_FALSE(ShellLayout::isDesktop(1000, 200, 332)); // window padding counts
+}
+
+TEST(ShellLayout, SidebarBoundsAndPreviousFrameMode)
+{
+    ShellLayout layout(nullptr);
+    int stored = 0;
+    layout.setStore([&stored](int width) { stored = width; });
+    for (const auto &[asked, kept] : {std::pair{600, 520}, {10, 84}, {-5, 84}, {333, 333}}) {
+        layout.setSidebarWidth(asked);
+        EXPECT_EQ(layout.sidebarWidth(), kept);
+    }
+    EXPECT_EQ(stored, 333);
+    layout.resetSidebar();
+    EXPECT_EQ(layout.sidebarWidth(), 332);
+
+    QSignalSpy was(&layout, &ShellLayout::wasDesktopChanged);
+    layout.setWindowWidth(1180);
+    EXPECT_TRUE(layout.desktop());
+    EXPECT_FALSE(layout.wasDesktop()); // one frame behind
+    ASSERT_TRUE(was.wait(1000));
+    EXPECT_TRUE(layout.wasDesktop());
+    layout.setWindowWidth(700);
+    layout.setWindowWidth(1180); // back before the frame ended: nothing to follow
+    QCoreApplication::processEvents();
+    EXPECT_EQ(was.size(), 1);
+}
+
+namespace {
+
+// The main window as the runner makes it, signed in.
+struct SignedInWindow : ::testing::Test
+{
+    SignedInWindow()
+        : startup(&app::AppStartup::offlineState)
+    {
+        startup.setWiring(
+            [](state::AppState &, app::SessionGate &gate) { gate.setStatus(app::SessionGate::Status::SignedIn); });
+        facility.setMainEntry([this](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
+        host = facility.startMain();
+        warnings = std::make_unique<QmlWarnings>(*host->engine());
+        view = host->view();
+        QTest::qWaitForWindowExposed(view);
+    }
+
+    QQuickItem *find(const char *name) const
+    {
+        QQuickItem *item = nullptr;
+        QTest::qWaitFor([&] { return (item = findItem(view->contentItem(), QLatin1String(name))); }, 2000);
+        return item;
+    }
+    QPoint centreOf(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    app::AppStartup startup;
+    app::WindowFacility facility;
+    app::WindowHost *host = nullptr;
+    QQuickView *view = nullptr;
+    std::unique_ptr<QmlWarnings> warnings;
+};
+
+} // namespace
+
+TEST_F(SignedInWindow, HandleDragStopsAtTheBoundsAndDoubleClickResets)
+{
+    ShellLayout *layout = ShellLayout::of(host->engine());
+    QQuickItem *handle = find("sidebarHandle");
+    ASSERT_TRUE(handle);
+    const QPoint start = centreOf(handle);
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, start + QPoint(40, 0));
+    EXPECT_EQ(layout->sidebarWidth(), 372);
+    QTest::mouseMove(view, start + QPoint(400, 0));
+    EXPECT_EQ(layout->sidebarWidth(), 520);
+    QTest::mouseMove(view, start - QPoint(400, 0));
+    EXPECT_EQ(layout->sidebarWidth(), 84);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, start - QPoint(400, 0));
+    EXPECT_FALSE(layout->dragging());
+
+    QQuickItem *sidebar = find("sidebar");
+    EXPECT_EQ(sidebar->width(), 84);
+    const QPoint at = centreOf(find("sidebarHandle"));
+    QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+    EXPECT_EQ(layout->sidebarWidth(), 332);
+    EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
+}
+
+TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)
+{
+    state::AppState *appState = startup.appState();
+    QQuickItem *menu = find("menuButton");
+    ASSERT_TRUE(menu);
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(menu));
+    EXPECT_TRUE(appState->nav()->drawerOpen());
+    QQuickItem *panel = find("drawerPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->x() > 0; }, 2000)); // slid in
+    for (const char *entry :
+        {"drawerEntry_profile", "drawerEntry_createGuild", "drawerEntry_saved", "drawerEntry_settings"})
+        EXPECT_TRUE(find(entry)) << entry;
+    EXPECT_FALSE(findItem(view->contentItem(), QStringLiteral("drawerEntry_staffQueue")));
+
+    // A click on the panel keeps it open; a click on the scrim closes it.
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(panel) + QPoint(0, 40));
+    EXPECT_TRUE(appState->nav()->drawerOpen());
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(900, 400));
+    EXPECT_FALSE(appState->nav()->drawerOpen());
+    // While it slides out it takes no clicks: the menu button underneath gets this one.
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(menu));
+    EXPECT_TRUE(appState->nav()->drawerOpen());
+
+    QSignalSpy requested(drawer::DrawerModel::of(host->engine()), &drawer::DrawerModel::requested);
+    QTest::qWaitFor([&] { return panel->x() > 0; }, 2000);
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("drawerEntry_settings")));
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_EQ(requested[0][0].toString(), QStringLiteral("settings"));
+    EXPECT_FALSE(appState->nav()->drawerOpen());
+}
+
+TEST_F(SignedInWindow, NightModeSwitchAnimatesTheTheme)
+{
+    widgets::ViewEnv *env = widgets::ViewEnv::of(host->engine());
+    startup.appState()->nav()->openDrawer();
+    QQuickItem *toggle = find("nightToggle");
+    ASSERT_TRUE(toggle);
+    QTest::qWaitFor([&] { return toggle->mapToScene({0, 0}).x() > 0; }, 2000);
+    ASSERT_TRUE(env->dark());
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(toggle));
+    EXPECT_FALSE(env->dark());
+    EXPECT_GT(env->themeDarkness(), 0.0); // not a jump
+    EXPECT_TRUE(QTest::qWaitFor([&] { return env->themeDarkness() == 0.0; }, 2000));
+    EXPECT_FALSE(env->tokens().dark());
+    EXPECT_TRUE(startup.appState()->nav()->drawerOpen()); // the drawer stays open
+}
+
+TEST_F(SignedInWindow, TitleBarDoubleClickMaximisesAndRestores)
+{
+    app::WindowControls *controls = host->controls();
+    EXPECT_EQ(view->size(), QSize(1180, 760));
+    EXPECT_EQ(view->minimumSize(), QSize(940, 620));
+    EXPECT_TRUE(view->flags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(view->title(), QStringLiteral("Zelmor Chat"));
+    const QPoint title(300, 17);
+    QTest::mouseDClick(view, Qt::LeftButton, {}, title);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controls->maximized(); }, 2000));
+    // Restored by the window system, not by us: the next double click still maximises.
+    view->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controls->maximized(); }, 2000));
+    // The maximised offscreen screen is narrow, so the desktop layout comes back with a new title bar.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *bar = findItem(view->contentItem(), QStringLiteral("titleBar"));
+            return bar && bar->width() == view->width() && ShellLayout::of(host->engine())->desktop();
+        },
+        2000));
+    // Elsewhere on the bar, so the press does not pair with the earlier clicks into another double click.
+    QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(600, 17));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controls->maximized(); }, 2000));
+}
+
+TEST_F(SignedInWindow, DraggingTheTitleMovesTheWindowButNotInFullScreen)
+{
+    app::WindowControls *controls = host->controls();
+    QSignalSpy moves(controls, &app::WindowControls::moveRequested);
+    const auto drag = [&](QPoint from) {
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(view, from + QPoint(10 * step, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(40, 0));
+    };
+    drag(QPoint(60, 17)); // on the title text
+    EXPECT_EQ(moves.size(), 1);
+    controls->setFullScreen(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controls->fullScreen(); }, 2000));
+    EXPECT_FALSE(controls->startDrag());
+    EXPECT_EQ(moves.size(), 1);
+}
+
+TEST_F(SignedInWindow, NarrowWidthsHandTheShellToTheNarrowLayout)
+{
+    ShellLayout *layout = ShellLayout::of(host->engine());
+    view->setMinimumSize(QSize(100, 100));
+    const struct
+    {
+        int width;
+        bool desktop;
+    } cases[] = {{1000, true}, {860, false}, {719, false}, {1180, true}};
+    for (const auto &c : cases) {
+        view->resize(c.width, 700);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return layout->windowWidth() == c.width; }, 2000)) << c.width;
+        EXPECT_EQ(layout->desktop(), c.desktop) << c.width;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return bool(findItem(view->contentItem(), QStringLiteral("sidebar"))) == c.desktop; }, 2000))
+            << c.width;
+    }
+    EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
+}

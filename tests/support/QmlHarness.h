@@ -1,0 +1,54 @@
+#pragma once
+
+// Loading views in tests: every QML warning of an engine is collected, so a test can fail on any.
+#include <QList>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QStringList>
+
+// An item of a view by its objectName, through the visual tree (Repeater and Loader items included).
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// A visible item whose text starts with the given text.
+inline QQuickItem *findText(QQuickItem *root, const QString &prefix)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("text").toString().startsWith(prefix))
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findText(child, prefix))
+            return found;
+    return nullptr;
+}
+
+class QmlWarnings
+{
+public:
+    explicit QmlWarnings(QQmlEngine &engine)
+    {
+        engine.setOutputWarningsToStandardError(false);
+        engine.addImportPath(QStringLiteral("qrc:/")); // where our QML modules live
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &warnings) {
+            for (const QQmlError &warning : warnings)
+                m_lines << warning.toString();
+        });
+    }
+    const QStringList &lines() const { return m_lines; }
+    QString text() const { return m_lines.join(QLatin1Char('\n')); }
+    void clear() { m_lines.clear(); }
+
+private:
+    QStringList m_lines;
+};

@@ -1,0 +1,162 @@
+// Shared components loaded in a real window and driven with mouse events.
+#include "state/AppState.h"
+#include "support/QmlHarness.h"
+#include "widgets/ViewEnv.h"
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct View : ::testing::Test
+{
+    View()
+        : warnings(*view.engine())
+    {
+        widgets::ViewEnv::of(view.engine())->setAppState(&appState);
+    }
+    void load(const QByteArray &qml)
+    {
+        QQmlComponent component(view.engine());
+        component.setData(qml, QUrl(QStringLiteral("qrc:/TestView.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        view.setContent(QUrl(), &component, component.create());
+        view.resize(400, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    QQuickItem *find(const char *name) { return findItem(view.contentItem(), QLatin1String(name)); }
+
+    state::AppState appState{state::AppState::Ports{}};
+    QQuickView view;
+    QmlWarnings warnings;
+};
+
+} // namespace
+
+TEST_F(View, ToastTakesNoSpaceWithoutTextAndLetsClicksThrough)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    property int clicks: 0
+    width: 400; height: 300
+    MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }
+    ToastView { objectName: "toast" }
+})");
+    QQuickItem *panel = find("toastPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->width(), 0); // takes no space
+    EXPECT_FALSE(find("toastText"));
+    appState.showToast(QStringLiteral("Скопировано"));
+    EXPECT_GT(panel->width(), 36);
+    const QPointF centre = panel->mapToScene({panel->width() / 2, panel->height() / 2});
+    EXPECT_NEAR(centre.x(), 200, 1);
+    EXPECT_NEAR(panel->mapToScene({0, 0}).y(), (300 - panel->height()) * 0.93, 1);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(view.rootObject()->property("clicks").toInt(), 1);
+    appState.showToast(QStringLiteral("Второй"));
+    EXPECT_EQ(find("toastText")->property("text").toString(), QStringLiteral("Второй")); // replaced at once
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(View, HoverButtonCentresOnlyWithoutPaddingAndShowsItsFill)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    property int taps: 0
+    HoverButton { objectName: "centred"; width: 100; height: 50; hoverColor: "red"
+        Rectangle { objectName: "a"; width: 20; height: 10 } }
+    HoverButton { objectName: "padded"; y: 100; width: 100; height: 50; padding: 8; onTapped: parent.taps++
+        Rectangle { objectName: "b"; width: 20; height: 10 } }
+})");
+    EXPECT_EQ(find("a")->mapToItem(find("centred"), {0, 0}), QPointF(40, 20));
+    EXPECT_EQ(find("b")->mapToItem(find("padded"), {0, 0}), QPointF(8, 8));
+    QTest::mouseMove(&view, QPoint(50, 25));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find("centred")->property("hovered").toBool(); }, 1000));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(50, 125));
+    EXPECT_EQ(view.rootObject()->property("taps").toInt(), 1);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(View, AvatarWithoutPhotoShowsInitialsAndBadgeFollowsTheAccent)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    GradAvatar { objectName: "avatar"; diameter: 56; initials: "ЗЧ" }
+    VerifiedBadge { objectName: "badge"; x: 100; size: 16 }
+})");
+    EXPECT_FALSE(find("avatar")->property("photoShown").toBool());
+    EXPECT_TRUE(find("avatar")->property("photoSource").toUrl().isEmpty());
+    widgets::ViewEnv::of(view.engine())->setAccent(QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(find("badge")->property("color").value<QColor>(), QColor(0x10, 0x20, 0x30));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(View, HorizontalDragAreaLeavesTheEdgeZonesAlone)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 800
+    property int starts: 0
+    property int updates: 0
+    property int ends: 0
+    SystemAwareHorizontalDrag {
+        anchors.fill: parent
+        direction: SystemAwareHorizontalDrag.Left
+        onStarted: parent.starts++
+        onUpdated: parent.updates++
+        onEnded: parent.ends++
+    }
+})");
+    view.resize(400, 800);
+    const auto count = [&](const char *name) { return view.rootObject()->property(name).toInt(); };
+    // From inside the left zone: nothing.
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(20, 400));
+    QTest::mouseMove(&view, QPoint(10, 400));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(10, 400));
+    EXPECT_EQ(count("starts"), 0);
+    // From the middle, leftwards: a drag.
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(200, 400));
+    QTest::mouseMove(&view, QPoint(190, 400));
+    QTest::mouseMove(&view, QPoint(170, 400));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(170, 400));
+    EXPECT_EQ(count("starts"), 1);
+    EXPECT_EQ(count("updates"), 2);
+    EXPECT_EQ(count("ends"), 1);
+    // Rightwards with a mouse: given up at once.
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(200, 400));
+    QTest::mouseMove(&view, QPoint(230, 400));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(230, 400));
+    EXPECT_EQ(count("starts"), 1);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(View, UsernameListAndCollectibleBadge)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Column {
+    width: 400; height: 300
+    UsernameList { objectName: "same"; userName: "alice"; others: ["@Alice", "ALICE"] }
+    UsernameList { objectName: "onlyCaption"; userName: ""; others: ["bob"] }
+    UsernameList { objectName: "none"; userName: ""; others: [] }
+    CollectibleBadge { objectName: "bare"; userName: "@ @" }
+})");
+    EXPECT_EQ(find("same")->property("caption").toString(), QString()); // the main name in other cases
+    EXPECT_EQ(find("same")->property("mainLine").toString(), QStringLiteral("@alice"));
+    EXPECT_EQ(find("onlyCaption")->property("caption").toString(), QStringLiteral("@bob"));
+    EXPECT_TRUE(find("onlyCaption")->isVisible());
+    EXPECT_FALSE(find("none")->isVisible());
+    EXPECT_EQ(find("bare")->property("bare").toString(), QString()); // only the glyph shows
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
