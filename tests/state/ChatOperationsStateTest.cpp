@@ -54,7 +54,8 @@ TEST(MessagePreview, Table)
     const std::pair<model::Message, QString> cases[] = {
         {withText(QStringLiteral("\x01TLKE1:abc")), QStringLiteral("Старое зашифрованное сообщение")},
         {withText(QStringLiteral("talvik://eq?on=1&g=1,2,3")), QStringLiteral("Настройки эквалайзера")},
-        {withText(QStringLiteral("||тайна|| раскрыта")), util::previewWithoutSpoilers(QStringLiteral("||тайна|| раскрыта"))},
+        {withText(QStringLiteral("||тайна|| раскрыта")),
+            util::previewWithoutSpoilers(QStringLiteral("||тайна|| раскрыта"))},
         {voice, QStringLiteral("🎤 Голосовое сообщение")},
         {circle, QStringLiteral("🎥 Видеосообщение")},
         {joined, QStringLiteral("Новый участник")},
@@ -127,7 +128,8 @@ TEST_F(AppStateTest, ActiveChatResolutionAndDraftSwitching)
 {
     loadChats({chat("a"), chat("b")});
     // A direct chat not in the list is made up from the user card.
-    app->nav()->userCache().insert("u2", model::UserResult{"u2", "Борис", "g", "Б", {}, {}, {}, {}, false, {}, false, {}, {}, {}});
+    app->nav()->userCache().insert(
+        "u2", model::UserResult{"u2", "Борис", "g", "Б", {}, {}, {}, {}, false, {}, false, {}, {}, {}});
     app->nav()->openChat("dm_u1_u2");
     EXPECT_EQ(app->nav()->activeChat().name, QStringLiteral("Борис"));
     EXPECT_EQ(app->nav()->activeChat().peerId, QStringLiteral("u2"));
