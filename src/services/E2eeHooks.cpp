@@ -93,9 +93,10 @@ void E2eeHooks::State::close()
 
 void E2eeHooks::State::wakeRestoreWaiters()
 {
-    for (const auto &waiter : std::exchange(restoreWaiters, {})) {
-        if (!waiter->future().isFinished())
-            waiter->finish();
+    for (RestoreWaiter &waiter : std::exchange(restoreWaiters, {})) {
+        waiter.timer.cancel();
+        if (!waiter.wake->future().isFinished())
+            waiter.wake->finish();
     }
 }
 

@@ -23,14 +23,14 @@ QCoro::Task<bool> E2eeHooks::State::awaitRestore()
         auto wake = std::make_shared<QPromise<void>>();
         wake->start();
         const QFuture<void> woken = wake->future();
-        restoreWaiters.push_back(wake);
         util::TimerHandle timer = clock->after(kRestoreWaitMs, &context, [wake] {
             if (!wake->future().isFinished())
                 wake->finish();
         });
+        restoreWaiters.push_back({wake, timer});
         co_await woken;
         timer.cancel();
-        std::erase(restoreWaiters, wake);
+        std::erase_if(restoreWaiters, [&](const RestoreWaiter &waiter) { return waiter.wake == wake; });
     }
     co_return restored &&core != nullptr;
 }

@@ -15,6 +15,7 @@
 #include "services/E2eeOpenQueue.h"
 #include "services/ServiceCore.h"
 #include "util/Clock.h"
+#include "util/JsonText.h"
 
 #include <QFuture>
 #include <QHash>
@@ -34,7 +35,7 @@ namespace e2ee_detail {
 
 inline QString qs(const std::string &utf8)
 {
-    return QString::fromStdString(utf8);
+    return util::textFromUtf8(utf8);
 }
 
 inline QByteArray bytes(const std::string &raw)
@@ -145,7 +146,12 @@ struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State>
     std::optional<QFuture<void>> restoreRun;
     // Jobs in the restore wait; woken when the run ends, when the hooks close, or after kRestoreWaitMs.
     // (One promise each: a QFuture keeps a single continuation, so many waiters cannot share one.)
-    std::vector<std::shared_ptr<QPromise<void>>> restoreWaiters;
+    struct RestoreWaiter
+    {
+        std::shared_ptr<QPromise<void>> wake;
+        util::TimerHandle timer;
+    };
+    std::vector<RestoreWaiter> restoreWaiters;
     std::optional<QFuture<void>> runningSetup;
     bool restored = false;
     bool repaintPending = false;
