@@ -162,8 +162,8 @@ TEST_F(SessionWithOpener, SignOutForgetsTheKeyAndClosesTheStream)
     ASSERT_TRUE(m_service.waitForStreams(1));
     opener().setE2eeAccountKey(QStringLiteral("secret password"), QStringLiteral("me"));
     // The derived key is written as this user's record once derived.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_keys->items.contains(QString::fromLatin1(E2eeHooks::kVaultKeyName)); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_keys->items.contains(QString::fromLatin1(E2eeHooks::kVaultKeyName)); }, 10000));
     m_keys->items.remove(QString::fromLatin1(E2eeHooks::kVaultKeyName));
 
     m_session->signOut();
