@@ -407,3 +407,25 @@ TEST(WireMapping, TextsKeepALeadingByteOrderMark)
     EXPECT_EQ(mapped.sender, bom);
     EXPECT_EQ(messageFromWire(message).toJson()["text"].get<std::string>(), bytes);
 }
+
+// Texts and custom stickers nested 20,000 levels deep, as a peer may send them on the stream or in a
+// history page: mapped without a crash, the sticker refused, the record still written and read back.
+TEST(WireMapping, DeeplyNestedTextsAndStickersMapWithoutACrash)
+{
+    const std::string deepArray = std::string(20000, '[') + "0" + std::string(20000, ']');
+    std::string deepObject;
+    for (int i = 0; i < 20000; ++i)
+        deepObject += "{\"a\":";
+    deepObject += "0" + std::string(20000, '}');
+    wire::Message message;
+    message.set_id("m");
+    message.set_text(deepArray);
+    message.set_sticker("cst:" + deepObject);
+    const model::Message mapped = messageFromWire(message);
+    EXPECT_EQ(mapped.text->size(), qsizetype(deepArray.size()));
+    EXPECT_FALSE(mapped.customSticker);
+    const auto back = model::Message::fromJson(mapped.toJson());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text, mapped.text);
+    EXPECT_FALSE(back->customSticker);
+}
