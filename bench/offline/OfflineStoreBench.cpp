@@ -81,19 +81,13 @@ OfflineStore::JsonList history()
 class Snapshots
 {
 public:
-    Snapshots()
-    {
-        OfflineStore::setBaseDirectory(m_dir.path());
-        OfflineStore::use(QStringLiteral("u1"));
-    }
-    ~Snapshots()
-    {
-        OfflineStore::use(QString());
-        OfflineStore::setBaseDirectory(QString());
-    }
+    Snapshots() { store.use(QStringLiteral("u1")); }
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir; // before the store, which is made in it
+
+public:
+    OfflineStore store{m_dir.path()};
 };
 
 const QString kChatId = QStringLiteral("dm_u1_u2");
@@ -103,15 +97,15 @@ void BM_SaveChats(benchmark::State &state)
     Snapshots snapshots;
     const auto list = chatList();
     for (auto _ : state)
-        QCoro::waitFor(OfflineStore::saveChats(list)); // includes the fsync of every write
+        QCoro::waitFor(snapshots.store.saveChats(list)); // includes the fsync of every write
 }
 
 void BM_LoadChats(benchmark::State &state)
 {
     Snapshots snapshots;
-    QCoro::waitFor(OfflineStore::saveChats(chatList()));
+    QCoro::waitFor(snapshots.store.saveChats(chatList()));
     for (auto _ : state) {
-        auto chats = QCoro::waitFor(OfflineStore::loadChats());
+        auto chats = QCoro::waitFor(snapshots.store.loadChats());
         if (!chats || chats->size() != size_t(OfflineStore::kMaxChats))
             state.SkipWithError("snapshot not read back");
         benchmark::DoNotOptimize(chats);
@@ -123,15 +117,15 @@ void BM_SaveHistory(benchmark::State &state)
     Snapshots snapshots;
     const auto list = history();
     for (auto _ : state)
-        QCoro::waitFor(OfflineStore::saveHistory(kChatId, list));
+        QCoro::waitFor(snapshots.store.saveHistory(kChatId, list));
 }
 
 void BM_LoadHistory(benchmark::State &state)
 {
     Snapshots snapshots;
-    QCoro::waitFor(OfflineStore::saveHistory(kChatId, history()));
+    QCoro::waitFor(snapshots.store.saveHistory(kChatId, history()));
     for (auto _ : state) {
-        auto messages = QCoro::waitFor(OfflineStore::loadHistory(kChatId));
+        auto messages = QCoro::waitFor(snapshots.store.loadHistory(kChatId));
         if (!messages || messages->size() != size_t(OfflineStore::kMaxMessages))
             state.SkipWithError("snapshot not read back");
         benchmark::DoNotOptimize(messages);

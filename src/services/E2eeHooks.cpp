@@ -85,8 +85,19 @@ void E2eeHooks::State::close()
     identityChanged = nullptr;
     pushTimer.cancel();
     refetchTimer.cancel();
-    // Jobs that never started end with an error; the one running stops at its next step.
+    // Jobs that never started end with an error; the one running stops at its next step, and one in
+    // the restore wait leaves it now.
     queue->close();
+    wakeRestoreWaiters();
+}
+
+void E2eeHooks::State::wakeRestoreWaiters()
+{
+    for (RestoreWaiter &waiter : std::exchange(restoreWaiters, {})) {
+        waiter.timer.cancel();
+        if (!waiter.wake->future().isFinished())
+            waiter.wake->finish();
+    }
 }
 
 E2eeService &E2eeHooks::State::e2ee()
@@ -217,6 +228,11 @@ QCoro::Task<wire::Envelope> E2eeHooks::open(wire::Envelope envelope)
 QCoro::Task<void> E2eeHooks::decryptList(std::vector<model::Message> *messages)
 {
     return m_state->decryptList(messages);
+}
+
+QCoro::Task<void> E2eeHooks::openFromCache(std::vector<model::Message> *messages)
+{
+    return m_state->openFromCache(messages);
 }
 
 model::Message E2eeHooks::snapshotForm(const model::Message &message) const

@@ -71,6 +71,10 @@ public:
     // Opens the encrypted texts of a history page in place. The vector must outlive the task.
     QCoro::Task<void> decryptList(std::vector<model::Message> *messages);
 
+    // Opens the encrypted texts of records read back from a snapshot from the opened-text cache alone (no
+    // wait, no service): a text the cache does not hold shows the placeholder. The vector must outlive the task.
+    QCoro::Task<void> openFromCache(std::vector<model::Message> *messages);
+
     // The form of a message that may be written to disk: a text this device opened goes back to the
     // encrypted form it arrived in (the snapshot reader opens it again through the sealed cache); one
     // whose encrypted form is not known any more becomes the placeholder. Other messages are unchanged.

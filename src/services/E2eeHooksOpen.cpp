@@ -202,6 +202,35 @@ QCoro::Task<void> E2eeHooks::State::decryptList(std::vector<model::Message> *mes
     }
 }
 
+QCoro::Task<void> E2eeHooks::State::openFromCache(std::vector<model::Message> *messages)
+{
+    const auto self = shared_from_this();
+    if (!messages)
+        co_return;
+    try {
+        co_await syncCacheAccount();
+        for (model::Message &message : *messages) {
+            if (!core)
+                break;
+            if (!message.text || !E2eeService::isEncrypted(*message.text))
+                continue;
+            const model::Message received = message;
+            const auto hit = co_await cache->get(message.id.value_or(QString()), *message.text);
+            if (hit) {
+                applyOpened(message, *hit);
+                rememberReceived(received, message);
+            }
+        }
+    } catch (...) {
+        logCurrentFailure(QStringLiteral("openFromCache"));
+    }
+    // Never shown as raw ciphertext.
+    for (model::Message &message : *messages) {
+        if (message.text && E2eeService::isEncrypted(*message.text))
+            message.text = placeholder();
+    }
+}
+
 QCoro::Task<void> E2eeHooks::State::openPage(std::vector<model::Message *> pending)
 {
     const auto self = shared_from_this();

@@ -19,16 +19,20 @@ using namespace e2ee_detail;
 QCoro::Task<bool> E2eeHooks::State::awaitRestore()
 {
     const auto self = shared_from_this();
-    if (restoreRun && !restoreRun->isFinished()) {
-        const QFuture<void> run = *restoreRun;
-        auto timeout = std::make_shared<QPromise<void>>();
-        timeout->start();
-        util::TimerHandle timer = clock->after(kRestoreWaitMs, &context, [timeout] { timeout->finish(); });
-        const auto either = QtFuture::whenAny(run, timeout->future());
-        co_await either;
+    if (core && restoreRun && !restoreRun->isFinished()) {
+        auto wake = std::make_shared<QPromise<void>>();
+        wake->start();
+        const QFuture<void> woken = wake->future();
+        util::TimerHandle timer = clock->after(kRestoreWaitMs, &context, [wake] {
+            if (!wake->future().isFinished())
+                wake->finish();
+        });
+        restoreWaiters.push_back({wake, timer});
+        co_await woken;
         timer.cancel();
+        std::erase_if(restoreWaiters, [&](const RestoreWaiter &waiter) { return waiter.wake == wake; });
     }
-    co_return bool(restored);
+    co_return restored &&core != nullptr;
 }
 
 QCoro::Task<void> E2eeHooks::State::publishKeys()
@@ -57,6 +61,7 @@ QCoro::Task<void> E2eeHooks::State::publishKeys()
         textsOpenable();
     }
     run.finish();
+    wakeRestoreWaiters();
     runningSetup.reset(); // a second run waits for this one, so the running one is this
 }
 

@@ -15,10 +15,12 @@
 #include "services/E2eeOpenQueue.h"
 #include "services/ServiceCore.h"
 #include "util/Clock.h"
+#include "util/JsonText.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -33,7 +35,7 @@ namespace e2ee_detail {
 
 inline QString qs(const std::string &utf8)
 {
-    return QString::fromStdString(utf8);
+    return util::textFromUtf8(utf8);
 }
 
 inline QByteArray bytes(const std::string &raw)
@@ -142,11 +144,20 @@ struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State>
 
     std::optional<VaultKey> vaultKey;
     std::optional<QFuture<void>> restoreRun;
+    // Jobs in the restore wait; woken when the run ends, when the hooks close, or after kRestoreWaitMs.
+    // (One promise each: a QFuture keeps a single continuation, so many waiters cannot share one.)
+    struct RestoreWaiter
+    {
+        std::shared_ptr<QPromise<void>> wake;
+        util::TimerHandle timer;
+    };
+    std::vector<RestoreWaiter> restoreWaiters;
     std::optional<QFuture<void>> runningSetup;
     bool restored = false;
     bool repaintPending = false;
 
     void close();
+    void wakeRestoreWaiters();
     QString myUserId() const { return core ? core->myUserId : QString(); }
     crypto::E2eeService &e2ee();
     void textsOpenable();
@@ -164,6 +175,7 @@ struct E2eeHooks::State : std::enable_shared_from_this<E2eeHooks::State>
     QCoro::Task<void> keepOpenedEdit(QString messageId, QString ciphertext, QString text);
     QCoro::Task<void> decryptList(std::vector<model::Message> *messages);
     QCoro::Task<void> openPage(std::vector<model::Message *> pending);
+    QCoro::Task<void> openFromCache(std::vector<model::Message> *messages);
     QCoro::Task<void> syncCacheAccount();
 
     // Key set-up (E2eeHooksSetup.cpp).

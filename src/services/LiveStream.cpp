@@ -93,6 +93,12 @@ void LiveStream::reconnect()
     connect();
 }
 
+void LiveStream::close()
+{
+    m_reconnectTimer.cancel();
+    m_call.reset(); // no callback of the call runs after this
+}
+
 void LiveStream::scheduleReconnect(const QString &error, int code, const QString &message)
 {
     m_call.reset();

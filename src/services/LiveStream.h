@@ -42,6 +42,8 @@ public:
     void connect();
     // Drops a pending reconnect, closes the stream and connects again.
     void reconnect();
+    // Drops a pending reconnect and closes the stream; it stays closed until connect() (sign-out).
+    void close();
 
     bool isSubscribed() const;
     bool reconnectPending() const;

@@ -23,6 +23,36 @@ using CoreRef = std::weak_ptr<ServiceCore>;
 
 using util::ClockSleep;
 
+// A retry wait of one call on the session's clock, ended early when the session goes (ServiceCore::Wait).
+class RetryWait
+{
+public:
+    RetryWait(ServiceCore &core, qint64 ms)
+        : m_clock(*core.clock)
+        , m_ms(ms)
+        , m_wait(std::make_shared<ServiceCore::Wait>())
+    {
+        std::erase_if(core.waits, [](const std::weak_ptr<ServiceCore::Wait> &w) { return w.expired(); });
+        core.waits.push_back(m_wait);
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_wait->handle = handle;
+        const std::weak_ptr<ServiceCore::Wait> weak = m_wait;
+        m_wait->timer = m_clock.after(m_ms, nullptr, [weak] {
+            if (const auto wait = weak.lock())
+                wait->end();
+        });
+    }
+    void await_resume() const noexcept { }
+
+private:
+    util::Clock &m_clock; // outlives every session that uses it
+    qint64 m_ms;
+    std::shared_ptr<ServiceCore::Wait> m_wait;
+};
+
 template <typename Client> Client &stubOf(ServiceCore &core);
 template <> inline gen::ChatServiceClient &stubOf(ServiceCore &core)
 {
@@ -67,10 +97,9 @@ QCoro::Task<Result<W>> retriedCall(CoreRef core, UnaryMethod<Client, W, Req> met
         std::shared_ptr<ServiceCore> held = core.lock();
         if (!held)
             co_return Result<W>::closed();
-        util::Clock &clock = *held->clock; // outlives every session that uses it
+        RetryWait wait(*held, delay);
         held.reset();
-        ClockSleep sleep(clock, delay);
-        co_await sleep;
+        co_await wait;
         delay = std::clamp(delay * 2, ServiceCore::kFirstRetryDelayMs, ServiceCore::kMaxRetryDelayMs);
     }
 }

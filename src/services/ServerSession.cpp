@@ -9,8 +9,10 @@
 #include "util/Clock.h"
 
 #include <QDateTime>
+
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <grpcpp/channel.h>
 
 namespace services {
@@ -31,6 +33,7 @@ ServerSession::ServerSession(Options options)
     , m_chats(m_core)
     , m_admin(m_core)
     , m_guilds(m_core)
+    , m_offline(options.offlineDirectory)
 {
     ServiceCore &core = *m_core;
     core.tokenProvider = std::move(options.tokenProvider);
@@ -104,6 +107,68 @@ ServerSession::~ServerSession()
     m_core->openedText = nullptr;
     m_core->callbacks = {};
     m_opener.reset(); // before the directory it lists devices through
+}
+
+void ServerSession::signOut()
+{
+    m_opener->forgetAccountKey();
+    m_stream->close();
+}
+
+QCoro::Task<> ServerSession::saveChatsSnapshot(std::vector<model::Chat> chats)
+{
+    OfflineStore::JsonList list;
+    list.reserve(std::min(chats.size(), size_t(OfflineStore::kMaxChats)));
+    for (const model::Chat &chat : chats) {
+        if (list.size() >= size_t(OfflineStore::kMaxChats))
+            break;
+        list.push_back(m_opener->snapshotForm(chat).toJson());
+    }
+    return m_offline.saveChats(std::move(list));
+}
+
+QCoro::Task<> ServerSession::saveHistorySnapshot(QString chatId, std::vector<model::Message> messages)
+{
+    const size_t first = messages.size() > size_t(OfflineStore::kMaxMessages)
+        ? messages.size() - size_t(OfflineStore::kMaxMessages)
+        : 0;
+    OfflineStore::JsonList list;
+    list.reserve(messages.size() - first);
+    for (size_t i = first; i < messages.size(); ++i)
+        list.push_back(m_opener->snapshotForm(messages[i]).toJson());
+    return m_offline.saveHistory(std::move(chatId), std::move(list));
+}
+
+QCoro::Task<std::optional<std::vector<model::Chat>>> ServerSession::loadChatsSnapshot()
+{
+    const std::weak_ptr<ServiceCore> alive = m_core;
+    const auto loaded = co_await m_offline.loadChats();
+    if (!loaded || alive.expired())
+        co_return std::nullopt;
+    std::vector<model::Chat> chats;
+    chats.reserve(loaded->size());
+    for (const model::Json &json : *loaded) {
+        if (auto chat = model::Chat::fromJson(json))
+            chats.push_back(std::move(*chat));
+    }
+    co_return chats;
+}
+
+QCoro::Task<std::optional<std::vector<model::Message>>> ServerSession::loadHistorySnapshot(QString chatId)
+{
+    const std::weak_ptr<ServiceCore> alive = m_core; // gone: so is the session
+    const auto loaded = co_await m_offline.loadHistory(std::move(chatId));
+    if (!loaded || alive.expired())
+        co_return std::nullopt;
+    auto messages = std::make_shared<std::vector<model::Message>>();
+    messages->reserve(loaded->size());
+    for (const model::Json &json : *loaded) {
+        if (auto message = model::Message::fromJson(json))
+            messages->push_back(std::move(*message));
+    }
+    // The opener's task holds its own state: it ends on it even when the session goes meanwhile.
+    co_await m_opener->openFromCache(messages.get());
+    co_return std::move(*messages);
 }
 
 QString ServerSession::makeClientId()

@@ -6,11 +6,14 @@
 #include "services/E2eeHooks.h"
 #include "services/GuildOperations.h"
 #include "services/TalvikCallbacks.h"
+#include "services/offline/OfflineStore.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -31,7 +34,7 @@ struct ServiceCore;
 
 // Everything one signed-in account of one window talks to the service with: the channel, the operation
 // families (chats, administration, guilds), the legacy encrypted-text opener, the live event stream with
-// its ordered pipeline into the callbacks' event sink, and the permanent-ban hook.
+// its ordered pipeline into the callbacks' event sink, the offline snapshots and the permanent-ban hook.
 // The window's state creates one and ends it by destroying it: operations still in flight then end with
 // Result::closed() and no callback runs afterwards.
 class ServerSession
@@ -48,6 +51,8 @@ public:
         util::Clock *clock = nullptr; // every delay of the session; null: the real clock
         PrefsStore *prefs = nullptr; // the process's preference store, handed down from the window
         E2eeHooks::Options opener; // its `prefs` and `clock` are taken from above when unset
+        // Stands in for the application-data folder of the offline snapshots (tests); empty: the platform's.
+        QString offlineDirectory;
     };
 
     explicit ServerSession(Options options);
@@ -63,6 +68,9 @@ public:
     // The live event stream (connect, reconnect) and the pipeline its envelopes go through.
     LiveStream &stream() { return *m_stream; }
     LivePipeline &pipeline() { return *m_pipeline; }
+    // The account's offline snapshots as JSON lists. Callers holding records write them through the
+    // snapshot helpers below, which keep opened texts off the disk.
+    OfflineStore &offline() { return m_offline; }
     // Told of a permanent-ban answer to any call of this session (and of auth clients built on it).
     const std::shared_ptr<PermanentBan> &permanentBan() const { return m_ban; }
 
@@ -71,6 +79,20 @@ public:
     const QString &clientId() const;
     QString myUserId() const;
     void setMyUserId(const QString &id);
+
+    // Sign-out: forgets the vault key derived at sign-in and closes the live stream (no reconnect
+    // follows). The operations stay usable for the next sign-in; the state clears the snapshots itself.
+    void signOut();
+
+    // The chat list and a chat's latest messages written to the offline snapshots in the form that may
+    // reach disk (E2eeHooks::snapshotForm): no text opened on this device is written in the clear.
+    QCoro::Task<> saveChatsSnapshot(std::vector<model::Chat> chats);
+    QCoro::Task<> saveHistorySnapshot(QString chatId, std::vector<model::Message> messages);
+    // The snapshots read back as records; entries that are no valid record are left out, nothing when
+    // there is no readable snapshot. Encrypted texts are opened from the opened-text cache alone; what it
+    // does not hold shows the placeholder.
+    QCoro::Task<std::optional<std::vector<model::Chat>>> loadChatsSnapshot();
+    QCoro::Task<std::optional<std::vector<model::Message>>> loadHistorySnapshot(QString chatId);
 
     // A new random client id: microseconds since the epoch and a random number, both lower-case hex.
     static QString makeClientId();
@@ -87,6 +109,7 @@ private:
     std::unique_ptr<LiveEventSink> m_noSink; // when the callbacks name no sink
     std::unique_ptr<LivePipeline> m_pipeline;
     std::unique_ptr<LiveStream> m_stream;
+    OfflineStore m_offline;
 };
 
 } // namespace services

@@ -2,9 +2,38 @@
 
 #include "services/result/Result.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 Q_LOGGING_CATEGORY(lcTalvikService, "app.services.talvik")
 
 namespace services {
+
+void ServiceCore::Wait::end()
+{
+    if (ended)
+        return;
+    ended = true;
+    timer.cancel();
+    handle.resume();
+}
+
+ServiceCore::~ServiceCore()
+{
+    // Waits end on the loop, not inside this destructor: the call then finds the session gone.
+    for (const std::weak_ptr<Wait> &weak : waits) {
+        if (const auto wait = weak.lock(); wait && !wait->ended) {
+            wait->timer.cancel();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak] {
+                    if (const auto held = weak.lock())
+                        held->end();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
 
 void ServiceCore::attachChannel(std::shared_ptr<grpc::ChannelInterface> channel)
 {

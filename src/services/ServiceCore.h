@@ -10,7 +10,9 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <coroutine>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,21 @@ namespace services {
 // the ServerSession through a shared pointer; operations hold it weakly and stop when it is gone.
 struct ServiceCore
 {
+    // A retry wait of one of the session's calls: it ends when its time is up or, on the loop, when the
+    // session goes, so no call waits on the clock for a session that is gone.
+    struct Wait
+    {
+        std::coroutine_handle<> handle;
+        util::TimerHandle timer;
+        bool ended = false;
+        void end();
+    };
+
+    ServiceCore() = default;
+    ~ServiceCore();
+    ServiceCore(const ServiceCore &) = delete;
+    ServiceCore &operator=(const ServiceCore &) = delete;
+
     std::unique_ptr<gen::ChatServiceClient> chat;
     std::unique_ptr<gen::GuildServiceClient> guild;
     TokenProvider tokenProvider;
@@ -57,6 +74,8 @@ struct ServiceCore
     // Whether a failed read is worth another attempt: codes 2, 4 and 14, and failures without a code.
     static bool isTransient(int code);
     static bool isTransient(const grpc::Status &status);
+
+    std::vector<std::weak_ptr<Wait>> waits; // pruned as they end
 
     static constexpr int kRetryAttempts = 4;
     static constexpr qint64 kFirstRetryDelayMs = 400;

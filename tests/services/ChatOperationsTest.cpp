@@ -6,6 +6,7 @@
 #include "support/FakeServiceCore.h"
 #include "support/TestService.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -312,7 +313,13 @@ TEST_F(ChatOps, ReadsRetryTransientFailuresOnly)
         *list.add_chats() = wireChat("c1", "Back");
         return Outcome::reply(list);
     });
-    const QList<model::Chat> chats = run(ops.fetchChats());
+    auto fetching = ops.fetchChats();
+    // The second attempt waits 400 ms on the session's clock, not in real time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pending() == 1; }, 5000));
+    EXPECT_EQ(clock.nextDueIn(), 400);
+    EXPECT_EQ(attempts.load(), 1);
+    clock.advance(400);
+    const QList<model::Chat> chats = run(std::move(fetching));
     ASSERT_EQ(chats.size(), 1);
     EXPECT_EQ(attempts.load(), 2);
 

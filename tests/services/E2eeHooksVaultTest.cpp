@@ -123,8 +123,8 @@ TEST_F(E2eeHooksTest, NoOpenedTextReachesAnyFileTheClientWrites)
 {
     startSession();
     publish();
-    services::OfflineStore::setBaseDirectory(m_dir.path());
-    services::OfflineStore::use(QStringLiteral("me"));
+    services::OfflineStore store(m_dir.path());
+    store.use(QStringLiteral("me"));
 
     // One live message, one history message with a quoted reply, then an encrypted edit of the latter.
     ASSERT_TRUE(handleItem(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("живой секрет", 0), m_header))));
@@ -149,7 +149,7 @@ TEST_F(E2eeHooksTest, NoOpenedTextReachesAnyFileTheClientWrites)
     services::OfflineStore::JsonList snapshot;
     for (const model::Message &message : held)
         snapshot.push_back(m_hooks->snapshotForm(message).toJson());
-    wait(services::OfflineStore::saveHistory(QStringLiteral("dm_me_peer"), snapshot));
+    wait(store.saveHistory(QStringLiteral("dm_me_peer"), snapshot));
     // The chat list as the state shows it: the last message's preview and a pinned quote.
     model::Chat chat;
     chat.id = QStringLiteral("dm_me_peer");
@@ -159,8 +159,7 @@ TEST_F(E2eeHooksTest, NoOpenedTextReachesAnyFileTheClientWrites)
     model::Chat plain;
     plain.id = QStringLiteral("dm_me_other");
     plain.prev = QStringLiteral("just plain");
-    wait(services::OfflineStore::saveChats(
-        {m_hooks->snapshotForm(chat).toJson(), m_hooks->snapshotForm(plain).toJson()}));
+    wait(store.saveChats({m_hooks->snapshotForm(chat).toJson(), m_hooks->snapshotForm(plain).toJson()}));
     ASSERT_TRUE(QCoro::waitFor(m_prefs.flush()));
     const QStringList secrets{QStringLiteral("живой секрет"), QStringLiteral("page secret"),
         QStringLiteral("quoted secret"), QStringLiteral("edited secret")};
@@ -175,7 +174,7 @@ TEST_F(E2eeHooksTest, NoOpenedTextReachesAnyFileTheClientWrites)
     EXPECT_FALSE(plainForm.reply); // the quote came from the encrypted payload: it goes back with it
 
     // Read back, the snapshot opens again through the sealed cache.
-    const auto loaded = wait(services::OfflineStore::loadHistory(QStringLiteral("dm_me_peer")));
+    const auto loaded = wait(store.loadHistory(QStringLiteral("dm_me_peer")));
     ASSERT_TRUE(loaded && loaded->size() == 2);
     std::vector<model::Message> restored;
     for (const auto &json : *loaded)
@@ -184,8 +183,6 @@ TEST_F(E2eeHooksTest, NoOpenedTextReachesAnyFileTheClientWrites)
     decrypt(restored);
     EXPECT_EQ(restored[0].text, QStringLiteral("живой секрет"));
     EXPECT_EQ(restored[1].text, QStringLiteral("edited secret"));
-    services::OfflineStore::use(QString());
-    services::OfflineStore::setBaseDirectory(QString());
 }
 
 } // namespace

@@ -381,3 +381,51 @@ TEST(WireMapping, SentPartsFillTheirWireFields)
     const model::Activity back = activityFromWire(activityToWire(activity));
     EXPECT_EQ(back, activity);
 }
+
+// A leading U+FEFF is part of a text, not a byte-order mark: names and message texts keep it both ways.
+TEST(WireMapping, TextsKeepALeadingByteOrderMark)
+{
+    const QString bom = QChar(0xFEFF) + QStringLiteral("Ann");
+    const std::string bytes = "\xEF\xBB\xBF"
+                              "Ann";
+    EXPECT_EQ(wireText(bytes), bom);
+    EXPECT_EQ(toWireText(bom), bytes);
+    EXPECT_EQ(wireText("\xEF\xBB\xBF"), QString(QChar(0xFEFF)));
+
+    wire::Chat chat;
+    chat.set_id("c");
+    chat.set_name(bytes);
+    chat.set_prev(bytes);
+    EXPECT_EQ(chatFromWire(chat).name, bom);
+    EXPECT_EQ(chatFromWire(chat).prev, bom);
+    wire::Message message;
+    message.set_id("m");
+    message.set_text(bytes);
+    message.set_sender(bytes);
+    const model::Message mapped = messageFromWire(message);
+    EXPECT_EQ(mapped.text, bom);
+    EXPECT_EQ(mapped.sender, bom);
+    EXPECT_EQ(messageFromWire(message).toJson()["text"].get<std::string>(), bytes);
+}
+
+// Texts and custom stickers nested 20,000 levels deep, as a peer may send them on the stream or in a
+// history page: mapped without a crash, the sticker refused, the record still written and read back.
+TEST(WireMapping, DeeplyNestedTextsAndStickersMapWithoutACrash)
+{
+    const std::string deepArray = std::string(20000, '[') + "0" + std::string(20000, ']');
+    std::string deepObject;
+    for (int i = 0; i < 20000; ++i)
+        deepObject += "{\"a\":";
+    deepObject += "0" + std::string(20000, '}');
+    wire::Message message;
+    message.set_id("m");
+    message.set_text(deepArray);
+    message.set_sticker("cst:" + deepObject);
+    const model::Message mapped = messageFromWire(message);
+    EXPECT_EQ(mapped.text->size(), qsizetype(deepArray.size()));
+    EXPECT_FALSE(mapped.customSticker);
+    const auto back = model::Message::fromJson(mapped.toJson());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text, mapped.text);
+    EXPECT_FALSE(back->customSticker);
+}

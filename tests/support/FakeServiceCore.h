@@ -9,6 +9,7 @@
 #include "support/FakeConsole.h"
 #include "support/TestService.h"
 #include "support/Wait.h"
+#include "util/Clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -86,10 +87,15 @@ inline QString failLine(const std::string &operation, int code, const std::strin
 class OperationsFixture : public ::testing::Test
 {
 protected:
-    OperationsFixture() { core.clientId = QString::fromLatin1(kClientId); }
+    OperationsFixture()
+    {
+        core.clientId = QString::fromLatin1(kClientId);
+        core.clock = &clock; // retry waits run when a test moves the clock, never in real time
+    }
 
     template <typename T> T run(QCoro::Task<T> task) { return wait(std::move(task)); }
 
+    util::ManualClock clock;
     TestService service;
     services::TalvikServiceImpl ops{[] { return QStringLiteral("tok"); }, {}, service.makeChannel()};
     services::ServiceCore &core = ops.core();

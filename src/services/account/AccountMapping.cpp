@@ -1,12 +1,14 @@
 #include "services/account/AccountMapping.h"
 
+#include "util/JsonText.h"
+
 namespace services::account {
 
 namespace {
 
 QString text(const std::string &value)
 {
-    return QString::fromStdString(value);
+    return util::textFromUtf8(value); // a leading U+FEFF is part of the text
 }
 
 QStringList texts(const google::protobuf::RepeatedPtrField<std::string> &values)

@@ -1,5 +1,6 @@
 #include "services/http/HttpsEndpoint.h"
 
+#include "util/JsonText.h"
 #include "util/ServiceHost.h"
 
 #include <QMetaEnum>
@@ -71,33 +72,10 @@ QString networkErrorText(const QNetworkReply *reply)
 
 std::optional<nlohmann::ordered_json> parseJsonLimited(const QByteArray &bytes, int maxDepth)
 {
-    // The depth is checked before parsing: nlohmann recurses per level when it copies or destroys a value.
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : bytes) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return std::nullopt;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    auto json = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (json.is_discarded())
+    // The common reader, with this caller's depth when it asks for a smaller one.
+    if (!util::jsonDepthWithin(std::string_view(bytes.constData(), size_t(bytes.size())), maxDepth))
         return std::nullopt;
-    return json;
+    return util::parseJsonText(bytes);
 }
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "models/CustomSticker.h"
 #include "models/MediaUrl.h"
+#include "util/JsonText.h"
 #include "util/ServiceHost.h"
 
 namespace services {
@@ -135,7 +136,7 @@ bool isEncryptedText(const QString &text)
 
 QString wireText(const std::string &text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return util::textFromUtf8(text); // a leading U+FEFF is part of the text
 }
 
 std::string toWireText(const QString &text)

@@ -206,9 +206,11 @@ QCoro::Task<Result<QString>> uploadWithProgress(
         const auto slot = readSlot(answer.body);
         if (!slot || (slot->maxBytes && *slot->maxBytes < double(bytes.size())))
             co_return Result<QString>::failure(Status::Refused, QStringLiteral("unusable upload slot"));
+        // Named first: g++ 12 mishandles closure temporaries passed to a coroutine across a suspension.
+        UploadProgress putProgress = [onProgress](double f) { onProgress(0.03 + 0.95 * f); };
+        std::function<bool()> putCancelled = [cancel] { return cancel->cancelled; };
         const auto status = co_await put(
-            ep, bytes, slot->contentType, slot->uploadUrl, [onProgress](double f) { onProgress(0.03 + 0.95 * f); },
-            [cancel] { return cancel->cancelled; });
+            ep, bytes, slot->contentType, slot->uploadUrl, std::move(putProgress), std::move(putCancelled));
         if (cancel->cancelled || (status.ok() && *status.value == 0))
             co_return cancelledUpload();
         if (!status) {

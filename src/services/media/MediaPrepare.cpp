@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,8 +58,19 @@ QCoro::Task<RunResult> run(QString program, QStringList arguments)
     process->start(program, arguments);
     RunResult result;
     // Started or failed to start, whichever comes (a missing program must not wait for a time-out).
-    while (process->state() == QProcess::Starting)
-        co_await qCoro(process.get(), &QProcess::stateChanged);
+    // (stateChanged is a private signal, which QCoro's signal awaiter passes a null reference for.)
+    while (process->state() == QProcess::Starting) {
+        auto changed = std::make_shared<QPromise<void>>();
+        changed->start();
+        const QFuture<void> next = changed->future();
+        const QMetaObject::Connection connection
+            = QObject::connect(process.get(), &QProcess::stateChanged, process.get(), [changed] {
+                  if (!changed->future().isFinished())
+                      changed->finish();
+              });
+        co_await next;
+        QObject::disconnect(connection);
+    }
     result.started = !(process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart);
     if (!result.started)
         co_return result;

@@ -26,36 +26,6 @@ const QString kFolderName = QStringLiteral("talvik_offline");
 const QString kChatsName = QStringLiteral("chats");
 const QString kHistoryPrefix = QStringLiteral("h2_");
 
-// Lives on the GUI thread; workers only get copies of what they need.
-struct StoreState
-{
-    QString ns; // empty: no account selected
-    std::optional<QString> directory; // found or created once per selected account
-    QString baseOverride; // tests: stands in for the application-data folder
-    QHash<QString, quint64> writesByPath; // bumped when a write of the file is queued
-    quint64 workerDecodes = 0;
-};
-
-StoreState &state()
-{
-    static StoreState shared;
-    return shared;
-}
-
-// One thread: file work runs in the order it was queued, so the last write asked for is the last one
-// renamed into place and a clear is never undone by a write queued before it.
-QThreadPool &fileQueue()
-{
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(1);
-        pool.setObjectName(QStringLiteral("offline-store-io"));
-        return true;
-    }();
-    Q_UNUSED(configured);
-    return pool;
-}
-
 struct RawSnapshot
 {
     bool exists = false;
@@ -120,11 +90,136 @@ void removeAccountFiles(const QString &directory, const QString &prefix)
 
 } // namespace
 
+// Lives on the GUI thread; workers only get copies of what they need. Operations hold it, so one still
+// running when the store goes finishes on it.
+struct OfflineStore::State
+{
+    QString ns; // empty: no account selected
+    std::optional<QString> directory; // found or created once per selected account
+    QString baseOverride; // stands in for the application-data folder
+    QHash<QString, quint64> writesByPath; // bumped when a write of the file is queued
+    quint64 workerDecodes = 0;
+    // One thread: file work runs in the order it was queued, so the last write asked for is the last one
+    // renamed into place and a clear is never undone by a write queued before it.
+    QThreadPool fileQueue;
+
+    State()
+    {
+        fileQueue.setMaxThreadCount(1);
+        fileQueue.setObjectName(QStringLiteral("offline-store-io"));
+    }
+    ~State() { fileQueue.waitForDone(); }
+
+    QString folder();
+    std::optional<QString> file(const QString &name);
+};
+
+namespace {
+
+std::optional<OfflineStore::JsonList> objectsOf(std::optional<model::Json> value)
+{
+    if (!value || !value->is_array())
+        return std::nullopt;
+    OfflineStore::JsonList objects;
+    objects.reserve(value->size());
+    for (model::Json &element : *value) {
+        if (element.is_object())
+            objects.push_back(std::move(element));
+    }
+    return objects;
+}
+
+QCoro::Task<> writeList(std::shared_ptr<OfflineStore::State> s, QString name, model::Json list)
+{
+    const auto path = s->file(name);
+    if (!path)
+        co_return;
+    ++s->writesByPath[*path];
+    QFuture<QString> work = QtConcurrent::run(&s->fileQueue, [target = *path, list = std::move(list)] {
+        const std::string text = model::dumpCompact(list);
+        return AtomicFile::write(target, QByteArray(text.data(), qsizetype(text.size())));
+    });
+    const QString error = co_await work;
+    if (!error.isEmpty())
+        qCDebug(lcOfflineStore).noquote().nospace()
+            << "[OfflineStore] snapshot write failed: " << QString(error).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QCoro::Task<std::optional<model::Json>> readList(std::shared_ptr<OfflineStore::State> s, QString name)
+{
+    const auto path = s->file(name);
+    if (!path)
+        co_return std::nullopt;
+    const quint64 writesBefore = s->writesByPath.value(*path);
+
+    QFuture<RawSnapshot> reading = QtConcurrent::run(&s->fileQueue, [target = *path] { return readRaw(target); });
+    const RawSnapshot raw = co_await reading;
+    if (!raw.exists)
+        co_return std::nullopt;
+
+    std::shared_ptr<model::Json> value;
+    if (raw.readable) {
+        if (raw.utf16Units <= OfflineStore::kInPlaceDecodeLimit) {
+            value = decodeJson(raw.bytes);
+        } else {
+            ++s->workerDecodes;
+            QFuture<std::shared_ptr<model::Json>> decoding
+                = QtConcurrent::run([bytes = raw.bytes] { return decodeJson(bytes); });
+            value = co_await decoding;
+        }
+    }
+    if (value)
+        co_return std::move(*value);
+
+    // A broken snapshot costs one failed read. Leave it alone when a newer write of the file was
+    // queued meanwhile: the file on disk is then that write's, not the one read here.
+    if (s->writesByPath.value(*path) == writesBefore) {
+        QFuture<bool> removing = QtConcurrent::run(&s->fileQueue, [target = *path] { return QFile::remove(target); });
+        co_await removing;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+QString OfflineStore::State::folder()
+{
+    if (ns.isEmpty())
+        return {};
+    if (directory)
+        return *directory;
+    const QString base
+        = baseOverride.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : baseOverride;
+    if (base.isEmpty())
+        return {};
+    const QString path = QDir(base).filePath(kFolderName);
+    // A failure is not remembered: the next operation tries again.
+    if (!QDir().mkpath(path))
+        return {};
+    directory = path;
+    return path;
+}
+
+std::optional<QString> OfflineStore::State::file(const QString &name)
+{
+    const QString dir = folder();
+    if (dir.isEmpty())
+        return std::nullopt;
+    return QDir(dir).filePath(ns + QLatin1Char('_') + name + QStringLiteral(".json"));
+}
+
+OfflineStore::OfflineStore(QString baseDirectory)
+    : m_state(std::make_shared<State>())
+{
+    m_state->baseOverride = std::move(baseDirectory);
+}
+
+OfflineStore::~OfflineStore() = default;
+
 void OfflineStore::use(const QString &userId)
 {
-    StoreState &s = state();
-    s.ns = userId.isEmpty() ? QString() : hashId(userId);
-    s.directory.reset();
+    m_state->ns = userId.isEmpty() ? QString() : hashId(userId);
+    m_state->directory.reset();
 }
 
 QString OfflineStore::hashId(const QString &text)
@@ -145,105 +240,18 @@ QString OfflineStore::hashId(const QString &text)
 
 void OfflineStore::setBaseDirectory(const QString &path)
 {
-    StoreState &s = state();
-    s.baseOverride = path;
-    s.directory.reset();
+    m_state->baseOverride = path;
+    m_state->directory.reset();
 }
 
 QString OfflineStore::directory()
 {
-    StoreState &s = state();
-    if (s.ns.isEmpty())
-        return {};
-    if (s.directory)
-        return *s.directory;
-    const QString base
-        = s.baseOverride.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : s.baseOverride;
-    if (base.isEmpty())
-        return {};
-    const QString path = QDir(base).filePath(kFolderName);
-    // A failure is not remembered: the next operation tries again.
-    if (!QDir().mkpath(path))
-        return {};
-    s.directory = path;
-    return path;
+    return m_state->folder();
 }
 
-quint64 OfflineStore::workerDecodes()
+quint64 OfflineStore::workerDecodes() const
 {
-    return state().workerDecodes;
-}
-
-std::optional<QString> OfflineStore::file(const QString &name)
-{
-    const QString dir = directory();
-    if (dir.isEmpty())
-        return std::nullopt;
-    return QDir(dir).filePath(state().ns + QLatin1Char('_') + name + QStringLiteral(".json"));
-}
-
-QCoro::Task<> OfflineStore::write(QString name, model::Json list)
-{
-    const auto path = file(name);
-    if (!path)
-        co_return;
-    ++state().writesByPath[*path];
-    QFuture<QString> work = QtConcurrent::run(&fileQueue(), [target = *path, list = std::move(list)] {
-        const std::string text = model::dumpCompact(list);
-        return AtomicFile::write(target, QByteArray(text.data(), qsizetype(text.size())));
-    });
-    const QString error = co_await work;
-    if (!error.isEmpty())
-        qCDebug(lcOfflineStore).noquote().nospace()
-            << "[OfflineStore] snapshot write failed: " << QString(error).replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
-QCoro::Task<std::optional<model::Json>> OfflineStore::read(QString name)
-{
-    const auto path = file(name);
-    if (!path)
-        co_return std::nullopt;
-    const quint64 writesBefore = state().writesByPath.value(*path);
-
-    QFuture<RawSnapshot> reading = QtConcurrent::run(&fileQueue(), [target = *path] { return readRaw(target); });
-    const RawSnapshot raw = co_await reading;
-    if (!raw.exists)
-        co_return std::nullopt;
-
-    std::shared_ptr<model::Json> value;
-    if (raw.readable) {
-        if (raw.utf16Units <= kInPlaceDecodeLimit) {
-            value = decodeJson(raw.bytes);
-        } else {
-            ++state().workerDecodes;
-            QFuture<std::shared_ptr<model::Json>> decoding
-                = QtConcurrent::run([bytes = raw.bytes] { return decodeJson(bytes); });
-            value = co_await decoding;
-        }
-    }
-    if (value)
-        co_return std::move(*value);
-
-    // A broken snapshot costs one failed read. Leave it alone when a newer write of the file was
-    // queued meanwhile: the file on disk is then that write's, not the one read here.
-    if (state().writesByPath.value(*path) == writesBefore) {
-        QFuture<bool> removing = QtConcurrent::run(&fileQueue(), [target = *path] { return QFile::remove(target); });
-        co_await removing;
-    }
-    co_return std::nullopt;
-}
-
-std::optional<OfflineStore::JsonList> OfflineStore::objectsOf(std::optional<model::Json> value)
-{
-    if (!value || !value->is_array())
-        return std::nullopt;
-    JsonList objects;
-    objects.reserve(value->size());
-    for (model::Json &element : *value) {
-        if (element.is_object())
-            objects.push_back(std::move(element));
-    }
-    return objects;
+    return m_state->workerDecodes;
 }
 
 QCoro::Task<> OfflineStore::saveChats(JsonList chats)
@@ -252,12 +260,13 @@ QCoro::Task<> OfflineStore::saveChats(JsonList chats)
     const size_t count = std::min(chats.size(), size_t(kMaxChats));
     for (size_t i = 0; i < count; ++i)
         list.push_back(std::move(chats[i]));
-    co_await write(kChatsName, std::move(list));
+    return writeList(m_state, kChatsName, std::move(list));
 }
 
 QCoro::Task<std::optional<OfflineStore::JsonList>> OfflineStore::loadChats()
 {
-    auto value = co_await read(kChatsName);
+    const auto state = m_state;
+    auto value = co_await readList(state, kChatsName);
     co_return objectsOf(std::move(value));
 }
 
@@ -267,22 +276,24 @@ QCoro::Task<> OfflineStore::saveHistory(QString chatId, JsonList messages)
     const size_t first = messages.size() > size_t(kMaxMessages) ? messages.size() - size_t(kMaxMessages) : 0;
     for (size_t i = first; i < messages.size(); ++i)
         list.push_back(std::move(messages[i]));
-    co_await write(kHistoryPrefix + hashId(chatId), std::move(list));
+    return writeList(m_state, kHistoryPrefix + hashId(chatId), std::move(list));
 }
 
 QCoro::Task<std::optional<OfflineStore::JsonList>> OfflineStore::loadHistory(QString chatId)
 {
-    auto value = co_await read(kHistoryPrefix + hashId(chatId));
+    const auto state = m_state;
+    auto value = co_await readList(state, kHistoryPrefix + hashId(chatId));
     co_return objectsOf(std::move(value));
 }
 
 QCoro::Task<> OfflineStore::clear()
 {
-    const QString dir = directory();
+    const auto state = m_state;
+    const QString dir = state->folder();
     if (dir.isEmpty())
         co_return;
     QFuture<void> removing = QtConcurrent::run(
-        &fileQueue(), [dir, prefix = state().ns + QLatin1Char('_')] { removeAccountFiles(dir, prefix); });
+        &state->fileQueue, [dir, prefix = state->ns + QLatin1Char('_')] { removeAccountFiles(dir, prefix); });
     co_await removing;
 }
 

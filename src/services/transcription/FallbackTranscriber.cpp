@@ -13,10 +13,12 @@ QCoro::Task<> FallbackTranscriber::transcribe(model::VoiceData voice, PieceSink 
     const bool local = co_await m_local->available();
     if (local) {
         int pieces = 0;
-        co_await m_local->transcribe(voice, [&pieces, &sink](const TranscriptDelta &piece) {
+        // Named first: g++ 12 mishandles closure temporaries passed to a coroutine across a suspension.
+        PieceSink counting = [&pieces, &sink](const TranscriptDelta &piece) {
             ++pieces;
             return !sink || sink(piece);
-        });
+        };
+        co_await m_local->transcribe(voice, std::move(counting));
         if (pieces > 0)
             co_return;
     }

@@ -56,10 +56,12 @@ TEST(NotifyService, ShowsOnlyWhenReadyAndClosesAChatsNotificationsWhenItOpens)
 
     // Without a notification service init fails quietly.
     bool done = false;
-    auto first = [&]() -> QCoro::Task<> {
+    // The closure outlives its task (a coroutine reads its captures through it).
+    const auto initialise = [&]() -> QCoro::Task<> {
         co_await notify.init();
         done = true;
-    }();
+    };
+    auto first = initialise();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_FALSE(notify.ready());
 
@@ -68,10 +70,7 @@ TEST(NotifyService, ShowsOnlyWhenReadyAndClosesAChatsNotificationsWhenItOpens)
         bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
     done = false;
-    auto second = [&]() -> QCoro::Task<> {
-        co_await notify.init();
-        done = true;
-    }();
+    auto second = initialise();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     ASSERT_TRUE(notify.ready());
 

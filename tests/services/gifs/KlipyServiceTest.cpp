@@ -1,4 +1,6 @@
 #include "services/gifs/KlipyService.h"
+#include "services/http/HttpsEndpoint.h"
+#include "util/JsonText.h"
 
 #include "support/HttpsScriptServer.h"
 #include "support/Wait.h"
@@ -96,3 +98,27 @@ TEST_F(KlipyServiceTest, Failures)
 }
 
 } // namespace
+
+// The HTTPS answers (GIF pages, uploads, the update manifest) are read through the common JSON reader: a
+// depth table, a smaller limit of the caller's, and malformed text.
+TEST(HttpsJsonReader, NestingDepthTable)
+{
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + "0" + QByteArray(depth, ']'); };
+    struct Case
+    {
+        QByteArray text;
+        int limit;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {nested(util::kJsonMaxDepth), util::kJsonMaxDepth, true},
+        {nested(util::kJsonMaxDepth + 1), util::kJsonMaxDepth, false},
+        {nested(20000), util::kJsonMaxDepth, false},
+        {nested(9), 8, false},
+        {nested(8), 8, true},
+        {"{\"results\":", util::kJsonMaxDepth, false},
+        {"{\"a\":\"[[[[[[[[[[\"}", 2, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(services::parseJsonLimited(c.text, c.limit).has_value(), c.accepted) << c.text.left(40).toStdString();
+}

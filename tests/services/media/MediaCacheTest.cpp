@@ -121,8 +121,11 @@ TEST_F(MediaCacheTest, TwoRequestsShareOneGet)
     held.hold = true;
     server.route("GET", "/media/s.jpg", held);
     std::optional<Result<QByteArray>> a, b;
-    auto ta = [&]() -> QCoro::Task<> { a = co_await cache.bytes(fresh("/media/s.jpg")); }();
-    auto tb = [&]() -> QCoro::Task<> { b = co_await cache.bytes(fresh("/media/s.jpg")); }();
+    // The closures outlive their tasks (a coroutine reads its captures through its closure).
+    const auto getA = [&]() -> QCoro::Task<> { a = co_await cache.bytes(fresh("/media/s.jpg")); };
+    const auto getB = [&]() -> QCoro::Task<> { b = co_await cache.bytes(fresh("/media/s.jpg")); };
+    auto ta = getA();
+    auto tb = getB();
     ASSERT_TRUE(spinUntil([&] { return server.held() == 1; }));
     server.release();
     ASSERT_TRUE(spinUntil([&] { return a && b; }));
@@ -139,12 +142,12 @@ TEST_F(MediaCacheTest, TheNinthDownloadWaitsForASlot)
         server.route("GET", "/media/f" + QByteArray::number(i) + ".jpg", held);
     int done = 0;
     std::vector<QCoro::Task<>> tasks;
-    for (int i = 0; i < 9; ++i) {
-        tasks.push_back([&](QString address) -> QCoro::Task<> {
-            co_await cache.bytes(address);
-            ++done;
-        }(fresh("/media/f" + QString::number(i) + ".jpg")));
-    }
+    const auto download = [&](QString address) -> QCoro::Task<> {
+        co_await cache.bytes(address);
+        ++done;
+    };
+    for (int i = 0; i < 9; ++i)
+        tasks.push_back(download(fresh("/media/f" + QString::number(i) + ".jpg")));
     // The network stack itself opens at most 6 connections to one host; the other two slots queue there.
     ASSERT_TRUE(spinUntil([&] { return server.held() == 6; }));
     EXPECT_EQ(cache.activeDownloads(), 8);

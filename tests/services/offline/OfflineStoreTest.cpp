@@ -79,13 +79,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_base.isValid());
-        OfflineStore::setBaseDirectory(m_base.path());
-        OfflineStore::use(QStringLiteral("abc"));
-    }
-    void TearDown() override
-    {
-        OfflineStore::use(QString());
-        OfflineStore::setBaseDirectory(QString());
+        store.use(QStringLiteral("abc"));
     }
 
     QString folder() const { return m_base.filePath(QStringLiteral("talvik_offline")); }
@@ -97,6 +91,7 @@ protected:
     }
 
     QTemporaryDir m_base;
+    OfflineStore store{m_base.path()};
 };
 
 TEST(OfflineStoreHashTest, WritesSignedPaddedHexOfFnv1a)
@@ -120,8 +115,8 @@ TEST(OfflineStoreHashTest, WritesSignedPaddedHexOfFnv1a)
 
 TEST_F(OfflineStoreTest, SnapshotsLiveInNamedFilesAsCompactJson)
 {
-    QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
-    QCoro::waitFor(OfflineStore::saveHistory(QStringLiteral("dm_u1_u2"), numbered(1)));
+    QCoro::waitFor(store.saveChats(numbered(2)));
+    QCoro::waitFor(store.saveHistory(QStringLiteral("dm_u1_u2"), numbered(1)));
 
     EXPECT_EQ(readBytes(chatsFile()), QByteArray(R"([{"i":1},{"i":2}])"));
     EXPECT_EQ(readBytes(folder() + QStringLiteral("/-18e05de6fabea8b5_h2_-759440e4542aed3f.json")),
@@ -141,10 +136,10 @@ TEST_F(OfflineStoreTest, RecordsComeBackAsWritten)
     message.seq = 9007199254740993; // beyond a double's exact range
     message.text = QStringLiteral("Привет, **мир** 🌍");
 
-    QCoro::waitFor(OfflineStore::saveChats({chat.toJson()}));
-    QCoro::waitFor(OfflineStore::saveHistory(chat.id, {message.toJson()}));
-    const auto chats = QCoro::waitFor(OfflineStore::loadChats());
-    const auto history = QCoro::waitFor(OfflineStore::loadHistory(chat.id));
+    QCoro::waitFor(store.saveChats({chat.toJson()}));
+    QCoro::waitFor(store.saveHistory(chat.id, {message.toJson()}));
+    const auto chats = QCoro::waitFor(store.loadChats());
+    const auto history = QCoro::waitFor(store.loadHistory(chat.id));
 
     ASSERT_TRUE(chats && chats->size() == 1);
     ASSERT_TRUE(history && history->size() == 1);
@@ -153,7 +148,7 @@ TEST_F(OfflineStoreTest, RecordsComeBackAsWritten)
     ASSERT_TRUE(chatBack && messageBack);
     EXPECT_EQ(chatBack->toJson(), chat.toJson());
     EXPECT_EQ(messageBack->toJson(), message.toJson());
-    EXPECT_EQ(QCoro::waitFor(OfflineStore::loadHistory(QStringLiteral("dm_u1_u3"))), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store.loadHistory(QStringLiteral("dm_u1_u3"))), std::nullopt);
 }
 
 TEST_F(OfflineStoreTest, KeepsTheFirstChatsAndTheLastMessages)
@@ -173,10 +168,10 @@ TEST_F(OfflineStoreTest, KeepsTheFirstChatsAndTheLastMessages)
         {0, {}, {}},
     };
     for (const auto &c : cases) {
-        QCoro::waitFor(OfflineStore::saveChats(numbered(c.given)));
-        QCoro::waitFor(OfflineStore::saveHistory(QStringLiteral("c"), numbered(c.given)));
-        const auto chats = QCoro::waitFor(OfflineStore::loadChats());
-        const auto history = QCoro::waitFor(OfflineStore::loadHistory(QStringLiteral("c")));
+        QCoro::waitFor(store.saveChats(numbered(c.given)));
+        QCoro::waitFor(store.saveHistory(QStringLiteral("c"), numbered(c.given)));
+        const auto chats = QCoro::waitFor(store.loadChats());
+        const auto history = QCoro::waitFor(store.loadHistory(QStringLiteral("c")));
         ASSERT_TRUE(chats.has_value()) << c.given; // an empty array is an empty list, not nothing
         ASSERT_TRUE(history.has_value()) << c.given;
         EXPECT_EQ(numbersOf(chats), c.chats) << c.given;
@@ -186,13 +181,13 @@ TEST_F(OfflineStoreTest, KeepsTheFirstChatsAndTheLastMessages)
 
 TEST_F(OfflineStoreTest, WithoutAnAccountNothingIsReadWrittenOrCleared)
 {
-    QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
-    OfflineStore::use(QString());
+    QCoro::waitFor(store.saveChats(numbered(2)));
+    store.use(QString());
 
-    QCoro::waitFor(OfflineStore::saveChats(numbered(5)));
-    QCoro::waitFor(OfflineStore::saveHistory(QStringLiteral("c"), numbered(5)));
-    EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()), std::nullopt);
-    QCoro::waitFor(OfflineStore::clear());
+    QCoro::waitFor(store.saveChats(numbered(5)));
+    QCoro::waitFor(store.saveHistory(QStringLiteral("c"), numbered(5)));
+    EXPECT_EQ(QCoro::waitFor(store.loadChats()), std::nullopt);
+    QCoro::waitFor(store.clear());
 
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("-18e05de6fabea8b5_chats.json")});
     EXPECT_EQ(readBytes(chatsFile()), QByteArray(R"([{"i":1},{"i":2}])"));
@@ -200,23 +195,23 @@ TEST_F(OfflineStoreTest, WithoutAnAccountNothingIsReadWrittenOrCleared)
 
 TEST_F(OfflineStoreTest, AccountsKeepTheirOwnFilesAndClearRemovesOnlyTheSelectedOnes)
 {
-    QCoro::waitFor(OfflineStore::saveChats(numbered(1)));
-    QCoro::waitFor(OfflineStore::saveHistory(QStringLiteral("c"), numbered(1)));
-    OfflineStore::use(QStringLiteral("u1"));
-    QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
-    QCoro::waitFor(OfflineStore::saveHistory(QStringLiteral("c"), numbered(2)));
-    EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 2));
+    QCoro::waitFor(store.saveChats(numbered(1)));
+    QCoro::waitFor(store.saveHistory(QStringLiteral("c"), numbered(1)));
+    store.use(QStringLiteral("u1"));
+    QCoro::waitFor(store.saveChats(numbered(2)));
+    QCoro::waitFor(store.saveHistory(QStringLiteral("c"), numbered(2)));
+    EXPECT_EQ(numbersOf(QCoro::waitFor(store.loadChats())), range(1, 2));
 
     // Clearing "abc" (whose namespace starts with "-") takes its snapshots and a stale temporary file, and leaves
     // the other account, foreign files and folders alone.
-    OfflineStore::use(QStringLiteral("abc"));
+    store.use(QStringLiteral("abc"));
     writeBytes(chatsFile() + QStringLiteral(".part-Ab12Cd"), "[");
     writeBytes(folder() + QStringLiteral("/unrelated.json"), "[]");
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("-18e05de6fabea8b5_folder")));
-    QCoro::waitFor(OfflineStore::clear());
+    QCoro::waitFor(store.clear());
 
-    EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(OfflineStore::loadHistory(QStringLiteral("c"))), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store.loadChats()), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store.loadHistory(QStringLiteral("c"))), std::nullopt);
     QStringList left = filesInFolder();
     left.sort();
     EXPECT_EQ(left,
@@ -224,10 +219,10 @@ TEST_F(OfflineStoreTest, AccountsKeepTheirOwnFilesAndClearRemovesOnlyTheSelected
             QStringLiteral("08c47b07b56747f3_h2_-509c21b379fe100e.json"), QStringLiteral("unrelated.json")}));
 
     // The account stays selected after a clear: new snapshots are written under it again.
-    QCoro::waitFor(OfflineStore::saveChats(numbered(1)));
-    EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 1));
-    OfflineStore::use(QStringLiteral("u1"));
-    EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadHistory(QStringLiteral("c")))), range(1, 2));
+    QCoro::waitFor(store.saveChats(numbered(1)));
+    EXPECT_EQ(numbersOf(QCoro::waitFor(store.loadChats())), range(1, 1));
+    store.use(QStringLiteral("u1"));
+    EXPECT_EQ(numbersOf(QCoro::waitFor(store.loadHistory(QStringLiteral("c")))), range(1, 2));
 }
 
 TEST_F(OfflineStoreTest, DamagedOrUnexpectedContentGivesNothingAndLosesNothingElse)
@@ -251,7 +246,7 @@ TEST_F(OfflineStoreTest, DamagedOrUnexpectedContentGivesNothingAndLosesNothingEl
     };
     for (const auto &c : cases) {
         writeBytes(chatsFile(), c.content);
-        const auto chats = QCoro::waitFor(OfflineStore::loadChats());
+        const auto chats = QCoro::waitFor(store.loadChats());
         EXPECT_EQ(chats.has_value(), c.gives) << c.name;
         EXPECT_EQ(numbersOf(chats), c.numbers) << c.name;
         EXPECT_EQ(QFile::exists(chatsFile()), c.fileKept) << c.name;
@@ -270,29 +265,29 @@ TEST_F(OfflineStoreTest, LongTextsAreDecodedOnAWorkerWithTheSameResult)
         ASSERT_EQ(content.size(), units);
         writeBytes(chatsFile(), content.toUtf8());
 
-        const quint64 before = OfflineStore::workerDecodes();
-        const auto chats = QCoro::waitFor(OfflineStore::loadChats());
-        EXPECT_EQ(OfflineStore::workerDecodes() - before, units > OfflineStore::kInPlaceDecodeLimit ? 1u : 0u) << units;
+        const quint64 before = store.workerDecodes();
+        const auto chats = QCoro::waitFor(store.loadChats());
+        EXPECT_EQ(store.workerDecodes() - before, units > OfflineStore::kInPlaceDecodeLimit ? 1u : 0u) << units;
         ASSERT_TRUE(chats && chats->size() == 1) << units;
         EXPECT_EQ(model::textOf(chats->front().at("t")), text);
     }
     // A long broken text is removed as well.
     writeBytes(chatsFile(), "[" + QByteArray(60000, ' '));
-    EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store.loadChats()), std::nullopt);
     EXPECT_FALSE(QFile::exists(chatsFile()));
 }
 
 TEST_F(OfflineStoreTest, AWriteCutShortBeforeTheRenameLeavesThePreviousSnapshot)
 {
-    QCoro::waitFor(OfflineStore::saveChats(numbered(3)));
+    QCoro::waitFor(store.saveChats(numbered(3)));
     // What a crash in the middle of the next write leaves behind (or another writer's file in flight).
     const QString leftover = chatsFile() + QStringLiteral(".part-crash1");
     writeBytes(leftover, R"([{"i":7},{"i)");
-    EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 3));
+    EXPECT_EQ(numbersOf(QCoro::waitFor(store.loadChats())), range(1, 3));
 
     // Writes use temporary files of their own: the leftover is neither read nor reused.
-    QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
-    EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 2));
+    QCoro::waitFor(store.saveChats(numbered(2)));
+    EXPECT_EQ(numbersOf(QCoro::waitFor(store.loadChats())), range(1, 2));
     EXPECT_EQ(readBytes(leftover), R"([{"i":7},{"i)");
     EXPECT_EQ(filesInFolder().filter(QStringLiteral(".part-")).size(), 1) << filesInFolder().join(u' ').toStdString();
 }
@@ -304,7 +299,7 @@ TEST_F(OfflineStoreTest, NestingDepthTable)
         // The list and its object are two levels; the member holds the rest.
         const int inner = depth - 2;
         writeBytes(chatsFile(), "[{\"i\":1,\"x\":" + QByteArray(inner, '[') + "0" + QByteArray(inner, ']') + "}]");
-        EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()).has_value(), accepted) << depth;
+        EXPECT_EQ(QCoro::waitFor(store.loadChats()).has_value(), accepted) << depth;
     }
 }
 
@@ -313,33 +308,33 @@ TEST_F(OfflineStoreTest, AFailedWriteLogsOneLineAndKeepsGoing)
     // A folder where the snapshot should be makes the final rename fail.
     ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("-18e05de6fabea8b5_chats.json/x")));
     LogLines log;
-    QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
+    QCoro::waitFor(store.saveChats(numbered(2)));
 
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("[OfflineStore] snapshot write failed: ")));
     EXPECT_TRUE(filesInFolder().filter(QStringLiteral(".part")).isEmpty()); // the temporary file went too
-    EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store.loadChats()), std::nullopt);
     EXPECT_TRUE(QDir(chatsFile()).exists()); // not a file of ours to delete
 }
 
 TEST_F(OfflineStoreTest, OperationsLandInTheOrderTheyWereAsked)
 {
     // Two writes in flight: the later one decides, and the file is whole.
-    auto first = OfflineStore::saveChats(numbered(200));
-    auto second = OfflineStore::saveChats(numbered(2));
+    auto first = store.saveChats(numbered(200));
+    auto second = store.saveChats(numbered(2));
     QCoro::waitFor(first);
     QCoro::waitFor(second);
-    EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 2));
+    EXPECT_EQ(numbersOf(QCoro::waitFor(store.loadChats())), range(1, 2));
 
     // A read asked for after a write sees that write.
-    auto writing = OfflineStore::saveHistory(QStringLiteral("c"), numbered(5));
-    auto reading = OfflineStore::loadHistory(QStringLiteral("c"));
+    auto writing = store.saveHistory(QStringLiteral("c"), numbered(5));
+    auto reading = store.loadHistory(QStringLiteral("c"));
     QCoro::waitFor(writing);
     EXPECT_EQ(numbersOf(QCoro::waitFor(reading)), range(1, 5));
 
     // A clear at sign-out is not undone by a write that was still on its way.
-    auto late = OfflineStore::saveChats(numbered(4));
-    auto clearing = OfflineStore::clear();
+    auto late = store.saveChats(numbered(4));
+    auto clearing = store.clear();
     QCoro::waitFor(late);
     QCoro::waitFor(clearing);
     EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(QLatin1Char(' ')).toStdString();
@@ -348,11 +343,11 @@ TEST_F(OfflineStoreTest, OperationsLandInTheOrderTheyWereAsked)
 TEST_F(OfflineStoreTest, ABrokenSnapshotReadDoesNotDeleteTheWriteThatFollowsIt)
 {
     writeBytes(chatsFile(), "[{");
-    auto reading = OfflineStore::loadChats();
-    auto writing = OfflineStore::saveChats(numbered(3));
+    auto reading = store.loadChats();
+    auto writing = store.saveChats(numbered(3));
     EXPECT_EQ(QCoro::waitFor(reading), std::nullopt);
     QCoro::waitFor(writing);
-    EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 3));
+    EXPECT_EQ(numbersOf(QCoro::waitFor(store.loadChats())), range(1, 3));
 }
 
 TEST_F(OfflineStoreTest, AFolderThatCannotBeMadeIsTriedAgainNextTime)
@@ -360,17 +355,17 @@ TEST_F(OfflineStoreTest, AFolderThatCannotBeMadeIsTriedAgainNextTime)
     // A plain file stands where the snapshot folder's parent should be.
     const QString blocker = m_base.filePath(QStringLiteral("blocked"));
     writeBytes(blocker, "x");
-    OfflineStore::setBaseDirectory(blocker);
-    OfflineStore::use(QStringLiteral("abc"));
+    store.setBaseDirectory(blocker);
+    store.use(QStringLiteral("abc"));
 
-    QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
-    EXPECT_EQ(QCoro::waitFor(OfflineStore::loadChats()), std::nullopt);
-    QCoro::waitFor(OfflineStore::clear());
-    EXPECT_TRUE(OfflineStore::directory().isEmpty());
+    QCoro::waitFor(store.saveChats(numbered(2)));
+    EXPECT_EQ(QCoro::waitFor(store.loadChats()), std::nullopt);
+    QCoro::waitFor(store.clear());
+    EXPECT_TRUE(store.directory().isEmpty());
 
     ASSERT_TRUE(QFile::remove(blocker));
-    QCoro::waitFor(OfflineStore::saveChats(numbered(2)));
-    EXPECT_EQ(numbersOf(QCoro::waitFor(OfflineStore::loadChats())), range(1, 2));
+    QCoro::waitFor(store.saveChats(numbered(2)));
+    EXPECT_EQ(numbersOf(QCoro::waitFor(store.loadChats())), range(1, 2));
     EXPECT_TRUE(QFile::exists(blocker + QStringLiteral("/talvik_offline/-18e05de6fabea8b5_chats.json")));
 }
 

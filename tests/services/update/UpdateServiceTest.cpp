@@ -242,10 +242,12 @@ TEST_F(UpdateServiceTest, ASilentHostTimesOutAfterTenSeconds)
     held.hold = true;
     server.route("GET", "/releases/latest.json", held);
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
+    // The closure outlives its task (a coroutine reads its captures through it).
+    const auto recheck = [&]() -> QCoro::Task<> {
         co_await updates->recheck();
         done = true;
-    }();
+    };
+    auto task = recheck();
     QEventLoop loop;
     QObject::connect(&server, &HttpsScriptServer::requestArrived, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -271,7 +273,7 @@ TEST_F(UpdateServiceTest, ChecksEveryTenMinutesAndOnResume)
     EXPECT_TRUE(updates->checking());
     ASSERT_TRUE(spinUntil([&] { return server.requests.size() == 2 && !updates->checking(); }));
     updates->onResumed();
-    ASSERT_TRUE(spinUntil([&] { return server.requests.size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return server.requests.size() == 3 && !updates->checking(); }));
     EXPECT_EQ(server.requests.size(), 3);
 }
 
