@@ -239,11 +239,13 @@ public:
         m_wake.wait(lock, [this] { return m_inFlight < m_window; });
         ++m_inFlight;
         lock.unlock();
-        auto call = std::make_shared<Call>();
+        // Freed in its own callback: gRPC keeps the callback inside the call the context owns.
+        auto *call = new Call;
         authorize(call->context, m_token);
         call->request.set_chat_id(chatId);
         call->request.set_text(std::move(text));
         m_stub.async()->SendMessage(&call->context, &call->request, &call->reply, [this, call](grpc::Status status) {
+            delete call;
             const std::lock_guard lock(m_mutex);
             if (!status.ok())
                 ++m_failed;
@@ -345,13 +347,7 @@ void BM_SendFanoutTo20Sessions(benchmark::State &state)
             = benchmark::Counter(double(sent) * double(receivers.size()), benchmark::Counter::kIsRate);
     }
 }
-BENCHMARK(BM_SendFanoutTo20Sessions)
-    ->UseRealTime()
-    ->ArgName("window")
-    ->Arg(1)
-    ->Arg(16)
-    ->Threads(1)
-    ->Threads(8);
+BENCHMARK(BM_SendFanoutTo20Sessions)->UseRealTime()->ArgName("window")->Arg(1)->Arg(16)->Threads(1)->Threads(8);
 
 // The floor under the numbers above: one authenticated call that does nothing (an empty list).
 void BM_EmptyCallBaseline(benchmark::State &state)
