@@ -11,7 +11,7 @@ SubscribeStream::SubscribeStream(Hub &hub, std::string userId, std::string sessi
     , m_clientId(std::move(clientId))
 { }
 
-void SubscribeStream::push(const talvik::Envelope &envelope)
+void SubscribeStream::push(std::shared_ptr<const talvik::Envelope> envelope)
 {
     const std::lock_guard lock(m_mutex);
     if (m_finished)
@@ -20,7 +20,7 @@ void SubscribeStream::push(const talvik::Envelope &envelope)
         finishLocked(grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "client too slow"));
         return;
     }
-    m_queue.push_back(envelope);
+    m_queue.push_back(std::move(envelope));
     if (!m_writing)
         writeNextLocked();
 }
@@ -66,7 +66,7 @@ void SubscribeStream::writeNextLocked()
     m_current = std::move(m_queue.front());
     m_queue.pop_front();
     m_writing = true;
-    StartWrite(&m_current);
+    StartWrite(m_current.get());
 }
 
 void SubscribeStream::finishLocked(const grpc::Status &status)
@@ -143,8 +143,8 @@ void Hub::run(Sender &sender, std::size_t shard)
         sender.sending = true;
         lock.unlock();
         for (const auto &batch : batches) {
-            for (const auto &d : *batch)
-                pushTo(shard, d.userId, d.envelope, d.exceptClientId);
+            for (const auto &d : *batch) // the streams share the batch's envelope
+                pushTo(shard, d.userId, std::shared_ptr<const talvik::Envelope>(batch, &d.envelope), d.exceptClientId);
         }
         lock.lock();
         sender.sending = false;
@@ -181,11 +181,11 @@ void Hub::remove(SubscribeStream *stream)
 
 void Hub::push(const std::string &userId, const talvik::Envelope &envelope, const std::string &exceptClientId)
 {
-    pushTo(std::nullopt, userId, envelope, exceptClientId);
+    pushTo(std::nullopt, userId, std::make_shared<const talvik::Envelope>(envelope), exceptClientId);
 }
 
-void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId, const talvik::Envelope &envelope,
-    const std::string &exceptClientId)
+void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId,
+    const std::shared_ptr<const talvik::Envelope> &envelope, const std::string &exceptClientId)
 {
     // Shared: the sender threads write to their streams side by side; a stream leaves the map
     // (under the exclusive lock) before it is freed.

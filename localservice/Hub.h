@@ -33,7 +33,8 @@ public:
     // The sender thread of the hub that writes to this stream (set when the hub takes it).
     std::size_t shard = 0;
 
-    void push(const talvik::Envelope &envelope);
+    // Queues an envelope, shared with the other streams it goes to (written, never changed).
+    void push(std::shared_ptr<const talvik::Envelope> envelope);
     void end(const grpc::Status &status);
 
     const std::string &userId() const { return m_userId; }
@@ -53,8 +54,8 @@ private:
     std::string m_sessionId;
     std::string m_clientId;
     std::mutex m_mutex;
-    std::deque<talvik::Envelope> m_queue;
-    talvik::Envelope m_current;
+    std::deque<std::shared_ptr<const talvik::Envelope>> m_queue;
+    std::shared_ptr<const talvik::Envelope> m_current;
     bool m_writing = false;
     bool m_finished = false;
     std::optional<grpc::Status> m_pendingFinish;
@@ -112,8 +113,8 @@ private:
 
     void run(Sender &sender, std::size_t shard);
     // Sends to the streams of `userId` that belong to `shard` (all of them when it is empty).
-    void pushTo(std::optional<std::size_t> shard, const std::string &userId, const talvik::Envelope &envelope,
-        const std::string &exceptClientId);
+    void pushTo(std::optional<std::size_t> shard, const std::string &userId,
+        const std::shared_ptr<const talvik::Envelope> &envelope, const std::string &exceptClientId);
 
     mutable std::shared_mutex m_mutex;
     std::map<std::string, std::map<std::string, SubscribeStream *>> m_streams; // user id -> client id -> stream
