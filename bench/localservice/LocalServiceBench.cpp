@@ -313,11 +313,11 @@ void BM_SendFanoutTo20Sessions(benchmark::State &state)
         for (auto _ : state) {
             pipeline.send(chatId, "t:" + std::to_string(nowNs()));
             ++mine;
+            ++sent; // counted before the threads meet at the loop's end, where thread 0 reads it
         }
         if (pipeline.drain() > 0)
             state.SkipWithError("send failed");
     }
-    sent += mine;
     state.SetItemsProcessed(mine);
     if (state.thread_index() == 0) {
         // Every session must have everything of this run before the latencies are read.

@@ -78,8 +78,8 @@ TEST(LocalServiceStore, ChangesBetweenSavesSurviveARestart)
     ASSERT_TRUE(reopened.load());
     const auto &chats = reopened.state().chats;
     ASSERT_EQ(chats.size(), 4u);
-    EXPECT_EQ(texts(chats[0]),
-        (std::vector<std::string>{"a-m1=text 1", "a-m2=text 2", "a-m3=text 3", "a-m4=new in a"}));
+    EXPECT_EQ(
+        texts(chats[0]), (std::vector<std::string>{"a-m1=text 1", "a-m2=text 2", "a-m3=text 3", "a-m4=new in a"}));
     EXPECT_EQ(chats[0].members.size(), 1u);
     EXPECT_EQ(texts(chats[1]), (std::vector<std::string>{"b-m1=edited", "b-m2=text 2+👍", "b-m3=new in b"}));
     EXPECT_EQ(texts(chats[2]), (std::vector<std::string>{"c-m2=new in c"}));
