@@ -262,6 +262,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::EditMessage(
             return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only the author can edit a message");
         message->text = req->text();
         message->edited = true;
+        ++chat->rewrites;
         broadcast(m_service, *chat, [&](const std::string &) {
             talvik::Envelope e;
             e.set_chat_id(chat->id);
@@ -297,6 +298,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::DeleteMessage(
             return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only the author or an admin can delete it");
         const std::string id = message->id;
         std::erase_if(chat->messages, [&](const StoredMessage &m) { return m.id == id; });
+        ++chat->rewrites;
         if (chat->pinnedMessageId == id)
             chat->pinnedMessageId.clear();
         broadcast(m_service, *chat, [&](const std::string &) {
@@ -345,6 +347,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::ReactMessage(
         } else {
             it->userIds.push_back(caller->userId);
         }
+        ++chat->rewrites;
         const std::string roster = reactionRoster(state, *message);
         broadcast(m_service, *chat, [&](const std::string &viewer) {
             talvik::Envelope e;

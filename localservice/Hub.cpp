@@ -1,5 +1,7 @@
 #include "localservice/Hub.h"
 
+#include <algorithm>
+
 namespace localservice {
 
 SubscribeStream::SubscribeStream(Hub &hub, std::string userId, std::string sessionId, std::string clientId)
@@ -9,7 +11,7 @@ SubscribeStream::SubscribeStream(Hub &hub, std::string userId, std::string sessi
     , m_clientId(std::move(clientId))
 { }
 
-void SubscribeStream::push(const talvik::Envelope &envelope)
+void SubscribeStream::push(std::shared_ptr<const talvik::Envelope> envelope)
 {
     const std::lock_guard lock(m_mutex);
     if (m_finished)
@@ -18,7 +20,7 @@ void SubscribeStream::push(const talvik::Envelope &envelope)
         finishLocked(grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "client too slow"));
         return;
     }
-    m_queue.push_back(envelope);
+    m_queue.push_back(std::move(envelope));
     if (!m_writing)
         writeNextLocked();
 }
@@ -64,7 +66,7 @@ void SubscribeStream::writeNextLocked()
     m_current = std::move(m_queue.front());
     m_queue.pop_front();
     m_writing = true;
-    StartWrite(&m_current);
+    StartWrite(m_current.get());
 }
 
 void SubscribeStream::finishLocked(const grpc::Status &status)
@@ -79,70 +81,94 @@ void SubscribeStream::finishLocked(const grpc::Status &status)
         Finish(status);
 }
 
+namespace {
+
+std::size_t senderCount()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 2, 8);
+}
+
+} // namespace
+
 Hub::Hub()
-    : m_sender([this] { run(); })
-{ }
+{
+    const std::size_t count = senderCount();
+    for (std::size_t i = 0; i < count; ++i)
+        m_senders.push_back(std::make_unique<Sender>());
+    for (std::size_t i = 0; i < count; ++i)
+        m_senders[i]->thread = std::thread([this, i] { run(*m_senders[i], i); });
+}
 
 Hub::~Hub()
 {
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_stopping = true;
+    for (auto &sender : m_senders) {
+        {
+            const std::lock_guard lock(sender->mutex);
+            sender->stopping = true;
+        }
+        sender->wake.notify_all();
+        sender->thread.join();
     }
-    m_queueWake.notify_all();
-    m_sender.join();
 }
 
 void Hub::post(std::vector<Delivery> deliveries)
 {
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_queue.push_back(std::move(deliveries));
+    const auto batch = std::make_shared<const std::vector<Delivery>>(std::move(deliveries));
+    for (auto &sender : m_senders) {
+        {
+            const std::lock_guard lock(sender->mutex);
+            sender->queue.push_back(batch);
+        }
+        sender->wake.notify_one();
     }
-    m_queueWake.notify_one();
 }
 
 void Hub::flush()
 {
-    std::unique_lock lock(m_queueMutex);
-    m_queueEmpty.wait(lock, [this] { return m_queue.empty() && !m_sending; });
+    for (auto &sender : m_senders) {
+        std::unique_lock lock(sender->mutex);
+        sender->empty.wait(lock, [&] { return sender->queue.empty() && !sender->sending; });
+    }
 }
 
-void Hub::run()
+void Hub::run(Sender &sender, std::size_t shard)
 {
-    std::unique_lock lock(m_queueMutex);
+    std::unique_lock lock(sender.mutex);
     for (;;) {
-        m_queueWake.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty() && m_stopping)
+        sender.wake.wait(lock, [&] { return !sender.queue.empty() || sender.stopping; });
+        if (sender.queue.empty() && sender.stopping)
             return;
-        std::vector<Delivery> batch = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_sending = true;
+        std::deque<Batch> batches;
+        batches.swap(sender.queue);
+        sender.sending = true;
         lock.unlock();
-        for (const auto &d : batch)
-            push(d.userId, d.envelope, d.exceptClientId);
+        for (const auto &batch : batches) {
+            for (const auto &d : *batch) // the streams share the batch's envelope
+                pushTo(shard, d.userId, std::shared_ptr<const talvik::Envelope>(batch, &d.envelope), d.exceptClientId);
+        }
         lock.lock();
-        m_sending = false;
-        if (m_queue.empty())
-            m_queueEmpty.notify_all();
+        sender.sending = false;
+        if (sender.queue.empty())
+            sender.empty.notify_all();
     }
 }
 
 bool Hub::add(SubscribeStream *stream)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::unique_lock lock(m_mutex);
     auto &byClient = m_streams[stream->userId()];
     if (const auto it = byClient.find(stream->clientId()); it != byClient.end())
         it->second->end(grpc::Status(grpc::StatusCode::ABORTED, "replaced by a newer stream of this client"));
     else if (byClient.size() >= kMaxStreamsPerUser)
         return false;
+    stream->shard = m_nextShard++ % m_senders.size();
     byClient[stream->clientId()] = stream;
     return true;
 }
 
 void Hub::remove(SubscribeStream *stream)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::unique_lock lock(m_mutex);
     const auto user = m_streams.find(stream->userId());
     if (user == m_streams.end())
         return;
@@ -155,19 +181,27 @@ void Hub::remove(SubscribeStream *stream)
 
 void Hub::push(const std::string &userId, const talvik::Envelope &envelope, const std::string &exceptClientId)
 {
-    const std::lock_guard lock(m_mutex);
+    pushTo(std::nullopt, userId, std::make_shared<const talvik::Envelope>(envelope), exceptClientId);
+}
+
+void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId,
+    const std::shared_ptr<const talvik::Envelope> &envelope, const std::string &exceptClientId)
+{
+    // Shared: the sender threads write to their streams side by side; a stream leaves the map
+    // (under the exclusive lock) before it is freed.
+    const std::shared_lock lock(m_mutex);
     const auto user = m_streams.find(userId);
     if (user == m_streams.end())
         return;
     for (const auto &[clientId, stream] : user->second) {
-        if (exceptClientId.empty() || clientId != exceptClientId)
+        if ((!shard || stream->shard == *shard) && (exceptClientId.empty() || clientId != exceptClientId))
             stream->push(envelope);
     }
 }
 
 int Hub::streamCount() const
 {
-    const std::lock_guard lock(m_mutex);
+    const std::shared_lock lock(m_mutex);
     int count = 0;
     for (const auto &[user, byClient] : m_streams)
         count += int(byClient.size());
@@ -176,7 +210,7 @@ int Hub::streamCount() const
 
 void Hub::endSession(const std::string &sessionId, const grpc::Status &status)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::shared_lock lock(m_mutex);
     for (const auto &[user, byClient] : m_streams) {
         for (const auto &[clientId, stream] : byClient) {
             if (stream->sessionId() == sessionId)
@@ -187,7 +221,7 @@ void Hub::endSession(const std::string &sessionId, const grpc::Status &status)
 
 void Hub::endAll(const grpc::Status &status)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::shared_lock lock(m_mutex);
     for (const auto &[user, byClient] : m_streams) {
         for (const auto &[clientId, stream] : byClient)
             stream->end(status);

@@ -8,8 +8,10 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +30,11 @@ public:
 
     SubscribeStream(Hub &hub, std::string userId, std::string sessionId, std::string clientId);
 
-    void push(const talvik::Envelope &envelope);
+    // The sender thread of the hub that writes to this stream (set when the hub takes it).
+    std::size_t shard = 0;
+
+    // Queues an envelope, shared with the other streams it goes to (written, never changed).
+    void push(std::shared_ptr<const talvik::Envelope> envelope);
     void end(const grpc::Status &status);
 
     const std::string &userId() const { return m_userId; }
@@ -48,16 +54,18 @@ private:
     std::string m_sessionId;
     std::string m_clientId;
     std::mutex m_mutex;
-    std::deque<talvik::Envelope> m_queue;
-    talvik::Envelope m_current;
+    std::deque<std::shared_ptr<const talvik::Envelope>> m_queue;
+    std::shared_ptr<const talvik::Envelope> m_current;
     bool m_writing = false;
     bool m_finished = false;
     std::optional<grpc::Status> m_pendingFinish;
 };
 
 // The open streams by user and client id: every change is pushed through here. `post` queues the
-// envelopes of one change for a sender thread of the hub, so a call answers without waiting for its
-// fan-out; changes posted in order (under the store lock) go out in that order.
+// envelopes of one change for the sender threads of the hub, so a call answers without waiting for
+// its fan-out. Each stream belongs to one sender thread and every thread takes the changes in the
+// order posted (under the store lock), so each stream gets them in that order while the writes to
+// different streams run in parallel.
 class Hub
 {
 public:
@@ -91,18 +99,27 @@ public:
     void endAll(const grpc::Status &status);
 
 private:
-    void run();
+    using Batch = std::shared_ptr<const std::vector<Delivery>>;
+    struct Sender
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable empty;
+        std::deque<Batch> queue;
+        bool sending = false;
+        bool stopping = false;
+        std::thread thread;
+    };
 
-    mutable std::mutex m_mutex;
+    void run(Sender &sender, std::size_t shard);
+    // Sends to the streams of `userId` that belong to `shard` (all of them when it is empty).
+    void pushTo(std::optional<std::size_t> shard, const std::string &userId,
+        const std::shared_ptr<const talvik::Envelope> &envelope, const std::string &exceptClientId);
+
+    mutable std::shared_mutex m_mutex;
     std::map<std::string, std::map<std::string, SubscribeStream *>> m_streams; // user id -> client id -> stream
-
-    std::mutex m_queueMutex;
-    std::condition_variable m_queueWake;
-    std::condition_variable m_queueEmpty;
-    std::deque<std::vector<Delivery>> m_queue;
-    bool m_sending = false;
-    bool m_stopping = false;
-    std::thread m_sender;
+    std::size_t m_nextShard = 0;
+    std::vector<std::unique_ptr<Sender>> m_senders;
 };
 
 } // namespace localservice

@@ -99,6 +99,9 @@ struct StoredChat
     std::int64_t nextSeq = 1;
     std::int64_t createdAt = 0;
     std::vector<StoredMessage> messages; // by seq, oldest first
+    // Counts changes to stored messages other than appending (edits, deletions, reactions), so a
+    // save can copy just the new messages when there were none; not saved.
+    std::uint64_t rewrites = 0;
 
     Member *member(const std::string &userId);
     const Member *member(const std::string &userId) const;

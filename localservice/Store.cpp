@@ -1,5 +1,6 @@
 #include "localservice/Store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace localservice {
 
@@ -103,7 +105,15 @@ void Store::close()
 void Store::changed()
 {
     m_dirty = true;
+    ++m_changes;
     m_wake.notify_all();
+}
+
+bool Store::waitSaved(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t wanted = m_changes;
+    return m_savedWake.wait_for(lock, timeout, [&] { return m_savedChanges >= wanted; });
 }
 
 std::int64_t Store::nowSeconds()
@@ -120,27 +130,65 @@ std::int64_t Store::nowMs()
 
 void Store::run()
 {
+    auto pause = std::chrono::milliseconds(kCoalesceMs);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_dirty || m_stopping; });
         if (!m_stopping) // gather the changes of a burst into one write
-            m_wake.wait_for(lock, std::chrono::milliseconds(kCoalesceMs), [this] { return m_stopping; });
+            m_wake.wait_for(lock, pause, [this] { return m_stopping; });
         if (m_dirty) {
             m_dirty = false;
-            const State copy = m_state; // serialised and written without the lock
-            lock.unlock();
-            save(copy);
+            const std::uint64_t changes = m_changes;
+            snapshotLocked();
+            lock.unlock(); // serialised and written without the lock
+            const auto started = std::chrono::steady_clock::now();
+            save();
+            const auto took
+                = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            pause = std::max(std::chrono::milliseconds(kCoalesceMs), 2 * took);
             lock.lock();
+            m_savedChanges = changes;
+            m_savedWake.notify_all();
         }
         if (m_stopping && !m_dirty)
             return;
     }
 }
 
-void Store::save(const State &copy)
+void Store::snapshotLocked()
+{
+    std::unordered_map<std::string, StoredChat *> saved;
+    for (auto &chat : m_saved.chats)
+        saved.emplace(chat.id, &chat);
+    // Everything but the messages is small and copied whole; the state's own members are briefly
+    // moved aside so that no field is left out of the copy.
+    std::vector<StoredChat> liveChats = std::move(m_state.chats);
+    State next = m_state;
+    m_state.chats = std::move(liveChats);
+    next.chats.reserve(m_state.chats.size());
+    for (auto &live : m_state.chats) {
+        std::vector<StoredMessage> liveMessages = std::move(live.messages);
+        StoredChat copy = live;
+        live.messages = std::move(liveMessages);
+        const auto old = saved.find(live.id);
+        if (old != saved.end() && old->second->rewrites == live.rewrites
+            && old->second->messages.size() <= live.messages.size()) {
+            // Only appended since the last save: copy the new tail.
+            copy.messages = std::move(old->second->messages);
+            copy.messages.insert(
+                copy.messages.end(), live.messages.begin() + std::ptrdiff_t(copy.messages.size()), live.messages.end());
+        } else {
+            copy.messages = live.messages;
+        }
+        next.chats.push_back(std::move(copy));
+    }
+    m_saved = std::move(next);
+}
+
+void Store::save()
 {
     try {
-        writeAtomically(m_file, toJson(copy).dump());
+        writeAtomically(m_file, toJson(m_saved).dump());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "[localservice] saving the state failed: %s\n", e.what());
     }

@@ -2,6 +2,7 @@
 
 #include "localservice/State.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -12,8 +13,10 @@
 namespace localservice {
 
 // The service's state in memory and its JSON file "state.json" in the data folder. Every change
-// marks the state dirty; a writer thread saves it at most every `kCoalesceMs`, atomically (".part",
-// fsync, rename, fsync of the folder), and once more when the store closes.
+// marks the state dirty; a writer thread saves it at most every `kCoalesceMs` (longer while saves
+// take long, so a big state does not keep a core busy), atomically (".part", fsync, rename, fsync of
+// the folder), and once more when the store closes. The writer keeps its own copy and brings it up
+// to date under the lock with only what changed, so requests never wait for the whole history.
 class Store
 {
 public:
@@ -37,6 +40,8 @@ public:
     State &state() { return m_state; }
     // Marks the state changed (call with the lock held).
     void changed();
+    // Waits until every change marked so far is on disk; false when `timeout` passed first.
+    bool waitSaved(std::chrono::milliseconds timeout);
 
     const std::filesystem::path &file() const { return m_file; }
 
@@ -45,13 +50,18 @@ public:
 
 private:
     void run();
-    void save(const State &copy);
+    void snapshotLocked();
+    void save();
 
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
     std::mutex m_mutex;
     State m_state;
+    State m_saved; // the writer's copy
     std::condition_variable m_wake;
+    std::condition_variable m_savedWake;
+    std::uint64_t m_changes = 0;
+    std::uint64_t m_savedChanges = 0;
     bool m_dirty = false;
     bool m_stopping = false;
     std::thread m_writer;

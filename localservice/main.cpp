@@ -3,6 +3,8 @@
 #include "localservice/RequestLog.h"
 #include "localservice/Seed.h"
 
+#include <absl/synchronization/mutex.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -100,6 +102,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "talvik-localservice: %s\n%s", e.what(), kUsage);
         return 2;
     }
+
+    // The distribution's Abseil checks every gRPC mutex for lock-order cycles under one global lock,
+    // which serialises the transport threads; the check is for debugging gRPC itself.
+    absl::SetMutexDeadlockDetectionMode(absl::OnDeadlockCycle::kIgnore);
 
     // SIGINT and SIGTERM end the service cleanly (the state is saved); block them before any thread starts.
     sigset_t signals;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <set>
@@ -120,8 +121,8 @@ void authorize(grpc::ClientContext &context, const std::string &token)
     context.AddMetadata("authorization", "Bearer " + token);
 }
 
-// One subscribed session that counts what it receives and, when asked, records the latency of
-// messages whose text carries their send time.
+// One subscribed session that counts what it receives and either records the latency of messages
+// whose text carries their send time or keeps their ids to find losses and doubles.
 class Receiver
 {
 public:
@@ -144,7 +145,7 @@ public:
                     const std::lock_guard lock(m_mutex);
                     m_latencies.push_back(latency);
                 }
-                {
+                if (!m_timeIt) {
                     const std::lock_guard lock(m_mutex);
                     m_ids.insert(envelope.message().id());
                 }
@@ -220,7 +221,65 @@ void awaitStreams(talvik::ChatService::Stub &stub, const std::string &token, con
     throw std::runtime_error("streams did not open");
 }
 
-// One sender, one receiving account with 20 open sessions: every send is delivered 20 times.
+// Sends with up to `window` calls in flight on one stub, so a client is not held to one round trip
+// per message.
+class Pipeline
+{
+public:
+    Pipeline(talvik::ChatService::Stub &stub, std::string token, int window)
+        : m_stub(stub)
+        , m_token(std::move(token))
+        , m_window(window)
+    { }
+    ~Pipeline() { drain(); }
+
+    void send(const std::string &chatId, std::string text)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_inFlight < m_window; });
+        ++m_inFlight;
+        lock.unlock();
+        // Freed in its own callback: gRPC keeps the callback inside the call the context owns.
+        auto *call = new Call;
+        authorize(call->context, m_token);
+        call->request.set_chat_id(chatId);
+        call->request.set_text(std::move(text));
+        m_stub.async()->SendMessage(&call->context, &call->request, &call->reply, [this, call](grpc::Status status) {
+            delete call;
+            const std::lock_guard lock(m_mutex);
+            if (!status.ok())
+                ++m_failed;
+            --m_inFlight;
+            m_wake.notify_all();
+        });
+    }
+    // Waits for every call in flight; gives how many failed so far.
+    int drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_inFlight == 0; });
+        return m_failed;
+    }
+
+private:
+    struct Call
+    {
+        grpc::ClientContext context;
+        talvik::SendRequest request;
+        talvik::Message reply;
+    };
+    talvik::ChatService::Stub &m_stub;
+    std::string m_token;
+    int m_window;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_inFlight = 0;
+    int m_failed = 0;
+};
+
+// One sender account, one receiving account with 20 open sessions: every send is delivered 20
+// times. Each benchmark thread is a client of its own (stub and connection) with `range(0)` sends
+// in flight.
 void BM_SendFanoutTo20Sessions(benchmark::State &state)
 {
     static Service service;
@@ -249,12 +308,16 @@ void BM_SendFanoutTo20Sessions(benchmark::State &state)
     // Each thread has its own stub and connection, like separate clients of one account.
     auto own = talvik::ChatService::NewStub(service.channel());
     long mine = 0;
-    for (auto _ : state) {
-        if (!send(*own, sender.first, chatId, "t:" + std::to_string(nowNs())))
+    {
+        Pipeline pipeline(*own, sender.first, int(state.range(0)));
+        for (auto _ : state) {
+            pipeline.send(chatId, "t:" + std::to_string(nowNs()));
+            ++mine;
+            ++sent; // counted before the threads meet at the loop's end, where thread 0 reads it
+        }
+        if (pipeline.drain() > 0)
             state.SkipWithError("send failed");
-        ++mine;
     }
-    sent += mine;
     state.SetItemsProcessed(mine);
     if (state.thread_index() == 0) {
         // Every session must have everything of this run before the latencies are read.
@@ -284,7 +347,7 @@ void BM_SendFanoutTo20Sessions(benchmark::State &state)
             = benchmark::Counter(double(sent) * double(receivers.size()), benchmark::Counter::kIsRate);
     }
 }
-BENCHMARK(BM_SendFanoutTo20Sessions)->UseRealTime()->Threads(1)->Threads(8);
+BENCHMARK(BM_SendFanoutTo20Sessions)->UseRealTime()->ArgName("window")->Arg(1)->Arg(16)->Threads(1)->Threads(8);
 
 // The floor under the numbers above: one authenticated call that does nothing (an empty list).
 void BM_EmptyCallBaseline(benchmark::State &state)
