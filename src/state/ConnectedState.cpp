@@ -76,39 +76,59 @@ private:
     services::Sfx m_sfx;
 };
 
-// The offline snapshots of the signed-in account; texts opened on this device go to disk in the form they
-// arrived in, never in the clear.
+// The offline snapshots of the signed-in account, through the session: texts opened on this device go to disk
+// in the form they arrived in, never in the clear. Without a session nothing is stored.
 class ConnectedState::Snapshots final : public SnapshotStore
 {
 public:
-    explicit Snapshots(ConnectedState &owner)
-        : m_owner(owner)
-    { }
-    void use(QString userId) override { services::OfflineStore::use(userId); }
+    explicit Snapshots(ConnectedState &owner) : m_owner(owner) {}
+    void use(QString userId) override
+    {
+        if (auto *session = this->session())
+            session->offline().use(userId);
+    }
     QCoro::Task<> saveChats(std::vector<model::Json> chats) override
     {
-        co_await services::OfflineStore::saveChats(std::move(chats));
+        if (auto *session = this->session())
+            co_await session->offline().saveChats(std::move(chats));
     }
     QCoro::Task<std::optional<std::vector<model::Json>>> loadChats() override
     {
-        co_return co_await services::OfflineStore::loadChats();
+        auto *session = this->session();
+        if (!session)
+            co_return std::nullopt;
+        co_return co_await session->offline().loadChats();
     }
     QCoro::Task<> saveHistory(QString chatId, std::vector<model::Message> messages) override
     {
-        std::vector<model::Json> list;
-        list.reserve(messages.size());
-        services::E2eeHooks *hooks = m_owner.m_service ? &m_owner.m_service->e2eeHooks() : nullptr;
-        for (const auto &m : messages)
-            list.push_back(hooks ? hooks->snapshotForm(m).toJson() : m.toJson());
-        co_await services::OfflineStore::saveHistory(std::move(chatId), std::move(list));
+        if (auto *session = this->session())
+            co_await session->saveHistorySnapshot(std::move(chatId), std::move(messages));
     }
     QCoro::Task<std::optional<std::vector<model::Json>>> loadHistory(QString chatId) override
     {
-        co_return co_await services::OfflineStore::loadHistory(std::move(chatId));
+        auto *session = this->session();
+        if (!session)
+            co_return std::nullopt;
+        auto messages = co_await session->loadHistorySnapshot(std::move(chatId));
+        if (!messages)
+            co_return std::nullopt;
+        std::vector<model::Json> list;
+        list.reserve(messages->size());
+        for (const auto &m : *messages)
+            list.push_back(m.toJson());
+        co_return list;
     }
-    QCoro::Task<> clear() override { co_await services::OfflineStore::clear(); }
+    QCoro::Task<> clear() override
+    {
+        if (auto *session = this->session())
+            co_await session->offline().clear();
+    }
 
 private:
+    services::ServerSession *session() const
+    {
+        return m_owner.m_service ? &m_owner.m_service->session() : nullptr;
+    }
     ConnectedState &m_owner;
 };
 
@@ -279,7 +299,7 @@ void ConnectedState::loadFromServer()
 QCoro::Task<void> ConnectedState::clearSession()
 {
     if (m_service)
-        m_service->e2eeHooks().forgetAccountKey();
+        m_service->session().signOut(); // the derived key goes, the stream closes
     co_await m_appRef->clearSession();
 }
 
