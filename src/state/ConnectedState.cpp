@@ -81,7 +81,9 @@ private:
 class ConnectedState::Snapshots final : public SnapshotStore
 {
 public:
-    explicit Snapshots(ConnectedState &owner) : m_owner(owner) {}
+    explicit Snapshots(ConnectedState &owner)
+        : m_owner(owner)
+    { }
     void use(QString userId) override
     {
         if (auto *session = this->session())
@@ -125,10 +127,7 @@ public:
     }
 
 private:
-    services::ServerSession *session() const
-    {
-        return m_owner.m_service ? &m_owner.m_service->session() : nullptr;
-    }
+    services::ServerSession *session() const { return m_owner.m_service ? &m_owner.m_service->session() : nullptr; }
     ConnectedState &m_owner;
 };
 
