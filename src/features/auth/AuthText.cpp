@@ -1,0 +1,76 @@
+#include "AuthText.h"
+
+namespace auth {
+
+namespace {
+
+const QString kAliasDomain = QStringLiteral("googlemail.com");
+const QString kMainDomain = QStringLiteral("gmail.com");
+
+} // namespace
+
+QString normalizeEmail(const QString &text)
+{
+    QString cleaned = text.trimmed().toLower();
+    cleaned.replace(QChar(0xFF20), QChar(u'@'));
+    static const QRegularExpression junk(QStringLiteral("[\\s\\x{200b}\\x{200c}\\x{200d}\\x{feff},]+"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    cleaned.remove(junk);
+
+    const qsizetype at = cleaned.lastIndexOf(QChar(u'@'));
+    if (at <= 0 || at == cleaned.size() - 1)
+        return cleaned;
+    QString local = cleaned.left(at);
+    QString domain = cleaned.mid(at + 1);
+    static const QRegularExpression edgeDots(QStringLiteral("^\\.+|\\.+$"));
+    domain.remove(edgeDots);
+    if (domain == kAliasDomain)
+        domain = kMainDomain;
+    if (domain == kMainDomain) {
+        // A second at sign belongs to no mailbox: leave the text as typed so it stays invalid, rather than
+        // cutting "a+x@y" down to a valid "a".
+        if (local.contains(QChar(u'@')))
+            return cleaned;
+        const qsizetype plus = local.indexOf(QChar(u'+'));
+        if (plus >= 0)
+            local.truncate(plus);
+        local.remove(QChar(u'.'));
+        // Nothing left of the mailbox: no address, rather than the alias kept as if it were one.
+        if (local.isEmpty())
+            return QStringLiteral("@") + domain;
+    }
+    return local + QChar(u'@') + domain;
+}
+
+const QRegularExpression &kEmailRe()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"), QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+bool isEmailValid(const QString &text)
+{
+    return kEmailRe().match(normalizeEmail(text)).hasMatch();
+}
+
+QString normalizeTag(const QString &text)
+{
+    QString t = text.trimmed().toLower();
+    if (t.startsWith(QChar(u'@')))
+        t = t.mid(1).trimmed();
+    return t;
+}
+
+bool isValidTag(const QString &text)
+{
+    const QString t = normalizeTag(text);
+    if (t.isEmpty())
+        return true;
+    if (t.size() < 3 || t.size() > 32)
+        return false;
+    static const QRegularExpression allowed(QStringLiteral("^[a-z0-9_]+$"));
+    return allowed.match(t).hasMatch();
+}
+
+} // namespace auth

@@ -1,0 +1,87 @@
+#include "features/auth/AuthText.h"
+
+#include <gtest/gtest.h>
+
+using namespace auth;
+
+TEST(AuthText, NormalizeEmailTable)
+{
+    struct Case
+    {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  Foo.Bar@Example.COM "), QStringLiteral("foo.bar@example.com")},
+        {QStringLiteral("a\uFF20b.ru"), QStringLiteral("a@b.ru")},
+        {QStringLiteral("a b,c\u200b@x\u200d.ru"), QStringLiteral("abc@x.ru")},
+        {QStringLiteral("no-at-sign "), QStringLiteral("no-at-sign")},
+        {QStringLiteral("@Lead.ru"), QStringLiteral("@lead.ru")},
+        {QStringLiteral("trail@"), QStringLiteral("trail@")},
+        {QStringLiteral("u@..mail.ru.."), QStringLiteral("u@mail.ru")},
+        {QStringLiteral("u@my.mail.ru"), QStringLiteral("u@my.mail.ru")},
+        {QStringLiteral("J.Doe+news@Gmail.com"), QStringLiteral("jdoe@gmail.com")},
+        {QStringLiteral("j.doe+a+b@googlemail.com"), QStringLiteral("jdoe@gmail.com")},
+        {QStringLiteral("j.doe+x@mail.ru"), QStringLiteral("j.doe+x@mail.ru")},
+        // A second at sign is never cut away into a valid address.
+        {QStringLiteral("a+x@y@gmail.com"), QStringLiteral("a+x@y@gmail.com")},
+        // A mailbox that the provider rule empties is no address at all.
+        {QStringLiteral("+x@googlemail.com"), QStringLiteral("@gmail.com")},
+        {QStringLiteral("..@gmail.com"), QStringLiteral("@gmail.com")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(normalizeEmail(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(AuthText, EmailValidityIsJudgedOnTheNormalisedText)
+{
+    struct Case
+    {
+        QString in;
+        bool valid;
+    };
+    const Case cases[] = {
+        {QStringLiteral("user@mail.ru"), true},
+        {QStringLiteral(" User@Mail.RU "), true},
+        {QStringLiteral("us,er@ma\u200bil.ru"), true},
+        {QStringLiteral("user\uFF20mail.ru"), true},
+        {QStringLiteral("user@mail"), false},
+        {QStringLiteral("@mail.ru"), false},
+        {QStringLiteral("user@"), false},
+        {QStringLiteral("a+x@y@gmail.com"), false},
+        {QStringLiteral("a@b@c.ru"), false},
+        {QStringLiteral("+x@googlemail.com"), false},
+        {QString(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isEmailValid(c.in), c.valid) << c.in.toStdString();
+}
+
+TEST(AuthText, TagRules)
+{
+    struct Case
+    {
+        QString in;
+        QString normal;
+        bool valid;
+    };
+    const QString max = QString(32, QChar(u'a'));
+    const Case cases[] = {
+        {QString(), QString(), true},
+        {QStringLiteral("   "), QString(), true},
+        {QStringLiteral("@"), QString(), true},
+        {QStringLiteral("ab"), QStringLiteral("ab"), false},
+        {QStringLiteral("a"), QStringLiteral("a"), false},
+        {QStringLiteral("abc"), QStringLiteral("abc"), true},
+        {max, max, true},
+        {max + QStringLiteral("a"), max + QStringLiteral("a"), false},
+        {QStringLiteral("  @ Bob_42 "), QStringLiteral("bob_42"), true},
+        {QStringLiteral("@@bob"), QStringLiteral("@bob"), false},
+        {QStringLiteral("bo-b"), QStringLiteral("bo-b"), false},
+        {QStringLiteral("боб"), QStringLiteral("боб"), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(normalizeTag(c.in), c.normal) << c.in.toStdString();
+        EXPECT_EQ(isValidTag(c.in), c.valid) << c.in.toStdString();
+    }
+}
