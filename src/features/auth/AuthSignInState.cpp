@@ -99,10 +99,10 @@ QString AuthSignInState::buttonLabel() const
     return QString();
 }
 
-#define TALVIK_SET_TEXT(member, text)                                                                                \
-    if (member == text)                                                                                              \
-        return;                                                                                                      \
-    member = text;                                                                                                   \
+#define TALVIK_SET_TEXT(member, text)                                                                                  \
+    if (member == text)                                                                                                \
+        return;                                                                                                        \
+    member = text;                                                                                                     \
     emit changed();
 
 void AuthSignInState::setName(const QString &text)
@@ -134,9 +134,13 @@ void AuthSignInState::setConfirm(const QString &text)
 
 void AuthSignInState::setResetCode(const QString &text)
 {
-    if (m_resetCode == text)
+    const QString digits = codeDigits(text, kCodeLength);
+    if (m_resetCode == digits) {
+        if (digits != text)
+            emit changed(); // the input shows the filtered text again
         return;
-    m_resetCode = text;
+    }
+    m_resetCode = digits;
     onResetCodeEdited();
 }
 
@@ -365,8 +369,8 @@ QCoro::Task<void> AuthSignInState::submitRegister()
     QPointer<AuthSignInState> self(this);
     QPointer<SignInBackend> backend = m_backend;
     const QByteArray avatar = m_avatarBytes;
-    co_await backend->registerAccount(m_name.trimmed(), normalizeEmail(m_email), m_password, avatar,
-        avatarExtFor(avatar), normalizeTag(m_tag));
+    co_await backend->registerAccount(
+        m_name.trimmed(), normalizeEmail(m_email), m_password, avatar, avatarExtFor(avatar), normalizeTag(m_tag));
     if (!self || !backend)
         co_return;
     if (backend->accountExists()) {

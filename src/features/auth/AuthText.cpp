@@ -13,8 +13,8 @@ QString normalizeEmail(const QString &text)
 {
     QString cleaned = text.trimmed().toLower();
     cleaned.replace(QChar(0xFF20), QChar(u'@'));
-    static const QRegularExpression junk(QStringLiteral("[\\s\\x{200b}\\x{200c}\\x{200d}\\x{feff},]+"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression junk(
+        QStringLiteral("[\\s\\x{200b}\\x{200c}\\x{200d}\\x{feff},]+"), QRegularExpression::UseUnicodePropertiesOption);
     cleaned.remove(junk);
 
     const qsizetype at = cleaned.lastIndexOf(QChar(u'@'));
@@ -71,6 +71,18 @@ bool isValidTag(const QString &text)
         return false;
     static const QRegularExpression allowed(QStringLiteral("^[a-z0-9_]+$"));
     return allowed.match(t).hasMatch();
+}
+
+QString codeDigits(const QString &text, int length)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (digits.size() >= length)
+            break;
+        if (c >= QChar(u'0') && c <= QChar(u'9'))
+            digits += c;
+    }
+    return digits;
 }
 
 } // namespace auth

@@ -17,4 +17,7 @@ QString normalizeTag(const QString &text);
 // Empty (the tag is optional) or 3 to 32 of a-z, 0-9 and "_".
 bool isValidTag(const QString &text);
 
+// What a code box row keeps of any text that enters it, typed or pasted: the digits, at most `length`.
+QString codeDigits(const QString &text, int length = 6);
+
 } // namespace auth

@@ -67,8 +67,8 @@ QCoro::Task<void> ControllerBackend::registerAccount(
     QString name, QString email, QString password, QByteArray avatarBytes, QString avatarExt, QString tag)
 {
     if (m_auth)
-        co_await m_auth->registerAccount(std::move(name), std::move(email), std::move(password),
-            std::move(avatarBytes), std::move(avatarExt), std::move(tag));
+        co_await m_auth->registerAccount(std::move(name), std::move(email), std::move(password), std::move(avatarBytes),
+            std::move(avatarExt), std::move(tag));
 }
 
 QCoro::Task<bool> ControllerBackend::requestPasswordReset(QString email)

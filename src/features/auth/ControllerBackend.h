@@ -18,7 +18,8 @@ class ControllerBackend : public SignInBackend
     Q_OBJECT
 public:
     // `toast` shows a text in the window's toast line.
-    ControllerBackend(state::AuthController *auth, std::function<void(const QString &)> toast, QObject *parent = nullptr);
+    ControllerBackend(
+        state::AuthController *auth, std::function<void(const QString &)> toast, QObject *parent = nullptr);
 
     bool busy() const override;
     QString error() const override;
@@ -29,8 +30,8 @@ public:
     void setError(const QString &text) override;
     void showToast(const QString &text) override;
     QCoro::Task<void> login(QString email, QString password) override;
-    QCoro::Task<void> registerAccount(QString name, QString email, QString password, QByteArray avatarBytes,
-        QString avatarExt, QString tag) override;
+    QCoro::Task<void> registerAccount(
+        QString name, QString email, QString password, QByteArray avatarBytes, QString avatarExt, QString tag) override;
     QCoro::Task<bool> requestPasswordReset(QString email) override;
     QCoro::Task<bool> resendPasswordResetCode() override;
     QCoro::Task<void> confirmPasswordReset(QString code, QString newPassword) override;

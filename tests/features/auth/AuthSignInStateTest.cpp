@@ -415,6 +415,15 @@ TEST_F(SignInCard, CodeStepAdvancesByItselfOncePerCompletion)
     EXPECT_EQ(card->step(), Step::ResetPassword);
 }
 
+TEST_F(SignInCard, PastedCodeIsFilteredAndAdvances)
+{
+    reach(Step::ResetCode);
+    card->setResetCode(QStringLiteral("Код: 123-456-789"));
+    EXPECT_EQ(card->resetCode(), QStringLiteral("123456"));
+    frame();
+    EXPECT_EQ(card->step(), Step::ResetPassword);
+}
+
 TEST_F(SignInCard, CodeEditedAwayBeforeTheFrameDoesNotAdvance)
 {
     reach(Step::ResetCode);

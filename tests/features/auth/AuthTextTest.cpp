@@ -85,3 +85,16 @@ TEST(AuthText, TagRules)
         EXPECT_EQ(isValidTag(c.in), c.valid) << c.in.toStdString();
     }
 }
+
+TEST(AuthText, CodeBoxesKeepOnlySixDigits)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QString()}, {QStringLiteral("12a3"), QStringLiteral("123")},
+        {QStringLiteral(" 12-34 56 "), QStringLiteral("123456")},
+        {QStringLiteral("12345678"), QStringLiteral("123456")},
+        {QStringLiteral("code: 987654."), QStringLiteral("987654")},
+        {QStringLiteral("١٢٣"), QString()}, // other scripts' digits are not code digits
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(codeDigits(in), out) << in.toStdString();
+}
