@@ -34,9 +34,17 @@ SignInSession *SignInSession::create(QQmlEngine *engine, QJSEngine *)
 
 void SignInSession::setController(state::AuthController *auth, std::function<void(const QString &)> toast)
 {
-    delete m_backend;
-    m_backend = new ControllerBackend(auth, std::move(toast), this);
+    auto *own = new ControllerBackend(auth, std::move(toast), this);
+    setBackend(own);
+    m_own = own;
+}
+
+void SignInSession::setBackend(SignInBackend *backend)
+{
+    m_backend = backend;
     open();
+    delete m_own;
+    m_own = nullptr;
 }
 
 void SignInSession::open()

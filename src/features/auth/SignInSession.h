@@ -34,6 +34,8 @@ public:
 
     // The window's session; `toast` shows a text in its toast line. Without one the card stays inert.
     void setController(state::AuthController *auth, std::function<void(const QString &)> toast);
+    // Any other backend (tests); the session does not own it.
+    void setBackend(SignInBackend *backend);
     // The clock of every new card (tests).
     void setClock(util::Clock *clock) { m_clock = clock; }
 
@@ -45,7 +47,8 @@ signals:
     void cardChanged();
 
 private:
-    ControllerBackend *m_backend = nullptr;
+    ControllerBackend *m_own = nullptr;
+    SignInBackend *m_backend = nullptr;
     AuthSignInState *m_card = nullptr;
     util::Clock *m_clock = nullptr;
 };
