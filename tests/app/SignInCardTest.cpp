@@ -8,6 +8,7 @@
 
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,12 @@ TEST_F(SignInCardView, EveryStepShowsWithoutWarnings)
     ASSERT_EQ(card()->step(), Step::ConfirmPassword);
     type("passwordField", QStringLiteral("password2"));
     EXPECT_EQ(card()->confirm(), QStringLiteral("password2"));
+    QQuickItem *terms = findItem(window.contentItem(), QStringLiteral("termsText"));
+    ASSERT_TRUE(terms);
+    EXPECT_TRUE(terms->isVisible());
+    QSignalSpy legal(card(), &AuthSignInState::legalRequested);
+    QMetaObject::invokeMethod(terms, "linkActivated", Q_ARG(QString, QStringLiteral("privacy")));
+    EXPECT_EQ(legal.size(), 1);
     card()->back();
     card()->back();
     card()->back();

@@ -4,6 +4,9 @@
 #include "l10n/L10n.h"
 #include "state/Detach.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace auth {
 
 namespace {
@@ -156,6 +159,37 @@ void AuthSignInState::clearAvatar()
         return;
     m_avatarBytes.clear();
     emit changed();
+}
+
+QString AuthSignInState::testCode() const
+{
+    return m_backend ? m_backend->testCode() : QString();
+}
+
+QString AuthSignInState::termsText() const
+{
+    const QList<TermsSpan> spans
+        = termsSpans(l10n::tr(QStringLiteral("Я принимаю политику конфиденциальности и условия использования")),
+            l10n::tr(QStringLiteral("политику конфиденциальности")), l10n::tr(QStringLiteral("условия использования")));
+    return termsStyledText(spans, QStringLiteral("#B9A6FF"));
+}
+
+void AuthSignInState::openLegalLink(const QString &link)
+{
+    if (link == QLatin1String("privacy"))
+        emit legalRequested(int(LegalDoc::Privacy));
+    else if (link == QLatin1String("terms"))
+        emit legalRequested(int(LegalDoc::Terms));
+}
+
+void AuthSignInState::copyTestCode()
+{
+    const QString code = testCode();
+    if (code.isEmpty() || !m_backend)
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(code);
+    m_backend->showToast(l10n::tr(QStringLiteral("Код скопирован")));
 }
 
 void AuthSignInState::setTermsAccepted(bool on)

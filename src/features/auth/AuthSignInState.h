@@ -41,6 +41,9 @@ class AuthSignInState : public QObject
     Q_PROPERTY(bool profileAttempted READ profileAttempted NOTIFY changed)
     Q_PROPERTY(bool passwordAttempted READ passwordAttempted NOTIFY changed)
     Q_PROPERTY(bool confirmAttempted READ confirmAttempted NOTIFY changed)
+    Q_PROPERTY(QString testCode READ testCode NOTIFY changed)
+    // The consent sentence with its two document links ("privacy", "terms").
+    Q_PROPERTY(QString termsText READ termsText NOTIFY changed)
 
 public:
     // The order is the index the views switch on.
@@ -95,6 +98,8 @@ public:
     bool profileAttempted() const { return m_profileAttempted; }
     bool passwordAttempted() const { return m_passwordAttempted; }
     bool confirmAttempted() const { return m_confirmAttempted; }
+    QString testCode() const;
+    QString termsText() const;
 
     // The main action of the step: button, Enter in its last input, the code step's automatic advance.
     Q_INVOKABLE void next();
@@ -107,6 +112,10 @@ public:
     Q_INVOKABLE void startPasswordReset();
     Q_INVOKABLE void resendPasswordReset();
     Q_INVOKABLE void clearAvatar();
+    // A link of the consent sentence was tapped.
+    Q_INVOKABLE void openLegalLink(const QString &link);
+    // Puts the test code on the clipboard with the toast "Код скопирован".
+    Q_INVOKABLE void copyTestCode();
 
     // The awaited forms, for tests.
     QCoro::Task<void> submitRegister();
@@ -121,6 +130,8 @@ signals:
     // After the frame: the view focuses the named input ("name", "tag", "email", "password", "confirm",
     // "resetCode").
     void focusRequested(const QString &input);
+    // The legal document to open (a LegalDoc).
+    void legalRequested(int doc);
 
 private:
     void setStep(Step step);

@@ -85,4 +85,40 @@ QString codeDigits(const QString &text, int length)
     return digits;
 }
 
+QList<TermsSpan> termsSpans(const QString &sentence, const QString &privacyText, const QString &termsText)
+{
+    QList<TermsSpan> spans;
+    QString rest = sentence;
+    const std::pair<QString, LegalDoc> links[] = {{privacyText, LegalDoc::Privacy}, {termsText, LegalDoc::Terms}};
+    for (const auto &[link, doc] : links) {
+        const qsizetype at = link.isEmpty() ? -1 : rest.indexOf(link);
+        if (at < 0)
+            continue;
+        if (at > 0)
+            spans.append({rest.left(at), -1});
+        spans.append({link, int(doc)});
+        rest = rest.mid(at + link.size());
+    }
+    if (!rest.isEmpty() && !spans.isEmpty())
+        spans.append({rest, -1});
+    if (spans.isEmpty())
+        spans.append({sentence, -1});
+    return spans;
+}
+
+QString termsStyledText(const QList<TermsSpan> &spans, const QString &linkColor)
+{
+    QString out;
+    for (const TermsSpan &span : spans) {
+        if (span.doc < 0) {
+            out += span.text.toHtmlEscaped();
+            continue;
+        }
+        out += QStringLiteral("<a href=\"%1\" style=\"color:%2;text-decoration:none\">%3</a>")
+                   .arg(span.doc == int(LegalDoc::Privacy) ? QStringLiteral("privacy") : QStringLiteral("terms"),
+                       linkColor.toHtmlEscaped(), span.text.toHtmlEscaped());
+    }
+    return out;
+}
+
 } // namespace auth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRegularExpression>
 #include <QString>
 
@@ -19,5 +20,22 @@ bool isValidTag(const QString &text);
 
 // What a code box row keeps of any text that enters it, typed or pasted: the digits, at most `length`.
 QString codeDigits(const QString &text, int length = 6);
+
+// The two legal documents, in this order.
+enum class LegalDoc { Privacy = 0, Terms = 1 };
+
+// A piece of the consent sentence: plain, or the link to one document.
+struct TermsSpan
+{
+    QString text;
+    int doc = -1; // -1 plain, else a LegalDoc
+    bool operator==(const TermsSpan &) const = default;
+};
+
+// Cuts the sentence at the privacy link text, then at the terms link text after it; a link text missing, or
+// standing before the previous link, stays plain.
+QList<TermsSpan> termsSpans(const QString &sentence, const QString &privacyText, const QString &termsText);
+// The spans as styled text for a view: plain parts escaped, links as "privacy" and "terms".
+QString termsStyledText(const QList<TermsSpan> &spans, const QString &linkColor);
 
 } // namespace auth

@@ -39,6 +39,11 @@ bool ControllerBackend::resetCodeSpent() const
     return m_auth && m_auth->resetCodeSpent();
 }
 
+QString ControllerBackend::testCode() const
+{
+    return m_auth ? m_auth->debugCode() : QString();
+}
+
 void ControllerBackend::clearError()
 {
     if (m_auth)

@@ -26,6 +26,7 @@ public:
     bool accountExists() const override;
     bool tagProblem() const override;
     bool resetCodeSpent() const override;
+    QString testCode() const override;
     void clearError() override;
     void setError(const QString &text) override;
     void showToast(const QString &text) override;

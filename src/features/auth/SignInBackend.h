@@ -21,6 +21,8 @@ public:
     virtual bool accountExists() const = 0;
     virtual bool tagProblem() const = 0;
     virtual bool resetCodeSpent() const = 0;
+    // The code the service sent along with a challenge; only development builds keep one.
+    virtual QString testCode() const { return QString(); }
 
     virtual void clearError() = 0;
     // The card's own failure text, shown where the controller's would be.

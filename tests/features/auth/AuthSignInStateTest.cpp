@@ -1,4 +1,5 @@
 #include "features/auth/AuthSignInState.h"
+#include "features/auth/AuthText.h"
 #include "util/Clock.h"
 
 #include <QSignalSpy>
@@ -32,6 +33,8 @@ public:
     bool accountExists() const override { return exists; }
     bool tagProblem() const override { return tagBad; }
     bool resetCodeSpent() const override { return spent; }
+    QString code;
+    QString testCode() const override { return code; }
     void clearError() override { err.clear(); }
     void setError(const QString &text) override { err = text; }
     void showToast(const QString &text) override { toasts << text; }
@@ -468,6 +471,29 @@ TEST_F(SignInCard, ProfileNeedsANameAndAValidTag)
     card->next();
     EXPECT_EQ(card->step(), Step::Password);
     EXPECT_FALSE(card->profileAttempted());
+}
+
+TEST_F(SignInCard, ConsentLinksAskForTheirDocument)
+{
+    QSignalSpy legal(card.get(), &AuthSignInState::legalRequested);
+    EXPECT_TRUE(card->termsText().contains(QStringLiteral("href=\"privacy\"")));
+    EXPECT_TRUE(card->termsText().contains(QStringLiteral("href=\"terms\"")));
+    card->openLegalLink(QStringLiteral("terms"));
+    card->openLegalLink(QStringLiteral("javascript:alert(1)"));
+    card->openLegalLink(QStringLiteral("privacy"));
+    ASSERT_EQ(legal.size(), 2);
+    EXPECT_EQ(legal.at(0).at(0).toInt(), int(auth::LegalDoc::Terms));
+    EXPECT_EQ(legal.at(1).at(0).toInt(), int(auth::LegalDoc::Privacy));
+}
+
+TEST_F(SignInCard, TestCodeIsCopiedOnlyWhenThereIsOne)
+{
+    card->copyTestCode();
+    EXPECT_TRUE(backend.toasts.isEmpty());
+    backend.code = QStringLiteral("424242");
+    EXPECT_EQ(card->testCode(), QStringLiteral("424242"));
+    card->copyTestCode();
+    EXPECT_EQ(backend.toasts, QStringList{QStringLiteral("Код скопирован")});
 }
 
 } // namespace

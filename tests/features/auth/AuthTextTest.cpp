@@ -98,3 +98,35 @@ TEST(AuthText, CodeBoxesKeepOnlySixDigits)
     for (const auto &[in, out] : cases)
         EXPECT_EQ(codeDigits(in), out) << in.toStdString();
 }
+
+TEST(AuthText, TermsSentenceSpans)
+{
+    const QString p = QStringLiteral("policy");
+    const QString t = QStringLiteral("terms");
+    struct Case
+    {
+        QString sentence;
+        QList<TermsSpan> spans;
+    };
+    const Case cases[] = {
+        {QStringLiteral("I accept the policy and the terms."),
+            {{QStringLiteral("I accept the "), -1}, {p, 0}, {QStringLiteral(" and the "), -1}, {t, 1},
+                {QStringLiteral("."), -1}}},
+        {QStringLiteral("policy&terms"), {{p, 0}, {QStringLiteral("&"), -1}, {t, 1}}},
+        // The terms before the policy in a translation: only the policy is linked.
+        {QStringLiteral("terms, then policy"), {{QStringLiteral("terms, then "), -1}, {p, 0}}},
+        {QStringLiteral("only terms here"), {{QStringLiteral("only "), -1}, {t, 1}, {QStringLiteral(" here"), -1}}},
+        {QStringLiteral("no links"), {{QStringLiteral("no links"), -1}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(termsSpans(c.sentence, p, t), c.spans) << c.sentence.toStdString();
+}
+
+TEST(AuthText, TermsStyledTextEscapesThePlainParts)
+{
+    const QString styled = termsStyledText(
+        {{QStringLiteral("<b>a</b> & "), -1}, {QStringLiteral("terms"), 1}}, QStringLiteral("#B9A6FF"));
+    EXPECT_EQ(styled,
+        QStringLiteral(
+            "&lt;b&gt;a&lt;/b&gt; &amp; <a href=\"terms\" style=\"color:#B9A6FF;text-decoration:none\">terms</a>"));
+}

@@ -47,7 +47,7 @@ Column {
         visible: root.step === AuthSignInState.ConfirmPassword
         spacing: 10
         Rectangle {
-            objectName: "termsBox"
+            objectName: "termsCheckbox"
             width: 20
             height: 20
             radius: 6
@@ -57,9 +57,14 @@ Column {
             MouseArea { anchors.fill: parent; onClicked: root.card.termsAccepted = !root.card.termsAccepted }
         }
         Text {
-            text: ViewEnv.tr("Я принимаю условия использования", ViewEnv.localeRev)
+            objectName: "termsText"
+            width: root.width - 30
+            text: ViewEnv.localeRev >= 0 ? root.card.termsText : ""
+            textFormat: Text.StyledText
+            wrapMode: Text.WordWrap
             color: "#CCF4F1FF"
             font: Style.ts(13, 400)
+            onLinkActivated: (link) => root.card.openLegalLink(link)
         }
     }
     Text {

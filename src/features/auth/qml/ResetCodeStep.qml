@@ -23,6 +23,16 @@ Column {
         onEdited: (text) => { root.card.resetCode = text; root.card.edited() }
         onSubmitted: root.card.next()
     }
+    Text {
+        objectName: "testCodeHint"
+        width: root.width
+        visible: root.card.testCode !== ""
+        text: ViewEnv.tr("Тестовый код:", ViewEnv.localeRev) + " " + root.card.testCode
+        color: "#34C759"
+        font: Style.ts(13, 600)
+        horizontalAlignment: Text.AlignHCenter
+        MouseArea { anchors.fill: parent; onClicked: root.card.copyTestCode() }
+    }
     StepError { width: root.width; message: root.card.error }
     SubmitButton {
         width: root.width
