@@ -37,6 +37,14 @@ public:
     QCoro::Task<bool> resendPasswordResetCode() override { co_return true; }
     QCoro::Task<void> confirmPasswordReset(QString, QString) override { co_return; }
     void cancelPasswordReset() override { }
+    QCoro::Task<void> startQrLogin() override
+    {
+        ++qrStarts;
+        co_return;
+    }
+    void cancelQrLogin() override { ++qrStops; }
+    int qrStarts = 0;
+    int qrStops = 0;
 
 private:
     QString m_error;
@@ -96,8 +104,11 @@ TEST_F(SignInCardView, EveryStepShowsWithoutWarnings)
     EXPECT_TRUE(card()->emailValid());
     card()->showQr();
     settle();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return backend.qrStarts == 1; }, 2000));
+    EXPECT_EQ(backend.qrStops, 0);
     card()->continueWithEmail();
     settle();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return backend.qrStops == 1; }, 2000));
     card()->startRegisterFromEmail();
     settle();
     ASSERT_EQ(card()->step(), Step::Profile);

@@ -174,6 +174,33 @@ QString AuthSignInState::termsText() const
     return termsStyledText(spans, QStringLiteral("#B9A6FF"));
 }
 
+QString AuthSignInState::qrToken() const
+{
+    return m_backend ? m_backend->qrToken() : QString();
+}
+
+AuthSignInState::QrCard AuthSignInState::qrCard() const
+{
+    const QString status = m_backend ? m_backend->qrStatus() : QString();
+    if (status == QLatin1String("EXPIRED"))
+        return QrCard::Expired;
+    if (qrToken().isEmpty())
+        return QrCard::Preparing;
+    return status == QLatin1String("SCANNED") ? QrCard::Scanned : QrCard::Code;
+}
+
+void AuthSignInState::startQr()
+{
+    if (m_backend)
+        state::detach(m_backend->startQrLogin(), QStringLiteral("SignIn"));
+}
+
+void AuthSignInState::stopQr()
+{
+    if (m_backend)
+        m_backend->cancelQrLogin();
+}
+
 void AuthSignInState::openLegalLink(const QString &link)
 {
     if (link == QLatin1String("privacy"))

@@ -42,6 +42,8 @@ class AuthSignInState : public QObject
     Q_PROPERTY(bool passwordAttempted READ passwordAttempted NOTIFY changed)
     Q_PROPERTY(bool confirmAttempted READ confirmAttempted NOTIFY changed)
     Q_PROPERTY(QString testCode READ testCode NOTIFY changed)
+    Q_PROPERTY(QString qrToken READ qrToken NOTIFY changed)
+    Q_PROPERTY(QrCard qrCard READ qrCard NOTIFY changed)
     // The consent sentence with its two document links ("privacy", "terms").
     Q_PROPERTY(QString termsText READ termsText NOTIFY changed)
 
@@ -59,6 +61,9 @@ public:
         ResetConfirm = 8,
     };
     Q_ENUM(Step)
+    // What the QR card shows.
+    enum class QrCard { Preparing, Code, Scanned, Expired };
+    Q_ENUM(QrCard)
 
     static constexpr qint64 kLoadingMs = 1200;
     static constexpr int kPasswordMin = 8;
@@ -99,6 +104,8 @@ public:
     bool passwordAttempted() const { return m_passwordAttempted; }
     bool confirmAttempted() const { return m_confirmAttempted; }
     QString testCode() const;
+    QString qrToken() const;
+    QrCard qrCard() const;
     QString termsText() const;
 
     // The main action of the step: button, Enter in its last input, the code step's automatic advance.
@@ -116,6 +123,10 @@ public:
     Q_INVOKABLE void openLegalLink(const QString &link);
     // Puts the test code on the clipboard with the toast "Код скопирован".
     Q_INVOKABLE void copyTestCode();
+    // The QR step came on screen (or its retry was tapped): a fresh QR sign-in.
+    Q_INVOKABLE void startQr();
+    // The QR step left the screen: the polling stops.
+    Q_INVOKABLE void stopQr();
 
     // The awaited forms, for tests.
     QCoro::Task<void> submitRegister();

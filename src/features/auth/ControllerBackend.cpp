@@ -104,4 +104,26 @@ void ControllerBackend::cancelPasswordReset()
         m_auth->cancelPasswordReset();
 }
 
+QString ControllerBackend::qrToken() const
+{
+    return m_auth ? m_auth->qrToken() : QString();
+}
+
+QString ControllerBackend::qrStatus() const
+{
+    return m_auth ? m_auth->qrStatus() : QString();
+}
+
+QCoro::Task<void> ControllerBackend::startQrLogin()
+{
+    if (m_auth)
+        co_await m_auth->startQrLogin();
+}
+
+void ControllerBackend::cancelQrLogin()
+{
+    if (m_auth)
+        m_auth->cancelQrLogin();
+}
+
 } // namespace auth

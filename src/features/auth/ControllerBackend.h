@@ -37,6 +37,10 @@ public:
     QCoro::Task<bool> resendPasswordResetCode() override;
     QCoro::Task<void> confirmPasswordReset(QString code, QString newPassword) override;
     void cancelPasswordReset() override;
+    QString qrToken() const override;
+    QString qrStatus() const override;
+    QCoro::Task<void> startQrLogin() override;
+    void cancelQrLogin() override;
 
 private:
     QPointer<state::AuthController> m_auth;

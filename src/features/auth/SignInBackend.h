@@ -37,6 +37,11 @@ public:
     virtual QCoro::Task<bool> resendPasswordResetCode() = 0;
     virtual QCoro::Task<void> confirmPasswordReset(QString code, QString newPassword) = 0;
     virtual void cancelPasswordReset() = 0;
+    // QR sign-in: the token to show (empty until the first answer) and the service's status text.
+    virtual QString qrToken() const { return QString(); }
+    virtual QString qrStatus() const { return QString(); }
+    virtual QCoro::Task<void> startQrLogin() { co_return; }
+    virtual void cancelQrLogin() { }
 
 signals:
     void changed();

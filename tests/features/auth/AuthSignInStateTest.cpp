@@ -35,6 +35,18 @@ public:
     bool resetCodeSpent() const override { return spent; }
     QString code;
     QString testCode() const override { return code; }
+    QString token;
+    QString status;
+    int qrStarts = 0;
+    int qrStops = 0;
+    QString qrToken() const override { return token; }
+    QString qrStatus() const override { return status; }
+    QCoro::Task<void> startQrLogin() override
+    {
+        ++qrStarts;
+        co_return;
+    }
+    void cancelQrLogin() override { ++qrStops; }
     void clearError() override { err.clear(); }
     void setError(const QString &text) override { err = text; }
     void showToast(const QString &text) override { toasts << text; }
@@ -494,6 +506,30 @@ TEST_F(SignInCard, TestCodeIsCopiedOnlyWhenThereIsOne)
     EXPECT_EQ(card->testCode(), QStringLiteral("424242"));
     card->copyTestCode();
     EXPECT_EQ(backend.toasts, QStringList{QStringLiteral("Код скопирован")});
+}
+
+TEST_F(SignInCard, QrCardStates)
+{
+    using Card = AuthSignInState::QrCard;
+    struct Case
+    {
+        QString token;
+        QString status;
+        Card card;
+    };
+    const Case cases[] = {
+        {QString(), QString(), Card::Preparing},
+        {QString(), QStringLiteral("PENDING"), Card::Preparing},
+        {QStringLiteral("t1"), QStringLiteral("PENDING"), Card::Code},
+        {QStringLiteral("t1"), QStringLiteral("SCANNED"), Card::Scanned},
+        {QStringLiteral("t1"), QStringLiteral("EXPIRED"), Card::Expired},
+        {QString(), QStringLiteral("EXPIRED"), Card::Expired},
+    };
+    for (const Case &c : cases) {
+        backend.token = c.token;
+        backend.status = c.status;
+        EXPECT_EQ(card->qrCard(), c.card) << c.token.toStdString() << " " << c.status.toStdString();
+    }
 }
 
 } // namespace

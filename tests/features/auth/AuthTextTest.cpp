@@ -1,4 +1,5 @@
 #include "features/auth/AuthText.h"
+#include "features/auth/QrCodeItem.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +130,20 @@ TEST(AuthText, TermsStyledTextEscapesThePlainParts)
     EXPECT_EQ(styled,
         QStringLiteral(
             "&lt;b&gt;a&lt;/b&gt; &amp; <a href=\"terms\" style=\"color:#B9A6FF;text-decoration:none\">terms</a>"));
+}
+
+TEST(QrCode, ModulesOfAText)
+{
+    const QImage image = auth::QrCodeItem::modules(QStringLiteral("qr-token-123"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), image.height());
+    EXPECT_GE(image.width(), 21);
+    // The three finder patterns: dark corners top left, top right and bottom left; the other corner's module
+    // is not part of one.
+    const int last = image.width() - 1;
+    EXPECT_EQ(image.pixelIndex(0, 0), 1);
+    EXPECT_EQ(image.pixelIndex(last, 0), 1);
+    EXPECT_EQ(image.pixelIndex(0, last), 1);
+    EXPECT_EQ(image.pixelIndex(7, 7), 0); // the white separator
+    EXPECT_TRUE(auth::QrCodeItem::modules(QString()).isNull());
 }

@@ -2,11 +2,15 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Auth
 
-// QR sign-in: the code itself comes with the QR card; until then the step explains and leads back to e-mail.
+// QR sign-in: a fresh QR sign-in while the step is on screen, its polling stopped when the step goes.
 Column {
     id: root
     property AuthSignInState card: SignInSession.card
+    readonly property int qrCard: card.qrCard
     spacing: 14
+
+    Component.onCompleted: Qt.callLater(root.card.startQr)
+    Component.onDestruction: root.card.stopQr()
 
     StepHeader {
         width: root.width
@@ -14,19 +18,52 @@ Column {
         subtitle: ViewEnv.tr("Отсканируйте код в приложении Zelmor Chat на телефоне, чтобы войти без пароля", ViewEnv.localeRev)
     }
     Rectangle {
+        objectName: "qrCard"
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 200
-        height: 200
-        radius: 20
-        color: "#0FFFFFFF"
-        border.width: 1
-        border.color: "#1FFFFFFF"
+        width: 216
+        height: 216
+        radius: 18
+        color: "white"
+        QrCodeItem {
+            anchors.centerIn: parent
+            width: 192
+            height: 192
+            visible: root.qrCard === AuthSignInState.Code || root.qrCard === AuthSignInState.Scanned
+            text: visible ? root.card.qrToken : ""
+        }
         Text {
             anchors.centerIn: parent
+            visible: root.qrCard === AuthSignInState.Preparing
             text: ViewEnv.tr("Подготовка кода…", ViewEnv.localeRev)
-            color: "#99F4F1FF"
-            font: Style.ts(13, 400)
+            color: "#777777"
+            font: Style.ts(12.5, 400)
         }
+        Column {
+            anchors.centerIn: parent
+            visible: root.qrCard === AuthSignInState.Expired
+            spacing: 10
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: ViewEnv.tr("QR-код истёк", ViewEnv.localeRev)
+                color: "#111111"
+                font: Style.ts(13, 600)
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: ViewEnv.tr("Обновить", ViewEnv.localeRev)
+                color: "#5B3BE8"
+                font: Style.ts(13, 700)
+                MouseArea { anchors.fill: parent; onClicked: root.card.startQr() }
+            }
+        }
+    }
+    Text {
+        width: root.width
+        visible: root.qrCard === AuthSignInState.Scanned
+        text: ViewEnv.tr("Отсканировано — подтвердите вход на телефоне", ViewEnv.localeRev)
+        color: "#B9A6FF"
+        font: Style.ts(12.5, 600)
+        horizontalAlignment: Text.AlignHCenter
     }
     StepLink {
         anchors.horizontalCenter: parent.horizontalCenter
