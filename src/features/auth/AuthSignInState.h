@@ -135,6 +135,9 @@ public:
     QCoro::Task<void> submitPasswordReset();
 
     static bool passwordLengthOk(const QString &text);
+    // Windows this wide get the desktop frame, narrower ones the mobile frame.
+    static constexpr int kDesktopFrameMin = 960;
+    Q_INVOKABLE static bool desktopFrame(double windowWidth) { return windowWidth >= kDesktopFrameMin; }
 
 signals:
     void changed();

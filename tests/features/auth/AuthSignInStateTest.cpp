@@ -532,4 +532,11 @@ TEST_F(SignInCard, QrCardStates)
     }
 }
 
+TEST(SignInFrame, DesktopFromNineHundredSixtyPixels)
+{
+    EXPECT_FALSE(AuthSignInState::desktopFrame(959));
+    EXPECT_FALSE(AuthSignInState::desktopFrame(959.5));
+    EXPECT_TRUE(AuthSignInState::desktopFrame(960));
+}
+
 } // namespace

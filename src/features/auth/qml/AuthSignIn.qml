@@ -8,17 +8,18 @@ Item {
     objectName: "authSignIn"
     readonly property AuthSignInState card: SignInSession.card
     readonly property int step: card.step
+    readonly property bool desktop: card.desktopFrame(width)
 
     Component.onCompleted: SignInSession.open()
 
     GlassPanel {
         id: panel
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 440)
+        width: root.desktop ? 440 : Math.min(parent.width - 32, 420)
         height: Math.min(parent.height - 24, steps.implicitHeight + 64)
         fill: "#14FFFFFF"
         borderColor: "#1FFFFFFF"
-        radius: 24
+        radius: root.desktop ? 24 : 20
 
         AuthSpinner {
             anchors.centerIn: parent

@@ -26,12 +26,21 @@ Column {
         id: field
         objectName: "passwordField"
         width: root.width
-        obscure: true
+        obscure: !reveal.shown
         hint: root.confirm ? ViewEnv.tr("Повторите пароль", ViewEnv.localeRev) : "Qk7#Lumen5?"
         text: root.value
         borderColor: root.attempted && !root.card.canProceed ? "#FF6B81" : "#1FFFFFFF"
         onEdited: (text) => { if (root.confirm) root.card.confirm = text; else root.card.password = text; root.card.edited() }
         onSubmitted: root.card.next()
+        Text {
+            id: reveal
+            objectName: "passwordReveal"
+            property bool shown: false
+            text: shown ? "◉" : "◎"
+            color: "#80F4F1FF"
+            font: Style.ts(16, 400)
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: reveal.shown = !reveal.shown }
+        }
     }
     Text {
         width: root.width
