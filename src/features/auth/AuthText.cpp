@@ -114,7 +114,7 @@ QString termsStyledText(const QList<TermsSpan> &spans, const QString &linkColor)
             out += span.text.toHtmlEscaped();
             continue;
         }
-        out += QStringLiteral("<a href=\"%1\" style=\"color:%2;text-decoration:none\">%3</a>")
+        out += QStringLiteral("<a href=\"%1\"><font color=\"%2\">%3</font></a>")
                    .arg(span.doc == int(LegalDoc::Privacy) ? QStringLiteral("privacy") : QStringLiteral("terms"),
                        linkColor.toHtmlEscaped(), span.text.toHtmlEscaped());
     }

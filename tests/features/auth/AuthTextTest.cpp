@@ -128,8 +128,7 @@ TEST(AuthText, TermsStyledTextEscapesThePlainParts)
     const QString styled = termsStyledText(
         {{QStringLiteral("<b>a</b> & "), -1}, {QStringLiteral("terms"), 1}}, QStringLiteral("#B9A6FF"));
     EXPECT_EQ(styled,
-        QStringLiteral(
-            "&lt;b&gt;a&lt;/b&gt; &amp; <a href=\"terms\" style=\"color:#B9A6FF;text-decoration:none\">terms</a>"));
+        QStringLiteral("&lt;b&gt;a&lt;/b&gt; &amp; <a href=\"terms\"><font color=\"#B9A6FF\">terms</font></a>"));
 }
 
 TEST(QrCode, ModulesOfAText)
