@@ -5,11 +5,15 @@
 #include "app/windows/TestWindowEntry.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/auth/SignInSession.h"
 #include "services/storage/DataFolderLock.h"
+#include "state/AppState.h"
 #include "state/AuthController.h"
 #include "state/ConnectedState.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
@@ -19,6 +23,7 @@
 Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -80,10 +85,18 @@ int main(int argc, char *argv[])
         connected = std::make_unique<state::ConnectedState>(state::ConnectedState::Options{});
         return connected->takeApp();
     });
-    startup.setWiring([&connected](state::AppState &, app::SessionGate &gate) {
+    startup.setWiring([&connected](state::AppState &appState, app::SessionGate &gate) {
         if (!connected)
             return;
         state::AuthController *auth = &connected->auth();
+        // The gate belongs to the window's engine, and so does the sign-in card.
+        if (auto *engine = qobject_cast<QQmlEngine *>(gate.parent())) {
+            QPointer<state::AppState> toastLine(&appState);
+            auth::SignInSession::of(engine)->setController(auth, [toastLine](const QString &text) {
+                if (toastLine)
+                    toastLine->showToast(text);
+            });
+        }
         QObject::connect(
             auth, &state::AuthController::changed, &gate, [auth, &gate] { gate.setStatusIndex(int(auth->status())); });
         gate.setStatusIndex(int(auth->status()));

@@ -642,6 +642,14 @@ QCoro::Task<void> AuthController::logout()
     notify();
 }
 
+void AuthController::setError(const QString &text)
+{
+    if (m_error == text)
+        return;
+    m_error = text;
+    notify();
+}
+
 void AuthController::clearError()
 {
     if (!m_error)

@@ -148,6 +148,8 @@ public:
     QCoro::Task<void> lockPermanentlyBanned();
     QCoro::Task<void> logout();
     Q_INVOKABLE void clearError();
+    // A failure text of a view's own (the sign-in card's password mismatch), shown like the controller's.
+    void setError(const QString &text);
 
     // Password reset and QR login.
     QCoro::Task<bool> requestPasswordReset(QString email);

@@ -6,13 +6,16 @@
 #include "app/StartupGuard.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/auth/SignInSession.h"
 #include "state/AppState.h"
+#include "util/Clock.h"
 #include "widgets/ViewEnv.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -21,6 +24,7 @@
 Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -35,7 +39,64 @@ struct Screen
     bool drawer = false;
     bool error = false;
     bool toast = false;
+    // Sign-in card screens: the step to drive the card to (-1: leave it alone).
+    int signInStep = -1;
 };
+
+using Step = auth::AuthSignInState::Step;
+
+// Accepts every call of the sign-in card at once, so the gallery can walk it to any step.
+class GalleryBackend : public auth::SignInBackend
+{
+public:
+    bool busy() const override { return false; }
+    QString error() const override { return {}; }
+    bool accountExists() const override { return false; }
+    bool tagProblem() const override { return false; }
+    bool resetCodeSpent() const override { return false; }
+    void clearError() override { }
+    void setError(const QString &) override { }
+    void showToast(const QString &) override { }
+    QCoro::Task<void> login(QString, QString) override { co_return; }
+    QCoro::Task<void> registerAccount(QString, QString, QString, QByteArray, QString, QString) override { co_return; }
+    QCoro::Task<bool> requestPasswordReset(QString) override { co_return true; }
+    QCoro::Task<bool> resendPasswordResetCode() override { co_return true; }
+    QCoro::Task<void> confirmPasswordReset(QString, QString) override { co_return; }
+    void cancelPasswordReset() override { }
+    QString qrToken() const override { return QStringLiteral("zelmor-qr-gallery-token"); }
+    QString qrStatus() const override { return QStringLiteral("PENDING"); }
+};
+
+void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step target)
+{
+    clock.advance(auth::AuthSignInState::kLoadingMs);
+    card->setEmail(QStringLiteral("alisa@mail.ru"));
+    if (target == Step::Qr)
+        card->showQr();
+    if (target == Step::Profile || target == Step::ConfirmPassword) {
+        card->startRegisterFromEmail();
+        card->setName(QStringLiteral("Алиса"));
+        if (target == Step::ConfirmPassword) {
+            card->next();
+            card->setPassword(QStringLiteral("password1"));
+            card->next();
+        }
+    }
+    if (target == Step::Password || target == Step::ResetCode || target == Step::ResetConfirm) {
+        card->next();
+        if (target != Step::Password) {
+            card->startPasswordReset();
+            card->setResetCode(QStringLiteral("123"));
+        }
+        if (target == Step::ResetConfirm) {
+            card->setResetCode(QStringLiteral("123456"));
+            clock.advance(0);
+            card->setPassword(QStringLiteral("password1"));
+            card->next();
+        }
+    }
+    clock.advance(0);
+}
 
 // A signed-in account for the screens that show the user.
 class GalleryAccount : public state::AccountInfo
@@ -65,7 +126,16 @@ void settle(int ms)
 bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
 {
     app::AppStartup startup(&galleryState);
-    startup.setWiring([&screen](state::AppState &, app::SessionGate &gate) { gate.setStatus(screen.status); });
+    util::ManualClock clock;
+    GalleryBackend backend;
+    startup.setWiring([&screen, &clock, &backend](state::AppState &, app::SessionGate &gate) {
+        if (screen.signInStep >= 0) {
+            auto *session = auth::SignInSession::of(qobject_cast<QQmlEngine *>(gate.parent()));
+            session->setClock(&clock);
+            session->setBackend(&backend);
+        }
+        gate.setStatus(screen.status);
+    });
     app::WindowFacility facility;
     facility.setMainEntry([&startup](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
     app::WindowHost *host = facility.startMain();
@@ -85,7 +155,10 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->nav()->openDrawer();
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
-    settle(900);
+    settle(300);
+    if (screen.signInStep >= 0)
+        driveCard(auth::SignInSession::of(host->engine())->card(), clock, Step(screen.signInStep));
+    settle(600);
     const QImage image = view->grabWindow();
     const QString file
         = QStringLiteral("%1/%2-%3-%4x%5.png")
@@ -108,7 +181,14 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder);
     const Screen screens[] = {
         {"splash", Status::Unknown},
-        {"gate", Status::SignedOut},
+        {"signin-loading", Status::SignedOut, false, false, false, int(Step::Loading)},
+        {"signin-email", Status::SignedOut, false, false, false, int(Step::Email)},
+        {"signin-qr", Status::SignedOut, false, false, false, int(Step::Qr)},
+        {"signin-profile", Status::SignedOut, false, false, false, int(Step::Profile)},
+        {"signin-password", Status::SignedOut, false, false, false, int(Step::Password)},
+        {"signin-confirm", Status::SignedOut, false, false, false, int(Step::ConfirmPassword)},
+        {"signin-reset-code", Status::SignedOut, false, false, false, int(Step::ResetCode)},
+        {"signin-reset-confirm", Status::SignedOut, false, false, false, int(Step::ResetConfirm)},
         {"ban", Status::PermanentlyBanned},
         {"startup-error", Status::Unknown, false, true},
         {"shell", Status::SignedIn},

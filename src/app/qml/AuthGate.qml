@@ -1,6 +1,7 @@
 import QtQuick
 import Zelmor
 import Zelmor.Widgets
+import Zelmor.Features.Auth
 
 // The signed-out side: the sign-in card, a challenge or the ban screen, framed by the backdrop and, on wide
 // windows, the bare title bar; narrow windows get the system-gesture guard instead.
@@ -26,7 +27,12 @@ AuthBackground {
         }
         Loader {
             anchors.fill: parent
-            active: SessionGate.gateScreen !== SessionGate.Banned
+            active: SessionGate.gateScreen === SessionGate.SignIn
+            sourceComponent: AuthSignIn {}
+        }
+        Loader {
+            anchors.fill: parent
+            active: SessionGate.gateScreen === SessionGate.Totp || SessionGate.gateScreen === SessionGate.Email
             sourceComponent: GatePlaceholder {}
         }
     }

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "features/auth/SignInBackend.h"
+#include "util/Clock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQmlIntegration>
+
+#include <optional>
+
+namespace auth {
+
+// The sign-in and registration card: which step shows, what was typed, and where each button leads. It never
+// talks to the service itself; every call goes to the backend, and a signed-in or challenged session makes
+// the gate replace the card, so success needs no handling here.
+class AuthSignInState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the sign-in card's host")
+    Q_PROPERTY(Step step READ step NOTIFY changed)
+    // null: not decided yet; true: existing account; false: new account.
+    Q_PROPERTY(QVariant loginMode READ loginModeValue NOTIFY changed)
+    Q_PROPERTY(bool emailValid READ emailValid NOTIFY changed)
+    Q_PROPERTY(bool canProceed READ canProceed NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QString tag READ tag WRITE setTag NOTIFY changed)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    Q_PROPERTY(QString confirm READ confirm WRITE setConfirm NOTIFY changed)
+    Q_PROPERTY(QString resetCode READ resetCode WRITE setResetCode NOTIFY changed)
+    Q_PROPERTY(bool hasAvatar READ hasAvatar NOTIFY changed)
+    Q_PROPERTY(bool termsAccepted READ termsAccepted WRITE setTermsAccepted NOTIFY changed)
+    Q_PROPERTY(bool profileAttempted READ profileAttempted NOTIFY changed)
+    Q_PROPERTY(bool passwordAttempted READ passwordAttempted NOTIFY changed)
+    Q_PROPERTY(bool confirmAttempted READ confirmAttempted NOTIFY changed)
+    Q_PROPERTY(QString testCode READ testCode NOTIFY changed)
+    Q_PROPERTY(QString qrToken READ qrToken NOTIFY changed)
+    Q_PROPERTY(QrCard qrCard READ qrCard NOTIFY changed)
+    // The consent sentence with its two document links ("privacy", "terms").
+    Q_PROPERTY(QString termsText READ termsText NOTIFY changed)
+
+public:
+    // The order is the index the views switch on.
+    enum class Step {
+        Loading = 0,
+        Qr = 1,
+        Email = 2,
+        Profile = 3,
+        Password = 4,
+        ConfirmPassword = 5,
+        ResetCode = 6,
+        ResetPassword = 7,
+        ResetConfirm = 8,
+    };
+    Q_ENUM(Step)
+    // What the QR card shows.
+    enum class QrCard { Preparing, Code, Scanned, Expired };
+    Q_ENUM(QrCard)
+
+    static constexpr qint64 kLoadingMs = 1200;
+    static constexpr int kPasswordMin = 8;
+    static constexpr int kPasswordMax = 72;
+    static constexpr int kCodeLength = 6;
+
+    // The loading step ends on `clock` after kLoadingMs.
+    AuthSignInState(SignInBackend *backend, util::Clock *clock, QObject *parent = nullptr);
+
+    Step step() const { return m_step; }
+    std::optional<bool> loginMode() const { return m_loginMode; }
+    QVariant loginModeValue() const { return m_loginMode ? QVariant(*m_loginMode) : QVariant(); }
+    bool emailValid() const;
+    bool canProceed() const;
+    bool busy() const;
+    QString error() const;
+    QString buttonLabel() const;
+
+    QString name() const { return m_name; }
+    void setName(const QString &text);
+    QString tag() const { return m_tag; }
+    void setTag(const QString &text);
+    QString email() const { return m_email; }
+    void setEmail(const QString &text);
+    QString password() const { return m_password; }
+    void setPassword(const QString &text);
+    QString confirm() const { return m_confirm; }
+    void setConfirm(const QString &text);
+    QString resetCode() const { return m_resetCode; }
+    // Runs the automatic advance of the code step.
+    void setResetCode(const QString &text);
+    bool hasAvatar() const { return !m_avatarBytes.isEmpty(); }
+    QByteArray avatarBytes() const { return m_avatarBytes; }
+    void setAvatarBytes(const QByteArray &bytes);
+    bool termsAccepted() const { return m_termsAccepted; }
+    void setTermsAccepted(bool on);
+    bool profileAttempted() const { return m_profileAttempted; }
+    bool passwordAttempted() const { return m_passwordAttempted; }
+    bool confirmAttempted() const { return m_confirmAttempted; }
+    QString testCode() const;
+    QString qrToken() const;
+    QrCard qrCard() const;
+    QString termsText() const;
+
+    // The main action of the step: button, Enter in its last input, the code step's automatic advance.
+    Q_INVOKABLE void next();
+    Q_INVOKABLE void back();
+    // Every edit of a text input.
+    Q_INVOKABLE void edited();
+    Q_INVOKABLE void continueWithEmail();
+    Q_INVOKABLE void showQr();
+    Q_INVOKABLE void startRegisterFromEmail();
+    Q_INVOKABLE void startPasswordReset();
+    Q_INVOKABLE void resendPasswordReset();
+    Q_INVOKABLE void clearAvatar();
+    // A link of the consent sentence was tapped.
+    Q_INVOKABLE void openLegalLink(const QString &link);
+    // Puts the test code on the clipboard with the toast "Код скопирован".
+    Q_INVOKABLE void copyTestCode();
+    // The QR step came on screen (or its retry was tapped): a fresh QR sign-in.
+    Q_INVOKABLE void startQr();
+    // The QR step left the screen: the polling stops.
+    Q_INVOKABLE void stopQr();
+
+    // The awaited forms, for tests.
+    QCoro::Task<void> submitRegister();
+    QCoro::Task<void> startPasswordResetTask();
+    QCoro::Task<void> resendPasswordResetTask();
+    QCoro::Task<void> submitPasswordReset();
+
+    static bool passwordLengthOk(const QString &text);
+    // Windows this wide get the desktop frame, narrower ones the mobile frame.
+    static constexpr int kDesktopFrameMin = 960;
+    Q_INVOKABLE static bool desktopFrame(double windowWidth) { return windowWidth >= kDesktopFrameMin; }
+
+signals:
+    void changed();
+    // After the frame: the view focuses the named input ("name", "tag", "email", "password", "confirm",
+    // "resetCode").
+    void focusRequested(const QString &input);
+    // The legal document to open (a LegalDoc).
+    void legalRequested(int doc);
+
+private:
+    void setStep(Step step);
+    void focusLater(const QString &input);
+    void continueToLogin();
+    void submitLogin();
+    void replaceEmailIfNormalised();
+    void onResetCodeEdited();
+
+    QPointer<SignInBackend> m_backend;
+    util::Clock *m_clock;
+    Step m_step = Step::Loading;
+    std::optional<bool> m_loginMode;
+    QString m_name;
+    QString m_tag;
+    QString m_email;
+    QString m_password;
+    QString m_confirm;
+    QString m_resetCode;
+    QByteArray m_avatarBytes;
+    bool m_termsAccepted = false;
+    bool m_profileAttempted = false;
+    bool m_passwordAttempted = false;
+    bool m_confirmAttempted = false;
+    bool m_resetAutoSubmitPending = false;
+};
+
+} // namespace auth

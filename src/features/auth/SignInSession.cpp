@@ -1,0 +1,60 @@
+#include "SignInSession.h"
+
+#include "features/auth/ControllerBackend.h"
+
+#include <QQmlEngine>
+
+namespace auth {
+
+namespace {
+constexpr char kProperty[] = "_talvikSignInSession";
+}
+
+SignInSession::SignInSession(QObject *parent)
+    : QObject(parent)
+{
+    open();
+}
+
+SignInSession *SignInSession::of(QQmlEngine *engine)
+{
+    if (auto *session = engine->property(kProperty).value<SignInSession *>())
+        return session;
+    auto *session = new SignInSession(engine);
+    engine->setProperty(kProperty, QVariant::fromValue(session));
+    return session;
+}
+
+SignInSession *SignInSession::create(QQmlEngine *engine, QJSEngine *)
+{
+    SignInSession *session = of(engine);
+    QJSEngine::setObjectOwnership(session, QJSEngine::CppOwnership);
+    return session;
+}
+
+void SignInSession::setController(state::AuthController *auth, std::function<void(const QString &)> toast)
+{
+    auto *own = new ControllerBackend(auth, std::move(toast), this);
+    setBackend(own);
+    m_own = own;
+}
+
+void SignInSession::setBackend(SignInBackend *backend)
+{
+    m_backend = backend;
+    open();
+    delete m_own;
+    m_own = nullptr;
+}
+
+void SignInSession::open()
+{
+    AuthSignInState *old = m_card;
+    m_card = new AuthSignInState(m_backend, m_clock, this);
+    QJSEngine::setObjectOwnership(m_card, QJSEngine::CppOwnership);
+    emit cardChanged();
+    if (old)
+        old->deleteLater();
+}
+
+} // namespace auth

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/auth/AuthSignInState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQmlIntegration>
+
+#include <functional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace state {
+class AuthController;
+}
+
+namespace auth {
+
+class ControllerBackend;
+
+// The window's sign-in card state: one card while the sign-in screen is up, kept across a switch between
+// the wide and the narrow frame, and made anew each time the screen comes back.
+class SignInSession : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(auth::AuthSignInState *card READ card NOTIFY cardChanged)
+public:
+    explicit SignInSession(QObject *parent); // no default: QML must use create()
+    static SignInSession *of(QQmlEngine *engine);
+    static SignInSession *create(QQmlEngine *engine, QJSEngine *);
+
+    // The window's session; `toast` shows a text in its toast line. Without one the card stays inert.
+    void setController(state::AuthController *auth, std::function<void(const QString &)> toast);
+    // Any other backend (tests); the session does not own it.
+    void setBackend(SignInBackend *backend);
+    // The clock of every new card (tests).
+    void setClock(util::Clock *clock) { m_clock = clock; }
+
+    AuthSignInState *card() const { return m_card; }
+    // The sign-in screen came on screen: a fresh card.
+    Q_INVOKABLE void open();
+
+signals:
+    void cardChanged();
+
+private:
+    ControllerBackend *m_own = nullptr;
+    SignInBackend *m_backend = nullptr;
+    AuthSignInState *m_card = nullptr;
+    util::Clock *m_clock = nullptr;
+};
+
+} // namespace auth

@@ -1,0 +1,45 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Auth
+
+// The sign-in and registration card: a fresh card state each time it comes on screen; the step picks the view.
+Item {
+    id: root
+    objectName: "authSignIn"
+    readonly property AuthSignInState card: SignInSession.card
+    readonly property int step: card.step
+    readonly property bool desktop: card.desktopFrame(width)
+
+    Component.onCompleted: SignInSession.open()
+
+    GlassPanel {
+        id: panel
+        anchors.centerIn: parent
+        width: root.desktop ? 440 : Math.min(parent.width - 32, 420)
+        height: Math.min(parent.height - 24, steps.implicitHeight + 64)
+        fill: "#14FFFFFF"
+        borderColor: "#1FFFFFFF"
+        radius: root.desktop ? 24 : 20
+
+        AuthSpinner {
+            anchors.centerIn: parent
+            visible: root.step === AuthSignInState.Loading
+        }
+        Loader {
+            id: steps
+            objectName: "authStep"
+            anchors.fill: parent
+            anchors.margins: 32
+            sourceComponent: root.step === AuthSignInState.Loading ? null
+                             : root.step === AuthSignInState.Qr ? qr
+                             : root.step === AuthSignInState.Email ? email
+                             : root.step === AuthSignInState.Profile ? profile
+                             : root.step === AuthSignInState.ResetCode ? resetCode : password
+        }
+    }
+    Component { id: qr; QrStep { card: root.card } }
+    Component { id: email; EmailStep { card: root.card } }
+    Component { id: profile; ProfileStep { card: root.card } }
+    Component { id: password; PasswordStep { card: root.card } }
+    Component { id: resetCode; ResetCodeStep { card: root.card } }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Auth
+
+// The e-mail step: the address, the main button, and the links to a new account or QR sign-in.
+Column {
+    id: root
+    property AuthSignInState card: SignInSession.card
+    spacing: 14
+
+    StepHeader {
+        width: root.width
+        title: ViewEnv.tr("Вход", ViewEnv.localeRev)
+        subtitle: ViewEnv.tr("Введите почту, чтобы войти. Новый аккаунт — ссылка ниже.", ViewEnv.localeRev)
+    }
+    GlassField {
+        id: email
+        objectName: "emailField"
+        width: root.width
+        hint: "email@example.com"
+        text: root.card.email
+        borderColor: root.card.emailValid ? "#8034C759" : "#1FFFFFFF"
+        onEdited: (text) => { root.card.email = text; root.card.edited() }
+        onSubmitted: root.card.next()
+    }
+    StepError { width: root.width; message: root.card.error }
+    SubmitButton {
+        objectName: "emailNext"
+        width: root.width
+        label: root.card.buttonLabel
+        busy: root.card.busy
+        onTapped: root.card.next()
+    }
+    StepLink {
+        anchors.horizontalCenter: parent.horizontalCenter
+        objectName: "startRegister"
+        text: ViewEnv.tr("Создать аккаунт", ViewEnv.localeRev)
+        opacity: root.card.emailValid ? 1 : 0.5
+        onTapped: root.card.startRegisterFromEmail()
+    }
+    StepLink {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: ViewEnv.tr("Войти по QR-коду", ViewEnv.localeRev)
+        onTapped: root.card.showQr()
+    }
+    Connections {
+        target: root.card
+        function onFocusRequested(input) { if (input === "email") email.focusInput() }
+    }
+}

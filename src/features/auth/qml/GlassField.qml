@@ -1,0 +1,47 @@
+import QtQuick
+import Zelmor.Widgets
+
+// The single-line input of the auth screens: glass box, 1 px border the caller colours for valid or wrong input.
+Rectangle {
+    id: root
+    property alias text: field.text
+    property string hint: ""
+    property bool obscure: false
+    property color borderColor: "#1FFFFFFF"
+    default property alias suffix: suffixSlot.data
+    signal edited(string text)
+    signal submitted()
+
+    function focusInput() { field.ensureFocus() }
+
+    implicitWidth: 320
+    implicitHeight: 52
+    radius: 15
+    color: "#0FFFFFFF"
+    border.width: 1
+    border.color: root.borderColor
+
+    SelectableEditableText {
+        id: field
+        anchors.left: parent.left
+        anchors.right: suffixSlot.left
+        anchors.leftMargin: 16
+        anchors.rightMargin: suffixSlot.width > 0 ? 10 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        password: root.obscure
+        placeholder: root.hint
+        textColor: "#F4F1FF"
+        selectionColor: "#407C5CFF"
+        font: Style.ts(15, 400)
+        onEdited: (text) => root.edited(text)
+        onSubmitted: root.submitted()
+    }
+    Item {
+        id: suffixSlot
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        width: childrenRect.width
+        height: childrenRect.height
+    }
+}

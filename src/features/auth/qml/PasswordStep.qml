@@ -1,0 +1,110 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Auth
+
+// The four password steps: sign-in, new account, its confirmation, and the two steps of a reset.
+Column {
+    id: root
+    property AuthSignInState card: SignInSession.card
+    readonly property int step: card.step
+    readonly property bool confirm: step === AuthSignInState.ConfirmPassword || step === AuthSignInState.ResetConfirm
+    readonly property bool signIn: step === AuthSignInState.Password && card.loginMode === true
+    readonly property bool reset: step === AuthSignInState.ResetPassword || step === AuthSignInState.ResetConfirm
+    readonly property string value: confirm ? card.confirm : card.password
+    readonly property bool attempted: confirm ? card.confirmAttempted : card.passwordAttempted
+    spacing: 14
+
+    StepHeader {
+        width: root.width
+        title: ViewEnv.tr(root.confirm ? "Подтверждение" : root.signIn ? "Вход" : root.reset ? "Новый пароль" : "Пароль", ViewEnv.localeRev)
+        subtitle: ViewEnv.tr(root.confirm ? "Повторите пароль для подтверждения."
+                             : root.signIn ? "Введите пароль от вашего аккаунта."
+                             : root.reset ? "Придумайте новый пароль для вашего аккаунта."
+                             : "Придумайте надёжный пароль для вашего аккаунта.", ViewEnv.localeRev)
+    }
+    GlassField {
+        id: field
+        objectName: "passwordField"
+        width: root.width
+        obscure: !reveal.shown
+        hint: root.confirm ? ViewEnv.tr("Повторите пароль", ViewEnv.localeRev) : "Qk7#Lumen5?"
+        text: root.value
+        borderColor: root.attempted && !root.card.canProceed ? "#FF6B81" : "#1FFFFFFF"
+        onEdited: (text) => { if (root.confirm) root.card.confirm = text; else root.card.password = text; root.card.edited() }
+        onSubmitted: root.card.next()
+        Text {
+            id: reveal
+            objectName: "passwordReveal"
+            property bool shown: false
+            text: shown ? "◉" : "◎"
+            color: "#80F4F1FF"
+            font: Style.ts(16, 400)
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: reveal.shown = !reveal.shown }
+        }
+    }
+    Text {
+        width: root.width
+        visible: !root.signIn
+        text: ViewEnv.tr(root.confirm ? "Введите тот же пароль ещё раз"
+                         : root.value.length > 72 ? "Пароль: не длиннее 72 символов" : "Пароль: минимум 8 символов", ViewEnv.localeRev)
+        color: (root.attempted || (root.value.length > 0 && !root.confirm)) && !root.card.canProceed && !root.confirm
+               || (root.confirm && root.attempted) ? "#FF6B81" : "#80F4F1FF"
+        font: Style.ts(12.5, 400)
+        wrapMode: Text.WordWrap
+    }
+    Row {
+        visible: root.step === AuthSignInState.ConfirmPassword
+        spacing: 10
+        Rectangle {
+            objectName: "termsCheckbox"
+            width: 20
+            height: 20
+            radius: 6
+            color: root.card.termsAccepted ? "#7C5CFF" : "transparent"
+            border.width: 1
+            border.color: "#66F4F1FF"
+            MouseArea { anchors.fill: parent; onClicked: root.card.termsAccepted = !root.card.termsAccepted }
+        }
+        Text {
+            objectName: "termsText"
+            width: root.width - 30
+            text: ViewEnv.localeRev >= 0 ? root.card.termsText : ""
+            textFormat: Text.StyledText
+            wrapMode: Text.WordWrap
+            color: "#CCF4F1FF"
+            font: Style.ts(13, 400)
+            onLinkActivated: (link) => root.card.openLegalLink(link)
+        }
+    }
+    Text {
+        width: root.width
+        visible: root.step === AuthSignInState.ConfirmPassword && root.card.confirmAttempted && !root.card.termsAccepted
+        text: ViewEnv.tr("Чтобы создать аккаунт, примите условия использования", ViewEnv.localeRev)
+        color: "#FF6B81"
+        font: Style.ts(11, 400)
+        wrapMode: Text.WordWrap
+    }
+    StepError { width: root.width; message: root.card.error }
+    SubmitButton {
+        objectName: "passwordNext"
+        width: root.width
+        label: root.card.buttonLabel
+        busy: root.card.busy
+        onTapped: root.card.next()
+    }
+    StepLink {
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: root.signIn
+        text: ViewEnv.tr("Забыли пароль?", ViewEnv.localeRev)
+        onTapped: root.card.startPasswordReset()
+    }
+    StepLink {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: ViewEnv.tr("Назад", ViewEnv.localeRev)
+        onTapped: root.card.back()
+    }
+    Connections {
+        target: root.card
+        function onFocusRequested(input) { if (input === "password" || input === "confirm") field.focusInput() }
+    }
+}

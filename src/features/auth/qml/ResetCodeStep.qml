@@ -1,0 +1,57 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Auth
+
+// The reset-code step: six boxes that advance by themselves on the sixth digit, and a resend link.
+Column {
+    id: root
+    property AuthSignInState card: SignInSession.card
+    readonly property string sentTo: card.email.trim()
+    spacing: 14
+
+    StepHeader {
+        width: root.width
+        title: ViewEnv.tr("Восстановление пароля", ViewEnv.localeRev)
+        subtitle: root.sentTo !== ""
+                  ? ViewEnv.tr("Мы отправили 6-значный код на", ViewEnv.localeRev) + " " + root.sentTo
+                  : ViewEnv.tr("Если аккаунт с этой почтой есть, мы отправили код. Проверьте входящие и папку «Спам».", ViewEnv.localeRev)
+    }
+    AuthCodeBoxes {
+        id: boxes
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: root.card.resetCode
+        onEdited: (text) => { root.card.resetCode = text; root.card.edited() }
+        onSubmitted: root.card.next()
+    }
+    Text {
+        objectName: "testCodeHint"
+        width: root.width
+        visible: root.card.testCode !== ""
+        text: ViewEnv.tr("Тестовый код:", ViewEnv.localeRev) + " " + root.card.testCode
+        color: "#34C759"
+        font: Style.ts(13, 600)
+        horizontalAlignment: Text.AlignHCenter
+        MouseArea { anchors.fill: parent; onClicked: root.card.copyTestCode() }
+    }
+    StepError { width: root.width; message: root.card.error }
+    SubmitButton {
+        width: root.width
+        label: root.card.buttonLabel
+        busy: root.card.busy
+        onTapped: root.card.next()
+    }
+    StepLink {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: ViewEnv.tr("Отправить код ещё раз", ViewEnv.localeRev)
+        onTapped: root.card.resendPasswordReset()
+    }
+    StepLink {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: ViewEnv.tr("Назад", ViewEnv.localeRev)
+        onTapped: root.card.back()
+    }
+    Connections {
+        target: root.card
+        function onFocusRequested(input) { if (input === "resetCode") boxes.openKeyboard() }
+    }
+}

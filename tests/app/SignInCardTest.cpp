@@ -1,0 +1,160 @@
+// The sign-in card in a window: every step shows without a QML warning, typing reaches the card's state,
+// and the buttons drive it.
+#include "features/auth/SignInSession.h"
+#include "state/AppState.h"
+#include "support/QmlHarness.h"
+#include "util/Clock.h"
+#include "widgets/ViewEnv.h"
+
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using auth::AuthSignInState;
+using Step = AuthSignInState::Step;
+
+namespace {
+
+// Accepts every call at once.
+class IdleBackend : public auth::SignInBackend
+{
+public:
+    bool busy() const override { return false; }
+    QString error() const override { return m_error; }
+    bool accountExists() const override { return false; }
+    bool tagProblem() const override { return false; }
+    bool resetCodeSpent() const override { return false; }
+    void clearError() override { m_error.clear(); }
+    void setError(const QString &text) override { m_error = text; }
+    void showToast(const QString &) override { }
+    QCoro::Task<void> login(QString, QString) override { co_return; }
+    QCoro::Task<void> registerAccount(QString, QString, QString, QByteArray, QString, QString) override { co_return; }
+    QCoro::Task<bool> requestPasswordReset(QString) override { co_return true; }
+    QCoro::Task<bool> resendPasswordResetCode() override { co_return true; }
+    QCoro::Task<void> confirmPasswordReset(QString, QString) override { co_return; }
+    void cancelPasswordReset() override { }
+    QCoro::Task<void> startQrLogin() override
+    {
+        ++qrStarts;
+        co_return;
+    }
+    void cancelQrLogin() override { ++qrStops; }
+    int qrStarts = 0;
+    int qrStops = 0;
+
+private:
+    QString m_error;
+};
+
+class SignInCardView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widgets::ViewEnv::of(&engine)->setAppState(&appState);
+        session = auth::SignInSession::of(&engine);
+        session->setClock(&clock);
+        session->setBackend(&backend);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Auth/qml/AuthSignIn.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(root);
+        window.resize(1180, 760);
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(1180, 760));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    AuthSignInState *card() const { return session->card(); }
+    void settle()
+    {
+        clock.advance(0);
+        QCoreApplication::processEvents();
+    }
+    void type(const char *field, const QString &text)
+    {
+        QQuickItem *item = findItem(window.contentItem(), QLatin1String(field));
+        ASSERT_TRUE(item) << field;
+        QMetaObject::invokeMethod(item, "edited", Q_ARG(QString, text));
+    }
+
+    util::ManualClock clock;
+    IdleBackend backend;
+    QQmlEngine engine;
+    QmlWarnings warnings{engine};
+    state::AppState appState{state::AppState::Ports{}};
+    auth::SignInSession *session = nullptr;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+TEST_F(SignInCardView, EveryStepShowsWithoutWarnings)
+{
+    EXPECT_EQ(card()->step(), Step::Loading);
+    clock.advance(AuthSignInState::kLoadingMs);
+    settle();
+    ASSERT_EQ(card()->step(), Step::Email);
+    type("emailField", QStringLiteral(" Anna@Mail.RU "));
+    EXPECT_EQ(card()->email(), QStringLiteral(" Anna@Mail.RU "));
+    EXPECT_TRUE(card()->emailValid());
+    card()->showQr();
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return backend.qrStarts == 1; }, 2000));
+    EXPECT_EQ(backend.qrStops, 0);
+    card()->continueWithEmail();
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return backend.qrStops == 1; }, 2000));
+    card()->startRegisterFromEmail();
+    settle();
+    ASSERT_EQ(card()->step(), Step::Profile);
+    EXPECT_EQ(card()->email(), QStringLiteral("anna@mail.ru"));
+    type("nameField", QStringLiteral("Anna"));
+    card()->next();
+    settle();
+    ASSERT_EQ(card()->step(), Step::Password);
+    type("passwordField", QStringLiteral("password1"));
+    EXPECT_EQ(card()->password(), QStringLiteral("password1"));
+    card()->next();
+    settle();
+    ASSERT_EQ(card()->step(), Step::ConfirmPassword);
+    type("passwordField", QStringLiteral("password2"));
+    EXPECT_EQ(card()->confirm(), QStringLiteral("password2"));
+    QQuickItem *terms = findItem(window.contentItem(), QStringLiteral("termsText"));
+    ASSERT_TRUE(terms);
+    EXPECT_TRUE(terms->isVisible());
+    QSignalSpy legal(card(), &AuthSignInState::legalRequested);
+    QMetaObject::invokeMethod(terms, "linkActivated", Q_ARG(QString, QStringLiteral("privacy")));
+    EXPECT_EQ(legal.size(), 1);
+    card()->back();
+    card()->back();
+    card()->back();
+    settle();
+    ASSERT_EQ(card()->step(), Step::Email);
+    card()->next();
+    settle();
+    ASSERT_EQ(card()->step(), Step::Password);
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Забыли пароль?")));
+    card()->startPasswordReset();
+    settle();
+    ASSERT_EQ(card()->step(), Step::ResetCode);
+    QQuickItem *code = findItem(window.contentItem(), QStringLiteral("authCodeInput"));
+    ASSERT_TRUE(code);
+    code->setProperty("text", QStringLiteral("12a3456"));
+    QMetaObject::invokeMethod(code, "textEdited");
+    settle();
+    ASSERT_EQ(card()->step(), Step::ResetPassword);
+    EXPECT_EQ(card()->resetCode(), QStringLiteral("123456"));
+    type("passwordField", QStringLiteral("newpass12"));
+    card()->next();
+    settle();
+    ASSERT_EQ(card()->step(), Step::ResetConfirm);
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Сохранить пароль")));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+} // namespace
