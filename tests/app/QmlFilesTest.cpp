@@ -25,6 +25,7 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/app/qml"), QStringLiteral("qrc:/Zelmor/qml/")},
     {QStringLiteral("src/widgets/qml"), QStringLiteral("qrc:/Zelmor/Widgets/qml/")},
     {QStringLiteral("src/features/drawer/qml"), QStringLiteral("qrc:/Zelmor/Features/Drawer/qml/")},
+    {QStringLiteral("src/features/chat/qml"), QStringLiteral("qrc:/Zelmor/Features/Chat/qml/")},
 };
 
 QStringList allQmlFiles()
