@@ -45,4 +45,5 @@ Wallpaper {
             radius: ViewEnv.tokens.rad
         }
     }
+    ContextMenuOverlay {}
 }

@@ -32,6 +32,10 @@ Item {
                                  ? sidebar.deliveryMarks(isSaved, app.labels.lastOutgoingChecks(chatId)) : 0
     readonly property real avatarSize: compact ? 40 : 34
 
+    // The marker the context-menu layer finds under a right click.
+    readonly property string ctxKind: "chat"
+    readonly property string ctxChatId: chatId
+
     objectName: "chatRow_" + chatId
     width: ListView.view ? ListView.view.width : 200
     height: compact ? 50 : 48
@@ -62,7 +66,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: function (ev) {
             if (ev.button === Qt.RightButton) {
-                const p = mapToGlobal(ev.x, ev.y)
+                const p = mapToItem(null, ev.x, ev.y)
                 row.app.overlays.openChatCtx(row.chatId, p.x, p.y)
             } else {
                 row.app.nav.openChat(row.chatId)
