@@ -5,6 +5,7 @@
 #include "app/windows/TestWindowEntry.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/chat/UpdateBannerModel.h"
 #include "services/storage/DataFolderLock.h"
 #include "state/AuthController.h"
 #include "state/ConnectedState.h"
@@ -88,6 +89,7 @@ int main(int argc, char *argv[])
         QObject::connect(
             auth, &state::AuthController::changed, &gate, [auth, &gate] { gate.setStatusIndex(int(auth->status())); });
         gate.setStatusIndex(int(auth->status()));
+        chat::UpdateBannerModel::setSharedService(connected->updates());
         connected->start();
     });
     startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },

@@ -46,6 +46,9 @@ Item {
             path: "M11 19a8 8 0 1 0 0-16 8 8 0 0 0 0 16zM21 21l-4.3-4.3"
             onTapped: root.app.overlays.sidebarWidth = 332
         }
+        UpdateBanner {
+            width: parent.width
+        }
     }
     Rectangle {
         id: top
@@ -97,6 +100,9 @@ Item {
             }
             FilterChips {
                 sidebar: model
+            }
+            UpdateBanner {
+                width: parent.width
             }
         }
     }
