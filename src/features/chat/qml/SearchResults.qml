@@ -94,6 +94,7 @@ Item {
                     width: entry.width
                     height: 58
                     pressedColor: ViewEnv.tokens.hover
+                    padding: 0
                     onTapped: view.sidebar.openResult(entry.index)
                     GradAvatar {
                         x: 8
