@@ -212,6 +212,37 @@ QVariantList SidebarModel::resultRows()
     return out;
 }
 
+namespace {
+
+QVariantList surfaceRows(const std::vector<model::Chat> &chats)
+{
+    QVariantList out;
+    for (const auto &c : chats)
+        out << QVariantMap{{QStringLiteral("chatId"), c.id}, {QStringLiteral("name"), c.name},
+            {QStringLiteral("gradient"), c.av}, {QStringLiteral("initials"), c.txt},
+            {QStringLiteral("photo"), c.saved ? QString() : c.avatarUrl}};
+    return out;
+}
+
+} // namespace
+
+QVariantList SidebarModel::recentRows() const
+{
+    return m_app ? surfaceRows(m_app->search()->recentChats()) : QVariantList();
+}
+
+QVariantList SidebarModel::suggestedRows() const
+{
+    return m_app ? surfaceRows(m_app->search()->suggestedChats()) : QVariantList();
+}
+
+void SidebarModel::openFromSurface(const QString &chatId)
+{
+    setSearchFocused(false);
+    if (m_app)
+        m_app->lookup()->openChatFromSearch(chatId);
+}
+
 void SidebarModel::openResult(int row)
 {
     if (!m_app || row < 0 || row >= int(m_rows.size()))

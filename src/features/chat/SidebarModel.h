@@ -65,6 +65,10 @@ public:
     QString searchCategory();
     void setSearchCategory(const QString &category);
     QVariantList resultRows();
+    // The pre-search surface: recent picks and suggestions as {chatId, name, gradient, initials, photo}.
+    Q_INVOKABLE QVariantList recentRows() const;
+    Q_INVOKABLE QVariantList suggestedRows() const;
+    Q_INVOKABLE void openFromSurface(const QString &chatId);
     // A tap on row `row` of resultRows: opens it and empties the field.
     Q_INVOKABLE void openResult(int row);
 

@@ -100,3 +100,19 @@ TEST_F(SidebarViewTest, CompactBelow150AndSearchResults)
     EXPECT_TRUE(find(QStringLiteral("searchTab_chats")));
     EXPECT_TRUE(find(QStringLiteral("result_chat:a")));
 }
+
+TEST_F(SidebarViewTest, PreSearchSurfaceListsRecentPicksUntilRemoved)
+{
+    loadChats({timed(QStringLiteral("a"), 2), timed(QStringLiteral("b"), 1)});
+    show(332);
+    settle();
+    auto *model = sidebar->findChild<chat::SidebarModel *>();
+    app->search()->pushRecent(QStringLiteral("a"));
+    model->setSearchFocused(true);
+    settle();
+    EXPECT_TRUE(find(QStringLiteral("preSearchSurface"))->isVisible());
+    ASSERT_TRUE(find(QStringLiteral("surfaceRow_a")));
+    app->search()->removeRecent(QStringLiteral("a"));
+    settle();
+    EXPECT_FALSE(find(QStringLiteral("surfaceRow_a")));
+}

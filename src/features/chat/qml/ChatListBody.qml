@@ -25,15 +25,14 @@ Item {
             sideInset: body.sideInset
         }
     }
-    Text {
-        objectName: "preSearchEmpty"
+    PreSearchSurface {
+        objectName: "preSearchSurface"
         visible: body.sidebar.mode === "presearch"
-        y: body.topInset + 30
+        y: body.topInset + 2
         width: body.width
-        horizontalAlignment: Text.AlignHCenter
-        text: ViewEnv.tr("Начните вводить, чтобы искать", ViewEnv.localeRev)
-        font: Style.ts(12.5)
-        color: nav.prev
+        height: body.height - y
+        sidebar: body.sidebar
+        sideInset: body.sideInset
     }
     SkeletonChatList {
         objectName: "chatListSkeleton"
