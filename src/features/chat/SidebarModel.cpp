@@ -52,7 +52,18 @@ void SidebarModel::setApp(state::AppState *app)
         m_links << connect(app->folders(), &state::FolderState::foldersChanged, this, &SidebarModel::modeChanged);
     }
     emit appChanged();
+    emit filterChanged();
     emit modeChanged();
+}
+
+QAbstractItemModel *SidebarModel::chats()
+{
+    return m_filter == ChatFilter::All && m_chats.sourceModel() ? m_chats.sourceModel() : &m_chats;
+}
+
+QAbstractItemModel *SidebarModel::archived()
+{
+    return m_filter == ChatFilter::All && m_archived.sourceModel() ? m_archived.sourceModel() : &m_archived;
 }
 
 void SidebarModel::setFilter(int filter)

@@ -40,8 +40,9 @@ class SidebarModel : public QObject
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused NOTIFY modeChanged)
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
-    Q_PROPERTY(QAbstractItemModel *chats READ chats NOTIFY appChanged)
-    Q_PROPERTY(QAbstractItemModel *archived READ archived NOTIFY appChanged)
+    // The row models themselves while every chat is shown, so a reorder reaches the list as row moves.
+    Q_PROPERTY(QAbstractItemModel *chats READ chats NOTIFY filterChanged)
+    Q_PROPERTY(QAbstractItemModel *archived READ archived NOTIFY filterChanged)
     Q_PROPERTY(QStringList searchTabs READ searchTabs NOTIFY resultsChanged)
     Q_PROPERTY(QString searchCategory READ searchCategory WRITE setSearchCategory NOTIFY resultsChanged)
     Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultsChanged)
@@ -57,8 +58,8 @@ public:
     bool searchFocused() const { return m_focused; }
     void setSearchFocused(bool on);
     QString mode() const;
-    QAbstractItemModel *chats() { return &m_chats; }
-    QAbstractItemModel *archived() { return &m_archived; }
+    QAbstractItemModel *chats();
+    QAbstractItemModel *archived();
 
     QStringList searchTabs() const;
     // The chosen tab, or "all" once its list has become empty (the choice falls back for good).

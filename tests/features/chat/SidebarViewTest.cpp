@@ -7,6 +7,7 @@
 
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -68,9 +69,11 @@ TEST_F(SidebarViewTest, RowsBadgesAndChips)
     ASSERT_TRUE(find(QStringLiteral("chatRow_p")));
     ASSERT_TRUE(find(QStringLiteral("chatRow_g")));
     EXPECT_FALSE(find(QStringLiteral("compactTopBar"))->isVisible());
-    auto *dBadge = findItem(find(QStringLiteral("chatRow_d")), QStringLiteral("unreadCount"));
+    auto *dBadge = findItem(find(QStringLiteral("chatRow_d")), QStringLiteral("unreadBadge"));
     ASSERT_TRUE(dBadge);
-    EXPECT_EQ(dBadge->property("text").toString(), QStringLiteral("1"));
+    EXPECT_TRUE(dBadge->isVisible());
+    EXPECT_EQ(findItem(dBadge, QStringLiteral("unreadCount"))->property("text").toString(), QStringLiteral("1"));
+    EXPECT_FALSE(findItem(find(QStringLiteral("chatRow_p")), QStringLiteral("unreadBadge"))->isVisible());
 
     auto *model = sidebar->findChild<chat::SidebarModel *>();
     ASSERT_TRUE(model);
@@ -115,4 +118,30 @@ TEST_F(SidebarViewTest, PreSearchSurfaceListsRecentPicksUntilRemoved)
     app->search()->removeRecent(QStringLiteral("a"));
     settle();
     EXPECT_FALSE(find(QStringLiteral("surfaceRow_a")));
+}
+
+TEST_F(SidebarViewTest, ANewMessageMovesItsRowToTheTopWithoutAReset)
+{
+    loadChats({timed(QStringLiteral("a"), 3), timed(QStringLiteral("b"), 2), timed(QStringLiteral("c"), 1)});
+    show(332);
+    settle();
+    auto *source = app->order()->folderModel();
+    QSignalSpy resets(source, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(source, &QAbstractItemModel::rowsMoved);
+    QQuickItem *rowC = find(QStringLiteral("chatRow_c"));
+    ASSERT_TRUE(rowC);
+
+    auto c = timed(QStringLiteral("c"), 9);
+    c.unread = 3;
+    c.prev = QStringLiteral("new");
+    app->chatList()->setChats({timed(QStringLiteral("a"), 3), timed(QStringLiteral("b"), 2), c});
+    settle();
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(moves.size(), 1);
+    EXPECT_EQ(source->rowOf(QStringLiteral("c")), 0);
+    EXPECT_EQ(find(QStringLiteral("chatRow_c")), rowC) << "the row moved, it was not made again";
+    auto *badge = findItem(rowC, QStringLiteral("unreadBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->property("count").toInt(), 3);
 }

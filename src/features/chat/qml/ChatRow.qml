@@ -188,6 +188,7 @@ Item {
         }
         UnreadBadge {
             id: badge
+            objectName: "unreadBadge"
             visible: row.unread > 0
             count: row.unread
             muted: row.muted
