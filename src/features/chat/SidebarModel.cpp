@@ -49,6 +49,10 @@ void SidebarModel::setApp(state::AppState *app)
             = std::make_unique<SearchDebounce>(app->clock(), this, [this](const QString &text) { applySearch(text); });
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::modeChanged);
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::resultsChanged);
+        m_links << connect(app, &state::AppState::changed, this, [this] {
+            ++m_stateRev;
+            emit stateRevChanged();
+        });
         m_links << connect(app->folders(), &state::FolderState::foldersChanged, this, &SidebarModel::modeChanged);
     }
     emit appChanged();

@@ -43,6 +43,9 @@ class SidebarModel : public QObject
     // The row models themselves while every chat is shown, so a reorder reaches the list as row moves.
     Q_PROPERTY(QAbstractItemModel *chats READ chats NOTIFY filterChanged)
     Q_PROPERTY(QAbstractItemModel *archived READ archived NOTIFY filterChanged)
+    // Moves on every change of the application state (typing lines and delivery marks have no signal of
+    // their own); the rows read those through it.
+    Q_PROPERTY(quint64 stateRev READ stateRev NOTIFY stateRevChanged)
     Q_PROPERTY(QStringList searchTabs READ searchTabs NOTIFY resultsChanged)
     Q_PROPERTY(QString searchCategory READ searchCategory WRITE setSearchCategory NOTIFY resultsChanged)
     Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultsChanged)
@@ -58,6 +61,7 @@ public:
     bool searchFocused() const { return m_focused; }
     void setSearchFocused(bool on);
     QString mode() const;
+    quint64 stateRev() const { return m_stateRev; }
     QAbstractItemModel *chats();
     QAbstractItemModel *archived();
 
@@ -101,6 +105,7 @@ signals:
     void searchTextChanged();
     void modeChanged();
     void resultsChanged();
+    void stateRevChanged();
 
 private:
     void applySearch(const QString &text);
@@ -110,6 +115,7 @@ private:
     ChatFilter m_filter = ChatFilter::All;
     QString m_text;
     bool m_focused = false;
+    quint64 m_stateRev = 0;
     QString m_category = QStringLiteral("all");
     std::vector<ResultRow> m_rows;
     ChatFilterProxy m_chats;

@@ -25,10 +25,10 @@ Item {
 
     readonly property var app: ViewEnv.appState
     readonly property bool active: app !== null && app.nav.active === chatId
-    readonly property string typing: app !== null && app.chatsRev >= 0 ? app.labels.typingLine(chatId) : ""
+    readonly property string typing: app !== null && sidebar.stateRev >= 0 ? app.labels.typingLine(chatId) : ""
     readonly property string liveDraft: active && app !== null ? app.composer.draftText : ""
     readonly property var line: sidebar.previewOf(chatId, isSaved, draft, preview, typing, liveDraft)
-    readonly property int marks: app !== null && app.msgsRev >= 0
+    readonly property int marks: app !== null && sidebar.stateRev >= 0 && app.msgsRev >= 0
                                  ? sidebar.deliveryMarks(isSaved, app.labels.lastOutgoingChecks(chatId)) : 0
     readonly property real avatarSize: compact ? 40 : 34
 
