@@ -6,6 +6,7 @@
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "features/auth/SignInSession.h"
+#include "features/chat/UpdateBannerModel.h"
 #include "services/storage/DataFolderLock.h"
 #include "state/AppState.h"
 #include "state/AuthController.h"
@@ -24,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -100,6 +102,7 @@ int main(int argc, char *argv[])
         QObject::connect(
             auth, &state::AuthController::changed, &gate, [auth, &gate] { gate.setStatusIndex(int(auth->status())); });
         gate.setStatusIndex(int(auth->status()));
+        chat::UpdateBannerModel::setSharedService(connected->updates());
         connected->start();
     });
     startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },

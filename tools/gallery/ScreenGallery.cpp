@@ -8,6 +8,11 @@
 #include "app/windows/WindowHost.h"
 #include "features/auth/SignInSession.h"
 #include "state/AppState.h"
+#include "state/ChatListOrder.h"
+#include "state/ChatListState.h"
+#include "state/FolderState.h"
+#include "state/OverlayState.h"
+#include "state/SearchState.h"
 #include "util/Clock.h"
 #include "widgets/ViewEnv.h"
 
@@ -25,6 +30,7 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -41,6 +47,11 @@ struct Screen
     bool toast = false;
     // Sign-in card screens: the step to drive the card to (-1: leave it alone).
     int signInStep = -1;
+    bool chats = false; // a filled chat list
+    int sidebarWidth = 0; // 0: as restored
+    const char *search = nullptr;
+    bool archive = false;
+    bool menu = false;
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -98,6 +109,46 @@ void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step targe
     clock.advance(0);
 }
 
+// A chat list with pins, unread counts, a muted group, a draft and a saved-messages chat.
+void seedChats(state::AppState &app)
+{
+    struct Row
+    {
+        const char *id, *name, *initials, *prev, *time, *draft;
+        int unread;
+        bool pin, mute, group;
+    };
+    const Row rows[] = {
+        {"dm_1001_1001", "Избранное", "", "Список покупок", "12:40", "", 0, true, false, false},
+        {"dm_1001_1002", "Борис Иванов", "БИ", "Созвонимся вечером?", "12:31", "", 2, true, false, false},
+        {"g_team", "Команда дизайна", "КД", "Макеты готовы", "11:58", "", 14, false, true, true},
+        {"dm_1001_1003", "Вера Петрова", "ВП", "Спасибо!", "10:02", "Завтра в 10\nу входа", 0, false, false, false},
+        {"g_news", "Новости клуба", "НК", "Встреча в субботу", "вчера", "", 1, false, false, true},
+        {"dm_1001_1004", "Глеб Орлов", "ГО", "Отправил файлы", "пн", "", 0, false, false, false},
+    };
+    std::vector<model::Chat> chats;
+    qint64 t = 1'765'700'000;
+    for (const Row &r : rows) {
+        model::Chat c;
+        c.id = QString::fromUtf8(r.id);
+        c.name = QString::fromUtf8(r.name);
+        c.txt = QString::fromUtf8(r.initials);
+        c.av = QStringLiteral("linear-gradient(135deg,#5C8CFF,#7C5CFF)");
+        c.prev = QString::fromUtf8(r.prev);
+        c.time = QString::fromUtf8(r.time);
+        c.timeUnix = t--;
+        c.draft = QString::fromUtf8(r.draft);
+        c.unread = r.unread;
+        c.pin = r.pin;
+        c.mute = r.mute;
+        c.group = r.group;
+        c.online = r.unread == 2;
+        chats.push_back(c);
+    }
+    app.chatList()->setChats(chats);
+    app.order()->syncModels();
+}
+
 // A signed-in account for the screens that show the user.
 class GalleryAccount : public state::AccountInfo
 {
@@ -153,6 +204,16 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     view->resize(size);
     if (screen.drawer)
         startup.appState()->nav()->openDrawer();
+    if (screen.chats)
+        seedChats(*startup.appState());
+    if (screen.sidebarWidth > 0)
+        startup.appState()->overlays()->setSidebarWidth(screen.sidebarWidth);
+    if (screen.search)
+        startup.appState()->search()->setChatSearch(QString::fromUtf8(screen.search));
+    if (screen.archive)
+        startup.appState()->folders()->toggleArchivedView();
+    if (screen.menu)
+        startup.appState()->overlays()->openChatCtx(QStringLiteral("g_team"), 180, 260);
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(300);
@@ -194,6 +255,11 @@ int main(int argc, char *argv[])
         {"shell", Status::SignedIn},
         {"shell-toast", Status::SignedIn, false, false, true},
         {"drawer", Status::SignedIn, true},
+        {"chatlist", Status::SignedIn, false, false, false, -1, true},
+        {"chatlist-compact", Status::SignedIn, false, false, false, -1, true, 120},
+        {"chatlist-search", Status::SignedIn, false, false, false, -1, true, 0, "Вер"},
+        {"chatlist-archive", Status::SignedIn, false, false, false, -1, true, 0, nullptr, true},
+        {"chatlist-menu", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, true},
     };
     bool ok = true;
     for (const Screen &screen : screens)

@@ -1,6 +1,7 @@
 import QtQuick
 import Zelmor
 import Zelmor.Widgets
+import Zelmor.Features.Chat
 
 // The desktop columns over the wallpaper: title bar, then the sidebar, its handle and the conversation.
 Wallpaper {
@@ -26,23 +27,8 @@ Wallpaper {
             fill: ViewEnv.tokens.panel
             borderColor: ViewEnv.tokens.border
             radius: ViewEnv.tokens.rad
-            HoverButton {
-                objectName: "menuButton"
-                x: 8
-                y: 8
-                width: 38
-                height: 38
-                radius: 12
-                hoverColor: ViewEnv.tokens.hover
-                onTapped: ViewEnv.appState.nav.openDrawer()
-                SvgIcon {
-                    width: 20
-                    height: 20
-                    size: 20
-                    path: "M4 7h16M4 12h16M4 17h16"
-                    color: ViewEnv.tokens.text
-                    strokeWidth: 1.9
-                }
+            Sidebar {
+                anchors.fill: parent
             }
         }
         SidebarResizeHandle {
@@ -59,4 +45,5 @@ Wallpaper {
             radius: ViewEnv.tokens.rad
         }
     }
+    ContextMenuOverlay {}
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "state/AppState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QtQmlIntegration>
+
+namespace chat {
+
+// Where a context menu goes in a window of W×H for a pointer at (x, y): beside the pointer, flipped to the
+// left or above when it would leave the window, kept 8 px inside and 40 px below the top; `anchor` is the
+// pointer seen from the menu's top-left corner, so the menu grows out of it.
+struct CtxPlacement
+{
+    double left = 0;
+    double top = 0;
+    double maxWidth = 0;
+    double maxHeight = 0;
+    double anchorX = 0;
+    double anchorY = 0;
+    bool operator==(const CtxPlacement &) const = default;
+};
+CtxPlacement placeCtxMenu(double windowW, double windowH, double menuW, double menuH, double x, double y);
+
+// The window's context-menu layer: what is open, from the application state, and where it goes.
+class ContextMenuLayer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY appChanged)
+    Q_PROPERTY(bool open READ open NOTIFY menuChanged)
+    Q_PROPERTY(QString kind READ kind NOTIFY menuChanged)
+    Q_PROPERTY(double x READ x NOTIFY menuChanged)
+    Q_PROPERTY(double y READ y NOTIFY menuChanged)
+    Q_PROPERTY(QString chatId READ chatId NOTIFY menuChanged)
+    Q_PROPERTY(int msgIndex READ msgIndex NOTIFY menuChanged)
+    Q_PROPERTY(bool mine READ mine NOTIFY menuChanged)
+    // Changes with every new opening, also of the same target at another place.
+    Q_PROPERTY(quint64 generation READ generation NOTIFY menuChanged)
+public:
+    explicit ContextMenuLayer(QObject *parent = nullptr);
+
+    state::AppState *app() const { return m_app; }
+    void setApp(state::AppState *app);
+    bool open() const;
+    QString kind() const;
+    double x() const;
+    double y() const;
+    QString chatId() const;
+    int msgIndex() const;
+    bool mine() const;
+    quint64 generation() const { return m_generation; }
+
+    Q_INVOKABLE QVariantMap place(double windowW, double windowH, double menuW, double menuH) const;
+    Q_INVOKABLE void close();
+    // A right click on the barrier over a chat row reopens the menu there; anywhere else closes it.
+    Q_INVOKABLE void reopenChat(const QString &chatId, double x, double y);
+
+signals:
+    void appChanged();
+    void menuChanged();
+
+private:
+    void follow();
+
+    QPointer<state::AppState> m_app;
+    std::optional<state::CtxMenu> m_last;
+    quint64 m_generation = 0;
+    QMetaObject::Connection m_link;
+};
+
+} // namespace chat

@@ -1,0 +1,32 @@
+#include "features/chat/SearchDebounce.h"
+
+#include "features/chat/SidebarRules.h"
+
+namespace chat {
+
+SearchDebounce::SearchDebounce(util::Clock &clock, QObject *context, Apply apply)
+    : m_clock(clock)
+    , m_context(context)
+    , m_apply(std::move(apply))
+{ }
+
+void SearchDebounce::edit(const QString &text)
+{
+    m_pending.cancel();
+    if (text.trimmed().isEmpty()) {
+        m_apply(text);
+        return;
+    }
+    m_pending = m_clock.after(rules::kSearchDelayMs, m_context, [this, text] {
+        m_pending = {};
+        m_apply(text);
+    });
+}
+
+void SearchDebounce::clear()
+{
+    m_pending.cancel();
+    m_apply(QString());
+}
+
+} // namespace chat

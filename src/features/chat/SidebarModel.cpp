@@ -1,0 +1,289 @@
+#include "features/chat/SidebarModel.h"
+
+#include "state/AppState.h"
+#include "state/ChatListModel.h"
+#include "state/ChatListOrder.h"
+#include "state/ChatListState.h"
+#include "state/FolderState.h"
+#include "state/NavigationState.h"
+#include "state/ProfileLookup.h"
+#include "state/SearchState.h"
+
+namespace chat {
+
+void ChatFilterProxy::setFilter(ChatFilter filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    invalidateFilter();
+}
+
+bool ChatFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_filter == ChatFilter::All)
+        return true;
+    const bool group = sourceModel()->index(sourceRow, 0, sourceParent).data(state::ChatListModel::GroupRole).toBool();
+    return m_filter == ChatFilter::Group ? group : !group;
+}
+
+SidebarModel::SidebarModel(QObject *parent)
+    : QObject(parent)
+{ }
+
+SidebarModel::~SidebarModel() = default;
+
+void SidebarModel::setApp(state::AppState *app)
+{
+    if (app == m_app)
+        return;
+    for (const auto &c : m_links)
+        disconnect(c);
+    m_links.clear();
+    m_debounce.reset();
+    m_app = app;
+    m_chats.setSourceModel(app ? app->order()->folderModel() : nullptr);
+    m_archived.setSourceModel(app ? app->order()->archivedModel() : nullptr);
+    if (app) {
+        m_debounce
+            = std::make_unique<SearchDebounce>(app->clock(), this, [this](const QString &text) { applySearch(text); });
+        m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::modeChanged);
+        m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::resultsChanged);
+        m_links << connect(app, &state::AppState::changed, this, [this] {
+            ++m_stateRev;
+            emit stateRevChanged();
+        });
+        m_links << connect(app->folders(), &state::FolderState::foldersChanged, this, &SidebarModel::modeChanged);
+    }
+    emit appChanged();
+    emit filterChanged();
+    emit modeChanged();
+}
+
+QAbstractItemModel *SidebarModel::chats()
+{
+    return m_filter == ChatFilter::All && m_chats.sourceModel() ? m_chats.sourceModel() : &m_chats;
+}
+
+QAbstractItemModel *SidebarModel::archived()
+{
+    return m_filter == ChatFilter::All && m_archived.sourceModel() ? m_archived.sourceModel() : &m_archived;
+}
+
+void SidebarModel::setFilter(int filter)
+{
+    const auto f = ChatFilter(std::clamp(filter, 0, 2));
+    if (f == m_filter)
+        return;
+    m_filter = f;
+    m_chats.setFilter(f);
+    m_archived.setFilter(f);
+    emit filterChanged();
+}
+
+void SidebarModel::setSearchFocused(bool on)
+{
+    if (on == m_focused)
+        return;
+    m_focused = on;
+    emit modeChanged();
+}
+
+QString SidebarModel::mode() const
+{
+    const QString query = m_app ? m_app->search()->sidebarQuery() : QString();
+    const bool archive = m_app && m_app->folders()->showArchived();
+    switch (rules::listMode(query, m_focused, archive)) {
+    case ListMode::Results:
+        return QStringLiteral("results");
+    case ListMode::PreSearch:
+        return QStringLiteral("presearch");
+    case ListMode::Archive:
+        return QStringLiteral("archive");
+    case ListMode::Chats:
+        break;
+    }
+    return QStringLiteral("chats");
+}
+
+void SidebarModel::editSearch(const QString &text)
+{
+    if (text != m_text) {
+        m_text = text;
+        emit searchTextChanged();
+    }
+    if (m_debounce)
+        m_debounce->edit(text);
+}
+
+void SidebarModel::clearSearch()
+{
+    if (!m_text.isEmpty()) {
+        m_text.clear();
+        emit searchTextChanged();
+    }
+    if (m_debounce)
+        m_debounce->clear();
+}
+
+void SidebarModel::applySearch(const QString &text)
+{
+    if (m_app)
+        m_app->search()->setChatSearch(text);
+}
+
+bool SidebarModel::showArchiveEntry() const
+{
+    if (!m_app)
+        return false;
+    return rules::showArchiveEntry(int(m_app->order()->archivedModel()->count()), 0, m_app->search()->sidebarQuery());
+}
+
+int SidebarModel::pinnedCount() const
+{
+    int n = 0;
+    while (n < m_chats.rowCount() && m_chats.index(n, 0).data(state::ChatListModel::PinRole).toBool())
+        ++n;
+    return n;
+}
+
+int SidebarModel::archiveCount() const
+{
+    return m_app ? m_app->order()->archivedModel()->count() : 0;
+}
+
+void SidebarModel::dropPinned(const QString &chatId, int oldIndex, int finalIndex, int count)
+{
+    const auto at = rules::pinDropIndex(oldIndex, finalIndex, count);
+    if (!at || !m_app)
+        return;
+    // The index counts the pinned chats of this folder only, never other folders' pins.
+    m_app->folders()->reorderFolderPins(m_app->folders()->selectedFolderId(), chatId, *at);
+}
+
+QVariantMap SidebarModel::previewOf(const QString &chatId, bool saved, const QString &storedDraft,
+    const QString &preview, const QString &typing, const QString &liveComposer) const
+{
+    const bool active = m_app && m_app->nav()->active() == chatId;
+    const PreviewLine line = rules::previewLine(saved, typing, active, liveComposer, storedDraft, preview);
+    static const char *const kNames[] = {"typing", "draft", "preview"};
+    return {
+        {QStringLiteral("source"), QString::fromLatin1(kNames[int(line.source)])}, {QStringLiteral("text"), line.text}};
+}
+
+SearchLists SidebarModel::searchLists() const
+{
+    SearchLists lists;
+    if (!m_app)
+        return lists;
+    const auto *search = m_app->search();
+    lists.chats = search->chatHits();
+    lists.users = search->userResults();
+    lists.groups = search->groupResults();
+    lists.messages = search->messageHits();
+    lists.query = search->sidebarQuery();
+    for (const auto &c : m_app->chatList()->chats())
+        lists.chatsById.insert(c.id, c);
+    return lists;
+}
+
+QStringList SidebarModel::searchTabs() const
+{
+    if (!m_app)
+        return {QStringLiteral("all")};
+    const auto *s = m_app->search();
+    return rules::searchTabs(int(s->chatHits().size()), int(s->userResults().size()), int(s->groupResults().size()),
+        int(s->messageHits().size()));
+}
+
+QString SidebarModel::searchCategory()
+{
+    m_category = rules::effectiveCategory(m_category, searchTabs());
+    return m_category;
+}
+
+void SidebarModel::setSearchCategory(const QString &category)
+{
+    if (category == m_category)
+        return;
+    m_category = category;
+    emit resultsChanged();
+}
+
+QVariantList SidebarModel::resultRows()
+{
+    m_rows = chat::resultRows(searchLists(), searchCategory());
+    QVariantList out;
+    out.reserve(qsizetype(m_rows.size()));
+    static const char *const kKinds[] = {"header", "chat", "user", "group", "message"};
+    for (const ResultRow &r : m_rows) {
+        out << QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kKinds[int(r.kind)])},
+            {QStringLiteral("key"), r.key}, {QStringLiteral("title"), r.title},
+            {QStringLiteral("subtitle"), r.subtitle}, {QStringLiteral("time"), r.time},
+            {QStringLiteral("gradient"), r.gradient}, {QStringLiteral("initials"), r.initials},
+            {QStringLiteral("photo"), r.photo}, {QStringLiteral("verified"), r.verified},
+            {QStringLiteral("community"), r.community}, {QStringLiteral("saved"), r.saved}};
+    }
+    return out;
+}
+
+namespace {
+
+QVariantList surfaceRows(const std::vector<model::Chat> &chats)
+{
+    QVariantList out;
+    for (const auto &c : chats)
+        out << QVariantMap{{QStringLiteral("chatId"), c.id}, {QStringLiteral("name"), c.name},
+            {QStringLiteral("gradient"), c.av}, {QStringLiteral("initials"), c.txt},
+            {QStringLiteral("photo"), c.saved ? QString() : c.avatarUrl}};
+    return out;
+}
+
+} // namespace
+
+QVariantList SidebarModel::recentRows() const
+{
+    return m_app ? surfaceRows(m_app->search()->recentChats()) : QVariantList();
+}
+
+QVariantList SidebarModel::suggestedRows() const
+{
+    return m_app ? surfaceRows(m_app->search()->suggestedChats()) : QVariantList();
+}
+
+void SidebarModel::openFromSurface(const QString &chatId)
+{
+    setSearchFocused(false);
+    if (m_app)
+        m_app->lookup()->openChatFromSearch(chatId);
+}
+
+void SidebarModel::openResult(int row)
+{
+    if (!m_app || row < 0 || row >= int(m_rows.size()))
+        return;
+    const ResultRow r = m_rows[size_t(row)];
+    const SearchLists lists = searchLists();
+    clearSearch();
+    auto *lookup = m_app->lookup();
+    switch (r.kind) {
+    case ResultRow::Kind::Chat:
+        lookup->openChatFromSearch(r.chatId);
+        break;
+    case ResultRow::Kind::User:
+        if (r.index >= 0 && r.index < int(lists.users.size()))
+            lookup->openDmWithUser(lists.users[size_t(r.index)]);
+        break;
+    case ResultRow::Kind::Group:
+        if (r.index >= 0 && r.index < int(lists.groups.size()))
+            lookup->openGroupResult(lists.groups[size_t(r.index)]);
+        break;
+    case ResultRow::Kind::Message:
+        lookup->openChatAtMessage(r.chatId, r.messageId);
+        break;
+    case ResultRow::Kind::Header:
+        break;
+    }
+}
+
+} // namespace chat

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "features/chat/SearchDebounce.h"
+#include "features/chat/SearchResultRows.h"
+#include "features/chat/SidebarRules.h"
+#include "state/AppState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QtQmlIntegration>
+
+#include <memory>
+
+namespace chat {
+
+// Passes the chats the sidebar's chip lets through, in the source order.
+class ChatFilterProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setFilter(ChatFilter filter);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    ChatFilter m_filter = ChatFilter::All;
+};
+
+// The sidebar column's own state: the delayed search, the chip filter, the mode of the list body and the
+// decisions of the rows. Everything else is read from and done through the application state.
+class SidebarModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY appChanged)
+    Q_PROPERTY(int filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused NOTIFY modeChanged)
+    Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
+    // The row models themselves while every chat is shown, so a reorder reaches the list as row moves.
+    Q_PROPERTY(QAbstractItemModel *chats READ chats NOTIFY filterChanged)
+    Q_PROPERTY(QAbstractItemModel *archived READ archived NOTIFY filterChanged)
+    // Moves on every change of the application state (typing lines and delivery marks have no signal of
+    // their own); the rows read those through it.
+    Q_PROPERTY(quint64 stateRev READ stateRev NOTIFY stateRevChanged)
+    Q_PROPERTY(QStringList searchTabs READ searchTabs NOTIFY resultsChanged)
+    Q_PROPERTY(QString searchCategory READ searchCategory WRITE setSearchCategory NOTIFY resultsChanged)
+    Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultsChanged)
+public:
+    explicit SidebarModel(QObject *parent = nullptr);
+    ~SidebarModel() override;
+
+    state::AppState *app() const { return m_app; }
+    void setApp(state::AppState *app);
+    int filter() const { return int(m_filter); }
+    void setFilter(int filter);
+    const QString &searchText() const { return m_text; }
+    bool searchFocused() const { return m_focused; }
+    void setSearchFocused(bool on);
+    QString mode() const;
+    quint64 stateRev() const { return m_stateRev; }
+    QAbstractItemModel *chats();
+    QAbstractItemModel *archived();
+
+    QStringList searchTabs() const;
+    // The chosen tab, or "all" once its list has become empty (the choice falls back for good).
+    QString searchCategory();
+    void setSearchCategory(const QString &category);
+    QVariantList resultRows();
+    // The pre-search surface: recent picks and suggestions as {chatId, name, gradient, initials, photo}.
+    Q_INVOKABLE QVariantList recentRows() const;
+    Q_INVOKABLE QVariantList suggestedRows() const;
+    Q_INVOKABLE void openFromSurface(const QString &chatId);
+    // A tap on row `row` of resultRows: opens it and empties the field.
+    Q_INVOKABLE void openResult(int row);
+
+    // The user's edit of the search field, and the clear button.
+    Q_INVOKABLE void editSearch(const QString &text);
+    Q_INVOKABLE void clearSearch();
+    Q_INVOKABLE static bool isCompact(double width) { return rules::isCompact(width); }
+    Q_INVOKABLE static double composeMenuLeft(double buttonLeft, double buttonWidth)
+    {
+        return rules::composeMenuLeft(buttonLeft, buttonWidth);
+    }
+    Q_INVOKABLE bool showArchiveEntry() const;
+    // Pinned chats at the top of the filtered list (the order puts them first).
+    Q_INVOKABLE int pinnedCount() const;
+    Q_INVOKABLE int archiveCount() const;
+    // A pinned row dropped at `finalIndex` of the folder's pinned block of `count` chats.
+    Q_INVOKABLE void dropPinned(const QString &chatId, int oldIndex, int finalIndex, int count);
+    // The preview line of a row: {source: "typing"|"draft"|"preview", text}.
+    Q_INVOKABLE QVariantMap previewOf(const QString &chatId, bool saved, const QString &storedDraft,
+        const QString &preview, const QString &typing, const QString &liveComposer) const;
+    Q_INVOKABLE static bool showPinIcon(double w) { return rules::showPinIcon(w); }
+    Q_INVOKABLE static bool showTime(double w) { return rules::showTime(w); }
+    Q_INVOKABLE static bool showPresence(bool saved, bool online) { return rules::showPresence(saved, online); }
+    Q_INVOKABLE static int deliveryMarks(bool saved, int marks) { return rules::deliveryMarks(saved, marks); }
+
+signals:
+    void appChanged();
+    void filterChanged();
+    void searchTextChanged();
+    void modeChanged();
+    void resultsChanged();
+    void stateRevChanged();
+
+private:
+    void applySearch(const QString &text);
+    SearchLists searchLists() const;
+
+    QPointer<state::AppState> m_app;
+    ChatFilter m_filter = ChatFilter::All;
+    QString m_text;
+    bool m_focused = false;
+    quint64 m_stateRev = 0;
+    QString m_category = QStringLiteral("all");
+    std::vector<ResultRow> m_rows;
+    ChatFilterProxy m_chats;
+    ChatFilterProxy m_archived;
+    std::unique_ptr<SearchDebounce> m_debounce;
+    QList<QMetaObject::Connection> m_links;
+};
+
+} // namespace chat

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import Zelmor.Widgets
+import Zelmor.Features.Chat
+
+// Under the sidebar's top area: search results, the pre-search surface, the archive or the folder's chats.
+Item {
+    id: body
+    property SidebarModel sidebar: SidebarModel {}
+    property bool compact: false
+    property real topInset: 0
+    readonly property var app: ViewEnv.appState
+    readonly property real sideInset: compact ? 6 : 8
+    readonly property bool loadedOnce: app !== null && app.chatList.chatsLoaded
+
+    NavColors {
+        id: nav
+    }
+    Loader {
+        anchors.fill: parent
+        anchors.topMargin: body.topInset
+        active: body.sidebar.mode === "results"
+        sourceComponent: SearchResults {
+            sidebar: body.sidebar
+            sideInset: body.sideInset
+        }
+    }
+    PreSearchSurface {
+        objectName: "preSearchSurface"
+        visible: body.sidebar.mode === "presearch"
+        y: body.topInset + 2
+        width: body.width
+        height: body.height - y
+        sidebar: body.sidebar
+        sideInset: body.sideInset
+    }
+    SkeletonChatList {
+        objectName: "chatListSkeleton"
+        visible: body.sidebar.mode === "chats" && !body.loadedOnce && chatList.count === 0
+        x: body.sideInset
+        y: body.topInset + 2
+        width: body.width - 2 * body.sideInset
+        count: 9
+        avatar: body.compact ? 40 : 34
+    }
+    ListView {
+        id: chatList
+        objectName: "chatList"
+        visible: body.sidebar.mode === "chats" || body.sidebar.mode === "archive"
+        x: body.sideInset
+        width: body.width - 2 * body.sideInset
+        height: body.height
+        clip: true
+        topMargin: body.topInset + 2
+        bottomMargin: 14
+        spacing: 2
+        reuseItems: true
+        model: body.sidebar.mode === "archive" ? body.sidebar.archived : body.sidebar.chats
+        ScrollBar.vertical: ScrollBar {}
+        header: Loader {
+            width: chatList.width
+            active: body.sidebar.mode === "archive" || (body.app !== null && body.sidebar.showArchiveEntry())
+            height: active ? 48 + 2 : 0
+            sourceComponent: ArchiveEntry {
+                sidebar: body.sidebar
+                compact: body.compact
+                back: body.sidebar.mode === "archive"
+            }
+        }
+        delegate: PinDragRow {
+            required property var model
+            required property int index
+            sidebar: body.sidebar
+            chatId: model.chatId
+            name: model.name
+            avatarGradient: model.avatarGradient
+            initials: model.initials
+            avatarUrl: model.avatarUrl
+            online: model.online
+            preview: model.preview
+            timeText: model.timeText
+            unread: model.unread
+            pinned: model.pinned
+            muted: model.muted
+            isGroup: model.isGroup
+            isSaved: model.isSaved
+            draft: model.draft
+            verified: model.verified
+            rowIndex: index
+            compact: body.compact
+            listView: chatList
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Zelmor.Widgets
+
+// One row of a context menu; a danger row is red.
+Rectangle {
+    id: item
+    property string icon
+    property string label
+    property bool danger: false
+    signal tapped
+
+    height: 36
+    radius: 10
+    color: area.containsMouse ? (danger ? Qt.rgba(1, 0x5A / 255, 0x6E / 255, 0x1F / 255) : ViewEnv.tokens.hover)
+                              : "transparent"
+    SvgIcon {
+        id: glyph
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: 16
+        height: 16
+        size: 16
+        path: item.icon
+        color: item.danger ? "#FF6B7E" : ViewEnv.tokens.text
+        strokeWidth: 1.8
+    }
+    Text {
+        x: glyph.x + glyph.width + 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: item.label
+        font: Style.ts(13.5, 500)
+        color: item.danger ? "#FF6B7E" : ViewEnv.tokens.text
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: item.tapped()
+    }
+}

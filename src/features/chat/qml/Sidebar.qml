@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import Zelmor.Widgets
+import Zelmor.Features.Chat
+
+// The chat-list column: a floating glass top panel (drawer, search, compose, chips) over the list, or a
+// narrow column of icon buttons over the list when the column is compact.
+Item {
+    id: root
+    readonly property var app: ViewEnv.appState
+    readonly property bool compact: model.isCompact(width)
+    readonly property real topInset: top.height > 0 ? top.height + 8 + 12 : 92
+
+    SidebarModel {
+        id: model
+        app: root.app
+    }
+    NavColors {
+        id: nav
+    }
+    ChatListBody {
+        objectName: "chatListBody"
+        anchors.fill: parent
+        anchors.topMargin: root.compact ? compactBar.height : 0
+        sidebar: model
+        compact: root.compact
+        topInset: root.compact ? 0 : root.topInset
+    }
+    Column {
+        id: compactBar
+        objectName: "compactTopBar"
+        visible: root.compact
+        width: root.width
+        topPadding: 12
+        bottomPadding: 8
+        spacing: 6
+        NavIconButton {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.app !== null && !root.app.folders.hasCustomFolders
+            path: "M4 7h16M4 12h16M4 17h16"
+            onTapped: root.app.nav.openDrawer()
+        }
+        NavIconButton {
+            objectName: "compactSearch"
+            anchors.horizontalCenter: parent.horizontalCenter
+            path: "M11 19a8 8 0 1 0 0-16 8 8 0 0 0 0 16zM21 21l-4.3-4.3"
+            onTapped: root.app.overlays.sidebarWidth = 332
+        }
+        UpdateBanner {
+            width: parent.width
+        }
+    }
+    Rectangle {
+        id: top
+        objectName: "sidebarTopPanel"
+        visible: !root.compact
+        x: 8
+        y: 8
+        width: root.width - 16
+        height: topColumn.implicitHeight + 16
+        radius: 24
+        color: Qt.rgba(ViewEnv.tokens.glassPlate.r, ViewEnv.tokens.glassPlate.g, ViewEnv.tokens.glassPlate.b, 0.85)
+        border.color: ViewEnv.tokens.border
+        Column {
+            id: topColumn
+            x: 8
+            y: 8
+            width: parent.width - 16
+            spacing: 8
+            Item {
+                width: parent.width
+                height: 32
+                NavIconButton {
+                    id: drawerButton
+                    objectName: "menuButton"
+                    width: root.app !== null && root.app.folders.hasCustomFolders ? 0 : 32
+                    clip: true
+                    path: "M4 7h16M4 12h16M4 17h16"
+                    onTapped: root.app.nav.openDrawer()
+                    Behavior on width {
+                        NumberAnimation {
+                            duration: 220
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+                SearchField {
+                    x: drawerButton.width + (drawerButton.width > 0 ? 6 : 0)
+                    width: parent.width - x - 40
+                    sidebar: model
+                }
+                NavIconButton {
+                    id: composeButton
+                    objectName: "composeButton"
+                    anchors.right: parent.right
+                    path: "M12 20h9M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4z"
+                    iconSize: 15
+                    onTapped: composeMenu.opened ? composeMenu.close() : composeMenu.openUnder(composeButton)
+                }
+            }
+            FilterChips {
+                sidebar: model
+            }
+            UpdateBanner {
+                width: parent.width
+            }
+        }
+    }
+    ComposeMenu {
+        id: composeMenu
+        sidebar: model
+    }
+}

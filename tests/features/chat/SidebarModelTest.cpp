@@ -1,0 +1,107 @@
+// The sidebar's own state against the real application state on a manual clock.
+#include "features/chat/SidebarModel.h"
+#include "state/FolderState.h"
+#include "state/ListsFixture.h"
+#include "state/SearchState.h"
+
+#include <QSignalSpy>
+
+class SidebarModelTest : public ListsTest
+{
+protected:
+    chat::SidebarModel sidebar;
+
+    void SetUp() override
+    {
+        ListsTest::SetUp();
+        sidebar.setApp(app.get());
+    }
+
+    QStringList rowIds() const
+    {
+        QStringList out;
+        auto *m = const_cast<chat::SidebarModel &>(sidebar).chats();
+        for (int i = 0; i < m->rowCount(); ++i)
+            out << m->index(i, 0).data(state::ChatListModel::IdRole).toString();
+        return out;
+    }
+};
+
+TEST_F(SidebarModelTest, SearchWaitsForThePauseAndClearingCancelsIt)
+{
+    QSignalSpy changed(app->search(), &state::SearchState::searchChanged);
+    sidebar.editSearch(QStringLiteral("a"));
+    clock.advance(200);
+    sidebar.editSearch(QStringLiteral("an"));
+    clock.advance(299);
+    EXPECT_TRUE(app->search()->sidebarQuery().isEmpty());
+    clock.advance(1);
+    EXPECT_EQ(app->search()->sidebarQuery(), QStringLiteral("an"));
+    EXPECT_EQ(sidebar.mode(), QStringLiteral("results"));
+
+    sidebar.editSearch(QStringLiteral("ann"));
+    clock.advance(100);
+    sidebar.clearSearch();
+    EXPECT_TRUE(app->search()->sidebarQuery().isEmpty());
+    EXPECT_TRUE(sidebar.searchText().isEmpty());
+    clock.advance(1000);
+    EXPECT_TRUE(app->search()->sidebarQuery().isEmpty()) << "the pending search never arrives";
+
+    sidebar.editSearch(QStringLiteral("  "));
+    EXPECT_EQ(app->search()->sidebarQuery(), QStringLiteral("  "));
+    EXPECT_EQ(sidebar.mode(), QStringLiteral("chats"));
+    EXPECT_FALSE(sidebar.showArchiveEntry());
+}
+
+TEST_F(SidebarModelTest, ChipsFilterTheListInItsOrder)
+{
+    auto g = timed(QStringLiteral("g"), 4);
+    g.group = true;
+    loadChats({timed(QStringLiteral("p"), 1, true), g, timed(QStringLiteral("d"), 3), timed(QStringLiteral("e"), 2)});
+    app->order()->syncModels();
+    EXPECT_EQ(rowIds(), QStringList({"p", "g", "d", "e"}));
+    sidebar.setFilter(int(chat::ChatFilter::Dm));
+    EXPECT_EQ(rowIds(), QStringList({"p", "d", "e"}));
+    EXPECT_EQ(sidebar.pinnedCount(), 1);
+    sidebar.setFilter(int(chat::ChatFilter::Group));
+    EXPECT_EQ(rowIds(), QStringList({"g"}));
+    sidebar.setFilter(int(chat::ChatFilter::All));
+    EXPECT_EQ(rowIds(), QStringList({"p", "g", "d", "e"}));
+}
+
+TEST_F(SidebarModelTest, PinnedDropsMoveTheChatAndInPlaceDoesNothing)
+{
+    loadChats({timed(QStringLiteral("a"), 3, true), timed(QStringLiteral("b"), 2, true),
+        timed(QStringLiteral("c"), 1, true), timed(QStringLiteral("x"), 9)});
+    app->chatList()->setPinOrder({"a", "b", "c"});
+    app->order()->syncModels();
+    EXPECT_EQ(sidebar.pinnedCount(), 3);
+    sidebar.dropPinned(QStringLiteral("b"), 1, 1, 3);
+    EXPECT_EQ(visible(), QStringList({"a", "b", "c", "x"}));
+    sidebar.dropPinned(QStringLiteral("a"), 0, 2, 3);
+    EXPECT_EQ(visible(), QStringList({"b", "c", "a", "x"}));
+    app->order()->syncModels();
+    EXPECT_EQ(rowIds(), QStringList({"b", "c", "a", "x"}));
+}
+
+TEST_F(SidebarModelTest, ModeFollowsFocusAndArchive)
+{
+    EXPECT_EQ(sidebar.mode(), QStringLiteral("chats"));
+    app->folders()->toggleArchivedView();
+    EXPECT_EQ(sidebar.mode(), QStringLiteral("archive"));
+    sidebar.setSearchFocused(true);
+    EXPECT_EQ(sidebar.mode(), QStringLiteral("presearch"));
+}
+
+TEST_F(SidebarModelTest, PreviewOfTheOpenChatFollowsTheComposer)
+{
+    loadChats({timed(QStringLiteral("a"), 3), timed(QStringLiteral("b"), 2)});
+    open(QStringLiteral("a"));
+    const auto a = sidebar.previewOf(QStringLiteral("a"), false, QStringLiteral("stored"), QStringLiteral("last"),
+        QString(), QStringLiteral(" live "));
+    EXPECT_EQ(a.value(QStringLiteral("source")).toString(), QStringLiteral("draft"));
+    EXPECT_EQ(a.value(QStringLiteral("text")).toString(), QStringLiteral("live"));
+    const auto b = sidebar.previewOf(QStringLiteral("b"), false, QStringLiteral("stored"), QStringLiteral("last"),
+        QString(), QStringLiteral(" live "));
+    EXPECT_EQ(b.value(QStringLiteral("text")).toString(), QStringLiteral("stored"));
+}
