@@ -192,6 +192,12 @@ TEST_F(SidebarViewTest, DraggingAPinnedRowReordersThePins)
     EXPECT_EQ(visible(), (QStringList{"p2", "p3", "p1", "x"}));
     EXPECT_NE(app->nav()->active(), QStringLiteral("p1")) << "a drag is not a tap";
     EXPECT_EQ(find(QStringLiteral("chatRow_p1"))->property("dragOffset").toDouble(), 0);
+
+    // The next tap on a pinned row is a tap again.
+    QQuickItem *second = find(QStringLiteral("chatRow_p2"));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, second->mapToScene(QPointF(40, second->height() / 2)).toPoint());
+    settle();
+    EXPECT_EQ(app->nav()->active(), QStringLiteral("p2"));
 }
 
 TEST_F(SidebarViewTest, ATypingEventShowsTheTypingLineInTheRow)
