@@ -1,5 +1,6 @@
 // Decisions of the sidebar column, the list body, the chat rows and the search results.
 #include "features/chat/SidebarRules.h"
+#include "features/chat/SavedMessages.h"
 #include "features/chat/SearchDebounce.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +227,16 @@ TEST(SearchDebounceLifetime, NothingArrivesAfterTheSidebarIsGone)
     }
     clock.advance(1000);
     EXPECT_TRUE(applied.isEmpty());
+}
+
+TEST(SidebarRules, SavedChatIdIsTheDirectChatWithOneself)
+{
+    struct Case
+    {
+        const char *userId;
+        const char *chatId;
+    };
+    for (const Case c :
+        {Case{"u1", "dm_u1_u1"}, Case{"", "dm__"}, Case{" u 2 ", "dm_ u 2 _ u 2 "}, Case{"a_b", "dm_a_b_a_b"}})
+        EXPECT_EQ(savedChatIdFor(QString::fromUtf8(c.userId)), QString::fromUtf8(c.chatId)) << c.userId;
 }

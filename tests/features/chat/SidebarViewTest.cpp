@@ -1,6 +1,9 @@
-// The sidebar column on screen over a loaded chat list: rows, badges, chips, the compact form and search.
+// The sidebar column on screen over a loaded chat list: rows, badges, chips, the compact form, search, pin drags
+// and typing lines.
 #include "features/chat/SidebarModel.h"
+#include "state/ChatLabels.h"
 #include "state/ListsFixture.h"
+#include "state/LiveEventHandlers.h"
 #include "state/SearchState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
@@ -144,4 +147,75 @@ TEST_F(SidebarViewTest, ANewMessageMovesItsRowToTheTopWithoutAReset)
     ASSERT_TRUE(badge);
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->property("count").toInt(), 3);
+}
+
+TEST_F(SidebarViewTest, PushPromptSlotTakesNoSpace)
+{
+    loadChats({timed(QStringLiteral("a"), 1)});
+    show(332);
+    settle();
+    // The top areas measured with the slot and again with it taken out of the layout.
+    for (const auto &[slotName, areaName] :
+        {std::pair{"widePushPrompt", "sidebarTopPanel"}, std::pair{"compactPushPrompt", "compactTopBar"}}) {
+        QQuickItem *slot = find(QString::fromLatin1(slotName));
+        QQuickItem *area = find(QString::fromLatin1(areaName));
+        ASSERT_TRUE(slot && area) << slotName;
+        EXPECT_EQ(slot->size(), QSizeF(0, 0)) << slotName;
+        const double withSlot = area->height();
+        slot->setVisible(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area->height(), withSlot) << areaName;
+        slot->setVisible(true);
+    }
+}
+
+TEST_F(SidebarViewTest, DraggingAPinnedRowReordersThePins)
+{
+    loadChats({timed(QStringLiteral("p1"), 4, true), timed(QStringLiteral("p2"), 3, true),
+        timed(QStringLiteral("p3"), 2, true), timed(QStringLiteral("x"), 1)});
+    show(332);
+    settle();
+    ASSERT_EQ(visible().mid(0, 3), (QStringList{"p1", "p2", "p3"}));
+    QQuickItem *first = find(QStringLiteral("chatRow_p1"));
+    QQuickItem *third = find(QStringLiteral("chatRow_p3"));
+    ASSERT_TRUE(first && third);
+
+    // Held on the first pin and let go over the third, in small steps as a hand moves.
+    const QPoint from = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
+    const QPoint to = third->mapToScene(QPointF(third->width() / 2, third->height() / 2)).toPoint();
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    for (int y = from.y(); y < to.y(); y += 8)
+        QTest::mouseMove(&window, QPoint(from.x(), y));
+    QTest::mouseMove(&window, to);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+    settle();
+    EXPECT_EQ(visible(), (QStringList{"p2", "p3", "p1", "x"}));
+    EXPECT_NE(app->nav()->active(), QStringLiteral("p1")) << "a drag is not a tap";
+    EXPECT_EQ(find(QStringLiteral("chatRow_p1"))->property("dragOffset").toDouble(), 0);
+
+    // The next tap on a pinned row is a tap again.
+    QQuickItem *second = find(QStringLiteral("chatRow_p2"));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, second->mapToScene(QPointF(40, second->height() / 2)).toPoint());
+    settle();
+    EXPECT_EQ(app->nav()->active(), QStringLiteral("p2"));
+}
+
+TEST_F(SidebarViewTest, ATypingEventShowsTheTypingLineInTheRow)
+{
+    auto g = timed(QStringLiteral("g"), 2);
+    g.group = true;
+    g.prev = QStringLiteral("last words");
+    loadChats({g, timed(QStringLiteral("d"), 1)});
+    show(332);
+    settle();
+    auto *preview = findItem(find(QStringLiteral("chatRow_g")), QStringLiteral("rowPreview"));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->property("text").toString(), QStringLiteral("last words"));
+
+    app->live()->onRemoteTyping(QStringLiteral("g"), QStringLiteral("Bob"), QStringLiteral("u2"), QString());
+    settle();
+    EXPECT_EQ(preview->property("text").toString(), QStringLiteral("Bob печатает..."));
+    EXPECT_EQ(preview->property("text").toString(), app->labels()->typingLine(QStringLiteral("g")));
+    EXPECT_EQ(findItem(find(QStringLiteral("chatRow_d")), QStringLiteral("rowPreview"))->property("text").toString(),
+        QStringLiteral("…"));
 }

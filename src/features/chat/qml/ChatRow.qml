@@ -22,6 +22,12 @@ Item {
     property string draft: ""
     property bool verified: false
     property bool compact: false
+    // The row's press area, for handlers that must see a press before it takes the grab.
+    property alias pressArea: mouse
+    // Set by rows that move under the pointer, so the list does not take the press for a flick.
+    property bool holdsPress: false
+    // Set when a press ended a drag rather than a tap; the next press clears it.
+    property bool swallowClick: false
 
     readonly property var app: ViewEnv.appState
     readonly property bool active: app !== null && app.nav.active === chatId
@@ -63,8 +69,12 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
+        preventStealing: row.holdsPress
         acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: row.swallowClick = false
         onClicked: function (ev) {
+            if (row.swallowClick)
+                return
             if (ev.button === Qt.RightButton) {
                 const p = mapToItem(null, ev.x, ev.y)
                 row.app.overlays.openChatCtx(row.chatId, p.x, p.y)

@@ -49,6 +49,9 @@ Item {
         UpdateBanner {
             width: parent.width
         }
+        PushPromptBanner {
+            objectName: "compactPushPrompt"
+        }
     }
     Rectangle {
         id: top
@@ -103,6 +106,9 @@ Item {
             }
             UpdateBanner {
                 width: parent.width
+            }
+            PushPromptBanner {
+                objectName: "widePushPrompt"
             }
         }
     }

@@ -1,0 +1,13 @@
+#include "features/chat/SavedMessages.h"
+
+#include "models/Chat.h"
+
+namespace chat {
+
+QString savedChatIdFor(const QString &userId)
+{
+    // Both participants equal, so the pair's order cannot matter; an empty id still gives the separators.
+    return model::Chat::directChatId(userId, userId);
+}
+
+} // namespace chat
