@@ -71,20 +71,20 @@ QString SvgIcon::escapeAttribute(const QString &text)
     return out;
 }
 
-QString SvgIcon::document(const Spec &spec)
+QString SvgIcon::document(const IconStyle &style)
 {
-    const QString colour = hex(spec.color);
+    const QString colour = hex(style.color);
     // Alpha is kept in 16 bits: three decimals give back what was asked for (0.5, not 0.5000076).
-    const QString alpha = decimal(std::round(spec.color.alphaF() * 1000.0) / 1000.0);
-    const QString fill = spec.filled ? colour : QStringLiteral("none");
-    const QString fillOpacity = spec.filled ? alpha : QStringLiteral("1");
-    const QString stroke = spec.filled ? QStringLiteral("none") : colour;
-    const QString strokeOpacity = spec.filled ? QStringLiteral("1") : alpha;
+    const QString alpha = decimal(std::round(style.color.alphaF() * 1000.0) / 1000.0);
+    const QString fill = style.filled ? colour : QStringLiteral("none");
+    const QString fillOpacity = style.filled ? alpha : QStringLiteral("1");
+    const QString stroke = style.filled ? QStringLiteral("none") : colour;
+    const QString strokeOpacity = style.filled ? QStringLiteral("1") : alpha;
     return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%1\" fill=\"%2\" fill-opacity=\"%3\" "
                           "stroke=\"%4\" stroke-opacity=\"%5\" stroke-width=\"%6\" stroke-linecap=\"round\" "
                           "stroke-linejoin=\"round\"><path d=\"%7\"/></svg>")
-        .arg(escapeAttribute(spec.viewBox), fill, fillOpacity, stroke, strokeOpacity, decimal(spec.strokeWidth),
-            escapeAttribute(spec.path));
+        .arg(escapeAttribute(style.viewBox), fill, fillOpacity, stroke, strokeOpacity, decimal(style.strokeWidth),
+            escapeAttribute(style.path));
 }
 
 void SvgIcon::changed()
@@ -95,9 +95,9 @@ void SvgIcon::changed()
 
 void SvgIcon::setPath(const QString &path)
 {
-    if (m_spec.path == path)
+    if (m_style.path == path)
         return;
-    m_spec.path = path;
+    m_style.path = path;
     changed();
 }
 
@@ -113,39 +113,39 @@ void SvgIcon::setSize(double size)
 
 void SvgIcon::setColor(const QColor &color)
 {
-    if (m_spec.color == color)
+    if (m_style.color == color)
         return;
-    m_spec.color = color;
+    m_style.color = color;
     changed();
 }
 
 void SvgIcon::setStrokeWidth(double width)
 {
-    if (m_spec.strokeWidth == width)
+    if (m_style.strokeWidth == width)
         return;
-    m_spec.strokeWidth = width;
+    m_style.strokeWidth = width;
     changed();
 }
 
 void SvgIcon::setFilled(bool filled)
 {
-    if (m_spec.filled == filled)
+    if (m_style.filled == filled)
         return;
-    m_spec.filled = filled;
+    m_style.filled = filled;
     changed();
 }
 
 void SvgIcon::setViewBox(const QString &viewBox)
 {
-    if (m_spec.viewBox == viewBox)
+    if (m_style.viewBox == viewBox)
         return;
-    m_spec.viewBox = viewBox;
+    m_style.viewBox = viewBox;
     changed();
 }
 
 void SvgIcon::paint(QPainter *painter)
 {
-    if (m_spec.path.isEmpty() || m_size <= 0)
+    if (m_style.path.isEmpty() || m_size <= 0)
         return;
     QSvgRenderer renderer(document().toUtf8());
     if (!renderer.isValid())

@@ -23,7 +23,7 @@ class SvgIcon : public QQuickPaintedItem
 public:
     explicit SvgIcon(QQuickItem *parent = nullptr);
 
-    struct Spec
+    struct IconStyle
     {
         QString path;
         QColor color = Qt::white;
@@ -31,25 +31,25 @@ public:
         bool filled = false;
         QString viewBox = QStringLiteral("0 0 24 24");
     };
-    static QString document(const Spec &spec);
+    static QString document(const IconStyle &style);
     // "#" and two lower-case hex digits per channel; alpha is not part of it.
     static QString hex(const QColor &color);
     // Text made safe for an XML attribute value in double quotes.
     static QString escapeAttribute(const QString &text);
 
-    QString path() const { return m_spec.path; }
+    QString path() const { return m_style.path; }
     void setPath(const QString &path);
     double size() const { return m_size; }
     void setSize(double size);
-    QColor color() const { return m_spec.color; }
+    QColor color() const { return m_style.color; }
     void setColor(const QColor &color);
-    double strokeWidth() const { return m_spec.strokeWidth; }
+    double strokeWidth() const { return m_style.strokeWidth; }
     void setStrokeWidth(double width);
-    bool filled() const { return m_spec.filled; }
+    bool filled() const { return m_style.filled; }
     void setFilled(bool filled);
-    QString viewBox() const { return m_spec.viewBox; }
+    QString viewBox() const { return m_style.viewBox; }
     void setViewBox(const QString &viewBox);
-    QString document() const { return document(m_spec); }
+    QString document() const { return document(m_style); }
 
     void paint(QPainter *painter) override;
 
@@ -60,7 +60,7 @@ signals:
 private:
     void changed();
 
-    Spec m_spec;
+    IconStyle m_style;
     double m_size = 24;
 };
 

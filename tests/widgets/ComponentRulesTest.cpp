@@ -16,17 +16,17 @@ using widgets::SvgIcon;
 
 TEST(SvgIcon, DocumentAttributesOutlinedAndFilled)
 {
-    SvgIcon::Spec spec{
+    SvgIcon::IconStyle style{
         QStringLiteral("M20 6 9 17l-5-5"), QColor(0x12, 0xab, 0xff), 2, false, QStringLiteral("0 0 24 24")};
-    EXPECT_EQ(SvgIcon::document(spec),
+    EXPECT_EQ(SvgIcon::document(style),
         QStringLiteral(
             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" fill-opacity=\"1\" "
             "stroke=\"#12abff\" stroke-opacity=\"1.0\" stroke-width=\"2.0\" stroke-linecap=\"round\" "
             "stroke-linejoin=\"round\"><path d=\"M20 6 9 17l-5-5\"/></svg>"));
-    spec.filled = true;
-    spec.strokeWidth = 1.8;
-    spec.color.setAlphaF(0.5);
-    const QString filled = SvgIcon::document(spec);
+    style.filled = true;
+    style.strokeWidth = 1.8;
+    style.color.setAlphaF(0.5);
+    const QString filled = SvgIcon::document(style);
     EXPECT_TRUE(filled.contains(QStringLiteral(
         "fill=\"#12abff\" fill-opacity=\"0.5\" stroke=\"none\" stroke-opacity=\"1\" stroke-width=\"1.8\"")))
         << filled.toStdString();
@@ -42,10 +42,10 @@ TEST(SvgIcon, HexChannels)
 
 TEST(SvgIcon, PathDataCannotBreakTheDocument)
 {
-    SvgIcon::Spec spec;
-    spec.path = QStringLiteral("M0 0\"/><script>x</script><path d=\"M1 1");
-    spec.viewBox = QStringLiteral("0 0 24 24\" onload=\"x");
-    const QString doc = SvgIcon::document(spec);
+    SvgIcon::IconStyle style;
+    style.path = QStringLiteral("M0 0\"/><script>x</script><path d=\"M1 1");
+    style.viewBox = QStringLiteral("0 0 24 24\" onload=\"x");
+    const QString doc = SvgIcon::document(style);
     EXPECT_FALSE(doc.contains(QStringLiteral("<script>")));
     EXPECT_FALSE(doc.contains(QStringLiteral("\" onload")));
     EXPECT_EQ(doc.count(QStringLiteral("<path ")), 1);
