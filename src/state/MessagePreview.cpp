@@ -2,39 +2,17 @@
 
 #include "crypto/E2eeEnvelope.h"
 #include "l10n/L10n.h"
+#include "services/playback/PlaybackService.h"
 #include "util/Markdown.h"
 
-#include <QUrl>
-#include <QUrlQuery>
-
 namespace state {
-
-bool isEqualiserShareLink(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (!t.startsWith(QLatin1String("talvik://eq?")))
-        return false;
-    const QUrl url(t);
-    if (!url.isValid())
-        return false;
-    const QString gains = QUrlQuery(url).queryItemValue(QStringLiteral("g"));
-    if (gains.isEmpty())
-        return false;
-    for (const QString &item : gains.split(QLatin1Char(','))) {
-        bool ok = false;
-        item.toDouble(&ok);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
 
 QString msgPreview(const model::Message &m)
 {
     if (m.text && !m.text->isEmpty()) {
         if (crypto::E2eeEnvelope::isEncrypted(*m.text))
             return QStringLiteral("Старое зашифрованное сообщение");
-        if (isEqualiserShareLink(*m.text))
+        if (services::PlaybackService::parseEqShare(*m.text))
             return l10n::tr(QStringLiteral("Настройки эквалайзера"));
         return util::previewWithoutSpoilers(*m.text);
     }

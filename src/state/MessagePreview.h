@@ -12,7 +12,4 @@ QString msgPreview(const model::Message &message);
 // A preview as the sender's own line: "Ты: " in front unless it is a call line.
 QString ownPreview(const QString &preview);
 
-// An equaliser preset link ("talvik://eq?...&g=<ten gains>") that the player can apply.
-bool isEqualiserShareLink(const QString &text);
-
 } // namespace state
