@@ -1,12 +1,15 @@
 #include "localservice/Store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -33,13 +36,15 @@ void writeAtomically(const std::filesystem::path &path, const std::string &data)
     {
         std::FILE *f = std::fopen(part.c_str(), "wb");
         if (!f)
-            throw std::runtime_error("cannot write " + part.string());
+            throw std::runtime_error("cannot write " + part.string() + ": " + std::strerror(errno));
         const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fflush(f) == 0
             && ::fsync(::fileno(f)) == 0;
+        const int error = errno;
         std::fclose(f);
         if (!written) {
-            std::filesystem::remove(part);
-            throw std::runtime_error("cannot write " + part.string());
+            std::error_code ignored;
+            std::filesystem::remove(part, ignored);
+            throw std::runtime_error("cannot write " + part.string() + ": " + std::strerror(error));
         }
     }
     std::error_code error;
@@ -142,13 +147,23 @@ void Store::run()
             snapshotLocked();
             lock.unlock(); // serialised and written without the lock
             const auto started = std::chrono::steady_clock::now();
-            save();
+            // A failed write (a full disk, say) is tried again; the last state is never dropped silently,
+            // least of all on the way out.
+            bool saved = save();
+            for (int retry = 0; !saved && retry < 3; ++retry) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                saved = save();
+            }
             const auto took
                 = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             pause = std::max(std::chrono::milliseconds(kCoalesceMs), 2 * took);
             lock.lock();
-            m_savedChanges = changes;
-            m_savedWake.notify_all();
+            if (saved) {
+                m_savedChanges = changes;
+                m_savedWake.notify_all();
+            } else if (!m_stopping) {
+                m_dirty = true;
+            }
         }
         if (m_stopping && !m_dirty)
             return;
@@ -185,12 +200,14 @@ void Store::snapshotLocked()
     m_saved = std::move(next);
 }
 
-void Store::save()
+bool Store::save()
 {
     try {
         writeAtomically(m_file, toJson(m_saved).dump());
+        return true;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "[localservice] saving the state failed: %s\n", e.what());
+        return false;
     }
 }
 

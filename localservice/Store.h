@@ -51,7 +51,7 @@ public:
 private:
     void run();
     void snapshotLocked();
-    void save();
+    bool save();
 
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
