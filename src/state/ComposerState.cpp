@@ -7,9 +7,12 @@
 #include "state/MessagePreview.h"
 #include "state/NavigationState.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 namespace state {
+
+Q_LOGGING_CATEGORY(lcComposer, "app.state.composer")
 
 ComposerState::ComposerState(AppState &app)
     : QObject(&app)
@@ -260,6 +263,7 @@ void ComposerState::setReplyTo(std::optional<model::ReplyQuote> quote)
         m_replyByChat.insert(chatId, *quote);
     else
         m_replyByChat.remove(chatId);
+    emit replyChanged();
 }
 
 std::optional<model::ReplyQuote> ComposerState::effectiveSendReply() const
@@ -437,6 +441,15 @@ void ComposerState::clearSession()
     m_sentEchoes.clear();
     setEditing(std::nullopt);
     setDraftText(QString());
+}
+
+void ComposerState::addPendingFiles(const QList<model::MediaFile> &files, bool asFiles)
+{
+    if (files.isEmpty())
+        return;
+    qCInfo(lcComposer).noquote().nospace()
+        << "[Composer] pending files: " << files.size() << (asFiles ? " as files" : " as media");
+    emit pendingFilesAdded(int(files.size()), asFiles);
 }
 
 } // namespace state

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/MediaFile.h"
 #include "models/ReplyQuote.h"
 #include "state/HistoryMerge.h"
 #include "util/Clock.h"
@@ -55,6 +56,9 @@ public:
     Q_INVOKABLE void startChatAction(const QString &action, const QString &chatId = {});
     Q_INVOKABLE void stopChatAction();
     void appendBotMessage(const QString &chatId, model::Message message);
+    // Files to send from the composer or a drop, as media or as plain files. Their preview is not built yet:
+    // for now they are announced and logged in one line.
+    void addPendingFiles(const QList<model::MediaFile> &files, bool asFiles);
 
     std::optional<model::ReplyQuote> replyTo() const;
     void setReplyTo(std::optional<model::ReplyQuote> quote);
@@ -90,6 +94,8 @@ signals:
     void draftTextChanged();
     void draftTrimmedChanged();
     void editingChanged();
+    void pendingFilesAdded(int count, bool asFiles);
+    void replyChanged();
 
 private:
     struct PendingSend

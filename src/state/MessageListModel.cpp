@@ -1,5 +1,9 @@
 #include "state/MessageListModel.h"
 
+#include "models/LocalTime.h"
+
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace state {
@@ -27,6 +31,18 @@ QString kindOf(const model::Message &m)
     if (!m.media.isEmpty() || m.photo)
         return QStringLiteral("media");
     return QStringLiteral("text");
+}
+
+// A "yyyy-MM-dd" key (year unpadded) that names a real day.
+QString usableDay(const model::Message &m)
+{
+    const QString day = m.localDate();
+    const qsizetype dash = day.indexOf(QLatin1Char('-'));
+    if (dash < 1 || day.size() != dash + 6 || day[dash + 3] != QLatin1Char('-'))
+        return {};
+    bool okY = false, okM = false, okD = false;
+    const QDate d(day.left(dash).toInt(&okY), day.mid(dash + 1, 2).toInt(&okM), day.mid(dash + 4, 2).toInt(&okD));
+    return okY && okM && okD && d.isValid() ? day : QString();
 }
 
 } // namespace
@@ -85,6 +101,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return int(m.media.size());
     case KindRole:
         return kindOf(m);
+    case DayRole:
+        return dayOf(index.row());
     default:
         return {};
     }
@@ -112,8 +130,21 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {CommentCountRole, "commentCount"},
         {MediaCountRole, "mediaCount"},
         {KindRole, "kind"},
+        {DayRole, "day"},
     };
     return names;
+}
+
+QString MessageListModel::dayOf(int row) const
+{
+    // The day of the nearest older dated message, else of the nearest newer one, else today.
+    for (int i = row; i >= 0; --i)
+        if (QString day = usableDay(*m_rows[size_t(i)]); !day.isEmpty())
+            return day;
+    for (int i = row + 1; i < int(m_rows.size()); ++i)
+        if (QString day = usableDay(*m_rows[size_t(i)]); !day.isEmpty())
+            return day;
+    return model::LocalTime::date(QDateTime::currentSecsSinceEpoch(), {});
 }
 
 int MessageListModel::rowOf(const model::Message *message) const

@@ -37,6 +37,8 @@ public:
         CommentCountRole,
         MediaCountRole,
         KindRole,
+        // The message's day key; one without a usable date takes the day of its neighbours.
+        DayRole,
     };
 
     explicit MessageListModel(QObject *parent = nullptr);
@@ -48,6 +50,7 @@ public:
     int count() const { return int(m_rows.size()); }
     const MessageList &messages() const { return m_rows; }
     int rowOf(const model::Message *message) const;
+    QString dayOf(int row) const;
 
     // Shows `chatId`'s list: a reset when the chat changes, row operations otherwise.
     void show(const QString &chatId, const MessageList &list);

@@ -5,6 +5,7 @@
 #include "widgets/ViewEnv.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -40,6 +41,13 @@ QStringList allQmlFiles()
     return files;
 }
 
+const QHash<QString, QVariantMap> kDelegateRoles{
+    {QStringLiteral("MessageRow.qml"),
+        {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
+            {QStringLiteral("text"), QStringLiteral("Привет")}, {QStringLiteral("out"), false},
+            {QStringLiteral("timeText"), QStringLiteral("12:00")}}},
+};
+
 QString urlOf(const QString &relative)
 {
     for (const ModuleFolder &m : kFolders)
@@ -68,7 +76,10 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
             window.resize(1180, 760);
             QQmlComponent component(&engine, QUrl(url));
             ASSERT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
-            std::unique_ptr<QObject> object(component.create());
+            // List delegates take their model roles as required properties.
+            const QVariantMap roles = kDelegateRoles.value(QFileInfo(file).fileName());
+            std::unique_ptr<QObject> object(
+                roles.isEmpty() ? component.create() : component.createWithInitialProperties(roles));
             ASSERT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
             if (auto *item = qobject_cast<QQuickItem *>(object.get())) {
                 item->setParentItem(window.contentItem());

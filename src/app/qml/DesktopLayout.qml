@@ -43,6 +43,10 @@ Wallpaper {
             fill: ViewEnv.tokens.panelChat
             borderColor: ViewEnv.tokens.border
             radius: ViewEnv.tokens.rad
+            clip: true
+            ChatPanel {
+                anchors.fill: parent
+            }
         }
     }
     ContextMenuOverlay {}

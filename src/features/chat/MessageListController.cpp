@@ -1,0 +1,428 @@
+#include "features/chat/MessageListController.h"
+
+#include "features/chat/DayGrouping.h"
+#include "state/HistoryState.h"
+#include "state/JumpState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
+
+#include <QEasingCurve>
+
+#include <cmath>
+
+namespace chat {
+
+namespace {
+
+constexpr int kPositionAtBeginning = 1; // ListView.Beginning
+
+} // namespace
+
+bool newestRowAtBottom(std::optional<std::pair<double, double>> newestEdges, double bottomInset, double viewportHeight)
+{
+    if (viewportHeight <= 0 || !newestEdges)
+        return false;
+    const auto [leading, trailing] = *newestEdges;
+    // Wholly below the view (a row kept in the view's cache): out of sight, so not at the bottom.
+    if (trailing <= 0)
+        return false;
+    return leading < bottomInset / viewportHeight + 0.28;
+}
+
+MessageListController::MessageListController(QObject *parent)
+    : QObject(parent)
+{
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(kPillIdleMs);
+    connect(&m_idle, &QTimer::timeout, this, [this] { setPill(m_pillDate, false); });
+    m_scroll.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        if (m_view)
+            m_view->setProperty("contentY", v.toDouble());
+    });
+}
+
+void MessageListController::setApp(state::AppState *app)
+{
+    if (m_app == app)
+        return;
+    m_app = app;
+    emit appChanged();
+    QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
+}
+
+void MessageListController::setView(QQuickItem *view)
+{
+    if (m_view == view)
+        return;
+    if (m_view)
+        disconnect(m_view, nullptr, this, nullptr);
+    m_view = view;
+    if (m_view) {
+        connect(m_view, SIGNAL(contentHeightChanged()), this, SLOT(updateExtraTop()));
+        connect(m_view, SIGNAL(heightChanged()), this, SLOT(updateExtraTop()));
+    }
+    emit viewChanged();
+    QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
+}
+
+void MessageListController::setTopPad(double pad)
+{
+    if (qFuzzyCompare(m_topPad, pad))
+        return;
+    m_topPad = pad;
+    emit topPadChanged();
+    updateExtraTop();
+}
+
+void MessageListController::setBottomPad(double pad)
+{
+    if (qFuzzyCompare(m_bottomPad, pad))
+        return;
+    m_bottomPad = pad;
+    emit bottomPadChanged();
+    updateExtraTop();
+}
+
+void MessageListController::updateExtraTop()
+{
+    if (!m_view)
+        return;
+    const double free = viewHeight() - m_topPad - m_bottomPad - m_view->property("contentHeight").toDouble();
+    const double extra = std::max(0.0, free);
+    if (std::abs(extra - m_extraTop) < 0.5)
+        return;
+    m_extraTop = extra;
+    emit extraTopChanged();
+    keepNewest();
+}
+
+// Connected one turn of the loop after the view got its model, so the view has taken each change in before
+// these handlers look at its rows.
+void MessageListController::connectModel()
+{
+    for (const auto &link : std::as_const(m_links))
+        disconnect(link);
+    m_links.clear();
+    if (!m_app || !m_view)
+        return;
+    state::MessageListModel *model = m_app->history()->model();
+    m_links << connect(model, &QAbstractItemModel::modelReset, this, &MessageListController::onReset);
+    m_links << connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+        [this](const QModelIndex &, int first, int last) { onAboutToInsert(first, last); });
+    m_links << connect(model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first, int last) { onInserted(first, last); });
+    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHighlightRow(); });
+    m_links << connect(m_app->jumps(), &state::JumpState::jumpChanged, this, [this] {
+        maybeJump();
+        jumpToDate();
+        updateHighlightRow();
+    });
+    m_dateJumpSeen = m_app->jumps()->jumpDateSeq();
+    if (m_chatId != model->chatId())
+        onReset();
+}
+
+double MessageListController::viewHeight() const
+{
+    return m_view ? m_view->height() : 0;
+}
+
+void MessageListController::keepNewest()
+{
+    if (m_view && m_atBottom && m_openJumped)
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+}
+
+QQuickItem *MessageListController::itemAt(int row) const
+{
+    QQuickItem *item = nullptr;
+    if (m_view)
+        QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+    return item;
+}
+
+void MessageListController::layoutNow()
+{
+    if (m_view)
+        QMetaObject::invokeMethod(m_view, "forceLayout");
+}
+
+int MessageListController::topVisibleRow() const
+{
+    if (!m_view)
+        return -1;
+    int row = -1;
+    const double y = m_view->property("contentY").toDouble() + 1;
+    QMetaObject::invokeMethod(
+        m_view, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, m_view->width() / 2), Q_ARG(qreal, y));
+    return row;
+}
+
+void MessageListController::setContentY(double y, int durationMs)
+{
+    if (!m_view)
+        return;
+    const double originY = m_view->property("originY").toDouble();
+    const double minY = originY - m_view->property("topMargin").toDouble();
+    const double maxY = std::max(minY,
+        originY + m_view->property("contentHeight").toDouble() + m_view->property("bottomMargin").toDouble()
+            - viewHeight());
+    y = std::clamp(y, minY, maxY);
+    m_scroll.stop();
+    if (durationMs <= 0) {
+        m_view->setProperty("contentY", y);
+        return;
+    }
+    m_scroll.setStartValue(m_view->property("contentY").toDouble());
+    m_scroll.setEndValue(y);
+    m_scroll.setDuration(durationMs);
+    m_scroll.start();
+}
+
+void MessageListController::scrollToRow(int row, double align, int durationMs)
+{
+    if (!m_view || !m_app || row < 0 || row >= m_app->history()->model()->count() || viewHeight() <= 0)
+        return;
+    layoutNow();
+    QQuickItem *item = itemAt(row);
+    if (!item) {
+        QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, kPositionAtBeginning));
+        item = itemAt(row);
+    }
+    if (!item)
+        return;
+    setContentY(item->y() + item->height() - (1.0 - align) * viewHeight(), durationMs);
+}
+
+void MessageListController::scrollToNewest()
+{
+    if (!m_app)
+        return;
+    const int n = m_app->history()->model()->count();
+    if (n > 0)
+        scrollToRow(n - 1, 0, kNewestMs);
+}
+
+void MessageListController::onReset()
+{
+    if (!m_app || !m_view)
+        return;
+    state::MessageListModel *model = m_app->history()->model();
+    m_anchorRow = -1;
+    if (model->chatId() != m_chatId) {
+        m_chatId = model->chatId();
+        m_openJumped = false;
+        m_lastTopRow = -1;
+        setAtBottom(m_app->nav()->unreadAtOpen() < 1);
+        setPill({}, false);
+    }
+    layoutNow();
+    if (m_app->jumps()->jumpTarget())
+        maybeJump();
+    else if (!m_openJumped)
+        jumpOnOpen();
+    else if (m_atBottom)
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+    updateHighlightRow();
+}
+
+void MessageListController::onAboutToInsert(int first, int)
+{
+    m_anchorRow = -1;
+    if (first != 0 || !m_view || m_app->history()->model()->count() == 0)
+        return;
+    const int top = topVisibleRow();
+    QQuickItem *item = top >= 0 ? itemAt(top) : nullptr;
+    if (!item)
+        return;
+    m_anchorRow = top;
+    m_anchorOffset = item->y() - m_view->property("contentY").toDouble();
+}
+
+void MessageListController::onInserted(int first, int last)
+{
+    if (!m_app || !m_view)
+        return;
+    state::MessageListModel *model = m_app->history()->model();
+    const int added = last - first + 1;
+    if (m_anchorRow >= 0) {
+        // An older page went in front: the row that was in view stays where it was.
+        const int row = m_anchorRow + added;
+        m_anchorRow = -1;
+        layoutNow();
+        QQuickItem *item = itemAt(row);
+        if (!item) {
+            QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, kPositionAtBeginning));
+            item = itemAt(row);
+        }
+        if (item)
+            m_view->setProperty("contentY", item->y() - m_anchorOffset);
+        updateHighlightRow();
+        return;
+    }
+    updateHighlightRow();
+    if (last != model->count() - 1)
+        return;
+    if (!m_openJumped && !m_app->jumps()->jumpTarget()) {
+        jumpOnOpen();
+        return;
+    }
+    const auto &newest = model->messages().back();
+    if (!m_app->jumps()->jumpTarget() && (m_atBottom || (newest && newest->out))) {
+        layoutNow();
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        setAtBottom(true);
+    }
+    maybeJump();
+}
+
+void MessageListController::jumpOnOpen()
+{
+    state::MessageListModel *model = m_app->history()->model();
+    if (!m_view || model->count() == 0 || viewHeight() <= 0)
+        return;
+    m_openJumped = true;
+    const int n = m_app->nav()->unreadAtOpen();
+    const auto rows = buildDayRows(model->messages(), m_app->nowDate());
+    const int k = unreadOpenIndex(model->messages(), rows, n);
+    layoutNow();
+    if (n < 1 || k < 1) {
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        setAtBottom(true);
+        return;
+    }
+    setAtBottom(false);
+    scrollToRow(rows[rows.size() - 1 - size_t(k)].index, 0.85);
+}
+
+int MessageListController::rowOfKey(const QString &key) const
+{
+    const state::MessageList &messages = m_app->history()->model()->messages();
+    if (key.startsWith(QStringLiteral("idx:"))) {
+        bool ok = false;
+        const int i = key.mid(4).toInt(&ok);
+        return ok && i >= 0 && i < int(messages.size()) ? i : -1;
+    }
+    for (int i = int(messages.size()) - 1; i >= 0; --i)
+        if (messages[size_t(i)] && messages[size_t(i)]->id == key)
+            return i;
+    return -1;
+}
+
+void MessageListController::maybeJump()
+{
+    if (!m_app || !m_view)
+        return;
+    const auto target = m_app->jumps()->jumpTarget();
+    if (!target)
+        return;
+    const int row = rowOfKey(*target);
+    if (row < 0)
+        return; // not loaded yet: the next change tries again
+    const QString key = *target;
+    m_openJumped = true;
+    scrollToRow(row, 0.4, kJumpMs);
+    // Consumed before the highlight goes up: both notify, and the target must be gone by then.
+    m_app->jumps()->consumeJump(key);
+    m_app->jumps()->setHighlight(key);
+    QPointer<state::AppState> app = m_app;
+    QTimer::singleShot(kHighlightMs, this, [app, key] {
+        if (app && !app->jumps()->inChatSearchOpen() && app->jumps()->highlightId() == key)
+            app->jumps()->setHighlight(std::nullopt);
+    });
+}
+
+void MessageListController::jumpToDate()
+{
+    const quint64 seq = m_app->jumps()->jumpDateSeq();
+    if (seq == m_dateJumpSeen)
+        return;
+    m_dateJumpSeen = seq;
+    const QString day = m_app->jumps()->jumpDate();
+    if (day.isEmpty())
+        return;
+    const auto rows = buildDayRows(m_app->history()->model()->messages(), m_app->nowDate());
+    const auto s = separatorRowIndex(rows, day);
+    if (!s)
+        return;
+    // The first message after that day row.
+    const size_t next = size_t(*s) + 1;
+    if (next < rows.size() && !rows[next].isDay())
+        scrollToRow(rows[next].index, 0.85, kJumpMs);
+}
+
+void MessageListController::updateHighlightRow()
+{
+    const int row = m_app && m_app->jumps()->highlightId() ? rowOfKey(*m_app->jumps()->highlightId()) : -1;
+    if (row != m_highlightRow) {
+        m_highlightRow = row;
+        emit highlightRowChanged();
+    }
+}
+
+void MessageListController::setAtBottom(bool on)
+{
+    if (m_atBottom != on) {
+        m_atBottom = on;
+        emit atBottomChanged();
+    }
+}
+
+void MessageListController::setPill(const QString &date, bool visible)
+{
+    if (m_pillDate != date || m_pillVisible != visible) {
+        m_pillDate = date;
+        m_pillVisible = visible;
+        emit pillChanged();
+    }
+}
+
+void MessageListController::viewMoved()
+{
+    if (!m_app || !m_view)
+        return;
+    state::MessageListModel *model = m_app->history()->model();
+    const int count = model->count();
+    const double h = viewHeight();
+    if (count == 0 || h <= 0)
+        return;
+    const double contentY = m_view->property("contentY").toDouble();
+    const double viewBottom = contentY + h;
+
+    std::optional<std::pair<double, double>> newest;
+    if (QQuickItem *item = itemAt(count - 1))
+        newest = std::pair{(viewBottom - (item->y() + item->height())) / h, (viewBottom - item->y()) / h};
+    setAtBottom(newestRowAtBottom(newest, m_bottomPad, h));
+
+    const int top = topVisibleRow();
+    if (top < 0)
+        return;
+    if (top <= 2 && !m_chatId.isEmpty())
+        m_app->history()->loadOlder(m_chatId);
+
+    QQuickItem *topItem = itemAt(top);
+    const double edge = topItem ? (viewBottom - (topItem->y() + topItem->height())) / h : 0;
+    const QString day = model->dayOf(top);
+    // A day's first row near the top shows its own day row: the floating pill would repeat it.
+    const bool dayStart = top == 0 || model->dayOf(top - 1) != day;
+    const bool hide = dayStart && topItem && (topItem->y() - contentY) / h < 0.18;
+    bool visible = m_pillVisible;
+    if (m_lastTopRow != -1) {
+        const bool older = top < m_lastTopRow || (top == m_lastTopRow && edge < m_lastTopEdge);
+        const bool newer = top > m_lastTopRow || (top == m_lastTopRow && edge > m_lastTopEdge);
+        if (hide || newer)
+            visible = false;
+        else if (older)
+            visible = true;
+    }
+    setPill(day, visible);
+    if (m_lastTopRow != top) {
+        m_lastTopRow = top;
+        emit topRowChanged();
+    }
+    m_lastTopEdge = edge;
+    m_idle.start();
+}
+
+} // namespace chat

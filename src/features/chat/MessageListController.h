@@ -1,0 +1,124 @@
+#pragma once
+
+#include "state/AppState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QtQmlIntegration>
+
+namespace chat {
+
+// Whether the newest row counts as at the bottom: its lower edge within 28 % of the view height above the
+// bottom inset. Edges (lower, upper) are fractions of the viewport height measured upward from its bottom edge;
+// no newest row, one wholly below the view, or no viewport yet is not at the bottom.
+bool newestRowAtBottom(std::optional<std::pair<double, double>> newestEdges, double bottomInset, double viewportHeight);
+
+// The scrolling logic of the open chat's list view (a ListView over the history model, oldest first): keeps to
+// the newest message, opens a chat at its first unread message, keeps the rows in view still while an older
+// page comes in, asks for older pages near the top, jumps to targets and days, and drives the floating day pill.
+class MessageListController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY appChanged)
+    Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(double topPad READ topPad WRITE setTopPad NOTIFY topPadChanged)
+    Q_PROPERTY(double bottomPad READ bottomPad WRITE setBottomPad NOTIFY bottomPadChanged)
+    // Room above a history shorter than the view, so it sits at the bottom as a bottom-up list would.
+    Q_PROPERTY(double extraTop READ extraTop NOTIFY extraTopChanged)
+    Q_PROPERTY(bool atBottom READ atBottom NOTIFY atBottomChanged)
+    Q_PROPERTY(QString pillDate READ pillDate NOTIFY pillChanged)
+    Q_PROPERTY(bool pillVisible READ pillVisible NOTIFY pillChanged)
+    Q_PROPERTY(int highlightRow READ highlightRow NOTIFY highlightRowChanged)
+    Q_PROPERTY(int topRow READ topRow NOTIFY topRowChanged)
+public:
+    explicit MessageListController(QObject *parent = nullptr);
+
+    state::AppState *app() const { return m_app; }
+    void setApp(state::AppState *app);
+    QQuickItem *view() const { return m_view; }
+    void setView(QQuickItem *view);
+    double topPad() const { return m_topPad; }
+    void setTopPad(double pad);
+    double bottomPad() const { return m_bottomPad; }
+    double extraTop() const { return m_extraTop; }
+    void setBottomPad(double pad);
+    bool atBottom() const { return m_atBottom; }
+    const QString &pillDate() const { return m_pillDate; }
+    bool pillVisible() const { return m_pillVisible; }
+    int highlightRow() const { return m_highlightRow; }
+    int topRow() const { return m_lastTopRow; }
+
+    // Called by the view on every scroll and layout change.
+    Q_INVOKABLE void viewMoved();
+    // The jump button: an animated scroll to the newest row.
+    Q_INVOKABLE void scrollToNewest();
+    // The view's insets changed: a list at its newest row stays there.
+    Q_INVOKABLE void keepNewest();
+    // Scrolls so the row's lower edge rests at `align` of the view height above the view's bottom edge.
+    Q_INVOKABLE void scrollToRow(int row, double align, int durationMs = 0);
+    bool openJumped() const { return m_openJumped; }
+
+    static constexpr int kJumpMs = 250;
+    static constexpr int kNewestMs = 300;
+    static constexpr int kHighlightMs = 1600;
+    static constexpr int kPillIdleMs = 1000;
+
+signals:
+    void appChanged();
+    void viewChanged();
+    void topPadChanged();
+    void bottomPadChanged();
+    void extraTopChanged();
+    void atBottomChanged();
+    void pillChanged();
+    void highlightRowChanged();
+    void topRowChanged();
+
+private slots:
+    void updateExtraTop();
+
+private:
+    void connectModel();
+    void onReset();
+    void onAboutToInsert(int first, int last);
+    void onInserted(int first, int last);
+    void jumpOnOpen();
+    void maybeJump();
+    void jumpToDate();
+    void setAtBottom(bool on);
+    void setPill(const QString &date, bool visible);
+    void updateHighlightRow();
+    int rowOfKey(const QString &key) const;
+    int topVisibleRow() const;
+    QQuickItem *itemAt(int row) const;
+    void layoutNow();
+    void setContentY(double y, int durationMs);
+    double viewHeight() const;
+
+    QPointer<state::AppState> m_app;
+    QPointer<QQuickItem> m_view;
+    QList<QMetaObject::Connection> m_links;
+    double m_topPad = 66;
+    double m_bottomPad = 94;
+    double m_extraTop = 0;
+    bool m_atBottom = true;
+    bool m_openJumped = false;
+    QString m_chatId;
+    quint64 m_dateJumpSeen = 0;
+    QString m_pillDate;
+    bool m_pillVisible = false;
+    int m_lastTopRow = -1;
+    double m_lastTopEdge = 0;
+    int m_highlightRow = -1;
+    // An older page in front: the row in view and its distance from the view's top, kept across the insert.
+    int m_anchorRow = -1;
+    double m_anchorOffset = 0;
+    QTimer m_idle;
+    QVariantAnimation m_scroll;
+};
+
+} // namespace chat

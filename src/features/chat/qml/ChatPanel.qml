@@ -1,0 +1,102 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Chat
+
+// The conversation panel: the message list under the header and the composer, the floating day pill, and
+// the zone for dropping files. With no chat open, an invitation to pick one.
+Item {
+    id: root
+    readonly property var app: ViewEnv.appState
+    readonly property bool hasChat: app !== null && app.nav.active !== ""
+    readonly property alias panel: panel
+    readonly property alias list: messages
+
+    objectName: "chatPanelContent"
+
+    ChatPanelModel {
+        id: panel
+        app: root.app
+        panelWidth: root.width
+        headerHeight: header.height > 0 ? header.height : 58
+        composerHeight: composer.height > 0 ? composer.height : 76
+    }
+    Column {
+        objectName: "noChatInvite"
+        visible: !root.hasChat
+        anchors.centerIn: parent
+        spacing: 6
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: ViewEnv.tr("Выберите чат", ViewEnv.localeRev)
+            color: ViewEnv.tokens.text
+            font: Style.ts(16, 600)
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: ViewEnv.tr("Выберите чат слева, чтобы начать общение", ViewEnv.localeRev)
+            color: ViewEnv.tokens.dim
+            font: Style.ts(13)
+        }
+    }
+    Item {
+        id: chat
+        anchors.fill: parent
+        visible: root.hasChat
+
+        MessageList {
+            id: messages
+            anchors.fill: parent
+            topPad: panel.topPad
+            bottomPad: panel.bottomPad
+        }
+        Rectangle {
+            // The veils under the header and over the composer.
+            width: parent.width
+            height: panel.headerHeight + 10
+            gradient: Gradient {
+                GradientStop { position: 0; color: ViewEnv.tokens.panelChat }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: panel.composerHeight + 18
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: ViewEnv.tokens.panelChat }
+            }
+        }
+        ChatHeader {
+            id: header
+            width: parent.width
+        }
+        FloatingDatePill {
+            y: panel.headerHeight + 6
+            day: messages.controller.pillDate
+            shown: messages.controller.pillVisible
+        }
+        Composer {
+            id: composer
+            objectName: "composer"
+            x: 14
+            width: parent.width - 28
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: ViewEnv.keyboardInset + 12
+        }
+        DropOverlay {
+            anchors.fill: parent
+            visible: panel.dragging
+            asPhoto: panel.dropAsPhoto
+        }
+        DropArea {
+            objectName: "chatDropArea"
+            anchors.fill: parent
+            keys: ["text/uri-list"]
+            onEntered: drag => panel.dragEntered()
+            onExited: panel.dragExited()
+            onPositionChanged: drag => panel.dragMoved(drag.x)
+            onDropped: drop => panel.drop(drop.urls)
+        }
+    }
+}

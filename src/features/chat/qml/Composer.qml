@@ -1,0 +1,128 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Chat
+
+// The message composer: a glass plate with the forward and reply/edit bars over the attach button, the
+// field of one to four lines, the emoji button and the send button.
+Item {
+    id: root
+    readonly property var app: ViewEnv.appState
+    readonly property alias model: composer
+    readonly property alias field: edit
+
+    objectName: "composer"
+    implicitHeight: plate.height
+
+    ComposerModel {
+        id: composer
+        app: root.app
+        field: edit
+    }
+    LiquidGlass {
+        id: plate
+        width: root.width
+        height: column.implicitHeight
+        radius: 22
+        fillOpacity: 0.09
+        shadow: true
+        Column {
+            id: column
+            width: plate.width
+            ComposerBar {
+                objectName: "forwardBar"
+                visible: composer.forwardShown
+                width: parent.width
+            }
+            ComposerBar {
+                objectName: "replyBar"
+                visible: composer.barShown
+                width: parent.width
+                title: composer.barTitle
+                body: composer.barBody
+                onClosed: composer.cancelBar()
+            }
+            Rectangle {
+                visible: composer.barShown || composer.forwardShown
+                width: parent.width
+                height: 1
+                color: ViewEnv.tokens.border
+            }
+            Item {
+                id: fieldRow
+                width: parent.width
+                height: Math.max(52, edit.implicitHeight + 30)
+                RoundButton {
+                    id: attach
+                    objectName: "attachButton"
+                    x: 6
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    path: "M21.4 11.1l-9.2 9.2a6 6 0 0 1-8.5-8.5l9.2-9.2a4 4 0 0 1 5.7 5.7l-9.2 9.2a2 2 0 0 1-2.8-2.8l8.5-8.5"
+                }
+                Flickable {
+                    id: scroller
+                    x: attach.x + attach.width + 6
+                    width: sendSlot.x - x - (emoji.visible ? emoji.width + 4 : 0) - 6
+                    height: Math.min(edit.implicitHeight, 4 * edit.lineHeight)
+                    anchors.verticalCenter: parent.verticalCenter
+                    contentWidth: width
+                    contentHeight: edit.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    function follow(r) { if (contentY > r.y) contentY = r.y; else if (contentY + height < r.y + r.height) contentY = r.y + r.height - height }
+                    TextEdit {
+                        id: edit
+                        objectName: "composerField"
+                        readonly property real lineHeight: Math.ceil(fontMetrics.height)
+                        width: scroller.width
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        selectByMouse: true
+                        color: ViewEnv.tokens.text
+                        selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
+                        selectedTextColor: ViewEnv.tokens.text
+                        cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: edit.cursorVisible }
+                        font: Style.ts(13.5)
+                        Keys.onPressed: e => e.accepted = composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
+                        onCursorRectangleChanged: scroller.follow(cursorRectangle)
+                        FontMetrics {
+                            id: fontMetrics
+                            font: edit.font
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.RightButton
+                        onPressed: mouse => menu.openAt(mapToItem(null, mouse.x, mouse.y))
+                    }
+                }
+                RoundButton {
+                    id: emoji
+                    objectName: "emojiButton"
+                    visible: !composer.hasContent
+                    anchors.right: sendSlot.left
+                    anchors.rightMargin: 4
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    path: "M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20zM8 14s1.5 2 4 2 4-2 4-2M9 9h.01M15 9h.01"
+                }
+                RoundButton {
+                    id: sendSlot
+                    objectName: composer.hasContent ? "sendButton" : "recordButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    filled: composer.hasContent
+                    path: composer.hasContent ? "M12 19V5M5 12l7-7 7 7"
+                                              : "M12 2a3 3 0 0 0-3 3v7a3 3 0 0 0 6 0V5a3 3 0 0 0-3-3zM19 10v2a7 7 0 0 1-14 0v-2M12 19v3"
+                    onTapped: if (composer.hasContent) composer.sendNow()
+                }
+            }
+        }
+    }
+    InputFormatMenu {
+        id: menu
+        composer: composer
+    }
+}

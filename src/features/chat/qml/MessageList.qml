@@ -1,0 +1,95 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Chat
+
+// The open chat's messages, oldest at the top and newest at the bottom, with a day row before every day.
+Item {
+    id: root
+    property real topPad: 66
+    property real bottomPad: 94
+    readonly property var app: ViewEnv.appState
+    readonly property alias controller: controller
+    readonly property alias listView: list
+    readonly property bool loading: app !== null && app.history.activeLoading
+    readonly property bool empty: list.count === 0
+
+    ListView {
+        id: list
+        objectName: "messageList"
+        anchors.fill: parent
+        clip: true
+        model: root.app !== null ? root.app.history.model : null
+        // Short histories sit at the bottom, as a list laid out from the bottom up would place them.
+        topMargin: root.topPad + controller.extraTop
+        bottomMargin: root.bottomPad
+        reuseItems: true
+        cacheBuffer: 600
+        boundsBehavior: Flickable.StopAtBounds
+        highlightFollowsCurrentItem: true
+        highlightMoveDuration: 0
+        currentIndex: controller.highlightRow
+        highlight: Rectangle {
+            radius: 12
+            color: ViewEnv.tokens.accent
+            opacity: controller.highlightRow >= 0 ? (ViewEnv.dark ? 0.2 : 0.12) : 0
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 300
+                }
+            }
+        }
+        section.property: "day"
+        section.delegate: DaySeparatorPill {
+            required property string section
+            width: ListView.view.width
+            day: section
+        }
+        delegate: MessageRow {
+            width: ListView.view.width
+        }
+        onTopMarginChanged: controller.keepNewest()
+        onBottomMarginChanged: controller.keepNewest()
+        onContentYChanged: controller.viewMoved()
+        onHeightChanged: controller.viewMoved()
+        onContentHeightChanged: controller.viewMoved()
+    }
+    MessageListController {
+        id: controller
+        app: root.app
+        view: list
+        topPad: root.topPad
+        bottomPad: root.bottomPad
+    }
+    EmptyChatGreeting {
+        visible: root.empty && !root.loading && root.app !== null && root.app.chatList.savedChatId !== root.app.nav.active
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: (root.topPad - root.bottomPad) / 2
+    }
+    Column {
+        objectName: "skeletonBubbles"
+        visible: root.empty && root.loading
+        x: 18
+        y: root.topPad
+        width: root.width - 36
+        spacing: 10
+        Repeater {
+            model: [0.55, 0.4, 0.62, 0.35, 0.5]
+            delegate: SkeletonBox {
+                required property var modelData
+                required property int index
+                x: index % 2 === 1 ? parent.width - width : 0
+                width: parent.width * modelData
+                height: 38
+                radius: 16
+            }
+        }
+    }
+    JumpToBottomButton {
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: root.bottomPad + 8
+        atBottom: controller.atBottom || root.empty
+        onTapped: controller.scrollToNewest()
+    }
+}

@@ -1,0 +1,361 @@
+// The conversation panel on screen over the application state: the message list's scrolling (newest at the
+// bottom, opening at the first unread, following new messages, older pages without a jump), the header's live
+// subtitle and the composer's draft binding, keys and send guard.
+#include "features/chat/ComposerModel.h"
+#include "features/chat/MessageListController.h"
+#include "state/ChatLabels.h"
+#include "state/JumpState.h"
+#include "state/ListsFixture.h"
+#include "state/LiveEventHandlers.h"
+#include "support/QmlHarness.h"
+#include "support/SpinUntil.h"
+#include "widgets/ViewEnv.h"
+
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+class ChatPanelViewTest : public ListsTest
+{
+protected:
+    QQmlEngine engine;
+    std::unique_ptr<QmlWarnings> warnings;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> panel;
+
+    void show(QSize size = {800, 600})
+    {
+        warnings = std::make_unique<QmlWarnings>(engine);
+        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/ChatPanel.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        panel.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(panel);
+        window.resize(size);
+        panel->setParentItem(window.contentItem());
+        panel->setSize(QSizeF(size));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        EXPECT_TRUE(!warnings || warnings->lines().isEmpty()) << warnings->text().toStdString();
+        ListsTest::TearDown();
+    }
+    QQuickItem *find(const QString &name) const { return findItem(window.contentItem(), name); }
+    QQuickItem *list() const { return find(QStringLiteral("messageList")); }
+    chat::MessageListController *controller() const { return panel->findChild<chat::MessageListController *>(); }
+    chat::ComposerModel *composer() const { return panel->findChild<chat::ComposerModel *>(); }
+
+    // `count` messages, the oldest first, one every 5 hours, incoming except every `outEvery`-th.
+    static std::vector<model::Message> history(int count, int outEvery = 0)
+    {
+        std::vector<model::Message> all;
+        for (int i = 1; i <= count; ++i) {
+            model::Message m = message(QStringLiteral("m%1").arg(i), i, QStringLiteral("message %1").arg(i));
+            m.timeUnix = 1'700'000'000 + qint64(i) * 5 * 3600;
+            m.out = outEvery > 0 && i % outEvery == 0;
+            all.push_back(m);
+        }
+        return all;
+    }
+    void openChat(const QString &id, int count, int unread = 0)
+    {
+        auto c = timed(id, 10);
+        c.unread = unread;
+        loadChats({c});
+        backend.history[id] = history(count);
+        show();
+        open(id);
+        ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
+        settle();
+    }
+    // Where a row sits in the window: its top edge, or none when it is not made.
+    std::optional<double> rowTop(const QString &id) const
+    {
+        QQuickItem *row = find(QStringLiteral("messageRow_") + id);
+        if (!row || !row->isVisible())
+            return std::nullopt;
+        return row->mapToScene({0, 0}).y();
+    }
+    bool rowInView(const QString &id) const
+    {
+        const auto top = rowTop(id);
+        return top && *top < window.height() && *top > -40;
+    }
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&window, c.toLatin1());
+    }
+    void appendIncoming(const QString &id, bool out = false)
+    {
+        auto m = std::make_shared<model::Message>(message(id, 100000, QStringLiteral("new")));
+        m->timeUnix = 1'800'000'000;
+        m->out = out;
+        app->history()->append(app->nav()->active(), m);
+        settle();
+    }
+};
+
+TEST_F(ChatPanelViewTest, NoChatShowsTheInvitation)
+{
+    loadChats({timed(QStringLiteral("a"), 1)});
+    show();
+    EXPECT_TRUE(find(QStringLiteral("noChatInvite"))->isVisible());
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Выберите чат слева")));
+}
+
+TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAtTheBottomOrWhenSent)
+{
+    openChat(QStringLiteral("a"), 200);
+    EXPECT_FALSE(find(QStringLiteral("noChatInvite"))->isVisible());
+    const int count = app->history()->model()->count();
+    ASSERT_GE(count, 60);
+    const QString newest = QStringLiteral("m200");
+    EXPECT_TRUE(rowInView(newest));
+    EXPECT_TRUE(controller()->atBottom());
+    EXPECT_EQ(find(QStringLiteral("jumpToBottom"))->opacity(), 0);
+    // Day rows stand between messages of different days.
+    const QString day = app->history()->model()->dayOf(count - 1);
+    EXPECT_TRUE(find(QStringLiteral("dayPill_") + day));
+
+    appendIncoming(QStringLiteral("n1"));
+    EXPECT_TRUE(rowInView(QStringLiteral("n1")));
+
+    // Scrolled up: an incoming message leaves the view where it is, a sent one brings it down.
+    list()->setProperty("contentY", list()->property("contentY").toDouble() - 1500);
+    settle();
+    EXPECT_FALSE(controller()->atBottom());
+    const double y = list()->property("contentY").toDouble();
+    appendIncoming(QStringLiteral("n2"));
+    EXPECT_EQ(list()->property("contentY").toDouble(), y);
+    EXPECT_FALSE(rowInView(QStringLiteral("n2")));
+    appendIncoming(QStringLiteral("n3"), true);
+    EXPECT_TRUE(rowInView(QStringLiteral("n3")));
+    EXPECT_TRUE(controller()->atBottom());
+}
+
+TEST_F(ChatPanelViewTest, OpensAtTheOldestUnreadIncomingMessage)
+{
+    loadChats({});
+    auto c = timed(QStringLiteral("a"), 10);
+    c.unread = 20;
+    loadChats({c});
+    auto all = history(100);
+    all[98].out = true; // m99 is outgoing: m100 and m98 down to m80 are the twenty newest incoming
+    backend.history[QStringLiteral("a")] = all;
+    show();
+    open(QStringLiteral("a"));
+    ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
+    settle();
+    ASSERT_TRUE(rowTop(QStringLiteral("m80")));
+    QQuickItem *row = find(QStringLiteral("messageRow_m80"));
+    const double bottomFromViewBottom = window.height() - (row->mapToScene({0, 0}).y() + row->height());
+    EXPECT_NEAR(bottomFromViewBottom / window.height(), 0.85, 0.02);
+    EXPECT_FALSE(controller()->atBottom());
+    QQuickItem *jump = find(QStringLiteral("jumpToBottom"));
+    EXPECT_TRUE(jump->isEnabled());
+    EXPECT_TRUE(spinUntil([&] { return jump->opacity() == 1; }, 2000));
+    // Its tap scrolls to the newest row.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, jump->mapToScene({22, 22}).toPoint());
+    EXPECT_TRUE(spinUntil([&] { return controller()->atBottom(); }, 2000));
+    EXPECT_TRUE(rowInView(QStringLiteral("m100")));
+}
+
+TEST_F(ChatPanelViewTest, OlderPagesComeInWhenTheOldestRowsShowWithoutMovingTheRowsInView)
+{
+    openChat(QStringLiteral("a"), 1000);
+    ASSERT_EQ(app->history()->model()->count(), 60);
+    const QString firstLoaded = app->history()->model()->messages().front()->id.value();
+
+    // The fourth-oldest row at the top asks for nothing.
+    controller()->scrollToRow(3, 1.0 - 10.0 / window.height());
+    settle();
+    ASSERT_EQ(controller()->topRow(), 3);
+    EXPECT_EQ(backend.calls.filter(QStringLiteral("fetchHistory")).size(), 1);
+
+    const QString anchor = app->history()->model()->messages()[2]->id.value();
+    controller()->scrollToRow(2, 0.9);
+    settle();
+    const auto before = rowTop(anchor);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() == 120; }));
+    settle();
+    EXPECT_EQ(rowTop(anchor), before);
+    EXPECT_TRUE(rowTop(firstLoaded));
+    // The page ahead is in front, out of view.
+    EXPECT_FALSE(rowInView(app->history()->model()->messages().front()->id.value()));
+}
+
+TEST_F(ChatPanelViewTest, JumpTargetScrollsHighlightsAndClears)
+{
+    openChat(QStringLiteral("a"), 120);
+    app->jumps()->setJumpTarget(QStringLiteral("m70"));
+    settle();
+    EXPECT_EQ(app->jumps()->jumpTarget(), std::nullopt);
+    EXPECT_EQ(app->jumps()->highlightId(), QStringLiteral("m70"));
+    const int row = controller()->highlightRow();
+    EXPECT_EQ(app->history()->model()->messages()[size_t(row)]->id, QStringLiteral("m70"));
+    EXPECT_EQ(list()->property("currentIndex").toInt(), row);
+    ASSERT_TRUE(spinUntil([&] { return !app->jumps()->highlightId(); }, 4000));
+    EXPECT_TRUE(rowInView(QStringLiteral("m70")));
+}
+
+TEST_F(ChatPanelViewTest, EmptyChatGreetsAndTheHeaderShowsTyping)
+{
+    auto c = timed(QStringLiteral("a"), 10);
+    c.peerId = QStringLiteral("u2");
+    loadChats({c});
+    show();
+    open(QStringLiteral("a"));
+    ASSERT_TRUE(spinUntil([&] { return app->jumps()->historySettled(QStringLiteral("a")); }));
+    settle();
+    EXPECT_TRUE(find(QStringLiteral("emptyChatGreeting"))->isVisible());
+    EXPECT_EQ(find(QStringLiteral("headerName"))->property("text").toString(), QStringLiteral("Chat a"));
+
+    app->live()->onRemoteTyping(QStringLiteral("a"), QStringLiteral("Bob"), QStringLiteral("u2"), QString());
+    settle();
+    EXPECT_EQ(find(QStringLiteral("headerSubtitle"))->property("text").toString(),
+        app->labels()->typingLine(QStringLiteral("a")));
+    EXPECT_FALSE(app->labels()->typingLine(QStringLiteral("a")).isEmpty());
+}
+
+TEST_F(ChatPanelViewTest, TypingGoesToTheDraftOnceAndTheDraftComesBackWithoutAnEcho)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    QSignalSpy drafts(app->composer(), &state::ComposerState::draftTextChanged);
+    typeText(QStringLiteral("hey"));
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("hey"));
+    EXPECT_EQ(drafts.size(), 3);
+    const qint64 typedAt = app->composer()->lastDraftEditMs();
+
+    // Changed elsewhere (a chat switch sets the draft itself): the field follows, caret at the end, and no
+    // edit goes back to the state.
+    clock.advance(5000);
+    app->composer()->setDraftText(QStringLiteral("from elsewhere"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("from elsewhere"));
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 14);
+    EXPECT_EQ(drafts.size(), 4);
+    EXPECT_EQ(app->composer()->lastDraftEditMs(), typedAt);
+    typeText(QStringLiteral("!"));
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("from elsewhere!"));
+    EXPECT_EQ(drafts.size(), 5);
+}
+
+TEST_F(ChatPanelViewTest, EnterSendsShiftEnterBreaksTheLineAndTheGuardBlocksOnlyASecondSend)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    field->forceActiveFocus();
+    const int before = app->history()->model()->count();
+
+    typeText(QStringLiteral("one"));
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+    typeText(QStringLiteral("two"));
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("one\ntwo"));
+    QTest::keyClick(&window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(app->history()->model()->count(), before + 1);
+    EXPECT_EQ(app->history()->model()->messages().back()->text, QStringLiteral("one\ntwo"));
+    EXPECT_TRUE(rowInView(QStringLiteral("idx%1").arg(before)) || controller()->atBottom());
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+    EXPECT_TRUE(composer()->sending());
+
+    // Within the guard: what is typed stays, a second Enter sends nothing.
+    typeText(QStringLiteral("next"));
+    QTest::keyClick(&window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(app->history()->model()->count(), before + 1);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("next"));
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("next"));
+
+    clock.advance(chat::ComposerModel::kSendGuardMs);
+    settle();
+    EXPECT_FALSE(composer()->sending());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("next"));
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(app->history()->model()->count(), before + 2);
+    EXPECT_EQ(app->history()->model()->messages().back()->text, QStringLiteral("next"));
+}
+
+TEST_F(ChatPanelViewTest, ARefusedSendKeepsTheTextAndReleasesTheGuard)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    field->forceActiveFocus();
+    account.writeUntil = clock.nowMs() + 60000;
+    const int before = app->history()->model()->count();
+    typeText(QStringLiteral("banned"));
+    QTest::keyClick(&window, Qt::Key_Return);
+    settle();
+    // Under a write ban the text stays in the field and the guard is down at once.
+    EXPECT_EQ(app->history()->model()->count(), before);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("banned"));
+    EXPECT_FALSE(composer()->sending());
+    EXPECT_FALSE(app->toast().isEmpty());
+}
+
+TEST_F(ChatPanelViewTest, FormatShortcutsWrapTheWordAtTheCaret)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    field->forceActiveFocus();
+    typeText(QStringLiteral("say hello"));
+    QTest::keyClick(&window, Qt::Key_Left);
+    QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("say **hello**"));
+    EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("hello"));
+    QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("say hello"));
+    QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("say *hello*"));
+    QTest::keyClick(&window, Qt::Key_U, Qt::MetaModifier);
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("say *__hello__*"));
+    EXPECT_EQ(field->property("text").toString(), app->composer()->draftText());
+}
+
+TEST_F(ChatPanelViewTest, ReplyAndEditBars)
+{
+    openChat(QStringLiteral("a"), 3);
+    EXPECT_FALSE(find(QStringLiteral("replyBar"))->isVisible());
+    app->composer()->setReplyTo(model::ReplyQuote{QStringLiteral("Bob"), QStringLiteral("see ||secret||"), "m1"});
+    settle();
+    EXPECT_TRUE(find(QStringLiteral("replyBar"))->isVisible());
+    EXPECT_EQ(findItem(find(QStringLiteral("replyBar")), QStringLiteral("barTitle"))->property("text").toString(),
+        QStringLiteral("Ответ: Bob"));
+    EXPECT_FALSE(findItem(find(QStringLiteral("replyBar")), QStringLiteral("barBody"))
+                     ->property("text")
+                     .toString()
+                     .contains(QStringLiteral("secret")));
+    app->composer()->setDraft(QStringLiteral("kept"));
+    composer()->cancelBar();
+    settle();
+    EXPECT_FALSE(find(QStringLiteral("replyBar"))->isVisible());
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("kept"));
+
+    app->composer()->setEditing(state::Editing{QStringLiteral("a"), 0, QStringLiteral("m1")});
+    app->composer()->setDraft(QStringLiteral("edited text"));
+    settle();
+    EXPECT_EQ(findItem(find(QStringLiteral("replyBar")), QStringLiteral("barTitle"))->property("text").toString(),
+        QStringLiteral("Изменение сообщения"));
+    EXPECT_EQ(findItem(find(QStringLiteral("replyBar")), QStringLiteral("barBody"))->property("text").toString(),
+        QStringLiteral("edited text"));
+    composer()->cancelBar();
+    settle();
+    EXPECT_TRUE(app->composer()->draftText().isEmpty());
+    EXPECT_TRUE(find(QStringLiteral("composerField"))->property("text").toString().isEmpty());
+}
