@@ -7,10 +7,14 @@
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "features/auth/SignInSession.h"
+#include "features/chat/ChatPanelModel.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
+#include "state/ComposerState.h"
 #include "state/FolderState.h"
+#include "state/HistoryState.h"
+#include "state/NavigationState.h"
 #include "state/OverlayState.h"
 #include "state/SearchState.h"
 #include "util/Clock.h"
@@ -21,6 +25,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -52,6 +57,8 @@ struct Screen
     const char *search = nullptr;
     bool archive = false;
     bool menu = false;
+    bool conversation = false; // the chat with Boris open, with a reply in the composer
+    bool drop = false; // files dragged over the right half of the open chat
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -149,6 +156,53 @@ void seedChats(state::AppState &app)
     app.order()->syncModels();
 }
 
+// Boris's chat open over three days of messages, a reply to his question in the composer.
+void seedConversation(state::AppState &app)
+{
+    const QString chatId = QStringLiteral("dm_1001_1002");
+    app.nav()->openChat(chatId, false);
+    struct Line
+    {
+        int dayAgo;
+        const char *time;
+        bool out;
+        const char *text;
+    };
+    const Line lines[] = {
+        {9, "18:02", false, "Привет! Ты уже видел новые макеты?"},
+        {9, "18:05", true, "Да, посмотрел утром. Очень аккуратно вышло"},
+        {9, "18:06", true, "Только отступы в шапке я бы сделал чуть больше"},
+        {1, "09:14", false, "Поправил отступы, глянь, когда будет минутка"},
+        {1, "09:15", false, "И ещё добавил тёмную тему для экрана настроек"},
+        {1, "21:40", true, "Супер, завтра посмотрю"},
+        {0, "12:20", false, "Доброе утро!"},
+        {0, "12:31", false, "Созвонимся вечером? Хочу обсудить план на неделю"},
+    };
+    const QDate today = QDate::currentDate();
+    state::MessageList list;
+    int seq = 1;
+    for (const Line &l : lines) {
+        auto m = std::make_shared<model::Message>();
+        m->id = QStringLiteral("g%1").arg(seq);
+        m->seq = seq++;
+        m->out = l.out;
+        m->text = QString::fromUtf8(l.text);
+        m->time = QString::fromUtf8(l.time);
+        const QDate day = today.addDays(-l.dayAgo);
+        m->date = QStringLiteral("%1-%2-%3")
+                      .arg(day.year())
+                      .arg(day.month(), 2, 10, QLatin1Char('0'))
+                      .arg(day.day(), 2, 10, QLatin1Char('0'));
+        m->sender = l.out ? QStringLiteral("Алиса Смирнова") : QStringLiteral("Борис Иванов");
+        list.push_back(m);
+    }
+    app.history()->setList(chatId, list);
+    app.history()->showActive();
+    app.composer()->setReplyTo(model::ReplyQuote{
+        QStringLiteral("Борис Иванов"), QStringLiteral("Созвонимся вечером? Хочу обсудить план на неделю"), "g8"});
+    app.composer()->setDraft(QStringLiteral("Да, давай в семь"));
+}
+
 // A signed-in account for the screens that show the user.
 class GalleryAccount : public state::AccountInfo
 {
@@ -214,6 +268,15 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->folders()->toggleArchivedView();
     if (screen.menu)
         startup.appState()->overlays()->openChatCtx(QStringLiteral("g_team"), 180, 260);
+    if (screen.conversation)
+        seedConversation(*startup.appState());
+    if (screen.drop) {
+        settle(300);
+        if (auto *panel = view->rootObject()->findChild<chat::ChatPanelModel *>()) {
+            panel->dragEntered();
+            panel->dragMoved(panel->panelWidth() * 0.75);
+        }
+    }
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(300);
@@ -260,6 +323,8 @@ int main(int argc, char *argv[])
         {"chatlist-search", Status::SignedIn, false, false, false, -1, true, 0, "Вер"},
         {"chatlist-archive", Status::SignedIn, false, false, false, -1, true, 0, nullptr, true},
         {"chatlist-menu", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, true},
+        {"chat", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, true},
+        {"chat-drop", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, true, true},
     };
     bool ok = true;
     for (const Screen &screen : screens)

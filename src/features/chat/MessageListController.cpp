@@ -14,7 +14,7 @@ namespace chat {
 
 namespace {
 
-constexpr int kPositionAtBeginning = 1; // ListView.Beginning
+constexpr int kPositionAtBeginning = 0; // ListView.Beginning
 
 } // namespace
 
@@ -35,6 +35,9 @@ MessageListController::MessageListController(QObject *parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(kPillIdleMs);
     connect(&m_idle, &QTimer::timeout, this, [this] { setPill(m_pillDate, false); });
+    m_refill.setSingleShot(true);
+    m_refill.setInterval(16);
+    connect(&m_refill, &QTimer::timeout, this, &MessageListController::viewMoved);
     m_scroll.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         if (m_view)
@@ -152,10 +155,23 @@ int MessageListController::topVisibleRow() const
 {
     if (!m_view)
         return -1;
+    // The made rows (each knows its model index) whose lower edge is below the view's top edge: the highest.
+    auto *content = m_view->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return -1;
+    const double top = m_view->property("contentY").toDouble();
     int row = -1;
-    const double y = m_view->property("contentY").toDouble() + 1;
-    QMetaObject::invokeMethod(
-        m_view, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, m_view->width() / 2), Q_ARG(qreal, y));
+    double rowY = 0;
+    for (QQuickItem *item : content->childItems()) {
+        const QVariant index = item->property("index");
+        if (!index.isValid() || !item->isVisible() || item->y() + item->height() <= top)
+            continue;
+        // Rows waiting in the reuse pool keep their old place: only the view's own item of that index counts.
+        if ((row < 0 || item->y() < rowY) && itemAt(index.toInt()) == item) {
+            row = index.toInt();
+            rowY = item->y();
+        }
+    }
     return row;
 }
 
@@ -396,9 +412,13 @@ void MessageListController::viewMoved()
     setAtBottom(newestRowAtBottom(newest, m_bottomPad, h));
 
     const int top = topVisibleRow();
-    if (top < 0)
+    if (top < 0) {
+        // Moved to where the view has not made rows yet: it does at its next layout.
+        m_refill.start();
         return;
-    if (top <= 2 && !m_chatId.isEmpty())
+    }
+    // Not before the chat is placed: a list that has just got its rows starts at its oldest.
+    if (top <= 2 && m_openJumped && !m_chatId.isEmpty())
         m_app->history()->loadOlder(m_chatId);
 
     QQuickItem *topItem = itemAt(top);

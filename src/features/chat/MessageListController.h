@@ -118,6 +118,7 @@ private:
     int m_anchorRow = -1;
     double m_anchorOffset = 0;
     QTimer m_idle;
+    QTimer m_refill;
     QVariantAnimation m_scroll;
 };
 

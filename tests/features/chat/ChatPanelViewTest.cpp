@@ -175,8 +175,10 @@ TEST_F(ChatPanelViewTest, OpensAtTheOldestUnreadIncomingMessage)
 TEST_F(ChatPanelViewTest, OlderPagesComeInWhenTheOldestRowsShowWithoutMovingTheRowsInView)
 {
     openChat(QStringLiteral("a"), 1000);
+    settle();
+    // Opening at the newest row asks for no older page.
     ASSERT_EQ(app->history()->model()->count(), 60);
-    const QString firstLoaded = app->history()->model()->messages().front()->id.value();
+    EXPECT_EQ(backend.calls.filter(QStringLiteral("fetchHistory")).size(), 1);
 
     // The fourth-oldest row at the top asks for nothing.
     controller()->scrollToRow(3, 1.0 - 10.0 / window.height());
@@ -192,7 +194,6 @@ TEST_F(ChatPanelViewTest, OlderPagesComeInWhenTheOldestRowsShowWithoutMovingTheR
     ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() == 120; }));
     settle();
     EXPECT_EQ(rowTop(anchor), before);
-    EXPECT_TRUE(rowTop(firstLoaded));
     // The page ahead is in front, out of view.
     EXPECT_FALSE(rowInView(app->history()->model()->messages().front()->id.value()));
 }

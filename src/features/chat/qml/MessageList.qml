@@ -22,7 +22,6 @@ Item {
         // Short histories sit at the bottom, as a list laid out from the bottom up would place them.
         topMargin: root.topPad + controller.extraTop
         bottomMargin: root.bottomPad
-        reuseItems: true
         cacheBuffer: 600
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: true

@@ -1,0 +1,142 @@
+// The conversation panel of the real main window against the real local service: sending from the composer,
+// the other side's message, typing and read mark arriving live, and paging back through a long history
+// without the rows in view moving.
+#include "LocalAppHarness.h"
+
+#include "state/AppState.h"
+#include "state/ChatLabels.h"
+#include "state/HistoryState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
+#include "support/QmlHarness.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+state::MessageListModel &rows(LocalApp &app)
+{
+    return *app.appState().history()->model();
+}
+
+bool openChat(LocalApp &app, const QString &chatId)
+{
+    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 10000);
+    if (!row)
+        return false;
+    app.click(row);
+    return QTest::qWaitFor(
+        [&] {
+            return app.appState().nav()->active() == chatId && rows(app).chatId() == chatId && rows(app).count() > 0;
+        },
+        10000);
+}
+
+// The topmost row of the list in view: its message id and its top edge in the window.
+std::pair<QString, double> topRowInView(LocalApp &app, QQuickItem *list)
+{
+    std::pair<QString, double> best{QString(), 1e9};
+    const double viewTop = list->mapToScene({0, 0}).y() + list->property("topMargin").toDouble();
+    QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *child : content->childItems()) {
+        if (!child->objectName().startsWith(QStringLiteral("messageRow_")) || !child->isVisible())
+            continue;
+        const double y = child->mapToScene({0, 0}).y();
+        if (y >= viewTop && y < best.second)
+            best = {child->objectName(), y};
+    }
+    (void)app;
+    return best;
+}
+
+} // namespace
+
+TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+
+    ASSERT_TRUE(openChat(anna, kAnnaBorisChat));
+    QQuickItem *field = anna.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    anna.click(field);
+    const QString text = QStringLiteral("Привет, Борис");
+    anna.type(text);
+    EXPECT_EQ(anna.appState().composer()->draftText(), text);
+
+    // Enter: the message is in the list at once, before any answer of the service.
+    const int before = rows(anna).count();
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    ASSERT_EQ(rows(anna).count(), before + 1);
+    EXPECT_EQ(rows(anna).messages().back()->text, text);
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+    QCoreApplication::processEvents();
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(findText(list, text));
+
+    // The other side has it within a second.
+    QElapsedTimer took;
+    took.start();
+    const QString tail = QLatin1Char(':') + text;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString &e : std::as_const(boris->events))
+                if (e.startsWith(QStringLiteral("message:") + kAnnaBorisChat) && e.endsWith(tail))
+                    return true;
+            return false;
+        },
+        1000))
+        << "after " << took.elapsed() << " ms";
+
+    // Boris types: Anna's header says so.
+    boris->typing(kAnnaBorisChat);
+    QQuickItem *subtitle = anna.find(QStringLiteral("headerSubtitle"));
+    ASSERT_TRUE(subtitle);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return subtitle->property("text").toString() == anna.appState().labels()->typingLine(kAnnaBorisChat)
+                && !subtitle->property("text").toString().isEmpty();
+        },
+        5000))
+        << subtitle->property("text").toString().toStdString();
+
+    // Boris reads: Anna's last message gets both ticks.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows(anna).messages().back()->id.value_or(QString()).isEmpty(); }, 5000));
+    boris->markRead(kAnnaBorisChat, 1, rows(anna).messages().back()->seq);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return anna.appState().labels()->lastOutgoingChecks(kAnnaBorisChat) == 2; }, 5000));
+
+    // The long history: scrolling to the top brings older pages in while the rows in view stay put.
+    ASSERT_TRUE(openChat(anna, kLongHistoryChat));
+    list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    for (int page = 0; page < 3; ++page) {
+        const int count = rows(anna).count();
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QCoreApplication::processEvents();
+        const auto [row, y] = topRowInView(anna, list);
+        ASSERT_FALSE(row.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows(anna).count() > count; }, 10000))
+            << "page " << page << " count " << count << " more "
+            << anna.appState().history()->hasMoreHistory(kLongHistoryChat) << " contentY "
+            << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble() << " top "
+            << row.toStdString();
+        QCoreApplication::processEvents();
+        QQuickItem *same = findItem(list, row);
+        ASSERT_TRUE(same) << row.toStdString();
+        EXPECT_NEAR(same->mapToScene({0, 0}).y(), y, 0.5) << row.toStdString() << " page " << page;
+    }
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
