@@ -43,6 +43,8 @@ void ComposerModel::setApp(state::AppState *app)
             syncFromDraft();
             emit barChanged();
         });
+        // The trimmed text follows the text's own notification.
+        m_links << connect(composer, &state::ComposerState::draftTrimmedChanged, this, &ComposerModel::barChanged);
         m_links << connect(composer, &state::ComposerState::editingChanged, this, &ComposerModel::barChanged);
         m_links << connect(composer, &state::ComposerState::replyChanged, this, &ComposerModel::barChanged);
         m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &ComposerModel::barChanged);

@@ -300,7 +300,8 @@ void MessageListController::jumpOnOpen()
         return;
     m_openJumped = true;
     const int n = m_app->nav()->unreadAtOpen();
-    const auto rows = buildDayRows(model->messages(), m_app->nowDate());
+    // The rows are built only when there is an unread message to look for.
+    const auto rows = n > 0 ? buildDayRows(model->messages(), m_app->nowDate()) : std::vector<ChatListRow>{};
     const int k = unreadOpenIndex(model->messages(), rows, n);
     layoutNow();
     if (n < 1 || k < 1) {

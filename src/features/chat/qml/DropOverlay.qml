@@ -9,6 +9,14 @@ Item {
     objectName: "dropOverlay"
 
     Rectangle {
+        // Stands in for the glass blur: the chat under the zones stays faint.
+        anchors.fill: parent
+        anchors.margins: 12
+        radius: 18
+        color: ViewEnv.tokens.panelChat
+        opacity: 0.9
+    }
+    Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         radius: 18

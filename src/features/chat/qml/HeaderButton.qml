@@ -13,19 +13,23 @@ HoverButton {
     radius: 16
     hoverColor: ViewEnv.dark ? "#14FFFFFF" : "#14000000"
 
-    Rectangle {
-        visible: button.active
+    Item {
         width: 32
         height: 32
-        radius: 16
-        color: ViewEnv.tokens.accentSoft
-    }
-    SvgIcon {
-        width: 16.5
-        height: 16.5
-        size: 16.5
-        path: button.path
-        strokeWidth: button.stroke
-        color: button.active ? ViewEnv.tokens.accentText : (ViewEnv.dark ? "#99FFFFFF" : ViewEnv.tokens.dim)
+        Rectangle {
+            visible: button.active
+            anchors.fill: parent
+            radius: 16
+            color: ViewEnv.tokens.accentSoft
+        }
+        SvgIcon {
+            anchors.centerIn: parent
+            width: 16.5
+            height: 16.5
+            size: 16.5
+            path: button.path
+            strokeWidth: button.stroke
+            color: button.active ? ViewEnv.tokens.accentText : (ViewEnv.dark ? "#99FFFFFF" : ViewEnv.tokens.dim)
+        }
     }
 }

@@ -12,19 +12,23 @@ HoverButton {
     radius: 20
     hoverColor: filled ? "transparent" : ViewEnv.tokens.hover
 
-    Rectangle {
-        visible: button.filled
+    Item {
         width: 40
         height: 40
-        radius: 20
-        color: ViewEnv.tokens.accent
-    }
-    SvgIcon {
-        width: 19
-        height: 19
-        size: 19
-        path: button.path
-        strokeWidth: 1.9
-        color: button.filled ? "white" : ViewEnv.tokens.dim
+        Rectangle {
+            visible: button.filled
+            anchors.fill: parent
+            radius: 20
+            color: ViewEnv.tokens.accent
+        }
+        SvgIcon {
+            anchors.centerIn: parent
+            width: 19
+            height: 19
+            size: 19
+            path: button.path
+            strokeWidth: 1.9
+            color: button.filled ? "white" : ViewEnv.tokens.dim
+        }
     }
 }

@@ -1,0 +1,251 @@
+// The conversation panel on screen with 1,000 chats in the list and a 10,000-message chat in memory: the time
+// from opening that chat to its first frame, the frame times of a scripted flick through it, and the resident
+// memory. Run under Xvfb with software GL (scripts/bench-chat-panel.sh); the figures are counters.
+#include "state/AppState.h"
+#include "state/ChatListOrder.h"
+#include "state/ChatListState.h"
+#include "state/HistoryState.h"
+#include "state/NavigationState.h"
+#include "widgets/ViewEnv.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <clocale>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+namespace {
+
+const QString kLongChat = QStringLiteral("c0");
+const QString kOtherChat = QStringLiteral("c1");
+
+class BenchAccount : public state::AccountInfo
+{
+public:
+    bool signedIn() const override { return true; }
+    QString userId() const override { return QStringLiteral("me"); }
+    QString userName() const override { return QStringLiteral("Алиса"); }
+    qint64 writeUntilMs() const override { return 0; }
+};
+
+double residentMiB();
+
+struct Scene
+{
+    double rssData = 0;
+    BenchAccount account;
+    std::unique_ptr<state::AppState> app;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+    QQuickItem *list = nullptr;
+
+    Scene()
+    {
+        state::AppState::Ports ports;
+        ports.account = &account;
+        app = std::make_unique<state::AppState>(ports);
+        std::vector<model::Chat> chats;
+        for (int i = 0; i < 1000; ++i) {
+            model::Chat c;
+            c.id = QStringLiteral("c%1").arg(i);
+            c.name = QStringLiteral("Чат номер %1").arg(i);
+            c.txt = QStringLiteral("Ч");
+            c.prev = QStringLiteral("Последнее сообщение в чате %1").arg(i);
+            c.time = QStringLiteral("12:00");
+            c.timeUnix = 1'765'700'000 - i;
+            c.peerId = QStringLiteral("u%1").arg(i);
+            chats.push_back(c);
+        }
+        app->chatList()->setChats(chats);
+        app->order()->syncModels();
+        state::MessageList list;
+        for (int i = 1; i <= 10000; ++i) {
+            auto m = std::make_shared<model::Message>();
+            m->id = QStringLiteral("m%1").arg(i);
+            m->seq = i;
+            m->out = i % 3 == 0;
+            m->text = i % 7 == 0 ? QStringLiteral("Длинное сообщение, которое переносится на вторую строку, чтобы "
+                                                  "строки списка были разной высоты, как в настоящем чате %1")
+                                       .arg(i)
+                                 : QStringLiteral("Сообщение %1").arg(i);
+            m->timeUnix = 1'760'000'000 + qint64(i) * 600;
+            m->sender = m->out ? QStringLiteral("Алиса") : QStringLiteral("Борис");
+            list.push_back(m);
+        }
+        app->history()->setList(kLongChat, list);
+        app->history()->markLoaded(kLongChat);
+        rssData = residentMiB();
+
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Zelmor.Features.Chat\nItem {\n"
+                          "  Sidebar { width: 332; height: parent.height }\n"
+                          "  ChatPanel { x: 342; width: parent.width - 342; height: parent.height }\n}\n",
+            QUrl(QStringLiteral("qrc:/bench/Scene.qml")));
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!root)
+            qFatal("scene: %s", qPrintable(component.errorString()));
+        window.resize(1180, 760);
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(1180, 760));
+        window.show();
+        waitFrames(3);
+    }
+
+    void waitFrames(int n)
+    {
+        QEventLoop loop;
+        int left = n;
+        auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+            if (--left <= 0)
+                loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        window.update();
+        loop.exec();
+        QObject::disconnect(link);
+    }
+
+    QQuickItem *messageList()
+    {
+        if (!list)
+            list = root->findChild<QQuickItem *>(QStringLiteral("messageList"));
+        return list;
+    }
+};
+
+std::unique_ptr<Scene> theScene;
+double rssAtStart = 0;
+
+Scene &scene()
+{
+    if (!theScene)
+        theScene = std::make_unique<Scene>();
+    return *theScene;
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// From the open call (what a click on the row does) to the first frame on screen.
+void BM_OpenLongChatFirstFrame(benchmark::State &state)
+{
+    Scene &s = scene();
+    for (auto _ : state) {
+        s.app->nav()->openChat(kOtherChat, false);
+        s.waitFrames(2);
+        QElapsedTimer timer;
+        bool swapped = false;
+        qint64 took = 0;
+        QEventLoop loop;
+        auto link = QObject::connect(&s.window, &QQuickWindow::frameSwapped, &loop, [&] {
+            if (!swapped) {
+                swapped = true;
+                took = timer.nsecsElapsed();
+                loop.quit();
+            }
+        });
+        timer.start();
+        s.app->nav()->openChat(kLongChat, false);
+        s.window.update();
+        loop.exec();
+        QObject::disconnect(link);
+        state.SetIterationTime(double(took) / 1e9);
+    }
+    state.counters["rows"] = s.app->history()->model()->count();
+}
+BENCHMARK(BM_OpenLongChatFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A flick through the open long chat: the time each frame takes from the start of its sync to its swap.
+void BM_FlickFrameTimes(benchmark::State &state)
+{
+    Scene &s = scene();
+    s.app->nav()->openChat(kLongChat, false);
+    s.waitFrames(3);
+    QQuickItem *list = s.messageList();
+    std::vector<double> frames;
+    QElapsedTimer frame;
+    auto start = QObject::connect(
+        &s.window, &QQuickWindow::beforeSynchronizing, &s.window, [&] { frame.start(); }, Qt::DirectConnection);
+    auto end = QObject::connect(
+        &s.window, &QQuickWindow::frameSwapped, &s.window,
+        [&] {
+            if (frame.isValid())
+                frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+        },
+        Qt::DirectConnection);
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) {
+            QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, i % 2 ? -4000.0 : 6000.0));
+            QEventLoop loop;
+            QTimer::singleShot(700, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    QObject::disconnect(start);
+    QObject::disconnect(end);
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) {
+        state.counters["frames"] = double(frames.size());
+        state.counters["p50_ms"] = frames[frames.size() / 2];
+        state.counters["p99_ms"] = frames[std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99))];
+        state.counters["max_ms"] = frames.back();
+    }
+}
+BENCHMARK(BM_FlickFrameTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Resident memory with 1,000 chats listed and the 10,000-message chat open and drawn.
+void BM_ResidentMemory(benchmark::State &state)
+{
+    Scene &s = scene();
+    s.app->nav()->openChat(kLongChat, false);
+    s.waitFrames(3);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(residentMiB());
+    state.counters["rss_MiB"] = residentMiB();
+    state.counters["rss_at_start_MiB"] = rssAtStart;
+    state.counters["rss_with_data_MiB"] = s.rssData;
+    state.counters["message_bytes"] = double(sizeof(model::Message));
+}
+BENCHMARK(BM_ResidentMemory)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    rssAtStart = residentMiB();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theScene.reset();
+    return 0;
+}
