@@ -360,3 +360,71 @@ TEST_F(ChatPanelViewTest, ReplyAndEditBars)
     EXPECT_TRUE(app->composer()->draftText().isEmpty());
     EXPECT_TRUE(find(QStringLiteral("composerField"))->property("text").toString().isEmpty());
 }
+
+TEST_F(ChatPanelViewTest, TheFloatingDayShowsWhileScrollingTowardOlderAndHidesTowardNewer)
+{
+    openChat(QStringLiteral("a"), 120);
+    const double y = list()->property("contentY").toDouble();
+    list()->setProperty("contentY", y - 300);
+    settle();
+    list()->setProperty("contentY", y - 600);
+    settle();
+    EXPECT_TRUE(controller()->pillVisible());
+    const int top = controller()->topRow();
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(controller()->pillDate(), app->history()->model()->dayOf(top));
+    EXPECT_EQ(find(QStringLiteral("floatingDatePill"))->property("day").toString(), controller()->pillDate());
+
+    list()->setProperty("contentY", y - 500);
+    settle();
+    EXPECT_FALSE(controller()->pillVisible());
+    list()->setProperty("contentY", y - 900);
+    settle();
+    EXPECT_TRUE(controller()->pillVisible());
+    // A second after the last movement it goes.
+    EXPECT_TRUE(spinUntil([&] { return !controller()->pillVisible(); }, 3000));
+}
+
+TEST_F(ChatPanelViewTest, AMessageWithoutTimeAndAnUnreadableDateTakesItsNeighboursDay)
+{
+    auto c = timed(QStringLiteral("a"), 10);
+    loadChats({c});
+    auto all = history(3);
+    all[1].timeUnix = 0;
+    all[1].date = QStringLiteral("31.02.2024 ??");
+    backend.history[QStringLiteral("a")] = all;
+    show();
+    open(QStringLiteral("a"));
+    ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() == 3; }));
+    settle();
+    const auto *model = app->history()->model();
+    EXPECT_EQ(model->dayOf(1), model->dayOf(0));
+    EXPECT_TRUE(rowInView(QStringLiteral("m2")));
+}
+
+TEST_F(ChatPanelViewTest, TheInputMenuFormatsTheWordAtTheCaret)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    field->forceActiveFocus();
+    typeText(QStringLiteral("hello"));
+    const QPoint at = field->mapToScene({10, field->height() / 2}).toPoint();
+    QTest::mouseClick(&window, Qt::RightButton, {}, at);
+    settle();
+    QQuickItem *copy = find(QStringLiteral("menuRow_Копировать"));
+    ASSERT_TRUE(copy);
+    QQuickItem *formats = find(QStringLiteral("menuRow_Форматирование"));
+    ASSERT_TRUE(formats);
+    ASSERT_TRUE(spinUntil([&] { return formats->y() > 0; }, 2000)); // laid out at the next frame
+    QTest::mouseClick(&window, Qt::LeftButton, {}, formats->mapToScene({20, 10}).toPoint());
+    settle();
+    QQuickItem *bold = find(QStringLiteral("menuRow_Жирный"));
+    ASSERT_TRUE(bold);
+    ASSERT_TRUE(spinUntil([&] { return bold->y() > 0; }, 2000));
+    // The menu opened upward: the click was in the lower half of the window.
+    EXPECT_LT(bold->mapToScene({0, 0}).y(), at.y());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, bold->mapToScene({20, 10}).toPoint());
+    settle();
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("**hello**"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("**hello**"));
+}

@@ -71,7 +71,7 @@ Popup {
                     visible: !row.divider
                     anchors.fill: parent
                     radius: 8
-                    color: hover.hovered && row.rowEnabled ? ViewEnv.tokens.accentSoft : "transparent"
+                    color: area.containsMouse && row.rowEnabled ? ViewEnv.tokens.accentSoft : "transparent"
                 }
                 Text {
                     visible: !row.divider
@@ -90,13 +90,14 @@ Popup {
                     color: row.modelData.hint ? ViewEnv.tokens.faint : ViewEnv.tokens.dim
                     font: Style.ts(row.modelData.hint ? 11.5 : 15)
                 }
-                HoverHandler {
-                    id: hover
+                // One row takes the click, even while the list is being laid out again.
+                MouseArea {
+                    id: area
+                    anchors.fill: parent
+                    enabled: !row.divider
+                    hoverEnabled: true
                     cursorShape: row.rowEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                }
-                TapHandler {
-                    enabled: row.rowEnabled
-                    onTapped: menu.run(row.modelData)
+                    onClicked: if (row.rowEnabled) menu.run(row.modelData)
                 }
             }
         }
