@@ -275,6 +275,7 @@ void MessageListController::onInserted(int first, int last)
         if (item)
             m_view->setProperty("contentY", item->y() - m_anchorOffset);
         updateHighlightRow();
+        maybeJump(); // a target paged in for a jump
         return;
     }
     updateHighlightRow();
