@@ -50,8 +50,8 @@ struct Scene
     double rssData = 0;
     BenchAccount account;
     std::unique_ptr<state::AppState> app;
-    QQmlEngine engine;
-    QQuickWindow window;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQuickItem> root;
     QQuickItem *list = nullptr;
 
@@ -91,6 +91,10 @@ struct Scene
         app->history()->setList(kLongChat, list);
         app->history()->markLoaded(kLongChat);
         rssData = residentMiB();
+        engine_ = std::make_unique<QQmlEngine>();
+        window_ = std::make_unique<QQuickWindow>();
+        QQmlEngine &engine = *engine_;
+        QQuickWindow &window = *window_;
 
         engine.addImportPath(QStringLiteral("qrc:/"));
         widgets::ViewEnv::of(&engine)->setAppState(app.get());
@@ -109,8 +113,18 @@ struct Scene
         waitFrames(3);
     }
 
+    ~Scene()
+    {
+        root.reset();
+        window_.reset();
+        engine_.reset();
+    }
+
+    QQuickWindow &window() { return *window_; }
+
     void waitFrames(int n)
     {
+        QQuickWindow &window = *window_;
         QEventLoop loop;
         int left = n;
         auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
@@ -141,15 +155,22 @@ Scene &scene()
     return *theScene;
 }
 
-double residentMiB()
+// A line of /proc/self/status in MiB: "VmRSS", or its parts "RssAnon" (the heap) and "RssFile" (mapped
+// libraries, among them the software GL driver's compiler).
+double statusMiB(const QByteArray &key = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double residentMiB()
+{
+    return statusMiB();
 }
 
 // From the open call (what a click on the row does) to the first frame on screen.
@@ -163,7 +184,7 @@ void BM_OpenLongChatFirstFrame(benchmark::State &state)
         bool swapped = false;
         qint64 took = 0;
         QEventLoop loop;
-        auto link = QObject::connect(&s.window, &QQuickWindow::frameSwapped, &loop, [&] {
+        auto link = QObject::connect(&s.window(), &QQuickWindow::frameSwapped, &loop, [&] {
             if (!swapped) {
                 swapped = true;
                 took = timer.nsecsElapsed();
@@ -172,7 +193,7 @@ void BM_OpenLongChatFirstFrame(benchmark::State &state)
         });
         timer.start();
         s.app->nav()->openChat(kLongChat, false);
-        s.window.update();
+        s.window().update();
         loop.exec();
         QObject::disconnect(link);
         state.SetIterationTime(double(took) / 1e9);
@@ -191,9 +212,9 @@ void BM_FlickFrameTimes(benchmark::State &state)
     std::vector<double> frames;
     QElapsedTimer frame;
     auto start = QObject::connect(
-        &s.window, &QQuickWindow::beforeSynchronizing, &s.window, [&] { frame.start(); }, Qt::DirectConnection);
+        &s.window(), &QQuickWindow::beforeSynchronizing, &s.window(), [&] { frame.start(); }, Qt::DirectConnection);
     auto end = QObject::connect(
-        &s.window, &QQuickWindow::frameSwapped, &s.window,
+        &s.window(), &QQuickWindow::frameSwapped, &s.window(),
         [&] {
             if (frame.isValid())
                 frames.push_back(double(frame.nsecsElapsed()) / 1e6);
@@ -228,6 +249,8 @@ void BM_ResidentMemory(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(residentMiB());
     state.counters["rss_MiB"] = residentMiB();
+    state.counters["rss_anon_MiB"] = statusMiB("RssAnon");
+    state.counters["rss_file_MiB"] = statusMiB("RssFile");
     state.counters["rss_at_start_MiB"] = rssAtStart;
     state.counters["rss_with_data_MiB"] = s.rssData;
     state.counters["message_bytes"] = double(sizeof(model::Message));
