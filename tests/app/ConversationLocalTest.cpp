@@ -45,11 +45,13 @@ std::pair<QString, double> topRowInView(LocalApp &app, QQuickItem *list)
     const double viewTop = list->mapToScene({0, 0}).y() + list->property("topMargin").toDouble();
     QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
     for (QQuickItem *child : content->childItems()) {
-        if (!child->objectName().startsWith(QStringLiteral("messageRow_")) || !child->isVisible())
+        // Rows are known by the model roles they take, whatever the row delegate.
+        const QString id = child->property("messageId").toString();
+        if (id.isEmpty() || !child->isVisible())
             continue;
         const double y = child->mapToScene({0, 0}).y();
         if (y >= viewTop && y < best.second)
-            best = {child->objectName(), y};
+            best = {id, y};
     }
     (void)app;
     return best;
@@ -134,7 +136,10 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
             << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble() << " top "
             << row.toStdString();
         QCoreApplication::processEvents();
-        QQuickItem *same = findItem(list, row);
+        QQuickItem *same = nullptr;
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
+            if (child->isVisible() && child->property("messageId").toString() == row)
+                same = child;
         ASSERT_TRUE(same) << row.toStdString();
         EXPECT_NEAR(same->mapToScene({0, 0}).y(), y, 0.5) << row.toStdString() << " page " << page;
     }

@@ -79,10 +79,30 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
         settle();
     }
+    // The list's own row of a message ("idx" and its position for one without id), found by the model roles
+    // every row takes, so any row delegate serves.
+    QQuickItem *rowItem(const QString &id) const
+    {
+        auto *content = list()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            const QVariant index = child->property("index");
+            if (!index.isValid())
+                continue;
+            const QString key = child->property("messageId").toString();
+            if (key == id || (key.isEmpty() && QStringLiteral("idx%1").arg(index.toInt()) == id)) {
+                QQuickItem *own = nullptr;
+                QMetaObject::invokeMethod(
+                    list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, own), Q_ARG(int, index.toInt()));
+                if (own == child)
+                    return child;
+            }
+        }
+        return nullptr;
+    }
     // Where a row sits in the window: its top edge, or none when it is not made.
     std::optional<double> rowTop(const QString &id) const
     {
-        QQuickItem *row = find(QStringLiteral("messageRow_") + id);
+        QQuickItem *row = rowItem(id);
         if (!row || !row->isVisible())
             return std::nullopt;
         return row->mapToScene({0, 0}).y();
@@ -159,7 +179,7 @@ TEST_F(ChatPanelViewTest, OpensAtTheOldestUnreadIncomingMessage)
     ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
     settle();
     ASSERT_TRUE(rowTop(QStringLiteral("m80")));
-    QQuickItem *row = find(QStringLiteral("messageRow_m80"));
+    QQuickItem *row = rowItem(QStringLiteral("m80"));
     const double bottomFromViewBottom = window.height() - (row->mapToScene({0, 0}).y() + row->height());
     EXPECT_NEAR(bottomFromViewBottom / window.height(), 0.85, 0.02);
     EXPECT_FALSE(controller()->atBottom());
