@@ -11,6 +11,10 @@
 #include "support/SpinUntil.h"
 #include "widgets/ViewEnv.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -447,4 +451,32 @@ TEST_F(ChatPanelViewTest, TheInputMenuFormatsTheWordAtTheCaret)
     settle();
     EXPECT_EQ(app->composer()->draftText(), QStringLiteral("**hello**"));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("**hello**"));
+}
+
+TEST_F(ChatPanelViewTest, CtrlVHandsAClipboardImageToThePendingFilesAndStillPastesText)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    field->forceActiveFocus();
+    QSignalSpy added(app->composer(), &state::ComposerState::pendingFilesAdded);
+
+    auto *mime = new QMimeData;
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    mime->setImageData(image);
+    mime->setText(QStringLiteral("caption"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0][0].toInt(), 1);
+    EXPECT_FALSE(added[0][1].toBool());
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("caption"));
+
+    // Text alone: nothing pending.
+    QGuiApplication::clipboard()->setText(QStringLiteral(" more"));
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(added.size(), 1);
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("caption more"));
 }
