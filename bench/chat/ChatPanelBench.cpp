@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <clocale>
 #include <memory>
+#include <mutex>
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
@@ -209,15 +210,24 @@ void BM_FlickFrameTimes(benchmark::State &state)
     s.app->nav()->openChat(kLongChat, false);
     s.waitFrames(3);
     QQuickItem *list = s.messageList();
+    // Both signals come on the render thread when the render loop has one.
+    std::mutex lock;
     std::vector<double> frames;
     QElapsedTimer frame;
     auto start = QObject::connect(
-        &s.window(), &QQuickWindow::beforeSynchronizing, &s.window(), [&] { frame.start(); }, Qt::DirectConnection);
+        &s.window(), &QQuickWindow::beforeSynchronizing, &s.window(),
+        [&] {
+            std::lock_guard guard(lock);
+            frame.start();
+        },
+        Qt::DirectConnection);
     auto end = QObject::connect(
         &s.window(), &QQuickWindow::frameSwapped, &s.window(),
         [&] {
+            std::lock_guard guard(lock);
             if (frame.isValid())
                 frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+            frame.invalidate();
         },
         Qt::DirectConnection);
     for (auto _ : state) {
@@ -230,6 +240,8 @@ void BM_FlickFrameTimes(benchmark::State &state)
     }
     QObject::disconnect(start);
     QObject::disconnect(end);
+    s.waitFrames(2);
+    std::lock_guard guard(lock);
     std::sort(frames.begin(), frames.end());
     if (!frames.empty()) {
         state.counters["frames"] = double(frames.size());

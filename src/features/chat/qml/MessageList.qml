@@ -22,7 +22,7 @@ Item {
         // Short histories sit at the bottom, as a list laid out from the bottom up would place them.
         topMargin: root.topPad + controller.extraTop
         bottomMargin: root.bottomPad
-        cacheBuffer: 600
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: true
         highlightMoveDuration: 0
