@@ -67,10 +67,31 @@ Item {
                 back: body.sidebar.mode === "archive"
             }
         }
+        // The outline of the pinned block, around the first rows of the list.
+        Rectangle {
+            objectName: "pinnedBlock"
+            readonly property int rows: body.sidebar.mode === "chats" ? body.sidebar.pinnedRows : 0
+            parent: chatList.contentItem
+            visible: rows > 0
+            z: -1
+            y: chatList.headerItem ? chatList.headerItem.y + chatList.headerItem.height : 0
+            width: chatList.width
+            height: rows * ((body.compact ? 50 : 48) + chatList.spacing) + 6
+            radius: 16
+            color: "transparent"
+            border.width: 0.5
+            border.color: "#21FFFFFF"
+        }
         delegate: PinDragRow {
             required property var model
             required property int index
             sidebar: body.sidebar
+            inBlock: body.sidebar.mode === "chats" && index < body.sidebar.pinnedRows
+            // 3 px inside the outline, 8 px under it.
+            padTop: inBlock && index === 0 ? 3 : 0
+            padBottom: inBlock && index === body.sidebar.pinnedRows - 1 ? 11 : 0
+            padSide: inBlock ? 3 : 0
+            emojiStatus: model.emojiStatus
             chatId: model.chatId
             name: model.name
             avatarGradient: model.avatarGradient

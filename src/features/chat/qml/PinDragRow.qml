@@ -10,7 +10,9 @@ ChatRow {
     property int rowIndex: -1
     property ListView listView: null
 
-    readonly property bool draggable: pinned && sidebar.filter === 0 && !compact
+    // Inside the outlined block of pinned chats of the folder's list.
+    property bool inBlock: false
+    readonly property bool draggable: inBlock && sidebar.filter === 0 && !compact
     property real dragOffset: 0
     property bool dragging: false
     property real pressSceneY: 0
@@ -45,7 +47,7 @@ ChatRow {
         function onReleased(ev) {
             if (!drag.dragging)
                 return
-            const step = drag.height + (drag.listView ? drag.listView.spacing : 0)
+            const step = drag.faceHeight + (drag.listView ? drag.listView.spacing : 0)
             const moved = Math.round(drag.dragOffset / step)
             drag.dragging = false
             drag.dragOffset = 0
