@@ -2,8 +2,12 @@
 // and typing lines.
 #include "features/chat/SidebarModel.h"
 #include "state/ChatLabels.h"
+#include "state/ChatListState.h"
+#include "state/FolderState.h"
 #include "state/ListsFixture.h"
 #include "state/LiveEventHandlers.h"
+#include "state/NavigationState.h"
+#include "state/OverlayState.h"
 #include "state/SearchState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
@@ -218,4 +222,63 @@ TEST_F(SidebarViewTest, ATypingEventShowsTheTypingLineInTheRow)
     EXPECT_EQ(preview->property("text").toString(), app->labels()->typingLine(QStringLiteral("g")));
     EXPECT_EQ(findItem(find(QStringLiteral("chatRow_d")), QStringLiteral("rowPreview"))->property("text").toString(),
         QStringLiteral("…"));
+}
+
+TEST_F(SidebarViewTest, PinnedChatsSitInAnOutlinedBlock)
+{
+    auto g = timed(QStringLiteral("p2"), 3, true);
+    g.group = true;
+    loadChats({timed(QStringLiteral("p1"), 4, true), g, timed(QStringLiteral("x"), 2), timed(QStringLiteral("y"), 1)});
+    show(332);
+    settle();
+    auto *block = find(QStringLiteral("pinnedBlock"));
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(block->isVisible());
+    const auto sceneRect
+        = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto face = [&](const char *id) {
+        QQuickItem *row = find(QStringLiteral("chatRow_") + QString::fromLatin1(id));
+        return row->mapRectToScene(QRectF(row->property("padSide").toDouble(), row->property("padTop").toDouble(),
+            row->width() - 2 * row->property("padSide").toDouble(), 48));
+    };
+    const QRectF outline = sceneRect(block);
+    // 3 px inside the outline, 2 px under each pinned row, 8 px between the block and the next row.
+    EXPECT_EQ(face("p1").top() - outline.top(), 3);
+    EXPECT_EQ(face("p1").left() - outline.left(), 3);
+    EXPECT_EQ(outline.right() - face("p1").right(), 3);
+    EXPECT_EQ(face("p2").top() - face("p1").bottom(), 2);
+    EXPECT_EQ(outline.bottom() - face("p2").bottom(), 2 + 3);
+    EXPECT_EQ(face("x").top() - outline.bottom(), 8);
+    EXPECT_EQ(face("x").left(), outline.left());
+    EXPECT_EQ(block->property("radius").toDouble(), 16);
+
+    // Under "Личные" the block holds the one pinned direct chat and cannot be dragged; without pins it goes.
+    auto *model = sidebar->findChild<chat::SidebarModel *>();
+    model->setFilter(int(chat::ChatFilter::Dm));
+    settle();
+    EXPECT_EQ(model->pinnedCount(), 1);
+    EXPECT_EQ(sceneRect(block).height(), 48 + 2 + 6);
+    EXPECT_FALSE(find(QStringLiteral("chatRow_p1"))->property("draggable").toBool());
+    model->setFilter(int(chat::ChatFilter::Group));
+    settle();
+    EXPECT_EQ(model->pinnedCount(), 1);
+    app->chatList()->togglePinChat(QStringLiteral("p2"));
+    settle();
+    EXPECT_FALSE(block->isVisible());
+}
+
+TEST_F(SidebarViewTest, ARightClickOnARowOpensItsMenuNotTheChat)
+{
+    loadChats({timed(QStringLiteral("a"), 2), timed(QStringLiteral("b"), 1)});
+    show(332);
+    settle();
+    QQuickItem *row = find(QStringLiteral("chatRow_b"));
+    ASSERT_TRUE(row);
+    const QPoint p = row->mapToScene(QPointF(60, 20)).toPoint();
+    QTest::mouseClick(&window, Qt::RightButton, {}, p);
+    const auto &menu = app->overlays()->ctxMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(
+        *menu, (state::CtxMenu{QStringLiteral("chat"), double(p.x()), double(p.y()), -1, QStringLiteral("b"), false}));
+    EXPECT_TRUE(app->nav()->active().isEmpty());
 }

@@ -60,7 +60,8 @@ Item {
         header: Loader {
             width: chatList.width
             active: body.sidebar.mode === "archive" || (body.app !== null && body.sidebar.showArchiveEntry())
-            height: active ? 48 + 2 : 0
+            // The back header of the archive is followed by the list's 2 px gap, the entry is not.
+            height: active && item ? item.height + (body.sidebar.mode === "archive" ? 2 : 0) : 0
             sourceComponent: ArchiveEntry {
                 sidebar: body.sidebar
                 compact: body.compact
