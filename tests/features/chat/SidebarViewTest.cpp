@@ -8,6 +8,7 @@
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/PreferencesState.h"
 #include "state/SearchState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
@@ -98,6 +99,11 @@ TEST_F(SidebarViewTest, CompactBelow150AndSearchResults)
     settle();
     EXPECT_TRUE(find(QStringLiteral("compactTopBar"))->isVisible());
     EXPECT_FALSE(find(QStringLiteral("sidebarTopPanel"))->isVisible());
+    // The compact search button asks for the wide column.
+    QQuickItem *search = find(QStringLiteral("compactSearch"));
+    ASSERT_TRUE(search);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, search->mapToScene(QPointF(16, 16)).toPoint());
+    EXPECT_EQ(app->preferences()->sidebarWidth(), 332);
     sidebar->setWidth(150);
     QCoreApplication::processEvents();
     EXPECT_FALSE(find(QStringLiteral("compactTopBar"))->isVisible());

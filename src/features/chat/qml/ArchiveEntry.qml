@@ -50,7 +50,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 9
         anchors.verticalCenter: parent.verticalCenter
-        text: entry.sidebar.archiveCount()
+        text: entry.sidebar.stateRev >= 0 ? entry.sidebar.archiveCount() : 0
         font: Style.ts(10)
         color: nav.time
     }

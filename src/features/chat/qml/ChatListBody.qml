@@ -25,14 +25,17 @@ Item {
             sideInset: body.sideInset
         }
     }
-    PreSearchSurface {
-        objectName: "preSearchSurface"
-        visible: body.sidebar.mode === "presearch"
+    // Made only while shown: its lists follow every change of the chats.
+    Loader {
         y: body.topInset + 2
         width: body.width
         height: body.height - y
-        sidebar: body.sidebar
-        sideInset: body.sideInset
+        active: body.sidebar.mode === "presearch"
+        sourceComponent: PreSearchSurface {
+            objectName: "preSearchSurface"
+            sidebar: body.sidebar
+            sideInset: body.sideInset
+        }
     }
     SkeletonChatList {
         objectName: "chatListSkeleton"
@@ -57,15 +60,20 @@ Item {
         reuseItems: true
         model: body.sidebar.mode === "archive" ? body.sidebar.archived : body.sidebar.chats
         ScrollBar.vertical: ScrollBar {}
-        header: Loader {
+        header: Item {
             width: chatList.width
-            active: body.sidebar.mode === "archive" || (body.app !== null && body.sidebar.showArchiveEntry())
             // The back header of the archive is followed by the list's 2 px gap, the entry is not.
-            height: active && item ? item.height + (body.sidebar.mode === "archive" ? 2 : 0) : 0
-            sourceComponent: ArchiveEntry {
-                sidebar: body.sidebar
-                compact: body.compact
-                back: body.sidebar.mode === "archive"
+            height: entry.item ? entry.item.height + (body.sidebar.mode === "archive" ? 2 : 0) : 0
+            Loader {
+                id: entry
+                width: parent.width
+                active: body.sidebar.mode === "archive"
+                        || (body.app !== null && body.sidebar.stateRev >= 0 && body.sidebar.showArchiveEntry())
+                sourceComponent: ArchiveEntry {
+                    sidebar: body.sidebar
+                    compact: body.compact
+                    back: body.sidebar.mode === "archive"
+                }
             }
         }
         // The outline of the pinned block, around the first rows of the list.

@@ -111,7 +111,7 @@ Item {
             initialsSize: row.compact ? 13 : 12.5
             gradient: row.avatarGradient
             initials: row.isSaved ? "" : row.initials
-            glyph: row.isSaved ? "🔖" : ""
+            glyph: row.isSaved ? "M19 21l-7-5-7 5V5a2 2 0 0 1 2-2h10a2 2 0 0 1 2 2z" : ""
             photo: row.isSaved ? "" : row.avatarUrl
             Rectangle {
                 objectName: "presenceDot"

@@ -45,7 +45,7 @@ Item {
             objectName: "compactSearch"
             anchors.horizontalCenter: parent.horizontalCenter
             path: "M11 19a8 8 0 1 0 0-16 8 8 0 0 0 0 16zM21 21l-4.3-4.3"
-            onTapped: root.app.overlays.sidebarWidth = 332
+            onTapped: root.app.preferences.sidebarWidth = 332
         }
         UpdateBanner {
             width: parent.width
