@@ -8,6 +8,7 @@
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
 #include "state/NavigationState.h"
+#include "state/OverlayState.h"
 #include "state/SearchState.h"
 
 #include <QQuickItem>
@@ -167,4 +168,40 @@ TEST_F(ChatListLocal, ANewMessageMovesItsChatToTheTopAndRaisesItsBadge)
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->property("text").toString().contains(QStringLiteral("Кто идёт на обед?")))
         << preview->property("text").toString().toStdString();
+}
+
+TEST_F(ChatListLocal, TheShellsMenuLayerFollowsRightClicksOnRows)
+{
+    QQuickView *window = anna->window();
+    QQuickItem *group = row(kGroup);
+    QQuickItem *boris = row(kAnnaBorisChat);
+    ASSERT_TRUE(group && boris);
+    const auto &ctx = anna->appState().overlays()->ctxMenu();
+
+    QTest::mouseClick(window, Qt::RightButton, {}, anna->centreOf(group));
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->chatId, kGroup);
+    QQuickItem *open = anna->find(QStringLiteral("ctxOpenChat"));
+    ASSERT_TRUE(open);
+
+    // With the menu open, a right click on another row moves it there; a left click outside closes it and
+    // opens nothing.
+    QTest::mouseClick(window, Qt::RightButton, {}, anna->centreOf(boris));
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->chatId, kAnnaBorisChat);
+    QTest::mouseClick(window, Qt::LeftButton, {}, anna->centreOf(group));
+    EXPECT_FALSE(ctx);
+    EXPECT_TRUE(anna->appState().nav()->active().isEmpty());
+
+    // The menu's own entry opens the chat.
+    QTest::mouseClick(window, Qt::RightButton, {}, anna->centreOf(group));
+    ASSERT_TRUE(ctx);
+    open = anna->find(QStringLiteral("ctxOpenChat"));
+    QQuickItem *menu = anna->find(QStringLiteral("contextMenu"));
+    ASSERT_TRUE(open && menu);
+    // The menu grows out of the pointer first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("grow").toDouble() == 1; }, 2000));
+    anna->click(open);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return anna->appState().nav()->active() == kGroup; }, 5000));
+    EXPECT_FALSE(ctx);
 }
