@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -185,6 +186,16 @@ std::unique_ptr<state::AppState> galleryState()
     return std::make_unique<state::AppState>(ports);
 }
 
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
 void settle(int ms)
 {
     QEventLoop loop;
@@ -228,8 +239,13 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->preferences()->setSidebarWidth(screen.sidebarWidth);
         app::ShellLayout::of(host->engine())->setSidebarWidth(screen.sidebarWidth);
     }
-    if (screen.search)
+    if (screen.search) {
         startup.appState()->search()->setChatSearch(QString::fromUtf8(screen.search));
+        // The field shows what was typed.
+        settle(100);
+        if (QQuickItem *field = itemNamed(view->contentItem(), QStringLiteral("searchInput")))
+            field->setProperty("text", QString::fromUtf8(screen.search));
+    }
     if (screen.archive)
         startup.appState()->folders()->toggleArchivedView();
     if (screen.menu)
