@@ -114,7 +114,12 @@ TEST_F(SidebarViewTest, CompactBelow150AndSearchResults)
     settle();
     EXPECT_EQ(model->mode(), QStringLiteral("results"));
     EXPECT_TRUE(find(QStringLiteral("searchTab_chats")));
-    EXPECT_TRUE(find(QStringLiteral("result_chat:a")));
+    QQuickItem *result = find(QStringLiteral("result_chat:a"));
+    ASSERT_TRUE(result);
+    // A chat result carries its chat's menu.
+    QTest::mouseClick(&window, Qt::RightButton, {}, result->mapToScene(QPointF(100, 20)).toPoint());
+    ASSERT_TRUE(app->overlays()->ctxMenu());
+    EXPECT_EQ(app->overlays()->ctxMenu()->chatId, QStringLiteral("a"));
 }
 
 TEST_F(SidebarViewTest, PreSearchSurfaceListsRecentPicksUntilRemoved)
@@ -287,4 +292,44 @@ TEST_F(SidebarViewTest, ARightClickOnARowOpensItsMenuNotTheChat)
     EXPECT_EQ(
         *menu, (state::CtxMenu{QStringLiteral("chat"), double(p.x()), double(p.y()), -1, QStringLiteral("b"), false}));
     EXPECT_TRUE(app->nav()->active().isEmpty());
+}
+
+TEST_F(SidebarViewTest, TheComposeMenuOpensUnderItsButtonAndClosesOnAnyTapOutside)
+{
+    loadChats({timed(QStringLiteral("a"), 2), timed(QStringLiteral("b"), 1)});
+    show(332);
+    settle();
+    QQuickItem *button = find(QStringLiteral("composeButton"));
+    ASSERT_TRUE(button);
+    const QPoint onButton = button->mapToScene(QPointF(16, 16)).toPoint();
+    const auto menuItem = [&] {
+        QQuickItem *item = find(QStringLiteral("composeItem_group"));
+        return item && item->isVisible() ? item : nullptr;
+    };
+
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItem() != nullptr; }, 2000));
+    // Right-aligned under the button, 6 px below it.
+    const QRectF b = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    const QPointF item = find(QStringLiteral("composeItem_compose"))->mapToScene(QPointF());
+    EXPECT_NEAR(item.x(), b.right() - 220, 1.5);
+    EXPECT_NEAR(item.y(), b.bottom() + 6, 1.5);
+
+    // A tap on a row outside the menu only closes it; a second tap on the button does the same.
+    QQuickItem *row = find(QStringLiteral("chatRow_a"));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, row->mapToScene(QPointF(60, 20)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
+    EXPECT_TRUE(app->nav()->active().isEmpty());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItem() != nullptr; }, 2000));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
+    EXPECT_TRUE(app->nav()->modal().isEmpty());
+
+    // An item closes the menu and runs its operation.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItem() != nullptr; }, 2000));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, menuItem()->mapToScene(QPointF(40, 10)).toPoint());
+    EXPECT_EQ(app->nav()->modal(), QStringLiteral("group"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
 }
