@@ -99,11 +99,12 @@ TEST_F(ChatListLocal, PinAChatAndDragItToANewPlace)
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->property("draggable").toBool(); }, 2000));
 
-    // Held on the first pin and let go under the second, in small steps as a hand moves.
+    // Held on the first pin until it lifts, and let go under the second in small steps as a hand moves.
     QQuickView *window = anna->window();
     const QPoint from = anna->centreOf(first);
     const QPoint to = anna->centreOf(second) + QPoint(0, 12);
     QTest::mousePress(window, Qt::LeftButton, {}, from);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->property("armed").toBool(); }, 3000)) << "a long press lifts it";
     for (int y = from.y(); y < to.y(); y += 6)
         QTest::mouseMove(window, QPoint(from.x(), y));
     QTest::mouseMove(window, to);
@@ -189,7 +190,8 @@ TEST_F(ChatListLocal, TheShellsMenuLayerFollowsRightClicksOnRows)
     QTest::mouseClick(window, Qt::RightButton, {}, anna->centreOf(boris));
     ASSERT_TRUE(ctx);
     EXPECT_EQ(ctx->chatId, kAnnaBorisChat);
-    QTest::mouseClick(window, Qt::LeftButton, {}, anna->centreOf(group));
+    // (the avatar's side of the row: the menu opens to the right of the pointer)
+    QTest::mouseClick(window, Qt::LeftButton, {}, group->mapToScene(QPointF(20, group->height() / 2)).toPoint());
     EXPECT_FALSE(ctx);
     EXPECT_TRUE(anna->appState().nav()->active().isEmpty());
 

@@ -195,16 +195,30 @@ TEST_F(SidebarViewTest, DraggingAPinnedRowReordersThePins)
     QQuickItem *third = find(QStringLiteral("chatRow_p3"));
     ASSERT_TRUE(first && third);
 
-    // Held on the first pin and let go over the third, in small steps as a hand moves.
     const QPoint from = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
     const QPoint to = third->mapToScene(QPointF(third->width() / 2, third->height() / 2)).toPoint();
+    const auto moveTo = [&](QPoint end) {
+        for (int y = from.y(); y < end.y(); y += 8)
+            QTest::mouseMove(&window, QPoint(from.x(), y));
+        QTest::mouseMove(&window, end);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, end);
+        settle();
+    };
+
+    // Moved at once, without the long press, the pointer does not lift the row.
     QTest::mousePress(&window, Qt::LeftButton, {}, from);
-    for (int y = from.y(); y < to.y(); y += 8)
-        QTest::mouseMove(&window, QPoint(from.x(), y));
-    QTest::mouseMove(&window, to);
-    QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
-    settle();
+    moveTo(to);
+    EXPECT_EQ(visible(), (QStringList{"p1", "p2", "p3", "x"}));
+    EXPECT_FALSE(first->property("armed").toBool());
+    QQuickItem *list = find(QStringLiteral("chatList"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 3000)) << "the list settles";
+
+    // Held on the first pin until it lifts, then let go over the third in small steps as a hand moves.
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->property("armed").toBool(); }, 3000));
+    moveTo(to);
     EXPECT_EQ(visible(), (QStringList{"p2", "p3", "p1", "x"}));
+    EXPECT_FALSE(first->property("armed").toBool());
     EXPECT_NE(app->nav()->active(), QStringLiteral("p1")) << "a drag is not a tap";
     EXPECT_EQ(find(QStringLiteral("chatRow_p1"))->property("dragOffset").toDouble(), 0);
 
