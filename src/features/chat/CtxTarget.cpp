@@ -98,7 +98,7 @@ CtxTarget *search(QQuickItem *item, QPointF scenePos, const QQuickItem *skip)
         if (CtxTarget *found = search(*it, scenePos, skip))
             return found;
     auto *target = qobject_cast<CtxTarget *>(item);
-    return target && inside ? target : nullptr;
+    return target && inside && target->isEnabled() ? target : nullptr;
 }
 
 } // namespace

@@ -20,8 +20,9 @@ namespace chat {
 // the menu through the application state (openMessageCtx / openChatCtx) at the press position in the window,
 // and `opened` is emitted. While a menu is open the window's layer finds the innermost mark under a right
 // click and moves the menu there. Other code can call `openAt(sceneX, sceneY)` for its own gestures (a long
-// press, a menu button). The mark takes right presses only: left presses, hover and the wheel reach the items
-// under it, so text selection, taps and flicks of the area keep working.
+// press, a menu button); `enabled: false` turns the mark off (selection mode). The mark takes right presses
+// only: left presses, hover and the wheel reach the items under it, so text selection, taps and flicks of the
+// area keep working. Link the view's library with chatfeature and import Zelmor.Features.Chat.
 class CtxTarget : public QQuickItem
 {
     Q_OBJECT

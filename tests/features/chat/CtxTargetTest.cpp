@@ -93,6 +93,12 @@ protected:
         return item ? item->mapToScene(local).toPoint() : QPoint();
     }
     const std::optional<state::CtxMenu> &menu() const { return app->overlays()->ctxMenu(); }
+    chat::CtxTarget *tileMark() const
+    {
+        QQuickItem *tile = findItem(window.contentItem(), QStringLiteral("tile"));
+        return tile && !tile->childItems().isEmpty() ? qobject_cast<chat::CtxTarget *>(tile->childItems().first())
+                                                     : nullptr;
+    }
 };
 
 TEST_F(CtxTargetTest, ARightPressOpensTheMenuOfTheInnermostMark)
@@ -149,6 +155,15 @@ TEST_F(CtxTargetTest, TheLayerMovesTheMenuOrClosesIt)
     EXPECT_EQ(menu()->index, 7);
     EXPECT_EQ(changes.size(), 1);
 
+    // A mark turned off is passed over for the one around it.
+    // (above and left of the open menu, which lies right of and below the last click)
+    tileMark()->setEnabled(false);
+    const QPoint onTileAgain = at("tile", {4, 4});
+    QTest::mousePress(&window, Qt::RightButton, {}, onTileAgain);
+    QTest::mouseRelease(&window, Qt::RightButton, {}, onTileAgain);
+    ASSERT_TRUE(menu());
+    EXPECT_EQ(menu()->chatId, QStringLiteral("b"));
+
     // A mark cut off by its clipped parent is not found: a right click there closes the menu.
     QTest::mousePress(&window, Qt::RightButton, {}, at("clipped", {100, 10}));
     QTest::mouseRelease(&window, Qt::RightButton, {}, at("clipped", {100, 10}));
@@ -190,9 +205,7 @@ TEST_F(CtxTargetTest, OutsideClicksWheelAndEscapeClose)
 
 TEST_F(CtxTargetTest, OpenAtServesOtherGestures)
 {
-    QQuickItem *tile = findItem(window.contentItem(), QStringLiteral("tile"));
-    ASSERT_TRUE(tile && !tile->childItems().isEmpty());
-    auto *mark = qobject_cast<chat::CtxTarget *>(tile->childItems().first());
+    chat::CtxTarget *mark = tileMark();
     ASSERT_TRUE(mark);
     QSignalSpy opened(mark, &chat::CtxTarget::opened);
     mark->openAt(12, 34);
