@@ -22,7 +22,7 @@ namespace chat {
 // click and moves the menu there. Other code can call `openAt(sceneX, sceneY)` for its own gestures (a long
 // press, a menu button); `enabled: false` turns the mark off (selection mode). The mark takes right presses
 // only: left presses, hover and the wheel reach the items under it, so text selection, taps and flicks of the
-// area keep working. Link the view's library with chatfeature and import Zelmor.Features.Chat.
+// area keep working. Views of this module use it as it is; others import Zelmor.Features.Chat.
 class CtxTarget : public QQuickItem
 {
     Q_OBJECT
