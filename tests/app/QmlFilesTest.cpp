@@ -55,6 +55,7 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
     const QStringList files = allQmlFiles();
     ASSERT_GT(files.size(), 20);
     for (const auto screen : {app::SessionGate::Status::Unknown, app::SessionGate::Status::SignedOut,
+             app::SessionGate::Status::AwaitingTotp, app::SessionGate::Status::AwaitingEmail,
              app::SessionGate::Status::SignedIn, app::SessionGate::Status::PermanentlyBanned}) {
         for (const QString &file : files) {
             const QString url = urlOf(file);

@@ -32,8 +32,13 @@ AuthBackground {
         }
         Loader {
             anchors.fill: parent
-            active: SessionGate.gateScreen === SessionGate.Totp || SessionGate.gateScreen === SessionGate.Email
-            sourceComponent: GatePlaceholder {}
+            active: SessionGate.gateScreen === SessionGate.Email
+            sourceComponent: EmailChallenge {}
+        }
+        Loader {
+            anchors.fill: parent
+            active: SessionGate.gateScreen === SessionGate.Totp
+            sourceComponent: TotpChallenge {}
         }
     }
     SystemGestureGuard {

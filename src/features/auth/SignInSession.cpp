@@ -57,4 +57,14 @@ void SignInSession::open()
         old->deleteLater();
 }
 
+void SignInSession::openChallenge(ChallengeState::Kind kind)
+{
+    ChallengeState *old = m_challenge;
+    m_challenge = new ChallengeState(kind, m_backend, m_clock, this);
+    QJSEngine::setObjectOwnership(m_challenge, QJSEngine::CppOwnership);
+    emit challengeChanged();
+    if (old)
+        old->deleteLater();
+}
+
 } // namespace auth

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/AuthSignInState.h"
+#include "features/auth/ChallengeState.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,6 +28,7 @@ class SignInSession : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(auth::AuthSignInState *card READ card NOTIFY cardChanged)
+    Q_PROPERTY(auth::ChallengeState *challenge READ challenge NOTIFY challengeChanged)
 public:
     explicit SignInSession(QObject *parent); // no default: QML must use create()
     static SignInSession *of(QQmlEngine *engine);
@@ -43,13 +45,19 @@ public:
     // The sign-in screen came on screen: a fresh card.
     Q_INVOKABLE void open();
 
+    ChallengeState *challenge() const { return m_challenge; }
+    // A challenge screen came on screen: a fresh challenge state of that kind.
+    Q_INVOKABLE void openChallenge(auth::ChallengeState::Kind kind);
+
 signals:
     void cardChanged();
+    void challengeChanged();
 
 private:
     ControllerBackend *m_own = nullptr;
     SignInBackend *m_backend = nullptr;
     AuthSignInState *m_card = nullptr;
+    ChallengeState *m_challenge = nullptr;
     util::Clock *m_clock = nullptr;
 };
 
