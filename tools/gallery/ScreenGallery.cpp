@@ -6,6 +6,7 @@
 #include "app/StartupGuard.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/auth/IconFont.h"
 #include "features/auth/SignInSession.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
@@ -30,6 +31,7 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
@@ -237,6 +239,7 @@ int main(int argc, char *argv[])
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
+    auth::loadIconFont();
     app::applyAppFont();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
     QDir().mkpath(folder);

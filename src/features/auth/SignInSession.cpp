@@ -1,6 +1,10 @@
 #include "SignInSession.h"
 
+#include "features/auth/AuthText.h"
 #include "features/auth/ControllerBackend.h"
+#include "services/SafeUri.h"
+
+#include <QDesktopServices>
 
 #include <QQmlEngine>
 
@@ -65,6 +69,25 @@ void SignInSession::openChallenge(ChallengeState::Kind kind)
     emit challengeChanged();
     if (old)
         old->deleteLater();
+}
+
+QStringList SignInSession::avatarColors(const QString &name)
+{
+    const auto [from, to] = avatarGradient(avatarGradientIndex(name));
+    return {from, to};
+}
+
+QString SignInSession::avatarInitial(const QString &name)
+{
+    return auth::avatarInitial(name);
+}
+
+bool SignInSession::openExternal(const QString &address)
+{
+    const std::optional<QUrl> url = services::safeExternalUri(address);
+    if (!url)
+        return false;
+    return m_opener ? m_opener(*url) : QDesktopServices::openUrl(*url);
 }
 
 } // namespace auth

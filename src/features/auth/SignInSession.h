@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <QUrl>
 #include <QtQmlIntegration>
 
 #include <functional>
@@ -49,6 +51,15 @@ public:
     // A challenge screen came on screen: a fresh challenge state of that kind.
     Q_INVOKABLE void openChallenge(auth::ChallengeState::Kind kind);
 
+    // The look of the avatar picker for a typed name: [from, to] of its gradient, and the initial.
+    Q_INVOKABLE static QStringList avatarColors(const QString &name);
+    Q_INVOKABLE static QString avatarInitial(const QString &name);
+    // Opens an address of the auth screens in the system browser, only when it passes the external-address
+    // filter; a refused or failed launch is ignored.
+    Q_INVOKABLE bool openExternal(const QString &address);
+    // How addresses are opened (tests); the default asks the desktop.
+    void setOpener(std::function<bool(const QUrl &)> opener) { m_opener = std::move(opener); }
+
 signals:
     void cardChanged();
     void challengeChanged();
@@ -59,6 +70,7 @@ private:
     AuthSignInState *m_card = nullptr;
     ChallengeState *m_challenge = nullptr;
     util::Clock *m_clock = nullptr;
+    std::function<bool(const QUrl &)> m_opener;
 };
 
 } // namespace auth

@@ -107,8 +107,8 @@ TEST_F(Challenge, TypingSubmitsACompleteCodeOnce)
 {
     const QString wrong = QStringLiteral("Неверный код");
     const TypingCase cases[] = {
-        {"sixth digit submits", Kind::Email, {}, {"1", "12", "123", "1234", "12345", "123456"},
-            {"email:123456"}, "123456"},
+        {"sixth digit submits", Kind::Email, {}, {"1", "12", "123", "1234", "12345", "123456"}, {"email:123456"},
+            "123456"},
         {"totp submits to its own call", Kind::Totp, {}, {"12345", "123456"}, {"totp:123456"}, "123456"},
         {"five digits send nothing", Kind::Totp, {}, {"12345"}, {}, "12345"},
         {"extra digits after a running submit do not submit again", Kind::Email, {}, {"123456", "1234567"},

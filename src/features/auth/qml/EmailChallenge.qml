@@ -7,28 +7,31 @@ Item {
     id: root
     readonly property ChallengeState challenge: SignInSession.challenge
     readonly property bool wide: width >= 720
+    readonly property bool busy: challenge !== null && challenge.busy
 
     Component.onCompleted: SignInSession.openChallenge(ChallengeState.Email)
 
     Flickable {
+        id: scroller
         anchors.fill: parent
-        contentHeight: Math.max(height, body.implicitHeight + body.topPad + 24)
+        contentWidth: width
+        contentHeight: Math.max(height, body.height + (root.wide ? 48 : 52))
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
         Column {
             id: body
-            readonly property int topPad: root.wide ? 0 : 28
-            width: root.wide ? 420 : Math.max(0, root.width - 48)
+            width: root.wide ? Math.min(420, root.width - 48) : Math.max(0, root.width - 48)
             x: (root.width - width) / 2
-            y: root.wide ? Math.max(0, (parent.height - implicitHeight) / 2) : topPad
+            y: root.wide ? Math.max(24, (scroller.height - height) / 2) : 28
             visible: root.challenge !== null
 
-            Item {
+            LottieAnimation {
                 objectName: "newMailAnimation"
                 width: 180
                 height: 180
                 anchors.horizontalCenter: parent.horizontalCenter
+                source: "lottie/newmail.json"
             }
             Item { width: 1; height: 20 }
             Text {
@@ -47,45 +50,54 @@ Item {
                 text: root.challenge && root.challenge.newSignIn
                       ? "Код отправили на почту. Если это не вы — никому его не сообщайте."
                       : "Мы отправили 6-значный код на вашу почту"
-                color: "#99F4F1FF"
+                color: "#8CF4F1FF"
                 font: Style.ts(14, 400)
                 wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
             }
-            Row {
+            // The address links back to the sign-in card, where it can be typed again.
+            Item {
                 id: editable
                 objectName: "editableEmail"
                 visible: root.challenge !== null && !root.challenge.newSignIn && root.challenge.email !== ""
-                spacing: 5
-                Text {
-                    text: "Мы отправили код на "
-                    color: "#99F4F1FF"
-                    font: Style.ts(14, 400)
-                }
-                Text {
-                    text: root.challenge ? root.challenge.email : ""
-                    color: "#B9A8FF"
-                    font: Style.ts(14, 500)
-                    textFormat: Text.PlainText
-                    Rectangle {
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: 1
-                        color: emailHover.containsMouse ? "#B9A8FF" : "transparent"
-                        Behavior on color { ColorAnimation { duration: 150 } }
+                width: body.width
+                height: emailRow.height
+                Row {
+                    id: emailRow
+                    Text {
+                        id: lead
+                        text: "Мы отправили код на "
+                        color: "#8CF4F1FF"
+                        font: Style.ts(14, 400)
                     }
-                }
-                Text {
-                    text: "\ue1f9"
-                    font.family: "lucide"
-                    font.pixelSize: 12
-                    color: emailHover.containsMouse ? "#B9A8FF" : "#99F4F1FF"
-                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        id: address
+                        width: Math.min(implicitWidth, editable.width - lead.width - 5 - 12)
+                        text: root.challenge ? root.challenge.email : ""
+                        color: "#B9A6FF"
+                        font: Style.ts(14, 500)
+                        elide: Text.ElideMiddle
+                        textFormat: Text.PlainText
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 1
+                            color: emailHover.containsMouse ? "#B9A6FF" : "#00B9A6FF"
+                            Behavior on color { ColorAnimation { duration: 150 } }
+                        }
+                    }
+                    Item { width: 5; height: 1 }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\ue1f9"
+                        font.family: "lucide"
+                        font.pixelSize: 12
+                        color: emailHover.containsMouse ? "#B9A6FF" : "#8CF4F1FF"
+                    }
                 }
                 MouseArea {
                     id: emailHover
-                    width: editable.width
-                    height: editable.height
+                    width: emailRow.width
+                    height: emailRow.height
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.challenge.back()
@@ -114,50 +126,52 @@ Item {
                     radius: 12
                     color: "#1A34C759"
                     border.color: "#6634C759"
-                    Row {
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
+                    Text {
+                        id: copyIcon
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\ue09e"
+                        font.family: "lucide"
+                        font.pixelSize: 16
+                        color: "#34C759"
+                    }
+                    Text {
+                        anchors.left: copyIcon.right
+                        anchors.leftMargin: 10
+                        anchors.right: note.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Тестовый код: " + (root.challenge ? root.challenge.testCode : "")
+                        color: "#F4F1FF"
+                        font: Style.ts(14, 700)
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        id: note
+                        anchors.right: parent.right
                         anchors.rightMargin: 12
-                        spacing: 10
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "\ue09e"
-                            font.family: "lucide"
-                            font.pixelSize: 16
-                            color: "#34C759"
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 26 - 10 - note.implicitWidth - 8
-                            text: "Тестовый код: " + (root.challenge ? root.challenge.testCode : "")
-                            color: "#F4F1FF"
-                            font: Style.ts(14, 700)
-                            elide: Text.ElideRight
-                            textFormat: Text.PlainText
-                        }
-                        Text {
-                            id: note
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "нажмите, чтобы скопировать"
-                            color: "#99F4F1FF"
-                            font: Style.ts(11, 400)
-                        }
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "нажмите, чтобы скопировать"
+                        color: "#8CF4F1FF"
+                        font: Style.ts(11, 400)
                     }
                 }
             }
             Item { width: 1; height: 8 }
             Text {
                 x: 4
+                width: body.width - 4
                 text: "6-значный код из письма — обязательно"
-                color: "#80F4F1FF"
-                font: Style.ts(12, 400)
+                color: "#8CF4F1FF"
+                font: Style.ts(11, 400)
+                wrapMode: Text.WordWrap
             }
             Item { width: 1; height: 14; visible: errorLine.visible }
             StepError {
                 id: errorLine
                 objectName: "challengeError"
                 width: body.width
-                color: "#FF6B6B"
                 message: root.challenge ? root.challenge.error : ""
             }
             Item { width: 1; height: 24 }
@@ -166,7 +180,9 @@ Item {
                 width: body.width
                 height: root.wide ? 52 : 54
                 label: "Подтвердить"
-                busy: root.challenge !== null && root.challenge.busy
+                busy: root.busy
+                busyOpacity: 0.6
+                fadeDuration: 200
                 onTapped: root.challenge.submit()
             }
             Item { width: 1; height: 14 }
@@ -174,6 +190,7 @@ Item {
                 objectName: "resendLink"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Отправить код ещё раз"
+                enabled: !root.busy
                 onTapped: root.challenge.resend()
             }
             Item { width: 1; height: 4 }
@@ -181,7 +198,8 @@ Item {
                 objectName: "backLink"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Назад"
-                color: "#99F4F1FF"
+                color: "#8CF4F1FF"
+                enabled: !root.busy
                 onTapped: root.challenge.back()
             }
         }

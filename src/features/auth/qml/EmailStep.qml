@@ -17,11 +17,20 @@ Column {
         id: email
         objectName: "emailField"
         width: root.width
-        hint: "email@example.com"
+        hint: "anna.petrova@mail.ru"
+        icon: "\ue10f"
         text: root.card.email
         borderColor: root.card.emailValid ? "#8034C759" : "#1FFFFFFF"
         onEdited: (text) => { root.card.email = text; root.card.edited() }
         onSubmitted: root.card.next()
+        Text {
+            objectName: "emailTick"
+            visible: root.card.emailValid
+            text: "\ue06c"
+            font.family: "lucide"
+            font.pixelSize: 18
+            color: "#34C759"
+        }
     }
     StepError { width: root.width; message: root.card.error }
     SubmitButton {

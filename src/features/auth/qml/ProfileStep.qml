@@ -17,16 +17,18 @@ Column {
     GlassField {
         id: name
         objectName: "nameField"
+        icon: "\ue19f"
         width: root.width
         hint: ViewEnv.tr("Отображаемое имя — обязательно", ViewEnv.localeRev)
         text: root.card.name
-        borderColor: root.nameMissing ? "#FF6B81" : "#1FFFFFFF"
+        borderColor: root.nameMissing ? "#80FF6B6B" : "#1FFFFFFF"
         onEdited: (text) => { root.card.name = text; root.card.edited() }
         onSubmitted: tag.focusInput()
     }
     GlassField {
         id: tag
         objectName: "tagField"
+        icon: "\ue04e"
         width: root.width
         hint: ViewEnv.tr("Тег для поиска — необязательно", ViewEnv.localeRev)
         text: root.card.tag
@@ -36,7 +38,7 @@ Column {
     Text {
         width: root.width
         text: ViewEnv.tr("Тег: 3–32 символа, латиница, цифры и _", ViewEnv.localeRev)
-        color: root.card.profileAttempted ? "#FF6B81" : "#80F4F1FF"
+        color: root.card.profileAttempted ? "#FF6B6B" : "#80F4F1FF"
         font: Style.ts(12.5, 400)
         wrapMode: Text.WordWrap
     }

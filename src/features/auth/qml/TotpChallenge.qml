@@ -2,115 +2,71 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Auth
 
-// The authenticator code screen: a glass card on wide windows, a scrolling column with an icon tile on narrow
-// ones. A complete code submits itself; "Отмена" signs out.
+// The authenticator code screen: the glass card on wide windows (shrunk to the window, never past it), a
+// scrolling column with an icon tile on narrow ones. A complete code submits itself; "Отмена" signs out.
 Item {
     id: root
     readonly property ChallengeState challenge: SignInSession.challenge
     readonly property bool wide: width >= 720
+    readonly property bool busy: challenge !== null && challenge.busy
 
     Component.onCompleted: SignInSession.openChallenge(ChallengeState.Totp)
 
-    GlassPanel {
+    GlassCard {
         id: card
         objectName: "totpCard"
+        visible: root.wide
         anchors.centerIn: parent
-        width: root.wide ? Math.min(420 + 112, root.width - 32) : root.width
-        height: root.wide ? Math.min(body.implicitHeight + 96, root.height - 24) : root.height
-        fill: root.wide ? "#14FFFFFF" : "transparent"
-        borderColor: root.wide ? "#1FFFFFFF" : "transparent"
-        radius: root.wide ? 24 : 0
+        width: Math.min(implicitWidth, root.width - 20)
+        height: Math.min(implicitHeight, root.height - 20)
 
         Flickable {
-            width: card.width
-            height: card.height
-            contentHeight: body.implicitHeight + body.y + (root.wide ? 48 : 24)
+            anchors.fill: parent
+            anchors.leftMargin: 56
+            anchors.rightMargin: 56
+            anchors.topMargin: 48
+            anchors.bottomMargin: 48
+            contentWidth: width
+            contentHeight: Math.max(height, wideBody.height)
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-
-            Column {
-                id: body
-                x: root.wide ? 56 : 24
-                y: root.wide ? 48 : 28
-                width: card.width - 2 * x
-                visible: root.challenge !== null
-
-                Rectangle {
-                    objectName: "totpTile"
-                    visible: !root.wide
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 72
-                    height: 72
-                    radius: 22
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: "#7C5CFF" }
-                        GradientStop { position: 1; color: "#5B3BE8" }
-                    }
-                    Text {
-                        anchors.centerIn: parent
-                        text: "\ue10b"
-                        font.family: "lucide"
-                        font.pixelSize: 34
-                        color: "white"
-                    }
+            Loader {
+                id: wideBody
+                active: root.wide
+                width: Math.min(420, parent.width)
+                x: (parent.width - width) / 2
+                y: Math.max(0, (parent.height - height) / 2)
+                sourceComponent: TotpBody {
+                    width: wideBody.width
+                    challenge: root.challenge
+                    compact: false
                 }
-                Item { width: 1; height: 22; visible: !root.wide }
-                Text {
-                    width: body.width
-                    text: "Подтверждение входа"
-                    color: "#F4F1FF"
-                    font: Style.ts(22, 800)
-                    wrapMode: Text.WordWrap
-                    horizontalAlignment: root.wide ? Text.AlignLeft : Text.AlignHCenter
-                }
-                Item { width: 1; height: 6 }
-                Text {
-                    width: body.width
-                    text: "Введите 6-значный код из приложения-аутентификатора"
-                    color: "#99F4F1FF"
-                    font: Style.ts(14, 400)
-                    wrapMode: Text.WordWrap
-                    horizontalAlignment: root.wide ? Text.AlignLeft : Text.AlignHCenter
-                }
-                Item { width: 1; height: 28 }
-                AuthCodeBoxes {
-                    id: boxes
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: root.challenge ? root.challenge.code : ""
-                    onEdited: (text) => root.challenge.code = text
-                    onSubmitted: root.challenge.submit()
-                }
-                Item { width: 1; height: 16; visible: errorLine.visible }
-                StepError {
-                    id: errorLine
-                    objectName: "challengeError"
-                    width: body.width
-                    color: "#FF6B6B"
-                    horizontalAlignment: Text.AlignHCenter
-                    message: root.challenge ? root.challenge.error : ""
-                }
-                Item { width: 1; height: 24 }
-                SubmitButton {
-                    objectName: "challengeSubmit"
-                    width: body.width
-                    height: root.wide ? 52 : 54
-                    label: "Подтвердить"
-                    busy: root.challenge !== null && root.challenge.busy
-                    onTapped: root.challenge.submit()
-                }
-                Item { width: 1; height: 14 }
-                StepLink {
-                    objectName: "cancelLink"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Отмена"
-                    onTapped: root.challenge.back()
-                }
+            }
+        }
+    }
+    Flickable {
+        objectName: "totpCompact"
+        visible: !root.wide
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: compactBody.height + 28 + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        Loader {
+            id: compactBody
+            active: !root.wide
+            x: 24
+            y: 28
+            width: Math.max(0, root.width - 48)
+            sourceComponent: TotpBody {
+                width: compactBody.width
+                challenge: root.challenge
+                compact: true
             }
         }
     }
     Connections {
         target: root.challenge
-        function onFocusRequested() { boxes.openKeyboard() }
+        function onFocusRequested() { const body = root.wide ? wideBody.item : compactBody.item; if (body) body.openKeyboard() }
     }
 }
