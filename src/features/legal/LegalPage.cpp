@@ -22,15 +22,16 @@ std::optional<QString> readResource(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
+// Empty: the defaults.
 LegalPage::Reader &reader()
 {
-    static LegalPage::Reader r = readResource;
+    static LegalPage::Reader r;
     return r;
 }
 
 LegalPage::Opener &opener()
 {
-    static LegalPage::Opener o = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    static LegalPage::Opener o;
     return o;
 }
 
@@ -67,7 +68,8 @@ void LegalPage::queueLoad()
 void LegalPage::load()
 {
     m_loadQueued = false;
-    const std::optional<QString> text = reader() ? reader()(legalAssetPath(m_doc)) : std::nullopt;
+    const QString path = legalAssetPath(m_doc);
+    const std::optional<QString> text = reader() ? reader()(path) : readResource(path);
     if (text && isLegalMarkdown(*text))
         m_text = *text;
     else
@@ -101,8 +103,12 @@ QUrl LegalPage::publicPage(LegalDoc doc)
 void LegalPage::openPublicPage()
 {
     const std::optional<QUrl> url = services::safeExternalUri(publicPage(m_doc).toString());
-    if (url && opener())
+    if (!url)
+        return;
+    if (opener())
         opener()(*url);
+    else
+        QDesktopServices::openUrl(*url);
 }
 
 void LegalPage::setReader(Reader r)

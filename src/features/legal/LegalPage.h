@@ -45,7 +45,7 @@ public:
     // Opens it in the system browser; a refused launch is ignored.
     Q_INVOKABLE void openPublicPage();
 
-    // Where assets are read from and how pages are opened (tests); defaults: the resources, the desktop.
+    // Where assets are read from and how pages are opened (tests); empty: the resources and the desktop.
     static void setReader(Reader reader);
     static void setOpener(Opener opener);
 
