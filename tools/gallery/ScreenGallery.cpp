@@ -86,6 +86,8 @@ public:
 
 void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step target)
 {
+    if (target == Step::Loading)
+        return; // the card's first 1200 ms
     clock.advance(auth::AuthSignInState::kLoadingMs);
     card->setEmail(QStringLiteral("alisa@mail.ru"));
     if (target == Step::Qr)

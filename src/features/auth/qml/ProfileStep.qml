@@ -9,6 +9,13 @@ Column {
     readonly property bool nameMissing: root.card.profileAttempted && root.card.name.trim() === ""
     spacing: 14
 
+    LottieAnimation {
+        objectName: "registerAnimation"
+        width: 180
+        height: 180
+        anchors.horizontalCenter: parent.horizontalCenter
+        source: "lottie/register.json"
+    }
     StepHeader {
         width: root.width
         title: ViewEnv.tr("Регистрация", ViewEnv.localeRev)

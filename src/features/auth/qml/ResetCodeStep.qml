@@ -9,6 +9,13 @@ Column {
     readonly property string sentTo: card.email.trim()
     spacing: 14
 
+    LottieAnimation {
+        objectName: "newMailAnimation"
+        width: 180
+        height: 180
+        anchors.horizontalCenter: parent.horizontalCenter
+        source: "lottie/newmail.json"
+    }
     StepHeader {
         width: root.width
         title: ViewEnv.tr("Восстановление пароля", ViewEnv.localeRev)
@@ -49,6 +56,9 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         text: ViewEnv.tr("Назад", ViewEnv.localeRev)
         onTapped: root.card.back()
+    }
+    RecaptchaNotice {
+        width: root.width
     }
     Connections {
         target: root.card
