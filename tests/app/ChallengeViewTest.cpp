@@ -6,6 +6,8 @@
 #include "util/Clock.h"
 #include "widgets/ViewEnv.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTest>
@@ -23,7 +25,10 @@ public:
     QString err;
     QString verifyError;
     QString address;
+    QString code;
+    bool fresh = false;
     QStringList calls;
+    QStringList toasts;
 
     bool busy() const override { return isBusy; }
     QString error() const override { return err; }
@@ -31,6 +36,8 @@ public:
     bool tagProblem() const override { return false; }
     bool resetCodeSpent() const override { return false; }
     QString challengeEmail() const override { return address; }
+    QString testCode() const override { return code; }
+    bool newSignIn() const override { return fresh; }
     void clearError() override
     {
         if (err.isEmpty())
@@ -39,7 +46,7 @@ public:
         emit changed();
     }
     void setError(const QString &text) override { err = text; }
-    void showToast(const QString &) override { }
+    void showToast(const QString &text) override { toasts << text; }
     QCoro::Task<void> login(QString, QString) override { co_return; }
     QCoro::Task<void> registerAccount(QString, QString, QString, QByteArray, QString, QString) override { co_return; }
     QCoro::Task<bool> requestPasswordReset(QString) override { co_return true; }
@@ -174,25 +181,70 @@ TEST_F(ChallengeView, TotpLinksDoNothingWhileBusy)
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
-// The card fits the smallest window (940×620 less the 34 px title bar); narrow windows get the icon tile.
+TEST_F(ChallengeView, ShortCodeFocusesTheBoxesAndTheTestCodeCopies)
+{
+    backend.address = QStringLiteral("anna@mail.ru");
+    backend.code = QStringLiteral("482913");
+    load("EmailChallenge.qml", QSize(1180, 760));
+    QQuickItem *input = item("authCodeInput");
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(input->hasActiveFocus()); // the first frame gives the boxes the keyboard
+    keys("12");
+    root->forceActiveFocus(); // the focus leaves the boxes
+    ASSERT_FALSE(input->hasActiveFocus());
+    click("challengeSubmit");
+    EXPECT_TRUE(backend.calls.isEmpty());
+    EXPECT_TRUE(input->hasActiveFocus());
+
+    ASSERT_TRUE(item("testCodeHint")->isVisible());
+    click("testCodeHint");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("482913"));
+    EXPECT_EQ(backend.toasts, QStringList{QStringLiteral("Код скопирован")});
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(ChallengeView, NewSignInWarnsAndBusyDimsTheButton)
+{
+    backend.fresh = true;
+    backend.address = QStringLiteral("anna@mail.ru");
+    load("EmailChallenge.qml", QSize(400, 700));
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Новый вход")));
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Код отправили на почту. Если это не вы")));
+    EXPECT_FALSE(item("editableEmail")->isVisible());
+    EXPECT_FALSE(item("testCodeHint")->isVisible()); // no code from the service: no card
+
+    backend.isBusy = true;
+    emit backend.changed();
+    QQuickItem *submit = item("challengeSubmit");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(submit->opacity(), 0.6); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item("buttonSpinner")->isVisible(); }, 2000));
+    click("resendLink");
+    click("backLink");
+    EXPECT_TRUE(backend.calls.isEmpty());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+// The card fits the smallest window (940×620 less the 34 px title bar); narrow windows get the scrolling
+// column with the icon tile instead.
 TEST_F(ChallengeView, TotpFitsEveryWindow)
 {
-    const struct
-    {
-        QSize size;
-        bool tile;
-    } sizes[] = {{{1180, 760}, false}, {{940, 586}, false}, {{400, 640}, true}};
-    for (const auto &s : sizes) {
-        SCOPED_TRACE(s.size.width());
-        load("TotpChallenge.qml", s.size);
-        QQuickItem *card = item("totpCard");
-        ASSERT_TRUE(card);
-        const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
-        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(s.size)).contains(box));
-        EXPECT_EQ(item("totpTile")->isVisible(), s.tile);
+    const QSize sizes[] = {{1180, 760}, {940, 586}, {719, 640}, {400, 640}};
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(size.width());
+        load("TotpChallenge.qml", size);
+        const bool wide = size.width() >= 720;
+        QQuickItem *frame = item(wide ? "totpCard" : "totpCompact");
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(frame->isVisible());
+        const QRectF box = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(box));
+        QQuickItem *tile = item("totpTile");
+        EXPECT_EQ(tile != nullptr && tile->isVisible(), !wide);
         QQuickItem *submit = item("challengeSubmit");
+        ASSERT_TRUE(submit);
         const QRectF button = submit->mapRectToScene(QRectF(0, 0, submit->width(), submit->height()));
         EXPECT_TRUE(box.contains(button));
+        EXPECT_EQ(submit->height(), wide ? 52 : 54);
     }
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
