@@ -113,6 +113,16 @@ TEST_F(SignInLocal, NewAccountConfirmsTheEmailCodeAndReachesTheShell)
     typeInto("passwordField", QStringLiteral("nina-local-4"));
     enter();
     typeInto("passwordField", QStringLiteral("nina-local-4")); // the confirmation
+    // The privacy policy opens over the card from the consent row and closes again with Escape.
+    QQuickItem *sentence = app->find(QStringLiteral("termsText"));
+    ASSERT_TRUE(sentence);
+    QMetaObject::invokeMethod(sentence, "linkActivated", Q_ARG(QString, QStringLiteral("privacy")));
+    QQuickItem *title = app->find(QStringLiteral("legalTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Политика конфиденциальности"));
+    EXPECT_TRUE(app->find(QStringLiteral("legalBody")));
+    QTest::keyClick(app->window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->find(QStringLiteral("legalTitle"), 0); }, 5000));
     QQuickItem *box = app->find(QStringLiteral("terms-checkbox"));
     ASSERT_TRUE(box);
     app->click(box);
@@ -129,6 +139,9 @@ TEST_F(SignInLocal, NewAccountConfirmsTheEmailCodeAndReachesTheShell)
     }
     ASSERT_EQ(code.size(), 6);
     EXPECT_TRUE(shows(QStringLiteral("Подтвердите почту")));
+    EXPECT_TRUE(shows(QStringLiteral("Мы отправили код на ")));
+    // Not a development build: the service's code stays hidden.
+    EXPECT_FALSE(app->find(QStringLiteral("testCodeHint"), 0));
     // A wrong code first: the service's answer shows, and the right code after it goes through.
     QQuickItem *input = app->find(QStringLiteral("authCodeInput"));
     ASSERT_TRUE(input);
