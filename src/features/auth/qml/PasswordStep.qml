@@ -38,7 +38,7 @@ Column {
         icon: "\ue10b"
         hint: root.confirm ? ViewEnv.tr("Повторите пароль", ViewEnv.localeRev) : "Qk7#Lumen5?"
         text: root.value
-        borderColor: root.attempted && !root.card.canProceed ? "#80FF6B6B" : "#1FFFFFFF"
+        borderColor: root.card.passwordHintError ? "#80FF6B6B" : "#1FFFFFFF"
         onEdited: (text) => { if (root.confirm) root.card.confirm = text; else root.card.password = text; root.card.edited() }
         onSubmitted: root.card.next()
         // The reveal toggle; the password is hidden again whenever the step view is built anew.
@@ -66,14 +66,19 @@ Column {
         }
     }
     Text {
+        objectName: "passwordHint"
         width: root.width
-        visible: !root.signIn
-        text: ViewEnv.tr(root.confirm ? "Введите тот же пароль ещё раз"
-                         : root.value.length > 72 ? "Пароль: не длиннее 72 символов" : "Пароль: минимум 8 символов", ViewEnv.localeRev)
-        color: (root.attempted || (root.value.length > 0 && !root.confirm)) && !root.card.canProceed && !root.confirm
-               || (root.confirm && root.attempted) ? "#FF6B6B" : "#80F4F1FF"
-        font: Style.ts(12.5, 400)
+        text: ViewEnv.localeRev >= 0 ? root.card.passwordHint : ""
+        color: root.card.passwordHintError ? "#FF6B6B" : "#8CF4F1FF"
+        font: Style.ts(11, 400)
         wrapMode: Text.WordWrap
+    }
+    StepLink {
+        objectName: "auth-forgot-password"
+        visible: root.signIn
+        text: ViewEnv.tr("Забыли пароль?", ViewEnv.localeRev)
+        enabled: !root.card.busy
+        onTapped: root.card.startPasswordReset()
     }
     TermsAcceptRow {
         objectName: "termsRow"
@@ -92,23 +97,10 @@ Column {
         wrapMode: Text.WordWrap
     }
     StepError { width: root.width; message: root.card.error }
-    SubmitButton {
-        objectName: "passwordNext"
+    StepButtons {
         width: root.width
-        label: root.card.buttonLabel
-        busy: root.card.busy
-        onTapped: root.card.next()
-    }
-    StepLink {
-        anchors.horizontalCenter: parent.horizontalCenter
-        visible: root.signIn
-        text: ViewEnv.tr("Забыли пароль?", ViewEnv.localeRev)
-        onTapped: root.card.startPasswordReset()
-    }
-    StepLink {
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: ViewEnv.tr("Назад", ViewEnv.localeRev)
-        onTapped: root.card.back()
+        card: root.card
+        mainName: "passwordNext"
     }
     Connections {
         target: root.card

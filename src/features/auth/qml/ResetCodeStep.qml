@@ -41,21 +41,15 @@ Column {
         MouseArea { anchors.fill: parent; onClicked: root.card.copyTestCode() }
     }
     StepError { width: root.width; message: root.card.error }
-    SubmitButton {
+    StepButtons {
         width: root.width
-        label: root.card.buttonLabel
-        busy: root.card.busy
-        onTapped: root.card.next()
+        card: root.card
+        mainName: "resetCodeNext"
     }
     StepLink {
         anchors.horizontalCenter: parent.horizontalCenter
         text: ViewEnv.tr("Отправить код ещё раз", ViewEnv.localeRev)
         onTapped: root.card.resendPasswordReset()
-    }
-    StepLink {
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: ViewEnv.tr("Назад", ViewEnv.localeRev)
-        onTapped: root.card.back()
     }
     RecaptchaNotice {
         width: root.width
