@@ -4,6 +4,7 @@
 #include "features/legal/LegalPage.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
+#include "util/Clock.h"
 #include "widgets/ViewEnv.h"
 
 #include <QQmlComponent>
@@ -19,7 +20,11 @@ namespace {
 class SignInParts : public ::testing::Test
 {
 protected:
-    void SetUp() override { widgets::ViewEnv::of(&engine)->setAppState(&appState); }
+    void SetUp() override
+    {
+        widgets::ViewEnv::of(&engine)->setAppState(&appState);
+        auth::SignInSession::of(&engine)->setClock(&clock);
+    }
     void TearDown() override
     {
         legal::LegalPage::setReader(nullptr);
@@ -51,6 +56,7 @@ protected:
     }
     void click(QQuickItem *target) { clickAt(target, QPointF(target->width() / 2, target->height() / 2)); }
 
+    util::ManualClock clock;
     QQmlEngine engine;
     QmlWarnings warnings{engine};
     state::AppState appState{state::AppState::Ports{}};
@@ -98,6 +104,28 @@ TEST_F(SignInParts, AvatarPickerShowsTheInitialAndOffersTheRightAction)
     click(item("avatarAction"));
     EXPECT_EQ(picker->property("clears").toInt(), 1);
     EXPECT_EQ(picker->property("picks").toInt(), 2);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(SignInParts, RevealTogglesThePasswordAndANewStepHidesItAgain)
+{
+    QQuickItem *step
+        = load("import QtQuick\nimport Zelmor.Features.Auth\nPasswordStep { width: 400 }", QSize(480, 700));
+    ASSERT_TRUE(step);
+    QQuickItem *field = item("passwordField");
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->property("obscure").toBool());
+    click(item("passwordReveal"));
+    EXPECT_FALSE(field->property("obscure").toBool());
+    // The glyph changes halfway through its shrink-and-grow.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return item("passwordReveal")->property("text").toString() == QStringLiteral("\ue0ba"); }, 2000));
+    click(item("passwordReveal"));
+    EXPECT_TRUE(field->property("obscure").toBool());
+    click(item("passwordReveal"));
+    // The step view built anew (the next step) starts hidden.
+    ASSERT_TRUE(load("import QtQuick\nimport Zelmor.Features.Auth\nPasswordStep { width: 400 }", QSize(480, 700)));
+    EXPECT_TRUE(item("passwordField")->property("obscure").toBool());
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
