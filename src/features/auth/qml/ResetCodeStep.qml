@@ -40,6 +40,13 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         MouseArea { anchors.fill: parent; onClicked: root.card.copyTestCode() }
     }
+    Text {
+        width: root.width
+        text: ViewEnv.tr("6-значный код из письма — обязательно", ViewEnv.localeRev)
+        color: "#8CF4F1FF"
+        font: Style.ts(11, 400)
+        horizontalAlignment: Text.AlignHCenter
+    }
     StepError { width: root.width; message: root.card.error }
     StepButtons {
         width: root.width
