@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the three small animations of the sign-in screens (newmail, register, password) as Lottie JSON."""
 import json
+import math
 import os
 
 FR = 30
@@ -119,8 +120,8 @@ def register():
 
 
 def password():
-    shackle = group([path([(68, 84), (68, 66), (74, 52), (90, 46), (106, 52), (112, 66), (112, 84)]),
-                     stroke(LILAC, 7)])
+    arc = [(90 - 22 * math.cos(math.pi * i / 16), 66 - 22 * math.sin(math.pi * i / 16)) for i in range(17)]
+    shackle = group([path([(68, 84)] + arc + [(112, 84)]), stroke(LILAC, 7)])
     body = group([
         group([path([(90, 104), (90, 118)]), stroke(WHITE, 5)]),
         group([ellipse(90, 101, 14, 14), fill(WHITE)]),
