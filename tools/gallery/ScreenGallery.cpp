@@ -7,6 +7,7 @@
 #include "app/StartupGuard.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/auth/IconFont.h"
 #include "features/auth/SignInSession.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
@@ -34,6 +35,7 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
@@ -56,6 +58,7 @@ struct Screen
     const char *search = nullptr;
     bool archive = false;
     bool menu = false;
+    int legalDoc = -1; // a legal page opened from the card's confirmation step
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -80,10 +83,15 @@ public:
     void cancelPasswordReset() override { }
     QString qrToken() const override { return QStringLiteral("zelmor-qr-gallery-token"); }
     QString qrStatus() const override { return QStringLiteral("PENDING"); }
+    // The challenge screens: a registration's e-mail with the test code a development build shows.
+    QString challengeEmail() const override { return QStringLiteral("alisa@mail.ru"); }
+    QString testCode() const override { return QStringLiteral("482913"); }
 };
 
 void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step target)
 {
+    if (target == Step::Loading)
+        return; // the card's first 1200 ms
     clock.advance(auth::AuthSignInState::kLoadingMs);
     card->setEmail(QStringLiteral("alisa@mail.ru"));
     if (target == Step::Qr)
@@ -97,11 +105,17 @@ void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step targe
             card->next();
         }
     }
-    if (target == Step::Password || target == Step::ResetCode || target == Step::ResetConfirm) {
+    if (target == Step::Password || target == Step::ResetCode || target == Step::ResetPassword
+        || target == Step::ResetConfirm) {
         card->next();
         if (target != Step::Password) {
             card->startPasswordReset();
             card->setResetCode(QStringLiteral("123"));
+        }
+        if (target == Step::ResetPassword) {
+            card->setResetCode(QStringLiteral("123456"));
+            clock.advance(0);
+            card->setPassword(QStringLiteral("pass"));
         }
         if (target == Step::ResetConfirm) {
             card->setResetCode(QStringLiteral("123456"));
@@ -209,7 +223,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     util::ManualClock clock;
     GalleryBackend backend;
     startup.setWiring([&screen, &clock, &backend](state::AppState &, app::SessionGate &gate) {
-        if (screen.signInStep >= 0) {
+        if (screen.signInStep >= 0 || screen.status == Status::AwaitingEmail || screen.status == Status::AwaitingTotp) {
             auto *session = auth::SignInSession::of(qobject_cast<QQmlEngine *>(gate.parent()));
             session->setClock(&clock);
             session->setBackend(&backend);
@@ -255,6 +269,11 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     settle(300);
     if (screen.signInStep >= 0)
         driveCard(auth::SignInSession::of(host->engine())->card(), clock, Step(screen.signInStep));
+    if (screen.legalDoc >= 0)
+        auth::SignInSession::of(host->engine())
+            ->card()
+            ->openLegalLink(screen.legalDoc == 0 ? QStringLiteral("privacy") : QStringLiteral("terms"));
+    clock.advance(0); // the challenge screens focus their code boxes
     settle(600);
     const QImage image = view->grabWindow();
     const QString file
@@ -273,6 +292,7 @@ int main(int argc, char *argv[])
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
+    auth::loadIconFont();
     app::applyAppFont();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
     QDir().mkpath(folder);
@@ -285,7 +305,14 @@ int main(int argc, char *argv[])
         {"signin-password", Status::SignedOut, false, false, false, int(Step::Password)},
         {"signin-confirm", Status::SignedOut, false, false, false, int(Step::ConfirmPassword)},
         {"signin-reset-code", Status::SignedOut, false, false, false, int(Step::ResetCode)},
+        {"signin-reset-password", Status::SignedOut, false, false, false, int(Step::ResetPassword)},
         {"signin-reset-confirm", Status::SignedOut, false, false, false, int(Step::ResetConfirm)},
+        {"challenge-email", Status::AwaitingEmail},
+        {"challenge-totp", Status::AwaitingTotp},
+        {"legal-privacy", Status::SignedOut, false, false, false, int(Step::ConfirmPassword), false, 0, nullptr, false,
+            false, 0},
+        {"legal-terms", Status::SignedOut, false, false, false, int(Step::ConfirmPassword), false, 0, nullptr, false,
+            false, 1},
         {"ban", Status::PermanentlyBanned},
         {"startup-error", Status::Unknown, false, true},
         {"shell", Status::SignedIn},
@@ -297,13 +324,20 @@ int main(int argc, char *argv[])
         {"chatlist-archive", Status::SignedIn, false, false, false, -1, true, 0, nullptr, true},
         {"chatlist-menu", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, true},
     };
-    // An optional second argument keeps only the screens whose names start with it.
-    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool ok = true;
+    // The signed-out screens have fixed colours: no light variant.
+    const auto fixedColours
+        = [](const Screen &screen) { return screen.status != Status::SignedIn && screen.status != Status::Unknown; };
+    // A second argument (or "--only PREFIX") shoots only the screens whose names start with it.
+    const QString only = argc > 3 && QByteArray(argv[2]) == "--only" ? QString::fromLocal8Bit(argv[3])
+        : argc > 2                                                    ? QString::fromLocal8Bit(argv[2])
+                                                                      : QString();
     for (const Screen &screen : screens)
-        if (QString::fromLatin1(screen.name).startsWith(only))
-            for (const bool dark : {true, false})
-                for (const QSize size : {QSize(1180, 760), QSize(940, 620)})
-                    ok = shoot(screen, dark, size, folder) && ok;
+        for (const bool dark : {true, false})
+            for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
+                if ((!dark && fixedColours(screen)) || !QString::fromLatin1(screen.name).startsWith(only))
+                    continue;
+                ok = shoot(screen, dark, size, folder) && ok;
+            }
     return ok ? 0 : 1;
 }

@@ -46,6 +46,11 @@ class AuthSignInState : public QObject
     Q_PROPERTY(QrCard qrCard READ qrCard NOTIFY changed)
     // The consent sentence with its two document links ("privacy", "terms").
     Q_PROPERTY(QString termsText READ termsText NOTIFY changed)
+    // The hint lines of the profile and password steps and whether each shows its error form.
+    Q_PROPERTY(bool nameError READ nameError NOTIFY changed)
+    Q_PROPERTY(bool tagError READ tagError NOTIFY changed)
+    Q_PROPERTY(QString passwordHint READ passwordHint NOTIFY changed)
+    Q_PROPERTY(bool passwordHintError READ passwordHintError NOTIFY changed)
 
 public:
     // The order is the index the views switch on.
@@ -80,6 +85,12 @@ public:
     bool canProceed() const;
     bool busy() const;
     QString error() const;
+    // The name is flagged after a press of the main button, the tag whenever it is not acceptable.
+    bool nameError() const;
+    bool tagError() const;
+    // The line under the password input of the current password step.
+    QString passwordHint() const;
+    bool passwordHintError() const;
     QString buttonLabel() const;
 
     QString name() const { return m_name; }

@@ -1,6 +1,10 @@
 #include "SignInSession.h"
 
+#include "features/auth/AuthText.h"
 #include "features/auth/ControllerBackend.h"
+#include "services/SafeUri.h"
+
+#include <QDesktopServices>
 
 #include <QQmlEngine>
 
@@ -55,6 +59,35 @@ void SignInSession::open()
     emit cardChanged();
     if (old)
         old->deleteLater();
+}
+
+void SignInSession::openChallenge(ChallengeState::Kind kind)
+{
+    ChallengeState *old = m_challenge;
+    m_challenge = new ChallengeState(kind, m_backend, m_clock, this);
+    QJSEngine::setObjectOwnership(m_challenge, QJSEngine::CppOwnership);
+    emit challengeChanged();
+    if (old)
+        old->deleteLater();
+}
+
+QStringList SignInSession::avatarColors(const QString &name)
+{
+    const auto [from, to] = avatarGradient(avatarGradientIndex(name));
+    return {from, to};
+}
+
+QString SignInSession::avatarInitial(const QString &name)
+{
+    return auth::avatarInitial(name);
+}
+
+bool SignInSession::openExternal(const QString &address)
+{
+    const std::optional<QUrl> url = services::safeExternalUri(address);
+    if (!url)
+        return false;
+    return m_opener ? m_opener(*url) : QDesktopServices::openUrl(*url);
 }
 
 } // namespace auth

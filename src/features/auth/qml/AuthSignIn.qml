@@ -22,19 +22,30 @@ Item {
         radius: root.desktop ? 24 : 20
 
         AuthSpinner {
+            objectName: "loadingIndicator"
             anchors.centerIn: parent
+            size: 32
+            color: "#CCFFFFFF"
             visible: root.step === AuthSignInState.Loading
         }
-        Loader {
-            id: steps
-            objectName: "authStep"
+        // A step taller than a short window scrolls inside the card.
+        Flickable {
             anchors.fill: parent
             anchors.margins: 32
-            sourceComponent: root.step === AuthSignInState.Loading ? null
-                             : root.step === AuthSignInState.Qr ? qr
-                             : root.step === AuthSignInState.Email ? email
-                             : root.step === AuthSignInState.Profile ? profile
-                             : root.step === AuthSignInState.ResetCode ? resetCode : password
+            contentWidth: width
+            contentHeight: steps.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Loader {
+                id: steps
+                objectName: "authStep"
+                width: parent.width
+                sourceComponent: root.step === AuthSignInState.Loading ? null
+                                 : root.step === AuthSignInState.Qr ? qr
+                                 : root.step === AuthSignInState.Email ? email
+                                 : root.step === AuthSignInState.Profile ? profile
+                                 : root.step === AuthSignInState.ResetCode ? resetCode : password
+            }
         }
     }
     Component { id: qr; QrStep { card: root.card } }
