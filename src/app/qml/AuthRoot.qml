@@ -1,6 +1,7 @@
 import QtQuick
 import Zelmor
 import Zelmor.Widgets
+import Zelmor.Features.News
 
 // The session switch: splash, public preview, the gate or the shell by the session status, each faded in
 // over 380 ms; the full-window layers and the toast above it. Screens load by file, so a screen that is not
@@ -37,6 +38,15 @@ Item {
     Slot {
         shown: SessionGate.screen === SessionGate.Shell
         source: "TalvikShell.qml"
+    }
+    // The full-window news, over every screen while the state says so.
+    Loader {
+        anchors.fill: parent
+        z: 5
+        active: ViewEnv.appState !== null && ViewEnv.appState.overlays.newsOpen
+        sourceComponent: NewsScreen {
+            onCloseRequested: ViewEnv.appState.overlays.closeNews()
+        }
     }
     ToastView {
         z: 10

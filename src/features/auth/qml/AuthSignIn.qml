@@ -1,6 +1,7 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Auth
+import Zelmor.Features.News
 
 // The sign-in and registration card: a fresh card state each time it comes on screen; the step picks the view.
 Item {
@@ -15,6 +16,7 @@ Item {
     GlassPanel {
         id: panel
         anchors.centerIn: parent
+        anchors.horizontalCenterOffset: news.item ? news.item.cardShift : 0
         width: root.desktop ? 440 : Math.min(parent.width - 32, 420)
         height: Math.min(parent.height - 24, steps.implicitHeight + 64)
         fill: "#14FFFFFF"
@@ -36,6 +38,21 @@ Item {
                              : root.step === AuthSignInState.Profile ? profile
                              : root.step === AuthSignInState.ResetCode ? resetCode : password
         }
+    }
+    // Wide: the news panel along the right edge; narrow: the "Новости" pill that opens the news screen.
+    Loader {
+        id: news
+        anchors.fill: parent
+        active: root.desktop
+        sourceComponent: SignInNews {}
+    }
+    NewsButton {
+        objectName: "newsButton"
+        visible: !root.desktop
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: 10
+        onTapped: if (ViewEnv.appState) ViewEnv.appState.overlays.openNews()
     }
     Component { id: qr; QrStep { card: root.card } }
     Component { id: email; EmailStep { card: root.card } }
