@@ -2,6 +2,7 @@ import QtQuick
 import Zelmor
 import Zelmor.Widgets
 import Zelmor.Features.News
+import Zelmor.Features.Profile
 
 // The session switch: splash, public preview, the gate or the shell by the session status, each faded in
 // over 380 ms; the full-window layers and the toast above it. Screens load by file, so a screen that is not
@@ -47,6 +48,11 @@ Item {
         sourceComponent: NewsScreen {
             onCloseRequested: ViewEnv.appState.overlays.closeNews()
         }
+    }
+    // The photo cropper, over every screen while one is open.
+    PhotoCropLayer {
+        anchors.fill: parent
+        z: 6
     }
     ToastView {
         z: 10

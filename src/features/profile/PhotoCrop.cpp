@@ -1,0 +1,50 @@
+#include "features/profile/PhotoCrop.h"
+
+#include "features/profile/PhotoCropHost.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+namespace profile {
+
+QString imageExtFor(const QByteArray &bytes)
+{
+    if (bytes.size() >= 4 && bytes.startsWith("GIF"))
+        return QStringLiteral("gif");
+    if (bytes.size() >= 3 && bytes.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("jpg");
+    return QStringLiteral("png");
+}
+
+QByteArray encodeRgbaAsJpg(const RgbaJob &job)
+{
+    if (job.width <= 0 || job.height <= 0 || job.pixels.size() != qsizetype(job.width) * job.height * 4)
+        return {};
+    // A buffer of its own: the image must not point into bytes someone else may change.
+    const QByteArray pixels(job.pixels.constData(), job.pixels.size());
+    const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), job.width, job.height, job.width * 4,
+        QImage::Format_RGBA8888);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "JPG", 88))
+        return {};
+    return out;
+}
+
+QCoro::Task<std::optional<QByteArray>> showPhotoCrop(QQmlEngine *engine, QByteArray bytes, bool avatar, double aspect)
+{
+    QPointer<PhotoCropModel> model = PhotoCropHost::of(engine)->open(std::move(bytes), avatar, aspect);
+    // A named awaiter: g++ 12 may end a temporary one at the suspension point.
+    auto closed = qCoro(model.data(), &PhotoCropModel::closedWith);
+    const auto result = co_await closed;
+    const auto &[data, ok] = result;
+    if (!ok)
+        co_return std::nullopt;
+    co_return data;
+}
+
+} // namespace profile
