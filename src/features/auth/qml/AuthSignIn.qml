@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Auth
 import Zelmor.Features.News
@@ -53,6 +54,18 @@ Item {
         anchors.rightMargin: 16
         y: 10
         onTapped: if (ViewEnv.appState) ViewEnv.appState.overlays.openNews()
+    }
+    // The profile step's photo: one image file, handed to the card, which crops it.
+    FileDialog {
+        id: avatarDialog
+        title: ViewEnv.tr("Выберите фото", ViewEnv.localeRev)
+        fileMode: FileDialog.OpenFile
+        nameFilters: [ViewEnv.tr("Изображения", ViewEnv.localeRev) + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
+        onAccepted: root.card.avatarFileChosen(selectedFile)
+    }
+    Connections {
+        target: root.card
+        function onAvatarPickRequested() { avatarDialog.open() }
     }
     Component { id: qr; QrStep { card: root.card } }
     Component { id: email; EmailStep { card: root.card } }
