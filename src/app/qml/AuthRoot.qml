@@ -43,6 +43,8 @@ Item {
     // The full-window news, over every screen while the state says so.
     Loader {
         anchors.fill: parent
+        // Below the title bar of wide windows, whose buttons stay in reach.
+        anchors.topMargin: root.width >= 720 ? 34 : 0
         z: 5
         active: ViewEnv.appState !== null && ViewEnv.appState.overlays.newsOpen
         sourceComponent: NewsScreen {

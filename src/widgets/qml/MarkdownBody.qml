@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 
 // A Markdown article or legal text, block by block (see Markdown.h); the text is parsed again on each change.
@@ -162,6 +163,10 @@ Column {
                         visible: parent.shown
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
+                        layer.enabled: parent.shown
+                        layer.effect: OpacityMask {
+                            maskSource: Rectangle { width: picture.width; height: picture.height; radius: 10 }
+                        }
                     }
                 }
             }

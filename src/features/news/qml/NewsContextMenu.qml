@@ -34,8 +34,8 @@ Item {
         opacity: 0
         scale: 0.9
         Component.onCompleted: { opacity = 1; scale = 1 }
-        Behavior on opacity { NumberAnimation { duration: 180 } }
-        Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        Behavior on opacity { NumberAnimation { duration: ViewEnv.reduceMotion ? 0 : 180 } }
+        Behavior on scale { NumberAnimation { duration: ViewEnv.reduceMotion ? 0 : 180; easing.type: Easing.OutCubic } }
         // A press on the menu is not a press outside it.
         MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
         Column {

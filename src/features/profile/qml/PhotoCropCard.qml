@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Profile
 
@@ -44,10 +45,13 @@ Rectangle {
             height: root.model ? root.model.cropH : 280
             radius: root.model && root.model.avatar ? height / 2 : 18
             color: root.tokens.panelChat
-            border.width: 2
-            border.color: root.tokens.borderHi
-            clip: true
-            layer.enabled: true
+            // The image, clipped to the box's shape (a circle for an avatar); the border is drawn over it.
+            Item {
+                anchors.fill: parent
+                layer.enabled: true
+                layer.effect: OpacityMask {
+                    maskSource: Rectangle { width: box.width; height: box.height; radius: box.radius }
+                }
             PhotoCropImage {
                 objectName: "photoCropImage"
                 model: root.model
@@ -56,6 +60,14 @@ Rectangle {
                 height: root.model ? root.model.imageHeight * root.model.drawScale : 0
                 x: (box.width - width) / 2 + (root.model ? root.model.offsetX : 0)
                 y: (box.height - height) / 2 + (root.model ? root.model.offsetY : 0)
+            }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: box.radius
+                color: "transparent"
+                border.width: 2
+                border.color: root.tokens.borderHi
             }
             MouseArea {
                 anchors.fill: parent
