@@ -1,5 +1,6 @@
 #include "features/profile/PhotoCropModel.h"
 
+#include "features/profile/GifCrop.h"
 #include "features/profile/PhotoCrop.h"
 
 #include <QBuffer>
@@ -137,6 +138,19 @@ void PhotoCropModel::reset()
     emit changed();
 }
 
+bool PhotoCropModel::animated() const
+{
+    return m_frames > 1 && imageExtFor(m_bytes) == u"gif";
+}
+
+QRect PhotoCropModel::sourceCropRect() const
+{
+    const double k = drawScale();
+    const auto round = [](double v) { return int(std::lround(v)); }; // half away from zero
+    return QRect(round(m_width / 2.0 - m_offset.x() / k - cropW() / k / 2),
+        round(m_height / 2.0 - m_offset.y() / k - cropH() / k / 2), round(cropW() / k), round(cropH() / k));
+}
+
 PhotoCropModel::RenderJob PhotoCropModel::renderJob() const
 {
     return RenderJob{m_image, m_avatar, cropW(), cropH(), outW(), outH(), m_scale, m_offset};
@@ -190,18 +204,19 @@ void PhotoCropModel::save()
     m_busy = true;
     emit changed();
     const RenderJob job = renderJob();
-    runOffLoop<QByteArray>(
-        this, [job] { return render(job); },
-        [this](const QByteArray &bytes) {
-            if (m_closed)
-                return;
-            if (bytes.isEmpty()) {
-                emit failedToProcess();
-                finish(std::nullopt);
-                return;
-            }
-            finish(bytes);
-        });
+    const bool gif = animated();
+    const GifCropJob gifJob{m_bytes, sourceCropRect(), 512};
+    auto work = [job, gif, gifJob] { return gif ? cropGifFrames(gifJob) : render(job); };
+    runOffLoop<QByteArray>(this, std::move(work), [this](const QByteArray &bytes) {
+        if (m_closed)
+            return;
+        if (bytes.isEmpty()) {
+            emit failedToProcess();
+            finish(std::nullopt);
+            return;
+        }
+        finish(bytes);
+    });
 }
 
 void PhotoCropModel::cancel()

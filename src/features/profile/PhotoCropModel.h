@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QRect>
 #include <QtQmlIntegration>
 
 #include <optional>
@@ -61,6 +62,9 @@ public:
     double offsetY() const { return m_offset.y(); }
     double drawScale() const { return m_scale * coverScale(); }
     const QImage &image() const { return m_image; }
+    // An animated GIF keeps its frames: it is cropped in source pixels instead of rendered.
+    bool animated() const;
+    QRect sourceCropRect() const;
 
     // The offset pulled back so that the image covers the whole box.
     QPointF clampedOffset(QPointF offset) const;

@@ -1,10 +1,13 @@
 // The photo cropper's rules: the extension by the first bytes, the box and output sizes, covering and
 // clamping, zoom bounds, and the rendered bytes of real image files (encoded on a worker).
 #include "features/profile/PhotoCrop.h"
+#include "features/profile/GifCrop.h"
 #include "features/profile/PhotoCropModel.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -230,4 +233,86 @@ TEST(PhotoCrop, JpegEncoderChecksItsJob)
     EXPECT_TRUE(profile::encodeRgbaAsJpg(job).isEmpty());
     job.width = -1;
     EXPECT_TRUE(profile::encodeRgbaAsJpg(job).isEmpty());
+}
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(TALVIK_TEST_DATA_DIR "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// Every frame of a GIF, as Qt's own decoder composes them.
+std::vector<QImage> framesOf(const QByteArray &gif)
+{
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    std::vector<QImage> frames;
+    while (reader.canRead()) {
+        QImage frame = reader.read();
+        if (frame.isNull())
+            break;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+        && std::abs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+// Three 300 × 200 frames (red, green, blue), each with a black band over x 0 to 99; the later frames are stored
+// as partial updates.
+TEST(PhotoCropGif, AnimatedGifKeepsItsFramesCroppedInSourcePixels)
+{
+    const QByteArray gif = fixture("three-frames.gif");
+    auto model = decoded(gif, true, 1.0);
+    ASSERT_TRUE(model->ready());
+    EXPECT_EQ(model->frameCount(), 3);
+    EXPECT_TRUE(model->animated());
+    // Cover scale 1.4: the box sees the middle 200 × 200.
+    EXPECT_EQ(model->sourceCropRect(), QRect(50, 0, 200, 200));
+    model->beginGesture(0, 0);
+    model->updateGesture(1, 500, 0); // as far right as it goes (70)
+    EXPECT_EQ(model->sourceCropRect(), QRect(0, 0, 200, 200));
+    model->setScale(4.0, QPointF());
+    EXPECT_EQ(model->sourceCropRect(), QRect(125, 75, 50, 50));
+    model->reset();
+
+    const QByteArray bytes = saved(*model);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(profile::imageExtFor(bytes), QStringLiteral("gif"));
+    const std::vector<QImage> frames = framesOf(bytes);
+    ASSERT_EQ(frames.size(), 3u);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].size(), QSize(200, 200));
+        EXPECT_TRUE(near(frames[i].pixelColor(10, 100), Qt::black)) << i; // the band's right part
+        EXPECT_TRUE(near(frames[i].pixelColor(150, 100), colours[i])) << i;
+    }
+}
+
+TEST(PhotoCropGif, LargeCropsAreScaledToTheLongestSide)
+{
+    const QByteArray gif = fixture("three-frames.gif");
+    const QByteArray out = profile::cropGifFrames({gif, QRect(100, 0, 200, 150), 100});
+    const std::vector<QImage> frames = framesOf(out);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].size(), QSize(100, 75));
+    // A rectangle reaching past the picture is cut to it.
+    EXPECT_EQ(framesOf(profile::cropGifFrames({gif, QRect(250, 150, 200, 200), 512}))[0].size(), QSize(50, 50));
+}
+
+TEST(PhotoCropGif, UndecodableGifGivesNothing)
+{
+    EXPECT_TRUE(profile::cropGifFrames({QByteArray("GIF89a and then nothing"), QRect(0, 0, 10, 10), 512}).isEmpty());
+    EXPECT_TRUE(profile::cropGifFrames({fixture("three-frames.gif"), QRect(400, 400, 10, 10), 512}).isEmpty());
 }
