@@ -29,6 +29,7 @@ public:
     explicit AppStartup(StateFactory factory, QObject *parent = nullptr);
     ~AppStartup() override;
 
+    void setFactory(StateFactory factory) { m_factory = std::move(factory); }
     void setWiring(StateWiring wiring) { m_wiring = std::move(wiring); }
     // Run when the main window comes back from minimised or hidden (resumed) and when it goes (paused), with
     // the current state: the chat-list auto-sync starts and stops here.

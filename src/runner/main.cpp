@@ -1,20 +1,14 @@
 #include "InstanceHandover.h"
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
-#include "app/SessionGate.h"
+#include "app/ConnectedStartup.h"
 #include "app/windows/TestWindowEntry.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
-#include "features/auth/SignInSession.h"
-#include "features/chat/UpdateBannerModel.h"
 #include "services/storage/DataFolderLock.h"
-#include "state/AppState.h"
-#include "state/AuthController.h"
 #include "state/ConnectedState.h"
 
 #include <QGuiApplication>
-#include <QPointer>
-#include <QQmlEngine>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
@@ -82,31 +76,11 @@ int main(int argc, char *argv[])
 
     app::applyAppFont();
 
-    // The connected state of the main window: made anew on every restart from the start-up error view. It is
-    // destroyed before the state object it hands to the root.
+    // The connected state of the main window: made anew on every restart from the start-up error view.
     std::unique_ptr<state::ConnectedState> connected;
-    app::AppStartup startup([&connected]() -> std::unique_ptr<state::AppState> {
-        connected = std::make_unique<state::ConnectedState>(state::ConnectedState::Options{});
-        return connected->takeApp();
-    });
-    startup.setWiring([&connected](state::AppState &appState, app::SessionGate &gate) {
-        if (!connected)
-            return;
-        state::AuthController *auth = &connected->auth();
-        // The gate belongs to the window's engine, and so does the sign-in card.
-        if (auto *engine = qobject_cast<QQmlEngine *>(gate.parent())) {
-            QPointer<state::AppState> toastLine(&appState);
-            auth::SignInSession::of(engine)->setController(auth, [toastLine](const QString &text) {
-                if (toastLine)
-                    toastLine->showToast(text);
-            });
-        }
-        QObject::connect(
-            auth, &state::AuthController::changed, &gate, [auth, &gate] { gate.setStatusIndex(int(auth->status())); });
-        gate.setStatusIndex(int(auth->status()));
-        chat::UpdateBannerModel::setSharedService(connected->updates());
-        connected->start();
-    });
+    app::AppStartup startup(nullptr);
+    app::connectStartup(
+        startup, [] { return state::ConnectedState::Options{}; }, connected);
     startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
         [](state::AppState &app) { app.setAppForeground(false); });
     app::WindowFacility facility;

@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
+#include "app/ShellLayout.h"
 #include "app/StartupGuard.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
@@ -13,7 +14,9 @@
 #include "state/ChatListState.h"
 #include "state/Detach.h"
 #include "state/FolderState.h"
+#include "state/LiveEventHandlers.h"
 #include "state/OverlayState.h"
+#include "state/PreferencesState.h"
 #include "state/SearchState.h"
 #include "util/Clock.h"
 #include "widgets/ViewEnv.h"
@@ -120,7 +123,8 @@ void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step targe
     clock.advance(0);
 }
 
-// A chat list with pins, unread counts, a muted group, a draft and a saved-messages chat.
+// A chat list with pins, unread counts, a muted group, a draft, someone typing, a saved-messages chat and two
+// archived chats.
 void seedChats(state::AppState &app)
 {
     struct Row
@@ -128,14 +132,20 @@ void seedChats(state::AppState &app)
         const char *id, *name, *initials, *prev, *time, *draft;
         int unread;
         bool pin, mute, group;
+        bool archived = false;
+        bool verified = false;
+        const char *status = "";
     };
     const Row rows[] = {
         {"dm_1001_1001", "Избранное", "", "Список покупок", "12:40", "", 0, true, false, false},
-        {"dm_1001_1002", "Борис Иванов", "БИ", "Созвонимся вечером?", "12:31", "", 2, true, false, false},
+        {"dm_1001_1002", "Борис Иванов", "БИ", "Созвонимся вечером?", "12:31", "", 2, true, false, false, false, false,
+            "🔥"},
         {"g_team", "Команда дизайна", "КД", "Макеты готовы", "11:58", "", 14, false, true, true},
         {"dm_1001_1003", "Вера Петрова", "ВП", "Спасибо!", "10:02", "Завтра в 10\nу входа", 0, false, false, false},
-        {"g_news", "Новости клуба", "НК", "Встреча в субботу", "вчера", "", 1, false, false, true},
+        {"g_news", "Новости клуба", "НК", "Встреча в субботу", "вчера", "", 1, false, false, true, false, true},
         {"dm_1001_1004", "Глеб Орлов", "ГО", "Отправил файлы", "пн", "", 0, false, false, false},
+        {"g_old", "Выпуск 2019", "В1", "Фото со встречи", "12.11", "", 3, false, true, true, true},
+        {"dm_1001_1005", "Дина Лебедева", "ДЛ", "До связи", "02.10", "", 0, false, false, false, true},
     };
     std::vector<model::Chat> chats;
     qint64 t = 1'765'700'000;
@@ -154,10 +164,18 @@ void seedChats(state::AppState &app)
         c.mute = r.mute;
         c.group = r.group;
         c.online = r.unread == 2;
+        c.saved = c.id == QStringLiteral("dm_1001_1001");
+        c.verified = r.verified;
+        c.emojiStatus = QString::fromUtf8(r.status);
         chats.push_back(c);
     }
     app.chatList()->setChats(chats);
+    for (const Row &r : rows)
+        if (r.archived)
+            app.chatList()->archiveChat(QString::fromUtf8(r.id));
+    app.clearToast();
     app.order()->syncModels();
+    app.live()->onRemoteTyping(QStringLiteral("g_news"), QStringLiteral("Глеб"), QStringLiteral("1004"), QString());
 }
 
 // A signed-in account for the screens that show the user.
@@ -178,14 +196,12 @@ std::unique_ptr<state::AppState> galleryState()
     return std::make_unique<state::AppState>(ports);
 }
 
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
 {
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
+    if (!root || root->objectName() == name)
         return root;
     for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findNamed(child, name))
+        if (QQuickItem *found = itemNamed(child, name))
             return found;
     return nullptr;
 }
@@ -272,10 +288,17 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->nav()->openDrawer();
     if (screen.chats)
         seedChats(*startup.appState());
-    if (screen.sidebarWidth > 0)
-        startup.appState()->overlays()->setSidebarWidth(screen.sidebarWidth);
-    if (screen.search)
+    if (screen.sidebarWidth > 0) {
+        startup.appState()->preferences()->setSidebarWidth(screen.sidebarWidth);
+        app::ShellLayout::of(host->engine())->setSidebarWidth(screen.sidebarWidth);
+    }
+    if (screen.search) {
         startup.appState()->search()->setChatSearch(QString::fromUtf8(screen.search));
+        // The field shows what was typed.
+        settle(100);
+        if (QQuickItem *field = itemNamed(view->contentItem(), QStringLiteral("searchInput")))
+            field->setProperty("text", QString::fromUtf8(screen.search));
+    }
     if (screen.archive)
         startup.appState()->folders()->toggleArchivedView();
     if (screen.menu)
@@ -292,17 +315,17 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     case Extra::None:
         break;
     case Extra::NewsArticle:
-        click(view, rowOf(findNamed(top, QStringLiteral("newsList")), 0));
+        click(view, rowOf(itemNamed(top, QStringLiteral("newsList")), 0));
         break;
     case Extra::NewsMenu:
-        click(view, rowOf(findNamed(top, QStringLiteral("newsList")), 0), Qt::RightButton, QPointF(60, 10));
+        click(view, rowOf(itemNamed(top, QStringLiteral("newsList")), 0), Qt::RightButton, QPointF(60, 10));
         break;
     case Extra::NewsScreen:
     case Extra::NewsScreenArticle:
         startup.appState()->overlays()->openNews();
         settle(300);
         if (screen.extra == Extra::NewsScreenArticle)
-            click(view, rowOf(findNamed(top, QStringLiteral("newsScreenList")), 0));
+            click(view, rowOf(itemNamed(top, QStringLiteral("newsScreenList")), 0));
         break;
     case Extra::Cropper:
     case Extra::BannerCropper:
@@ -356,6 +379,8 @@ int main(int argc, char *argv[])
         {"chatlist-archive", Status::SignedIn, false, false, false, -1, true, 0, nullptr, true},
         {"chatlist-menu", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, true},
     };
+    // An optional second argument keeps only the screens whose names start with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     // The sign-in screens' news and photo views have fixed colours: dark only. The wide news panel needs 960 px.
     using Extra = Screen::Extra;
     const int profileStep = int(Step::Profile);
@@ -377,13 +402,13 @@ int main(int argc, char *argv[])
     };
     bool ok = true;
     for (const Screen &screen : signInExtras)
-        for (const QSize size : {QSize(1180, 760), QSize(960, 620), QSize(940, 620)})
-            ok = shoot(screen, true, size, folder) && ok;
-    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--only-news"))
-        return ok ? 0 : 1;
+        if (QString::fromLatin1(screen.name).startsWith(only))
+            for (const QSize size : {QSize(1180, 760), QSize(960, 620), QSize(940, 620)})
+                ok = shoot(screen, true, size, folder) && ok;
     for (const Screen &screen : screens)
-        for (const bool dark : {true, false})
-            for (const QSize size : {QSize(1180, 760), QSize(940, 620)})
-                ok = shoot(screen, dark, size, folder) && ok;
+        if (QString::fromLatin1(screen.name).startsWith(only))
+            for (const bool dark : {true, false})
+                for (const QSize size : {QSize(1180, 760), QSize(940, 620)})
+                    ok = shoot(screen, dark, size, folder) && ok;
     return ok ? 0 : 1;
 }

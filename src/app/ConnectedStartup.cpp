@@ -1,0 +1,42 @@
+#include "app/ConnectedStartup.h"
+
+#include "app/AppStartup.h"
+#include "app/SessionGate.h"
+#include "features/auth/SignInSession.h"
+#include "features/chat/UpdateBannerModel.h"
+#include "state/AppState.h"
+#include "state/AuthController.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace app {
+
+void connectStartup(AppStartup &startup, std::function<state::ConnectedState::Options()> options,
+    std::unique_ptr<state::ConnectedState> &holder)
+{
+    startup.setFactory([&holder, options = std::move(options)]() -> std::unique_ptr<state::AppState> {
+        holder = std::make_unique<state::ConnectedState>(options());
+        return holder->takeApp();
+    });
+    startup.setWiring([&holder](state::AppState &appState, SessionGate &gate) {
+        if (!holder)
+            return;
+        state::AuthController *auth = &holder->auth();
+        // The gate belongs to the window's engine, and so does the sign-in card.
+        if (auto *engine = qobject_cast<QQmlEngine *>(gate.parent())) {
+            QPointer<state::AppState> toastLine(&appState);
+            auth::SignInSession::of(engine)->setController(auth, [toastLine](const QString &text) {
+                if (toastLine)
+                    toastLine->showToast(text);
+            });
+        }
+        QObject::connect(
+            auth, &state::AuthController::changed, &gate, [auth, &gate] { gate.setStatusIndex(int(auth->status())); });
+        gate.setStatusIndex(int(auth->status()));
+        chat::UpdateBannerModel::setSharedService(holder->updates());
+        holder->start();
+    });
+}
+
+} // namespace app

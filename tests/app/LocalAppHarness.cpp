@@ -1,0 +1,170 @@
+#include "LocalAppHarness.h"
+
+#include "app/AppStartup.h"
+#include "app/ConnectedStartup.h"
+#include "app/SessionGate.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "services/storage/AuthTokenStore.h"
+#include "services/storage/PrefsStore.h"
+#include "services/storage/SecretStore.h"
+#include "state/AppState.h"
+#include "state/AuthController.h"
+#include "state/ConnectedState.h"
+#include "support/QmlHarness.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <grpcpp/channel.h>
+
+#include <qcoro/qcorotask.h>
+
+namespace apptest {
+
+LocalService::LocalService()
+    : localtest::ServiceProcess(tempFolder.path())
+{ }
+
+std::unique_ptr<localtest::Session> LocalService::client(const Account &account)
+{
+    auto session = localtest::signIn(*this, account.email, account.password);
+    if (session)
+        session->connect();
+    return session;
+}
+
+namespace {
+
+QString nextKeyringService()
+{
+    static int next = 0;
+    return QStringLiteral("Zelmor Chat Tests %1").arg(++next);
+}
+
+} // namespace
+
+struct LocalApp::Parts
+{
+    QTemporaryDir dir;
+    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
+    // Each window has a keyring entry of its own, so two windows can hold two accounts.
+    services::SecretStore secrets{prefs, nextKeyringService()};
+    services::AuthTokenStore tokens{secrets};
+    std::unique_ptr<state::ConnectedState> connected;
+    app::AppStartup startup{nullptr};
+    app::WindowFacility facility;
+    app::WindowHost *host = nullptr;
+    std::unique_ptr<QmlWarnings> warnings;
+};
+
+LocalApp::LocalApp(LocalService &service, QSize size)
+    : m_parts(std::make_unique<Parts>())
+{
+    Parts &p = *m_parts;
+    app::connectStartup(
+        p.startup,
+        [&p, &service] {
+            state::ConnectedState::Options options;
+            options.prefs = &p.prefs;
+            options.tokens = &p.tokens;
+            options.channel = service.channel();
+            options.desktop = false;
+            return options;
+        },
+        p.connected);
+    p.startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
+        [](state::AppState &app) { app.setAppForeground(false); });
+    p.facility.setMainEntry([&p](app::WindowHost &host, const QJsonObject &) { return p.startup.runMain(host); });
+    p.host = p.facility.startMain();
+    if (!p.host)
+        return;
+    p.warnings = std::make_unique<QmlWarnings>(*p.host->engine());
+    QQuickView *view = p.host->view();
+    view->resize(size);
+    (void)QTest::qWaitForWindowExposed(view);
+}
+
+LocalApp::~LocalApp()
+{
+    // The connected state goes before the state object it handed to the window.
+    if (m_parts)
+        m_parts->connected.reset();
+}
+
+QQuickView *LocalApp::window() const
+{
+    return m_parts->host ? m_parts->host->view() : nullptr;
+}
+
+state::AppState &LocalApp::appState() const
+{
+    return *m_parts->startup.appState();
+}
+
+state::AuthController &LocalApp::auth() const
+{
+    return m_parts->connected->auth();
+}
+
+app::SessionGate &LocalApp::gate() const
+{
+    return *app::SessionGate::of(m_parts->host->engine());
+}
+
+QQuickItem *LocalApp::find(const QString &objectName, int timeoutMs) const
+{
+    QQuickItem *item = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            item = findItem(window()->contentItem(), objectName);
+            return item && item->isVisible();
+        },
+        timeoutMs);
+    return item && item->isVisible() ? item : nullptr;
+}
+
+QPoint LocalApp::centreOf(QQuickItem *item) const
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void LocalApp::click(QQuickItem *item) const
+{
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item));
+}
+
+void LocalApp::type(const QString &text) const
+{
+    for (const QChar c : text) {
+        const QChar upper = c.toUpper();
+        const Qt::Key key = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, window(), key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, window(), key, QString(c), Qt::NoModifier);
+    }
+}
+
+bool LocalApp::signInDirect(const Account &account, int timeoutMs)
+{
+    state::AuthController &controller = auth();
+    auto done = std::make_shared<bool>(false);
+    auto run = [](state::AuthController &c, QString email, QString password,
+                   std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        co_await c.login(std::move(email), std::move(password));
+        *finished = true;
+    };
+    auto task = run(controller, account.email, account.password, done);
+    if (!QTest::qWaitFor([&] { return *done; }, timeoutMs))
+        return false;
+    return QTest::qWaitFor(
+        [&] { return gate().screen() == app::SessionGate::Screen::Shell && find(QStringLiteral("sidebar"), 0); },
+        timeoutMs);
+}
+
+QStringList LocalApp::warnings() const
+{
+    return m_parts->warnings ? m_parts->warnings->lines() : QStringList();
+}
+
+} // namespace apptest

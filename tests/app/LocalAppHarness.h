@@ -1,0 +1,101 @@
+#pragma once
+
+// The real app against the real local service: the program started as a process with its seeded accounts,
+// and main windows wired to it exactly as the runner wires them, each with its own preference file, keyring
+// entry and state. Tests drive the windows with key and mouse events.
+#include "LocalServiceFixture.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QQuickItem;
+class QQuickView;
+class QmlWarnings;
+
+namespace app {
+class AppStartup;
+class SessionGate;
+class WindowFacility;
+class WindowHost;
+} // namespace app
+namespace services {
+class AuthTokenStore;
+class PrefsStore;
+class SecretStore;
+} // namespace services
+namespace state {
+class AppState;
+class AuthController;
+class ConnectedState;
+} // namespace state
+
+namespace apptest {
+
+struct Account
+{
+    QString email;
+    QString password;
+};
+// The seeded accounts of `talvik-localservice --seed`. Vera signs in with a TOTP code from kVeraTotpSecret.
+inline const Account kAnna{QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1")};
+inline const Account kBoris{QStringLiteral("boris@zelmor.local"), QStringLiteral("boris-local-2")};
+inline const Account kVera{QStringLiteral("vera@zelmor.local"), QStringLiteral("vera-local-3")};
+inline constexpr auto kVeraTotpSecret = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
+// Seeded chats: Anna's direct chats with Boris and Vera, and the group with 10,000 messages.
+inline const QString kAnnaBorisChat = QStringLiteral("dm_u1_u2");
+inline const QString kAnnaVeraChat = QStringLiteral("dm_u1_u3");
+inline const QString kLongHistoryChat = QStringLiteral("g6");
+
+struct TempFolder
+{
+    QTemporaryDir tempFolder;
+};
+
+// talvik-localservice --seed in a temporary data folder, stopped with the object.
+class LocalService : private TempFolder, public localtest::ServiceProcess
+{
+public:
+    LocalService();
+    // Starts with the seeded accounts and chats; false when the program did not come up.
+    bool startSeeded() { return start({QStringLiteral("--seed")}); }
+
+    // A plain signed-in client (the other side of a conversation), its live stream open.
+    std::unique_ptr<localtest::Session> client(const Account &account);
+};
+
+// One main window of the app, signed out, wired to `service`.
+class LocalApp
+{
+public:
+    explicit LocalApp(LocalService &service, QSize size = QSize(1180, 760));
+    ~LocalApp();
+
+    QQuickView *window() const;
+    state::AppState &appState() const;
+    state::AuthController &auth() const;
+    app::SessionGate &gate() const;
+
+    // The first item named `objectName` that is visible, waiting up to timeoutMs for it to appear.
+    QQuickItem *find(const QString &objectName, int timeoutMs = 5000) const;
+    QPoint centreOf(QQuickItem *item) const;
+    void click(QQuickItem *item) const;
+    // Typed key by key into whatever has the focus.
+    void type(const QString &text) const;
+
+    // Signs in through the session controller (not the card) and waits for the shell with the chat list
+    // loaded; false on any failure or time-out.
+    bool signInDirect(const Account &account, int timeoutMs = 15000);
+
+    // The QML warnings of this window's engine so far.
+    QStringList warnings() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace apptest
