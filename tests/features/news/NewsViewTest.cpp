@@ -2,9 +2,12 @@
 // button, the backdrop and Escape take it away; the card menu opens it too; the news screen goes article →
 // list → closed.
 #include "features/news/NewsFeed.h"
+#include "features/news/NewsService.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -139,6 +142,18 @@ TEST_F(NewsView, MenuOpensTheArticleAndClosesOnATapOutside)
     ASSERT_TRUE(QTest::qWaitFor([this] { return articleFullyOpen(); }, 3000));
     EXPECT_EQ(feed->article(), 0);
     EXPECT_EQ(item("newsMenu"), nullptr);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return feed->article() == -1; }, 3000));
+
+    // "Копировать ссылку" puts the web site's address on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    QTest::mousePress(&window, Qt::RightButton, {}, at);
+    QTest::mouseRelease(&window, Qt::RightButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("newsMenu") && item("newsMenu")->opacity() == 1.0; }, 2000));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(item("newsMenu_copy")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), news::NewsService::webSite());
+    EXPECT_EQ(item("newsMenu"), nullptr);
+    EXPECT_EQ(feed->article(), -1);
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
