@@ -4,8 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPointer>
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace profile {
@@ -37,14 +36,11 @@ QByteArray encodeRgbaAsJpg(const RgbaJob &job)
 
 QCoro::Task<std::optional<QByteArray>> showPhotoCrop(QQmlEngine *engine, QByteArray bytes, bool avatar, double aspect)
 {
-    QPointer<PhotoCropModel> model = PhotoCropHost::of(engine)->open(std::move(bytes), avatar, aspect);
-    // A named awaiter: g++ 12 may end a temporary one at the suspension point.
-    auto closed = qCoro(model.data(), &PhotoCropModel::closedWith);
-    const auto result = co_await closed;
-    const auto &[data, ok] = result;
-    if (!ok)
-        co_return std::nullopt;
-    co_return data;
+    // The future, not the card: the answer comes also when the card goes with its window.
+    QFuture<std::optional<QByteArray>> result
+        = PhotoCropHost::of(engine)->open(std::move(bytes), avatar, aspect)->result();
+    std::optional<QByteArray> bytesOut = co_await result;
+    co_return bytesOut;
 }
 
 } // namespace profile

@@ -36,10 +36,6 @@ PhotoCropModel *PhotoCropHost::open(QByteArray bytes, bool avatar, double aspect
 {
     if (m_current)
         m_current->cancel();
-    // A closed card stays until the next one opens, so its answer reaches whoever awaits it.
-    for (PhotoCropModel *old : findChildren<PhotoCropModel *>(QString(), Qt::FindDirectChildrenOnly))
-        if (old->closed())
-            old->deleteLater();
     auto *model = new PhotoCropModel(std::move(bytes), avatar, aspect, this);
     auto *engine = qobject_cast<QQmlEngine *>(parent());
     connect(model, &PhotoCropModel::failedToProcess, this, [engine] {
@@ -53,6 +49,7 @@ PhotoCropModel *PhotoCropHost::open(QByteArray bytes, bool avatar, double aspect
             m_current = nullptr;
             emit currentChanged();
         }
+        model->deleteLater();
     });
     m_current = model;
     emit currentChanged();

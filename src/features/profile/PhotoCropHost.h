@@ -26,7 +26,7 @@ public:
     static PhotoCropHost *create(QQmlEngine *engine, QJSEngine *);
 
     PhotoCropModel *current() const { return m_current; }
-    // Shows a new card; the host owns it until the next one opens.
+    // Shows a new card; the host owns it until it closes.
     PhotoCropModel *open(QByteArray bytes, bool avatar, double aspect);
 
 signals:

@@ -53,10 +53,12 @@ template <typename T, typename Work, typename Done> void runOffLoop(QObject *con
 
 PhotoCropModel::PhotoCropModel(QByteArray bytes, bool avatar, double aspect, QObject *parent)
     : QObject(parent)
+    , m_result(std::make_shared<QPromise<std::optional<QByteArray>>>())
     , m_bytes(std::move(bytes))
     , m_avatar(avatar)
     , m_aspect(aspect > 0 && std::isfinite(aspect) ? aspect : 1.0)
 {
+    m_result->start();
     const QByteArray copy = m_bytes;
     runOffLoop<Decoded>(
         this, [copy] { return decode(copy); },
@@ -75,7 +77,14 @@ PhotoCropModel::PhotoCropModel(QByteArray bytes, bool avatar, double aspect, QOb
         });
 }
 
-PhotoCropModel::~PhotoCropModel() = default;
+PhotoCropModel::~PhotoCropModel()
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_result->addResult(std::nullopt);
+        m_result->finish();
+    }
+}
 
 double PhotoCropModel::coverScale() const
 {
@@ -229,6 +238,8 @@ void PhotoCropModel::finish(std::optional<QByteArray> result)
     if (m_closed)
         return;
     m_closed = true;
+    m_result->addResult(result);
+    m_result->finish();
     emit closedWith(result.value_or(QByteArray()), result.has_value());
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QPromise>
 #include <QRect>
 #include <QtQmlIntegration>
 
+#include <memory>
 #include <optional>
 
 namespace profile {
@@ -86,6 +89,8 @@ public:
     // "Отмена" and a tap outside the card.
     Q_INVOKABLE void cancel();
     bool closed() const { return m_closed; }
+    // What the card closes with; it ends also when the card goes without an answer.
+    QFuture<std::optional<QByteArray>> result() const { return m_result->future(); }
 
     // The still render, pure (worker thread): the image drawn into the output size, round-cornered for a
     // non-avatar; JPEG for an avatar, PNG otherwise. Empty on failure.
@@ -111,6 +116,7 @@ signals:
 private:
     void finish(std::optional<QByteArray> result);
 
+    std::shared_ptr<QPromise<std::optional<QByteArray>>> m_result;
     QByteArray m_bytes;
     bool m_avatar;
     double m_aspect;

@@ -2,6 +2,7 @@
 // clamping, zoom bounds, and the rendered bytes of real image files (encoded on a worker).
 #include "features/profile/PhotoCrop.h"
 #include "features/profile/GifCrop.h"
+#include "features/profile/PhotoCropHost.h"
 #include "features/profile/PhotoCropModel.h"
 
 #include <QBuffer>
@@ -9,9 +10,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include "support/Wait.h"
 
 #include <memory>
 
@@ -315,4 +319,13 @@ TEST(PhotoCropGif, UndecodableGifGivesNothing)
 {
     EXPECT_TRUE(profile::cropGifFrames({QByteArray("GIF89a and then nothing"), QRect(0, 0, 10, 10), 512}).isEmpty());
     EXPECT_TRUE(profile::cropGifFrames({fixture("three-frames.gif"), QRect(400, 400, 10, 10), 512}).isEmpty());
+}
+
+TEST(PhotoCrop, AnswersNothingWhenItsWindowGoes)
+{
+    auto engine = std::make_unique<QQmlEngine>();
+    QCoro::Task<std::optional<QByteArray>> task = profile::showPhotoCrop(engine.get(), halves(100, 100), true, 1.0);
+    ASSERT_TRUE(profile::PhotoCropHost::of(engine.get())->current());
+    engine.reset();
+    EXPECT_FALSE(wait(std::move(task)).has_value());
 }
