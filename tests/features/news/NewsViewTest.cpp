@@ -108,7 +108,10 @@ TEST_F(NewsView, CardOpensTheArticleAndItsButtonsCloseIt)
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 380));
     ASSERT_TRUE(QTest::qWaitFor([this] { return feed->article() == -1; }, 3000));
 
-    // And Escape.
+    // And Escape, also when an input had the focus before.
+    QQuickItem input(root.get());
+    input.setFlag(QQuickItem::ItemIsFocusScope);
+    input.forceActiveFocus();
     QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(card(0)));
     ASSERT_TRUE(QTest::qWaitFor([this] { return articleFullyOpen(); }, 3000));
     QTest::keyClick(&window, Qt::Key_Escape);

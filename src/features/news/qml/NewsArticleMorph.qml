@@ -23,6 +23,7 @@ Item {
         openAnim.from = progress
         openAnim.duration = ViewEnv.reduceMotion ? 0 : 350 * (1 - progress)
         openAnim.start()
+        root.forceActiveFocus() // Escape and back reach the article, not the card's input
     }
     function hide() {
         if (root.feed.article < 0 || !opening)
