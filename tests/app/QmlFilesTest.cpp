@@ -27,6 +27,8 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/drawer/qml"), QStringLiteral("qrc:/Zelmor/Features/Drawer/qml/")},
     {QStringLiteral("src/features/auth/qml"), QStringLiteral("qrc:/Zelmor/Features/Auth/qml/")},
     {QStringLiteral("src/features/legal/qml"), QStringLiteral("qrc:/Zelmor/Features/Legal/qml/")},
+    {QStringLiteral("src/features/news/qml"), QStringLiteral("qrc:/Zelmor/Features/News/qml/")},
+    {QStringLiteral("src/features/profile/qml"), QStringLiteral("qrc:/Zelmor/Features/Profile/qml/")},
     {QStringLiteral("src/features/chat/qml"), QStringLiteral("qrc:/Zelmor/Features/Chat/qml/")},
 };
 

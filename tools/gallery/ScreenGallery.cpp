@@ -9,9 +9,11 @@
 #include "app/windows/WindowHost.h"
 #include "features/auth/IconFont.h"
 #include "features/auth/SignInSession.h"
+#include "features/profile/PhotoCrop.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
+#include "state/Detach.h"
 #include "state/FolderState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/OverlayState.h"
@@ -20,9 +22,12 @@
 #include "util/Clock.h"
 #include "widgets/ViewEnv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -36,6 +41,8 @@ Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_NewsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
@@ -59,6 +66,9 @@ struct Screen
     bool archive = false;
     bool menu = false;
     int legalDoc = -1; // a legal page opened from the card's confirmation step
+    // News and photo screens over the sign-in card.
+    enum class Extra { None, NewsArticle, NewsMenu, NewsScreen, NewsScreenArticle, Cropper, BannerCropper };
+    Extra extra = Extra::None;
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -210,6 +220,49 @@ QQuickItem *itemNamed(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// A press and release of a mouse button at the centre of an item (offset by `shift`).
+void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, QPointF shift = {})
+{
+    if (!item)
+        return;
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) + shift;
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, at, window->mapToGlobal(at), button,
+            type == QEvent::MouseButtonPress ? button : Qt::NoButton, {});
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+QQuickItem *rowOf(QQuickItem *list, int row)
+{
+    QQuickItem *found = nullptr;
+    if (list)
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, row));
+    return found;
+}
+
+// A photo to crop: a soft gradient with a few shapes.
+QByteArray galleryPhoto()
+{
+    QImage image(900, 600, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 900, 600);
+    g.setColorAt(0, QColor(0x5C, 0x8C, 0xFF));
+    g.setColorAt(1, QColor(0xE8, 0x65, 0x7A));
+    p.fillRect(image.rect(), g);
+    p.setBrush(QColor(255, 255, 255, 180));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(450, 260), 140, 140);
+    p.setBrush(QColor(20, 14, 34, 200));
+    p.drawRect(300, 430, 300, 80);
+    p.end();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
 void settle(int ms)
 {
     QEventLoop loop;
@@ -275,6 +328,35 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
             ->openLegalLink(screen.legalDoc == 0 ? QStringLiteral("privacy") : QStringLiteral("terms"));
     clock.advance(0); // the challenge screens focus their code boxes
     settle(600);
+    using Extra = Screen::Extra;
+    QQuickItem *top = view->contentItem();
+    switch (screen.extra) {
+    case Extra::None:
+        break;
+    case Extra::NewsArticle:
+        click(view, rowOf(itemNamed(top, QStringLiteral("newsList")), 0));
+        break;
+    case Extra::NewsMenu:
+        click(view, rowOf(itemNamed(top, QStringLiteral("newsList")), 0), Qt::RightButton, QPointF(60, 10));
+        break;
+    case Extra::NewsScreen:
+    case Extra::NewsScreenArticle:
+        startup.appState()->overlays()->openNews();
+        settle(300);
+        if (screen.extra == Extra::NewsScreenArticle)
+            click(view, rowOf(itemNamed(top, QStringLiteral("newsScreenList")), 0));
+        break;
+    case Extra::Cropper:
+    case Extra::BannerCropper:
+        state::detach(
+            [](QQmlEngine *engine, bool avatar) -> QCoro::Task<void> {
+                co_await profile::showPhotoCrop(engine, galleryPhoto(), avatar, avatar ? 1.0 : 3.0);
+            }(host->engine(), screen.extra == Extra::Cropper),
+            QStringLiteral("Gallery"));
+        break;
+    }
+    if (screen.extra != Extra::None)
+        settle(900);
     const QImage image = view->grabWindow();
     const QString file
         = QStringLiteral("%1/%2-%3-%4x%5.png")
@@ -332,6 +414,29 @@ int main(int argc, char *argv[])
     const QString only = argc > 3 && QByteArray(argv[2]) == "--only" ? QString::fromLocal8Bit(argv[3])
         : argc > 2                                                    ? QString::fromLocal8Bit(argv[2])
                                                                       : QString();
+    // The sign-in screens' news and photo views have fixed colours: dark only. The wide news panel needs 960 px.
+    using Extra = Screen::Extra;
+    const int profileStep = int(Step::Profile);
+    const int emailStep = int(Step::Email);
+    const Screen signInExtras[] = {
+        {"news-panel", Status::SignedOut, false, false, false, emailStep},
+        {"news-article", Status::SignedOut, false, false, false, emailStep, false, 0, nullptr, false, false, -1,
+            Extra::NewsArticle},
+        {"news-menu", Status::SignedOut, false, false, false, emailStep, false, 0, nullptr, false, false, -1,
+            Extra::NewsMenu},
+        {"news-screen", Status::SignedOut, false, false, false, emailStep, false, 0, nullptr, false, false, -1,
+            Extra::NewsScreen},
+        {"news-screen-article", Status::SignedOut, false, false, false, emailStep, false, 0, nullptr, false, false, -1,
+            Extra::NewsScreenArticle},
+        {"photo-crop-avatar", Status::SignedOut, false, false, false, profileStep, false, 0, nullptr, false, false, -1,
+            Extra::Cropper},
+        {"photo-crop-banner", Status::SignedOut, false, false, false, profileStep, false, 0, nullptr, false, false, -1,
+            Extra::BannerCropper},
+    };
+    for (const Screen &screen : signInExtras)
+        if (QString::fromLatin1(screen.name).startsWith(only))
+            for (const QSize size : {QSize(1180, 760), QSize(960, 620), QSize(940, 620)})
+                ok = shoot(screen, true, size, folder) && ok;
     for (const Screen &screen : screens)
         for (const bool dark : {true, false})
             for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {

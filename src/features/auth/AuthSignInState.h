@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQmlIntegration>
 
+#include <functional>
 #include <optional>
 
 namespace auth {
@@ -130,6 +132,14 @@ public:
     Q_INVOKABLE void startPasswordReset();
     Q_INVOKABLE void resendPasswordReset();
     Q_INVOKABLE void clearAvatar();
+    // The profile step's photo: asks the view for a file (avatarPickRequested); the chosen file comes back
+    // through avatarFileChosen, is read and goes through the cropper; a cancelled crop changes nothing.
+    Q_INVOKABLE void pickAvatar();
+    Q_INVOKABLE void avatarFileChosen(const QUrl &file);
+    QCoro::Task<void> cropAvatar(QByteArray bytes);
+    // Square avatar crop of picked bytes: the cropped bytes, or nothing. Without one, a pick does nothing.
+    using AvatarCropper = std::function<QCoro::Task<std::optional<QByteArray>>(QByteArray)>;
+    void setAvatarCropper(AvatarCropper cropper) { m_cropper = std::move(cropper); }
     // A link of the consent sentence was tapped.
     Q_INVOKABLE void openLegalLink(const QString &link);
     // Puts the test code on the clipboard with the toast "Код скопирован".
@@ -157,6 +167,8 @@ signals:
     void focusRequested(const QString &input);
     // The legal document to open (a LegalDoc).
     void legalRequested(int doc);
+    // The view opens the system's file dialog for one image.
+    void avatarPickRequested();
 
 private:
     void setStep(Step step);
@@ -182,6 +194,7 @@ private:
     bool m_passwordAttempted = false;
     bool m_confirmAttempted = false;
     bool m_resetAutoSubmitPending = false;
+    AvatarCropper m_cropper;
 };
 
 } // namespace auth

@@ -5,14 +5,25 @@
 #include "services/SafeUri.h"
 
 #include <QDesktopServices>
+#include "features/profile/PhotoCrop.h"
 
+#include <QPointer>
 #include <QQmlEngine>
+#include <qcoro/qcorotask.h>
 
 namespace auth {
 
 namespace {
 constexpr char kProperty[] = "_talvikSignInSession";
+
+// The square avatar crop over the window of `engine`, while it lives.
+QCoro::Task<std::optional<QByteArray>> cropAvatarOn(QPointer<QQmlEngine> engine, QByteArray bytes)
+{
+    if (!engine)
+        co_return std::nullopt;
+    co_return co_await profile::showPhotoCrop(engine, std::move(bytes), true, 1.0);
 }
+} // namespace
 
 SignInSession::SignInSession(QObject *parent)
     : QObject(parent)
@@ -55,6 +66,10 @@ void SignInSession::open()
 {
     AuthSignInState *old = m_card;
     m_card = new AuthSignInState(m_backend, m_clock, this);
+    if (auto *engine = qobject_cast<QQmlEngine *>(parent())) {
+        QPointer<QQmlEngine> guard(engine);
+        m_card->setAvatarCropper([guard](QByteArray bytes) { return cropAvatarOn(guard, std::move(bytes)); });
+    }
     QJSEngine::setObjectOwnership(m_card, QJSEngine::CppOwnership);
     emit cardChanged();
     if (old)
