@@ -412,8 +412,8 @@ int main(int argc, char *argv[])
         = [](const Screen &screen) { return screen.status != Status::SignedIn && screen.status != Status::Unknown; };
     // A second argument (or "--only PREFIX") shoots only the screens whose names start with it.
     const QString only = argc > 3 && QByteArray(argv[2]) == "--only" ? QString::fromLocal8Bit(argv[3])
-        : argc > 2                                                    ? QString::fromLocal8Bit(argv[2])
-                                                                      : QString();
+        : argc > 2                                                   ? QString::fromLocal8Bit(argv[2])
+                                                                     : QString();
     // The sign-in screens' news and photo views have fixed colours: dark only. The wide news panel needs 960 px.
     using Extra = Screen::Extra;
     const int profileStep = int(Step::Profile);

@@ -4,8 +4,8 @@
 #include "features/auth/ControllerBackend.h"
 #include "services/SafeUri.h"
 
-#include <QDesktopServices>
 #include "features/profile/PhotoCrop.h"
+#include <QDesktopServices>
 
 #include <QPointer>
 #include <QQmlEngine>
