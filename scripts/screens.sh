@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes a PNG of every named screen (light and dark, at 1180x760 and at the minimum 940x620) into a folder
-# outside the tree: ./scripts/screens.sh [folder], default /tmp/zelmor-screens. Xvfb with software GL.
+# outside the tree: ./scripts/screens.sh [folder] [name prefix], default /tmp/zelmor-screens, every screen. Xvfb with software GL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-/tmp/zelmor-screens}"
@@ -8,5 +8,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build --target screen_gallery
 mkdir -p "$out"
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
-  ./build/tools/gallery/screen_gallery "$out"
+  ./build/tools/gallery/screen_gallery "$out" "${2:-}"
 echo "screens: $out"

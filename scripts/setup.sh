@@ -9,13 +9,43 @@ PKGS=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
+  qml6-module-qtquick-dialogs
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   qcoro-qt6-dev libssl-dev openssl qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
-  libmpv-dev libmd4c-dev libmd4c-html0-dev libqrencode-dev librlottie-dev nlohmann-json3-dev
+  libmpv-dev libmd4c-dev libmd4c-html0-dev libgif-dev libqrencode-dev librlottie-dev nlohmann-json3-dev
   libgl1-mesa-dri xvfb xauth x11-apps imagemagick ffmpeg
   fonts-dejavu-core fonts-noto-color-emoji fonts-inter
   clang libclang-rt-14-dev python3
 )
+# The line-icon font of the auth screens (family "lucide", ISC licence) comes from the npm package
+# lucide-static, pinned and checked by hash, into .cache/ where the build takes it from.
+install_icon_font() {
+  local version=1.87.0
+  local sha=d10c0ec2b534d2541e558620f3221daf0fcba0bc4e10202fe22b0dc41ac59f72
+  local dest=.cache/lucide-static
+  if [ -f "$dest/lucide.ttf" ] && echo "$sha  $dest/lucide.ttf" | sha256sum -c --status; then
+    return 0
+  fi
+  if ! command -v npm >/dev/null; then
+    echo "setup: npm missing; the icon font is left out (icons show as boxes)" >&2
+    return 0
+  fi
+  local tmp
+  tmp=$(mktemp -d)
+  (cd "$tmp" && npm pack --silent "lucide-static@$version" >/dev/null && tar xzf "lucide-static-$version.tgz")
+  if ! echo "$sha  $tmp/package/font/lucide.ttf" | sha256sum -c --status; then
+    echo "setup: lucide-static $version font does not match its pinned hash; left out" >&2
+    rm -rf "$tmp"
+    return 0
+  fi
+  mkdir -p "$dest"
+  cp "$tmp/package/font/lucide.ttf" "$tmp/package/LICENSE" "$dest/"
+  rm -rf "$tmp"
+  echo "setup: icon font lucide-static $version installed"
+}
+cd "$(dirname "$0")/.."
+install_icon_font
+
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,4 +1,5 @@
 #include "app/AppStartup.h"
+#include "app/ShellLayout.h"
 
 #include "app/AppInfo.h"
 #include "app/AppLifecycle.h"
@@ -81,6 +82,7 @@ bool AppStartup::installRoot()
     std::unique_ptr<state::AppState> previous = std::move(m_state);
     m_state = m_factory ? m_factory() : offlineState();
     widgets::ViewEnv::of(engine)->setAppState(m_state.get());
+    ShellLayout::of(engine)->followPreferences(m_state->preferences());
     m_lifecycle->setAppState(m_state.get());
     if (m_wiring)
         m_wiring(*m_state, *SessionGate::of(engine));

@@ -12,6 +12,32 @@
 
 namespace app {
 
+namespace {
+
+// The controller numbers its statuses its own way (the two challenges the other way round), so the gate
+// takes them by name: an e-mail challenge must never bring up the authenticator screen.
+SessionGate::Status gateStatus(state::AuthController::AuthStatus status)
+{
+    using A = state::AuthController::AuthStatus;
+    switch (status) {
+    case A::Unknown:
+        return SessionGate::Status::Unknown;
+    case A::SignedOut:
+        return SessionGate::Status::SignedOut;
+    case A::AwaitingEmail:
+        return SessionGate::Status::AwaitingEmail;
+    case A::AwaitingTotp:
+        return SessionGate::Status::AwaitingTotp;
+    case A::SignedIn:
+        return SessionGate::Status::SignedIn;
+    case A::PermanentlyBanned:
+        return SessionGate::Status::PermanentlyBanned;
+    }
+    return SessionGate::Status::Unknown;
+}
+
+} // namespace
+
 void connectStartup(AppStartup &startup, std::function<state::ConnectedState::Options()> options,
     std::unique_ptr<state::ConnectedState> &holder)
 {
@@ -31,9 +57,9 @@ void connectStartup(AppStartup &startup, std::function<state::ConnectedState::Op
                     toastLine->showToast(text);
             });
         }
-        QObject::connect(
-            auth, &state::AuthController::changed, &gate, [auth, &gate] { gate.setStatusIndex(int(auth->status())); });
-        gate.setStatusIndex(int(auth->status()));
+        QObject::connect(auth, &state::AuthController::changed, &gate,
+            [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });
+        gate.setStatus(gateStatus(auth->status()));
         chat::UpdateBannerModel::setSharedService(holder->updates());
         holder->start();
     });

@@ -1,5 +1,9 @@
 #include "app/ShellLayout.h"
 
+#include "state/PreferencesState.h"
+
+#include <QPointer>
+
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QTimer>
@@ -68,6 +72,22 @@ void ShellLayout::setSidebarWidth(int width)
     if (m_store)
         m_store(clamped);
     emit layoutChanged();
+}
+
+void ShellLayout::followPreferences(state::PreferencesState *preferences)
+{
+    disconnect(m_preferencesLink);
+    m_store = nullptr;
+    if (!preferences)
+        return;
+    QPointer<state::PreferencesState> guarded(preferences);
+    setSidebarWidth(clampSidebar(preferences->sidebarWidth()));
+    m_preferencesLink = connect(preferences, &state::PreferencesState::sidebarWidthChanged, this,
+        [this, guarded] { setSidebarWidth(clampSidebar(guarded->sidebarWidth())); });
+    m_store = [guarded](int width) {
+        if (guarded)
+            guarded->setSidebarWidth(width);
+    };
 }
 
 void ShellLayout::beginSidebarDrag(double windowX)

@@ -7,6 +7,10 @@
 class QQmlEngine;
 class QJSEngine;
 
+namespace state {
+class PreferencesState;
+}
+
 namespace app {
 
 // The desktop shell's layout rules: desktop or narrow mode by width, the sidebar width with its bounds, and
@@ -56,6 +60,9 @@ public:
 
     // Where the width is kept between runs ("ui.sidebarWidth").
     void setStore(std::function<void(int)> store) { m_store = std::move(store); }
+    // Keeps the width in step with the window state's preference both ways: the shell's handle and the
+    // sidebar's own controls then move the same column. Null stops following.
+    void followPreferences(state::PreferencesState *preferences);
 
 signals:
     void layoutChanged();
@@ -74,6 +81,7 @@ private:
     bool m_wasDesktop = false;
     bool m_followQueued = false;
     std::function<void(int)> m_store;
+    QMetaObject::Connection m_preferencesLink;
 };
 
 } // namespace app

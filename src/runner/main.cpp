@@ -5,6 +5,7 @@
 #include "app/windows/TestWindowEntry.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/auth/IconFont.h"
 #include "services/storage/DataFolderLock.h"
 #include "state/ConnectedState.h"
 
@@ -19,6 +20,9 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_NewsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
@@ -52,6 +56,7 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C"); // libmpv refuses other numeric locales
     QGuiApplication::setApplicationName(QStringLiteral("Zelmor Chat"));
     QGuiApplication::setOrganizationName(QStringLiteral("Zelmor"));
+    auth::loadIconFont();
 
     // One process per data folder, taken before anything can write there.
     services::DataFolderLock folderLock(services::DataFolderLock::defaultFolder());

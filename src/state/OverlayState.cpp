@@ -195,4 +195,22 @@ void OverlayState::clearSession()
     emit overlaysChanged();
 }
 
+void OverlayState::openNews()
+{
+    if (m_newsOpen)
+        return;
+    m_newsOpen = true;
+    emit newsOpenChanged();
+    m_app.notify();
+}
+
+void OverlayState::closeNews()
+{
+    if (!m_newsOpen)
+        return;
+    m_newsOpen = false;
+    emit newsOpenChanged();
+    m_app.notify();
+}
+
 } // namespace state

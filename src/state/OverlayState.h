@@ -101,6 +101,8 @@ class OverlayState : public QObject
     Q_PROPERTY(bool selecting READ selecting NOTIFY selectionChanged)
     Q_PROPERTY(bool ctxOpen READ ctxOpen NOTIFY ctxChanged)
     Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY overlaysChanged)
+    // The full-window news screen is up.
+    Q_PROPERTY(bool newsOpen READ newsOpen NOTIFY newsOpenChanged)
 public:
     explicit OverlayState(AppState &app);
 
@@ -131,9 +133,14 @@ public:
     Q_INVOKABLE void toggleSelect(int index);
     Q_INVOKABLE void exitSelect();
 
+    bool newsOpen() const { return m_newsOpen; }
+    Q_INVOKABLE void openNews();
+    Q_INVOKABLE void closeNews();
+
     void clearSession();
 
 signals:
+    void newsOpenChanged();
     void overlaysChanged();
     void ctxChanged();
     void selectionChanged();
@@ -154,6 +161,7 @@ private:
     std::optional<CtxMenu> m_ctx;
     bool m_selecting = false;
     QSet<int> m_selected;
+    bool m_newsOpen = false;
 };
 
 } // namespace state

@@ -27,6 +27,9 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/widgets/qml"), QStringLiteral("qrc:/Zelmor/Widgets/qml/")},
     {QStringLiteral("src/features/drawer/qml"), QStringLiteral("qrc:/Zelmor/Features/Drawer/qml/")},
     {QStringLiteral("src/features/auth/qml"), QStringLiteral("qrc:/Zelmor/Features/Auth/qml/")},
+    {QStringLiteral("src/features/legal/qml"), QStringLiteral("qrc:/Zelmor/Features/Legal/qml/")},
+    {QStringLiteral("src/features/news/qml"), QStringLiteral("qrc:/Zelmor/Features/News/qml/")},
+    {QStringLiteral("src/features/profile/qml"), QStringLiteral("qrc:/Zelmor/Features/Profile/qml/")},
     {QStringLiteral("src/features/chat/qml"), QStringLiteral("qrc:/Zelmor/Features/Chat/qml/")},
 };
 
@@ -63,6 +66,7 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
     const QStringList files = allQmlFiles();
     ASSERT_GT(files.size(), 20);
     for (const auto screen : {app::SessionGate::Status::Unknown, app::SessionGate::Status::SignedOut,
+             app::SessionGate::Status::AwaitingTotp, app::SessionGate::Status::AwaitingEmail,
              app::SessionGate::Status::SignedIn, app::SessionGate::Status::PermanentlyBanned}) {
         for (const QString &file : files) {
             const QString url = urlOf(file);

@@ -6,6 +6,7 @@
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "state/AppState.h"
+#include "state/OverlayState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 
@@ -113,4 +114,25 @@ TEST_F(MainWindow, ErrorAfterTheFirstFrameIsOnlyLogged)
     failAView();
     EXPECT_FALSE(guard->failed());
     EXPECT_EQ(statesMade, 1);
+}
+
+TEST_F(MainWindow, NewsScreenOverEverythingBelowTheTitleBar)
+{
+    host = facility.startMain();
+    view = host->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    app::SessionGate::of(host->engine())->setStatus(app::SessionGate::Status::SignedOut);
+    EXPECT_FALSE(findItem(view->contentItem(), QStringLiteral("newsScreen")));
+    startup.appState()->overlays()->openNews();
+    QQuickItem *screen = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (screen = findItem(view->contentItem(), QStringLiteral("newsScreen"))) != nullptr; }, 2000));
+    EXPECT_DOUBLE_EQ(screen->mapToScene(QPointF(0, 0)).y(), 34);
+    // "✕" closes it.
+    QQuickItem *close = findItem(screen, QStringLiteral("newsCloseScreen"));
+    ASSERT_TRUE(close);
+    QTest::mouseClick(
+        view, Qt::LeftButton, {}, close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+    EXPECT_FALSE(startup.appState()->overlays()->newsOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !findItem(view->contentItem(), QStringLiteral("newsScreen")); }, 2000));
 }

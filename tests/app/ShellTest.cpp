@@ -8,6 +8,7 @@
 #include "app/windows/WindowHost.h"
 #include "features/drawer/DrawerModel.h"
 #include "state/AppState.h"
+#include "state/PreferencesState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 
@@ -122,6 +123,23 @@ TEST_F(SignedInWindow, HandleDragStopsAtTheBoundsAndDoubleClickResets)
     QTest::mouseDClick(view, Qt::LeftButton, {}, at);
     EXPECT_EQ(layout->sidebarWidth(), 332);
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
+}
+
+TEST_F(SignedInWindow, SidebarWidthFollowsThePreferenceBothWays)
+{
+    ShellLayout *layout = ShellLayout::of(host->engine());
+    state::PreferencesState *preferences = startup.appState()->preferences();
+    preferences->setSidebarWidth(200);
+    EXPECT_EQ(layout->sidebarWidth(), 200);
+    QQuickItem *sidebar = find("sidebar");
+    ASSERT_TRUE(sidebar);
+    EXPECT_EQ(sidebar->width(), 200);
+
+    const QPoint start = centreOf(find("sidebarHandle"));
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, start + QPoint(60, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(60, 0));
+    EXPECT_EQ(preferences->sidebarWidth(), 260);
 }
 
 TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)

@@ -51,14 +51,15 @@ TEST(WindowRouting, DefinitionAnsweredAtOnceRoutesByEnvelope)
 
 TEST(WindowRouting, NoAnswerWithin400MsIsTheMainWindow)
 {
-    app::WindowRouter router;
+    util::ManualClock clock;
+    app::WindowRouter router(nullptr, &clock);
     QSignalSpy routed(&router, &app::WindowRouter::routed);
     app::WindowRouter::Reply late;
-    QElapsedTimer clock;
-    clock.start();
     router.route([&late](app::WindowRouter::Reply reply) { late = std::move(reply); });
-    ASSERT_TRUE(routed.wait(2000));
-    EXPECT_GE(clock.elapsed(), app::WindowRouter::kDefinitionTimeoutMs - 20);
+    clock.advance(app::WindowRouter::kDefinitionTimeoutMs - 1);
+    EXPECT_EQ(routed.size(), 0);
+    clock.advance(1);
+    ASSERT_EQ(routed.size(), 1);
     EXPECT_EQ(routed[0][0].value<WindowKind>(), WindowKind::Main);
     // A definition that arrives after the time-out changes nothing.
     late(app::WindowDefinition{1, R"({"w":"pip"})"});

@@ -3,26 +3,35 @@
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
+#include "app/ShellLayout.h"
 #include "app/StartupGuard.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/auth/IconFont.h"
 #include "features/auth/SignInSession.h"
 #include "features/chat/ChatPanelModel.h"
+#include "features/profile/PhotoCrop.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
 #include "state/ComposerState.h"
+#include "state/Detach.h"
 #include "state/FolderState.h"
 #include "state/HistoryState.h"
+#include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/PreferencesState.h"
 #include "state/SearchState.h"
 #include "util/Clock.h"
 #include "widgets/ViewEnv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,6 +44,9 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_NewsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
@@ -57,6 +69,10 @@ struct Screen
     const char *search = nullptr;
     bool archive = false;
     bool menu = false;
+    int legalDoc = -1; // a legal page opened from the card's confirmation step
+    // News and photo screens over the sign-in card.
+    enum class Extra { None, NewsArticle, NewsMenu, NewsScreen, NewsScreenArticle, Cropper, BannerCropper };
+    Extra extra = Extra::None;
     bool conversation = false; // the chat with Boris open, with a reply in the composer
     bool drop = false; // files dragged over the right half of the open chat
 };
@@ -83,10 +99,15 @@ public:
     void cancelPasswordReset() override { }
     QString qrToken() const override { return QStringLiteral("zelmor-qr-gallery-token"); }
     QString qrStatus() const override { return QStringLiteral("PENDING"); }
+    // The challenge screens: a registration's e-mail with the test code a development build shows.
+    QString challengeEmail() const override { return QStringLiteral("alisa@mail.ru"); }
+    QString testCode() const override { return QStringLiteral("482913"); }
 };
 
 void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step target)
 {
+    if (target == Step::Loading)
+        return; // the card's first 1200 ms
     clock.advance(auth::AuthSignInState::kLoadingMs);
     card->setEmail(QStringLiteral("alisa@mail.ru"));
     if (target == Step::Qr)
@@ -100,11 +121,17 @@ void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step targe
             card->next();
         }
     }
-    if (target == Step::Password || target == Step::ResetCode || target == Step::ResetConfirm) {
+    if (target == Step::Password || target == Step::ResetCode || target == Step::ResetPassword
+        || target == Step::ResetConfirm) {
         card->next();
         if (target != Step::Password) {
             card->startPasswordReset();
             card->setResetCode(QStringLiteral("123"));
+        }
+        if (target == Step::ResetPassword) {
+            card->setResetCode(QStringLiteral("123456"));
+            clock.advance(0);
+            card->setPassword(QStringLiteral("pass"));
         }
         if (target == Step::ResetConfirm) {
             card->setResetCode(QStringLiteral("123456"));
@@ -116,7 +143,8 @@ void driveCard(auth::AuthSignInState *card, util::ManualClock &clock, Step targe
     clock.advance(0);
 }
 
-// A chat list with pins, unread counts, a muted group, a draft and a saved-messages chat.
+// A chat list with pins, unread counts, a muted group, a draft, someone typing, a saved-messages chat and two
+// archived chats.
 void seedChats(state::AppState &app)
 {
     struct Row
@@ -124,14 +152,20 @@ void seedChats(state::AppState &app)
         const char *id, *name, *initials, *prev, *time, *draft;
         int unread;
         bool pin, mute, group;
+        bool archived = false;
+        bool verified = false;
+        const char *status = "";
     };
     const Row rows[] = {
         {"dm_1001_1001", "Избранное", "", "Список покупок", "12:40", "", 0, true, false, false},
-        {"dm_1001_1002", "Борис Иванов", "БИ", "Созвонимся вечером?", "12:31", "", 2, true, false, false},
+        {"dm_1001_1002", "Борис Иванов", "БИ", "Созвонимся вечером?", "12:31", "", 2, true, false, false, false, false,
+            "🔥"},
         {"g_team", "Команда дизайна", "КД", "Макеты готовы", "11:58", "", 14, false, true, true},
         {"dm_1001_1003", "Вера Петрова", "ВП", "Спасибо!", "10:02", "Завтра в 10\nу входа", 0, false, false, false},
-        {"g_news", "Новости клуба", "НК", "Встреча в субботу", "вчера", "", 1, false, false, true},
+        {"g_news", "Новости клуба", "НК", "Встреча в субботу", "вчера", "", 1, false, false, true, false, true},
         {"dm_1001_1004", "Глеб Орлов", "ГО", "Отправил файлы", "пн", "", 0, false, false, false},
+        {"g_old", "Выпуск 2019", "В1", "Фото со встречи", "12.11", "", 3, false, true, true, true},
+        {"dm_1001_1005", "Дина Лебедева", "ДЛ", "До связи", "02.10", "", 0, false, false, false, true},
     };
     std::vector<model::Chat> chats;
     qint64 t = 1'765'700'000;
@@ -150,10 +184,18 @@ void seedChats(state::AppState &app)
         c.mute = r.mute;
         c.group = r.group;
         c.online = r.unread == 2;
+        c.saved = c.id == QStringLiteral("dm_1001_1001");
+        c.verified = r.verified;
+        c.emojiStatus = QString::fromUtf8(r.status);
         chats.push_back(c);
     }
     app.chatList()->setChats(chats);
+    for (const Row &r : rows)
+        if (r.archived)
+            app.chatList()->archiveChat(QString::fromUtf8(r.id));
+    app.clearToast();
     app.order()->syncModels();
+    app.live()->onRemoteTyping(QStringLiteral("g_news"), QStringLiteral("Глеб"), QStringLiteral("1004"), QString());
 }
 
 // Boris's chat open over three days of messages, a reply to his question in the composer.
@@ -221,6 +263,59 @@ std::unique_ptr<state::AppState> galleryState()
     return std::make_unique<state::AppState>(ports);
 }
 
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// A press and release of a mouse button at the centre of an item (offset by `shift`).
+void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, QPointF shift = {})
+{
+    if (!item)
+        return;
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) + shift;
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, at, window->mapToGlobal(at), button,
+            type == QEvent::MouseButtonPress ? button : Qt::NoButton, {});
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+QQuickItem *rowOf(QQuickItem *list, int row)
+{
+    QQuickItem *found = nullptr;
+    if (list)
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, row));
+    return found;
+}
+
+// A photo to crop: a soft gradient with a few shapes.
+QByteArray galleryPhoto()
+{
+    QImage image(900, 600, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 900, 600);
+    g.setColorAt(0, QColor(0x5C, 0x8C, 0xFF));
+    g.setColorAt(1, QColor(0xE8, 0x65, 0x7A));
+    p.fillRect(image.rect(), g);
+    p.setBrush(QColor(255, 255, 255, 180));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(450, 260), 140, 140);
+    p.setBrush(QColor(20, 14, 34, 200));
+    p.drawRect(300, 430, 300, 80);
+    p.end();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
 void settle(int ms)
 {
     QEventLoop loop;
@@ -234,7 +329,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     util::ManualClock clock;
     GalleryBackend backend;
     startup.setWiring([&screen, &clock, &backend](state::AppState &, app::SessionGate &gate) {
-        if (screen.signInStep >= 0) {
+        if (screen.signInStep >= 0 || screen.status == Status::AwaitingEmail || screen.status == Status::AwaitingTotp) {
             auto *session = auth::SignInSession::of(qobject_cast<QQmlEngine *>(gate.parent()));
             session->setClock(&clock);
             session->setBackend(&backend);
@@ -260,10 +355,17 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->nav()->openDrawer();
     if (screen.chats)
         seedChats(*startup.appState());
-    if (screen.sidebarWidth > 0)
-        startup.appState()->overlays()->setSidebarWidth(screen.sidebarWidth);
-    if (screen.search)
+    if (screen.sidebarWidth > 0) {
+        startup.appState()->preferences()->setSidebarWidth(screen.sidebarWidth);
+        app::ShellLayout::of(host->engine())->setSidebarWidth(screen.sidebarWidth);
+    }
+    if (screen.search) {
         startup.appState()->search()->setChatSearch(QString::fromUtf8(screen.search));
+        // The field shows what was typed.
+        settle(100);
+        if (QQuickItem *field = itemNamed(view->contentItem(), QStringLiteral("searchInput")))
+            field->setProperty("text", QString::fromUtf8(screen.search));
+    }
     if (screen.archive)
         startup.appState()->folders()->toggleArchivedView();
     if (screen.menu)
@@ -282,7 +384,41 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     settle(300);
     if (screen.signInStep >= 0)
         driveCard(auth::SignInSession::of(host->engine())->card(), clock, Step(screen.signInStep));
+    if (screen.legalDoc >= 0)
+        auth::SignInSession::of(host->engine())
+            ->card()
+            ->openLegalLink(screen.legalDoc == 0 ? QStringLiteral("privacy") : QStringLiteral("terms"));
+    clock.advance(0); // the challenge screens focus their code boxes
     settle(600);
+    using Extra = Screen::Extra;
+    QQuickItem *top = view->contentItem();
+    switch (screen.extra) {
+    case Extra::None:
+        break;
+    case Extra::NewsArticle:
+        click(view, rowOf(itemNamed(top, QStringLiteral("newsList")), 0));
+        break;
+    case Extra::NewsMenu:
+        click(view, rowOf(itemNamed(top, QStringLiteral("newsList")), 0), Qt::RightButton, QPointF(60, 10));
+        break;
+    case Extra::NewsScreen:
+    case Extra::NewsScreenArticle:
+        startup.appState()->overlays()->openNews();
+        settle(300);
+        if (screen.extra == Extra::NewsScreenArticle)
+            click(view, rowOf(itemNamed(top, QStringLiteral("newsScreenList")), 0));
+        break;
+    case Extra::Cropper:
+    case Extra::BannerCropper:
+        state::detach(
+            [](QQmlEngine *engine, bool avatar) -> QCoro::Task<void> {
+                co_await profile::showPhotoCrop(engine, galleryPhoto(), avatar, avatar ? 1.0 : 3.0);
+            }(host->engine(), screen.extra == Extra::Cropper),
+            QStringLiteral("Gallery"));
+        break;
+    }
+    if (screen.extra != Extra::None)
+        settle(900);
     const QImage image = view->grabWindow();
     const QString file
         = QStringLiteral("%1/%2-%3-%4x%5.png")
@@ -300,6 +436,7 @@ int main(int argc, char *argv[])
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
+    auth::loadIconFont();
     app::applyAppFont();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
     QDir().mkpath(folder);
@@ -312,7 +449,14 @@ int main(int argc, char *argv[])
         {"signin-password", Status::SignedOut, false, false, false, int(Step::Password)},
         {"signin-confirm", Status::SignedOut, false, false, false, int(Step::ConfirmPassword)},
         {"signin-reset-code", Status::SignedOut, false, false, false, int(Step::ResetCode)},
+        {"signin-reset-password", Status::SignedOut, false, false, false, int(Step::ResetPassword)},
         {"signin-reset-confirm", Status::SignedOut, false, false, false, int(Step::ResetConfirm)},
+        {"challenge-email", Status::AwaitingEmail},
+        {"challenge-totp", Status::AwaitingTotp},
+        {"legal-privacy", Status::SignedOut, false, false, false, int(Step::ConfirmPassword), false, 0, nullptr, false,
+            false, 0},
+        {"legal-terms", Status::SignedOut, false, false, false, int(Step::ConfirmPassword), false, 0, nullptr, false,
+            false, 1},
         {"ban", Status::PermanentlyBanned},
         {"startup-error", Status::Unknown, false, true},
         {"shell", Status::SignedIn},
@@ -323,13 +467,48 @@ int main(int argc, char *argv[])
         {"chatlist-search", Status::SignedIn, false, false, false, -1, true, 0, "Вер"},
         {"chatlist-archive", Status::SignedIn, false, false, false, -1, true, 0, nullptr, true},
         {"chatlist-menu", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, true},
-        {"chat", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, true},
-        {"chat-drop", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, true, true},
+        {"chat", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1, Screen::Extra::None,
+            true},
+        {"chat-drop", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
+            Screen::Extra::None, true, true},
     };
     bool ok = true;
+    // The signed-out screens have fixed colours: no light variant.
+    const auto fixedColours
+        = [](const Screen &screen) { return screen.status != Status::SignedIn && screen.status != Status::Unknown; };
+    // A second argument (or "--only PREFIX") shoots only the screens whose names start with it.
+    const QString only = argc > 3 && QByteArray(argv[2]) == "--only" ? QString::fromLocal8Bit(argv[3])
+        : argc > 2                                                   ? QString::fromLocal8Bit(argv[2])
+                                                                     : QString();
+    // The sign-in screens' news and photo views have fixed colours: dark only. The wide news panel needs 960 px.
+    using Extra = Screen::Extra;
+    const int profileStep = int(Step::Profile);
+    const int emailStep = int(Step::Email);
+    const Screen signInExtras[] = {
+        {"news-panel", Status::SignedOut, false, false, false, emailStep},
+        {"news-article", Status::SignedOut, false, false, false, emailStep, false, 0, nullptr, false, false, -1,
+            Extra::NewsArticle},
+        {"news-menu", Status::SignedOut, false, false, false, emailStep, false, 0, nullptr, false, false, -1,
+            Extra::NewsMenu},
+        {"news-screen", Status::SignedOut, false, false, false, emailStep, false, 0, nullptr, false, false, -1,
+            Extra::NewsScreen},
+        {"news-screen-article", Status::SignedOut, false, false, false, emailStep, false, 0, nullptr, false, false, -1,
+            Extra::NewsScreenArticle},
+        {"photo-crop-avatar", Status::SignedOut, false, false, false, profileStep, false, 0, nullptr, false, false, -1,
+            Extra::Cropper},
+        {"photo-crop-banner", Status::SignedOut, false, false, false, profileStep, false, 0, nullptr, false, false, -1,
+            Extra::BannerCropper},
+    };
+    for (const Screen &screen : signInExtras)
+        if (QString::fromLatin1(screen.name).startsWith(only))
+            for (const QSize size : {QSize(1180, 760), QSize(960, 620), QSize(940, 620)})
+                ok = shoot(screen, true, size, folder) && ok;
     for (const Screen &screen : screens)
         for (const bool dark : {true, false})
-            for (const QSize size : {QSize(1180, 760), QSize(940, 620)})
+            for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
+                if ((!dark && fixedColours(screen)) || !QString::fromLatin1(screen.name).startsWith(only))
+                    continue;
                 ok = shoot(screen, dark, size, folder) && ok;
+            }
     return ok ? 0 : 1;
 }

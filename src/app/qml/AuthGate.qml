@@ -2,6 +2,7 @@ import QtQuick
 import Zelmor
 import Zelmor.Widgets
 import Zelmor.Features.Auth
+import Zelmor.Features.Legal
 
 // The signed-out side: the sign-in card, a challenge or the ban screen, framed by the backdrop and, on wide
 // windows, the bare title bar; narrow windows get the system-gesture guard instead.
@@ -32,9 +33,35 @@ AuthBackground {
         }
         Loader {
             anchors.fill: parent
-            active: SessionGate.gateScreen === SessionGate.Totp || SessionGate.gateScreen === SessionGate.Email
-            sourceComponent: GatePlaceholder {}
+            active: SessionGate.gateScreen === SessionGate.Email
+            sourceComponent: EmailChallenge {}
         }
+        Loader {
+            anchors.fill: parent
+            active: SessionGate.gateScreen === SessionGate.Totp
+            sourceComponent: TotpChallenge {}
+        }
+    }
+    // A legal document opened from the sign-in card, over the whole gate below the title bar.
+    Loader {
+        id: legal
+        objectName: "legalPage"
+        property int doc: LegalDoc.Privacy
+        property bool shown: false
+        anchors.fill: parent
+        anchors.topMargin: bar.height
+        active: shown || opacity > 0
+        opacity: shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: legal.shown ? 220 : 180 } }
+        sourceComponent: LegalScreen {
+            doc: legal.doc
+            onCloseRequested: legal.shown = false
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+    Connections {
+        target: SignInSession.card
+        function onLegalRequested(doc) { legal.doc = doc; legal.shown = true }
     }
     SystemGestureGuard {
         objectName: "gestureGuard"

@@ -1,6 +1,8 @@
 import QtQuick
 import Zelmor
 import Zelmor.Widgets
+import Zelmor.Features.News
+import Zelmor.Features.Profile
 
 // The session switch: splash, public preview, the gate or the shell by the session status, each faded in
 // over 380 ms; the full-window layers and the toast above it. Screens load by file, so a screen that is not
@@ -37,6 +39,22 @@ Item {
     Slot {
         shown: SessionGate.screen === SessionGate.Shell
         source: "TalvikShell.qml"
+    }
+    // The full-window news, over every screen while the state says so.
+    Loader {
+        anchors.fill: parent
+        // Below the title bar of wide windows, whose buttons stay in reach.
+        anchors.topMargin: root.width >= 720 ? 34 : 0
+        z: 5
+        active: ViewEnv.appState !== null && ViewEnv.appState.overlays.newsOpen
+        sourceComponent: NewsScreen {
+            onCloseRequested: ViewEnv.appState.overlays.closeNews()
+        }
+    }
+    // The photo cropper, over every screen while one is open.
+    PhotoCropLayer {
+        anchors.fill: parent
+        z: 6
     }
     ToastView {
         z: 10

@@ -2,9 +2,10 @@
 
 #include "app/windows/WindowArgs.h"
 
+#include "util/Clock.h"
 #include <QJsonObject>
 #include <QObject>
-#include <QTimer>
+
 #include <functional>
 #include <optional>
 
@@ -21,7 +22,8 @@ public:
     using Reply = std::function<void(std::optional<WindowDefinition>)>;
     using Ask = std::function<void(Reply)>;
 
-    explicit WindowRouter(QObject *parent = nullptr);
+    // clock: null is real time; tests pass a manual one.
+    explicit WindowRouter(QObject *parent = nullptr, util::Clock *clock = nullptr);
 
     // Routes once; routed() follows exactly once, possibly before this returns.
     void route(const Ask &ask);
@@ -33,7 +35,8 @@ signals:
 private:
     void finish(std::optional<WindowDefinition> definition);
 
-    QTimer m_timeout;
+    util::Clock &m_clock;
+    util::TimerHandle m_timeout;
     bool m_done = false;
     quint64 m_generation = 0;
 };

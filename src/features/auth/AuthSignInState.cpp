@@ -79,6 +79,48 @@ bool AuthSignInState::canProceed() const
     return false;
 }
 
+bool AuthSignInState::nameError() const
+{
+    return m_profileAttempted && m_name.trimmed().isEmpty();
+}
+
+bool AuthSignInState::tagError() const
+{
+    return !isValidTag(m_tag);
+}
+
+QString AuthSignInState::passwordHint() const
+{
+    const bool confirmStep = m_step == Step::ConfirmPassword || m_step == Step::ResetConfirm;
+    const bool reset = m_step == Step::ResetPassword || m_step == Step::ResetConfirm;
+    if (confirmStep)
+        return l10n::tr(QStringLiteral("Введите тот же пароль ещё раз"));
+    if (!reset && m_loginMode == true)
+        return l10n::tr(QStringLiteral("Пароль — обязательно"));
+    return l10n::tr(m_password.size() > kPasswordMax ? QStringLiteral("Пароль: не длиннее 72 символов")
+                                                     : QStringLiteral("Пароль: минимум 8 символов"));
+}
+
+bool AuthSignInState::passwordHintError() const
+{
+    const qsizetype n = m_password.size();
+    switch (m_step) {
+    case Step::ConfirmPassword:
+    case Step::ResetConfirm:
+        return m_confirmAttempted && (m_confirm != m_password || !passwordLengthOk(m_confirm));
+    case Step::Password:
+        if (m_loginMode == true)
+            return m_passwordAttempted && m_password.isEmpty();
+        [[fallthrough]];
+    case Step::ResetPassword:
+        // Too short shows while typing; empty only after the button.
+        return (n >= 1 && n < kPasswordMin) || n > kPasswordMax
+            || (m_passwordAttempted && !passwordLengthOk(m_password));
+    default:
+        return false;
+    }
+}
+
 QString AuthSignInState::buttonLabel() const
 {
     switch (m_step) {

@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQmlIntegration>
 
+#include <functional>
 #include <optional>
 
 namespace auth {
@@ -46,6 +48,11 @@ class AuthSignInState : public QObject
     Q_PROPERTY(QrCard qrCard READ qrCard NOTIFY changed)
     // The consent sentence with its two document links ("privacy", "terms").
     Q_PROPERTY(QString termsText READ termsText NOTIFY changed)
+    // The hint lines of the profile and password steps and whether each shows its error form.
+    Q_PROPERTY(bool nameError READ nameError NOTIFY changed)
+    Q_PROPERTY(bool tagError READ tagError NOTIFY changed)
+    Q_PROPERTY(QString passwordHint READ passwordHint NOTIFY changed)
+    Q_PROPERTY(bool passwordHintError READ passwordHintError NOTIFY changed)
 
 public:
     // The order is the index the views switch on.
@@ -80,6 +87,12 @@ public:
     bool canProceed() const;
     bool busy() const;
     QString error() const;
+    // The name is flagged after a press of the main button, the tag whenever it is not acceptable.
+    bool nameError() const;
+    bool tagError() const;
+    // The line under the password input of the current password step.
+    QString passwordHint() const;
+    bool passwordHintError() const;
     QString buttonLabel() const;
 
     QString name() const { return m_name; }
@@ -119,6 +132,14 @@ public:
     Q_INVOKABLE void startPasswordReset();
     Q_INVOKABLE void resendPasswordReset();
     Q_INVOKABLE void clearAvatar();
+    // The profile step's photo: asks the view for a file (avatarPickRequested); the chosen file comes back
+    // through avatarFileChosen, is read and goes through the cropper; a cancelled crop changes nothing.
+    Q_INVOKABLE void pickAvatar();
+    Q_INVOKABLE void avatarFileChosen(const QUrl &file);
+    QCoro::Task<void> cropAvatar(QByteArray bytes);
+    // Square avatar crop of picked bytes: the cropped bytes, or nothing. Without one, a pick does nothing.
+    using AvatarCropper = std::function<QCoro::Task<std::optional<QByteArray>>(QByteArray)>;
+    void setAvatarCropper(AvatarCropper cropper) { m_cropper = std::move(cropper); }
     // A link of the consent sentence was tapped.
     Q_INVOKABLE void openLegalLink(const QString &link);
     // Puts the test code on the clipboard with the toast "Код скопирован".
@@ -146,6 +167,8 @@ signals:
     void focusRequested(const QString &input);
     // The legal document to open (a LegalDoc).
     void legalRequested(int doc);
+    // The view opens the system's file dialog for one image.
+    void avatarPickRequested();
 
 private:
     void setStep(Step step);
@@ -171,6 +194,7 @@ private:
     bool m_passwordAttempted = false;
     bool m_confirmAttempted = false;
     bool m_resetAutoSubmitPending = false;
+    AvatarCropper m_cropper;
 };
 
 } // namespace auth

@@ -1,5 +1,7 @@
 #include "AuthText.h"
 
+#include <algorithm>
+
 namespace auth {
 
 namespace {
@@ -85,40 +87,30 @@ QString codeDigits(const QString &text, int length)
     return digits;
 }
 
-QList<TermsSpan> termsSpans(const QString &sentence, const QString &privacyText, const QString &termsText)
+int avatarGradientIndex(const QString &name)
 {
-    QList<TermsSpan> spans;
-    QString rest = sentence;
-    const std::pair<QString, LegalDoc> links[] = {{privacyText, LegalDoc::Privacy}, {termsText, LegalDoc::Terms}};
-    for (const auto &[link, doc] : links) {
-        const qsizetype at = link.isEmpty() ? -1 : rest.indexOf(link);
-        if (at < 0)
-            continue;
-        if (at > 0)
-            spans.append({rest.left(at), -1});
-        spans.append({link, int(doc)});
-        rest = rest.mid(at + link.size());
-    }
-    if (!rest.isEmpty() && !spans.isEmpty())
-        spans.append({rest, -1});
-    if (spans.isEmpty())
-        spans.append({sentence, -1});
-    return spans;
+    quint64 h = 0;
+    for (const QChar c : name)
+        h = (h * 31 + c.unicode()) % (quint64(1) << 31);
+    return int(h % 10);
 }
 
-QString termsStyledText(const QList<TermsSpan> &spans, const QString &linkColor)
+std::pair<QString, QString> avatarGradient(int index)
 {
-    QString out;
-    for (const TermsSpan &span : spans) {
-        if (span.doc < 0) {
-            out += span.text.toHtmlEscaped();
-            continue;
-        }
-        out += QStringLiteral("<a href=\"%1\"><font color=\"%2\">%3</font></a>")
-                   .arg(span.doc == int(LegalDoc::Privacy) ? QStringLiteral("privacy") : QStringLiteral("terms"),
-                       linkColor.toHtmlEscaped(), span.text.toHtmlEscaped());
-    }
-    return out;
+    static const std::pair<const char *, const char *> table[] = {{"#7C5CFF", "#5B3BE8"}, {"#FF6B6B", "#EE5A24"},
+        {"#34C759", "#0A8F3C"}, {"#007AFF", "#0055D4"}, {"#FF9500", "#E67E00"}, {"#AF52DE", "#8E44AD"},
+        {"#FF2D55", "#C0392B"}, {"#5AC8FA", "#2980B9"}, {"#FFCC00", "#F39C12"}, {"#30D5C8", "#16A085"}};
+    const auto &entry = table[std::clamp(index, 0, 9)];
+    return {QString::fromLatin1(entry.first), QString::fromLatin1(entry.second)};
+}
+
+QString avatarInitial(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("?");
+    // A surrogate pair is one character.
+    const qsizetype n = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(n).toUpper();
 }
 
 } // namespace auth

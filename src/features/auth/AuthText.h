@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/legal/LegalText.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+
+#include <utility>
 
 namespace auth {
 
@@ -21,21 +25,17 @@ bool isValidTag(const QString &text);
 // What a code box row keeps of any text that enters it, typed or pasted: the digits, at most `length`.
 QString codeDigits(const QString &text, int length = 6);
 
-// The two legal documents, in this order.
-enum class LegalDoc { Privacy = 0, Terms = 1 };
+// The legal documents and the consent sentence's spans live with the legal pages.
+using legal::LegalDoc;
+using legal::TermsSpan;
+using legal::termsSpans;
+using legal::termsStyledText;
 
-// A piece of the consent sentence: plain, or the link to one document.
-struct TermsSpan
-{
-    QString text;
-    int doc = -1; // -1 plain, else a LegalDoc
-    bool operator==(const TermsSpan &) const = default;
-};
-
-// Cuts the sentence at the privacy link text, then at the terms link text after it; a link text missing, or
-// standing before the previous link, stays plain.
-QList<TermsSpan> termsSpans(const QString &sentence, const QString &privacyText, const QString &termsText);
-// The spans as styled text for a view: plain parts escaped, links as "privacy" and "terms".
-QString termsStyledText(const QList<TermsSpan> &spans, const QString &linkColor);
+// The avatar picker's look for a display name: the gradient entry (h = h × 31 + code unit, mod 2^31, over
+// the UTF-16 code units, then mod 10; an empty name takes entry 0) and the initial ("?" for an empty name).
+int avatarGradientIndex(const QString &name);
+// Entry `index` of the ten gradients: from (top left) and to (bottom right), "#RRGGBB".
+std::pair<QString, QString> avatarGradient(int index);
+QString avatarInitial(const QString &name);
 
 } // namespace auth

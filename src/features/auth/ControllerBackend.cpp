@@ -126,4 +126,38 @@ void ControllerBackend::cancelQrLogin()
         m_auth->cancelQrLogin();
 }
 
+QString ControllerBackend::challengeEmail() const
+{
+    return m_auth && m_auth->user() ? m_auth->user()->email : QString();
+}
+
+bool ControllerBackend::newSignIn() const
+{
+    return m_auth && m_auth->emailFromLogin();
+}
+
+QCoro::Task<void> ControllerBackend::verifyEmail(QString code)
+{
+    if (m_auth)
+        co_await m_auth->verifyEmail(std::move(code));
+}
+
+QCoro::Task<void> ControllerBackend::verifyTotp(QString code)
+{
+    if (m_auth)
+        co_await m_auth->verifyTotp(std::move(code));
+}
+
+QCoro::Task<void> ControllerBackend::resendEmailCode()
+{
+    if (m_auth)
+        co_await m_auth->resendEmailCode();
+}
+
+QCoro::Task<void> ControllerBackend::logout()
+{
+    if (m_auth)
+        co_await m_auth->logout();
+}
+
 } // namespace auth

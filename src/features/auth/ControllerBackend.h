@@ -41,6 +41,12 @@ public:
     QString qrStatus() const override;
     QCoro::Task<void> startQrLogin() override;
     void cancelQrLogin() override;
+    QString challengeEmail() const override;
+    bool newSignIn() const override;
+    QCoro::Task<void> verifyEmail(QString code) override;
+    QCoro::Task<void> verifyTotp(QString code) override;
+    QCoro::Task<void> resendEmailCode() override;
+    QCoro::Task<void> logout() override;
 
 private:
     QPointer<state::AuthController> m_auth;

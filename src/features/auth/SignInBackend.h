@@ -42,6 +42,14 @@ public:
     virtual QString qrStatus() const { return QString(); }
     virtual QCoro::Task<void> startQrLogin() { co_return; }
     virtual void cancelQrLogin() { }
+    // The challenge screens: the address the code went to, whether it confirms a sign-in from a new device
+    // (not a registration), and the calls that answer or leave the challenge.
+    virtual QString challengeEmail() const { return QString(); }
+    virtual bool newSignIn() const { return false; }
+    virtual QCoro::Task<void> verifyEmail(QString) { co_return; }
+    virtual QCoro::Task<void> verifyTotp(QString) { co_return; }
+    virtual QCoro::Task<void> resendEmailCode() { co_return; }
+    virtual QCoro::Task<void> logout() { co_return; }
 
 signals:
     void changed();

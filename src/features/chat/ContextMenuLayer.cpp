@@ -1,6 +1,9 @@
 #include "features/chat/ContextMenuLayer.h"
 
+#include "features/chat/CtxTarget.h"
 #include "state/OverlayState.h"
+
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -41,16 +44,18 @@ void ContextMenuLayer::setApp(state::AppState *app)
 void ContextMenuLayer::follow()
 {
     const auto now = m_app ? m_app->overlays()->ctxMenu() : std::nullopt;
-    if (now == m_last)
+    if (now == m_now)
         return; // the same target at the same place changes nothing
-    m_last = now;
+    m_now = now;
+    if (now)
+        m_last = now;
     ++m_generation;
     emit menuChanged();
 }
 
 bool ContextMenuLayer::open() const
 {
-    return m_last.has_value();
+    return m_now.has_value();
 }
 QString ContextMenuLayer::kind() const
 {
@@ -88,6 +93,18 @@ QVariantMap ContextMenuLayer::place(double windowW, double windowH, double menuW
 void ContextMenuLayer::close()
 {
     if (m_app)
+        m_app->overlays()->closeCtx();
+}
+
+void ContextMenuLayer::retarget(QQuickItem *layer, double sceneX, double sceneY)
+{
+    if (!m_app)
+        return;
+    QQuickItem *root = layer && layer->window() ? layer->window()->contentItem() : nullptr;
+    const CtxTarget *target = CtxTarget::innermostAt(root, QPointF(sceneX, sceneY), layer);
+    if (target)
+        target->openIn(m_app, QPointF(sceneX, sceneY));
+    else
         m_app->overlays()->closeCtx();
 }
 

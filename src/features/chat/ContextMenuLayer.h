@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QRectF>
 #include <QtQmlIntegration>
 
@@ -24,7 +25,8 @@ struct CtxPlacement
 };
 CtxPlacement placeCtxMenu(double windowW, double windowH, double menuW, double menuH, double x, double y);
 
-// The window's context-menu layer: what is open, from the application state, and where it goes.
+// The window's context-menu layer: what is open, from the application state, and where it goes. The target
+// and place of the last menu stay after it closes, so the closing animation can still draw it.
 class ContextMenuLayer : public QObject
 {
     Q_OBJECT
@@ -55,7 +57,10 @@ public:
 
     Q_INVOKABLE QVariantMap place(double windowW, double windowH, double menuW, double menuH) const;
     Q_INVOKABLE void close();
-    // A right click on the barrier over a chat row reopens the menu there; anywhere else closes it.
+    // A right click on the barrier: the menu moves to the innermost marked message or chat under the
+    // window point, or closes when there is none. `layer` is the layer's own item, left out of the search.
+    Q_INVOKABLE void retarget(QQuickItem *layer, double sceneX, double sceneY);
+    // The same with the target already found: a chat id, or none to close.
     Q_INVOKABLE void reopenChat(const QString &chatId, double x, double y);
 
 signals:
@@ -66,7 +71,8 @@ private:
     void follow();
 
     QPointer<state::AppState> m_app;
-    std::optional<state::CtxMenu> m_last;
+    std::optional<state::CtxMenu> m_now;
+    std::optional<state::CtxMenu> m_last; // the shown menu, kept while it closes
     quint64 m_generation = 0;
     QMetaObject::Connection m_link;
 };

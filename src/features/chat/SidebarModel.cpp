@@ -1,6 +1,7 @@
 #include "features/chat/SidebarModel.h"
 
 #include "state/AppState.h"
+#include "state/CallSignals.h"
 #include "state/ChatListModel.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
@@ -29,7 +30,24 @@ bool ChatFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
 
 SidebarModel::SidebarModel(QObject *parent)
     : QObject(parent)
-{ }
+{
+    // The filtered list reports every change of its source, moves included.
+    connect(&m_chats, &QAbstractItemModel::rowsInserted, this, &SidebarModel::countPins);
+    connect(&m_chats, &QAbstractItemModel::rowsRemoved, this, &SidebarModel::countPins);
+    connect(&m_chats, &QAbstractItemModel::rowsMoved, this, &SidebarModel::countPins);
+    connect(&m_chats, &QAbstractItemModel::dataChanged, this, &SidebarModel::countPins);
+    connect(&m_chats, &QAbstractItemModel::modelReset, this, &SidebarModel::countPins);
+    connect(&m_chats, &QAbstractItemModel::layoutChanged, this, &SidebarModel::countPins);
+}
+
+void SidebarModel::countPins()
+{
+    const int n = pinnedCount();
+    if (n == m_pinnedRows)
+        return;
+    m_pinnedRows = n;
+    emit pinnedRowsChanged();
+}
 
 SidebarModel::~SidebarModel() = default;
 
@@ -58,6 +76,7 @@ void SidebarModel::setApp(state::AppState *app)
     emit appChanged();
     emit filterChanged();
     emit modeChanged();
+    countPins();
 }
 
 QAbstractItemModel *SidebarModel::chats()
@@ -79,6 +98,7 @@ void SidebarModel::setFilter(int filter)
     m_chats.setFilter(f);
     m_archived.setFilter(f);
     emit filterChanged();
+    countPins();
 }
 
 void SidebarModel::setSearchFocused(bool on)
@@ -145,6 +165,14 @@ int SidebarModel::pinnedCount() const
     while (n < m_chats.rowCount() && m_chats.index(n, 0).data(state::ChatListModel::PinRole).toBool())
         ++n;
     return n;
+}
+
+bool SidebarModel::callRunning(const QString &chatId) const
+{
+    if (!m_app)
+        return false;
+    const auto &call = m_app->calls()->call();
+    return call && call->chatId == chatId && call->phase != QLatin1String("ended");
 }
 
 int SidebarModel::archiveCount() const
@@ -222,7 +250,9 @@ QVariantList SidebarModel::resultRows()
             {QStringLiteral("subtitle"), r.subtitle}, {QStringLiteral("time"), r.time},
             {QStringLiteral("gradient"), r.gradient}, {QStringLiteral("initials"), r.initials},
             {QStringLiteral("photo"), r.photo}, {QStringLiteral("verified"), r.verified},
-            {QStringLiteral("community"), r.community}, {QStringLiteral("saved"), r.saved}};
+            {QStringLiteral("community"), r.community}, {QStringLiteral("saved"), r.saved},
+            {QStringLiteral("chatId"),
+                r.kind == ResultRow::Kind::Chat || r.kind == ResultRow::Kind::Message ? r.chatId : QString()}};
     }
     return out;
 }

@@ -49,6 +49,8 @@ class SidebarModel : public QObject
     Q_PROPERTY(QStringList searchTabs READ searchTabs NOTIFY resultsChanged)
     Q_PROPERTY(QString searchCategory READ searchCategory WRITE setSearchCategory NOTIFY resultsChanged)
     Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultsChanged)
+    // How many rows at the top of the shown list are pinned: the outlined block.
+    Q_PROPERTY(int pinnedRows READ pinnedCount NOTIFY pinnedRowsChanged)
 public:
     explicit SidebarModel(QObject *parent = nullptr);
     ~SidebarModel() override;
@@ -98,6 +100,9 @@ public:
     Q_INVOKABLE static bool showTime(double w) { return rules::showTime(w); }
     Q_INVOKABLE static bool showPresence(bool saved, bool online) { return rules::showPresence(saved, online); }
     Q_INVOKABLE static int deliveryMarks(bool saved, int marks) { return rules::deliveryMarks(saved, marks); }
+    Q_INVOKABLE static QString statusGlyph(const QString &status) { return rules::emojiStatusGlyph(status); }
+    // A call of this chat is running (not yet ended).
+    Q_INVOKABLE bool callRunning(const QString &chatId) const;
 
 signals:
     void appChanged();
@@ -106,9 +111,11 @@ signals:
     void modeChanged();
     void resultsChanged();
     void stateRevChanged();
+    void pinnedRowsChanged();
 
 private:
     void applySearch(const QString &text);
+    void countPins();
     SearchLists searchLists() const;
 
     QPointer<state::AppState> m_app;
@@ -117,6 +124,7 @@ private:
     bool m_focused = false;
     quint64 m_stateRev = 0;
     QString m_category = QStringLiteral("all");
+    int m_pinnedRows = 0;
     std::vector<ResultRow> m_rows;
     ChatFilterProxy m_chats;
     ChatFilterProxy m_archived;

@@ -112,4 +112,13 @@ QString effectiveCategory(const QString &selected, const QStringList &tabs)
     return tabs.contains(selected) ? selected : QStringLiteral("all");
 }
 
+QString emojiStatusGlyph(const QString &status)
+{
+    const QString s = status.trimmed();
+    if (s.startsWith(QLatin1Char('/')) || s.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("custom:")))
+        return {};
+    return s;
+}
+
 } // namespace chat::rules

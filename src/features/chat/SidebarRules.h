@@ -76,6 +76,9 @@ inline bool showPresence(bool saved, bool online)
 }
 // Own last messages in saved messages count as read.
 int deliveryMarks(bool saved, int marks);
+// The emoji of a status drawn as a glyph; statuses that name a picture (a path, a web address, a custom emoji)
+// give nothing until the row can draw pictures.
+QString emojiStatusGlyph(const QString &status);
 
 // Search result tabs: "all" first, then the categories with results.
 QStringList searchTabs(int chats, int users, int groups, int messages);

@@ -286,6 +286,50 @@ TEST_F(SignInCard, PasswordBounds)
     }
 }
 
+// The line under the password input: red while a new password is too short or too long, an empty one only
+// after the button; the sign-in line only when empty after the button; the confirmation after the button.
+TEST_F(SignInCard, PasswordHintTable)
+{
+    const QString minimum = QStringLiteral("Пароль: минимум 8 символов");
+    const QString maximum = QStringLiteral("Пароль: не длиннее 72 символов");
+    struct Case
+    {
+        Step step;
+        int length;
+        bool pressed;
+        QString hint;
+        bool error;
+    };
+    const Case cases[] = {
+        {Step::ResetPassword, 0, false, minimum, false},
+        {Step::ResetPassword, 0, true, minimum, true},
+        {Step::ResetPassword, 1, false, minimum, true},
+        {Step::ResetPassword, 7, false, minimum, true},
+        {Step::ResetPassword, 8, false, minimum, false},
+        {Step::ResetPassword, 72, false, minimum, false},
+        {Step::ResetPassword, 73, false, maximum, true},
+        {Step::Password, 0, false, QStringLiteral("Пароль — обязательно"), false},
+        {Step::Password, 0, true, QStringLiteral("Пароль — обязательно"), true},
+        {Step::Password, 3, true, QStringLiteral("Пароль — обязательно"), false}, // sign-in takes any length
+        {Step::ResetConfirm, 4, false, QStringLiteral("Введите тот же пароль ещё раз"), false},
+        {Step::ResetConfirm, 4, true, QStringLiteral("Введите тот же пароль ещё раз"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.step) << " " << c.length << " " << c.pressed);
+        fresh();
+        reach(c.step);
+        const QString text(c.length, u'p');
+        if (c.step == Step::ResetConfirm)
+            card->setConfirm(text);
+        else
+            card->setPassword(text);
+        if (c.pressed)
+            card->next();
+        EXPECT_EQ(card->passwordHint(), c.hint);
+        EXPECT_EQ(card->passwordHintError(), c.error);
+    }
+}
+
 TEST_F(SignInCard, SignInSendsAnyNonEmptyPassword)
 {
     reach(Step::Password);
@@ -472,6 +516,19 @@ TEST_F(SignInCard, QrAndBackToEmail)
 
 TEST_F(SignInCard, ProfileNeedsANameAndAValidTag)
 {
+    // The tag is flagged while typing, the empty name only after the button.
+    fresh();
+    reach(Step::Profile);
+    card->setTag(QStringLiteral("ab"));
+    EXPECT_TRUE(card->tagError());
+    EXPECT_FALSE(card->nameError());
+    card->next();
+    EXPECT_TRUE(card->nameError());
+    card->setTag(QString());
+    card->setName(QStringLiteral("Анна"));
+    EXPECT_FALSE(card->tagError());
+    EXPECT_FALSE(card->nameError());
+
     reach(Step::Profile);
     card->setName(QStringLiteral("   "));
     card->next();

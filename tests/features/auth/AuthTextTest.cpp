@@ -128,7 +128,8 @@ TEST(AuthText, TermsStyledTextEscapesThePlainParts)
     const QString styled = termsStyledText(
         {{QStringLiteral("<b>a</b> & "), -1}, {QStringLiteral("terms"), 1}}, QStringLiteral("#B9A6FF"));
     EXPECT_EQ(styled,
-        QStringLiteral("&lt;b&gt;a&lt;/b&gt; &amp; <a href=\"terms\"><font color=\"#B9A6FF\">terms</font></a>"));
+        QStringLiteral("&lt;b&gt;a&lt;/b&gt; &amp; <a href=\"terms\" "
+                       "style=\"color:#B9A6FF;text-decoration:none;font-weight:600\">terms</a>"));
 }
 
 TEST(QrCode, ModulesOfAText)

@@ -161,6 +161,15 @@ TEST(SidebarRules, RowWidthThresholdsAndSavedChat)
     EXPECT_EQ(rules::deliveryMarks(false, 2), 2);
 }
 
+TEST(SidebarRules, EmojiStatusGlyph)
+{
+    // Statuses that name a picture are not drawn as text.
+    const std::pair<const char *, const char *> cases[] = {{"🔥", "🔥"}, {" ⭐ ", "⭐"}, {"", ""}, {"/media/s.webp", ""},
+        {"https://x.test/a.png", ""}, {"HTTP://x.test/a.png", ""}, {"custom:42", ""}};
+    for (const auto &[status, glyph] : cases)
+        EXPECT_EQ(rules::emojiStatusGlyph(QString::fromUtf8(status)), QString::fromUtf8(glyph)) << status;
+}
+
 TEST(SidebarRules, SearchTabsAndFallBack)
 {
     EXPECT_EQ(rules::searchTabs(2, 0, 0, 0), QStringList({"all", "chats"}));

@@ -2,8 +2,13 @@
 // and typing lines.
 #include "features/chat/SidebarModel.h"
 #include "state/ChatLabels.h"
+#include "state/ChatListState.h"
+#include "state/FolderState.h"
 #include "state/ListsFixture.h"
 #include "state/LiveEventHandlers.h"
+#include "state/NavigationState.h"
+#include "state/OverlayState.h"
+#include "state/PreferencesState.h"
 #include "state/SearchState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
@@ -94,6 +99,11 @@ TEST_F(SidebarViewTest, CompactBelow150AndSearchResults)
     settle();
     EXPECT_TRUE(find(QStringLiteral("compactTopBar"))->isVisible());
     EXPECT_FALSE(find(QStringLiteral("sidebarTopPanel"))->isVisible());
+    // The compact search button asks for the wide column.
+    QQuickItem *search = find(QStringLiteral("compactSearch"));
+    ASSERT_TRUE(search);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, search->mapToScene(QPointF(16, 16)).toPoint());
+    EXPECT_EQ(app->preferences()->sidebarWidth(), 332);
     sidebar->setWidth(150);
     QCoreApplication::processEvents();
     EXPECT_FALSE(find(QStringLiteral("compactTopBar"))->isVisible());
@@ -104,7 +114,12 @@ TEST_F(SidebarViewTest, CompactBelow150AndSearchResults)
     settle();
     EXPECT_EQ(model->mode(), QStringLiteral("results"));
     EXPECT_TRUE(find(QStringLiteral("searchTab_chats")));
-    EXPECT_TRUE(find(QStringLiteral("result_chat:a")));
+    QQuickItem *result = find(QStringLiteral("result_chat:a"));
+    ASSERT_TRUE(result);
+    // A chat result carries its chat's menu.
+    QTest::mouseClick(&window, Qt::RightButton, {}, result->mapToScene(QPointF(100, 20)).toPoint());
+    ASSERT_TRUE(app->overlays()->ctxMenu());
+    EXPECT_EQ(app->overlays()->ctxMenu()->chatId, QStringLiteral("a"));
 }
 
 TEST_F(SidebarViewTest, PreSearchSurfaceListsRecentPicksUntilRemoved)
@@ -180,16 +195,30 @@ TEST_F(SidebarViewTest, DraggingAPinnedRowReordersThePins)
     QQuickItem *third = find(QStringLiteral("chatRow_p3"));
     ASSERT_TRUE(first && third);
 
-    // Held on the first pin and let go over the third, in small steps as a hand moves.
     const QPoint from = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
     const QPoint to = third->mapToScene(QPointF(third->width() / 2, third->height() / 2)).toPoint();
+    const auto moveTo = [&](QPoint end) {
+        for (int y = from.y(); y < end.y(); y += 8)
+            QTest::mouseMove(&window, QPoint(from.x(), y));
+        QTest::mouseMove(&window, end);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, end);
+        settle();
+    };
+
+    // Moved at once, without the long press, the pointer does not lift the row.
     QTest::mousePress(&window, Qt::LeftButton, {}, from);
-    for (int y = from.y(); y < to.y(); y += 8)
-        QTest::mouseMove(&window, QPoint(from.x(), y));
-    QTest::mouseMove(&window, to);
-    QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
-    settle();
+    moveTo(to);
+    EXPECT_EQ(visible(), (QStringList{"p1", "p2", "p3", "x"}));
+    EXPECT_FALSE(first->property("armed").toBool());
+    QQuickItem *list = find(QStringLiteral("chatList"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 3000)) << "the list settles";
+
+    // Held on the first pin until it lifts, then let go over the third in small steps as a hand moves.
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->property("armed").toBool(); }, 3000));
+    moveTo(to);
     EXPECT_EQ(visible(), (QStringList{"p2", "p3", "p1", "x"}));
+    EXPECT_FALSE(first->property("armed").toBool());
     EXPECT_NE(app->nav()->active(), QStringLiteral("p1")) << "a drag is not a tap";
     EXPECT_EQ(find(QStringLiteral("chatRow_p1"))->property("dragOffset").toDouble(), 0);
 
@@ -218,4 +247,103 @@ TEST_F(SidebarViewTest, ATypingEventShowsTheTypingLineInTheRow)
     EXPECT_EQ(preview->property("text").toString(), app->labels()->typingLine(QStringLiteral("g")));
     EXPECT_EQ(findItem(find(QStringLiteral("chatRow_d")), QStringLiteral("rowPreview"))->property("text").toString(),
         QStringLiteral("…"));
+}
+
+TEST_F(SidebarViewTest, PinnedChatsSitInAnOutlinedBlock)
+{
+    auto g = timed(QStringLiteral("p2"), 3, true);
+    g.group = true;
+    loadChats({timed(QStringLiteral("p1"), 4, true), g, timed(QStringLiteral("x"), 2), timed(QStringLiteral("y"), 1)});
+    show(332);
+    settle();
+    auto *block = find(QStringLiteral("pinnedBlock"));
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(block->isVisible());
+    const auto sceneRect
+        = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto face = [&](const char *id) {
+        QQuickItem *row = find(QStringLiteral("chatRow_") + QString::fromLatin1(id));
+        return row->mapRectToScene(QRectF(row->property("padSide").toDouble(), row->property("padTop").toDouble(),
+            row->width() - 2 * row->property("padSide").toDouble(), 48));
+    };
+    const QRectF outline = sceneRect(block);
+    // 3 px inside the outline, 2 px under each pinned row, 8 px between the block and the next row.
+    EXPECT_EQ(face("p1").top() - outline.top(), 3);
+    EXPECT_EQ(face("p1").left() - outline.left(), 3);
+    EXPECT_EQ(outline.right() - face("p1").right(), 3);
+    EXPECT_EQ(face("p2").top() - face("p1").bottom(), 2);
+    EXPECT_EQ(outline.bottom() - face("p2").bottom(), 2 + 3);
+    EXPECT_EQ(face("x").top() - outline.bottom(), 8);
+    EXPECT_EQ(face("x").left(), outline.left());
+    EXPECT_EQ(block->property("radius").toDouble(), 16);
+
+    // Under "Личные" the block holds the one pinned direct chat and cannot be dragged; without pins it goes.
+    auto *model = sidebar->findChild<chat::SidebarModel *>();
+    model->setFilter(int(chat::ChatFilter::Dm));
+    settle();
+    EXPECT_EQ(model->pinnedCount(), 1);
+    EXPECT_EQ(sceneRect(block).height(), 48 + 2 + 6);
+    EXPECT_FALSE(find(QStringLiteral("chatRow_p1"))->property("draggable").toBool());
+    model->setFilter(int(chat::ChatFilter::Group));
+    settle();
+    EXPECT_EQ(model->pinnedCount(), 1);
+    app->chatList()->togglePinChat(QStringLiteral("p2"));
+    settle();
+    EXPECT_FALSE(block->isVisible());
+}
+
+TEST_F(SidebarViewTest, ARightClickOnARowOpensItsMenuNotTheChat)
+{
+    loadChats({timed(QStringLiteral("a"), 2), timed(QStringLiteral("b"), 1)});
+    show(332);
+    settle();
+    QQuickItem *row = find(QStringLiteral("chatRow_b"));
+    ASSERT_TRUE(row);
+    const QPoint p = row->mapToScene(QPointF(60, 20)).toPoint();
+    QTest::mouseClick(&window, Qt::RightButton, {}, p);
+    const auto &menu = app->overlays()->ctxMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(
+        *menu, (state::CtxMenu{QStringLiteral("chat"), double(p.x()), double(p.y()), -1, QStringLiteral("b"), false}));
+    EXPECT_TRUE(app->nav()->active().isEmpty());
+}
+
+TEST_F(SidebarViewTest, TheComposeMenuOpensUnderItsButtonAndClosesOnAnyTapOutside)
+{
+    loadChats({timed(QStringLiteral("a"), 2), timed(QStringLiteral("b"), 1)});
+    show(332);
+    settle();
+    QQuickItem *button = find(QStringLiteral("composeButton"));
+    ASSERT_TRUE(button);
+    const QPoint onButton = button->mapToScene(QPointF(16, 16)).toPoint();
+    const auto menuItem = [&] {
+        QQuickItem *item = find(QStringLiteral("composeItem_group"));
+        return item && item->isVisible() ? item : nullptr;
+    };
+
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItem() != nullptr; }, 2000));
+    // Right-aligned under the button, 6 px below it.
+    const QRectF b = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    const QPointF item = find(QStringLiteral("composeItem_compose"))->mapToScene(QPointF());
+    EXPECT_NEAR(item.x(), b.right() - 220, 1.5);
+    EXPECT_NEAR(item.y(), b.bottom() + 6, 1.5);
+
+    // A tap on a row outside the menu only closes it; a second tap on the button does the same.
+    QQuickItem *row = find(QStringLiteral("chatRow_a"));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, row->mapToScene(QPointF(60, 20)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
+    EXPECT_TRUE(app->nav()->active().isEmpty());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItem() != nullptr; }, 2000));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
+    EXPECT_TRUE(app->nav()->modal().isEmpty());
+
+    // An item closes the menu and runs its operation.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItem() != nullptr; }, 2000));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, menuItem()->mapToScene(QPointF(40, 10)).toPoint());
+    EXPECT_EQ(app->nav()->modal(), QStringLiteral("group"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
 }

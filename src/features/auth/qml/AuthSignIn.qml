@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Auth
+import Zelmor.Features.News
 
 // The sign-in and registration card: a fresh card state each time it comes on screen; the step picks the view.
 Item {
@@ -15,6 +17,7 @@ Item {
     GlassPanel {
         id: panel
         anchors.centerIn: parent
+        anchors.horizontalCenterOffset: news.item ? news.item.cardShift : 0
         width: root.desktop ? 440 : Math.min(parent.width - 32, 420)
         height: Math.min(parent.height - 24, steps.implicitHeight + 64)
         fill: "#14FFFFFF"
@@ -22,20 +25,58 @@ Item {
         radius: root.desktop ? 24 : 20
 
         AuthSpinner {
+            objectName: "loadingIndicator"
             anchors.centerIn: parent
+            size: 32
+            color: "#CCFFFFFF"
             visible: root.step === AuthSignInState.Loading
         }
-        Loader {
-            id: steps
-            objectName: "authStep"
+        // A step taller than a short window scrolls inside the card.
+        Flickable {
             anchors.fill: parent
             anchors.margins: 32
-            sourceComponent: root.step === AuthSignInState.Loading ? null
-                             : root.step === AuthSignInState.Qr ? qr
-                             : root.step === AuthSignInState.Email ? email
-                             : root.step === AuthSignInState.Profile ? profile
-                             : root.step === AuthSignInState.ResetCode ? resetCode : password
+            contentWidth: width
+            contentHeight: steps.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Loader {
+                id: steps
+                objectName: "authStep"
+                width: parent.width
+                sourceComponent: root.step === AuthSignInState.Loading ? null
+                                 : root.step === AuthSignInState.Qr ? qr
+                                 : root.step === AuthSignInState.Email ? email
+                                 : root.step === AuthSignInState.Profile ? profile
+                                 : root.step === AuthSignInState.ResetCode ? resetCode : password
+            }
         }
+    }
+    // Wide: the news panel along the right edge; narrow: the "Новости" pill that opens the news screen.
+    Loader {
+        id: news
+        anchors.fill: parent
+        active: root.desktop
+        sourceComponent: SignInNews {}
+    }
+    NewsButton {
+        objectName: "newsButton"
+        visible: !root.desktop
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: 10
+        onTapped: if (ViewEnv.appState) ViewEnv.appState.overlays.openNews()
+    }
+    // The profile step's photo: one image file, handed to the card, which crops it.
+    FileDialog {
+        id: avatarDialog
+        title: ViewEnv.tr("Выберите фото", ViewEnv.localeRev)
+        fileMode: FileDialog.OpenFile
+        nameFilters: [ViewEnv.tr("Изображения", ViewEnv.localeRev) + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
+        onAccepted: root.card.avatarFileChosen(selectedFile)
+    }
+    Connections {
+        target: root.card
+        function onAvatarPickRequested() { avatarDialog.open() }
     }
     Component { id: qr; QrStep { card: root.card } }
     Component { id: email; EmailStep { card: root.card } }

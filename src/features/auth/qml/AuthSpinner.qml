@@ -1,24 +1,17 @@
 import QtQuick
+import Zelmor.Features.Auth
 
-// A white arc turning once every 900 ms.
-Canvas {
+// The spinners of the auth screens: an open arc turning once every 900 ms (22 px white on buttons, 16 px dim
+// in the news panel, 32 px for the card's loading step).
+SpinArc {
     id: root
-    property color color: "white"
-    width: 22
-    height: 22
-    onPaint: {
-        const ctx = getContext("2d")
-        ctx.reset()
-        ctx.strokeStyle = root.color
-        ctx.lineWidth = 2.4
-        ctx.lineCap = "round"
-        ctx.beginPath()
-        ctx.arc(width / 2, height / 2, width / 2 - 2, 0, 4.4)
-        ctx.stroke()
-    }
-    RotationAnimator on rotation {
+    property int size: 22
+    width: size
+    height: size
+    color: "white"
+    NumberAnimation on progress {
         from: 0
-        to: 360
+        to: 1
         duration: 900
         loops: Animation.Infinite
         running: root.visible

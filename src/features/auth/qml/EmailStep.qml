@@ -8,20 +8,37 @@ Column {
     property AuthSignInState card: SignInSession.card
     spacing: 14
 
-    StepHeader {
+    WelcomeTitle {
+        anchors.horizontalCenter: parent.horizontalCenter
+        size: 26
+    }
+    Text {
         width: root.width
-        title: ViewEnv.tr("Вход", ViewEnv.localeRev)
-        subtitle: ViewEnv.tr("Введите почту, чтобы войти. Новый аккаунт — ссылка ниже.", ViewEnv.localeRev)
+        text: ViewEnv.tr("Введите почту, чтобы войти. Новый аккаунт — ссылка ниже.", ViewEnv.localeRev)
+        color: "#8CF4F1FF"
+        font: Style.ts(13, 400)
+        lineHeight: 1.4
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
     }
     GlassField {
         id: email
         objectName: "emailField"
         width: root.width
-        hint: "email@example.com"
+        hint: "anna.petrova@mail.ru"
+        icon: "\ue10f"
         text: root.card.email
         borderColor: root.card.emailValid ? "#8034C759" : "#1FFFFFFF"
         onEdited: (text) => { root.card.email = text; root.card.edited() }
         onSubmitted: root.card.next()
+        Text {
+            objectName: "emailTick"
+            visible: root.card.emailValid
+            text: "\ue06c"
+            font.family: "lucide"
+            font.pixelSize: 18
+            color: "#34C759"
+        }
     }
     StepError { width: root.width; message: root.card.error }
     SubmitButton {
@@ -29,19 +46,24 @@ Column {
         width: root.width
         label: root.card.buttonLabel
         busy: root.card.busy
+        active: root.card.canProceed
         onTapped: root.card.next()
     }
     StepLink {
         anchors.horizontalCenter: parent.horizontalCenter
         objectName: "startRegister"
         text: ViewEnv.tr("Создать аккаунт", ViewEnv.localeRev)
-        opacity: root.card.emailValid ? 1 : 0.5
+        enabled: root.card.emailValid && !root.card.busy
         onTapped: root.card.startRegisterFromEmail()
     }
     StepLink {
         anchors.horizontalCenter: parent.horizontalCenter
         text: ViewEnv.tr("Войти по QR-коду", ViewEnv.localeRev)
         onTapped: root.card.showQr()
+    }
+    RecaptchaNotice {
+        objectName: "recaptchaNotice"
+        width: root.width
     }
     Connections {
         target: root.card

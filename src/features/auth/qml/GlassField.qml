@@ -6,6 +6,7 @@ Rectangle {
     id: root
     property alias text: field.text
     property string hint: ""
+    property string icon: ""
     property bool obscure: false
     property color borderColor: "#1FFFFFFF"
     default property alias suffix: suffixSlot.data
@@ -21,11 +22,23 @@ Rectangle {
     border.width: 1
     border.color: root.borderColor
 
+    Text {
+        id: leading
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.icon !== ""
+        width: visible ? implicitWidth : 0
+        text: root.icon
+        font.family: "lucide"
+        font.pixelSize: 18
+        color: "#80F4F1FF"
+    }
     SelectableEditableText {
         id: field
-        anchors.left: parent.left
+        anchors.left: leading.right
         anchors.right: suffixSlot.left
-        anchors.leftMargin: 16
+        anchors.leftMargin: leading.visible ? 11 : 16
         anchors.rightMargin: suffixSlot.width > 0 ? 10 : 0
         anchors.verticalCenter: parent.verticalCenter
         password: root.obscure

@@ -1,6 +1,7 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Auth
+import Zelmor.Features.Legal
 
 // The four password steps: sign-in, new account, its confirmation, and the two steps of a reset.
 Column {
@@ -14,6 +15,13 @@ Column {
     readonly property bool attempted: confirm ? card.confirmAttempted : card.passwordAttempted
     spacing: 14
 
+    LottieAnimation {
+        objectName: "passwordAnimation"
+        width: 160
+        height: 160
+        anchors.horizontalCenter: parent.horizontalCenter
+        source: "lottie/password.json"
+    }
     StepHeader {
         width: root.width
         title: ViewEnv.tr(root.confirm ? "Подтверждение" : root.signIn ? "Вход" : root.reset ? "Новый пароль" : "Пароль", ViewEnv.localeRev)
@@ -27,81 +35,72 @@ Column {
         objectName: "passwordField"
         width: root.width
         obscure: !reveal.shown
+        icon: "\ue10b"
         hint: root.confirm ? ViewEnv.tr("Повторите пароль", ViewEnv.localeRev) : "Qk7#Lumen5?"
         text: root.value
-        borderColor: root.attempted && !root.card.canProceed ? "#FF6B81" : "#1FFFFFFF"
+        borderColor: root.card.passwordHintError ? "#80FF6B6B" : "#1FFFFFFF"
         onEdited: (text) => { if (root.confirm) root.card.confirm = text; else root.card.password = text; root.card.edited() }
         onSubmitted: root.card.next()
+        // The reveal toggle; the password is hidden again whenever the step view is built anew.
         Text {
             id: reveal
             objectName: "passwordReveal"
             property bool shown: false
-            text: shown ? "◉" : "◎"
-            color: "#80F4F1FF"
-            font: Style.ts(16, 400)
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: reveal.shown = !reveal.shown }
+            text: shown ? "\ue0ba" : "\ue0bb"
+            color: shown ? "#B9A6FF" : "#80F4F1FF"
+            font.family: "lucide"
+            font.pixelSize: 18
+            Behavior on text {
+                SequentialAnimation {
+                    NumberAnimation { target: reveal; property: "scale"; to: 0.7; duration: 100 }
+                    PropertyAction {}
+                    NumberAnimation { target: reveal; property: "scale"; to: 1; duration: 100 }
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -6
+                cursorShape: Qt.PointingHandCursor
+                onClicked: reveal.shown = !reveal.shown
+            }
         }
     }
     Text {
+        objectName: "passwordHint"
         width: root.width
-        visible: !root.signIn
-        text: ViewEnv.tr(root.confirm ? "Введите тот же пароль ещё раз"
-                         : root.value.length > 72 ? "Пароль: не длиннее 72 символов" : "Пароль: минимум 8 символов", ViewEnv.localeRev)
-        color: (root.attempted || (root.value.length > 0 && !root.confirm)) && !root.card.canProceed && !root.confirm
-               || (root.confirm && root.attempted) ? "#FF6B81" : "#80F4F1FF"
-        font: Style.ts(12.5, 400)
+        text: ViewEnv.localeRev >= 0 ? root.card.passwordHint : ""
+        color: root.card.passwordHintError ? "#FF6B6B" : "#8CF4F1FF"
+        font: Style.ts(11, 400)
         wrapMode: Text.WordWrap
     }
-    Row {
+    StepLink {
+        objectName: "auth-forgot-password"
+        visible: root.signIn
+        text: ViewEnv.tr("Забыли пароль?", ViewEnv.localeRev)
+        enabled: !root.card.busy
+        onTapped: root.card.startPasswordReset()
+    }
+    TermsAcceptRow {
+        objectName: "termsRow"
+        width: root.width
         visible: root.step === AuthSignInState.ConfirmPassword
-        spacing: 10
-        Rectangle {
-            objectName: "termsCheckbox"
-            width: 20
-            height: 20
-            radius: 6
-            color: root.card.termsAccepted ? "#7C5CFF" : "transparent"
-            border.width: 1
-            border.color: "#66F4F1FF"
-            MouseArea { anchors.fill: parent; onClicked: root.card.termsAccepted = !root.card.termsAccepted }
-        }
-        Text {
-            objectName: "termsText"
-            width: root.width - 30
-            text: ViewEnv.localeRev >= 0 ? root.card.termsText : ""
-            textFormat: Text.StyledText
-            wrapMode: Text.WordWrap
-            color: "#CCF4F1FF"
-            font: Style.ts(13, 400)
-            onLinkActivated: (link) => root.card.openLegalLink(link)
-        }
+        accepted: root.card.termsAccepted
+        onToggled: (accepted) => root.card.termsAccepted = accepted
+        onOpenRequested: (doc) => root.card.openLegalLink(doc === LegalDoc.Privacy ? "privacy" : "terms")
     }
     Text {
         width: root.width
         visible: root.step === AuthSignInState.ConfirmPassword && root.card.confirmAttempted && !root.card.termsAccepted
         text: ViewEnv.tr("Чтобы создать аккаунт, примите условия использования", ViewEnv.localeRev)
-        color: "#FF6B81"
+        color: "#FF6B6B"
         font: Style.ts(11, 400)
         wrapMode: Text.WordWrap
     }
     StepError { width: root.width; message: root.card.error }
-    SubmitButton {
-        objectName: "passwordNext"
+    StepButtons {
         width: root.width
-        label: root.card.buttonLabel
-        busy: root.card.busy
-        onTapped: root.card.next()
-    }
-    StepLink {
-        anchors.horizontalCenter: parent.horizontalCenter
-        visible: root.signIn
-        text: ViewEnv.tr("Забыли пароль?", ViewEnv.localeRev)
-        onTapped: root.card.startPasswordReset()
-    }
-    StepLink {
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: ViewEnv.tr("Назад", ViewEnv.localeRev)
-        onTapped: root.card.back()
+        card: root.card
+        mainName: "passwordNext"
     }
     Connections {
         target: root.card

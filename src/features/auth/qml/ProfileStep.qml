@@ -6,9 +6,15 @@ import Zelmor.Features.Auth
 Column {
     id: root
     property AuthSignInState card: SignInSession.card
-    readonly property bool nameMissing: root.card.profileAttempted && root.card.name.trim() === ""
     spacing: 14
 
+    LottieAnimation {
+        objectName: "registerAnimation"
+        width: 180
+        height: 180
+        anchors.horizontalCenter: parent.horizontalCenter
+        source: "lottie/register.json"
+    }
     StepHeader {
         width: root.width
         title: ViewEnv.tr("Регистрация", ViewEnv.localeRev)
@@ -17,40 +23,46 @@ Column {
     GlassField {
         id: name
         objectName: "nameField"
+        icon: "\ue19f"
         width: root.width
-        hint: ViewEnv.tr("Отображаемое имя — обязательно", ViewEnv.localeRev)
+        hint: ViewEnv.tr("Анна", ViewEnv.localeRev)
         text: root.card.name
-        borderColor: root.nameMissing ? "#FF6B81" : "#1FFFFFFF"
+        borderColor: root.card.nameError ? "#80FF6B6B" : "#1FFFFFFF"
         onEdited: (text) => { root.card.name = text; root.card.edited() }
         onSubmitted: tag.focusInput()
+    }
+    Text {
+        objectName: "nameHint"
+        width: root.width
+        text: ViewEnv.tr("Отображаемое имя — обязательно", ViewEnv.localeRev)
+        color: root.card.nameError ? "#FF6B6B" : "#8CF4F1FF"
+        font: Style.ts(11, 400)
     }
     GlassField {
         id: tag
         objectName: "tagField"
+        icon: "\ue04e"
         width: root.width
-        hint: ViewEnv.tr("Тег для поиска — необязательно", ViewEnv.localeRev)
+        hint: "anna_petrova"
         text: root.card.tag
+        borderColor: root.card.tagError ? "#80FF6B6B" : "#1FFFFFFF"
         onEdited: (text) => { root.card.tag = text; root.card.edited() }
         onSubmitted: root.card.next()
     }
     Text {
+        objectName: "tagHint"
         width: root.width
-        text: ViewEnv.tr("Тег: 3–32 символа, латиница, цифры и _", ViewEnv.localeRev)
-        color: root.card.profileAttempted ? "#FF6B81" : "#80F4F1FF"
-        font: Style.ts(12.5, 400)
+        text: root.card.tagError ? ViewEnv.tr("Тег: 3–32 символа, латиница, цифры и _", ViewEnv.localeRev)
+                                 : ViewEnv.tr("Тег для поиска — необязательно", ViewEnv.localeRev)
+        color: root.card.tagError ? "#FF6B6B" : "#66F4F1FF"
+        font: Style.ts(11, 400)
         wrapMode: Text.WordWrap
     }
     StepError { width: root.width; message: root.card.error }
-    SubmitButton {
+    StepButtons {
         width: root.width
-        label: root.card.buttonLabel
-        busy: root.card.busy
-        onTapped: root.card.next()
-    }
-    StepLink {
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: ViewEnv.tr("Назад", ViewEnv.localeRev)
-        onTapped: root.card.back()
+        card: root.card
+        mainName: "profileNext"
     }
     Connections {
         target: root.card

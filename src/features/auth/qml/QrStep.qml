@@ -12,10 +12,17 @@ Column {
     Component.onCompleted: Qt.callLater(root.card.startQr)
     Component.onDestruction: root.card.stopQr()
 
-    StepHeader {
+    WelcomeTitle {
+        anchors.horizontalCenter: parent.horizontalCenter
+        size: 24
+    }
+    Text {
         width: root.width
-        title: ViewEnv.tr("Войти по QR-коду", ViewEnv.localeRev)
-        subtitle: ViewEnv.tr("Отсканируйте код в приложении Zelmor Chat на телефоне, чтобы войти без пароля", ViewEnv.localeRev)
+        text: ViewEnv.tr("Отсканируйте код в приложении Zelmor Chat на телефоне, чтобы войти без пароля", ViewEnv.localeRev)
+        color: "#8CF4F1FF"
+        font: Style.ts(13, 400)
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
     }
     Rectangle {
         objectName: "qrCard"

@@ -9,6 +9,13 @@ Column {
     readonly property string sentTo: card.email.trim()
     spacing: 14
 
+    LottieAnimation {
+        objectName: "newMailAnimation"
+        width: 180
+        height: 180
+        anchors.horizontalCenter: parent.horizontalCenter
+        source: "lottie/newmail.json"
+    }
     StepHeader {
         width: root.width
         title: ViewEnv.tr("Восстановление пароля", ViewEnv.localeRev)
@@ -33,22 +40,26 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         MouseArea { anchors.fill: parent; onClicked: root.card.copyTestCode() }
     }
-    StepError { width: root.width; message: root.card.error }
-    SubmitButton {
+    Text {
         width: root.width
-        label: root.card.buttonLabel
-        busy: root.card.busy
-        onTapped: root.card.next()
+        text: ViewEnv.tr("6-значный код из письма — обязательно", ViewEnv.localeRev)
+        color: "#8CF4F1FF"
+        font: Style.ts(11, 400)
+        horizontalAlignment: Text.AlignHCenter
+    }
+    StepError { width: root.width; message: root.card.error }
+    StepButtons {
+        width: root.width
+        card: root.card
+        mainName: "resetCodeNext"
     }
     StepLink {
         anchors.horizontalCenter: parent.horizontalCenter
         text: ViewEnv.tr("Отправить код ещё раз", ViewEnv.localeRev)
         onTapped: root.card.resendPasswordReset()
     }
-    StepLink {
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: ViewEnv.tr("Назад", ViewEnv.localeRev)
-        onTapped: root.card.back()
+    RecaptchaNotice {
+        width: root.width
     }
     Connections {
         target: root.card

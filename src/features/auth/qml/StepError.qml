@@ -6,8 +6,9 @@ Text {
     property string message: ""
     visible: message !== ""
     text: message
-    color: "#FF6B81"
-    font: Style.ts(13, 500)
+    color: "#FF6B6B"
+    font: Style.ts(13, 400)
+    lineHeight: 1.3
     wrapMode: Text.WordWrap
     textFormat: Text.PlainText
 }

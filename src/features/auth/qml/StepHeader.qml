@@ -11,14 +11,15 @@ Column {
         width: root.width
         text: root.title
         color: "#F4F1FF"
-        font: Style.ts(24, 700)
+        font: Style.ts(24, 800)
         horizontalAlignment: Text.AlignHCenter
     }
     Text {
         width: root.width
         text: root.subtitle
-        color: "#99F4F1FF"
-        font: Style.ts(14, 400)
+        color: "#8CF4F1FF"
+        font: Style.ts(13, 400)
+        lineHeight: 1.4
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText

@@ -1,37 +1,52 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Auth
 
-// The gradient main button of the auth screens; a spinner replaces the label while busy.
+// The gradient main button of the auth screens; while busy a spinner replaces the label, the button dims
+// and ignores taps. `enabled: false` gives the plain dark look (the card's e-mail step).
 PressScale {
     id: root
     property string label: ""
     property bool busy: false
+    property bool active: true
+    property real busyOpacity: 0.55
+    property int fadeDuration: 0
 
     implicitWidth: 320
     implicitHeight: 52
     pressedScale: 0.98
-    opacity: busy ? 0.55 : 1
-    enabled: !busy
+    opacity: busy ? busyOpacity : (active ? 1 : 0.45)
+    Behavior on opacity { NumberAnimation { duration: root.fadeDuration } }
+    enabled: !busy && active
 
+    GradientFill {
+        width: root.width
+        height: root.height
+        radius: 15
+        visible: root.active
+        css: "linear-gradient(135deg,#7C5CFF,#5B3BE8)"
+    }
     Rectangle {
         width: root.width
         height: root.height
         radius: 15
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#7C5CFF" }
-            GradientStop { position: 1; color: "#5B3BE8" }
-        }
-        AuthSpinner {
-            anchors.centerIn: parent
-            visible: root.busy
-        }
-        Text {
-            anchors.centerIn: parent
-            visible: !root.busy
-            text: root.label
-            color: "white"
-            font: Style.ts(15.5, 700)
-        }
+        visible: !root.active
+        color: "#2A2438"
+    }
+    AuthSpinner {
+        objectName: "buttonSpinner"
+        anchors.centerIn: parent
+        opacity: root.busy ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: root.fadeDuration } }
+    }
+    Text {
+        anchors.centerIn: parent
+        opacity: root.busy ? 0 : 1
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: root.fadeDuration } }
+        text: root.label
+        color: "white"
+        font: Style.ts(15.5, 700)
     }
 }

@@ -11,7 +11,7 @@ Rectangle {
 
     objectName: back ? "archiveBack" : "archiveEntry"
     width: parent ? parent.width : 200
-    height: 48
+    height: compact ? 38 : (back ? 34 : 48)
     radius: 14
     color: mouse.containsMouse ? nav.hover : "transparent"
 
@@ -27,14 +27,14 @@ Rectangle {
     }
     SvgIcon {
         id: icon
-        x: entry.compact ? (entry.width - width) / 2 : (entry.back ? 8 : 16)
+        x: entry.compact ? (entry.width - width) / 2 : (entry.back ? 8 : 9 + (34 - width) / 2)
         anchors.verticalCenter: parent.verticalCenter
-        width: entry.compact ? 22 : 19
+        width: entry.compact ? 22 : (entry.back ? 18 : 19)
         height: width
         size: width
         path: entry.back ? "M15 18l-6-6 6-6" : "M3 4h18v4H3zM5 8v12h14V8M10 12h4"
         color: nav.icon
-        strokeWidth: 1.8
+        strokeWidth: entry.back ? 2 : 1.8
     }
     Text {
         visible: !entry.compact
@@ -50,7 +50,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 9
         anchors.verticalCenter: parent.verticalCenter
-        text: entry.sidebar.archiveCount()
+        text: entry.sidebar.stateRev >= 0 ? entry.sidebar.archiveCount() : 0
         font: Style.ts(10)
         color: nav.time
     }

@@ -25,14 +25,17 @@ Item {
             sideInset: body.sideInset
         }
     }
-    PreSearchSurface {
-        objectName: "preSearchSurface"
-        visible: body.sidebar.mode === "presearch"
+    // Made only while shown: its lists follow every change of the chats.
+    Loader {
         y: body.topInset + 2
         width: body.width
         height: body.height - y
-        sidebar: body.sidebar
-        sideInset: body.sideInset
+        active: body.sidebar.mode === "presearch"
+        sourceComponent: PreSearchSurface {
+            objectName: "preSearchSurface"
+            sidebar: body.sidebar
+            sideInset: body.sideInset
+        }
     }
     SkeletonChatList {
         objectName: "chatListSkeleton"
@@ -57,20 +60,47 @@ Item {
         reuseItems: true
         model: body.sidebar.mode === "archive" ? body.sidebar.archived : body.sidebar.chats
         ScrollBar.vertical: ScrollBar {}
-        header: Loader {
+        header: Item {
             width: chatList.width
-            active: body.sidebar.mode === "archive" || (body.app !== null && body.sidebar.showArchiveEntry())
-            height: active ? 48 + 2 : 0
-            sourceComponent: ArchiveEntry {
-                sidebar: body.sidebar
-                compact: body.compact
-                back: body.sidebar.mode === "archive"
+            // The back header of the archive is followed by the list's 2 px gap, the entry is not.
+            height: entry.item ? entry.item.height + (body.sidebar.mode === "archive" ? 2 : 0) : 0
+            Loader {
+                id: entry
+                width: parent.width
+                active: body.sidebar.mode === "archive"
+                        || (body.app !== null && body.sidebar.stateRev >= 0 && body.sidebar.showArchiveEntry())
+                sourceComponent: ArchiveEntry {
+                    sidebar: body.sidebar
+                    compact: body.compact
+                    back: body.sidebar.mode === "archive"
+                }
             }
+        }
+        // The outline of the pinned block, around the first rows of the list.
+        Rectangle {
+            objectName: "pinnedBlock"
+            readonly property int rows: body.sidebar.mode === "chats" ? body.sidebar.pinnedRows : 0
+            parent: chatList.contentItem
+            visible: rows > 0
+            z: -1
+            y: chatList.headerItem ? chatList.headerItem.y + chatList.headerItem.height : 0
+            width: chatList.width
+            height: rows * ((body.compact ? 50 : 48) + chatList.spacing) + 6
+            radius: 16
+            color: "transparent"
+            border.width: 0.5
+            border.color: "#21FFFFFF"
         }
         delegate: PinDragRow {
             required property var model
             required property int index
             sidebar: body.sidebar
+            inBlock: body.sidebar.mode === "chats" && index < body.sidebar.pinnedRows
+            // 3 px inside the outline, 8 px under it.
+            padTop: inBlock && index === 0 ? 3 : 0
+            padBottom: inBlock && index === body.sidebar.pinnedRows - 1 ? 11 : 0
+            padSide: inBlock ? 3 : 0
+            emojiStatus: model.emojiStatus
             chatId: model.chatId
             name: model.name
             avatarGradient: model.avatarGradient

@@ -22,6 +22,11 @@ Item {
     property string draft: ""
     property bool verified: false
     property bool compact: false
+    property string emojiStatus: ""
+    // Room above and below the row inside the outlined block of pinned chats.
+    property real padTop: 0
+    property real padBottom: 0
+    property real padSide: 0
     // The row's press area, for handlers that must see a press before it takes the grab.
     property alias pressArea: mouse
     // Set by rows that move under the pointer, so the list does not take the press for a flick.
@@ -37,173 +42,234 @@ Item {
     readonly property int marks: app !== null && sidebar.stateRev >= 0 && app.msgsRev >= 0
                                  ? sidebar.deliveryMarks(isSaved, app.labels.lastOutgoingChecks(chatId)) : 0
     readonly property real avatarSize: compact ? 40 : 34
-
-    // The marker the context-menu layer finds under a right click.
-    readonly property string ctxKind: "chat"
-    readonly property string ctxChatId: chatId
+    readonly property real faceHeight: compact ? 50 : 48
+    readonly property bool calling: app !== null && app.calls.inCall && sidebar.stateRev >= 0
+                                    && sidebar.callRunning(chatId)
 
     objectName: "chatRow_" + chatId
     width: ListView.view ? ListView.view.width : 200
-    height: compact ? 50 : 48
+    height: faceHeight + padTop + padBottom
 
     NavColors {
         id: nav
     }
+    // A 5 px gap and a small line icon of the name line.
+    component Mark: Item {
+        property real size: 12
+        property alias path: glyph.path
+        property alias color: glyph.color
+        width: 5 + size
+        height: size
+        SvgIcon {
+            id: glyph
+            x: 5
+            width: parent.size
+            height: parent.size
+            size: parent.size
+            strokeWidth: 2
+        }
+    }
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 14
-        color: row.active ? nav.active : (mouse.containsMouse ? nav.hover : "transparent")
-    }
-    Rectangle {
-        visible: row.active
-        x: 0
-        y: 9
-        width: 2.5
-        height: row.height - 18
-        radius: 2
-        color: ViewEnv.tokens.accent
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        preventStealing: row.holdsPress
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        onPressed: row.swallowClick = false
-        onClicked: function (ev) {
-            if (row.swallowClick)
-                return
-            if (ev.button === Qt.RightButton) {
-                const p = mapToItem(null, ev.x, ev.y)
-                row.app.overlays.openChatCtx(row.chatId, p.x, p.y)
-            } else {
-                row.app.nav.openChat(row.chatId)
+    Item {
+        id: face
+        x: row.padSide
+        y: row.padTop
+        width: row.width - 2 * row.padSide
+        height: row.faceHeight
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: row.active ? nav.active : (mouse.containsMouse ? nav.hover : "transparent")
+        }
+        Rectangle {
+            visible: row.active
+            x: 0
+            y: 9
+            width: 2.5
+            height: face.height - 18
+            radius: 2
+            color: ViewEnv.tokens.accent
+        }
+        MouseArea {
+            id: mouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            preventStealing: row.holdsPress
+            onPressed: row.swallowClick = false
+            onClicked: {
+                if (!row.swallowClick)
+                    row.app.nav.openChat(row.chatId)
             }
         }
-    }
-    GradAvatar {
-        id: avatar
-        x: row.compact ? (row.width - diameter) / 2 : 9
-        anchors.verticalCenter: parent.verticalCenter
-        diameter: row.avatarSize
-        initialsSize: row.compact ? 13 : 12.5
-        gradient: row.avatarGradient
-        initials: row.isSaved ? "" : row.initials
-        glyph: row.isSaved ? "🔖" : ""
-        photo: row.isSaved ? "" : row.avatarUrl
-        Rectangle {
-            visible: sidebar.showPresence(row.isSaved, row.online)
-            width: 10
-            height: 10
-            radius: 5
-            x: parent.width - width + (row.compact ? -1 : 0)
-            y: parent.height - height + (row.compact ? -1 : 0)
-            color: ViewEnv.tokens.online
-            border.width: 2
-            border.color: ViewEnv.tokens.panel
+        GradAvatar {
+            id: avatar
+            x: row.compact ? (face.width - diameter) / 2 : 9
+            anchors.verticalCenter: parent.verticalCenter
+            diameter: row.avatarSize
+            initialsSize: row.compact ? 13 : 12.5
+            gradient: row.avatarGradient
+            initials: row.isSaved ? "" : row.initials
+            glyph: row.isSaved ? "M19 21l-7-5-7 5V5a2 2 0 0 1 2-2h10a2 2 0 0 1 2 2z" : ""
+            photo: row.isSaved ? "" : row.avatarUrl
+            Rectangle {
+                objectName: "presenceDot"
+                visible: row.sidebar.showPresence(row.isSaved, row.online)
+                width: 10
+                height: 10
+                radius: 5
+                x: parent.width - width + (row.compact ? -1 : 0)
+                y: parent.height - height + (row.compact ? -1 : 0)
+                color: ViewEnv.tokens.online
+                border.width: 2
+                border.color: ViewEnv.tokens.panel
+            }
+            UnreadBadge {
+                visible: row.compact && row.unread > 0
+                count: row.unread
+                muted: row.muted
+                ring: true
+                x: parent.width - width + 4
+                y: -4
+            }
         }
-        UnreadBadge {
-            visible: row.compact && row.unread > 0
-            count: row.unread
-            muted: row.muted
-            ring: true
-            x: parent.width - width + 4
-            y: -4
-        }
-    }
-    Item {
-        id: lines
-        visible: !row.compact
-        x: avatar.x + avatar.width + 10
-        width: row.width - x - 9
-        height: row.height
-        Row {
-            id: first
-            y: 7
-            width: parent.width
-            spacing: 0
-            Text {
-                id: title
-                width: Math.min(implicitWidth, first.width - icons.width - (timeBlock.visible ? timeBlock.width + 6 : 0))
-                text: row.name
-                font: Style.ts(12.5, 500)
-                color: nav.fg
-                elide: Text.ElideRight
-                maximumLineCount: 1
+        Item {
+            id: lines
+            visible: !row.compact
+            x: avatar.x + avatar.width + 10
+            width: face.width - x - 9
+            height: face.height
+            Row {
+                id: first
+                y: 7
+                width: parent.width
+                height: 16
+                Text {
+                    id: title
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, first.width - icons.width
+                                    - (timeBlock.visible ? timeBlock.width + 6 : 0))
+                    text: row.name
+                    font: Style.ts(12.5, 500)
+                    lineHeight: 1.25
+                    color: nav.fg
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Row {
+                    id: icons
+                    anchors.verticalCenter: parent.verticalCenter
+                    Item {
+                        visible: row.verified
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 12
+                        VerifiedBadge {
+                            x: 4
+                            size: 12
+                            community: row.isGroup
+                        }
+                    }
+                    Text {
+                        objectName: "rowEmojiStatus"
+                        readonly property string glyph: row.isGroup ? "" : row.sidebar.statusGlyph(row.emojiStatus)
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: glyph.length > 0
+                        leftPadding: 3
+                        text: glyph
+                        font: Style.ts(14)
+                    }
+                    Mark {
+                        objectName: "rowCallIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.calling
+                        path: "M22 16.9v3a2 2 0 0 1-2.2 2 19.8 19.8 0 0 1-8.6-3.1 19.5 19.5 0 0 1-6-6A19.8 19.8 0 0 1 2.1 4.2 2 2 0 0 1 4.1 2h3a2 2 0 0 1 2 1.7c.1 1 .4 1.9.7 2.8a2 2 0 0 1-.5 2.1L8 9.9a16 16 0 0 0 6 6l1.3-1.3a2 2 0 0 1 2.1-.4c.9.3 1.8.6 2.8.7a2 2 0 0 1 1.7 2z"
+                        color: ViewEnv.tokens.online
+                        size: 12
+                    }
+                    Mark {
+                        objectName: "rowMuteIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.muted
+                        path: "M13.7 21a2 2 0 0 1-3.4 0M18.6 13A17.9 17.9 0 0 1 18 8M6.3 6.3A5.9 5.9 0 0 0 6 8c0 7-3 9-3 9h14M18 8a6 6 0 0 0-9.3-5M2 2l20 20"
+                        color: nav.time
+                        size: 12
+                    }
+                    Mark {
+                        objectName: "rowPinIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.pinned && row.sidebar.showPinIcon(lines.width)
+                        path: "M12 17v5M9 3h6l-1 7 4 4v3H6v-3l4-4z"
+                        color: nav.time
+                        size: 11
+                    }
+                }
             }
             Row {
-                id: icons
-                spacing: 5
-                leftPadding: 4
-                VerifiedBadge {
-                    visible: row.verified
+                id: timeBlock
+                objectName: "rowTimeBlock"
+                visible: row.sidebar.showTime(lines.width)
+                anchors.right: parent.right
+                y: 8
+                height: 14
+                spacing: 3
+                SvgIcon {
+                    objectName: "rowChecks"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.marks > 0
+                    width: 12
+                    height: 12
                     size: 12
-                    community: row.isGroup
+                    path: row.marks === 2 ? "M17 6 7 17l-5-5M22 9l-7.5 8-1.5-1.5" : "M20 6 9 17l-5-5"
+                    color: row.marks === 2 ? ViewEnv.tokens.accentText : nav.time
+                    strokeWidth: 2
                 }
                 Text {
-                    visible: row.muted
-                    text: "🔕"
+                    objectName: "rowTime"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.timeText
                     font: Style.ts(10)
                     color: nav.time
                 }
+            }
+            Row {
+                y: 27
+                width: parent.width - (badge.visible ? badge.width + 6 : 0)
                 Text {
-                    visible: row.pinned && sidebar.showPinIcon(lines.width)
-                    text: "📌"
-                    font: Style.ts(9)
-                    color: nav.time
+                    id: draftMark
+                    visible: row.line.source === "draft"
+                    text: ViewEnv.tr("Черновик", ViewEnv.localeRev) + ": "
+                    font: Style.ts(11)
+                    color: "#FF6B5E"
+                }
+                Text {
+                    objectName: "rowPreview"
+                    width: parent.width - (draftMark.visible ? draftMark.width : 0)
+                    text: row.line.text
+                    textFormat: Text.PlainText
+                    font: Style.ts(11)
+                    color: row.line.source === "typing" ? ViewEnv.tokens.accentText : nav.prev
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                 }
             }
-        }
-        Row {
-            id: timeBlock
-            visible: sidebar.showTime(lines.width)
-            anchors.right: parent.right
-            y: 8
-            spacing: 3
-            Text {
-                visible: row.marks > 0
-                text: row.marks === 2 ? "✓✓" : "✓"
-                font: Style.ts(10, 600)
-                color: row.marks === 2 ? ViewEnv.tokens.accentText : nav.time
-            }
-            Text {
-                objectName: "rowTime"
-                text: row.timeText
-                font: Style.ts(10)
-                color: nav.time
+            UnreadBadge {
+                id: badge
+                objectName: "unreadBadge"
+                visible: row.unread > 0
+                count: row.unread
+                muted: row.muted
+                anchors.right: parent.right
+                y: 26
             }
         }
-        Row {
-            y: 27
-            width: parent.width - (badge.visible ? badge.width + 6 : 0)
-            Text {
-                id: draftMark
-                visible: row.line.source === "draft"
-                text: ViewEnv.tr("Черновик", ViewEnv.localeRev) + ": "
-                font: Style.ts(11)
-                color: "#FF6B5E"
-            }
-            Text {
-                objectName: "rowPreview"
-                width: parent.width - (draftMark.visible ? draftMark.width : 0)
-                text: row.line.text
-                textFormat: Text.PlainText
-                font: Style.ts(11)
-                color: row.line.source === "typing" ? ViewEnv.tokens.accentText : nav.prev
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
-        }
-        UnreadBadge {
-            id: badge
-            objectName: "unreadBadge"
-            visible: row.unread > 0
-            count: row.unread
-            muted: row.muted
-            anchors.right: parent.right
-            y: 26
+        // A right press opens the chat's menu; the window's layer finds the chat under a right click.
+        CtxTarget {
+            objectName: "chatRowTarget"
+            anchors.fill: parent
+            kind: "chat"
+            chatId: row.chatId
         }
     }
 }

@@ -13,7 +13,9 @@ Popup {
     parent: Overlay.overlay
     width: 220
     padding: 0
-    modal: false
+    // The catcher takes every press outside the menu: it closes the menu and reaches nothing under it.
+    modal: true
+    dim: false
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
     function openUnder(button) {

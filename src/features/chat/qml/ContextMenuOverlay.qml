@@ -3,42 +3,30 @@ import Zelmor.Widgets
 import Zelmor.Features.Chat
 
 // The window's context-menu layer: a barrier that closes the menu on any click outside it (a right click on
-// another chat moves the menu there), and the menu growing out of the pointer.
+// another marked message or chat moves the menu there), and the menu growing out of the pointer. While the
+// menu shrinks away the layer takes no input.
 Item {
     id: layer
     objectName: "contextMenuLayer"
     anchors.fill: parent
     z: 1000
-    visible: ctx.open || reveal.running
+    visible: ctx.open || reveal.running || conceal.running
 
     ContextMenuLayer {
         id: ctx
         app: ViewEnv.appState
         onGenerationChanged: {
             if (open) {
+                conceal.stop()
                 reveal.stop()
                 menu.grow = 0.25
                 menu.opacity = 0
                 reveal.start()
+            } else if (kind !== "") {
+                reveal.stop()
+                conceal.start()
             }
         }
-    }
-    // Finds the innermost item under (x, y) that carries a chat marker.
-    function targetAt(item, x, y) {
-        for (let i = item.children.length - 1; i >= 0; --i) {
-            const child = item.children[i]
-            if (!child.visible || child === layer)
-                continue
-            const p = child.mapFromItem(layer, x, y)
-            if (p.x < 0 || p.y < 0 || p.x > child.width || p.y > child.height)
-                continue
-            const inner = targetAt(child, x, y)
-            if (inner)
-                return inner
-            if (child.ctxKind === "chat")
-                return child
-        }
-        return null
     }
 
     MouseArea {
@@ -48,8 +36,8 @@ Item {
         acceptedButtons: Qt.AllButtons
         onPressed: function (ev) {
             if (ev.button === Qt.RightButton) {
-                const target = layer.parent ? layer.targetAt(layer.parent, ev.x, ev.y) : null
-                ctx.reopenChat(target ? target.ctxChatId : "", ev.x, ev.y)
+                const p = mapToItem(null, ev.x, ev.y)
+                ctx.retarget(layer, p.x, p.y)
             } else {
                 ctx.close()
             }
@@ -64,16 +52,16 @@ Item {
     Rectangle {
         id: menu
         objectName: "contextMenu"
-        readonly property var placement: ctx.place(layer.width, layer.height, width, column.implicitHeight + 12)
+        readonly property real fullHeight: column.implicitHeight + 12
+        readonly property var placement: ctx.place(layer.width, layer.height, width, fullHeight)
         x: placement.left
         y: placement.top
         width: ctx.kind === "msg" ? 222 : 240
-        height: Math.min(column.implicitHeight + 12, placement.maxHeight)
-        clip: true
+        height: Math.min(fullHeight, placement.maxHeight)
+        enabled: ctx.open
         radius: 14
         color: ViewEnv.tokens.panelStrong
         border.color: ViewEnv.tokens.border
-        transformOrigin: Item.TopLeft
         transform: Scale {
             origin.x: menu.placement.anchorX
             origin.y: menu.placement.anchorY
@@ -81,21 +69,33 @@ Item {
             yScale: menu.grow
         }
         property real grow: 1
-        Column {
-            id: column
-            x: 6
-            y: 6
-            width: menu.width - 12
-            CtxItem {
-                visible: ctx.kind === "chat"
-                objectName: "ctxOpenChat"
-                width: column.width
-                icon: "M4 12h16M14 6l6 6-6 6"
-                label: ViewEnv.tr("Открыть", ViewEnv.localeRev)
-                onTapped: {
-                    const id = ctx.chatId
-                    ctx.close()
-                    ViewEnv.appState.nav.openChat(id)
+        // Presses on the menu stay on it: a right click here neither closes nor moves it.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+        Flickable {
+            anchors.fill: parent
+            clip: true
+            contentHeight: menu.fullHeight
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            Column {
+                id: column
+                x: 6
+                y: 6
+                width: menu.width - 12
+                CtxItem {
+                    visible: ctx.kind === "chat"
+                    objectName: "ctxOpenChat"
+                    width: column.width
+                    icon: "M4 12h16M14 6l6 6-6 6"
+                    label: ViewEnv.tr("Открыть", ViewEnv.localeRev)
+                    onTapped: {
+                        const id = ctx.chatId
+                        ctx.close()
+                        ViewEnv.appState.nav.openChat(id)
+                    }
                 }
             }
         }
@@ -109,6 +109,7 @@ Item {
                 duration: 210
                 easing.type: Easing.OutCubic
             }
+            // Fully opaque after 60 % of the opening.
             NumberAnimation {
                 target: menu
                 property: "opacity"
@@ -116,6 +117,23 @@ Item {
                 to: 1
                 duration: 126
                 easing.type: Easing.OutQuad
+            }
+        }
+        ParallelAnimation {
+            id: conceal
+            NumberAnimation {
+                target: menu
+                property: "grow"
+                to: 0.25
+                duration: 140
+                easing.type: Easing.InCubic
+            }
+            NumberAnimation {
+                target: menu
+                property: "opacity"
+                to: 0
+                duration: 140
+                easing.type: Easing.InQuad
             }
         }
     }

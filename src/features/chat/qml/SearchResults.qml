@@ -139,6 +139,13 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
+                    // Chat and message results carry their chat's menu.
+                    CtxTarget {
+                        anchors.fill: parent
+                        visible: entry.modelData.chatId.length > 0
+                        kind: "chat"
+                        chatId: entry.modelData.chatId
+                    }
                 }
             }
         }

@@ -9,7 +9,8 @@ Item {
     id: root
     readonly property var app: ViewEnv.appState
     readonly property bool compact: model.isCompact(width)
-    readonly property real topInset: top.height > 0 ? top.height + 8 + 12 : 92
+    // The list starts under the floating panel: its measured height plus 12, or 92 until it is measured.
+    readonly property real topInset: top.height > 0 ? top.height + 12 : 92
 
     SidebarModel {
         id: model
@@ -44,7 +45,7 @@ Item {
             objectName: "compactSearch"
             anchors.horizontalCenter: parent.horizontalCenter
             path: "M11 19a8 8 0 1 0 0-16 8 8 0 0 0 0 16zM21 21l-4.3-4.3"
-            onTapped: root.app.overlays.sidebarWidth = 332
+            onTapped: root.app.preferences.sidebarWidth = 332
         }
         UpdateBanner {
             width: parent.width
@@ -53,7 +54,7 @@ Item {
             objectName: "compactPushPrompt"
         }
     }
-    Rectangle {
+    LiquidGlass {
         id: top
         objectName: "sidebarTopPanel"
         visible: !root.compact
@@ -62,8 +63,9 @@ Item {
         width: root.width - 16
         height: topColumn.implicitHeight + 16
         radius: 24
-        color: Qt.rgba(ViewEnv.tokens.glassPlate.r, ViewEnv.tokens.glassPlate.g, ViewEnv.tokens.glassPlate.b, 0.85)
-        border.color: ViewEnv.tokens.border
+        blurSigma: 30
+        fillOpacity: 0.07
+        shadow: true
         Column {
             id: topColumn
             x: 8
@@ -92,13 +94,31 @@ Item {
                     width: parent.width - x - 40
                     sidebar: model
                 }
-                NavIconButton {
+                LiquidGlass {
                     id: composeButton
                     objectName: "composeButton"
                     anchors.right: parent.right
-                    path: "M12 20h9M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4z"
-                    iconSize: 15
-                    onTapped: composeMenu.opened ? composeMenu.close() : composeMenu.openUnder(composeButton)
+                    width: 32
+                    height: 32
+                    radius: 16
+                    blurSigma: 20
+                    fillOpacity: 0.12
+                    shadow: false
+                    SvgIcon {
+                        x: 8.5
+                        y: 8.5
+                        width: 15
+                        height: 15
+                        size: 15
+                        path: "M12 20h9M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4z"
+                        color: nav.fg
+                        strokeWidth: 1.9
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: composeMenu.opened ? composeMenu.close() : composeMenu.openUnder(composeButton)
+                    }
                 }
             }
             FilterChips {

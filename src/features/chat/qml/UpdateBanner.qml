@@ -42,9 +42,10 @@ Item {
                 color: ViewEnv.tokens.dim
                 wrapMode: Text.WordWrap
             }
+            // 9 px between the note and the button.
             Item {
                 width: 1
-                height: 6
+                height: 3
             }
             Rectangle {
                 objectName: "updateApply"

@@ -1,0 +1,44 @@
+// The sign-in card's profile photo: file choice, reading and cropping.
+#include "features/auth/AuthSignInState.h"
+
+#include "state/Detach.h"
+
+#include <QFile>
+#include <QPointer>
+
+namespace auth {
+
+void AuthSignInState::pickAvatar()
+{
+    emit avatarPickRequested();
+}
+
+void AuthSignInState::avatarFileChosen(const QUrl &file)
+{
+    if (file.isEmpty())
+        return;
+    QByteArray bytes;
+    QFile in(file.isLocalFile() ? file.toLocalFile() : file.toString());
+    if (in.open(QIODevice::ReadOnly))
+        bytes = in.readAll();
+    if (bytes.isEmpty()) {
+        if (m_backend)
+            m_backend->showToast(QStringLiteral("Не удалось открыть файл"));
+        return;
+    }
+    state::detach(cropAvatar(std::move(bytes)), QStringLiteral("AuthSignIn"));
+}
+
+QCoro::Task<void> AuthSignInState::cropAvatar(QByteArray bytes)
+{
+    if (!m_cropper)
+        co_return;
+    QPointer<AuthSignInState> self(this);
+    const std::optional<QByteArray> cropped = co_await m_cropper(std::move(bytes));
+    // Dropped when the card left the screen meanwhile, or the crop was cancelled.
+    if (!self || !cropped || cropped->isEmpty())
+        co_return;
+    setAvatarBytes(*cropped);
+}
+
+} // namespace auth

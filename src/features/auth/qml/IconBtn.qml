@@ -1,0 +1,31 @@
+import QtQuick
+import Zelmor.Features.Auth
+
+// A 32 px square button with one line-icon glyph; lighter while the pointer is over it.
+Rectangle {
+    id: root
+    property string icon: ""
+    readonly property bool hovered: area.containsMouse
+    signal tapped()
+
+    width: 32
+    height: 32
+    radius: 8
+    color: hovered ? "#1AFFFFFF" : "#00FFFFFF"
+    Behavior on color { ColorAnimation { duration: 150 } }
+    Text {
+        anchors.centerIn: parent
+        text: root.icon
+        font.family: "lucide"
+        font.pixelSize: 16
+        color: root.hovered ? "#FFFFFF" : "#80FFFFFF"
+        Behavior on color { ColorAnimation { duration: 150 } }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.tapped()
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Zelmor.Widgets
+
+// A small text button of the article header.
+Rectangle {
+    id: root
+    property string label: ""
+    signal tapped()
+    implicitWidth: text.implicitWidth + 28
+    implicitHeight: text.implicitHeight + 16
+    radius: 10
+    color: hover.hovered ? "#20FFFFFF" : "#10FFFFFF"
+    border.color: "#1AFFFFFF"
+    Behavior on color { ColorAnimation { duration: 150 } }
+    Text {
+        id: text
+        anchors.centerIn: parent
+        text: root.label
+        color: "white"
+        font: Style.mts(13, 600)
+    }
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: root.tapped() }
+}

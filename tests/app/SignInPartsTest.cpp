@@ -1,0 +1,168 @@
+// The small parts of the sign-in screens in a window: the consent row, the password reveal, the avatar
+// picker and the legal page, driven with the mouse and the keyboard.
+#include "features/auth/SignInSession.h"
+#include "features/legal/LegalPage.h"
+#include "state/AppState.h"
+#include "support/QmlHarness.h"
+#include "util/Clock.h"
+#include "widgets/ViewEnv.h"
+
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SignInParts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widgets::ViewEnv::of(&engine)->setAppState(&appState);
+        auth::SignInSession::of(&engine)->setClock(&clock);
+    }
+    void TearDown() override
+    {
+        legal::LegalPage::setReader(nullptr);
+        legal::LegalPage::setOpener(nullptr);
+    }
+
+    QQuickItem *load(const QByteArray &qml, QSize size = QSize(480, 400))
+    {
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/SignInPartsTest.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!root)
+            return nullptr;
+        window.resize(size);
+        root->setParentItem(window.contentItem());
+        root->setSize(size);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return root.get();
+    }
+    QQuickItem *item(const char *name) { return findItem(window.contentItem(), QLatin1String(name)); }
+    void clickAt(QQuickItem *target, QPointF local)
+    {
+        QTest::mouseClick(&window, Qt::LeftButton, {}, target->mapToScene(local).toPoint());
+        QCoreApplication::processEvents();
+    }
+    void click(QQuickItem *target) { clickAt(target, QPointF(target->width() / 2, target->height() / 2)); }
+
+    util::ManualClock clock;
+    QQmlEngine engine;
+    QmlWarnings warnings{engine};
+    state::AppState appState{state::AppState::Ports{}};
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+TEST_F(SignInParts, OnlyTheBoxTogglesTheTermsAndTheLinksOpenTheDocuments)
+{
+    QQuickItem *row = load("import QtQuick\nimport Zelmor.Features.Legal\n"
+                           "TermsAcceptRow { width: 300; property var opened: []\n"
+                           "  onToggled: (on) => accepted = on\n"
+                           "  onOpenRequested: (doc) => opened = opened.concat([doc]) }");
+    ASSERT_TRUE(row);
+    QQuickItem *sentence = item("termsText");
+    ASSERT_TRUE(sentence);
+    // "Я принимаю" opens the sentence: plain text, no toggle.
+    clickAt(sentence, QPointF(4, 6));
+    EXPECT_FALSE(row->property("accepted").toBool());
+    click(item("terms-checkbox"));
+    EXPECT_TRUE(row->property("accepted").toBool());
+    click(item("terms-checkbox"));
+    EXPECT_FALSE(row->property("accepted").toBool());
+
+    QMetaObject::invokeMethod(sentence, "linkActivated", Q_ARG(QString, QStringLiteral("terms")));
+    QMetaObject::invokeMethod(sentence, "linkActivated", Q_ARG(QString, QStringLiteral("privacy")));
+    EXPECT_EQ(row->property("opened").toList(), (QVariantList{1, 0}));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(SignInParts, AvatarPickerShowsTheInitialAndOffersTheRightAction)
+{
+    QQuickItem *picker = load("import QtQuick\nimport Zelmor.Features.Auth\n"
+                              "AvatarPicker { property int picks: 0; property int clears: 0\n"
+                              "  onPick: picks++; onClear: clears++ }");
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("?")));
+    picker->setProperty("name", QStringLiteral("лена"));
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Л")));
+    click(item("auth-avatar-picker"));
+    click(item("avatarAction"));
+    EXPECT_EQ(picker->property("picks").toInt(), 2);
+    picker->setProperty("hasPhoto", true);
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Убрать")));
+    click(item("avatarAction"));
+    EXPECT_EQ(picker->property("clears").toInt(), 1);
+    EXPECT_EQ(picker->property("picks").toInt(), 2);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(SignInParts, RevealTogglesThePasswordAndANewStepHidesItAgain)
+{
+    QQuickItem *step
+        = load("import QtQuick\nimport Zelmor.Features.Auth\nPasswordStep { width: 400 }", QSize(480, 700));
+    ASSERT_TRUE(step);
+    QQuickItem *field = item("passwordField");
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->property("obscure").toBool());
+    click(item("passwordReveal"));
+    EXPECT_FALSE(field->property("obscure").toBool());
+    // The glyph changes halfway through its shrink-and-grow.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return item("passwordReveal")->property("text").toString() == QStringLiteral("\ue0ba"); }, 2000));
+    click(item("passwordReveal"));
+    EXPECT_TRUE(field->property("obscure").toBool());
+    click(item("passwordReveal"));
+    // The step view built anew (the next step) starts hidden.
+    ASSERT_TRUE(load("import QtQuick\nimport Zelmor.Features.Auth\nPasswordStep { width: 400 }", QSize(480, 700)));
+    EXPECT_TRUE(item("passwordField")->property("obscure").toBool());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(SignInParts, LegalPageShowsTheDocumentAndClosesWithBackOrEscape)
+{
+    QQuickItem *page = load("import QtQuick\nimport Zelmor.Features.Legal\n"
+                            "LegalScreen { doc: LegalDoc.Terms; property int closes: 0\n"
+                            "  onCloseRequested: closes++ }",
+        QSize(940, 586));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item("legalBody")->isVisible(); }, 2000));
+    EXPECT_EQ(item("legalTitle")->property("text").toString(), QStringLiteral("Условия использования"));
+    EXPECT_FALSE(item("legalFailed")->isVisible());
+    click(item("legalBack"));
+    page->forceActiveFocus();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(page->property("closes").toInt(), 2);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(SignInParts, UnreadableDocumentOffersThePublicPage)
+{
+    legal::LegalPage::setReader([](const QString &) { return std::optional<QString>(QStringLiteral("<html>")); });
+    QList<QUrl> opened;
+    legal::LegalPage::setOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(
+        load("import QtQuick\nimport Zelmor.Features.Legal\nLegalScreen { doc: LegalDoc.Privacy }", QSize(940, 586)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item("legalFailed")->isVisible(); }, 2000));
+    EXPECT_FALSE(item("legalBody")->isVisible());
+    EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Не удалось открыть")));
+    click(item("legal-public-link"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().toString().endsWith(QStringLiteral("/legal/privacy/")));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+} // namespace

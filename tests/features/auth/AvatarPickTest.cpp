@@ -1,0 +1,191 @@
+// The profile step's photo: a chosen file is read and cropped into the card's avatar; a file that cannot be
+// read shows the toast; a cancelled crop or a card gone meanwhile changes nothing. In a window, the chosen
+// file opens the real cropper and "Готово" puts the JPEG on the card.
+#include "features/auth/SignInSession.h"
+#include "features/profile/PhotoCrop.h"
+#include "features/profile/PhotoCropHost.h"
+#include "state/AppState.h"
+#include "support/QmlHarness.h"
+#include "util/Clock.h"
+#include "widgets/ViewEnv.h"
+
+#include <QImage>
+#include <QPromise>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorofuture.h>
+
+using auth::AuthSignInState;
+
+namespace {
+
+class ToastBackend : public auth::SignInBackend
+{
+public:
+    bool busy() const override { return false; }
+    QString error() const override { return {}; }
+    bool accountExists() const override { return false; }
+    bool tagProblem() const override { return false; }
+    bool resetCodeSpent() const override { return false; }
+    void clearError() override { }
+    void setError(const QString &) override { }
+    void showToast(const QString &text) override { toasts << text; }
+    QCoro::Task<void> login(QString, QString) override { co_return; }
+    QCoro::Task<void> registerAccount(QString, QString, QString, QByteArray, QString, QString) override { co_return; }
+    QCoro::Task<bool> requestPasswordReset(QString) override { co_return true; }
+    QCoro::Task<bool> resendPasswordResetCode() override { co_return true; }
+    QCoro::Task<void> confirmPasswordReset(QString, QString) override { co_return; }
+    void cancelPasswordReset() override { }
+    QStringList toasts;
+};
+
+QString writePicture(const QTemporaryDir &dir, const char *name)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = dir.filePath(QLatin1String(name));
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+// A cropper that answers when the test says so.
+struct HeldCropper
+{
+    std::shared_ptr<QPromise<std::optional<QByteArray>>> promise;
+    QByteArray given;
+    static QCoro::Task<std::optional<QByteArray>> run(HeldCropper *self, QByteArray bytes)
+    {
+        self->given = bytes;
+        self->promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
+        self->promise->start();
+        QFuture<std::optional<QByteArray>> future = self->promise->future();
+        co_return co_await future;
+    }
+    void answer(std::optional<QByteArray> bytes)
+    {
+        promise->addResult(bytes);
+        promise->finish();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+};
+
+} // namespace
+
+TEST(AvatarPick, FileIsReadCroppedAndKept)
+{
+    QTemporaryDir dir;
+    const QString path = writePicture(dir, "me.png");
+    util::ManualClock clock;
+    ToastBackend backend;
+    AuthSignInState card(&backend, &clock);
+    HeldCropper cropper;
+    card.setAvatarCropper([&cropper](QByteArray b) { return HeldCropper::run(&cropper, std::move(b)); });
+
+    QSignalSpy asked(&card, &AuthSignInState::avatarPickRequested);
+    card.pickAvatar();
+    EXPECT_EQ(asked.count(), 1);
+
+    // Cancelled: nothing changes.
+    card.avatarFileChosen(QUrl::fromLocalFile(path));
+    EXPECT_EQ(profile::imageExtFor(cropper.given), QStringLiteral("png"));
+    cropper.answer(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cropper.promise->future().isFinished(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(card.hasAvatar());
+
+    card.avatarFileChosen(QUrl::fromLocalFile(path));
+    cropper.answer(QByteArray("\xFF\xD8\xFF jpeg", 8));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.hasAvatar(); }, 2000));
+    EXPECT_EQ(card.avatarBytes(), QByteArray("\xFF\xD8\xFF jpeg", 8));
+    EXPECT_TRUE(backend.toasts.isEmpty());
+}
+
+TEST(AvatarPick, UnreadableFileShowsTheToast)
+{
+    QTemporaryDir dir;
+    util::ManualClock clock;
+    ToastBackend backend;
+    AuthSignInState card(&backend, &clock);
+    int crops = 0;
+    card.setAvatarCropper([&crops](QByteArray) -> QCoro::Task<std::optional<QByteArray>> {
+        ++crops;
+        co_return std::nullopt;
+    });
+    card.avatarFileChosen(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.png"))));
+    QFile empty(dir.filePath(QStringLiteral("empty.png")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    card.avatarFileChosen(QUrl::fromLocalFile(empty.fileName()));
+    EXPECT_EQ(backend.toasts, QStringList(2, QStringLiteral("Не удалось открыть файл")));
+    EXPECT_EQ(crops, 0);
+    card.avatarFileChosen(QUrl()); // dialog closed without a file
+    EXPECT_EQ(backend.toasts.size(), 2);
+}
+
+TEST(AvatarPick, CardGoneDuringTheCropIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString path = writePicture(dir, "me.png");
+    util::ManualClock clock;
+    ToastBackend backend;
+    auto card = std::make_unique<AuthSignInState>(&backend, &clock);
+    HeldCropper cropper;
+    card->setAvatarCropper([&cropper](QByteArray b) { return HeldCropper::run(&cropper, std::move(b)); });
+    card->avatarFileChosen(QUrl::fromLocalFile(path));
+    card.reset();
+    cropper.answer(QByteArray("\xFF\xD8\xFF", 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cropper.promise->future().isFinished(); }, 2000));
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST(AvatarPick, ChosenFileOpensTheCropperInTheWindow)
+{
+    QTemporaryDir dir;
+    const QString path = writePicture(dir, "me.png");
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    state::AppState appState{state::AppState::Ports{}};
+    widgets::ViewEnv::of(&engine)->setAppState(&appState);
+    widgets::ViewEnv::of(&engine)->setReduceMotion(true);
+    util::ManualClock clock;
+    ToastBackend backend;
+    auto *session = auth::SignInSession::of(&engine);
+    session->setClock(&clock);
+    session->setBackend(&backend);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Zelmor.Features.Auth\nimport Zelmor.Features.Profile\n"
+                      "Item { AuthSignIn { anchors.fill: parent } PhotoCropLayer { anchors.fill: parent } }",
+        QUrl(QStringLiteral("qrc:/avatar-test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(root);
+    QQuickWindow window;
+    window.resize(1180, 760);
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(1180, 760));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AuthSignInState *card = session->card();
+    clock.advance(AuthSignInState::kLoadingMs);
+    card->startRegisterFromEmail();
+
+    card->avatarFileChosen(QUrl::fromLocalFile(path));
+    profile::PhotoCropModel *model = profile::PhotoCropHost::of(&engine)->current();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(QTest::qWaitFor([model] { return model->ready(); }, 5000));
+    QQuickItem *done = findItem(root.get(), QStringLiteral("photoCropDone"));
+    ASSERT_TRUE(done);
+    QTest::qWait(0);
+    QTest::mouseClick(
+        &window, Qt::LeftButton, {}, done->mapToScene(QPointF(done->width() / 2, done->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([card] { return card->hasAvatar(); }, 5000));
+    EXPECT_EQ(profile::imageExtFor(card->avatarBytes()), QStringLiteral("jpg"));
+    EXPECT_EQ(QImage::fromData(card->avatarBytes()).size(), QSize(512, 512));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
