@@ -29,6 +29,20 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/chat/qml"), QStringLiteral("qrc:/Zelmor/Features/Chat/qml/")},
 };
 
+// Files whose root declares required properties (list delegates) and what they are created with here.
+const QVariantMap &initialPropertiesOf(const QString &relative)
+{
+    static const QVariantMap none;
+    static const QHash<QString, QVariantMap> table{
+        {QStringLiteral("src/features/chat/qml/MessageRow.qml"),
+            {{QStringLiteral("index"), 0}, {QStringLiteral("liveSig"), QString()},
+                {QStringLiteral("firstOfGroup"), true}, {QStringLiteral("lastOfGroup"), true},
+                {QStringLiteral("continuesGroup"), false}}},
+    };
+    const auto it = table.constFind(relative);
+    return it == table.cend() ? none : *it;
+}
+
 QStringList allQmlFiles()
 {
     QStringList files;
@@ -68,7 +82,7 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
             window.resize(1180, 760);
             QQmlComponent component(&engine, QUrl(url));
             ASSERT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
-            std::unique_ptr<QObject> object(component.create());
+            std::unique_ptr<QObject> object(component.createWithInitialProperties(initialPropertiesOf(file)));
             ASSERT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
             if (auto *item = qobject_cast<QQuickItem *>(object.get())) {
                 item->setParentItem(window.contentItem());

@@ -50,6 +50,7 @@ void MessageRowView::setApp(state::AppState *app)
     m_app = app;
     if (app) {
         // Read marks, chat kind, saved tags and the selection live outside the message record.
+        connect(app, &state::AppState::changed, this, &MessageRowView::refresh);
         connect(app, &state::AppState::msgsRevChanged, this, &MessageRowView::refresh);
         connect(app, &state::AppState::chatsRevChanged, this, &MessageRowView::refresh);
         connect(app, &state::AppState::tagsRevChanged, this, &MessageRowView::refresh);

@@ -5,7 +5,7 @@ import Zelmor.Features.Chat
 // Asks before an address from a message leaves the application.
 Item {
     id: dialog
-    required property string url
+    property string url: ""
 
     objectName: "linkConfirmDialog"
 
@@ -84,10 +84,11 @@ Item {
                 width: 1
                 height: 16
             }
-            Row {
+            Item {
                 width: parent.width
-                spacing: 10
+                height: cancel.height
                 DialogButton {
+                    id: cancel
                     objectName: "linkCancel"
                     width: (parent.width - 10) / 2
                     label: ViewEnv.tr("Отмена", ViewEnv.localeRev)
@@ -96,6 +97,7 @@ Item {
                 }
                 DialogButton {
                     objectName: "linkOpen"
+                    x: parent.width - width
                     width: (parent.width - 10) / 2
                     label: ViewEnv.tr("Открыть", ViewEnv.localeRev)
                     onTapped: LinkConfirm.accept()

@@ -8,12 +8,12 @@ Item {
     property string url: ""
     property bool out: false
     property real maxWidth: 320
-    signal open(var data)
+    signal open(var preview)
 
-    readonly property var data: url !== "" ? LinkPreviews.cardFor(url, LinkPreviews.rev) : ({})
-    readonly property bool hasPreview: data.url !== undefined
-    readonly property bool talvik: hasPreview && data.talvik
-    readonly property bool band: hasPreview && !talvik && data.image !== "" && picture.status !== Image.Error
+    readonly property var preview: url !== "" ? LinkPreviews.cardFor(url, LinkPreviews.rev) : ({})
+    readonly property bool hasPreview: preview.url !== undefined
+    readonly property bool talvik: hasPreview && preview.talvik
+    readonly property bool band: hasPreview && !talvik && preview.image !== "" && picture.status !== Image.Error
     readonly property color lineColor: out ? "white" : ViewEnv.tokens.accentText
     readonly property real cardWidth: Math.min(320, maxWidth)
 
@@ -37,7 +37,7 @@ Item {
             visible: card.band
             width: parent.width
             height: card.band ? 160 : 0
-            source: card.hasPreview && !card.talvik ? card.data.image : ""
+            source: card.hasPreview && !card.talvik ? card.preview.image : ""
             sourceSize.width: Math.round(320 * Screen.devicePixelRatio)
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
@@ -65,7 +65,7 @@ Item {
                 clip: true
                 Text {
                     anchors.centerIn: parent
-                    text: card.hasPreview ? card.data.initial : ""
+                    text: card.hasPreview ? card.preview.initial : ""
                     font: Style.ts(18, 700)
                     color: "white"
                 }
@@ -73,7 +73,7 @@ Item {
                     id: thumb
                     anchors.fill: parent
                     visible: status === Image.Ready
-                    source: card.talvik ? card.data.image : ""
+                    source: card.talvik ? card.preview.image : ""
                     sourceSize.width: Math.round(42 * Screen.devicePixelRatio)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
@@ -84,7 +84,7 @@ Item {
                 Text {
                     visible: text !== ""
                     width: parent.width
-                    text: card.hasPreview ? card.data.siteName : ""
+                    text: card.hasPreview ? card.preview.siteName : ""
                     font: Style.ts(11, 700)
                     color: card.lineColor
                     elide: Text.ElideRight
@@ -93,7 +93,7 @@ Item {
                 Text {
                     visible: text !== ""
                     width: parent.width
-                    text: card.hasPreview ? card.data.title : ""
+                    text: card.hasPreview ? card.preview.title : ""
                     font: Style.ts(13, 600)
                     color: card.out ? "white" : ViewEnv.tokens.text
                     wrapMode: Text.Wrap
@@ -104,7 +104,7 @@ Item {
                     visible: text !== ""
                     width: parent.width
                     topPadding: 2
-                    text: card.hasPreview ? card.data.description : ""
+                    text: card.hasPreview ? card.preview.description : ""
                     font: Style.ts(12)
                     lineHeight: 1.3
                     color: card.out ? "#CCFFFFFF" : ViewEnv.tokens.dim
@@ -124,7 +124,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: card.open(card.data)
+            onClicked: card.open(card.preview)
         }
     }
 }

@@ -5,8 +5,8 @@ import Zelmor.Features.Chat
 // Who reacted with one emoji.
 Item {
     id: card
-    required property string title
-    required property var names
+    property string title: ""
+    property var names: []
 
     objectName: "reactorsCard"
 
