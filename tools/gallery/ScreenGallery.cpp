@@ -1,5 +1,6 @@
 // Writes a PNG of each named screen of the main window, dark and light, at the full and the minimum window
 // size, into the folder given as the first argument. Run under Xvfb (scripts/screens.sh).
+#include "GalleryMessages.h"
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
@@ -52,6 +53,7 @@ struct Screen
     const char *search = nullptr;
     bool archive = false;
     bool menu = false;
+    bool messages = false; // an open group chat's message rows
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -214,6 +216,8 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->folders()->toggleArchivedView();
     if (screen.menu)
         startup.appState()->overlays()->openChatCtx(QStringLiteral("g_team"), 180, 260);
+    if (screen.messages)
+        gallery::showMessages(*startup.appState(), *view, folder);
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(300);
@@ -260,11 +264,15 @@ int main(int argc, char *argv[])
         {"chatlist-search", Status::SignedIn, false, false, false, -1, true, 0, "Вер"},
         {"chatlist-archive", Status::SignedIn, false, false, false, -1, true, 0, nullptr, true},
         {"chatlist-menu", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, true},
+        {"messages", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, true},
     };
     bool ok = true;
+    // A second argument shoots only the screens whose name starts with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Screen &screen : screens)
         for (const bool dark : {true, false})
             for (const QSize size : {QSize(1180, 760), QSize(940, 620)})
-                ok = shoot(screen, dark, size, folder) && ok;
+                if (only.isEmpty() || QString::fromLatin1(screen.name).startsWith(only))
+                    ok = shoot(screen, dark, size, folder) && ok;
     return ok ? 0 : 1;
 }
