@@ -3,6 +3,7 @@
 #include "features/chat/LinkConfirm.h"
 #include "features/chat/MessageText.h"
 #include "features/chat/RootLayer.h"
+#include "l10n/L10n.h"
 #include "state/Detach.h"
 #include "state/MessagePreview.h"
 #include "util/Css.h"
@@ -178,6 +179,10 @@ void MessageRowView::refresh()
     m_readMark = int(readMark(m, saved, peerRead));
     m_previewUrl = rule.content == BubbleContent::Text ? firstPreviewUrl(m_text) : QString();
     m_metaOwnLine = metaOnOwnLine(m, !m_previewUrl.isEmpty());
+    const TranslationLine tl = translationLine(m);
+    m_translation = int(tl.state);
+    m_translationText = tl.text;
+    m_translationNote = tl.note;
 
     m_spaceAbove = spaceAbove(m_channel, m_continues);
     m_showAvatar = showAvatarColumn(m, isGroup);

@@ -60,6 +60,10 @@ class MessageRowView : public QObject
     Q_PROPERTY(QString metaText MEMBER m_metaText NOTIFY changed)
     Q_PROPERTY(int readMark MEMBER m_readMark NOTIFY changed)
     Q_PROPERTY(bool metaOwnLine MEMBER m_metaOwnLine NOTIFY changed)
+    // 0 none, 1 loading, 2 shown, 3 failed.
+    Q_PROPERTY(int translation MEMBER m_translation NOTIFY changed)
+    Q_PROPERTY(QString translationText MEMBER m_translationText NOTIFY changed)
+    Q_PROPERTY(QString translationNote MEMBER m_translationNote NOTIFY changed)
     Q_PROPERTY(QString previewUrl MEMBER m_previewUrl NOTIFY changed)
     Q_PROPERTY(bool channel MEMBER m_channel NOTIFY changed)
     Q_PROPERTY(double spaceAbove MEMBER m_spaceAbove NOTIFY changed)
@@ -168,6 +172,9 @@ private:
     int m_readMark = 0;
     bool m_metaOwnLine = false;
     QString m_previewUrl;
+    int m_translation = 0;
+    QString m_translationText;
+    QString m_translationNote;
     bool m_channel = false;
     double m_spaceAbove = 9;
     bool m_showAvatar = false;

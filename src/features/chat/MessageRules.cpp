@@ -113,6 +113,21 @@ bool metaOnOwnLine(const model::Message &m, bool hasPreviewUrl)
         || m.translationFailed;
 }
 
+TranslationLine translationLine(const model::Message &m)
+{
+    if (m.translating)
+        return {TranslationLine::Loading, {}, {}};
+    if (m.translationShown && m.translation && !m.translation->isEmpty()) {
+        QString note = l10n::tr(QStringLiteral("переведено"));
+        if (m.translationLang && !m.translationLang->isEmpty())
+            note += QStringLiteral(" · ") + m.translationLang->toUpper();
+        return {TranslationLine::Shown, *m.translation, note};
+    }
+    if (m.translationFailed)
+        return {TranslationLine::Failed, l10n::tr(QStringLiteral("не удалось перевести")), {}};
+    return {};
+}
+
 QString metaText(const model::Message &m)
 {
     QString out;

@@ -75,6 +75,18 @@ ReadMark readMark(const model::Message &m, bool savedChat, qint64 peerReadSeq);
 // The meta row sits on the text's last line unless something is shown under the text.
 bool metaOnOwnLine(const model::Message &m, bool hasPreviewUrl);
 
+// The one translation line under a text: dots while it loads, else the shown translation with its note, else
+// the failure.
+struct TranslationLine
+{
+    enum State { None, Loading, Shown, Failed };
+    State state = None;
+    QString text;
+    QString note; // "переведено" and the source language
+    bool operator==(const TranslationLine &) const = default;
+};
+TranslationLine translationLine(const model::Message &m);
+
 // The meta text: signature, time and edit mark.
 QString metaText(const model::Message &m);
 

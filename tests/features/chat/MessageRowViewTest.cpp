@@ -174,6 +174,12 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
     });
     add("fwd", [](auto &m) { m.forwarded = model::ForwardInfo{QString(), QStringLiteral("u9")}; });
     add("reacts", [](auto &m) { m.reacts = {model::Reaction{QStringLiteral("👍"), 2, true, {}}}; });
+    add("translated", [](auto &m) {
+        m.translationShown = true;
+        m.translation = QStringLiteral("text");
+        m.translationLang = QStringLiteral("ru");
+    });
+    add("translating", [](auto &m) { m.translating = true; });
     add("spoiler", [](auto &m) { m.text = QStringLiteral("**жирно** ||тайна|| `код` https://example.com"); });
     show(all);
     for (const auto &m : all)

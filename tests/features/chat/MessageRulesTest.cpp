@@ -335,3 +335,19 @@ TEST(MessageRulesTest, EntranceOncePerKeyOnlyForTheMarkedRowAndNeverWithReduceMo
         MessageRowView::takeEntrance(QString::number(i), false, false);
     EXPECT_TRUE(MessageRowView::takeEntrance(QStringLiteral("b"), true, false));
 }
+
+TEST(MessageRulesTest, OneTranslationLineLoadingFirstThenShownThenFailed)
+{
+    model::Message m = text();
+    EXPECT_EQ(translationLine(m).state, TranslationLine::None);
+    m.translationFailed = true;
+    EXPECT_EQ(
+        translationLine(m), (TranslationLine{TranslationLine::Failed, QStringLiteral("не удалось перевести"), {}}));
+    m.translationShown = true;
+    m.translation = QStringLiteral("hello");
+    m.translationLang = QStringLiteral("en");
+    EXPECT_EQ(translationLine(m),
+        (TranslationLine{TranslationLine::Shown, QStringLiteral("hello"), QStringLiteral("переведено · EN")}));
+    m.translating = true;
+    EXPECT_EQ(translationLine(m).state, TranslationLine::Loading);
+}

@@ -163,6 +163,7 @@ Item {
             placeholder.visible ? placeholder.implicitWidth : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
             card.visible ? card.implicitWidth : 0,
+        translation.visible ? translation.implicitWidth : 0,
             metaLine.visible ? metaLine.implicitWidth : 0))
 
         objectName: "bubble"
@@ -378,6 +379,38 @@ Item {
                 out: bubble.out
                 maxWidth: bubble.innerMax
                 onOpen: preview => bubble.view.openPreview(card, preview)
+            }
+
+            Column {
+                id: translation
+                visible: bubble.view.translation > 0
+                topPadding: 4
+                width: Math.min(implicitWidth, bubble.contentWidth)
+                TranscribeDots {
+                    visible: bubble.view.translation === 1
+                    color: bubble.bodyColor
+                    opacity: 0.6
+                }
+                Text {
+                    objectName: "translationText"
+                    visible: bubble.view.translation >= 2
+                    width: Math.min(implicitWidth, bubble.innerMax)
+                    text: bubble.view.translationText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Style.ts(bubble.view.translation === 3 ? 11.5 * bubble.fontScale : 12.5 * bubble.fontScale)
+                    lineHeight: 1.4
+                    color: bubble.view.translation === 3 ? "#FF6B7E" : bubble.bodyColor
+                    opacity: bubble.view.translation === 3 ? 1 : 0.78
+                }
+                Text {
+                    visible: bubble.view.translation === 2
+                    topPadding: 2
+                    text: bubble.view.translationNote
+                    font: Style.ts(10.5 * bubble.fontScale)
+                    color: bubble.bodyColor
+                    opacity: 0.5
+                }
             }
 
             Item {
