@@ -14,7 +14,7 @@ void FollowWidthColumn::setAlignEnd(bool on)
         return;
     m_alignEnd = on;
     emit alignEndChanged();
-    polish();
+    layout();
 }
 
 void FollowWidthColumn::setMaxWidth(double width)
@@ -23,14 +23,21 @@ void FollowWidthColumn::setMaxWidth(double width)
         return;
     m_maxWidth = width;
     emit maxWidthChanged();
-    polish();
+    layout();
 }
 
 void FollowWidthColumn::watch(QQuickItem *child)
 {
-    connect(child, &QQuickItem::implicitWidthChanged, this, &QQuickItem::polish);
-    connect(child, &QQuickItem::implicitHeightChanged, this, &QQuickItem::polish);
-    connect(child, &QQuickItem::visibleChanged, this, &QQuickItem::polish);
+    // At once rather than before the next frame: a list sizes a new row by its height when it makes it.
+    connect(child, &QQuickItem::implicitWidthChanged, this, &FollowWidthColumn::layout);
+    connect(child, &QQuickItem::implicitHeightChanged, this, &FollowWidthColumn::layout);
+    connect(child, &QQuickItem::visibleChanged, this, &FollowWidthColumn::layout);
+}
+
+void FollowWidthColumn::componentComplete()
+{
+    QQuickItem::componentComplete();
+    layout();
 }
 
 void FollowWidthColumn::itemChange(ItemChange change, const ItemChangeData &data)

@@ -32,6 +32,7 @@ signals:
 protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
     void updatePolish() override;
+    void componentComplete() override;
 
 private:
     void watch(QQuickItem *child);

@@ -3,7 +3,8 @@ import Zelmor.Widgets
 import Zelmor.Features.Chat
 
 // One message of the open chat: the avatar column, the bubble, and under it the comments bar, the reaction
-// chips and the saved tags; the selection check in front while selecting.
+// chips and the saved tags; the selection check in front while selecting. Parts most rows lack are loaded
+// only when shown, so making a row while scrolling stays cheap.
 Item {
     id: row
     required property int index
@@ -17,6 +18,7 @@ Item {
     // The newest row of the list may rise in.
     readonly property bool animateIn: ListView.view !== null && index === ListView.view.count - 1
     readonly property real maxBubble: Math.min(0.76 * (Window.width > 0 ? Window.width : width), 420)
+    readonly property real startX: (view.selecting ? 44 : 14) + (view.showAvatar ? 36 : 0)
 
     objectName: "messageRow_" + view.key
     implicitHeight: view.spaceAbove + line.height
@@ -37,88 +39,98 @@ Item {
         id: line
         y: view.spaceAbove
         width: row.width
-        height: Math.max(column.height, check.visible ? check.height : 0)
+        height: Math.max(column.height, view.selecting ? 22 : 0)
         opacity: entrance.t
-        transform: [
-            Scale {
-                origin.x: view.out ? line.width : 0
-                origin.y: line.height
-                xScale: 0.94 + 0.06 * entrance.t
-                yScale: xScale
-            },
-            Translate {
-                y: (1 - entrance.t) * 14
-            }
-        ]
+        // Only while rising: a transform on every row costs on every scroll step.
+        transform: rise.running ? [rising, lifted] : []
 
-        MessageSelectCheck {
-            id: check
-            visible: view.selecting
-            selected: view.selected
+        Scale {
+            id: rising
+            origin.x: view.out ? line.width : 0
+            origin.y: line.height
+            xScale: 0.94 + 0.06 * entrance.t
+            yScale: xScale
+        }
+        Translate {
+            id: lifted
+            y: (1 - entrance.t) * 14
+        }
+
+        Loader {
+            active: view.selecting
             x: 14
             anchors.bottom: parent.bottom
+            sourceComponent: MessageSelectCheck {
+                selected: view.selected
+            }
         }
-        MouseArea {
+        Loader {
+            active: view.selecting
             anchors.fill: parent
-            enabled: view.selecting
-            visible: enabled
-            onClicked: view.toggleSelect()
+            sourceComponent: MouseArea {
+                onClicked: view.toggleSelect()
+            }
         }
-
-        Item {
-            id: avatarSlot
-            visible: view.showAvatar
-            x: (check.visible ? 44 : 14)
-            width: 28
-            height: 28
+        Loader {
+            active: view.showAvatar && row.lastOfGroup
+            x: row.startX - 36
             anchors.bottom: parent.bottom
-            GradAvatar {
-                visible: row.lastOfGroup
+            sourceComponent: GradAvatar {
                 diameter: 28
                 initialsSize: 9.5
                 gradient: view.avatarGradient
                 initials: view.avatarInitials
                 photo: view.avatarUrl
-            }
-            MouseArea {
-                anchors.fill: parent
-                enabled: row.lastOfGroup && view.senderTappable
-                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: view.openSender()
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: view.senderTappable
+                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: view.openSender()
+                }
             }
         }
 
         FollowWidthColumn {
             id: column
-            readonly property real startX: (check.visible ? 44 : 14) + (view.showAvatar ? 36 : 0)
             alignEnd: view.out
-            maxWidth: Math.max(0, Math.min(row.maxBubble + 16, row.width - startX - 14))
-            x: view.out ? row.width - 14 - width : startX
+            maxWidth: Math.max(0, Math.min(row.maxBubble + 16, row.width - row.startX - 14))
+            x: view.out ? row.width - 14 - width : row.startX
             width: implicitWidth
             height: implicitHeight
 
             Bubble {
-                id: bubble
                 view: view
                 maxWidth: row.maxBubble
             }
-            CommentsBar {
-                visible: view.commentsShown
-                label: view.commentsLabel
-                onOpen: view.openComments()
+            Loader {
+                readonly property bool fillWidth: true
+                readonly property real minimumWidth: item ? item.minimumWidth : 0
+                active: view.commentsShown
+                visible: active
+                sourceComponent: CommentsBar {
+                    label: view.commentsLabel
+                    onOpen: view.openComments()
+                }
             }
-            ReactionChips {
-                visible: view.reactions.length > 0
-                reactions: view.reactions
-                alignEnd: view.out
-                onToggle: emoji => view.toggleReaction(emoji)
-                onHold: (i, item) => view.showReactors(item, i)
+            Loader {
+                readonly property real minimumWidth: item ? item.minimumWidth : 0
+                active: view.reactions.length > 0
+                visible: active
+                sourceComponent: ReactionChips {
+                    reactions: view.reactions
+                    alignEnd: view.out
+                    onToggle: emoji => view.toggleReaction(emoji)
+                    onHold: (i, item) => view.showReactors(item, i)
+                }
             }
-            SavedTagChips {
-                visible: view.tags.length > 0
-                tags: view.tags
-                alignEnd: view.out
-                onRemove: tag => view.removeTag(tag)
+            Loader {
+                active: view.tags.length > 0
+                visible: active
+                sourceComponent: SavedTagChips {
+                    tags: view.tags
+                    alignEnd: view.out
+                    onRemove: tag => view.removeTag(tag)
+                }
             }
         }
     }
@@ -157,13 +169,11 @@ Item {
         readonly property real fontScale: ViewEnv.tokens.fontScale
         readonly property real contentWidth: Math.min(innerMax, Math.max(
             senderName.visible ? senderName.implicitWidth : 0,
-            forward.visible ? forward.implicitWidth : 0,
-            reply.visible ? reply.implicitWidth : 0,
+            forward.implicitWidth, reply.implicitWidth,
             mediaLine.visible ? mediaLine.implicitWidth : 0,
             placeholder.visible ? placeholder.implicitWidth : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
-            card.visible ? card.implicitWidth : 0,
-        translation.visible ? translation.implicitWidth : 0,
+            card.implicitWidth, translation.implicitWidth,
             metaLine.visible ? metaLine.implicitWidth : 0))
 
         objectName: "bubble"
@@ -187,15 +197,12 @@ Item {
         }
 
         MouseArea {
-            id: press
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onPressed: ev => {
                 if (ev.buttons === Qt.RightButton) {
                     const p = mapToItem(null, ev.x, ev.y)
                     bubble.view.openMenu(p.x, p.y)
-                } else if (ev.button === Qt.LeftButton && !bubble.view.selecting) {
-                    ev.accepted = true
                 }
             }
             onPressAndHold: ev => {
@@ -222,6 +229,7 @@ Item {
                 width: Math.min(implicitWidth, bubble.innerMax)
                 bottomPadding: 3
                 text: bubble.view.senderName
+                textFormat: Text.PlainText
                 font: Style.ts(12.5, 600)
                 color: bubble.view.senderColor
                 elide: Text.ElideRight
@@ -232,107 +240,55 @@ Item {
                     onClicked: bubble.view.openSender()
                 }
             }
-
-            Column {
+            Loader {
                 id: forward
-                visible: bubble.view.showForward
-                bottomPadding: 4
+                active: bubble.view.showForward
+                visible: active
                 width: Math.min(implicitWidth, bubble.innerMax)
-                Text {
-                    text: ViewEnv.tr("Переслано от", ViewEnv.localeRev)
-                    font: Style.ts(11)
-                    color: bubble.out ? "#CCFFFFFF" : ViewEnv.tokens.dim
-                }
-                Text {
-                    objectName: "forwardName"
-                    width: Math.min(implicitWidth, bubble.innerMax)
-                    text: bubble.view.forwardName !== "" ? bubble.view.forwardName : ViewEnv.tr("Неизвестно", ViewEnv.localeRev)
-                    font: Style.ts(12.5, 700)
-                    color: bubble.out ? "white" : ViewEnv.tokens.accentText
-                    elide: Text.ElideRight
-                    MouseArea {
-                        anchors.fill: parent
-                        enabled: bubble.view.forwardTappable
-                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        onClicked: bubble.view.openForward()
-                    }
+                sourceComponent: ForwardHeader {
+                    name: bubble.view.forwardName
+                    tappable: bubble.view.forwardTappable
+                    out: bubble.out
+                    maxWidth: bubble.innerMax
+                    onOpen: bubble.view.openForward()
                 }
             }
-
-            Item {
+            Loader {
                 id: reply
-                visible: bubble.view.hasReply
-                implicitWidth: Math.min(Math.max(replyName.implicitWidth, replyText.implicitWidth), 280) + 22
-                implicitHeight: quote.height + 6
+                active: bubble.view.hasReply
+                visible: active
                 width: Math.min(implicitWidth, bubble.contentWidth)
-                height: implicitHeight
-                Rectangle {
-                    id: quote
-                    width: parent.width
-                    height: replyCol.implicitHeight + 10
-                    radius: 9
-                    color: bubble.out ? "#26FFFFFF" : ViewEnv.tokens.accentSoft
-                    clip: true
-                    Rectangle {
-                        width: 2
-                        height: parent.height
-                        color: bubble.out ? "white" : ViewEnv.tokens.accentText
-                    }
-                    Column {
-                        id: replyCol
-                        x: 12
-                        y: 5
-                        width: parent.width - 22
-                        Text {
-                            id: replyName
-                            width: parent.width
-                            text: bubble.view.replyName
-                            font: Style.ts(12, 600)
-                            color: bubble.out ? "white" : ViewEnv.tokens.accentText
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            id: replyText
-                            width: parent.width
-                            text: bubble.view.replyText
-                            font: Style.ts(12)
-                            color: bubble.out ? "#CCFFFFFF" : ViewEnv.tokens.dim
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: bubble.view.jumpToReply()
-                    }
+                sourceComponent: ReplyQuote {
+                    name: bubble.view.replyName
+                    text: bubble.view.replyText
+                    out: bubble.out
+                    onOpen: bubble.view.jumpToReply()
                 }
             }
-
             Text {
                 id: mediaLine
                 visible: bubble.view.mediaLine !== ""
                 width: Math.min(implicitWidth, bubble.innerMax)
                 bottomPadding: 6
                 text: bubble.view.mediaLine
+                textFormat: Text.PlainText
                 font: Style.ts(13.5 * bubble.fontScale, 500)
                 color: bubble.bodyColor
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-
             Text {
                 id: placeholder
                 objectName: "placeholderLine"
                 visible: bubble.view.placeholder
                 width: Math.min(implicitWidth, bubble.innerMax)
                 text: bubble.view.placeholderText
+                textFormat: Text.PlainText
                 font: Style.ts(13.5 * bubble.fontScale)
                 color: bubble.bodyColor
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-
             Item {
                 id: textBlock
                 visible: bubble.view.textBody
@@ -346,7 +302,7 @@ Item {
                     objectName: "messageText"
                     width: implicitWidth
                     height: implicitHeight
-                    text: bubble.view.text
+                    text: bubble.view.textBody ? bubble.view.text : ""
                     font: Style.ts(13.5)
                     fontSize: 13.5 * bubble.fontScale
                     lineHeight: 1.28
@@ -371,48 +327,31 @@ Item {
                     color: bubble.metaColor
                 }
             }
-
-            LinkPreviewCard {
+            Loader {
                 id: card
-                visible: bubble.view.previewUrl !== "" && hasPreview
-                url: bubble.view.previewUrl
-                out: bubble.out
-                maxWidth: bubble.innerMax
-                onOpen: preview => bubble.view.openPreview(card, preview)
+                active: bubble.view.previewUrl !== ""
+                visible: active
+                sourceComponent: LinkPreviewCard {
+                    id: preview
+                    url: bubble.view.previewUrl
+                    out: bubble.out
+                    maxWidth: bubble.innerMax
+                    onOpen: shown => bubble.view.openPreview(preview, shown)
+                }
             }
-
-            Column {
+            Loader {
                 id: translation
-                visible: bubble.view.translation > 0
-                topPadding: 4
-                width: Math.min(implicitWidth, bubble.contentWidth)
-                TranscribeDots {
-                    visible: bubble.view.translation === 1
-                    color: bubble.bodyColor
-                    opacity: 0.6
-                }
-                Text {
-                    objectName: "translationText"
-                    visible: bubble.view.translation >= 2
-                    width: Math.min(implicitWidth, bubble.innerMax)
+                active: bubble.view.translation > 0
+                visible: active
+                sourceComponent: TranslationLine {
+                    phase: bubble.view.translation
                     text: bubble.view.translationText
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Style.ts(bubble.view.translation === 3 ? 11.5 * bubble.fontScale : 12.5 * bubble.fontScale)
-                    lineHeight: 1.4
-                    color: bubble.view.translation === 3 ? "#FF6B7E" : bubble.bodyColor
-                    opacity: bubble.view.translation === 3 ? 1 : 0.78
-                }
-                Text {
-                    visible: bubble.view.translation === 2
-                    topPadding: 2
-                    text: bubble.view.translationNote
-                    font: Style.ts(10.5 * bubble.fontScale)
+                    note: bubble.view.translationNote
                     color: bubble.bodyColor
-                    opacity: 0.5
+                    fontScale: bubble.fontScale
+                    maxWidth: bubble.innerMax
                 }
             }
-
             Item {
                 id: metaLine
                 visible: bubble.view.metaAfter && (!bubble.view.textBody || bubble.view.metaOwnLine)
@@ -441,19 +380,23 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: meta.view.metaText
+            textFormat: Text.PlainText
             font: Style.ts(10.5)
             color: meta.color
         }
-        SvgIcon {
-            objectName: meta.view.readMark === 2 ? "readChecks" : "sentCheck"
-            visible: meta.view.readMark > 0
+        Loader {
+            active: meta.view.readMark > 0
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            width: 15
-            height: 15
-            size: 15
-            strokeWidth: 2
-            color: "#D9FFFFFF"
-            path: meta.view.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
+            sourceComponent: SvgIcon {
+                objectName: meta.view.readMark === 2 ? "readChecks" : "sentCheck"
+                width: 15
+                height: 15
+                size: 15
+                strokeWidth: 2
+                color: "#D9FFFFFF"
+                path: meta.view.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
+            }
         }
     }
 }
