@@ -65,7 +65,7 @@ QString previewPicture(const QString &folder)
 
 } // namespace
 
-void showMessages(state::AppState &app, QQuickView &view, const QString &scratchFolder)
+void showMessages(state::AppState &app, QQuickView &view, const QString &scratchFolder, bool top)
 {
     const QString chatId = QStringLiteral("g_team");
     const qint64 now = app.nowUnix();
@@ -100,6 +100,9 @@ void showMessages(state::AppState &app, QQuickView &view, const QString &scratch
     list[7]->poll = poll;
     list[7]->text.reset();
     list[8]->edited = true;
+    list[2]->translationShown = true;
+    list[2]->translation = QStringLiteral("@alisa take a look, please, before the evening");
+    list[2]->translationLang = QStringLiteral("ru");
 
     auto *previews = chat::LinkPreviews::of(view.engine());
     const QString picture = previewPicture(scratchFolder);
@@ -135,9 +138,11 @@ void showMessages(state::AppState &app, QQuickView &view, const QString &scratch
                       "ListView { anchors.fill: parent; anchors.topMargin: 10; anchors.bottomMargin: 10; clip: true\n"
                       "  model: ViewEnv.appState.history.model\n"
                       "  delegate: MessageRow { width: ListView.view.width }\n"
-                      "  onContentHeightChanged: positionViewAtEnd() }",
+                      "  property bool oldestFirst: false\n"
+                      "  onContentHeightChanged: if (!oldestFirst) positionViewAtEnd() }",
         QUrl(QStringLiteral("qrc:/gallery/MessageList.qml")));
-    auto *listView = qobject_cast<QQuickItem *>(component.create());
+    auto *listView
+        = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("oldestFirst"), top}}));
     if (!listView) {
         std::printf("message list failed: %s\n", qPrintable(component.errorString()));
         return;

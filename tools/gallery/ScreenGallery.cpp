@@ -54,6 +54,7 @@ struct Screen
     bool archive = false;
     bool menu = false;
     bool messages = false; // an open group chat's message rows
+    bool messagesTop = false; // the same, scrolled to its oldest rows
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -216,8 +217,8 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->folders()->toggleArchivedView();
     if (screen.menu)
         startup.appState()->overlays()->openChatCtx(QStringLiteral("g_team"), 180, 260);
-    if (screen.messages)
-        gallery::showMessages(*startup.appState(), *view, folder);
+    if (screen.messages || screen.messagesTop)
+        gallery::showMessages(*startup.appState(), *view, folder, screen.messagesTop);
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(300);
@@ -265,6 +266,7 @@ int main(int argc, char *argv[])
         {"chatlist-archive", Status::SignedIn, false, false, false, -1, true, 0, nullptr, true},
         {"chatlist-menu", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, true},
         {"messages", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, true},
+        {"messages-top", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, false, true},
     };
     bool ok = true;
     // A second argument shoots only the screens whose name starts with it.

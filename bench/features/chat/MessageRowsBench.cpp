@@ -26,7 +26,7 @@ Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 namespace {
 
 constexpr int kMessages = 10000;
-constexpr int kFrames = 600;
+int kFrames = 600;
 constexpr double kStep = 45; // px per frame: a brisk flick at 60 frames a second
 
 state::MessageList history(qint64 now)
@@ -87,6 +87,9 @@ long residentKiB()
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
+    // A second argument: the number of flick frames (default 600).
+    if (argc > 2)
+        kFrames = std::max(10, atoi(argv[2]));
     state::AppState app(state::AppState::Ports{});
     model::Chat chat;
     chat.id = QStringLiteral("g1");
@@ -106,13 +109,17 @@ int main(int argc, char *argv[])
     QQmlComponent component(view.engine());
     // "plain" as the first argument: a one-line text delegate, the floor that the rows are compared with.
     const bool plain = argc > 1 && qstrcmp(argv[1], "plain") == 0;
+    // "reuse": the list hands rows that leave the view to the rows that enter it.
+    const QByteArray reuse = argc > 1 && qstrcmp(argv[1], "reuse") == 0 ? "reuseItems: true; " : "";
     const QByteArray delegate = plain ? "Text { required property string text; width: ListView.view.width; height: 60; "
                                         "color: 'white'; text: text }"
                                       : "MessageRow { width: ListView.view.width }";
     component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Chat\n"
-                      "ListView { width: 820; height: 760; x: 340; clip: true; cacheBuffer: 400\n"
-                      "  model: ViewEnv.appState.history.model\n"
-                      "  delegate: "
+                      "ListView { width: 820; height: 760; x: 340; clip: true; cacheBuffer: 400; "
+            + reuse
+            + "\n"
+              "  model: ViewEnv.appState.history.model\n"
+              "  delegate: "
             + delegate + " }",
         QUrl(QStringLiteral("qrc:/bench/MessageList.qml")));
     auto *listView = qobject_cast<QQuickItem *>(component.create());

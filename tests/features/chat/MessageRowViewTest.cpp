@@ -2,6 +2,7 @@
 // clicks on links, mentions, hashtags and the bubble do what they should.
 #include "features/chat/MessageRowView.h"
 #include "features/chat/LinkConfirm.h"
+#include "features/chat/LinkPreviews.h"
 #include "features/chat/MessageTextItem.h"
 #include "state/AppStateFixture.h"
 #include "state/LiveEventHandlers.h"
@@ -184,6 +185,11 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
     show(all);
     for (const auto &m : all)
         EXPECT_TRUE(row(*m.id)) << m.id->toStdString();
+    // The list was made before it had a size: its rows still start at the top, one under the other.
+    nextFrame();
+    EXPECT_LT(row(QStringLiteral("text"))->y(), 20);
+    EXPECT_NEAR(row(QStringLiteral("system"))->y(),
+        row(QStringLiteral("text"))->y() + row(QStringLiteral("text"))->height(), 1);
     EXPECT_TRUE(findItem(row(QStringLiteral("poll")), QStringLiteral("placeholderLine"))->isVisible());
     EXPECT_FALSE(textOf(QStringLiteral("poll"))->isVisible());
     EXPECT_TRUE(textOf(QStringLiteral("spoiler"))->isVisible());
@@ -281,4 +287,57 @@ TEST_F(MessageRowViewTest, RunFlagsFollowNeighbours)
         std::make_shared<model::Message>(msg(QStringLiteral("d"), 4, QStringLiteral("моё"), true)));
     EXPECT_TRUE(flag(2, R::LastOfGroupRole));
     EXPECT_TRUE(flag(3, R::FirstOfGroupRole));
+}
+
+TEST_F(MessageRowViewTest, PreviewCardShowsServicePicturesOnlyAndOpensThroughTheConfirmation)
+{
+    auto *previews = chat::LinkPreviews::of(&engine);
+    QStringList asked;
+    previews->setFetcher([&asked](const QString &url, chat::LinkPreviews::Done) { asked << url; });
+    previews->setResolver([](const QString &path) { return QStringLiteral("https://media.example") + path; });
+    model::LinkPreview web;
+    web.url = QStringLiteral("https://example.com/a");
+    web.title = QStringLiteral("Статья");
+    web.imageUrl = QStringLiteral("https://tracker.example/pixel.png");
+    previews->store(web.url, web);
+    model::LinkPreview own = web;
+    own.url = QStringLiteral("https://example.com/b");
+    own.imageUrl = QStringLiteral("/media/b.png");
+    previews->store(own.url, own);
+    model::LinkPreview invite;
+    invite.url = QStringLiteral("https://example.com/c");
+    invite.kind = QStringLiteral("talvik");
+    previews->store(invite.url, invite);
+
+    EXPECT_EQ(previews->cardFor(web.url).value(QStringLiteral("image")).toString(), QString());
+    EXPECT_EQ(previews->cardFor(own.url).value(QStringLiteral("image")).toString(),
+        QStringLiteral("https://media.example/media/b.png"));
+    EXPECT_EQ(previews->cardFor(invite.url).value(QStringLiteral("initial")).toString(), QStringLiteral("?"));
+    EXPECT_TRUE(previews->cardFor(QStringLiteral("https://unknown.example")).isEmpty());
+    EXPECT_TRUE(previews->cardFor(QStringLiteral("https://unknown.example")).isEmpty());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("https://unknown.example")}) << "asked once per address";
+
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("читай https://example.com/a")),
+        msg(QStringLiteral("m2"), 2, QStringLiteral("и https://example.com/c"))});
+    nextFrame();
+    QQuickItem *card = findItem(row(QStringLiteral("m1")), QStringLiteral("linkPreviewCard"));
+    ASSERT_TRUE(card);
+    EXPECT_GT(card->height(), 0);
+    EXPECT_FALSE(card->property("band").toBool()) << "an outside picture is never loaded";
+    QTest::mouseClick(&window, Qt::LeftButton, {}, card->mapToScene(QPointF(40, card->height() - 10)).toPoint());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_EQ(find(QStringLiteral("linkConfirmAddress"))->property("text").toString(), web.url);
+    clickItem(QStringLiteral("linkCancel"));
+
+    // An in-app preview without a slug asks to open the address outside, like a web preview.
+    QQuickItem *inviteCard = findItem(row(QStringLiteral("m2")), QStringLiteral("linkPreviewCard"));
+    ASSERT_TRUE(inviteCard);
+    QTest::mouseClick(
+        &window, Qt::LeftButton, {}, inviteCard->mapToScene(QPointF(40, inviteCard->height() - 10)).toPoint());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_EQ(find(QStringLiteral("linkConfirmAddress"))->property("text").toString(), invite.url);
+    clickItem(QStringLiteral("linkCancel"));
+    EXPECT_TRUE(opened.isEmpty());
 }

@@ -17,7 +17,9 @@ Item {
     readonly property MessageRowView view: view
     // The newest row of the list may rise in.
     readonly property bool animateIn: ListView.view !== null && index === ListView.view.count - 1
-    readonly property real maxBubble: Math.min(0.76 * (Window.width > 0 ? Window.width : width), 420)
+    // Before the row has a window or a width it lays out as in a wide one: a row made at width 0 would be
+    // one character wide and thousands of pixels tall for a moment, and the list would place its rows by that.
+    readonly property real maxBubble: Math.min(0.76 * (Window.width > 0 ? Window.width : (width > 0 ? width : 1180)), 420)
     readonly property real startX: (view.selecting ? 44 : 14) + (view.showAvatar ? 36 : 0)
 
     objectName: "messageRow_" + view.key
@@ -93,7 +95,7 @@ Item {
         FollowWidthColumn {
             id: column
             alignEnd: view.out
-            maxWidth: Math.max(0, Math.min(row.maxBubble + 16, row.width - row.startX - 14))
+            maxWidth: row.width > 0 ? Math.max(0, Math.min(row.maxBubble + 16, row.width - row.startX - 14)) : row.maxBubble + 16
             x: view.out ? row.width - 14 - width : row.startX
             width: implicitWidth
             height: implicitHeight
