@@ -61,9 +61,10 @@ void MessageRowView::setApp(state::AppState *app)
     refresh();
 }
 
-void MessageRowView::setModel(state::MessageListModel *model)
+void MessageRowView::setModel(QObject *model)
 {
-    ROW_INPUT(m_model, model)
+    auto *list = qobject_cast<state::MessageListModel *>(model);
+    ROW_INPUT(m_model, list)
 }
 void MessageRowView::setIndex(int index)
 {
@@ -112,8 +113,16 @@ void MessageRowView::forgetEntrances()
     seenKeys().clear();
 }
 
+void MessageRowView::componentComplete()
+{
+    m_building = false;
+    refresh();
+}
+
 void MessageRowView::refresh()
 {
+    if (m_building)
+        return;
     const state::MessagePtr ptr = message();
     m_valid = bool(ptr);
     if (!ptr) {

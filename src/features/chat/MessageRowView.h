@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQmlIntegration>
 
@@ -16,12 +17,14 @@ namespace chat {
 
 // What one message row shows, read from its message when the row is made and when the message's live
 // signature or the state's message counter changes, and what the row's controls do.
-class MessageRowView : public QObject
+class MessageRowView : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY inputChanged)
-    Q_PROPERTY(state::MessageListModel *model READ model WRITE setModel NOTIFY inputChanged)
+    // The list's model; the open chat's history model when it is none or another kind of model.
+    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY inputChanged)
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY inputChanged)
     Q_PROPERTY(QString liveSig READ liveSig WRITE setLiveSig NOTIFY inputChanged)
     Q_PROPERTY(quint64 stateRev READ stateRev WRITE setStateRev NOTIFY inputChanged)
@@ -80,10 +83,14 @@ class MessageRowView : public QObject
 public:
     explicit MessageRowView(QObject *parent = nullptr);
 
+    // The row reads its message once all its inputs are set, not once per input.
+    void classBegin() override { m_building = true; }
+    void componentComplete() override;
+
     state::AppState *app() const { return m_app; }
     void setApp(state::AppState *app);
-    state::MessageListModel *model() const { return m_model; }
-    void setModel(state::MessageListModel *model);
+    QObject *model() const { return m_model; }
+    void setModel(QObject *model);
     int index() const { return m_index; }
     void setIndex(int index);
     QString liveSig() const { return m_liveSig; }
@@ -127,6 +134,7 @@ signals:
 private:
     void refresh();
 
+    bool m_building = false;
     QPointer<state::AppState> m_app;
     QPointer<state::MessageListModel> m_model;
     int m_index = -1;
