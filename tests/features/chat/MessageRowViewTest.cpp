@@ -341,3 +341,25 @@ TEST_F(MessageRowViewTest, PreviewCardShowsServicePicturesOnlyAndOpensThroughThe
     clickItem(QStringLiteral("linkCancel"));
     EXPECT_TRUE(opened.isEmpty());
 }
+
+TEST_F(MessageRowViewTest, InSelectionModeATapTogglesTheRowButALinkStillRuns)
+{
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("первое")),
+        msg(QStringLiteral("m2"), 2, QStringLiteral("[сайт](example.com) и текст"))});
+    app->overlays()->toggleSelect(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("selectCheck")));
+    nextFrame();
+    QQuickItem *bubble = findItem(row(QStringLiteral("m2")), QStringLiteral("bubble"));
+    QTest::mouseClick(
+        &window, Qt::LeftButton, {}, bubble->mapToScene(QPointF(bubble->width() - 6, bubble->height() - 4)).toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->overlays()->selectedIndexes(), (QSet<int>{0, 1}));
+    clickRun(QStringLiteral("m2"), K::Link);
+    EXPECT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_EQ(app->overlays()->selectedIndexes(), (QSet<int>{0, 1})) << "the link ran instead of a toggle";
+    clickItem(QStringLiteral("linkCancel"));
+    app->overlays()->exitSelect();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(findItem(row(QStringLiteral("m1")), QStringLiteral("selectCheck")));
+}

@@ -4,6 +4,7 @@ import Zelmor.Widgets
 // The round check in front of a row while messages are selected.
 Rectangle {
     id: check
+    objectName: "selectCheck"
     property bool selected: false
     width: 22
     height: 22
