@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Chat
 
@@ -30,7 +31,15 @@ Item {
         height: (card.band ? 160 : 0) + body.height
         radius: 12
         color: card.out ? "#1FFFFFFF" : ViewEnv.tokens.cardBg
-        clip: true
+        // The picture and the left border clipped, anti-aliased, to the rounded card.
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: box.width
+                height: box.height
+                radius: 12
+            }
+        }
 
         Image {
             id: picture
@@ -77,6 +86,14 @@ Item {
                     sourceSize.width: Math.round(42 * Screen.devicePixelRatio)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
+                    layer.enabled: status === Image.Ready
+                    layer.effect: OpacityMask {
+                        maskSource: Rectangle {
+                            width: 42
+                            height: 42
+                            radius: 9
+                        }
+                    }
                 }
             }
             Column {
