@@ -26,13 +26,14 @@ Item {
 
     Rectangle {
         id: box
+        visible: card.hasPreview
         y: 6
         width: card.cardWidth
         height: (card.band ? 160 : 0) + body.height
         radius: 12
         color: card.out ? "#1FFFFFFF" : ViewEnv.tokens.cardBg
         // The picture and the left border clipped, anti-aliased, to the rounded card.
-        layer.enabled: true
+        layer.enabled: card.hasPreview
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: box.width
