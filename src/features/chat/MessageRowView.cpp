@@ -126,6 +126,7 @@ void MessageRowView::refresh()
     const state::MessagePtr ptr = message();
     m_valid = bool(ptr);
     if (!ptr) {
+        m_shown.clear();
         emit changed();
         return;
     }
@@ -210,6 +211,20 @@ void MessageRowView::refresh()
     m_tags = saved && m.id && m_app ? m_app->tags()->tagsFor(*m.id) : QStringList();
     m_selecting = m_app && m_app->overlays()->selecting();
     m_selected = m_selecting && m_app->overlays()->selectedIndexes().contains(m_index);
+
+    // The state tells of every change anywhere; the row's bindings run again only when what it shows changed.
+    const QChar sep = u'\x1f';
+    QString shown = m_liveSig + sep + m_key + sep + QString::number(m_index) + sep + QString::number(m_first)
+        + QString::number(m_last) + QString::number(m_continues) + QString::number(m_channel)
+        + QString::number(m_mentions) + QString::number(m_showSender) + QString::number(m_showAvatar)
+        + QString::number(m_readMark) + QString::number(m_selecting) + QString::number(m_selected)
+        + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content) + sep + m_avatarUrl
+        + sep + m_commentsLabel + sep + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName
+        + sep + m_forwardName + sep + m_placeholderText + sep + m_mediaLine + sep + m_translationNote + sep
+        + reactionSig(m.reacts);
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
     emit changed();
 }
 

@@ -143,7 +143,7 @@ private:
     bool m_first = true;
     bool m_last = true;
     bool m_continues = false;
-    QString m_shownId;
+    QString m_shown; // what the row showed at its last change
 
     bool m_valid = false;
     bool m_out = false;
