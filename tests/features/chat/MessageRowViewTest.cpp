@@ -265,7 +265,13 @@ TEST_F(MessageRowViewTest, ReadMarksFollowThePeersReadPosition)
     model::Message mine = msg(QStringLiteral("m1"), 7, QStringLiteral("ты тут?"), true);
     show({mine}, false);
     EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("sentCheck")));
+    auto *view = qvariant_cast<chat::MessageRowView *>(row(QStringLiteral("m1"))->property("view"));
+    QSignalSpy changes(view, &chat::MessageRowView::changed);
+    app->notify(); // a change elsewhere: the row stays as it is
+    app->bumpMsgs();
+    EXPECT_EQ(changes.count(), 0);
     app->live()->onRemoteReadReceipt(QStringLiteral("g1"), QStringLiteral("u2"), 7);
+    EXPECT_EQ(changes.count(), 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("readChecks")));
 }
