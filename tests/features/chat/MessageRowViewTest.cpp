@@ -303,7 +303,7 @@ TEST_F(MessageRowViewTest, PreviewCardShowsServicePicturesOnlyAndOpensThroughThe
     previews->setResolver([](const QString &path) { return QStringLiteral("https://media.example") + path; });
     model::LinkPreview web;
     web.url = QStringLiteral("https://example.com/a");
-    web.title = QStringLiteral("Статья");
+    web.title = QStringLiteral("<img src=\"https://tracker.example/t.png\">Статья");
     web.imageUrl = QStringLiteral("https://tracker.example/pixel.png");
     previews->store(web.url, web);
     model::LinkPreview own = web;
@@ -330,6 +330,15 @@ TEST_F(MessageRowViewTest, PreviewCardShowsServicePicturesOnlyAndOpensThroughThe
     ASSERT_TRUE(card);
     EXPECT_GT(card->height(), 0);
     EXPECT_FALSE(card->property("band").toBool()) << "an outside picture is never loaded";
+    // Texts from the service are shown as written: no mark-up, so nothing in them can load an outside picture.
+    const std::function<void(QQuickItem *)> plainOnly = [&](QQuickItem *item) {
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickText")) {
+            EXPECT_EQ(item->property("textFormat").toInt(), 0) << item->property("text").toString().toStdString();
+        }
+        for (QQuickItem *child : item->childItems())
+            plainOnly(child);
+    };
+    plainOnly(row(QStringLiteral("m1")));
     QTest::mouseClick(&window, Qt::LeftButton, {}, card->mapToScene(QPointF(40, card->height() - 10)).toPoint());
     QCoreApplication::processEvents();
     ASSERT_TRUE(find(QStringLiteral("linkConfirmDialog")));

@@ -33,6 +33,7 @@ Item {
             path: "M21 11.5a8.38 8.38 0 0 1-9 8.5 8.5 8.5 0 0 1-3.8-.9L3 21l1.9-5.2A8.38 8.38 0 0 1 12 3a8.5 8.5 0 0 1 9 8.5z"
         }
         Text {
+            textFormat: Text.PlainText
             id: text
             x: 38
             anchors.verticalCenter: parent.verticalCenter

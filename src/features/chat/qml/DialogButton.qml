@@ -15,6 +15,7 @@ Rectangle {
     border.color: ViewEnv.tokens.border
 
     Text {
+        textFormat: Text.PlainText
         id: text
         anchors.centerIn: parent
         text: button.label

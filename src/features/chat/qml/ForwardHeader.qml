@@ -12,6 +12,7 @@ Column {
 
     bottomPadding: 4
     Text {
+        textFormat: Text.PlainText
         text: ViewEnv.tr("Переслано от", ViewEnv.localeRev)
         font: Style.ts(11)
         color: header.out ? "#CCFFFFFF" : ViewEnv.tokens.dim

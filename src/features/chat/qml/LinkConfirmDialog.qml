@@ -36,6 +36,7 @@ Item {
             y: 20
             width: parent.width - 40
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: ViewEnv.tr("Открыть ссылку?", ViewEnv.localeRev)
                 font: Style.ts(15.5, 700)
@@ -47,6 +48,7 @@ Item {
                 height: 6
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: ViewEnv.tr("Вы покидаете Zelmor Chat и перейдёте по адресу:", ViewEnv.localeRev)
                 font: Style.ts(12.5)

@@ -74,6 +74,7 @@ Item {
                 color: ViewEnv.tokens.accent
                 clip: true
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: card.hasPreview ? card.preview.initial : ""
                     font: Style.ts(18, 700)
@@ -100,6 +101,7 @@ Item {
             Column {
                 width: body.width - (card.talvik ? 52 : 0)
                 Text {
+                    textFormat: Text.PlainText
                     visible: text !== ""
                     width: parent.width
                     text: card.hasPreview ? card.preview.siteName : ""
@@ -109,6 +111,7 @@ Item {
                     maximumLineCount: 1
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: text !== ""
                     width: parent.width
                     text: card.hasPreview ? card.preview.title : ""
@@ -119,6 +122,7 @@ Item {
                     maximumLineCount: 2
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: text !== ""
                     width: parent.width
                     topPadding: 2
@@ -131,6 +135,7 @@ Item {
                     maximumLineCount: 3
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: card.talvik
                     topPadding: 6
                     text: ViewEnv.tr("Открыть в Zelmor Chat ›", ViewEnv.localeRev)

@@ -53,11 +53,13 @@ Item {
                     anchors.centerIn: parent
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.e
                         font: Style.ts(12)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.n
                         font.family: "Inter"

@@ -35,6 +35,7 @@ Item {
             y: 14
             width: parent.width - 32
             Text {
+                textFormat: Text.PlainText
                 text: card.title
                 font: Style.ts(16, 600)
                 color: ViewEnv.tokens.text
@@ -43,6 +44,7 @@ Item {
             Repeater {
                 model: card.names
                 Text {
+                    textFormat: Text.PlainText
                     required property string modelData
                     width: column.width
                     text: modelData
@@ -53,6 +55,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: card.names.length === 0
                 text: ViewEnv.tr("Пока без имён", ViewEnv.localeRev)
                 font: Style.ts(14)

@@ -30,6 +30,7 @@ Item {
                 border.width: 1
                 border.color: ViewEnv.tokens.border
                 Text {
+                    textFormat: Text.PlainText
                     id: label
                     anchors.centerIn: parent
                     text: chip.modelData
