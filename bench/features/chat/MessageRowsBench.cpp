@@ -96,8 +96,12 @@ int main(int argc, char *argv[])
     chat.name = QStringLiteral("Команда");
     chat.group = true;
     chat.kind = QStringLiteral("group");
-    app.chatList()->setChats({chat});
+    model::Chat warm = chat;
+    warm.id = QStringLiteral("w1");
+    app.chatList()->setChats({chat, warm});
     const state::MessageList list = history(app.nowUnix());
+    // A small chat opened first loads what every window has loaded before a chat opens (plugins, fonts).
+    state::MessageList warmList(list.end() - 40, list.end());
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/")); // where our QML modules live
@@ -134,16 +138,27 @@ int main(int argc, char *argv[])
     QElapsedTimer frame;
     std::vector<double> frames;
     double firstFrameMs = -1;
+    double syncMs = -1;
+    double endMs = -1;
     const long startKiB = residentKiB();
     long openedKiB = -1;
-    int phase = 0; // 0: waiting to open, 1: waiting for the first frame, 2: flicking
+    int phase = -1; // -1: warming up, 0: waiting to open, 1: waiting for the first frame, 2: flicking
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (phase == -1) {
+            phase = 0;
+            app.nav()->openChat(warm.id);
+            app.history()->setList(warm.id, warmList);
+            view.update();
+            return;
+        }
         if (phase == 0) {
             phase = 1;
             clock.start();
             app.nav()->openChat(chat.id);
             app.history()->setList(chat.id, list);
+            syncMs = double(clock.nsecsElapsed()) / 1e6;
             QMetaObject::invokeMethod(listView, "positionViewAtEnd");
+            endMs = double(clock.nsecsElapsed()) / 1e6;
             view.update();
             return;
         }
@@ -165,7 +180,8 @@ int main(int argc, char *argv[])
     application.exec();
 
     std::printf("rows: %d, window 1180x760, %d flick frames of %.0f px\n", kMessages, int(frames.size()), kStep);
-    std::printf("first frame after opening: %.1f ms\n", firstFrameMs);
+    std::printf("first frame after opening: %.1f ms (the list shown after %.1f ms, at its end after %.1f ms)\n",
+        firstFrameMs, syncMs, endMs);
     std::printf("frame time p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(frames, 0.5),
         percentile(frames, 0.95), percentile(frames, 0.99), percentile(frames, 1.0));
     std::printf("rows alive at the end: %d\n",

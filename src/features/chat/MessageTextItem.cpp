@@ -45,7 +45,9 @@ MessageTextItem::~MessageTextItem() = default;
     if (member == value)                                                                                               \
         return;                                                                                                        \
     member = value;                                                                                                    \
-    if (rebuildAll)                                                                                                    \
+    if (!isComponentComplete())                                                                                        \
+        m_pendingRebuild = true;                                                                                       \
+    else if (rebuildAll)                                                                                               \
         rebuild();                                                                                                     \
     else                                                                                                               \
         relayout();                                                                                                    \
@@ -145,6 +147,14 @@ QFont MessageTextItem::baseFont() const
     font.setPixelSize(std::max(1, int(std::lround(m_fontSize))));
     font.setLetterSpacing(QFont::AbsoluteSpacing, m_letterSpacing);
     return font;
+}
+
+void MessageTextItem::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    // Made from QML: every property was set before this, so the text is parsed and laid out once.
+    if (std::exchange(m_pendingRebuild, false))
+        rebuild();
 }
 
 void MessageTextItem::rebuild()

@@ -113,6 +113,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void componentComplete() override;
 
 private:
     struct Piece
@@ -154,6 +155,7 @@ private:
     QElapsedTimer m_clock;
     QBasicTimer m_timer;
     int m_pressRun = -1;
+    bool m_pendingRebuild = false;
 };
 
 } // namespace chat

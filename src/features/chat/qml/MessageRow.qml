@@ -331,7 +331,8 @@ Item {
             }
             Loader {
                 id: card
-                active: bubble.view.previewUrl !== ""
+                // Made once the service's answer is there; asking starts the fetch.
+                active: bubble.view.previewUrl !== "" && LinkPreviews.cardFor(bubble.view.previewUrl, LinkPreviews.rev).url !== undefined
                 visible: active
                 sourceComponent: LinkPreviewCard {
                     id: preview
