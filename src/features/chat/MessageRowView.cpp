@@ -121,8 +121,6 @@ void MessageRowView::componentComplete()
 
 void MessageRowView::refresh()
 {
-    if (m_building)
-        return;
     const state::MessagePtr ptr = message();
     m_valid = bool(ptr);
     if (!ptr) {
@@ -225,7 +223,9 @@ void MessageRowView::refresh()
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);
-    emit changed();
+    // While the row is being made its parts have not read anything yet.
+    if (!m_building)
+        emit changed();
 }
 
 void MessageRowView::openSender()

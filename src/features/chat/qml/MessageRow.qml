@@ -26,17 +26,6 @@ Item {
     implicitHeight: view.spaceAbove + line.height
     height: implicitHeight
 
-    MessageRowView {
-        id: view
-        app: row.app
-        model: row.ListView.view ? row.ListView.view.model : null
-        index: row.index
-        liveSig: row.liveSig
-        firstOfGroup: row.firstOfGroup
-        lastOfGroup: row.lastOfGroup
-        continuesGroup: row.continuesGroup
-    }
-
     Item {
         id: line
         y: view.spaceAbove
@@ -150,6 +139,18 @@ Item {
         duration: 260
         easing.type: Easing.OutCubic
     }
+    // Declared last: its inputs are bound before the parts above read it, so they read it once.
+    MessageRowView {
+        id: view
+        app: row.app
+        model: row.ListView.view ? row.ListView.view.model : null
+        index: row.index
+        liveSig: row.liveSig
+        firstOfGroup: row.firstOfGroup
+        lastOfGroup: row.lastOfGroup
+        continuesGroup: row.continuesGroup
+    }
+
     Component.onCompleted: {
         if (view.takeEntrance(view.key, animateIn, ViewEnv.reduceMotion)) {
             entrance.t = 0
