@@ -47,9 +47,72 @@ QString usableDay(const model::Message &m)
 
 } // namespace
 
+QString reactionSig(const QList<model::Reaction> &reacts)
+{
+    QStringList parts;
+    for (const auto &r : reacts)
+        parts << r.e + u':' + QString::number(r.n) + u':' + QString::number(r.me);
+    return parts.join(u',');
+}
+
+QString messageLiveSig(const model::Message &m)
+{
+    const QChar sep = u'|';
+    QString poll;
+    if (m.poll) {
+        poll = QString::number(m.poll->isClosed()) + sep + QString::number(m.poll->iVoted) + sep
+            + QString::number(m.poll->totalVoters) + sep;
+        QStringList options;
+        for (const auto &o : m.poll->options)
+            options << QString::number(o.votes) + u':' + QString::number(o.me) + u':' + o.text;
+        poll += options.join(u',');
+    }
+    const QStringList parts{
+        m.text.value_or(QString()),
+        QString::number(m.edited),
+        QString::number(m.translating),
+        QString::number(m.translationFailed),
+        QString::number(m.translationShown),
+        m.translation.value_or(QString()),
+        m.uploadStatus,
+        QString::number(m.uploadProgress),
+        poll,
+        reactionSig(m.reacts),
+        QString::number(int(m.transcriptState)),
+        QString::number(m.transcriptShown),
+        m.transcript.value_or(QString()),
+    };
+    return parts.join(sep);
+}
+
 MessageListModel::MessageListModel(QObject *parent)
     : QAbstractListModel(parent)
-{ }
+{
+    // A row's run flags follow its neighbours: a message arriving or leaving changes the rows around it.
+    connect(this, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first, int last) { touchNeighbours(first - 1, last + 1); });
+    connect(this, &QAbstractItemModel::rowsRemoved, this,
+        [this](const QModelIndex &, int first, int) { touchNeighbours(first - 1, first); });
+    connect(this, &QAbstractItemModel::rowsMoved, this, [this] {
+        if (count() > 0)
+            emit dataChanged(index(0), index(count() - 1), {ContinuesGroupRole, FirstOfGroupRole, LastOfGroupRole});
+    });
+}
+
+bool MessageListModel::sameRun(const model::Message &a, const model::Message &b)
+{
+    const QString senderA = a.senderId.value_or(a.sender.value_or(QString()));
+    const QString senderB = b.senderId.value_or(b.sender.value_or(QString()));
+    return a.out == b.out && senderA == senderB && a.localDate() == b.localDate();
+}
+
+void MessageListModel::touchNeighbours(int first, int last)
+{
+    static const QList<int> roles{ContinuesGroupRole, FirstOfGroupRole, LastOfGroupRole};
+    for (const int row : {first, last})
+        if (row >= 0 && row < count())
+            emit dataChanged(index(row), index(row), roles);
+}
 
 int MessageListModel::rowCount(const QModelIndex &parent) const
 {
@@ -103,6 +166,18 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return kindOf(m);
     case DayRole:
         return dayOf(index.row());
+    case LiveSigRole:
+        return messageLiveSig(m);
+    case ContinuesGroupRole:
+    case FirstOfGroupRole: {
+        const int row = index.row();
+        const bool first = row == 0 || !sameRun(*m_rows[size_t(row - 1)], m);
+        return role == FirstOfGroupRole ? first : !first;
+    }
+    case LastOfGroupRole: {
+        const int row = index.row();
+        return row + 1 >= count() || !sameRun(m, *m_rows[size_t(row + 1)]);
+    }
     default:
         return {};
     }
@@ -131,6 +206,10 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {MediaCountRole, "mediaCount"},
         {KindRole, "kind"},
         {DayRole, "day"},
+        {LiveSigRole, "liveSig"},
+        {ContinuesGroupRole, "continuesGroup"},
+        {FirstOfGroupRole, "firstOfGroup"},
+        {LastOfGroupRole, "lastOfGroup"},
     };
     return names;
 }

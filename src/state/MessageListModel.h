@@ -8,6 +8,12 @@
 
 namespace state {
 
+// Changes exactly when a part of the message that its bubble shows live changes: text, edit mark,
+// translation, upload, poll, reactions and transcript.
+QString messageLiveSig(const model::Message &m);
+// Reactions as emoji:count:own, joined by ",".
+QString reactionSig(const QList<model::Reaction> &reacts);
+
 // The open chat's messages as rows, oldest first. Rows are the shared message records; a new list is applied
 // by identity as removals, inserts and moves, so a merged page costs rows for the page, not the history.
 class MessageListModel : public QAbstractListModel
@@ -39,6 +45,11 @@ public:
         KindRole,
         // The message's day key; one without a usable date takes the day of its neighbours.
         DayRole,
+        // Row-facing roles of the message views.
+        LiveSigRole,
+        ContinuesGroupRole,
+        FirstOfGroupRole,
+        LastOfGroupRole,
     };
 
     explicit MessageListModel(QObject *parent = nullptr);
@@ -66,6 +77,9 @@ signals:
     void countChanged();
 
 private:
+    // Whether two neighbouring messages belong to one run: same direction, sender and day.
+    static bool sameRun(const model::Message &a, const model::Message &b);
+    void touchNeighbours(int first, int last);
     void apply(const MessageList &list);
     bool applyFast(const MessageList &list);
     void ensureIndex() const;

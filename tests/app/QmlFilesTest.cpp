@@ -33,6 +33,20 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/chat/qml"), QStringLiteral("qrc:/Zelmor/Features/Chat/qml/")},
 };
 
+// Files whose root declares required properties (list delegates) and what they are created with here.
+const QVariantMap &initialPropertiesOf(const QString &relative)
+{
+    static const QVariantMap none;
+    static const QHash<QString, QVariantMap> table{
+        {QStringLiteral("src/features/chat/qml/MessageRow.qml"),
+            {{QStringLiteral("index"), 0}, {QStringLiteral("liveSig"), QString()},
+                {QStringLiteral("firstOfGroup"), true}, {QStringLiteral("lastOfGroup"), true},
+                {QStringLiteral("continuesGroup"), false}}},
+    };
+    const auto it = table.constFind(relative);
+    return it == table.cend() ? none : *it;
+}
+
 QStringList allQmlFiles()
 {
     QStringList files;
@@ -43,13 +57,6 @@ QStringList allQmlFiles()
     files.sort();
     return files;
 }
-
-const QHash<QString, QVariantMap> kDelegateRoles{
-    {QStringLiteral("MessageRow.qml"),
-        {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
-            {QStringLiteral("text"), QStringLiteral("Привет")}, {QStringLiteral("out"), false},
-            {QStringLiteral("timeText"), QStringLiteral("12:00")}}},
-};
 
 QString urlOf(const QString &relative)
 {
@@ -80,10 +87,7 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
             window.resize(1180, 760);
             QQmlComponent component(&engine, QUrl(url));
             ASSERT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
-            // List delegates take their model roles as required properties.
-            const QVariantMap roles = kDelegateRoles.value(QFileInfo(file).fileName());
-            std::unique_ptr<QObject> object(
-                roles.isEmpty() ? component.create() : component.createWithInitialProperties(roles));
+            std::unique_ptr<QObject> object(component.createWithInitialProperties(initialPropertiesOf(file)));
             ASSERT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
             if (auto *item = qobject_cast<QQuickItem *>(object.get())) {
                 item->setParentItem(window.contentItem());

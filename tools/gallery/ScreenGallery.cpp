@@ -1,5 +1,6 @@
 // Writes a PNG of each named screen of the main window, dark and light, at the full and the minimum window
 // size, into the folder given as the first argument. Run under Xvfb (scripts/screens.sh).
+#include "GalleryMessages.h"
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
@@ -75,6 +76,8 @@ struct Screen
     Extra extra = Extra::None;
     bool conversation = false; // the chat with Boris open, with a reply in the composer
     bool drop = false; // files dragged over the right half of the open chat
+    bool messages = false; // an open group chat's message rows
+    bool messagesTop = false; // the same, scrolled to its oldest rows
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -379,6 +382,8 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
             panel->dragMoved(panel->panelWidth() * 0.75);
         }
     }
+    if (screen.messages || screen.messagesTop)
+        gallery::showMessages(*startup.appState(), *view, folder, screen.messagesTop);
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(300);
@@ -471,6 +476,10 @@ int main(int argc, char *argv[])
             true},
         {"chat-drop", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
             Screen::Extra::None, true, true},
+        {"messages", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1, Screen::Extra::None,
+            false, false, true},
+        {"messages-top", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
+            Screen::Extra::None, false, false, false, true},
     };
     bool ok = true;
     // The signed-out screens have fixed colours: no light variant.

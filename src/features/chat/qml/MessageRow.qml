@@ -1,46 +1,406 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Chat
 
-// One message of the open chat as a plain text bubble.
+// One message of the open chat: the avatar column, the bubble, and under it the comments bar, the reaction
+// chips and the saved tags; the selection check in front while selecting. Parts most rows lack are loaded
+// only when shown, so making a row while scrolling stays cheap.
 Item {
     id: row
     required property int index
-    required property string messageId
-    required property string text
-    required property bool out
-    required property string timeText
+    required property string liveSig
+    required property bool firstOfGroup
+    required property bool lastOfGroup
+    required property bool continuesGroup
 
-    objectName: "messageRow_" + (messageId !== "" ? messageId : "idx" + index)
-    height: bubble.height + 4
+    readonly property var app: ViewEnv.appState
+    readonly property MessageRowView view: view
+    // The newest row of the list may rise in.
+    readonly property bool animateIn: ListView.view !== null && index === ListView.view.count - 1
+    // Before the row has a window or a width it lays out as in a wide one: a row made at width 0 would be
+    // one character wide and thousands of pixels tall for a moment, and the list would place its rows by that.
+    readonly property real maxBubble: Math.min(0.76 * (Window.width > 0 ? Window.width : (width > 0 ? width : 1180)), 420)
+    readonly property real startX: (view.selecting ? 44 : 14) + (view.showAvatar ? 36 : 0)
 
-    Rectangle {
-        id: bubble
-        x: row.out ? row.width - width - 18 : 18
-        y: 2
-        width: Math.min(body.implicitWidth + 24 + time.implicitWidth + 8, row.width * 0.72)
-        height: body.height + 14
-        radius: 16
-        color: row.out ? ViewEnv.tokens.accent : ViewEnv.tokens.bubbleIn
-        Text {
-            id: body
-            x: 12
-            y: 7
-            width: bubble.width - 24 - time.implicitWidth - 8
-            text: row.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: row.out ? "white" : ViewEnv.tokens.text
-            font: Style.ts(13.5 * ViewEnv.tokens.fontScale)
+    objectName: "messageRow_" + view.key
+    implicitHeight: view.spaceAbove + line.height
+    height: implicitHeight
+
+    Item {
+        id: line
+        y: view.spaceAbove
+        width: row.width
+        height: Math.max(column.height, view.selecting ? 22 : 0)
+        opacity: entrance.t
+        // Only while rising: a transform on every row costs on every scroll step.
+        transform: rise.running ? [rising, lifted] : []
+
+        Scale {
+            id: rising
+            origin.x: view.out ? line.width : 0
+            origin.y: line.height
+            xScale: 0.94 + 0.06 * entrance.t
+            yScale: xScale
         }
-        Text {
-            id: time
-            anchors.right: parent.right
-            anchors.rightMargin: 10
+        Translate {
+            id: lifted
+            y: (1 - entrance.t) * 14
+        }
+
+        Loader {
+            active: view.selecting
+            x: 14
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 5
-            text: row.timeText
-            color: row.out ? "#CCFFFFFF" : ViewEnv.tokens.faint
+            sourceComponent: MessageSelectCheck {
+                selected: view.selected
+            }
+        }
+        Loader {
+            active: view.selecting
+            anchors.fill: parent
+            sourceComponent: MouseArea {
+                onClicked: view.toggleSelect()
+            }
+        }
+        Loader {
+            active: view.showAvatar && row.lastOfGroup
+            x: row.startX - 36
+            anchors.bottom: parent.bottom
+            sourceComponent: GradAvatar {
+                diameter: 28
+                initialsSize: 9.5
+                gradient: view.avatarGradient
+                initials: view.avatarInitials
+                photo: view.avatarUrl
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: view.senderTappable
+                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: view.openSender()
+                }
+            }
+        }
+
+        FollowWidthColumn {
+            id: column
+            alignEnd: view.out
+            maxWidth: row.width > 0 ? Math.max(0, Math.min(row.maxBubble + 16, row.width - row.startX - 14)) : row.maxBubble + 16
+            x: view.out ? row.width - 14 - width : row.startX
+            width: implicitWidth
+            height: implicitHeight
+
+            Bubble {
+                view: view
+                maxWidth: row.maxBubble
+            }
+            Loader {
+                readonly property bool fillWidth: true
+                readonly property real minimumWidth: item ? item.minimumWidth : 0
+                active: view.commentsShown
+                visible: active
+                sourceComponent: CommentsBar {
+                    label: view.commentsLabel
+                    onOpen: view.openComments()
+                }
+            }
+            Loader {
+                readonly property real minimumWidth: item ? item.minimumWidth : 0
+                active: view.reactions.length > 0
+                visible: active
+                sourceComponent: ReactionChips {
+                    reactions: view.reactions
+                    alignEnd: view.out
+                    onToggle: emoji => view.toggleReaction(emoji)
+                    onHold: (i, item) => view.showReactors(item, i)
+                }
+            }
+            Loader {
+                active: view.tags.length > 0
+                visible: active
+                sourceComponent: SavedTagChips {
+                    tags: view.tags
+                    alignEnd: view.out
+                    onRemove: tag => view.removeTag(tag)
+                }
+            }
+        }
+    }
+
+    QtObject {
+        id: entrance
+        property real t: 1
+    }
+    NumberAnimation {
+        id: rise
+        target: entrance
+        property: "t"
+        from: 0
+        to: 1
+        duration: 260
+        easing.type: Easing.OutCubic
+    }
+    // Declared last: its inputs are bound before the parts above read it, so they read it once.
+    MessageRowView {
+        id: view
+        app: row.app
+        model: row.ListView.view ? row.ListView.view.model : null
+        index: row.index
+        liveSig: row.liveSig
+        firstOfGroup: row.firstOfGroup
+        lastOfGroup: row.lastOfGroup
+        continuesGroup: row.continuesGroup
+    }
+
+    Component.onCompleted: {
+        if (view.takeEntrance(view.key, animateIn, ViewEnv.reduceMotion)) {
+            entrance.t = 0
+            rise.start()
+        }
+    }
+
+    // The bubble of one message: sender name, forward header, reply quote, the content and the meta row,
+    // painted as a speech bubble with its tail on the last message of a run.
+    component Bubble: Item {
+        id: bubble
+        required property MessageRowView view
+        property real maxWidth: 420
+
+        readonly property bool out: view.out
+        readonly property real innerMax: Math.max(40, maxWidth - view.insetLeft - view.insetRight)
+        readonly property color bodyColor: out ? "white" : ViewEnv.tokens.text
+        readonly property color metaColor: out ? "#9EFFFFFF" : (ViewEnv.dark ? "#66FFFFFF" : ViewEnv.tokens.faint)
+        readonly property real fontScale: ViewEnv.tokens.fontScale
+        readonly property real contentWidth: Math.min(innerMax, Math.max(
+            senderName.visible ? senderName.implicitWidth : 0,
+            forward.implicitWidth, reply.implicitWidth,
+            mediaLine.visible ? mediaLine.implicitWidth : 0,
+            placeholder.visible ? placeholder.implicitWidth : 0,
+            textBlock.visible ? textBlock.implicitWidth : 0,
+            card.implicitWidth, translation.implicitWidth,
+            metaLine.visible ? metaLine.implicitWidth : 0))
+
+        objectName: "bubble"
+        implicitWidth: contentWidth + view.insetLeft + view.insetRight
+        implicitHeight: parts.implicitHeight + view.insetTop + view.insetBottom
+
+        // The marker the context-menu layer finds under a right click.
+        readonly property string ctxKind: "msg"
+        readonly property int ctxIndex: view.index
+        readonly property bool ctxMine: out
+
+        BubbleShape {
+            visible: !bubble.view.bare
+            x: -margin
+            width: bubble.width + 2 * margin
+            height: bubble.height
+            color: bubble.out ? ViewEnv.tokens.accent : (ViewEnv.dark ? "#21FFFFFF" : ViewEnv.tokens.bubbleIn)
+            outgoing: bubble.out
+            tail: bubble.view.bubbleLast
+            firstOfGroup: bubble.view.bubbleFirst
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onPressed: ev => {
+                if (ev.buttons === Qt.RightButton) {
+                    const p = mapToItem(null, ev.x, ev.y)
+                    bubble.view.openMenu(p.x, p.y)
+                }
+            }
+            onPressAndHold: ev => {
+                if (ev.button === Qt.LeftButton) {
+                    const p = mapToItem(null, ev.x, ev.y)
+                    bubble.view.openMenu(p.x, p.y)
+                }
+            }
+            onClicked: ev => {
+                if (ev.button === Qt.LeftButton && bubble.view.selecting)
+                    bubble.view.toggleSelect()
+            }
+        }
+
+        Column {
+            id: parts
+            x: bubble.view.insetLeft
+            y: bubble.view.insetTop
+            width: bubble.contentWidth
+
+            Text {
+                id: senderName
+                visible: bubble.view.showSender
+                width: Math.min(implicitWidth, bubble.innerMax)
+                bottomPadding: 3
+                text: bubble.view.senderName
+                textFormat: Text.PlainText
+                font: Style.ts(12.5, 600)
+                color: bubble.view.senderColor
+                elide: Text.ElideRight
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: bubble.view.senderTappable
+                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: bubble.view.openSender()
+                }
+            }
+            Loader {
+                id: forward
+                active: bubble.view.showForward
+                visible: active
+                width: Math.min(implicitWidth, bubble.innerMax)
+                sourceComponent: ForwardHeader {
+                    name: bubble.view.forwardName
+                    tappable: bubble.view.forwardTappable
+                    out: bubble.out
+                    maxWidth: bubble.innerMax
+                    onOpen: bubble.view.openForward()
+                }
+            }
+            Loader {
+                id: reply
+                active: bubble.view.hasReply
+                visible: active
+                width: Math.min(implicitWidth, bubble.contentWidth)
+                sourceComponent: ReplyQuote {
+                    name: bubble.view.replyName
+                    text: bubble.view.replyText
+                    out: bubble.out
+                    onOpen: bubble.view.jumpToReply()
+                }
+            }
+            Text {
+                id: mediaLine
+                visible: bubble.view.mediaLine !== ""
+                width: Math.min(implicitWidth, bubble.innerMax)
+                bottomPadding: 6
+                text: bubble.view.mediaLine
+                textFormat: Text.PlainText
+                font: Style.ts(13.5 * bubble.fontScale, 500)
+                color: bubble.bodyColor
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                id: placeholder
+                objectName: "placeholderLine"
+                visible: bubble.view.placeholder
+                width: Math.min(implicitWidth, bubble.innerMax)
+                text: bubble.view.placeholderText
+                textFormat: Text.PlainText
+                font: Style.ts(13.5 * bubble.fontScale)
+                color: bubble.bodyColor
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Item {
+                id: textBlock
+                visible: bubble.view.textBody
+                implicitWidth: textItem.implicitWidth
+                implicitHeight: textItem.implicitHeight
+                width: Math.min(implicitWidth, bubble.contentWidth)
+                height: implicitHeight
+
+                MessageTextItem {
+                    id: textItem
+                    objectName: "messageText"
+                    width: implicitWidth
+                    height: implicitHeight
+                    text: bubble.view.textBody ? bubble.view.text : ""
+                    font: Style.ts(13.5)
+                    fontSize: 13.5 * bubble.fontScale
+                    lineHeight: 1.28
+                    letterSpacing: -0.15
+                    color: bubble.bodyColor
+                    linkColor: bubble.out ? "white" : ViewEnv.tokens.accentText
+                    mentionColor: bubble.out ? "white" : ViewEnv.tokens.accentText
+                    selectionColor: bubble.out ? "#59000000" : (ViewEnv.dark ? "#3DFFFFFF" : "#30000000")
+                    mentions: bubble.view.mentions
+                    hashtags: true
+                    maxWidth: bubble.innerMax
+                    trailingWidth: bubble.view.metaOwnLine ? 0 : inlineMeta.implicitWidth + 14
+                    trailingHeight: bubble.view.metaOwnLine ? 0 : inlineMeta.implicitHeight
+                    onActivated: (kind, target) => bubble.view.activate(textItem, kind, target)
+                }
+                Meta {
+                    id: inlineMeta
+                    visible: !bubble.view.metaOwnLine
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    view: bubble.view
+                    color: bubble.metaColor
+                }
+            }
+            Loader {
+                id: card
+                // Made once the service's answer is there; asking starts the fetch.
+                active: bubble.view.previewUrl !== "" && LinkPreviews.cardFor(bubble.view.previewUrl, LinkPreviews.rev).url !== undefined
+                visible: active
+                sourceComponent: LinkPreviewCard {
+                    id: preview
+                    url: bubble.view.previewUrl
+                    out: bubble.out
+                    maxWidth: bubble.innerMax
+                    onOpen: shown => bubble.view.openPreview(preview, shown)
+                }
+            }
+            Loader {
+                id: translation
+                active: bubble.view.translation > 0
+                visible: active
+                sourceComponent: TranslationLine {
+                    phase: bubble.view.translation
+                    text: bubble.view.translationText
+                    note: bubble.view.translationNote
+                    color: bubble.bodyColor
+                    fontScale: bubble.fontScale
+                    maxWidth: bubble.innerMax
+                }
+            }
+            Item {
+                id: metaLine
+                visible: bubble.view.metaAfter && (!bubble.view.textBody || bubble.view.metaOwnLine)
+                implicitWidth: ownMeta.implicitWidth
+                implicitHeight: ownMeta.implicitHeight + 2
+                width: bubble.contentWidth
+                height: implicitHeight
+                Meta {
+                    id: ownMeta
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    view: bubble.view
+                    color: bubble.metaColor
+                }
+            }
+        }
+    }
+
+    // Signature, time and edit mark, then the read marks of an outgoing message.
+    component Meta: Row {
+        id: meta
+        required property MessageRowView view
+        property color color: "white"
+        spacing: 3
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: meta.view.metaText
+            textFormat: Text.PlainText
             font: Style.ts(10.5)
+            color: meta.color
+        }
+        Loader {
+            active: meta.view.readMark > 0
+            visible: active
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: SvgIcon {
+                objectName: meta.view.readMark === 2 ? "readChecks" : "sentCheck"
+                width: 15
+                height: 15
+                size: 15
+                strokeWidth: 2
+                color: "#D9FFFFFF"
+                path: meta.view.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
+            }
         }
     }
 }

@@ -1,0 +1,335 @@
+#include "features/chat/MessageRowView.h"
+
+#include "features/chat/LinkConfirm.h"
+#include "features/chat/MessageText.h"
+#include "features/chat/RootLayer.h"
+#include "l10n/L10n.h"
+#include "state/Detach.h"
+#include "state/MessagePreview.h"
+#include "util/Css.h"
+#include "util/Identity.h"
+#include "util/Markdown.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSet>
+
+namespace chat {
+
+namespace {
+
+QSet<QString> &seenKeys()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+
+constexpr qsizetype kSeenKeysCap = 4000;
+
+} // namespace
+
+MessageRowView::MessageRowView(QObject *parent)
+    : QObject(parent)
+{ }
+
+#define ROW_INPUT(member, value)                                                                                       \
+    if (member == value)                                                                                               \
+        return;                                                                                                        \
+    member = value;                                                                                                    \
+    emit inputChanged();                                                                                               \
+    refresh();
+
+void MessageRowView::setApp(state::AppState *app)
+{
+    if (m_app == app)
+        return;
+    if (m_app) {
+        disconnect(m_app, nullptr, this, nullptr);
+        disconnect(m_app->overlays(), nullptr, this, nullptr);
+    }
+    m_app = app;
+    if (app) {
+        // Read marks, chat kind, saved tags and the selection live outside the message record.
+        connect(app, &state::AppState::changed, this, &MessageRowView::refresh);
+        connect(app, &state::AppState::msgsRevChanged, this, &MessageRowView::refresh);
+        connect(app, &state::AppState::chatsRevChanged, this, &MessageRowView::refresh);
+        connect(app, &state::AppState::tagsRevChanged, this, &MessageRowView::refresh);
+        connect(app->overlays(), &state::OverlayState::selectionChanged, this, &MessageRowView::refresh);
+    }
+    emit inputChanged();
+    refresh();
+}
+
+void MessageRowView::setModel(QObject *model)
+{
+    auto *list = qobject_cast<state::MessageListModel *>(model);
+    ROW_INPUT(m_model, list)
+}
+void MessageRowView::setIndex(int index)
+{
+    ROW_INPUT(m_index, index)
+}
+void MessageRowView::setLiveSig(const QString &sig)
+{
+    ROW_INPUT(m_liveSig, sig)
+}
+void MessageRowView::setStateRev(quint64 rev)
+{
+    ROW_INPUT(m_stateRev, rev)
+}
+void MessageRowView::setFirstOfGroup(bool on)
+{
+    ROW_INPUT(m_first, on)
+}
+void MessageRowView::setLastOfGroup(bool on)
+{
+    ROW_INPUT(m_last, on)
+}
+void MessageRowView::setContinuesGroup(bool on){ROW_INPUT(m_continues, on)}
+
+#undef ROW_INPUT
+
+state::MessagePtr MessageRowView::message() const
+{
+    state::MessageListModel *model = m_model ? m_model.data() : (m_app ? m_app->history()->model() : nullptr);
+    if (!model || m_index < 0 || m_index >= model->count())
+        return {};
+    return model->messages()[size_t(m_index)];
+}
+
+bool MessageRowView::takeEntrance(const QString &key, bool animateIn, bool reduceMotion)
+{
+    QSet<QString> &seen = seenKeys();
+    const bool fresh = !seen.contains(key);
+    seen.insert(key);
+    if (seen.size() > kSeenKeysCap)
+        seen.clear();
+    return animateIn && fresh && !reduceMotion;
+}
+
+void MessageRowView::forgetEntrances()
+{
+    seenKeys().clear();
+}
+
+void MessageRowView::componentComplete()
+{
+    m_building = false;
+    refresh();
+}
+
+void MessageRowView::refresh()
+{
+    const state::MessagePtr ptr = message();
+    m_valid = bool(ptr);
+    if (!ptr) {
+        m_shown.clear();
+        emit changed();
+        return;
+    }
+    const model::Message &m = *ptr;
+    model::Chat chat;
+    bool saved = false;
+    qint64 peerRead = 0;
+    if (m_app) {
+        chat = m_app->nav()->activeChat();
+        saved = m_app->tags()->isSavedActive();
+        peerRead = m_app->labels()->peerReadSeqOf(chat.id);
+    }
+    const bool isGroup = chat.group;
+    m_channel = chat.kind == QLatin1String("channel");
+    m_out = m.out;
+    m_key = messageKey(m, m_index);
+    const ContentRule rule = contentRule(m);
+    m_content = int(rule.content);
+    m_placeholder = placeholderContent(rule.content);
+    m_placeholderText = m_placeholder ? state::msgPreview(m) : QString();
+    m_textBody = rule.content == BubbleContent::Text;
+    m_mediaLine.clear();
+    if (!m_placeholder && (m.photo || m.hasMedia())) {
+        // The attachments view comes later; until then the general body names its files in one line.
+        model::Message files = m;
+        files.text.reset();
+        m_mediaLine = state::msgPreview(files);
+    }
+    m_bare = rule.bare && !m_placeholder;
+    m_metaAfter = rule.metaAfter || m_placeholder;
+    const Insets in = m_bare ? Insets{} : m_placeholder ? Insets{12, 8, 12, 6} : bubbleInsets(m, rule);
+    m_insetLeft = in.left;
+    m_insetTop = in.top;
+    m_insetRight = in.right;
+    m_insetBottom = in.bottom;
+    m_bubbleFirst = m_channel || m_first;
+    m_bubbleLast = m_channel || m_last;
+
+    const QString sender = m.sender.value_or(QString());
+    m_senderId = m.senderId.value_or(QString());
+    m_showSender = showSenderName(m, isGroup, m_bubbleFirst);
+    m_senderName = sender;
+    const util::Identity look = util::displayFor(sender);
+    m_senderColor = util::Css::color(look.light);
+    m_senderTappable = !m_senderId.isEmpty();
+
+    m_showForward = showForwardHeader(m);
+    m_forwardName = m.forwarded ? m.forwarded->fromName : QString();
+    m_forwardId = m.forwarded ? m.forwarded->fromId.value_or(QString()) : QString();
+    m_forwardTappable = !m_forwardId.isEmpty();
+
+    m_hasReply = m.reply.has_value();
+    m_replyName = m.reply ? m.reply->name : QString();
+    m_replyText = m.reply ? util::previewWithoutSpoilers(m.reply->text) : QString();
+    if (m.reply && m_app && m_app->history()->isHiddenMsg(chat.id, m.reply->msgId))
+        m_replyText = l10n::tr(QStringLiteral("Сообщение удалено"));
+    m_replyId = m.reply ? m.reply->msgId : QString();
+
+    m_text = m.text.value_or(QString());
+    m_mentions = mentionsOn(isGroup, !chat.guildId.isEmpty(), chat.kind);
+    m_metaText = metaText(m);
+    m_readMark = int(readMark(m, saved, peerRead));
+    m_previewUrl = rule.content == BubbleContent::Text ? firstPreviewUrl(m_text) : QString();
+    m_metaOwnLine = metaOnOwnLine(m, !m_previewUrl.isEmpty());
+    const TranslationLine tl = translationLine(m);
+    m_translation = int(tl.state);
+    m_translationText = tl.text;
+    m_translationNote = tl.note;
+
+    m_spaceAbove = spaceAbove(m_channel, m_continues);
+    m_showAvatar = showAvatarColumn(m, isGroup);
+    m_avatarGradient = look.gradient;
+    m_avatarInitials = look.initials;
+    m_avatarUrl = m_showAvatar && m_last && m_app ? m_app->lookup()->avatarUrlFor(m_senderId) : QString();
+
+    m_reactions.clear();
+    for (const model::Reaction &r : m.reacts)
+        m_reactions.append(
+            QVariantMap{{QStringLiteral("e"), r.e}, {QStringLiteral("n"), r.n}, {QStringLiteral("me"), r.me}});
+    m_commentsShown = m_channel && !chat.linkedChatId.isEmpty() && m.id && !m.id->isEmpty() && !m.system;
+    m_commentsLabel = m_commentsShown ? commentsLabel(m.commentCount) : QString();
+    m_tags = saved && m.id && m_app ? m_app->tags()->tagsFor(*m.id) : QStringList();
+    m_selecting = m_app && m_app->overlays()->selecting();
+    m_selected = m_selecting && m_app->overlays()->selectedIndexes().contains(m_index);
+
+    // The state tells of every change anywhere; the row's bindings run again only when what it shows changed.
+    const QChar sep = u'\x1f';
+    QString shown = m_liveSig + sep + m_key + sep + QString::number(m_index) + sep + QString::number(m_first)
+        + QString::number(m_last) + QString::number(m_continues) + QString::number(m_channel)
+        + QString::number(m_mentions) + QString::number(m_showSender) + QString::number(m_showAvatar)
+        + QString::number(m_readMark) + QString::number(m_selecting) + QString::number(m_selected)
+        + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content) + sep + m_avatarUrl
+        + sep + m_commentsLabel + sep + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName
+        + sep + m_forwardName + sep + m_placeholderText + sep + m_mediaLine + sep + m_translationNote + sep
+        + reactionSig(m.reacts);
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
+    // While the row is being made its parts have not read anything yet.
+    if (!m_building)
+        emit changed();
+}
+
+void MessageRowView::openSender()
+{
+    if (m_app && !m_senderId.isEmpty())
+        m_app->nav()->openProfile(m_senderName, m_senderId);
+}
+
+void MessageRowView::openForward()
+{
+    if (m_app && !m_forwardId.isEmpty())
+        m_app->lookup()->openForwardedOrigin(m_forwardId, m_forwardName);
+}
+
+void MessageRowView::jumpToReply()
+{
+    if (m_app && !m_replyId.isEmpty())
+        m_app->jumps()->jumpToReplyTarget(m_replyId);
+}
+
+void MessageRowView::activate(QQuickItem *from, int kind, const QString &target)
+{
+    switch (TextRun::Kind(kind)) {
+    case TextRun::Link:
+        openLink(from, target);
+        break;
+    case TextRun::Invite:
+        if (m_app)
+            state::detach(m_app->lookup()->openJoinPreview(target));
+        break;
+    case TextRun::Mention:
+        if (m_app && !broadcastMention(target))
+            state::detach(m_app->lookup()->openProfileByHandle(target));
+        break;
+    case TextRun::Hashtag:
+        if (m_app)
+            m_app->jumps()->openChatSearchWith(target);
+        break;
+    default:
+        break;
+    }
+}
+
+void MessageRowView::openLink(QQuickItem *from, const QString &url)
+{
+    if (QQmlEngine *engine = from ? qmlEngine(from) : nullptr)
+        LinkConfirm::of(engine)->open(from, url);
+}
+
+void MessageRowView::openPreview(QQuickItem *from, const QVariantMap &card)
+{
+    const QString slug = card.value(QStringLiteral("slug")).toString();
+    if (card.value(QStringLiteral("talvik")).toBool() && !slug.isEmpty()) {
+        if (m_app)
+            state::detach(m_app->lookup()->openJoinPreview(slug));
+        return;
+    }
+    openLink(from, card.value(QStringLiteral("url")).toString());
+}
+
+void MessageRowView::toggleReaction(const QString &emoji)
+{
+    // The state has no reaction operation yet; the chip says what it would do.
+    const state::MessagePtr m = message();
+    if (m)
+        qInfo().noquote() << "[MessageRow] reaction" << emoji << "on" << messageKey(*m, m_index)
+                          << "waits for the state's reaction operation";
+}
+
+void MessageRowView::showReactors(QQuickItem *from, int reaction)
+{
+    const state::MessagePtr m = message();
+    if (!m || reaction < 0 || reaction >= m->reacts.size())
+        return;
+    const model::Reaction &r = m->reacts[reaction];
+    RootLayer::show(from, QStringLiteral("ReactorsCard.qml"),
+        {{QStringLiteral("title"), r.e + QStringLiteral("  ") + QString::number(r.n)},
+            {QStringLiteral("names"), reactorNames(r)}});
+}
+
+void MessageRowView::openComments()
+{
+    const state::MessagePtr m = message();
+    if (m)
+        qInfo().noquote() << "[MessageRow] comments of" << messageKey(*m, m_index) << "wait for the discussion view";
+}
+
+void MessageRowView::openMenu(double x, double y)
+{
+    if (m_app && m_valid)
+        m_app->overlays()->openMessageCtx(m_index, x, y, m_out);
+}
+
+void MessageRowView::toggleSelect()
+{
+    if (m_app)
+        m_app->overlays()->toggleSelect(m_index);
+}
+
+void MessageRowView::removeTag(const QString &tag)
+{
+    const state::MessagePtr m = message();
+    if (m_app && m && m->id)
+        m_app->tags()->removeSavedTag(*m->id, tag);
+}
+
+} // namespace chat

@@ -1,0 +1,394 @@
+// Message rows on screen over the open chat's real history model: every kind loads without warnings, and
+// clicks on links, mentions, hashtags and the bubble do what they should.
+#include "features/chat/MessageRowView.h"
+#include "features/chat/LinkConfirm.h"
+#include "features/chat/LinkPreviews.h"
+#include "features/chat/MessageTextItem.h"
+#include "state/AppStateFixture.h"
+#include "state/LiveEventHandlers.h"
+#include "support/QmlHarness.h"
+#include "widgets/ViewEnv.h"
+
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+using K = chat::TextRun::Kind;
+
+namespace {
+
+model::Message msg(const QString &id, qint64 seq, const QString &text, bool out = false)
+{
+    model::Message m;
+    m.id = id;
+    m.seq = seq;
+    m.text = text;
+    m.out = out;
+    m.sender = out ? QStringLiteral("Я") : QStringLiteral("Вера Петрова");
+    m.senderId = out ? QStringLiteral("u1") : QStringLiteral("u3");
+    m.timeUnix = 1'765'700'000 + seq * 60;
+    return m;
+}
+
+model::MediaFile photo()
+{
+    model::MediaFile f;
+    f.kind = QStringLiteral("photo");
+    f.isImage = true;
+    f.url = QStringLiteral("/media/p.jpg");
+    return f;
+}
+
+} // namespace
+
+class MessageRowViewTest : public AppStateTest
+{
+protected:
+    QQmlEngine engine;
+    std::unique_ptr<QmlWarnings> warnings;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> list;
+    QList<QUrl> opened;
+
+    void show(std::vector<model::Message> messages, bool group = true)
+    {
+        chat::LinkConfirm::setOpener([this](const QUrl &url) { opened.append(url); });
+        chat::MessageRowView::forgetEntrances();
+        model::Chat g = chat(QStringLiteral("g1"), {}, group);
+        g.kind = group ? QStringLiteral("group") : QString();
+        model::Chat club = chat(QStringLiteral("club"), {}, true);
+        club.kind = QStringLiteral("group");
+        club.username = QStringLiteral("club");
+        backend.history.insert(QStringLiteral("g1"), messages);
+        loadChats({g, club});
+        open(QStringLiteral("g1"));
+        ASSERT_EQ(app->history()->model()->count(), int(messages.size()));
+
+        warnings = std::make_unique<QmlWarnings>(engine);
+        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        widgets::ViewEnv::of(&engine)->setReduceMotion(true);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Chat\n"
+                          "ListView { model: ViewEnv.appState.history.model; spacing: 0\n"
+                          "  delegate: MessageRow { width: ListView.view.width } }",
+            QUrl(QStringLiteral("qrc:/test/MessageList.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        list.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(list);
+        window.resize(900, 2400);
+        list->setParentItem(window.contentItem());
+        list->setSize(QSizeF(900, 2400));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+    }
+
+    QQuickItem *find(const QString &name) const { return findItem(window.contentItem(), name); }
+    QQuickItem *row(const QString &id) const { return find(QStringLiteral("messageRow_") + id); }
+    chat::MessageTextItem *textOf(const QString &id) const
+    {
+        return qobject_cast<chat::MessageTextItem *>(findItem(row(id), QStringLiteral("messageText")));
+    }
+    void clickRun(const QString &id, K kind, int nth = 0)
+    {
+        nextFrame();
+        chat::MessageTextItem *text = textOf(id);
+        ASSERT_TRUE(text);
+        int run = -1;
+        for (qsizetype i = 0; i < text->runs().size() && run < 0; ++i)
+            if (text->runs()[i].kind == kind && nth-- == 0)
+                run = int(i);
+        ASSERT_GE(run, 0);
+        const QPointF at = text->mapToScene(text->runRect(run).center());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, at.toPoint());
+        QCoreApplication::processEvents();
+    }
+    // Positioners place their children when the next frame is made.
+    void nextFrame()
+    {
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        ASSERT_TRUE(swapped.wait(2000));
+    }
+    void clickItem(const QString &name)
+    {
+        nextFrame();
+        QQuickItem *item = find(name);
+        ASSERT_TRUE(item) << name.toStdString();
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        list.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!warnings || warnings->lines().isEmpty()) << warnings->text().toStdString();
+        chat::LinkConfirm::setOpener([](const QUrl &) {});
+        AppStateTest::TearDown();
+    }
+};
+
+TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
+{
+    std::vector<model::Message> all;
+    int seq = 1;
+    const auto add = [&](const char *id, const std::function<void(model::Message &)> &make) {
+        const bool out = seq % 3 == 0;
+        model::Message m = msg(QString::fromLatin1(id), seq++, QStringLiteral("текст"), out);
+        make(m);
+        all.push_back(m);
+    };
+    add("text", [](auto &) {});
+    add("system", [](auto &m) { m.system = model::SystemEvent{QStringLiteral("join"), {}, {}}; });
+    add("call", [](auto &m) { m.call = model::CallLog{}; });
+    add("poll", [](auto &m) {
+        m.poll = model::PollData{};
+        m.poll->question = QStringLiteral("Куда?");
+    });
+    add("circle", [](auto &m) { m.circle = model::CircleVideo{}; });
+    add("cst", [](auto &m) { m.customSticker = model::CustomSticker{}; });
+    add("sticker", [](auto &m) { m.sticker = QStringLiteral("tlk:cat"); });
+    add("gif", [](auto &m) { m.gif = model::GifData{}; });
+    add("mediaonly", [](auto &m) {
+        m.text.reset();
+        m.media = {photo()};
+    });
+    add("album", [](auto &m) { m.media = {photo(), photo()}; });
+    add("voice", [](auto &m) { m.voice = model::VoiceData{}; });
+    add("attach", [](auto &m) {
+        m.attach = model::AttachData{};
+        m.attach->title = QStringLiteral("Договор.pdf");
+    });
+    add("notext", [](auto &m) {
+        m.text.reset();
+        m.media = {photo()};
+        m.reply = model::ReplyQuote{QStringLiteral("Борис"), QStringLiteral("вот"), QStringLiteral("text")};
+    });
+    add("fwd", [](auto &m) { m.forwarded = model::ForwardInfo{QString(), QStringLiteral("u9")}; });
+    add("reacts", [](auto &m) { m.reacts = {model::Reaction{QStringLiteral("👍"), 2, true, {}}}; });
+    add("translated", [](auto &m) {
+        m.translationShown = true;
+        m.translation = QStringLiteral("text");
+        m.translationLang = QStringLiteral("ru");
+    });
+    add("translating", [](auto &m) { m.translating = true; });
+    add("spoiler", [](auto &m) { m.text = QStringLiteral("**жирно** ||тайна|| `код` https://example.com"); });
+    show(all);
+    for (const auto &m : all)
+        EXPECT_TRUE(row(*m.id)) << m.id->toStdString();
+    // The list was made before it had a size: its rows still start at the top, one under the other.
+    nextFrame();
+    EXPECT_LT(row(QStringLiteral("text"))->y(), 20);
+    EXPECT_NEAR(row(QStringLiteral("system"))->y(),
+        row(QStringLiteral("text"))->y() + row(QStringLiteral("text"))->height(), 1);
+    EXPECT_TRUE(findItem(row(QStringLiteral("poll")), QStringLiteral("placeholderLine"))->isVisible());
+    EXPECT_FALSE(textOf(QStringLiteral("poll"))->isVisible());
+    EXPECT_TRUE(textOf(QStringLiteral("spoiler"))->isVisible());
+    EXPECT_EQ(findItem(row(QStringLiteral("fwd")), QStringLiteral("forwardName"))->property("text").toString(),
+        QStringLiteral("Неизвестно"));
+    EXPECT_TRUE(findItem(row(QStringLiteral("reacts")), QStringLiteral("reaction_👍")));
+}
+
+TEST_F(MessageRowViewTest, LinksOpenOnlyThroughTheConfirmation)
+{
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("[сайт](example.com) и [приложение](tg://resolve?domain=x)"))});
+    clickRun(QStringLiteral("m1"), K::Link, 0);
+    EXPECT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_TRUE(opened.isEmpty()) << "nothing opens before the user agrees";
+    EXPECT_EQ(
+        find(QStringLiteral("linkConfirmAddress"))->property("text").toString(), QStringLiteral("https://example.com"));
+    clickItem(QStringLiteral("linkOpen"));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com"))});
+    EXPECT_FALSE(find(QStringLiteral("linkConfirmDialog")));
+
+    // A scheme the mark-up admits but the system filter refuses: the dialog closes, nothing opens.
+    clickRun(QStringLiteral("m1"), K::Link, 1);
+    ASSERT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_EQ(find(QStringLiteral("linkConfirmAddress"))->property("text").toString(),
+        QStringLiteral("tg://resolve?domain=x"));
+    clickItem(QStringLiteral("linkOpen"));
+    EXPECT_EQ(opened.size(), 1) << opened.last().toString().toStdString();
+    EXPECT_FALSE(find(QStringLiteral("linkConfirmDialog")));
+
+    clickRun(QStringLiteral("m1"), K::Link, 0);
+    EXPECT_EQ(opened.size(), 1) << "before cancel";
+    ASSERT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    clickItem(QStringLiteral("linkCancel"));
+    EXPECT_FALSE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(MessageRowViewTest, MentionsAndHashtagsActInTheApp)
+{
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("зайди в @club, там #новости"))});
+    clickRun(QStringLiteral("m1"), K::Hashtag);
+    EXPECT_TRUE(app->jumps()->inChatSearchOpen());
+    EXPECT_EQ(app->jumps()->inChatQuery(), QStringLiteral("#новости"));
+    clickRun(QStringLiteral("m1"), K::Mention);
+    EXPECT_EQ(app->nav()->active(), QStringLiteral("club"));
+}
+
+TEST_F(MessageRowViewTest, MentionsStayPlainInOneToOneChats)
+{
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("привет @club"))}, false);
+    for (const chat::TextRun &r : textOf(QStringLiteral("m1"))->runs())
+        EXPECT_NE(r.kind, K::Mention);
+}
+
+TEST_F(MessageRowViewTest, RightClickOnTheBubbleOpensTheMessageMenu)
+{
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("первое")),
+        msg(QStringLiteral("m2"), 2, QStringLiteral("моё"), true)});
+    QQuickItem *bubble = findItem(row(QStringLiteral("m2")), QStringLiteral("bubble"));
+    ASSERT_TRUE(bubble);
+    const QPoint at = bubble->mapToScene(QPointF(6, bubble->height() / 2)).toPoint();
+    QTest::mouseClick(&window, Qt::RightButton, {}, at);
+    const auto &ctx = app->overlays()->ctxMenu();
+    ASSERT_TRUE(ctx.has_value());
+    EXPECT_EQ(ctx->kind, QStringLiteral("msg"));
+    EXPECT_EQ(ctx->index, 1);
+    EXPECT_TRUE(ctx->mine);
+    EXPECT_NEAR(ctx->x, at.x(), 1);
+}
+
+TEST_F(MessageRowViewTest, ReadMarksFollowThePeersReadPosition)
+{
+    model::Message mine = msg(QStringLiteral("m1"), 7, QStringLiteral("ты тут?"), true);
+    show({mine}, false);
+    EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("sentCheck")));
+    auto *view = qvariant_cast<chat::MessageRowView *>(row(QStringLiteral("m1"))->property("view"));
+    QSignalSpy changes(view, &chat::MessageRowView::changed);
+    app->notify(); // a change elsewhere: the row stays as it is
+    app->bumpMsgs();
+    EXPECT_EQ(changes.count(), 0);
+    app->live()->onRemoteReadReceipt(QStringLiteral("g1"), QStringLiteral("u2"), 7);
+    EXPECT_EQ(changes.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("readChecks")));
+}
+
+TEST_F(MessageRowViewTest, RunFlagsFollowNeighbours)
+{
+    show({msg(QStringLiteral("a"), 1, QStringLiteral("раз")), msg(QStringLiteral("b"), 2, QStringLiteral("два"))});
+    auto *model = app->history()->model();
+    const auto flag = [&](int row, int role) { return model->data(model->index(row), role).toBool(); };
+    using R = state::MessageListModel;
+    EXPECT_TRUE(flag(0, R::FirstOfGroupRole));
+    EXPECT_FALSE(flag(0, R::LastOfGroupRole));
+    EXPECT_TRUE(flag(1, R::ContinuesGroupRole));
+    EXPECT_TRUE(flag(1, R::LastOfGroupRole));
+    app->history()->append(
+        QStringLiteral("g1"), std::make_shared<model::Message>(msg(QStringLiteral("c"), 3, QStringLiteral("три"))));
+    EXPECT_FALSE(flag(1, R::LastOfGroupRole)) << "the old last row is no longer the last of its run";
+    app->history()->append(QStringLiteral("g1"),
+        std::make_shared<model::Message>(msg(QStringLiteral("d"), 4, QStringLiteral("моё"), true)));
+    EXPECT_TRUE(flag(2, R::LastOfGroupRole));
+    EXPECT_TRUE(flag(3, R::FirstOfGroupRole));
+}
+
+TEST_F(MessageRowViewTest, PreviewCardShowsServicePicturesOnlyAndOpensThroughTheConfirmation)
+{
+    auto *previews = chat::LinkPreviews::of(&engine);
+    QStringList asked;
+    previews->setFetcher([&asked](const QString &url, chat::LinkPreviews::Done) { asked << url; });
+    previews->setResolver([](const QString &path) { return QStringLiteral("https://media.example") + path; });
+    model::LinkPreview web;
+    web.url = QStringLiteral("https://example.com/a");
+    web.title = QStringLiteral("<img src=\"https://tracker.example/t.png\">Статья");
+    web.imageUrl = QStringLiteral("https://tracker.example/pixel.png");
+    previews->store(web.url, web);
+    model::LinkPreview own = web;
+    own.url = QStringLiteral("https://example.com/b");
+    own.imageUrl = QStringLiteral("/media/b.png");
+    previews->store(own.url, own);
+    model::LinkPreview invite;
+    invite.url = QStringLiteral("https://example.com/c");
+    invite.kind = QStringLiteral("talvik");
+    previews->store(invite.url, invite);
+
+    EXPECT_EQ(previews->cardFor(web.url).value(QStringLiteral("image")).toString(), QString());
+    EXPECT_EQ(previews->cardFor(own.url).value(QStringLiteral("image")).toString(),
+        QStringLiteral("https://media.example/media/b.png"));
+    EXPECT_EQ(previews->cardFor(invite.url).value(QStringLiteral("initial")).toString(), QStringLiteral("?"));
+    EXPECT_TRUE(previews->cardFor(QStringLiteral("https://unknown.example")).isEmpty());
+    EXPECT_TRUE(previews->cardFor(QStringLiteral("https://unknown.example")).isEmpty());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("https://unknown.example")}) << "asked once per address";
+
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("читай https://example.com/a")),
+        msg(QStringLiteral("m2"), 2, QStringLiteral("и https://example.com/c"))});
+    nextFrame();
+    QQuickItem *card = findItem(row(QStringLiteral("m1")), QStringLiteral("linkPreviewCard"));
+    ASSERT_TRUE(card);
+    EXPECT_GT(card->height(), 0);
+    EXPECT_FALSE(card->property("band").toBool()) << "an outside picture is never loaded";
+    // Texts from the service are shown as written: no mark-up, so nothing in them can load an outside picture.
+    const std::function<void(QQuickItem *)> plainOnly = [&](QQuickItem *item) {
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickText")) {
+            EXPECT_EQ(item->property("textFormat").toInt(), 0) << item->property("text").toString().toStdString();
+        }
+        for (QQuickItem *child : item->childItems())
+            plainOnly(child);
+    };
+    plainOnly(row(QStringLiteral("m1")));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, card->mapToScene(QPointF(40, card->height() - 10)).toPoint());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_EQ(find(QStringLiteral("linkConfirmAddress"))->property("text").toString(), web.url);
+    clickItem(QStringLiteral("linkCancel"));
+
+    // An in-app preview without a slug asks to open the address outside, like a web preview.
+    QQuickItem *inviteCard = findItem(row(QStringLiteral("m2")), QStringLiteral("linkPreviewCard"));
+    ASSERT_TRUE(inviteCard);
+    QTest::mouseClick(
+        &window, Qt::LeftButton, {}, inviteCard->mapToScene(QPointF(40, inviteCard->height() - 10)).toPoint());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_EQ(find(QStringLiteral("linkConfirmAddress"))->property("text").toString(), invite.url);
+    clickItem(QStringLiteral("linkCancel"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(MessageRowViewTest, InSelectionModeATapTogglesTheRowButALinkStillRuns)
+{
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("первое")),
+        msg(QStringLiteral("m2"), 2, QStringLiteral("[сайт](example.com) и текст"))});
+    app->overlays()->toggleSelect(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("selectCheck")));
+    nextFrame();
+    QQuickItem *bubble = findItem(row(QStringLiteral("m2")), QStringLiteral("bubble"));
+    QTest::mouseClick(
+        &window, Qt::LeftButton, {}, bubble->mapToScene(QPointF(bubble->width() - 6, bubble->height() - 4)).toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->overlays()->selectedIndexes(), (QSet<int>{0, 1}));
+    clickRun(QStringLiteral("m2"), K::Link);
+    EXPECT_TRUE(find(QStringLiteral("linkConfirmDialog")));
+    EXPECT_EQ(app->overlays()->selectedIndexes(), (QSet<int>{0, 1})) << "the link ran instead of a toggle";
+    clickItem(QStringLiteral("linkCancel"));
+    app->overlays()->exitSelect();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(findItem(row(QStringLiteral("m1")), QStringLiteral("selectCheck")));
+}
+
+TEST_F(MessageRowViewTest, ReplyQuoteOfAHiddenMessageSaysItWasDeleted)
+{
+    model::Message answer = msg(QStringLiteral("m2"), 2, QStringLiteral("ответ"), true);
+    answer.reply
+        = model::ReplyQuote{QStringLiteral("Вера Петрова"), QStringLiteral("||тайна|| раскрыта"), QStringLiteral("m1")};
+    show({msg(QStringLiteral("m1"), 1, QStringLiteral("исходное")), answer});
+    auto *view = qvariant_cast<chat::MessageRowView *>(row(QStringLiteral("m2"))->property("view"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("replyText").toString(), QStringLiteral("•••• раскрыта")) << "no spoiler text in a quote";
+    app->history()->hideMsgLocally(QStringLiteral("g1"), QStringLiteral("m1"));
+    app->notify();
+    EXPECT_EQ(view->property("replyText").toString(), QStringLiteral("Сообщение удалено"));
+}
