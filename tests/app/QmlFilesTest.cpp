@@ -39,9 +39,9 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
     static const QVariantMap none;
     static const QHash<QString, QVariantMap> table{
         {QStringLiteral("src/features/chat/qml/MessageRow.qml"),
-            {{QStringLiteral("index"), 0}, {QStringLiteral("liveSig"), QString()},
-                {QStringLiteral("firstOfGroup"), true}, {QStringLiteral("lastOfGroup"), true},
-                {QStringLiteral("continuesGroup"), false}}},
+            {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
+                {QStringLiteral("liveSig"), QString()}, {QStringLiteral("firstOfGroup"), true},
+                {QStringLiteral("lastOfGroup"), true}, {QStringLiteral("continuesGroup"), false}}},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

@@ -32,9 +32,6 @@ bool newestRowAtBottom(std::optional<std::pair<double, double>> newestEdges, dou
 MessageListController::MessageListController(QObject *parent)
     : QObject(parent)
 {
-    m_idle.setSingleShot(true);
-    m_idle.setInterval(kPillIdleMs);
-    connect(&m_idle, &QTimer::timeout, this, [this] { setPill(m_pillDate, false); });
     m_refill.setSingleShot(true);
     m_refill.setInterval(16);
     connect(&m_refill, &QTimer::timeout, this, &MessageListController::viewMoved);
@@ -345,7 +342,7 @@ void MessageListController::maybeJump()
     m_app->jumps()->consumeJump(key);
     m_app->jumps()->setHighlight(key);
     QPointer<state::AppState> app = m_app;
-    QTimer::singleShot(kHighlightMs, this, [app, key] {
+    m_app->clock().after(kHighlightMs, this, [app, key] {
         if (app && !app->jumps()->inChatSearchOpen() && app->jumps()->highlightId() == key)
             app->jumps()->setHighlight(std::nullopt);
     });
@@ -444,7 +441,8 @@ void MessageListController::viewMoved()
         emit topRowChanged();
     }
     m_lastTopEdge = edge;
-    m_idle.start();
+    m_idle.cancel();
+    m_idle = m_app->clock().after(kPillIdleMs, this, [this] { setPill(m_pillDate, false); });
 }
 
 } // namespace chat

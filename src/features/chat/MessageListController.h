@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
+#include "util/Clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -117,7 +118,7 @@ private:
     // An older page in front: the row in view and its distance from the view's top, kept across the insert.
     int m_anchorRow = -1;
     double m_anchorOffset = 0;
-    QTimer m_idle;
+    util::TimerHandle m_idle; // on the state's clock
     QTimer m_refill;
     QVariantAnimation m_scroll;
 };

@@ -61,23 +61,23 @@ protected:
     chat::ComposerModel *composer() const { return panel->findChild<chat::ComposerModel *>(); }
 
     // `count` messages, the oldest first, one every 5 hours, incoming except every `outEvery`-th.
-    static std::vector<model::Message> history(int count, int outEvery = 0)
+    static std::vector<model::Message> history(int count, int outEvery = 0, qint64 spacingSeconds = 5 * 3600)
     {
         std::vector<model::Message> all;
         for (int i = 1; i <= count; ++i) {
             model::Message m = message(QStringLiteral("m%1").arg(i), i, QStringLiteral("message %1").arg(i));
-            m.timeUnix = 1'700'000'000 + qint64(i) * 5 * 3600;
+            m.timeUnix = 1'700'000'000 + qint64(i) * spacingSeconds;
             m.out = outEvery > 0 && i % outEvery == 0;
             all.push_back(m);
         }
         return all;
     }
-    void openChat(const QString &id, int count, int unread = 0)
+    void openChat(const QString &id, int count, int unread = 0, qint64 spacingSeconds = 5 * 3600)
     {
         auto c = timed(id, 10);
         c.unread = unread;
         loadChats({c});
-        backend.history[id] = history(count);
+        backend.history[id] = history(count, 0, spacingSeconds);
         show();
         open(id);
         ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
@@ -232,7 +232,10 @@ TEST_F(ChatPanelViewTest, JumpTargetScrollsHighlightsAndClears)
     const int row = controller()->highlightRow();
     EXPECT_EQ(app->history()->model()->messages()[size_t(row)]->id, QStringLiteral("m70"));
     EXPECT_EQ(list()->property("currentIndex").toInt(), row);
-    ASSERT_TRUE(spinUntil([&] { return !app->jumps()->highlightId(); }, 4000));
+    clock.advance(chat::MessageListController::kHighlightMs - 1);
+    EXPECT_TRUE(app->jumps()->highlightId());
+    clock.advance(1);
+    EXPECT_FALSE(app->jumps()->highlightId());
     EXPECT_TRUE(rowInView(QStringLiteral("m70")));
 }
 
@@ -387,7 +390,8 @@ TEST_F(ChatPanelViewTest, ReplyAndEditBars)
 
 TEST_F(ChatPanelViewTest, TheFloatingDayShowsWhileScrollingTowardOlderAndHidesTowardNewer)
 {
-    openChat(QStringLiteral("a"), 120);
+    // Two days of messages a quarter of an hour apart: no day row comes near the top while scrolling.
+    openChat(QStringLiteral("a"), 190, 0, 15 * 60);
     const double y = list()->property("contentY").toDouble();
     list()->setProperty("contentY", y - 300);
     settle();
@@ -406,7 +410,8 @@ TEST_F(ChatPanelViewTest, TheFloatingDayShowsWhileScrollingTowardOlderAndHidesTo
     settle();
     EXPECT_TRUE(controller()->pillVisible());
     // A second after the last movement it goes.
-    EXPECT_TRUE(spinUntil([&] { return !controller()->pillVisible(); }, 3000));
+    clock.advance(chat::MessageListController::kPillIdleMs);
+    EXPECT_FALSE(controller()->pillVisible());
 }
 
 TEST_F(ChatPanelViewTest, AMessageWithoutTimeAndAnUnreadableDateTakesItsNeighboursDay)

@@ -8,6 +8,7 @@ import Zelmor.Features.Chat
 Item {
     id: row
     required property int index
+    required property string messageId
     required property string liveSig
     required property bool firstOfGroup
     required property bool lastOfGroup
