@@ -17,6 +17,19 @@
 
 namespace {
 
+// A visible item whose text (plain or rich) contains the given text.
+QQuickItem *findContaining(QQuickItem *root, const QString &part)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("text").toString().contains(part))
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findContaining(child, part))
+            return found;
+    return nullptr;
+}
+
 class SignInParts : public ::testing::Test
 {
 protected:
@@ -131,6 +144,11 @@ TEST_F(SignInParts, RevealTogglesThePasswordAndANewStepHidesItAgain)
 
 TEST_F(SignInParts, LegalPageShowsTheDocumentAndClosesWithBackOrEscape)
 {
+    // Blank lines before the heading; bold and a link inline; a list numbered from 3.
+    legal::LegalPage::setReader([](const QString &) {
+        return std::optional<QString>(
+            QStringLiteral("\n\n# Условия\n\nТекст **важный** и [сайт](https://example.org).\n\n3. один\n4. два\n"));
+    });
     QQuickItem *page = load("import QtQuick\nimport Zelmor.Features.Legal\n"
                             "LegalScreen { doc: LegalDoc.Terms; property int closes: 0\n"
                             "  onCloseRequested: closes++ }",
@@ -139,6 +157,21 @@ TEST_F(SignInParts, LegalPageShowsTheDocumentAndClosesWithBackOrEscape)
     EXPECT_TRUE(QTest::qWaitFor([&] { return item("legalBody")->isVisible(); }, 2000));
     EXPECT_EQ(item("legalTitle")->property("text").toString(), QStringLiteral("Условия использования"));
     EXPECT_FALSE(item("legalFailed")->isVisible());
+    // The shared Markdown renderer draws it: a heading, styled inline runs, and the list numbered anew.
+    QQuickItem *body = item("legalMarkdown");
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findText(body, QStringLiteral("Условия")); }, 2000));
+    QQuickItem *paragraph = findContaining(body, QStringLiteral("важный"));
+    ASSERT_TRUE(paragraph);
+    const QString rich = paragraph->property("text").toString();
+    EXPECT_TRUE(rich.contains(QStringLiteral("font-weight:700;"))) << rich.toStdString();
+    EXPECT_EQ(paragraph->property("textFormat").toInt(), int(Qt::RichText));
+    EXPECT_FALSE(rich.contains(QStringLiteral("<a "))); // links are only coloured
+    EXPECT_TRUE(findText(body, QStringLiteral("1.")));
+    EXPECT_TRUE(findText(body, QStringLiteral("2.")));
+    EXPECT_FALSE(findText(body, QStringLiteral("3.")));
+    EXPECT_TRUE(findText(body, QStringLiteral("два")));
+    EXPECT_GT(body->height(), 100);
     click(item("legalBack"));
     page->forceActiveFocus();
     QTest::keyClick(&window, Qt::Key_Escape);

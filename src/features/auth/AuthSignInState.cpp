@@ -189,20 +189,6 @@ void AuthSignInState::setResetCode(const QString &text)
     onResetCodeEdited();
 }
 
-void AuthSignInState::setAvatarBytes(const QByteArray &bytes)
-{
-    m_avatarBytes = bytes;
-    emit changed();
-}
-
-void AuthSignInState::clearAvatar()
-{
-    if (m_avatarBytes.isEmpty())
-        return;
-    m_avatarBytes.clear();
-    emit changed();
-}
-
 QString AuthSignInState::testCode() const
 {
     return m_backend ? m_backend->testCode() : QString();

@@ -36,21 +36,3 @@ TEST(LegalText, DocumentTable)
     EXPECT_EQ(legalTitle(LegalDoc::Privacy), QStringLiteral("Политика конфиденциальности"));
     EXPECT_EQ(legalTitle(LegalDoc::Terms), QStringLiteral("Условия использования"));
 }
-
-TEST(LegalText, PlainBlocksKeepHeadingsItemsAndJoinParagraphLines)
-{
-    const QString md = QStringLiteral("# Title #\n\nFirst line\nsecond line.\n\n## Part\n- one\n  more\n2. two\n\nEnd");
-    using K = LegalBlock::Kind;
-    const QList<LegalBlock> expected = {
-        {K::Heading, 1, QStringLiteral("Title")},
-        {K::Paragraph, 0, QStringLiteral("First line second line.")},
-        {K::Heading, 2, QStringLiteral("Part")},
-        {K::Item, 0, QStringLiteral("one more")},
-        {K::Item, 0, QStringLiteral("two")},
-        {K::Paragraph, 0, QStringLiteral("End")},
-    };
-    EXPECT_EQ(plainBlocks(md), expected);
-    EXPECT_TRUE(plainBlocks(QStringLiteral("\n\n")).isEmpty());
-    // Seven hashes are no heading.
-    EXPECT_EQ(plainBlocks(QStringLiteral("####### x")).first().kind, K::Paragraph);
-}
