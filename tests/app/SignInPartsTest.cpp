@@ -198,4 +198,66 @@ TEST_F(SignInParts, UnreadableDocumentOffersThePublicPage)
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+TEST_F(SignInParts, ButtonLabelChangeCrossFades)
+{
+    QQuickItem *button = load("import QtQuick\nimport Zelmor.Features.Auth\n"
+                              "SubmitButton { width: 320; height: 52; label: \"Продолжить\"; fadeDuration: 200 }");
+    ASSERT_TRUE(button);
+    QQuickItem *in = item("buttonLabel");
+    QQuickItem *out = item("buttonLabelOut");
+    ASSERT_TRUE(in && out);
+    EXPECT_FALSE(out->isVisible());
+    EXPECT_EQ(in->property("opacity").toDouble(), 1.0);
+
+    button->setProperty("label", QStringLiteral("Войти"));
+    EXPECT_EQ(in->property("text").toString(), QStringLiteral("Войти"));
+    EXPECT_EQ(out->property("text").toString(), QStringLiteral("Продолжить"));
+    EXPECT_TRUE(out->isVisible());
+    EXPECT_LT(in->property("opacity").toDouble(), 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !out->isVisible() && in->property("opacity").toDouble() == 1.0; }, 2000));
+
+    // A second change mid-fade starts from the label then shown.
+    button->setProperty("label", QStringLiteral("Далее"));
+    button->setProperty("label", QStringLiteral("Создать"));
+    EXPECT_EQ(out->property("text").toString(), QStringLiteral("Далее"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !out->isVisible(); }, 2000));
+
+    // Without a fade the new label stands at once.
+    button->setProperty("fadeDuration", 0);
+    button->setProperty("label", QStringLiteral("Готово"));
+    EXPECT_FALSE(out->isVisible());
+    EXPECT_EQ(in->property("opacity").toDouble(), 1.0);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(SignInParts, GlassFieldTypesItsHintUntilItHasTheFocusOrText)
+{
+    QQuickItem *field = load("import QtQuick\nimport Zelmor.Features.Auth\n"
+                             "GlassField { width: 320; hint: \"Анна\"; onEdited: (t) => text = t }");
+    ASSERT_TRUE(field);
+    QQuickItem *layer = item("typedHint");
+    QQuickItem *typed = item("typedHintText");
+    ASSERT_TRUE(layer && typed);
+    EXPECT_EQ(typed->property("text").toString(), QString());
+    EXPECT_FALSE(item("typedHintCaret")->isVisible()); // no caret before the first letter
+    clock.advance(400 + 65);
+    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("Ан"));
+    EXPECT_TRUE(item("typedHintCaret")->isVisible());
+
+    // A click gives the input the focus: the hint goes and stops where it stood.
+    click(field);
+    EXPECT_FALSE(layer->isVisible());
+    clock.advance(1000);
+    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("Ан"));
+    QTest::keyClick(&window, Qt::Key_X);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("x"));
+    field->forceActiveFocus(); // the focus leaves the input; the text keeps the hint away
+    EXPECT_FALSE(layer->isVisible());
+    field->setProperty("text", QString());
+    EXPECT_TRUE(layer->isVisible());
+    clock.advance(200 + 65); // the loop goes on from where it stood
+    EXPECT_TRUE(typed->property("text").toString().startsWith(QStringLiteral("Анн")));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 } // namespace
