@@ -194,14 +194,6 @@ QString AuthSignInState::testCode() const
     return m_backend ? m_backend->testCode() : QString();
 }
 
-QString AuthSignInState::termsText() const
-{
-    const QList<TermsSpan> spans
-        = termsSpans(l10n::tr(QStringLiteral("Я принимаю политику конфиденциальности и условия использования")),
-            l10n::tr(QStringLiteral("политику конфиденциальности")), l10n::tr(QStringLiteral("условия использования")));
-    return termsStyledText(spans, QStringLiteral("#B9A6FF"));
-}
-
 QString AuthSignInState::qrToken() const
 {
     return m_backend ? m_backend->qrToken() : QString();

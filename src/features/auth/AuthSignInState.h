@@ -48,8 +48,6 @@ class AuthSignInState : public QObject
     Q_PROPERTY(QString testCode READ testCode NOTIFY changed)
     Q_PROPERTY(QString qrToken READ qrToken NOTIFY changed)
     Q_PROPERTY(QrCard qrCard READ qrCard NOTIFY changed)
-    // The consent sentence with its two document links ("privacy", "terms").
-    Q_PROPERTY(QString termsText READ termsText NOTIFY changed)
     // The hint lines of the profile and password steps and whether each shows its error form.
     Q_PROPERTY(bool nameError READ nameError NOTIFY changed)
     Q_PROPERTY(bool tagError READ tagError NOTIFY changed)
@@ -122,7 +120,6 @@ public:
     QString testCode() const;
     QString qrToken() const;
     QrCard qrCard() const;
-    QString termsText() const;
 
     // The main action of the step: button, Enter in its last input, the code step's automatic advance.
     Q_INVOKABLE void next();

@@ -1,4 +1,5 @@
 #include "features/legal/LegalText.h"
+#include "features/legal/LegalDocs.h"
 
 #include <gtest/gtest.h>
 
@@ -35,4 +36,14 @@ TEST(LegalText, DocumentTable)
     EXPECT_EQ(legalPublicPath(LegalDoc::Terms), QStringLiteral("/legal/terms/"));
     EXPECT_EQ(legalTitle(LegalDoc::Privacy), QStringLiteral("Политика конфиденциальности"));
     EXPECT_EQ(legalTitle(LegalDoc::Terms), QStringLiteral("Условия использования"));
+}
+
+TEST(LegalText, ConsentSentenceLinksBothDocuments)
+{
+    const QString sentence = LegalDocs::termsSentence();
+    EXPECT_TRUE(sentence.startsWith(QStringLiteral("Я принимаю ")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral("href=\"privacy\"")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral("href=\"terms\"")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral(">политику конфиденциальности</a>")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral(">условия использования</a>")));
 }
