@@ -9,7 +9,7 @@ PKGS=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
-  qml6-module-qtquick-dialogs
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   qcoro-qt6-dev libssl-dev openssl qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
   libmpv-dev libmd4c-dev libmd4c-html0-dev libgif-dev libqrencode-dev librlottie-dev nlohmann-json3-dev

@@ -17,6 +17,19 @@
 
 namespace {
 
+// A visible item whose text (plain or rich) contains the given text.
+QQuickItem *findContaining(QQuickItem *root, const QString &part)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("text").toString().contains(part))
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findContaining(child, part))
+            return found;
+    return nullptr;
+}
+
 class SignInParts : public ::testing::Test
 {
 protected:
@@ -131,6 +144,11 @@ TEST_F(SignInParts, RevealTogglesThePasswordAndANewStepHidesItAgain)
 
 TEST_F(SignInParts, LegalPageShowsTheDocumentAndClosesWithBackOrEscape)
 {
+    // Blank lines before the heading; bold and a link inline; a list numbered from 3.
+    legal::LegalPage::setReader([](const QString &) {
+        return std::optional<QString>(
+            QStringLiteral("\n\n# Условия\n\nТекст **важный** и [сайт](https://example.org).\n\n3. один\n4. два\n"));
+    });
     QQuickItem *page = load("import QtQuick\nimport Zelmor.Features.Legal\n"
                             "LegalScreen { doc: LegalDoc.Terms; property int closes: 0\n"
                             "  onCloseRequested: closes++ }",
@@ -139,6 +157,21 @@ TEST_F(SignInParts, LegalPageShowsTheDocumentAndClosesWithBackOrEscape)
     EXPECT_TRUE(QTest::qWaitFor([&] { return item("legalBody")->isVisible(); }, 2000));
     EXPECT_EQ(item("legalTitle")->property("text").toString(), QStringLiteral("Условия использования"));
     EXPECT_FALSE(item("legalFailed")->isVisible());
+    // The shared Markdown renderer draws it: a heading, styled inline runs, and the list numbered anew.
+    QQuickItem *body = item("legalMarkdown");
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findText(body, QStringLiteral("Условия")); }, 2000));
+    QQuickItem *paragraph = findContaining(body, QStringLiteral("важный"));
+    ASSERT_TRUE(paragraph);
+    const QString rich = paragraph->property("text").toString();
+    EXPECT_TRUE(rich.contains(QStringLiteral("font-weight:700;"))) << rich.toStdString();
+    EXPECT_EQ(paragraph->property("textFormat").toInt(), int(Qt::RichText));
+    EXPECT_FALSE(rich.contains(QStringLiteral("<a "))); // links are only coloured
+    EXPECT_TRUE(findText(body, QStringLiteral("1.")));
+    EXPECT_TRUE(findText(body, QStringLiteral("2.")));
+    EXPECT_FALSE(findText(body, QStringLiteral("3.")));
+    EXPECT_TRUE(findText(body, QStringLiteral("два")));
+    EXPECT_GT(body->height(), 100);
     click(item("legalBack"));
     page->forceActiveFocus();
     QTest::keyClick(&window, Qt::Key_Escape);
@@ -162,6 +195,68 @@ TEST_F(SignInParts, UnreadableDocumentOffersThePublicPage)
     click(item("legal-public-link"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().toString().endsWith(QStringLiteral("/legal/privacy/")));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(SignInParts, ButtonLabelChangeCrossFades)
+{
+    QQuickItem *button = load("import QtQuick\nimport Zelmor.Features.Auth\n"
+                              "SubmitButton { width: 320; height: 52; label: \"Продолжить\"; fadeDuration: 200 }");
+    ASSERT_TRUE(button);
+    QQuickItem *in = item("buttonLabel");
+    QQuickItem *out = item("buttonLabelOut");
+    ASSERT_TRUE(in && out);
+    EXPECT_FALSE(out->isVisible());
+    EXPECT_EQ(in->property("opacity").toDouble(), 1.0);
+
+    button->setProperty("label", QStringLiteral("Войти"));
+    EXPECT_EQ(in->property("text").toString(), QStringLiteral("Войти"));
+    EXPECT_EQ(out->property("text").toString(), QStringLiteral("Продолжить"));
+    EXPECT_TRUE(out->isVisible());
+    EXPECT_LT(in->property("opacity").toDouble(), 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !out->isVisible() && in->property("opacity").toDouble() == 1.0; }, 2000));
+
+    // A second change mid-fade starts from the label then shown.
+    button->setProperty("label", QStringLiteral("Далее"));
+    button->setProperty("label", QStringLiteral("Создать"));
+    EXPECT_EQ(out->property("text").toString(), QStringLiteral("Далее"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !out->isVisible(); }, 2000));
+
+    // Without a fade the new label stands at once.
+    button->setProperty("fadeDuration", 0);
+    button->setProperty("label", QStringLiteral("Готово"));
+    EXPECT_FALSE(out->isVisible());
+    EXPECT_EQ(in->property("opacity").toDouble(), 1.0);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(SignInParts, GlassFieldTypesItsHintUntilItHasTheFocusOrText)
+{
+    QQuickItem *field = load("import QtQuick\nimport Zelmor.Features.Auth\n"
+                             "GlassField { width: 320; hint: \"Анна\"; onEdited: (t) => text = t }");
+    ASSERT_TRUE(field);
+    QQuickItem *layer = item("typedHint");
+    QQuickItem *typed = item("typedHintText");
+    ASSERT_TRUE(layer && typed);
+    EXPECT_EQ(typed->property("text").toString(), QString());
+    EXPECT_FALSE(item("typedHintCaret")->isVisible()); // no caret before the first letter
+    clock.advance(400 + 65);
+    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("Ан"));
+    EXPECT_TRUE(item("typedHintCaret")->isVisible());
+
+    // A click gives the input the focus: the hint goes and stops where it stood.
+    click(field);
+    EXPECT_FALSE(layer->isVisible());
+    clock.advance(1000);
+    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("Ан"));
+    QTest::keyClick(&window, Qt::Key_X);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("x"));
+    field->forceActiveFocus(); // the focus leaves the input; the text keeps the hint away
+    EXPECT_FALSE(layer->isVisible());
+    field->setProperty("text", QString());
+    EXPECT_TRUE(layer->isVisible());
+    clock.advance(200 + 65); // the loop goes on from where it stood
+    EXPECT_TRUE(typed->property("text").toString().startsWith(QStringLiteral("Анн")));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 

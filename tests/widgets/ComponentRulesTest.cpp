@@ -1,16 +1,19 @@
 // The rules behind the shared components: icon documents, avatar sizes, glass, fades, delays, springs and
-// search highlighting.
+// search highlighting, the spinner arc.
 #include "widgets/AvatarLook.h"
 #include "widgets/Effects.h"
 #include "widgets/HighlightSpans.h"
 #include "widgets/MobileTokens.h"
 #include "widgets/MorphFlight.h"
+#include "widgets/SpinArc.h"
 #include "widgets/Style.h"
 #include "widgets/SvgIcon.h"
 
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 using widgets::SvgIcon;
 
@@ -207,4 +210,20 @@ TEST(MobileTokens, TableAndBlurLevels)
     EXPECT_EQ(MobileTokens::blurForLevel(5), 36);
     EXPECT_EQ(MobileTokens::blurForLevel(-1), 16);
     EXPECT_EQ(MobileTokens::glassIcon(light), light.dim());
+}
+
+TEST(SpinArc, WrapsAndRepaintsOnlyOnChange)
+{
+    using widgets::SpinArc;
+    EXPECT_DOUBLE_EQ(SpinArc::startAngle(0), SpinArc::startAngle(1));
+    EXPECT_NEAR(SpinArc::startAngle(0.25), std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(SpinArc::startAngle(1.25), std::numbers::pi / 2, 1e-9);
+
+    SpinArc arc;
+    arc.setProgress(0.5);
+    arc.setProgress(0.5);
+    arc.setColor(Qt::white); // the default
+    EXPECT_EQ(arc.paints(), 1);
+    arc.setColor(QColor(0xCC, 0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(arc.paints(), 2);
 }

@@ -160,3 +160,28 @@ Column {
     EXPECT_EQ(find("bare")->property("bare").toString(), QString()); // only the glyph shows
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
+
+TEST_F(View, IconButtonLightsUpUnderThePointerAndTaps)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    property int taps: 0
+    IconBtn { objectName: "button"; x: 100; y: 100; icon: "\ue1b2"; onTapped: parent.taps++ }
+})");
+    QQuickItem *button = find("button");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->size(), QSizeF(32, 32));
+    EXPECT_FALSE(button->property("hovered").toBool());
+    QTest::mouseMove(&view, QPoint(116, 116));
+    EXPECT_TRUE(QTest::qWaitFor([button] { return button->property("hovered").toBool(); }, 2000));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(116, 116));
+    EXPECT_EQ(view.rootObject()->property("taps").toInt(), 1);
+    // Leaving after the tap gives back the plain look.
+    QTest::mouseMove(&view, QPoint(300, 250));
+    EXPECT_TRUE(QTest::qWaitFor([button] { return !button->property("hovered").toBool(); }, 2000));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(300, 250));
+    EXPECT_EQ(view.rootObject()->property("taps").toInt(), 1);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}

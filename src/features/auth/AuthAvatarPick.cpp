@@ -1,12 +1,34 @@
 // The sign-in card's profile photo: file choice, reading and cropping.
 #include "features/auth/AuthSignInState.h"
 
+#include "features/profile/PhotoCrop.h"
 #include "state/Detach.h"
 
 #include <QFile>
 #include <QPointer>
 
 namespace auth {
+
+void AuthSignInState::setAvatarBytes(const QByteArray &bytes)
+{
+    m_avatarBytes = bytes;
+    // Made once here, not on every read: the card's properties are read again at each keystroke.
+    if (bytes.isEmpty()) {
+        m_avatarPhoto.clear();
+    } else {
+        const QString ext = profile::imageExtFor(bytes);
+        const QString type = ext == QLatin1String("jpg") ? QStringLiteral("jpeg") : ext;
+        m_avatarPhoto = QUrl(QStringLiteral("data:image/%1;base64,").arg(type) + QString::fromLatin1(bytes.toBase64()));
+    }
+    emit changed();
+}
+
+void AuthSignInState::clearAvatar()
+{
+    if (m_avatarBytes.isEmpty())
+        return;
+    setAvatarBytes({});
+}
 
 void AuthSignInState::pickAvatar()
 {

@@ -189,31 +189,9 @@ void AuthSignInState::setResetCode(const QString &text)
     onResetCodeEdited();
 }
 
-void AuthSignInState::setAvatarBytes(const QByteArray &bytes)
-{
-    m_avatarBytes = bytes;
-    emit changed();
-}
-
-void AuthSignInState::clearAvatar()
-{
-    if (m_avatarBytes.isEmpty())
-        return;
-    m_avatarBytes.clear();
-    emit changed();
-}
-
 QString AuthSignInState::testCode() const
 {
     return m_backend ? m_backend->testCode() : QString();
-}
-
-QString AuthSignInState::termsText() const
-{
-    const QList<TermsSpan> spans
-        = termsSpans(l10n::tr(QStringLiteral("Я принимаю политику конфиденциальности и условия использования")),
-            l10n::tr(QStringLiteral("политику конфиденциальности")), l10n::tr(QStringLiteral("условия использования")));
-    return termsStyledText(spans, QStringLiteral("#B9A6FF"));
 }
 
 QString AuthSignInState::qrToken() const

@@ -39,6 +39,8 @@ class AuthSignInState : public QObject
     Q_PROPERTY(QString confirm READ confirm WRITE setConfirm NOTIFY changed)
     Q_PROPERTY(QString resetCode READ resetCode WRITE setResetCode NOTIFY changed)
     Q_PROPERTY(bool hasAvatar READ hasAvatar NOTIFY changed)
+    // The picked photo as an address an Image loads (a data address of the cropped bytes); empty without one.
+    Q_PROPERTY(QUrl avatarPhoto READ avatarPhoto NOTIFY changed)
     Q_PROPERTY(bool termsAccepted READ termsAccepted WRITE setTermsAccepted NOTIFY changed)
     Q_PROPERTY(bool profileAttempted READ profileAttempted NOTIFY changed)
     Q_PROPERTY(bool passwordAttempted READ passwordAttempted NOTIFY changed)
@@ -46,8 +48,6 @@ class AuthSignInState : public QObject
     Q_PROPERTY(QString testCode READ testCode NOTIFY changed)
     Q_PROPERTY(QString qrToken READ qrToken NOTIFY changed)
     Q_PROPERTY(QrCard qrCard READ qrCard NOTIFY changed)
-    // The consent sentence with its two document links ("privacy", "terms").
-    Q_PROPERTY(QString termsText READ termsText NOTIFY changed)
     // The hint lines of the profile and password steps and whether each shows its error form.
     Q_PROPERTY(bool nameError READ nameError NOTIFY changed)
     Q_PROPERTY(bool tagError READ tagError NOTIFY changed)
@@ -110,6 +110,7 @@ public:
     void setResetCode(const QString &text);
     bool hasAvatar() const { return !m_avatarBytes.isEmpty(); }
     QByteArray avatarBytes() const { return m_avatarBytes; }
+    QUrl avatarPhoto() const { return m_avatarPhoto; }
     void setAvatarBytes(const QByteArray &bytes);
     bool termsAccepted() const { return m_termsAccepted; }
     void setTermsAccepted(bool on);
@@ -119,7 +120,6 @@ public:
     QString testCode() const;
     QString qrToken() const;
     QrCard qrCard() const;
-    QString termsText() const;
 
     // The main action of the step: button, Enter in its last input, the code step's automatic advance.
     Q_INVOKABLE void next();
@@ -189,6 +189,7 @@ private:
     QString m_confirm;
     QString m_resetCode;
     QByteArray m_avatarBytes;
+    QUrl m_avatarPhoto;
     bool m_termsAccepted = false;
     bool m_profileAttempted = false;
     bool m_passwordAttempted = false;

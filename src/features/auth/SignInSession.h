@@ -42,6 +42,7 @@ public:
     void setBackend(SignInBackend *backend);
     // The clock of every new card (tests).
     void setClock(util::Clock *clock) { m_clock = clock; }
+    util::Clock *clock() const { return m_clock ? m_clock : &util::Clock::system(); }
 
     AuthSignInState *card() const { return m_card; }
     // The sign-in screen came on screen: a fresh card.

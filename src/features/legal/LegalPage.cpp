@@ -77,21 +77,6 @@ void LegalPage::load()
     emit stateChanged();
 }
 
-QVariantList LegalPage::blocks() const
-{
-    QVariantList out;
-    if (!m_text)
-        return out;
-    for (const LegalBlock &block : plainBlocks(*m_text)) {
-        const QString kind = block.kind == LegalBlock::Kind::Heading ? QStringLiteral("heading")
-            : block.kind == LegalBlock::Kind::Item                   ? QStringLiteral("item")
-                                                                     : QStringLiteral("paragraph");
-        out.append(QVariantMap{{QStringLiteral("kind"), kind}, {QStringLiteral("level"), block.level},
-            {QStringLiteral("text"), block.text}});
-    }
-    return out;
-}
-
 QUrl LegalPage::publicPage(LegalDoc doc)
 {
     QString site = QStringLiteral(TALVIK_PUBLIC_SITE);

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQmlIntegration>
 
 #include <functional>
@@ -24,8 +23,6 @@ class LegalPage : public QObject
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(QString text READ text NOTIFY stateChanged)
-    // [{kind: "heading"|"paragraph"|"item", level, text}] for the plain renderer.
-    Q_PROPERTY(QVariantList blocks READ blocks NOTIFY stateChanged)
 public:
     using Reader = std::function<std::optional<QString>(const QString &path)>;
     using Opener = std::function<bool(const QUrl &)>;
@@ -38,7 +35,6 @@ public:
     bool loaded() const { return m_text.has_value(); }
     bool failed() const { return m_failed; }
     QString text() const { return m_text.value_or(QString()); }
-    QVariantList blocks() const;
 
     // The public web page of the document: the site of this build followed by the document's path.
     static QUrl publicPage(LegalDoc doc);

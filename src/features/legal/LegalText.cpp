@@ -2,8 +2,6 @@
 
 #include "l10n/L10n.h"
 
-#include <QRegularExpression>
-
 namespace legal {
 
 QString legalTitle(LegalDoc doc)
@@ -72,46 +70,6 @@ QString termsStyledText(const QList<TermsSpan> &spans, const QString &linkColor)
                        linkColor.toHtmlEscaped(), span.text.toHtmlEscaped());
     }
     return out;
-}
-
-QList<LegalBlock> plainBlocks(const QString &markdown)
-{
-    static const QRegularExpression heading(QStringLiteral("^(#{1,6})\\s+(.*?)\\s*#*\\s*$"));
-    static const QRegularExpression item(QStringLiteral("^\\s*(?:[-*+]|\\d+[.)])\\s+(.*)$"));
-    QList<LegalBlock> blocks;
-    QString paragraph;
-    const auto flush = [&] {
-        if (!paragraph.isEmpty())
-            blocks.append({LegalBlock::Kind::Paragraph, 0, paragraph});
-        paragraph.clear();
-    };
-    QString text = markdown;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString &raw : text.split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty()) {
-            flush();
-            continue;
-        }
-        if (const auto m = heading.match(line); m.hasMatch()) {
-            flush();
-            blocks.append({LegalBlock::Kind::Heading, int(m.capturedLength(1)), m.captured(2)});
-            continue;
-        }
-        if (const auto m = item.match(raw); m.hasMatch()) {
-            flush();
-            blocks.append({LegalBlock::Kind::Item, 0, m.captured(1).trimmed()});
-            continue;
-        }
-        if (!blocks.isEmpty() && paragraph.isEmpty() && blocks.last().kind == LegalBlock::Kind::Item
-            && raw.startsWith(QLatin1String("  "))) {
-            blocks.last().text += u' ' + line; // a list item's continuation line
-            continue;
-        }
-        paragraph += paragraph.isEmpty() ? line : u' ' + line;
-    }
-    flush();
-    return blocks;
 }
 
 } // namespace legal

@@ -34,17 +34,4 @@ QList<TermsSpan> termsSpans(const QString &sentence, const QString &privacyText,
 // The spans as styled text for a view: plain parts escaped, links as "privacy" and "terms".
 QString termsStyledText(const QList<TermsSpan> &spans, const QString &linkColor);
 
-// One block of a document as the plain renderer shows it.
-struct LegalBlock
-{
-    enum class Kind { Heading, Paragraph, Item };
-    Kind kind = Kind::Paragraph;
-    int level = 0; // heading level 1 to 6
-    QString text;
-    bool operator==(const LegalBlock &) const = default;
-};
-// The blocks of a Markdown document for the plain renderer: headings, list items and paragraphs (lines
-// joined), with emphasis and link marks left as written.
-QList<LegalBlock> plainBlocks(const QString &markdown);
-
 } // namespace legal

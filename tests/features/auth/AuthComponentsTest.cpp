@@ -1,10 +1,10 @@
-// The drawn parts of the sign-in screens: the avatar picker's look, the spinner arc, the wavy underline, the
+// The drawn parts of the sign-in screens: the avatar picker's look, the typewriter hint, the wavy underline, the
 // animations, the icon font, and the external-link filter of the auth screens.
 #include "features/auth/AuthText.h"
+#include "features/auth/HintTypewriter.h"
 #include "features/auth/IconFont.h"
 #include "features/auth/LottieItem.h"
 #include "features/auth/SignInSession.h"
-#include "features/auth/SpinArc.h"
 #include "features/auth/WavyUnderline.h"
 
 #include <QFontDatabase>
@@ -48,21 +48,6 @@ TEST(AuthComponents, AvatarGradientAndInitialTable)
     EXPECT_EQ(avatarGradient(9), std::make_pair(QStringLiteral("#30D5C8"), QStringLiteral("#16A085")));
     EXPECT_EQ(
         SignInSession::avatarColors(QString()), (QStringList{QStringLiteral("#7C5CFF"), QStringLiteral("#5B3BE8")}));
-}
-
-TEST(AuthComponents, SpinArcWrapsAndRepaintsOnlyOnChange)
-{
-    EXPECT_DOUBLE_EQ(SpinArc::startAngle(0), SpinArc::startAngle(1));
-    EXPECT_NEAR(SpinArc::startAngle(0.25), std::numbers::pi / 2, 1e-12);
-    EXPECT_NEAR(SpinArc::startAngle(1.25), std::numbers::pi / 2, 1e-9);
-
-    SpinArc arc;
-    arc.setProgress(0.5);
-    arc.setProgress(0.5);
-    arc.setColor(Qt::white); // the default
-    EXPECT_EQ(arc.paints(), 1);
-    arc.setColor(QColor(0xCC, 0xFF, 0xFF, 0xFF));
-    EXPECT_EQ(arc.paints(), 2);
 }
 
 TEST(AuthComponents, WaveGrowsFromFifteenPercentToTheFullWidth)
@@ -127,4 +112,76 @@ TEST(AuthComponents, ExternalLinksPassTheFilterOnly)
     EXPECT_FALSE(session.openExternal(QStringLiteral("file:///etc/passwd")));
     EXPECT_FALSE(session.openExternal(QStringLiteral("not a url")));
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://policies.google.com/privacy"))});
+}
+
+namespace {
+
+// The hint's changes as (time since start, shown text), advancing the clock 5 ms at a time.
+struct TypewriterTrace
+{
+    util::ManualClock clock{0};
+    HintTypewriter writer;
+    QList<std::pair<qint64, QString>> changes;
+    TypewriterTrace(const QString &hint)
+    {
+        writer.setHint(hint);
+        QObject::connect(&writer, &HintTypewriter::shownHintChanged, [this] {
+            changes.append({clock.nowMs(), writer.shownHint()});
+        });
+        writer.start(&clock);
+    }
+    void run(qint64 ms)
+    {
+        for (qint64 t = 0; t < ms; t += 5) {
+            clock.advance(5);
+            EXPECT_LE(clock.pending(), 1); // one loop, never two
+        }
+    }
+};
+
+} // namespace
+
+TEST(HintTypewriter, TypesRestsErasesAndStartsAgain)
+{
+    TypewriterTrace trace(QStringLiteral("Анна"));
+    trace.run(400 + 4 * 65 + 2000 + 4 * 35 + 800 + 10);
+    const QList<std::pair<qint64, QString>> expected = {
+        {400, QStringLiteral("А")}, {465, QStringLiteral("Ан")}, {530, QStringLiteral("Анн")},
+        {595, QStringLiteral("Анна")},
+        // the last letter stays 65 ms, then 2 s of rest before the erasing
+        {2660, QStringLiteral("Анн")}, {2695, QStringLiteral("Ан")}, {2730, QStringLiteral("А")}, {2765, QString()},
+        {3600, QStringLiteral("А")}, // 35 ms after the last letter went, 800 ms of pause
+    };
+    EXPECT_EQ(trace.changes, expected);
+}
+
+TEST(HintTypewriter, FocusHoldsTheLoopAndANewHintStartsOver)
+{
+    TypewriterTrace trace(QStringLiteral("anna_petrova"));
+    trace.run(400 + 2 * 65 - 5); // "an"
+    EXPECT_EQ(trace.writer.shownHint(), QStringLiteral("an"));
+    trace.writer.setFocused(true);
+    trace.run(3000);
+    EXPECT_EQ(trace.writer.shownHint(), QStringLiteral("an")); // idles where it stood
+    trace.writer.setFocused(false);
+    trace.run(400);
+    EXPECT_TRUE(trace.writer.shownHint().startsWith(QStringLiteral("anna_"))); // goes on typing
+    trace.writer.setHint(QStringLiteral("Борис"));
+    EXPECT_EQ(trace.writer.shownHint(), QString());
+    trace.run(300); // at the typing pace of the running loop
+    const QString shown = trace.writer.shownHint();
+    EXPECT_GE(shown.size(), 4);
+    EXPECT_TRUE(QStringLiteral("Борис").startsWith(shown)) << shown.toStdString();
+}
+
+TEST(HintTypewriter, FieldGoneEndsTheLoop)
+{
+    util::ManualClock clock{0};
+    auto writer = std::make_unique<HintTypewriter>();
+    writer->setHint(QStringLiteral("Анна"));
+    writer->start(&clock);
+    clock.advance(500);
+    writer.reset();
+    clock.advance(10'000); // the pending step finds its field gone
+    EXPECT_EQ(clock.pending(), 0);
 }

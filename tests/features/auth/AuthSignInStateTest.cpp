@@ -545,8 +545,6 @@ TEST_F(SignInCard, ProfileNeedsANameAndAValidTag)
 TEST_F(SignInCard, ConsentLinksAskForTheirDocument)
 {
     QSignalSpy legal(card.get(), &AuthSignInState::legalRequested);
-    EXPECT_TRUE(card->termsText().contains(QStringLiteral("href=\"privacy\"")));
-    EXPECT_TRUE(card->termsText().contains(QStringLiteral("href=\"terms\"")));
     card->openLegalLink(QStringLiteral("terms"));
     card->openLegalLink(QStringLiteral("javascript:alert(1)"));
     card->openLegalLink(QStringLiteral("privacy"));

@@ -173,7 +173,15 @@ TEST(AvatarPick, ChosenFileOpensTheCropperInTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     AuthSignInState *card = session->card();
     clock.advance(AuthSignInState::kLoadingMs);
+    card->setEmail(QStringLiteral("new@zelmor.local"));
     card->startRegisterFromEmail();
+    ASSERT_EQ(card->step(), AuthSignInState::Step::Profile);
+
+    QQuickItem *picker = findItem(root.get(), QStringLiteral("profileAvatar"));
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->property("hasPhoto").toBool());
+    EXPECT_EQ(
+        findItem(picker, QStringLiteral("avatarAction"))->property("text").toString(), QStringLiteral("Добавить фото"));
 
     card->avatarFileChosen(QUrl::fromLocalFile(path));
     profile::PhotoCropModel *model = profile::PhotoCropHost::of(&engine)->current();
@@ -187,5 +195,29 @@ TEST(AvatarPick, ChosenFileOpensTheCropperInTheWindow)
     ASSERT_TRUE(QTest::qWaitFor([card] { return card->hasAvatar(); }, 5000));
     EXPECT_EQ(profile::imageExtFor(card->avatarBytes()), QStringLiteral("jpg"));
     EXPECT_EQ(QImage::fromData(card->avatarBytes()).size(), QSize(512, 512));
+
+    // The picker shows the cropped photo and offers to take it away.
+    const auto clickOn = [&window](QQuickItem *item) {
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    EXPECT_TRUE(picker->property("hasPhoto").toBool());
+    QQuickItem *photo = findItem(picker, QStringLiteral("avatarPhoto"));
+    ASSERT_TRUE(photo);
+    ASSERT_TRUE(QTest::qWaitFor([photo] { return photo->property("status").toInt() == 1; }, 5000)); // Ready
+    EXPECT_EQ(photo->property("sourceSize").toSize(), QSize(512, 512));
+    QQuickItem *action = findItem(picker, QStringLiteral("avatarAction"));
+    ASSERT_TRUE(action);
+    ASSERT_EQ(action->property("text").toString(), QStringLiteral("Убрать"));
+    clickOn(action);
+    EXPECT_FALSE(card->hasAvatar());
+    EXPECT_TRUE(card->avatarPhoto().isEmpty());
+    EXPECT_FALSE(picker->property("hasPhoto").toBool());
+    EXPECT_EQ(action->property("text").toString(), QStringLiteral("Добавить фото"));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+
+    // The circle asks for a file: the card's file dialog opens (without its QML modules it crashed here).
+    QSignalSpy asked(card, &AuthSignInState::avatarPickRequested);
+    clickOn(findItem(picker, QStringLiteral("auth-avatar-picker")));
+    EXPECT_EQ(asked.count(), 1);
 }

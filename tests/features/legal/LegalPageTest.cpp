@@ -50,8 +50,7 @@ TEST_F(LegalPageTest, LoadsTheDocumentAfterItComesUp)
     EXPECT_TRUE(page.loaded());
     EXPECT_FALSE(page.failed());
     EXPECT_EQ(reads, QStringList{QStringLiteral("assets/legal/terms.md")}); // the privacy default never read
-    ASSERT_EQ(page.blocks().size(), 2);
-    EXPECT_EQ(page.blocks().first().toMap().value(QStringLiteral("kind")), QStringLiteral("heading"));
+    EXPECT_EQ(page.text(), QStringLiteral("\n# Условия\n\nТекст."));
 }
 
 TEST_F(LegalPageTest, MissingOrForeignAssetsFailAndOfferThePublicPage)

@@ -1,4 +1,5 @@
 #include "features/legal/LegalText.h"
+#include "features/legal/LegalDocs.h"
 
 #include <gtest/gtest.h>
 
@@ -37,20 +38,12 @@ TEST(LegalText, DocumentTable)
     EXPECT_EQ(legalTitle(LegalDoc::Terms), QStringLiteral("Условия использования"));
 }
 
-TEST(LegalText, PlainBlocksKeepHeadingsItemsAndJoinParagraphLines)
+TEST(LegalText, ConsentSentenceLinksBothDocuments)
 {
-    const QString md = QStringLiteral("# Title #\n\nFirst line\nsecond line.\n\n## Part\n- one\n  more\n2. two\n\nEnd");
-    using K = LegalBlock::Kind;
-    const QList<LegalBlock> expected = {
-        {K::Heading, 1, QStringLiteral("Title")},
-        {K::Paragraph, 0, QStringLiteral("First line second line.")},
-        {K::Heading, 2, QStringLiteral("Part")},
-        {K::Item, 0, QStringLiteral("one more")},
-        {K::Item, 0, QStringLiteral("two")},
-        {K::Paragraph, 0, QStringLiteral("End")},
-    };
-    EXPECT_EQ(plainBlocks(md), expected);
-    EXPECT_TRUE(plainBlocks(QStringLiteral("\n\n")).isEmpty());
-    // Seven hashes are no heading.
-    EXPECT_EQ(plainBlocks(QStringLiteral("####### x")).first().kind, K::Paragraph);
+    const QString sentence = LegalDocs::termsSentence();
+    EXPECT_TRUE(sentence.startsWith(QStringLiteral("Я принимаю ")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral("href=\"privacy\"")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral("href=\"terms\"")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral(">политику конфиденциальности</a>")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral(">условия использования</a>")));
 }

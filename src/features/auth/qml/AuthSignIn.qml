@@ -24,7 +24,7 @@ Item {
         borderColor: "#1FFFFFFF"
         radius: root.desktop ? 24 : 20
 
-        AuthSpinner {
+        ArcSpinner {
             objectName: "loadingIndicator"
             anchors.centerIn: parent
             size: 32

@@ -40,6 +40,7 @@ Column {
         }
         Image {
             id: picture
+            objectName: "avatarPhoto"
             width: 72
             height: 72
             visible: false

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Auth
 
 // The single-line input of the auth screens: glass box, 1 px border the caller colours for valid or wrong input.
 Rectangle {
@@ -42,12 +43,50 @@ Rectangle {
         anchors.rightMargin: suffixSlot.width > 0 ? 10 : 0
         anchors.verticalCenter: parent.verticalCenter
         password: root.obscure
-        placeholder: root.hint
         textColor: "#F4F1FF"
         selectionColor: "#407C5CFF"
         font: Style.ts(15, 400)
         onEdited: (text) => root.edited(text)
         onSubmitted: root.submitted()
+    }
+    // The hint types itself out over the empty input while it has no focus.
+    HintTypewriter {
+        id: typewriter
+        hint: root.hint
+        focused: field.editing
+    }
+    Row {
+        objectName: "typedHint"
+        anchors.left: field.left
+        anchors.right: field.right
+        anchors.verticalCenter: parent.verticalCenter
+        visible: !field.editing && field.text === ""
+        Text {
+            objectName: "typedHintText"
+            width: Math.min(implicitWidth, parent.width - caret.width)
+            text: typewriter.shownHint
+            color: "#80F4F1FF"
+            font: Style.ts(15, 400)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Text {
+            id: caret
+            objectName: "typedHintCaret"
+            visible: typewriter.shownHint !== ""
+            opacity: blink.lit ? 1 : 0
+            text: "|"
+            color: "#80F4F1FF"
+            font: Style.ts(15, 400)
+        }
+        Timer {
+            id: blink
+            property bool lit: true
+            interval: 600
+            repeat: true
+            running: caret.visible && parent.visible
+            onTriggered: lit = !lit
+        }
     }
     Item {
         id: suffixSlot

@@ -2,7 +2,7 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Auth
 
-// The profile step of a new account: display name and the optional tag.
+// The profile step of a new account: the photo, the display name and the optional tag.
 Column {
     id: root
     property AuthSignInState card: SignInSession.card
@@ -20,43 +20,62 @@ Column {
         title: ViewEnv.tr("Регистрация", ViewEnv.localeRev)
         subtitle: ViewEnv.tr("Расскажите о себе — укажите имя и, при желании, тег для быстрого поиска.", ViewEnv.localeRev)
     }
-    GlassField {
-        id: name
-        objectName: "nameField"
-        icon: "\ue19f"
+    // The photo beside the name and tag.
+    Row {
         width: root.width
-        hint: ViewEnv.tr("Анна", ViewEnv.localeRev)
-        text: root.card.name
-        borderColor: root.card.nameError ? "#80FF6B6B" : "#1FFFFFFF"
-        onEdited: (text) => { root.card.name = text; root.card.edited() }
-        onSubmitted: tag.focusInput()
-    }
-    Text {
-        objectName: "nameHint"
-        width: root.width
-        text: ViewEnv.tr("Отображаемое имя — обязательно", ViewEnv.localeRev)
-        color: root.card.nameError ? "#FF6B6B" : "#8CF4F1FF"
-        font: Style.ts(11, 400)
-    }
-    GlassField {
-        id: tag
-        objectName: "tagField"
-        icon: "\ue04e"
-        width: root.width
-        hint: "anna_petrova"
-        text: root.card.tag
-        borderColor: root.card.tagError ? "#80FF6B6B" : "#1FFFFFFF"
-        onEdited: (text) => { root.card.tag = text; root.card.edited() }
-        onSubmitted: root.card.next()
-    }
-    Text {
-        objectName: "tagHint"
-        width: root.width
-        text: root.card.tagError ? ViewEnv.tr("Тег: 3–32 символа, латиница, цифры и _", ViewEnv.localeRev)
-                                 : ViewEnv.tr("Тег для поиска — необязательно", ViewEnv.localeRev)
-        color: root.card.tagError ? "#FF6B6B" : "#66F4F1FF"
-        font: Style.ts(11, 400)
-        wrapMode: Text.WordWrap
+        spacing: 14
+        AvatarPicker {
+            id: picker
+            objectName: "profileAvatar"
+            name: root.card.name
+            hasPhoto: root.card.hasAvatar
+            photo: root.card.avatarPhoto
+            onPick: root.card.pickAvatar()
+            onClear: root.card.clearAvatar()
+        }
+        Column {
+            id: fields
+            width: parent.width - picker.width - parent.spacing
+            spacing: 6
+            GlassField {
+                id: name
+                objectName: "nameField"
+                icon: "\ue19f"
+                width: fields.width
+                hint: ViewEnv.tr("Анна", ViewEnv.localeRev)
+                text: root.card.name
+                borderColor: root.card.nameError ? "#80FF6B6B" : "#1FFFFFFF"
+                onEdited: (text) => { root.card.name = text; root.card.edited() }
+                onSubmitted: tag.focusInput()
+            }
+            Text {
+                objectName: "nameHint"
+                width: fields.width
+                text: ViewEnv.tr("Отображаемое имя — обязательно", ViewEnv.localeRev)
+                color: root.card.nameError ? "#FF6B6B" : "#8CF4F1FF"
+                font: Style.ts(11, 400)
+            }
+            GlassField {
+                id: tag
+                objectName: "tagField"
+                icon: "\ue04e"
+                width: fields.width
+                hint: "anna_petrova"
+                text: root.card.tag
+                borderColor: root.card.tagError ? "#80FF6B6B" : "#1FFFFFFF"
+                onEdited: (text) => { root.card.tag = text; root.card.edited() }
+                onSubmitted: root.card.next()
+            }
+            Text {
+                objectName: "tagHint"
+                width: fields.width
+                text: root.card.tagError ? ViewEnv.tr("Тег: 3–32 символа, латиница, цифры и _", ViewEnv.localeRev)
+                                         : ViewEnv.tr("Тег для поиска — необязательно", ViewEnv.localeRev)
+                color: root.card.tagError ? "#FF6B6B" : "#66F4F1FF"
+                font: Style.ts(11, 400)
+                wrapMode: Text.WordWrap
+            }
+        }
     }
     StepError { width: root.width; message: root.card.error }
     StepButtons {

@@ -11,6 +11,9 @@ PressScale {
     property bool active: true
     property real busyOpacity: 0.55
     property int fadeDuration: 0
+    property string shownLabel // the label before a change, for its fade-out
+    property bool built: false // the first label just stands
+    Component.onCompleted: { shownLabel = label; built = true }
 
     implicitWidth: 320
     implicitHeight: 52
@@ -33,20 +36,47 @@ PressScale {
         visible: !root.active
         color: "#2A2438"
     }
-    AuthSpinner {
+    ArcSpinner {
         objectName: "buttonSpinner"
         anchors.centerIn: parent
         opacity: root.busy ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: root.fadeDuration } }
     }
-    Text {
-        anchors.centerIn: parent
+    // The label, and the one it replaces fading out under it; a new label fades in.
+    Item {
+        anchors.fill: parent
         opacity: root.busy ? 0 : 1
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: root.fadeDuration } }
-        text: root.label
-        color: "white"
-        font: Style.ts(15.5, 700)
+        Text {
+            id: outgoing
+            objectName: "buttonLabelOut"
+            anchors.centerIn: parent
+            opacity: 0
+            visible: opacity > 0
+            color: "white"
+            font: Style.ts(15.5, 700)
+        }
+        Text {
+            id: incoming
+            objectName: "buttonLabel"
+            anchors.centerIn: parent
+            text: root.label
+            color: "white"
+            font: Style.ts(15.5, 700)
+        }
+        ParallelAnimation {
+            id: labelFade
+            NumberAnimation { target: outgoing; property: "opacity"; from: 1; to: 0; duration: root.fadeDuration }
+            NumberAnimation { target: incoming; property: "opacity"; from: 0; to: 1; duration: root.fadeDuration }
+        }
+    }
+    onLabelChanged: if (built) crossFade()
+    function crossFade() {
+        outgoing.text = shownLabel
+        shownLabel = label
+        if (fadeDuration > 0)
+            labelFade.restart()
     }
 }

@@ -102,12 +102,13 @@ Rectangle {
         contentHeight: body.height + 16 + 40
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        LegalBody {
+        MarkdownBody {
             id: body
+            objectName: "legalMarkdown"
             x: 20
             y: 16
             width: Math.max(0, parent.width - 40)
-            blocks: page.blocks
+            markdown: page.text
         }
     }
 }

@@ -43,13 +43,13 @@ Item {
             label: ViewEnv.tr("На сайте", ViewEnv.localeRev)
             onTapped: NewsService.openInBrowser()
         }
-        NewsIconButton {
+        IconBtn {
             id: close
             objectName: "articleClose"
             anchors.right: parent.right
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
-            glyph: 0xE1B2
+            icon: "\ue1b2"
             onTapped: root.closeRequested()
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#14FFFFFF" }

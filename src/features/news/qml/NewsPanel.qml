@@ -20,17 +20,17 @@ Item {
         Item {
             width: 32; height: 32
             visible: root.feed.loading
-            NewsMiniSpinner { anchors.centerIn: parent }
+            ArcSpinner { anchors.centerIn: parent; size: 16; color: "#80FFFFFF" }
         }
-        NewsIconButton {
+        IconBtn {
             objectName: "newsRefresh"
             visible: !root.feed.loading
-            glyph: 0xE145
+            icon: "\ue145"
             onTapped: root.feed.load()
         }
-        NewsIconButton {
+        IconBtn {
             objectName: "newsClose"
-            glyph: 0xE1B2
+            icon: "\ue1b2"
             onTapped: root.feed.togglePanel()
         }
     }

@@ -29,13 +29,13 @@ Item {
         onOpen: (index, from) => article.show(index, from)
         onMenu: (index, at) => { menu.index = index; menu.at = at; menu.active = true }
     }
-    NewsIconButton {
+    IconBtn {
         objectName: "newsReopen"
         visible: root.feed.hasNews && opacity > 0
         anchors.right: parent.right
         anchors.rightMargin: 16
         y: 16
-        glyph: 0xE06E
+        icon: "\ue06e"
         opacity: root.feed.panelOpen ? 0 : 1
         Behavior on opacity { NumberAnimation { duration: ViewEnv.reduceMotion ? 0 : 300 } }
         onTapped: root.feed.togglePanel()

@@ -4,7 +4,7 @@
 #include <QQuickPaintedItem>
 #include <QtQmlIntegration>
 
-namespace auth {
+namespace widgets {
 
 // The open arc of the auth spinners: inside the box less 2 px, 2.4 px wide with round caps, starting at
 // progress turns and sweeping 4.4 radians. A painter given the same progress and colour does not repaint.
@@ -43,4 +43,4 @@ private:
     int m_requests = 0;
 };
 
-} // namespace auth
+} // namespace widgets

@@ -1,5 +1,5 @@
 import QtQuick
-import Zelmor.Features.Auth
+import Zelmor.Widgets
 
 // A 32 px square button with one line-icon glyph; lighter while the pointer is over it.
 Rectangle {

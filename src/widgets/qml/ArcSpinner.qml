@@ -1,7 +1,7 @@
 import QtQuick
-import Zelmor.Features.Auth
+import Zelmor.Widgets
 
-// The spinners of the auth screens: an open arc turning once every 900 ms (22 px white on buttons, 16 px dim
+// The spinners of the sign-in screens: an open arc turning once every 900 ms (22 px white on buttons, 16 px dim
 // in the news panel, 32 px for the card's loading step).
 SpinArc {
     id: root

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace auth {
+namespace widgets {
 
 SpinArc::SpinArc(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -60,4 +60,4 @@ void SpinArc::paint(QPainter *painter)
         box, int(std::lround(-startAngle(m_progress) * toSixteenths)), int(std::lround(-kSweep * toSixteenths)));
 }
 
-} // namespace auth
+} // namespace widgets
