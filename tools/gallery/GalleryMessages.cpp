@@ -1,5 +1,7 @@
 #include "GalleryMessages.h"
 
+#include <QCoreApplication>
+
 #include "features/chat/LinkPreviews.h"
 #include "state/AppState.h"
 #include "util/InviteLinks.h"
@@ -127,28 +129,17 @@ void showMessages(state::AppState &app, QQuickView &view, const QString &scratch
     app.nav()->openChat(chatId);
     app.history()->setList(chatId, list);
 
-    QQuickItem *panel
-        = view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(QStringLiteral("chatPanel")) : nullptr;
-    if (!panel) {
-        std::printf("no chat panel to lay the messages on\n");
+    // The real conversation panel shows them; the oldest rows are a scroll to its top away.
+    if (!top)
         return;
-    }
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Chat\n"
-                      "ListView { anchors.fill: parent; anchors.topMargin: 10; anchors.bottomMargin: 10; clip: true\n"
-                      "  model: ViewEnv.appState.history.model\n"
-                      "  delegate: MessageRow { width: ListView.view.width }\n"
-                      "  property bool oldestFirst: false\n"
-                      "  onContentHeightChanged: if (!oldestFirst) positionViewAtEnd() }",
-        QUrl(QStringLiteral("qrc:/gallery/MessageList.qml")));
-    auto *listView
-        = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("oldestFirst"), top}}));
+    QCoreApplication::processEvents();
+    QQuickItem *listView
+        = view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(QStringLiteral("messageList")) : nullptr;
     if (!listView) {
-        std::printf("message list failed: %s\n", qPrintable(component.errorString()));
+        std::printf("no message list to scroll\n");
         return;
     }
-    listView->setParent(panel);
-    listView->setParentItem(panel);
+    QMetaObject::invokeMethod(listView, "positionViewAtBeginning");
 }
 
 } // namespace gallery

@@ -59,8 +59,10 @@ void MessageListController::setView(QQuickItem *view)
         disconnect(m_view, nullptr, this, nullptr);
     m_view = view;
     if (m_view) {
-        connect(m_view, SIGNAL(contentHeightChanged()), this, SLOT(updateExtraTop()));
-        connect(m_view, SIGNAL(heightChanged()), this, SLOT(updateExtraTop()));
+        // Queued: the margin this sets changes the content height the list estimates, and answering that
+        // within the same change is a binding loop.
+        connect(m_view, SIGNAL(contentHeightChanged()), this, SLOT(updateExtraTop()), Qt::QueuedConnection);
+        connect(m_view, SIGNAL(heightChanged()), this, SLOT(updateExtraTop()), Qt::QueuedConnection);
     }
     emit viewChanged();
     QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
@@ -90,10 +92,11 @@ void MessageListController::updateExtraTop()
         return;
     const double free = viewHeight() - m_topPad - m_bottomPad - m_view->property("contentHeight").toDouble();
     const double extra = std::max(0.0, free);
-    if (std::abs(extra - m_extraTop) < 0.5)
-        return;
-    m_extraTop = extra;
-    emit extraTopChanged();
+    if (std::abs(extra - m_extraTop) >= 0.5) {
+        m_extraTop = extra;
+        emit extraTopChanged();
+    }
+    // Rows finish their layout after they are placed: a list at its newest stays there as they grow.
     keepNewest();
 }
 
