@@ -485,3 +485,23 @@ TEST_F(ChatPanelViewTest, CtrlVHandsAClipboardImageToThePendingFilesAndStillPast
     EXPECT_EQ(added.size(), 1);
     EXPECT_EQ(app->composer()->draftText(), QStringLiteral("caption more"));
 }
+
+TEST_F(ChatPanelViewTest, AShortHistoryAtTheMinimumSizeSettlesWithoutALayoutLoop)
+{
+    // Sizes around the point where the history just fits: the short-history margin and the content height
+    // answer each other, and must not do so within one change.
+    for (int count = 2; count <= 16; ++count) {
+        auto c = timed(QStringLiteral("s%1").arg(count), 10);
+        loadChats({c});
+        backend.history[c.id] = history(count, 2, 5 * 3600);
+        if (!panel)
+            show({590, 586});
+        open(c.id);
+        ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() == count; }));
+        app->composer()->setReplyTo(model::ReplyQuote{QStringLiteral("Bob"), QStringLiteral("reply"), "m1"});
+        settle();
+        app->composer()->setReplyTo(std::nullopt);
+        settle();
+        EXPECT_TRUE(warnings->lines().isEmpty()) << count << ": " << warnings->text().toStdString();
+    }
+}
