@@ -17,6 +17,24 @@ for bin in $(find build-fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*'
   corpus=$(mktemp -d)
   seeds=(fuzz/*/corpus/"$name")
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
-  "$bin" -max_total_time="$SECONDS_PER_TARGET" -max_len="$MAX_LEN" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
-  rm -rf "$corpus"
+  log=$(mktemp)
+  run() {
+    "$bin" -max_total_time="$SECONDS_PER_TARGET" -max_len="$MAX_LEN" -rss_limit_mb=2048 -print_final_stats=0 \
+      -artifact_prefix="$corpus/" "$corpus" "${seeds[@]}" >"$log" 2>&1
+  }
+  if ! run; then
+    tail -n 60 "$log"
+    # A report with an empty input happened outside any input's run (start-up or exit of the process), not
+    # in the code under test: say so and run once more; a second failure fails.
+    if [ -e "$corpus/crash-da39a3ee5e6b4b0d3255bfef95601890afd80709" ]; then
+      echo "fuzz: $name failed outside any input; running it once more"
+      rm -f "$corpus"/crash-*
+      if ! run; then tail -n 60 "$log"; exit 1; fi
+    else
+      cp "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-* . 2>/dev/null || true
+      exit 1
+    fi
+  fi
+  tail -n 3 "$log"
+  rm -rf "$corpus" "$log"
 done
