@@ -92,11 +92,10 @@ void MessageListController::updateExtraTop()
         return;
     const double free = viewHeight() - m_topPad - m_bottomPad - m_view->property("contentHeight").toDouble();
     const double extra = std::max(0.0, free);
-    if (std::abs(extra - m_extraTop) >= 0.5) {
-        m_extraTop = extra;
-        emit extraTopChanged();
-    }
-    // Rows finish their layout after they are placed: a list at its newest stays there as they grow.
+    if (std::abs(extra - m_extraTop) < 0.5)
+        return;
+    m_extraTop = extra;
+    emit extraTopChanged();
     keepNewest();
 }
 
