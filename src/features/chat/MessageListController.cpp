@@ -62,7 +62,6 @@ void MessageListController::setView(QQuickItem *view)
         // Queued: the margin this sets changes the content height the list estimates, and answering that
         // within the same change is a binding loop.
         connect(m_view, SIGNAL(contentHeightChanged()), this, SLOT(updateExtraTop()), Qt::QueuedConnection);
-        connect(m_view, SIGNAL(contentHeightChanged()), this, SLOT(repinEnd()), Qt::QueuedConnection);
         connect(m_view, SIGNAL(heightChanged()), this, SLOT(updateExtraTop()), Qt::QueuedConnection);
     }
     emit viewChanged();
@@ -131,35 +130,10 @@ double MessageListController::viewHeight() const
     return m_view ? m_view->height() : 0;
 }
 
-void MessageListController::pinToEnd()
-{
-    if (!m_view)
-        return;
-    QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
-    // The rows just made finish their layout a moment later and grow the content: the end is taken again
-    // then, as long as nothing else has moved the list meanwhile.
-    m_pinnedY = m_view->property("contentY").toDouble();
-    m_pinned = true;
-    m_pinRelease.cancel();
-    m_pinRelease = m_app->clock().after(kPinEndMs, this, [this] { m_pinned = false; });
-}
-
-void MessageListController::repinEnd()
-{
-    if (!m_pinned || !m_view)
-        return;
-    if (std::abs(m_view->property("contentY").toDouble() - m_pinnedY) > 0.5) {
-        m_pinned = false; // moved by the user or a jump: leave it there
-        return;
-    }
-    QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
-    m_pinnedY = m_view->property("contentY").toDouble();
-}
-
 void MessageListController::keepNewest()
 {
     if (m_view && m_atBottom && m_openJumped)
-        pinToEnd();
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
 }
 
 QQuickItem *MessageListController::itemAt(int row) const
@@ -264,7 +238,7 @@ void MessageListController::onReset()
     else if (!m_openJumped)
         jumpOnOpen();
     else if (m_atBottom)
-        pinToEnd();
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
     updateHighlightRow();
 }
 
@@ -313,7 +287,7 @@ void MessageListController::onInserted(int first, int last)
     const auto &newest = model->messages().back();
     if (!m_app->jumps()->jumpTarget() && (m_atBottom || (newest && newest->out))) {
         layoutNow();
-        pinToEnd();
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
         setAtBottom(true);
     }
     maybeJump();
@@ -331,7 +305,7 @@ void MessageListController::jumpOnOpen()
     const int k = unreadOpenIndex(model->messages(), rows, n);
     layoutNow();
     if (n < 1 || k < 1) {
-        pinToEnd();
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
         setAtBottom(true);
         return;
     }

@@ -67,8 +67,6 @@ public:
     static constexpr int kNewestMs = 300;
     static constexpr int kHighlightMs = 1600;
     static constexpr int kPillIdleMs = 1000;
-    // How long a list put at its end keeps taking the end again while its newest rows settle.
-    static constexpr int kPinEndMs = 600;
 
 signals:
     void appChanged();
@@ -121,11 +119,6 @@ private:
     int m_anchorRow = -1;
     double m_anchorOffset = 0;
     util::TimerHandle m_idle; // on the state's clock
-    void pinToEnd();
-    Q_SLOT void repinEnd();
-    bool m_pinned = false;
-    double m_pinnedY = 0;
-    util::TimerHandle m_pinRelease;
     QTimer m_refill;
     QVariantAnimation m_scroll;
 };
