@@ -152,3 +152,49 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
     }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
+
+namespace {
+
+// How far the newest row's lower edge lies below the top of the composer's margin (positive: hidden).
+double newestHiddenBy(LocalApp &app, QQuickItem *list)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, rows(app).count() - 1));
+    if (!item)
+        return 1e9;
+    const double bottom = item->mapToScene({0, item->height()}).y();
+    return bottom - (list->mapToScene({0, list->height()}).y() - list->property("bottomMargin").toDouble());
+}
+
+} // namespace
+
+TEST(ConversationLocal, SentMessagesStayAboveTheComposerInAChatOpenedAtItsFirstUnread)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    const QString group = QStringLiteral("g4"); // five unread: opens at the first of them
+    ASSERT_TRUE(openChat(anna, group));
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    QQuickItem *field = anna.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    anna.click(field);
+    for (const QString &text : {QStringLiteral("first one"), QStringLiteral("second one")}) {
+        anna.type(text);
+        const int before = rows(anna).count();
+        QTest::keyClick(anna.window(), Qt::Key_Return);
+        ASSERT_EQ(rows(anna).count(), before + 1);
+        EXPECT_LE(newestHiddenBy(anna, list), 0.5) << "at once: " << text.toStdString();
+        // The service's answer changes the row's meta (time, ticks): it stays in sight.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !rows(anna).messages().back()->id.value_or(QString()).isEmpty(); }, 5000));
+        QTest::qWait(100);
+        EXPECT_LE(newestHiddenBy(anna, list), 0.5) << "answered: " << text.toStdString();
+        EXPECT_TRUE(list->property("atYEnd").toBool());
+        QTest::qWait(1300); // past the send guard
+    }
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}

@@ -9,6 +9,7 @@
 #include <QEasingCurve>
 
 #include <cmath>
+#include <utility>
 
 namespace chat {
 
@@ -39,6 +40,11 @@ MessageListController::MessageListController(QObject *parent)
     connect(&m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         if (m_view)
             m_view->setProperty("contentY", v.toDouble());
+    });
+    // Rows made on the way may change where the end is.
+    connect(&m_scroll, &QVariantAnimation::finished, this, [this] {
+        if (std::exchange(m_scrollToEnd, false))
+            toEnd();
     });
 }
 
@@ -92,11 +98,17 @@ void MessageListController::updateExtraTop()
         return;
     const double free = viewHeight() - m_topPad - m_bottomPad - m_view->property("contentHeight").toDouble();
     const double extra = std::max(0.0, free);
-    if (std::abs(extra - m_extraTop) < 0.5)
+    if (std::abs(extra - m_extraTop) >= 0.5) {
+        m_extraTop = extra;
+        emit extraTopChanged();
+        keepNewest();
         return;
-    m_extraTop = extra;
-    emit extraTopChanged();
-    keepNewest();
+    }
+    // A list resting on its newest row keeps it in sight when that row (or one above it) grows after it
+    // was placed: its parts finish later, the service's answer changes its meta line.
+    if (m_atBottom && m_openJumped && m_anchorRow < 0 && m_scroll.state() != QAbstractAnimation::Running
+        && !userMoving() && m_view->property("contentY").toDouble() < endY() - 0.5)
+        toEnd();
 }
 
 // Connected one turn of the loop after the view got its model, so the view has taken each change in before
@@ -133,7 +145,44 @@ double MessageListController::viewHeight() const
 void MessageListController::keepNewest()
 {
     if (m_view && m_atBottom && m_openJumped)
-        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        toEnd();
+}
+
+// The content's end: the newest row's lower edge with the composer's margin below it.
+double MessageListController::endY() const
+{
+    const double originY = m_view->property("originY").toDouble();
+    const double minY = originY - m_view->property("topMargin").toDouble();
+    return std::max(minY,
+        originY + m_view->property("contentHeight").toDouble() + m_view->property("bottomMargin").toDouble()
+            - viewHeight());
+}
+
+// positionViewAtEnd lines the newest row up with the view's own lower edge, behind the composer; it is used
+// only to make the newest rows, and the margin is added here.
+void MessageListController::toEnd()
+{
+    if (!m_view)
+        return;
+    m_scroll.stop();
+    m_scrollToEnd = false;
+    layoutNow();
+    QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+    // Placing the rows can refine the content's estimated height: settle in a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        layoutNow();
+        const double y = endY();
+        if (std::abs(m_view->property("contentY").toDouble() - y) < 0.5)
+            break;
+        m_view->setProperty("contentY", y);
+    }
+}
+
+bool MessageListController::userMoving() const
+{
+    return m_view
+        && (m_view->property("dragging").toBool() || m_view->property("flicking").toBool()
+            || m_view->property("moving").toBool());
 }
 
 QQuickItem *MessageListController::itemAt(int row) const
@@ -215,8 +264,19 @@ void MessageListController::scrollToNewest()
     if (!m_app)
         return;
     const int n = m_app->history()->model()->count();
-    if (n > 0)
-        scrollToRow(n - 1, 0, kNewestMs);
+    if (n <= 0 || !m_view)
+        return;
+    // Make the newest rows first when the view is far from them, then glide the rest of the way.
+    layoutNow();
+    if (!itemAt(n - 1)) {
+        const double from = m_view->property("contentY").toDouble();
+        toEnd();
+        const double to = m_view->property("contentY").toDouble();
+        m_view->setProperty("contentY", std::max(from, to - viewHeight()));
+    }
+    m_scrollToEnd = false;
+    setContentY(endY(), kNewestMs);
+    m_scrollToEnd = m_scroll.state() == QAbstractAnimation::Running;
 }
 
 void MessageListController::onReset()
@@ -238,7 +298,7 @@ void MessageListController::onReset()
     else if (!m_openJumped)
         jumpOnOpen();
     else if (m_atBottom)
-        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        toEnd();
     updateHighlightRow();
 }
 
@@ -273,7 +333,6 @@ void MessageListController::onInserted(int first, int last)
         }
         if (item)
             m_view->setProperty("contentY", item->y() - m_anchorOffset);
-        updateHighlightRow();
         maybeJump(); // a target paged in for a jump
         return;
     }
@@ -286,8 +345,7 @@ void MessageListController::onInserted(int first, int last)
     }
     const auto &newest = model->messages().back();
     if (!m_app->jumps()->jumpTarget() && (m_atBottom || (newest && newest->out))) {
-        layoutNow();
-        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        toEnd();
         setAtBottom(true);
     }
     maybeJump();
@@ -303,12 +361,12 @@ void MessageListController::jumpOnOpen()
     // The rows are built only when there is an unread message to look for.
     const auto rows = n > 0 ? buildDayRows(model->messages(), m_app->nowDate()) : std::vector<ChatListRow>{};
     const int k = unreadOpenIndex(model->messages(), rows, n);
-    layoutNow();
     if (n < 1 || k < 1) {
-        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        toEnd();
         setAtBottom(true);
         return;
     }
+    layoutNow();
     setAtBottom(false);
     scrollToRow(rows[rows.size() - 1 - size_t(k)].index, 0.85);
 }

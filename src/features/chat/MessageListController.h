@@ -99,6 +99,9 @@ private:
     void layoutNow();
     void setContentY(double y, int durationMs);
     double viewHeight() const;
+    double endY() const;
+    void toEnd();
+    bool userMoving() const;
 
     QPointer<state::AppState> m_app;
     QPointer<QQuickItem> m_view;
@@ -121,6 +124,7 @@ private:
     util::TimerHandle m_idle; // on the state's clock
     QTimer m_refill;
     QVariantAnimation m_scroll;
+    bool m_scrollToEnd = false; // the running scroll goes to the newest row, wherever that ends up
 };
 
 } // namespace chat
