@@ -140,15 +140,14 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
             << anna.appState().history()->hasMoreHistory(kLongHistoryChat) << " contentY "
             << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble() << " top "
             << row.toStdString();
-        QCoreApplication::processEvents();
+        // Rows around it finish their parts and group heads after the page went in: give them time.
+        QTest::qWait(150);
         QQuickItem *same = nullptr;
         for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
             if (child->isVisible() && child->property("messageId").toString() == row)
                 same = child;
         ASSERT_TRUE(same) << row.toStdString();
-        // Known fault, open: a row above the anchor whose parts finish loading after the page went in
-        // can still push it down by one line (19 px) on some runs.
-        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 20) << row.toStdString() << " page " << page;
+        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 1) << row.toStdString() << " page " << page;
     }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

@@ -104,6 +104,7 @@ void MessageListController::updateExtraTop()
         keepNewest();
         return;
     }
+    holdAnchor();
     // A list resting on its newest row keeps it in sight when that row (or one above it) grows after it
     // was placed: its parts finish later, the service's answer changes its meta line.
     if (m_atBottom && m_openJumped && m_anchorRow < 0 && m_scroll.state() != QAbstractAnimation::Running
@@ -126,7 +127,10 @@ void MessageListController::connectModel()
         [this](const QModelIndex &, int first, int last) { onAboutToInsert(first, last); });
     m_links << connect(model, &QAbstractItemModel::rowsInserted, this,
         [this](const QModelIndex &, int first, int last) { onInserted(first, last); });
-    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHighlightRow(); });
+    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_heldRow = -1;
+        updateHighlightRow();
+    });
     m_links << connect(m_app->jumps(), &state::JumpState::jumpChanged, this, [this] {
         maybeJump();
         jumpToDate();
@@ -285,6 +289,7 @@ void MessageListController::onReset()
         return;
     state::MessageListModel *model = m_app->history()->model();
     m_anchorRow = -1;
+    m_heldRow = -1;
     if (model->chatId() != m_chatId) {
         m_chatId = model->chatId();
         m_openJumped = false;
@@ -305,14 +310,55 @@ void MessageListController::onReset()
 void MessageListController::onAboutToInsert(int first, int)
 {
     m_anchorRow = -1;
+    m_heldRow = -1;
     if (first != 0 || !m_view || m_app->history()->model()->count() == 0)
         return;
-    const int top = topVisibleRow();
-    QQuickItem *item = top >= 0 ? itemAt(top) : nullptr;
+    // The first row wholly below the header: the one the reader's eye is on. Its lower edge is kept, as its
+    // own head (sender line, day gap) may change when older rows of the same run come in front.
+    const double contentY = m_view->property("contentY").toDouble();
+    const double top = contentY + m_topPad;
+    auto *content = m_view->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return;
+    double bestY = 0;
+    for (QQuickItem *item : content->childItems()) {
+        const QVariant index = item->property("index");
+        if (!index.isValid() || !item->isVisible() || item->y() < top - 0.5)
+            continue;
+        if ((m_anchorRow < 0 || item->y() < bestY) && itemAt(index.toInt()) == item) {
+            m_anchorRow = index.toInt();
+            bestY = item->y();
+            m_anchorOffset = item->y() + item->height() - contentY;
+        }
+    }
+    if (m_anchorRow < 0) {
+        const int row = topVisibleRow();
+        if (QQuickItem *item = row >= 0 ? itemAt(row) : nullptr) {
+            m_anchorRow = row;
+            m_anchorOffset = item->y() + item->height() - contentY;
+        }
+    }
+}
+
+// After an older page went in, rows around the kept one may still change height (their group heads follow
+// the new neighbours, parts finish later): until the view is moved, the kept row stays where it was.
+void MessageListController::holdAnchor()
+{
+    if (m_heldRow < 0 || !m_view || userMoving() || m_scroll.state() == QAbstractAnimation::Running)
+        return;
+    const double contentY = m_view->property("contentY").toDouble();
+    if (std::abs(contentY - m_heldContentY) > 0.01) {
+        m_heldRow = -1; // moved by someone else
+        return;
+    }
+    QQuickItem *item = itemAt(m_heldRow);
     if (!item)
         return;
-    m_anchorRow = top;
-    m_anchorOffset = item->y() - m_view->property("contentY").toDouble();
+    const double y = item->y() + item->height() - m_anchorOffset;
+    if (std::abs(y - contentY) < 0.5)
+        return;
+    m_heldContentY = y;
+    m_view->setProperty("contentY", y);
 }
 
 void MessageListController::onInserted(int first, int last)
@@ -331,8 +377,11 @@ void MessageListController::onInserted(int first, int last)
             QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, kPositionAtBeginning));
             item = itemAt(row);
         }
-        if (item)
-            m_view->setProperty("contentY", item->y() - m_anchorOffset);
+        if (item) {
+            m_view->setProperty("contentY", item->y() + item->height() - m_anchorOffset);
+            m_heldRow = row;
+            m_heldContentY = m_view->property("contentY").toDouble();
+        }
         maybeJump(); // a target paged in for a jump
         return;
     }
@@ -462,6 +511,7 @@ void MessageListController::viewMoved()
     const double h = viewHeight();
     if (count == 0 || h <= 0)
         return;
+    holdAnchor();
     const double contentY = m_view->property("contentY").toDouble();
     const double viewBottom = contentY + h;
 
