@@ -60,16 +60,20 @@ struct LocalApp::Parts
 };
 
 LocalApp::LocalApp(LocalService &service, QSize size)
+    : LocalApp([&service] { return service.channel(); }, size)
+{ }
+
+LocalApp::LocalApp(ChannelMaker channel, QSize size)
     : m_parts(std::make_unique<Parts>())
 {
     Parts &p = *m_parts;
     app::connectStartup(
         p.startup,
-        [&p, &service] {
+        [&p, channel = std::move(channel)] {
             state::ConnectedState::Options options;
             options.prefs = &p.prefs;
             options.tokens = &p.tokens;
-            options.channel = service.channel();
+            options.channel = channel();
             options.desktop = false;
             return options;
         },
