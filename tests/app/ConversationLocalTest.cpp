@@ -25,19 +25,6 @@ state::MessageListModel &rows(LocalApp &app)
     return *app.appState().history()->model();
 }
 
-bool openChat(LocalApp &app, const QString &chatId)
-{
-    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 10000);
-    if (!row)
-        return false;
-    app.click(row);
-    return QTest::qWaitFor(
-        [&] {
-            return app.appState().nav()->active() == chatId && rows(app).chatId() == chatId && rows(app).count() > 0;
-        },
-        10000);
-}
-
 // The topmost row of the list in view: its message id and its top edge in the window.
 std::pair<QString, double> topRowInView(LocalApp &app, QQuickItem *list)
 {
@@ -74,7 +61,7 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
     auto boris = service.client(kBoris);
     ASSERT_TRUE(boris);
 
-    ASSERT_TRUE(openChat(anna, kAnnaBorisChat));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
     QQuickItem *field = anna.find(QStringLiteral("composerField"));
     ASSERT_TRUE(field);
     anna.click(field);
@@ -126,7 +113,7 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
         QTest::qWaitFor([&] { return anna.appState().labels()->lastOutgoingChecks(kAnnaBorisChat) == 2; }, 5000));
 
     // The long history: scrolling to the top brings older pages in while the rows in view stay put.
-    ASSERT_TRUE(openChat(anna, kLongHistoryChat));
+    ASSERT_TRUE(anna.openChat(kLongHistoryChat));
     list = anna.find(QStringLiteral("messageList"));
     ASSERT_TRUE(list);
     for (int page = 0; page < 3; ++page) {
@@ -175,7 +162,7 @@ TEST(ConversationLocal, SentMessagesStayAboveTheComposerInAChatOpenedAtItsFirstU
     ASSERT_TRUE(anna.window());
     ASSERT_TRUE(anna.signInDirect(kAnna));
     const QString group = QStringLiteral("g4"); // five unread: opens at the first of them
-    ASSERT_TRUE(openChat(anna, group));
+    ASSERT_TRUE(anna.openChat(group));
     QQuickItem *list = anna.find(QStringLiteral("messageList"));
     ASSERT_TRUE(list);
     QQuickItem *field = anna.find(QStringLiteral("composerField"));

@@ -11,6 +11,9 @@
 #include "state/AppState.h"
 #include "state/AuthController.h"
 #include "state/ConnectedState.h"
+#include "state/HistoryState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
 #include "support/QmlHarness.h"
 
 #include <QQuickItem>
@@ -163,6 +166,20 @@ bool LocalApp::signInDirect(const Account &account, int timeoutMs)
         return false;
     return QTest::qWaitFor(
         [&] { return gate().screen() == app::SessionGate::Screen::Shell && find(QStringLiteral("sidebar"), 0); },
+        timeoutMs);
+}
+
+bool LocalApp::openChat(const QString &chatId, int timeoutMs)
+{
+    QQuickItem *row = find(QStringLiteral("chatRow_") + chatId, timeoutMs);
+    if (!row)
+        return false;
+    click(row);
+    return QTest::qWaitFor(
+        [&] {
+            auto *model = appState().history()->model();
+            return appState().nav()->active() == chatId && model->chatId() == chatId && model->count() > 0;
+        },
         timeoutMs);
 }
 

@@ -97,6 +97,9 @@ public:
     // loaded; false on any failure or time-out.
     bool signInDirect(const Account &account, int timeoutMs = 15000);
 
+    // Clicks the chat's row in the sidebar and waits until the chat is open with its history shown.
+    bool openChat(const QString &chatId, int timeoutMs = 10000);
+
     // The QML warnings of this window's engine so far.
     QStringList warnings() const;
 

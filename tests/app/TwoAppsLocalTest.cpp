@@ -31,20 +31,6 @@ namespace {
 
 constexpr auto kPeerFilter = "TwoAppsPeer.DISABLED_Serve";
 
-bool openChat(LocalApp &app, const QString &chatId)
-{
-    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 10000);
-    if (!row)
-        return false;
-    app.click(row);
-    return QTest::qWaitFor(
-        [&] {
-            auto *model = app.appState().history()->model();
-            return app.appState().nav()->active() == chatId && model->chatId() == chatId && model->count() > 0;
-        },
-        10000);
-}
-
 void say(const std::string &line)
 {
     std::cout << "peer: " << line << std::endl;
@@ -87,7 +73,7 @@ void servePeer()
         if (verb == QLatin1String("quit"))
             return;
         if (verb == QLatin1String("open")) {
-            say(openChat(app, arg) ? "opened" : "failed");
+            say(app.openChat(arg) ? "opened" : "failed");
         } else if (verb == QLatin1String("type")) {
             QQuickItem *field = app.find(QStringLiteral("composerField"));
             if (field) {
@@ -183,7 +169,7 @@ TEST(TwoAppsLocal, SendTypingAndReadMarksBetweenTwoAppProcesses)
     LocalApp anna(service);
     ASSERT_TRUE(anna.window());
     ASSERT_TRUE(anna.signInDirect(kAnna));
-    ASSERT_TRUE(openChat(anna, kAnnaBorisChat));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
     QQuickItem *field = anna.find(QStringLiteral("composerField"));
     ASSERT_TRUE(field);
     anna.click(field);
