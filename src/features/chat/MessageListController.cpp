@@ -502,6 +502,14 @@ void MessageListController::setPill(const QString &date, bool visible)
     }
 }
 
+void MessageListController::viewResized()
+{
+    // Before the move is looked at: a shrinking view would otherwise leave the newest row below it.
+    if (m_atBottom && m_openJumped && !userMoving())
+        toEnd();
+    viewMoved();
+}
+
 void MessageListController::viewMoved()
 {
     if (!m_app || !m_view)

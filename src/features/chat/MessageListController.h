@@ -55,6 +55,8 @@ public:
 
     // Called by the view on every scroll and layout change.
     Q_INVOKABLE void viewMoved();
+    // The view's height changed: a list resting on its newest row keeps it there.
+    Q_INVOKABLE void viewResized();
     // The jump button: an animated scroll to the newest row.
     Q_INVOKABLE void scrollToNewest();
     // The view's insets changed: a list at its newest row stays there.

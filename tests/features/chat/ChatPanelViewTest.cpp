@@ -165,6 +165,12 @@ TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAt
 
     appendIncoming(QStringLiteral("n1"));
     EXPECT_TRUE(aboveComposer(QStringLiteral("n1")));
+    // A smaller window keeps the newest row in sight.
+    window.resize(800, 460);
+    panel->setSize(QSizeF(800, 460));
+    settle();
+    EXPECT_TRUE(aboveComposer(QStringLiteral("n1")));
+    EXPECT_TRUE(controller()->atBottom());
 
     // Scrolled up: an incoming message leaves the view where it is, a sent one brings it down.
     list()->setProperty("contentY", list()->property("contentY").toDouble() - 1500);

@@ -49,7 +49,7 @@ Item {
         onTopMarginChanged: controller.keepNewest()
         onBottomMarginChanged: controller.keepNewest()
         onContentYChanged: controller.viewMoved()
-        onHeightChanged: controller.viewMoved()
+        onHeightChanged: controller.viewResized()
         onContentHeightChanged: controller.viewMoved()
     }
     MessageListController {
