@@ -245,6 +245,19 @@ void MessageSelection::clear()
     m_anchor = {};
     m_focus = {};
     recompute(true);
+    if (hasActiveFocus() && m_returnFocus)
+        m_returnFocus->forceActiveFocus(Qt::OtherFocusReason);
+    m_returnFocus = nullptr;
+}
+
+void MessageSelection::takeFocus()
+{
+    // The copy key and Escape come here while text is selected.
+    if (hasActiveFocus())
+        return;
+    if (window() && window()->activeFocusItem() != this)
+        m_returnFocus = window()->activeFocusItem();
+    forceActiveFocus(Qt::MouseFocusReason);
 }
 
 bool MessageSelection::copy()
@@ -356,7 +369,7 @@ bool MessageSelection::press(QMouseEvent *event, QPointF pos)
             setDragging(true);
             grabMouse();
             setKeepMouseGrab(true);
-            forceActiveFocus(Qt::MouseFocusReason);
+            takeFocus();
             return true;
         }
     }
@@ -381,7 +394,7 @@ void MessageSelection::selectUnit(QPointF pos, bool paragraph)
             return;
         const QString key = row.view->property("key").toString();
         setMarks({key, from, row.view->index()}, {key, to, row.view->index()});
-        forceActiveFocus(Qt::MouseFocusReason);
+        takeFocus();
         return;
     }
 }
@@ -409,7 +422,7 @@ bool MessageSelection::childMouseEventFilter(QQuickItem *item, QEvent *event)
         setDragging(true);
         grabMouse();
         setKeepMouseGrab(true);
-        forceActiveFocus(Qt::MouseFocusReason);
+        takeFocus();
         m_anchor = m_pressMark;
         m_focus = m_pressMark;
         dragTo(pos);

@@ -127,12 +127,15 @@ private:
     void updateAutoScroll();
     void setDragging(bool on);
     void watchWindow(QQuickWindow *window);
+    void takeFocus();
 
     QPointer<QQuickItem> m_view;
     QPointer<state::AppState> m_app;
     QList<QMetaObject::Connection> m_viewLinks;
     QList<QMetaObject::Connection> m_appLinks;
     QPointer<QQuickWindow> m_window;
+    // Where the keys went before a selection took them (the composer, mostly); they go back when it ends.
+    QPointer<QQuickItem> m_returnFocus;
     double m_topInset = 0;
     double m_bottomInset = 0;
 

@@ -227,21 +227,26 @@ TEST_F(MessageSelectionViewTest, TapsStayWithTheRowsAndOtherWaysClear)
     EXPECT_FALSE(spoiler->tapAt(veil.center())) << "already open";
     EXPECT_EQ(selected(), QString());
 
+    QQuickItem *composer = findItem(window.contentItem(), QStringLiteral("composerField"));
+    ASSERT_TRUE(composer);
+    const QPoint inComposer = composer->mapToScene({composer->width() / 2, composer->height() / 2}).toPoint();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, inComposer);
+    ASSERT_TRUE(composer->hasActiveFocus());
+
+    // Escape ends a selection and gives the keys back to the composer.
     const QPoint word = on(QStringLiteral("m2"), 0.1);
     QTest::mouseDClick(&window, Qt::LeftButton, {}, word);
     settle();
     EXPECT_EQ(selected(), QStringLiteral("double"));
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(selected(), QString());
+    EXPECT_TRUE(composer->hasActiveFocus());
 
     // A click outside the list (the composer) clears it, as does opening another chat.
     QTest::mouseDClick(&window, Qt::LeftButton, {}, word);
     settle();
     ASSERT_EQ(selected(), QStringLiteral("double"));
-    QQuickItem *composer = findItem(window.contentItem(), QStringLiteral("composerField"));
-    ASSERT_TRUE(composer);
-    QTest::mouseClick(
-        &window, Qt::LeftButton, {}, composer->mapToScene({composer->width() / 2, composer->height() / 2}).toPoint());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, inComposer);
     settle();
     EXPECT_EQ(selected(), QString());
 
