@@ -142,4 +142,18 @@ void showMessages(state::AppState &app, QQuickView &view, const QString &scratch
     QMetaObject::invokeMethod(listView, "positionViewAtBeginning");
 }
 
+void selectAcrossRows(QQuickView &view)
+{
+    QQuickItem *selection
+        = view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(QStringLiteral("messageSelection")) : nullptr;
+    if (!selection) {
+        std::printf("no message selection area\n");
+        return;
+    }
+    // From the middle of Boris's line to the middle of the link message, at both window sizes.
+    const double w = selection->width();
+    QMetaObject::invokeMethod(
+        selection, "selectBetween", Q_ARG(QPointF, QPointF(253, 177)), Q_ARG(QPointF, QPointF(w - 330, 357)));
+}
+
 } // namespace gallery
