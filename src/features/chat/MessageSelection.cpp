@@ -193,11 +193,15 @@ QList<MessageSelection::Row> MessageSelection::rows() const
 
 MessageTextItem *MessageSelection::textOf(QQuickItem *row) const
 {
+    // A row keeps its text item for its whole life, recycled or not.
+    QPointer<MessageTextItem> &known = m_textOfRow[row];
+    if (known && known->parentItem() && row->isAncestorOf(known))
+        return known;
     QList<QQuickItem *> todo{row};
     while (!todo.isEmpty()) {
         QQuickItem *item = todo.takeFirst();
         if (auto *text = qobject_cast<MessageTextItem *>(item))
-            return text;
+            return known = text;
         todo << item->childItems();
     }
     return nullptr;
@@ -245,6 +249,7 @@ void MessageSelection::clear()
     m_anchor = {};
     m_focus = {};
     recompute(true);
+    m_textOfRow.clear();
     if (hasActiveFocus() && m_returnFocus)
         m_returnFocus->forceActiveFocus(Qt::OtherFocusReason);
     m_returnFocus = nullptr;
@@ -307,7 +312,14 @@ void MessageSelection::recompute(bool marksChanged)
         m_app->overlays()->setSelectedText(m_text);
     if (textChanged || marksChanged)
         emit selectionChanged();
-    polish();
+    schedulePolish();
+}
+
+void MessageSelection::schedulePolish()
+{
+    // Without a selection, scrolling costs nothing here.
+    if (hasSelection() || !m_marked.isEmpty())
+        polish();
 }
 
 void MessageSelection::updatePolish()
@@ -316,27 +328,35 @@ void MessageSelection::updatePolish()
     TextMark last = m_focus;
     int firstRow = resolve(first);
     int lastRow = resolve(last);
-    const bool any = hasSelection() && firstRow >= 0 && lastRow >= 0;
-    if (any && std::pair(lastRow, last.offset) < std::pair(firstRow, first.offset)) {
+    const state::MessageList *list = messages();
+    auto *content = m_view ? m_view->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!hasSelection() || firstRow < 0 || lastRow < 0 || !content) {
+        for (const QPointer<MessageTextItem> &text : std::as_const(m_marked)) {
+            if (text) {
+                text->setSelectionStart(-1);
+                text->setSelectionEnd(-1);
+            }
+        }
+        m_marked.clear();
+        return;
+    }
+    if (std::pair(lastRow, last.offset) < std::pair(firstRow, first.offset)) {
         std::swap(first, last);
         std::swap(firstRow, lastRow);
     }
-    const state::MessageList *list = messages();
-    auto *content = m_view ? m_view->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (!content)
-        return;
+    m_marked.clear();
     for (QQuickItem *child : content->childItems()) {
         auto *view = qobject_cast<MessageRowView *>(child->property("view").value<QObject *>());
         MessageTextItem *text = view ? textOf(child) : nullptr;
         if (!text)
             continue;
         // A recycled row shows another message: look again when it changes or lays out anew.
-        connect(view, &MessageRowView::changed, this, &QQuickItem::polish, Qt::UniqueConnection);
-        connect(text, &MessageTextItem::laidOut, this, &QQuickItem::polish, Qt::UniqueConnection);
+        connect(view, &MessageRowView::changed, this, &MessageSelection::schedulePolish, Qt::UniqueConnection);
+        connect(text, &MessageTextItem::laidOut, this, &MessageSelection::schedulePolish, Qt::UniqueConnection);
         const int row = view->index();
         int start = -1;
         int end = -1;
-        if (any && row >= firstRow && row <= lastRow && row < int(list->size())
+        if (row >= firstRow && row <= lastRow && row < int(list->size())
             && view->property("key").toString() == messageKey(*(*list)[size_t(row)], row)) {
             const int size = int(text->plainText().size());
             start = row == firstRow ? std::clamp(first.offset, 0, size) : 0;
@@ -346,6 +366,8 @@ void MessageSelection::updatePolish()
         }
         text->setSelectionStart(start);
         text->setSelectionEnd(end);
+        if (end > start)
+            m_marked << text;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQmlIntegration>
@@ -85,7 +86,7 @@ signals:
     void draggingChanged();
 
 private slots:
-    void schedulePolish() { polish(); }
+    void schedulePolish();
 
 protected:
     bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
@@ -154,6 +155,9 @@ private:
     QPointF m_lastDoublePos;
     QBasicTimer m_scrollTimer;
     double m_scrollSpeed = 0;
+    // The text items showing a piece of the selection, cleared when it ends.
+    QList<QPointer<MessageTextItem>> m_marked;
+    mutable QHash<QQuickItem *, QPointer<MessageTextItem>> m_textOfRow;
 };
 
 } // namespace chat
