@@ -29,9 +29,10 @@ constexpr int kScrollTickMs = 16;
 constexpr double kScrollZone = 28;
 constexpr double kMaxScrollStep = 24;
 
+// Mice and touchpads select; a finger on a touch screen scrolls the list as before.
 bool fromMouse(const QMouseEvent *event)
 {
-    return event->device() == nullptr || event->device()->type() == QInputDevice::DeviceType::Mouse;
+    return event->device() == nullptr || event->device()->type() != QInputDevice::DeviceType::TouchScreen;
 }
 
 } // namespace
