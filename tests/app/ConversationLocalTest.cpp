@@ -25,19 +25,6 @@ state::MessageListModel &rows(LocalApp &app)
     return *app.appState().history()->model();
 }
 
-bool openChat(LocalApp &app, const QString &chatId)
-{
-    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 10000);
-    if (!row)
-        return false;
-    app.click(row);
-    return QTest::qWaitFor(
-        [&] {
-            return app.appState().nav()->active() == chatId && rows(app).chatId() == chatId && rows(app).count() > 0;
-        },
-        10000);
-}
-
 // The topmost row of the list in view: its message id and its top edge in the window.
 std::pair<QString, double> topRowInView(LocalApp &app, QQuickItem *list)
 {
@@ -74,7 +61,7 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
     auto boris = service.client(kBoris);
     ASSERT_TRUE(boris);
 
-    ASSERT_TRUE(openChat(anna, kAnnaBorisChat));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
     QQuickItem *field = anna.find(QStringLiteral("composerField"));
     ASSERT_TRUE(field);
     anna.click(field);
@@ -126,7 +113,7 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
         QTest::qWaitFor([&] { return anna.appState().labels()->lastOutgoingChecks(kAnnaBorisChat) == 2; }, 5000));
 
     // The long history: scrolling to the top brings older pages in while the rows in view stay put.
-    ASSERT_TRUE(openChat(anna, kLongHistoryChat));
+    ASSERT_TRUE(anna.openChat(kLongHistoryChat));
     list = anna.find(QStringLiteral("messageList"));
     ASSERT_TRUE(list);
     for (int page = 0; page < 3; ++page) {
@@ -140,15 +127,60 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
             << anna.appState().history()->hasMoreHistory(kLongHistoryChat) << " contentY "
             << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble() << " top "
             << row.toStdString();
-        QCoreApplication::processEvents();
+        // Rows around it finish their parts and group heads after the page went in: give them time.
+        QTest::qWait(150);
         QQuickItem *same = nullptr;
         for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
             if (child->isVisible() && child->property("messageId").toString() == row)
                 same = child;
         ASSERT_TRUE(same) << row.toStdString();
-        // Known fault, open: a row above the anchor whose parts finish loading after the page went in
-        // can still push it down by one line (19 px) on some runs.
-        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 20) << row.toStdString() << " page " << page;
+        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 1) << row.toStdString() << " page " << page;
+    }
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
+// How far the newest row's lower edge lies below the top of the composer's margin (positive: hidden).
+double newestHiddenBy(LocalApp &app, QQuickItem *list)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, rows(app).count() - 1));
+    if (!item)
+        return 1e9;
+    const double bottom = item->mapToScene({0, item->height()}).y();
+    return bottom - (list->mapToScene({0, list->height()}).y() - list->property("bottomMargin").toDouble());
+}
+
+} // namespace
+
+TEST(ConversationLocal, SentMessagesStayAboveTheComposerInAChatOpenedAtItsFirstUnread)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    const QString group = QStringLiteral("g4"); // five unread: opens at the first of them
+    ASSERT_TRUE(anna.openChat(group));
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    QQuickItem *field = anna.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    anna.click(field);
+    for (const QString &text : {QStringLiteral("first one"), QStringLiteral("second one")}) {
+        anna.type(text);
+        const int before = rows(anna).count();
+        QTest::keyClick(anna.window(), Qt::Key_Return);
+        ASSERT_EQ(rows(anna).count(), before + 1);
+        EXPECT_LE(newestHiddenBy(anna, list), 0.5) << "at once: " << text.toStdString();
+        // The service's answer changes the row's meta (time, ticks): it stays in sight.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !rows(anna).messages().back()->id.value_or(QString()).isEmpty(); }, 5000));
+        QTest::qWait(100);
+        EXPECT_LE(newestHiddenBy(anna, list), 0.5) << "answered: " << text.toStdString();
+        EXPECT_TRUE(list->property("atYEnd").toBool());
+        QTest::qWait(1300); // past the send guard
     }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

@@ -11,6 +11,9 @@
 #include "state/AppState.h"
 #include "state/AuthController.h"
 #include "state/ConnectedState.h"
+#include "state/HistoryState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
 #include "support/QmlHarness.h"
 
 #include <QQuickItem>
@@ -60,16 +63,20 @@ struct LocalApp::Parts
 };
 
 LocalApp::LocalApp(LocalService &service, QSize size)
+    : LocalApp([&service] { return service.channel(); }, size)
+{ }
+
+LocalApp::LocalApp(ChannelMaker channel, QSize size)
     : m_parts(std::make_unique<Parts>())
 {
     Parts &p = *m_parts;
     app::connectStartup(
         p.startup,
-        [&p, &service] {
+        [&p, channel = std::move(channel)] {
             state::ConnectedState::Options options;
             options.prefs = &p.prefs;
             options.tokens = &p.tokens;
-            options.channel = service.channel();
+            options.channel = channel();
             options.desktop = false;
             return options;
         },
@@ -159,6 +166,20 @@ bool LocalApp::signInDirect(const Account &account, int timeoutMs)
         return false;
     return QTest::qWaitFor(
         [&] { return gate().screen() == app::SessionGate::Screen::Shell && find(QStringLiteral("sidebar"), 0); },
+        timeoutMs);
+}
+
+bool LocalApp::openChat(const QString &chatId, int timeoutMs)
+{
+    QQuickItem *row = find(QStringLiteral("chatRow_") + chatId, timeoutMs);
+    if (!row)
+        return false;
+    click(row);
+    return QTest::qWaitFor(
+        [&] {
+            auto *model = appState().history()->model();
+            return appState().nav()->active() == chatId && model->chatId() == chatId && model->count() > 0;
+        },
         timeoutMs);
 }
 

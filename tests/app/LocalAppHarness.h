@@ -10,12 +10,16 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class QQuickItem;
 class QQuickView;
 class QmlWarnings;
 
+namespace grpc {
+class Channel;
+} // namespace grpc
 namespace app {
 class AppStartup;
 class SessionGate;
@@ -72,6 +76,9 @@ class LocalApp
 {
 public:
     explicit LocalApp(LocalService &service, QSize size = QSize(1180, 760));
+    // Wired to a service this process did not start (a second app process talking to the test's service).
+    using ChannelMaker = std::function<std::shared_ptr<grpc::Channel>()>;
+    explicit LocalApp(ChannelMaker channel, QSize size = QSize(1180, 760));
     ~LocalApp();
 
     QQuickView *window() const;
@@ -89,6 +96,9 @@ public:
     // Signs in through the session controller (not the card) and waits for the shell with the chat list
     // loaded; false on any failure or time-out.
     bool signInDirect(const Account &account, int timeoutMs = 15000);
+
+    // Clicks the chat's row in the sidebar and waits until the chat is open with its history shown.
+    bool openChat(const QString &chatId, int timeoutMs = 10000);
 
     // The QML warnings of this window's engine so far.
     QStringList warnings() const;

@@ -125,7 +125,11 @@ void showMessages(state::AppState &app, QQuickView &view, const QString &scratch
     club.imageUrl = QStringLiteral("https://elsewhere.example/x.png"); // not the service's own: no picture
     previews->store(club.url, club);
 
-    app.chatList()->modify(chatId, [](model::Chat &c) { c.peerReadSeq = 105; });
+    // Read up to its end, so it opens at its newest rows.
+    app.chatList()->modify(chatId, [](model::Chat &c) {
+        c.peerReadSeq = 105;
+        c.unread = 0;
+    });
     app.nav()->openChat(chatId);
     app.history()->setList(chatId, list);
 

@@ -9,6 +9,7 @@
 #include <QEasingCurve>
 
 #include <cmath>
+#include <utility>
 
 namespace chat {
 
@@ -39,6 +40,11 @@ MessageListController::MessageListController(QObject *parent)
     connect(&m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         if (m_view)
             m_view->setProperty("contentY", v.toDouble());
+    });
+    // Rows made on the way may change where the end is.
+    connect(&m_scroll, &QVariantAnimation::finished, this, [this] {
+        if (std::exchange(m_scrollToEnd, false))
+            toEnd();
     });
 }
 
@@ -92,11 +98,18 @@ void MessageListController::updateExtraTop()
         return;
     const double free = viewHeight() - m_topPad - m_bottomPad - m_view->property("contentHeight").toDouble();
     const double extra = std::max(0.0, free);
-    if (std::abs(extra - m_extraTop) < 0.5)
+    if (std::abs(extra - m_extraTop) >= 0.5) {
+        m_extraTop = extra;
+        emit extraTopChanged();
+        keepNewest();
         return;
-    m_extraTop = extra;
-    emit extraTopChanged();
-    keepNewest();
+    }
+    holdAnchor();
+    // A list resting on its newest row keeps it in sight when that row (or one above it) grows after it
+    // was placed: its parts finish later, the service's answer changes its meta line.
+    if (m_atBottom && m_openJumped && m_anchorRow < 0 && m_scroll.state() != QAbstractAnimation::Running
+        && !userMoving() && m_view->property("contentY").toDouble() < endY() - 0.5)
+        toEnd();
 }
 
 // Connected one turn of the loop after the view got its model, so the view has taken each change in before
@@ -114,7 +127,10 @@ void MessageListController::connectModel()
         [this](const QModelIndex &, int first, int last) { onAboutToInsert(first, last); });
     m_links << connect(model, &QAbstractItemModel::rowsInserted, this,
         [this](const QModelIndex &, int first, int last) { onInserted(first, last); });
-    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHighlightRow(); });
+    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_heldRow = -1;
+        updateHighlightRow();
+    });
     m_links << connect(m_app->jumps(), &state::JumpState::jumpChanged, this, [this] {
         maybeJump();
         jumpToDate();
@@ -133,7 +149,44 @@ double MessageListController::viewHeight() const
 void MessageListController::keepNewest()
 {
     if (m_view && m_atBottom && m_openJumped)
-        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        toEnd();
+}
+
+// The content's end: the newest row's lower edge with the composer's margin below it.
+double MessageListController::endY() const
+{
+    const double originY = m_view->property("originY").toDouble();
+    const double minY = originY - m_view->property("topMargin").toDouble();
+    return std::max(minY,
+        originY + m_view->property("contentHeight").toDouble() + m_view->property("bottomMargin").toDouble()
+            - viewHeight());
+}
+
+// positionViewAtEnd lines the newest row up with the view's own lower edge, behind the composer; it is used
+// only to make the newest rows, and the margin is added here.
+void MessageListController::toEnd()
+{
+    if (!m_view)
+        return;
+    m_scroll.stop();
+    m_scrollToEnd = false;
+    layoutNow();
+    QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+    // Placing the rows can refine the content's estimated height: settle in a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        layoutNow();
+        const double y = endY();
+        if (std::abs(m_view->property("contentY").toDouble() - y) < 0.5)
+            break;
+        m_view->setProperty("contentY", y);
+    }
+}
+
+bool MessageListController::userMoving() const
+{
+    return m_view
+        && (m_view->property("dragging").toBool() || m_view->property("flicking").toBool()
+            || m_view->property("moving").toBool());
 }
 
 QQuickItem *MessageListController::itemAt(int row) const
@@ -215,8 +268,19 @@ void MessageListController::scrollToNewest()
     if (!m_app)
         return;
     const int n = m_app->history()->model()->count();
-    if (n > 0)
-        scrollToRow(n - 1, 0, kNewestMs);
+    if (n <= 0 || !m_view)
+        return;
+    // Make the newest rows first when the view is far from them, then glide the rest of the way.
+    layoutNow();
+    if (!itemAt(n - 1)) {
+        const double from = m_view->property("contentY").toDouble();
+        toEnd();
+        const double to = m_view->property("contentY").toDouble();
+        m_view->setProperty("contentY", std::max(from, to - viewHeight()));
+    }
+    m_scrollToEnd = false;
+    setContentY(endY(), kNewestMs);
+    m_scrollToEnd = m_scroll.state() == QAbstractAnimation::Running;
 }
 
 void MessageListController::onReset()
@@ -225,6 +289,7 @@ void MessageListController::onReset()
         return;
     state::MessageListModel *model = m_app->history()->model();
     m_anchorRow = -1;
+    m_heldRow = -1;
     if (model->chatId() != m_chatId) {
         m_chatId = model->chatId();
         m_openJumped = false;
@@ -238,21 +303,62 @@ void MessageListController::onReset()
     else if (!m_openJumped)
         jumpOnOpen();
     else if (m_atBottom)
-        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        toEnd();
     updateHighlightRow();
 }
 
 void MessageListController::onAboutToInsert(int first, int)
 {
     m_anchorRow = -1;
+    m_heldRow = -1;
     if (first != 0 || !m_view || m_app->history()->model()->count() == 0)
         return;
-    const int top = topVisibleRow();
-    QQuickItem *item = top >= 0 ? itemAt(top) : nullptr;
+    // The first row wholly below the header: the one the reader's eye is on. Its lower edge is kept, as its
+    // own head (sender line, day gap) may change when older rows of the same run come in front.
+    const double contentY = m_view->property("contentY").toDouble();
+    const double top = contentY + m_topPad;
+    auto *content = m_view->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return;
+    double bestY = 0;
+    for (QQuickItem *item : content->childItems()) {
+        const QVariant index = item->property("index");
+        if (!index.isValid() || !item->isVisible() || item->y() < top - 0.5)
+            continue;
+        if ((m_anchorRow < 0 || item->y() < bestY) && itemAt(index.toInt()) == item) {
+            m_anchorRow = index.toInt();
+            bestY = item->y();
+            m_anchorOffset = item->y() + item->height() - contentY;
+        }
+    }
+    if (m_anchorRow < 0) {
+        const int row = topVisibleRow();
+        if (QQuickItem *item = row >= 0 ? itemAt(row) : nullptr) {
+            m_anchorRow = row;
+            m_anchorOffset = item->y() + item->height() - contentY;
+        }
+    }
+}
+
+// After an older page went in, rows around the kept one may still change height (their group heads follow
+// the new neighbours, parts finish later): until the view is moved, the kept row stays where it was.
+void MessageListController::holdAnchor()
+{
+    if (m_heldRow < 0 || !m_view || userMoving() || m_scroll.state() == QAbstractAnimation::Running)
+        return;
+    const double contentY = m_view->property("contentY").toDouble();
+    if (std::abs(contentY - m_heldContentY) > 0.01) {
+        m_heldRow = -1; // moved by someone else
+        return;
+    }
+    QQuickItem *item = itemAt(m_heldRow);
     if (!item)
         return;
-    m_anchorRow = top;
-    m_anchorOffset = item->y() - m_view->property("contentY").toDouble();
+    const double y = item->y() + item->height() - m_anchorOffset;
+    if (std::abs(y - contentY) < 0.5)
+        return;
+    m_heldContentY = y;
+    m_view->setProperty("contentY", y);
 }
 
 void MessageListController::onInserted(int first, int last)
@@ -271,9 +377,11 @@ void MessageListController::onInserted(int first, int last)
             QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, kPositionAtBeginning));
             item = itemAt(row);
         }
-        if (item)
-            m_view->setProperty("contentY", item->y() - m_anchorOffset);
-        updateHighlightRow();
+        if (item) {
+            m_view->setProperty("contentY", item->y() + item->height() - m_anchorOffset);
+            m_heldRow = row;
+            m_heldContentY = m_view->property("contentY").toDouble();
+        }
         maybeJump(); // a target paged in for a jump
         return;
     }
@@ -286,8 +394,7 @@ void MessageListController::onInserted(int first, int last)
     }
     const auto &newest = model->messages().back();
     if (!m_app->jumps()->jumpTarget() && (m_atBottom || (newest && newest->out))) {
-        layoutNow();
-        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        toEnd();
         setAtBottom(true);
     }
     maybeJump();
@@ -303,12 +410,12 @@ void MessageListController::jumpOnOpen()
     // The rows are built only when there is an unread message to look for.
     const auto rows = n > 0 ? buildDayRows(model->messages(), m_app->nowDate()) : std::vector<ChatListRow>{};
     const int k = unreadOpenIndex(model->messages(), rows, n);
-    layoutNow();
     if (n < 1 || k < 1) {
-        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        toEnd();
         setAtBottom(true);
         return;
     }
+    layoutNow();
     setAtBottom(false);
     scrollToRow(rows[rows.size() - 1 - size_t(k)].index, 0.85);
 }
@@ -404,6 +511,7 @@ void MessageListController::viewMoved()
     const double h = viewHeight();
     if (count == 0 || h <= 0)
         return;
+    holdAnchor();
     const double contentY = m_view->property("contentY").toDouble();
     const double viewBottom = contentY + h;
 

@@ -99,6 +99,10 @@ private:
     void layoutNow();
     void setContentY(double y, int durationMs);
     double viewHeight() const;
+    double endY() const;
+    void toEnd();
+    bool userMoving() const;
+    void holdAnchor();
 
     QPointer<state::AppState> m_app;
     QPointer<QQuickItem> m_view;
@@ -117,10 +121,13 @@ private:
     int m_highlightRow = -1;
     // An older page in front: the row in view and its distance from the view's top, kept across the insert.
     int m_anchorRow = -1;
-    double m_anchorOffset = 0;
+    double m_anchorOffset = 0; // the row's lower edge below the view's top
+    int m_heldRow = -1; // the kept row after the insert, until the view is moved
+    double m_heldContentY = 0;
     util::TimerHandle m_idle; // on the state's clock
     QTimer m_refill;
     QVariantAnimation m_scroll;
+    bool m_scrollToEnd = false; // the running scroll goes to the newest row, wherever that ends up
 };
 
 } // namespace chat

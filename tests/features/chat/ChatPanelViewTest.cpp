@@ -116,6 +116,16 @@ protected:
         const auto top = rowTop(id);
         return top && *top < window.height() && *top > -40;
     }
+    // The row is wholly above the composer's margin (the composer lies over the list's lower part).
+    bool aboveComposer(const QString &id) const
+    {
+        QQuickItem *row = rowItem(id);
+        if (!row || !row->isVisible())
+            return false;
+        const double limit
+            = list()->mapToScene({0, list()->height()}).y() - list()->property("bottomMargin").toDouble();
+        return row->mapToScene({0, row->height()}).y() <= limit + 0.5;
+    }
     void typeText(const QString &text)
     {
         for (const QChar c : text)
@@ -146,7 +156,7 @@ TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAt
     const int count = app->history()->model()->count();
     ASSERT_GE(count, 60);
     const QString newest = QStringLiteral("m200");
-    EXPECT_TRUE(rowInView(newest));
+    EXPECT_TRUE(aboveComposer(newest));
     EXPECT_TRUE(controller()->atBottom());
     EXPECT_EQ(find(QStringLiteral("jumpToBottom"))->opacity(), 0);
     // Day rows stand between messages of different days.
@@ -154,7 +164,7 @@ TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAt
     EXPECT_TRUE(find(QStringLiteral("dayPill_") + day));
 
     appendIncoming(QStringLiteral("n1"));
-    EXPECT_TRUE(rowInView(QStringLiteral("n1")));
+    EXPECT_TRUE(aboveComposer(QStringLiteral("n1")));
 
     // Scrolled up: an incoming message leaves the view where it is, a sent one brings it down.
     list()->setProperty("contentY", list()->property("contentY").toDouble() - 1500);
@@ -165,7 +175,7 @@ TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAt
     EXPECT_EQ(list()->property("contentY").toDouble(), y);
     EXPECT_FALSE(rowInView(QStringLiteral("n2")));
     appendIncoming(QStringLiteral("n3"), true);
-    EXPECT_TRUE(rowInView(QStringLiteral("n3")));
+    EXPECT_TRUE(aboveComposer(QStringLiteral("n3")));
     EXPECT_TRUE(controller()->atBottom());
 }
 
@@ -192,8 +202,9 @@ TEST_F(ChatPanelViewTest, OpensAtTheOldestUnreadIncomingMessage)
     EXPECT_TRUE(spinUntil([&] { return jump->opacity() == 1; }, 2000));
     // Its tap scrolls to the newest row.
     QTest::mouseClick(&window, Qt::LeftButton, {}, jump->mapToScene({22, 22}).toPoint());
-    EXPECT_TRUE(spinUntil([&] { return controller()->atBottom(); }, 2000));
-    EXPECT_TRUE(rowInView(QStringLiteral("m100")));
+    EXPECT_TRUE(spinUntil([&] { return list()->property("atYEnd").toBool(); }, 2000));
+    EXPECT_TRUE(controller()->atBottom());
+    EXPECT_TRUE(aboveComposer(QStringLiteral("m100")));
 }
 
 TEST_F(ChatPanelViewTest, OlderPagesComeInWhenTheOldestRowsShowWithoutMovingTheRowsInView)

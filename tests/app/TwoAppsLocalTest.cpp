@@ -1,0 +1,206 @@
+// Two app processes against one local service: Anna's window in this process, Boris's in a second process
+// (this test program run again in peer mode, driven line by line over its standard input). A message sent
+// from Anna's composer shows in Boris's window within a second; Boris's typing shows in Anna's header; Boris
+// has the chat open, so he reads it and Anna's ticks turn double.
+#include "LocalAppHarness.h"
+
+#include "services/GrpcChannel.h"
+#include "state/AppState.h"
+#include "state/ChatLabels.h"
+#include "state/HistoryState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
+#include "support/QmlHarness.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <poll.h>
+#include <string>
+
+using namespace apptest;
+
+namespace {
+
+constexpr auto kPeerFilter = "TwoAppsPeer.DISABLED_Serve";
+
+void say(const std::string &line)
+{
+    std::cout << "peer: " << line << std::endl;
+}
+
+// The second app: reads commands from standard input and answers each with one "peer: ..." line.
+//   open <chat>         opens the chat in the sidebar          -> opened | failed
+//   type <text>         types into the composer (no Enter)     -> typed | failed
+//   wait <text>         waits up to 5 s for the text in the open chat's list -> seen | missing
+//   quit
+void servePeer()
+{
+    const QString certFile = qEnvironmentVariable("TALVIK_PEER_CERT");
+    QFile cert(certFile);
+    if (!cert.open(QIODevice::ReadOnly)) {
+        say("failed cert");
+        return;
+    }
+    const std::string pem = cert.readAll().toStdString();
+    const std::string target = "127.0.0.1:" + qEnvironmentVariable("TALVIK_PEER_PORT").toStdString();
+    LocalApp app([target, pem] { return services::makeChannel(services::ChannelTarget{target, pem, "localhost"}); });
+    const Account account{qEnvironmentVariable("TALVIK_PEER_EMAIL"), qEnvironmentVariable("TALVIK_PEER_PASSWORD")};
+    if (!app.window() || !app.signInDirect(account)) {
+        say("failed sign-in");
+        return;
+    }
+    say("ready");
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 5) <= 0) {
+            QCoreApplication::processEvents();
+            continue;
+        }
+        std::string line;
+        if (!std::getline(std::cin, line))
+            return;
+        const QString command = QString::fromStdString(line);
+        const QString verb = command.section(u' ', 0, 0);
+        const QString arg = command.section(u' ', 1);
+        if (verb == QLatin1String("quit"))
+            return;
+        if (verb == QLatin1String("open")) {
+            say(app.openChat(arg) ? "opened" : "failed");
+        } else if (verb == QLatin1String("type")) {
+            QQuickItem *field = app.find(QStringLiteral("composerField"));
+            if (field) {
+                app.click(field);
+                app.type(arg);
+            }
+            say(field ? "typed" : "failed");
+        } else if (verb == QLatin1String("wait")) {
+            const bool seen = QTest::qWaitFor(
+                [&] {
+                    QQuickItem *list = app.find(QStringLiteral("messageList"), 0);
+                    return list && findText(list, arg);
+                },
+                5000);
+            say(seen ? "seen" : "missing");
+        } else {
+            say("failed unknown");
+        }
+    }
+}
+
+// The peer process as seen from the test.
+class Peer
+{
+public:
+    bool start(LocalService &service, const Account &account)
+    {
+        if (!m_cert.open())
+            return false;
+        m_cert.write(QByteArray::fromStdString(service.certPem()));
+        m_cert.flush();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TALVIK_PEER_CERT"), m_cert.fileName());
+        env.insert(QStringLiteral("TALVIK_PEER_PORT"), QString::number(service.port()));
+        env.insert(QStringLiteral("TALVIK_PEER_EMAIL"), account.email);
+        env.insert(QStringLiteral("TALVIK_PEER_PASSWORD"), account.password);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("peer: ")))
+                    m_answers << line.mid(6);
+            }
+        });
+        m_process.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + kPeerFilter});
+        return m_process.waitForStarted(10000) && answer(30000) == QLatin1String("ready");
+    }
+    ~Peer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.write("quit\n");
+            if (!m_process.waitForFinished(10000))
+                m_process.kill();
+        }
+    }
+    void send(const QString &command) { m_process.write((command + u'\n').toUtf8()); }
+    // The next answer, the app of this process running meanwhile; empty on time-out.
+    QString answer(int timeoutMs = 15000)
+    {
+        if (!QTest::qWaitFor([&] { return !m_answers.isEmpty(); }, timeoutMs))
+            return {};
+        return m_answers.takeFirst();
+    }
+    QString ask(const QString &command, int timeoutMs = 15000)
+    {
+        send(command);
+        return answer(timeoutMs);
+    }
+
+private:
+    QTemporaryFile m_cert;
+    QProcess m_process;
+    QStringList m_answers;
+};
+
+} // namespace
+
+TEST(TwoAppsPeer, DISABLED_Serve)
+{
+    servePeer();
+}
+
+TEST(TwoAppsLocal, SendTypingAndReadMarksBetweenTwoAppProcesses)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    Peer boris;
+    ASSERT_TRUE(boris.start(service, kBoris));
+    ASSERT_EQ(boris.ask(QStringLiteral("open ") + kAnnaBorisChat), QStringLiteral("opened"));
+
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    QQuickItem *field = anna.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    anna.click(field);
+    const QString text = QStringLiteral("Hello from the other process");
+    anna.type(text);
+
+    // Boris's window waits for it; Anna presses Enter: her list has it at once, his within a second.
+    boris.send(QStringLiteral("wait ") + text);
+    QElapsedTimer took;
+    took.start();
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(findText(list, text));
+    EXPECT_EQ(boris.answer(5000), QStringLiteral("seen"));
+    EXPECT_LT(took.elapsed(), 1000);
+
+    // Boris has the chat open, so it is read on arrival: Anna's ticks turn double.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return anna.appState().labels()->lastOutgoingChecks(kAnnaBorisChat) == 2; }, 5000));
+
+    // Boris types: Anna's header says so.
+    ASSERT_EQ(boris.ask(QStringLiteral("type Hi Anna")), QStringLiteral("typed"));
+    QQuickItem *subtitle = anna.find(QStringLiteral("headerSubtitle"));
+    ASSERT_TRUE(subtitle);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString line = anna.appState().labels()->typingLine(kAnnaBorisChat);
+            return !line.isEmpty() && subtitle->property("text").toString() == line;
+        },
+        5000))
+        << subtitle->property("text").toString().toStdString();
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
