@@ -184,9 +184,18 @@ void OverlayState::exitSelect()
     m_app.notify();
 }
 
+void OverlayState::setSelectedText(const QString &text)
+{
+    if (text == m_selectedText)
+        return;
+    m_selectedText = text;
+    emit selectedTextChanged();
+}
+
 void OverlayState::clearSession()
 {
     m_back = nullptr;
+    setSelectedText({});
     m_ctx.reset();
     m_selecting = false;
     m_selected.clear();

@@ -103,6 +103,8 @@ class OverlayState : public QObject
     Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY overlaysChanged)
     // The full-window news screen is up.
     Q_PROPERTY(bool newsOpen READ newsOpen NOTIFY newsOpenChanged)
+    // The plain text selected across the open chat's message rows; empty when nothing is selected.
+    Q_PROPERTY(QString selectedText READ selectedText WRITE setSelectedText NOTIFY selectedTextChanged)
 public:
     explicit OverlayState(AppState &app);
 
@@ -133,6 +135,11 @@ public:
     Q_INVOKABLE void toggleSelect(int index);
     Q_INVOKABLE void exitSelect();
 
+    // Written by the message list on every change of its text selection; no state notification.
+    QString selectedText() const { return m_selectedText; }
+    void setSelectedText(const QString &text);
+    Q_INVOKABLE void clearMsgSelection() { setSelectedText({}); }
+
     bool newsOpen() const { return m_newsOpen; }
     Q_INVOKABLE void openNews();
     Q_INVOKABLE void closeNews();
@@ -144,6 +151,7 @@ signals:
     void overlaysChanged();
     void ctxChanged();
     void selectionChanged();
+    void selectedTextChanged();
 
 private:
     struct Slot
@@ -161,6 +169,7 @@ private:
     std::optional<CtxMenu> m_ctx;
     bool m_selecting = false;
     QSet<int> m_selected;
+    QString m_selectedText;
     bool m_newsOpen = false;
 };
 

@@ -169,6 +169,7 @@ TEST_F(ListsTest, NothingOfTheFirstAccountReachesTheNext)
     app->accountPrefs().setString(QStringLiteral("settings.blob"), QStringLiteral(R"({"theme":"A"})"));
     app->accountPrefs().setString(QStringLiteral("own.overrides"), QStringLiteral("{}"));
     app->overlays()->openChatCtx(QStringLiteral("a1"), 0, 0);
+    app->overlays()->setSelectedText(QStringLiteral("words A selected"));
     EXPECT_EQ(app->tags()->savedTags().size(), 2) << "the device-wide tags moved to A";
 
     QSignalSpy notified(app.get(), &AppState::changed);
@@ -181,6 +182,7 @@ TEST_F(ListsTest, NothingOfTheFirstAccountReachesTheNext)
     EXPECT_TRUE(app->composer()->draftText().isEmpty());
     EXPECT_TRUE(app->search()->sidebarQuery().isEmpty());
     EXPECT_FALSE(app->overlays()->ctxMenu());
+    EXPECT_TRUE(app->overlays()->selectedText().isEmpty());
     EXPECT_FALSE(app->accountPrefs().active()) << "nothing more is written for A";
 
     account.id = QStringLiteral("u2");

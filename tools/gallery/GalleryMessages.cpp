@@ -146,4 +146,36 @@ void showMessages(state::AppState &app, QQuickView &view, const QString &scratch
     QMetaObject::invokeMethod(listView, "positionViewAtBeginning");
 }
 
+void selectAcrossRows(QQuickView &view)
+{
+    QQuickItem *root = view.rootObject();
+    auto *selection = root ? root->findChild<QQuickItem *>(QStringLiteral("messageSelection")) : nullptr;
+    // Rows are found in the item tree: the list makes them without an object parent.
+    const auto named = [](QQuickItem *top, const QString &name) {
+        QList<QQuickItem *> todo{top};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item && item->isVisible() && item->objectName() == name)
+                return item;
+            if (item)
+                todo << item->childItems();
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+    const auto textOf = [&](const char *id) -> QQuickItem * {
+        QQuickItem *row = selection ? named(selection, QStringLiteral("messageRow_") + QLatin1String(id)) : nullptr;
+        return row ? named(row, QStringLiteral("messageText")) : nullptr;
+    };
+    // From the middle of the forwarded announcement, over the invitation and the poll, into the last reply.
+    QQuickItem *from = textOf("m6");
+    QQuickItem *to = textOf("m9");
+    if (!selection || !from || !to) {
+        std::printf("no message rows to select across\n");
+        return;
+    }
+    QMetaObject::invokeMethod(selection, "selectBetween",
+        Q_ARG(QPointF, selection->mapFromItem(from, QPointF(from->width() * 0.45, 8))),
+        Q_ARG(QPointF, selection->mapFromItem(to, QPointF(to->width() * 0.3, 8))));
+}
+
 } // namespace gallery

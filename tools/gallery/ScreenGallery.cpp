@@ -78,6 +78,7 @@ struct Screen
     bool drop = false; // files dragged over the right half of the open chat
     bool messages = false; // an open group chat's message rows
     bool messagesTop = false; // the same, scrolled to its oldest rows
+    bool messagesSelection = false; // the same, with text selected across rows
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -382,11 +383,13 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
             panel->dragMoved(panel->panelWidth() * 0.75);
         }
     }
-    if (screen.messages || screen.messagesTop)
+    if (screen.messages || screen.messagesTop || screen.messagesSelection)
         gallery::showMessages(*startup.appState(), *view, folder, screen.messagesTop);
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(300);
+    if (screen.messagesSelection)
+        gallery::selectAcrossRows(*view);
     if (screen.signInStep >= 0)
         driveCard(auth::SignInSession::of(host->engine())->card(), clock, Step(screen.signInStep));
     if (screen.legalDoc >= 0)
@@ -480,6 +483,8 @@ int main(int argc, char *argv[])
             false, false, true},
         {"messages-top", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
             Screen::Extra::None, false, false, false, true},
+        {"messages-selection", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
+            Screen::Extra::None, false, false, false, false, true},
     };
     bool ok = true;
     // The signed-out screens have fixed colours: no light variant.

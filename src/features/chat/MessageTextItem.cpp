@@ -426,8 +426,11 @@ void MessageTextItem::mouseReleaseEvent(QMouseEvent *event)
 
 void MessageTextItem::hoverMoveEvent(QHoverEvent *event)
 {
+    // Text can be selected across the rows: the text cursor over it, the hand over what a tap opens.
     if (tappable(runAt(event->position())))
         setCursor(Qt::PointingHandCursor);
+    else if (charAt(event->position()) >= 0)
+        setCursor(Qt::IBeamCursor);
     else
         unsetCursor();
 }

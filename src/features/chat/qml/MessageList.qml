@@ -10,12 +10,24 @@ Item {
     readonly property var app: ViewEnv.appState
     readonly property alias controller: controller
     readonly property alias listView: list
+    readonly property alias selection: selection
     readonly property bool loading: app !== null && app.history.activeLoading
     readonly property bool empty: list.count === 0
 
+    // Text selection across the rows: the list sits inside it, so it sees every press on the rows first.
+    MessageSelection {
+        id: selection
+        objectName: "messageSelection"
+        anchors.fill: parent
+        view: list
+        app: root.app
+        topInset: root.topPad
+        bottomInset: root.bottomPad
+    }
     ListView {
         id: list
         objectName: "messageList"
+        parent: selection
         anchors.fill: parent
         clip: true
         model: root.app !== null ? root.app.history.model : null
