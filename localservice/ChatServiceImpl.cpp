@@ -2,6 +2,7 @@
 
 #include "localservice/Limits.h"
 #include "localservice/LocalService.h"
+#include "localservice/Seed.h"
 #include "localservice/Views.h"
 
 #include <algorithm>
@@ -774,6 +775,23 @@ ChatServiceImpl::Reactor *ChatServiceImpl::ListFavoriteGifs(
         if (!caller)
             return unauthenticated();
         userId = caller->userId;
+        return grpc::Status::OK;
+    });
+}
+
+ChatServiceImpl::Reactor *ChatServiceImpl::UnfurlLink(
+    Context *ctx, const talvik::UnfurlRequest *req, talvik::LinkPreview *resp)
+{
+    return answer(ctx, "ChatService/UnfurlLink", [&](std::string &userId) {
+        if (auto s = checkField("url", req->url(), limits::kText); !s.ok())
+            return s;
+        const std::lock_guard lock(m_service.store().mutex());
+        const auto caller = m_service.callerLocked(ctx);
+        if (!caller)
+            return unauthenticated();
+        userId = caller->userId;
+        if (!seededLinkPreview(req->url(), *resp))
+            return grpc::Status(grpc::StatusCode::NOT_FOUND, "no preview");
         return grpc::Status::OK;
     });
 }

@@ -15,7 +15,8 @@ struct Caller;
 
 // Chats and messages: the live stream, chat list, history pages, sending with slow mode and write
 // bans, edits, deletions, reactions, read marks, typing, drafts, pins, chat preferences, direct
-// chats and groups, search and forwarding. Other methods answer UNIMPLEMENTED.
+// chats and groups, search, forwarding and the previews of the seeded links. Other methods answer
+// UNIMPLEMENTED.
 class ChatServiceImpl final : public talvik::ChatService::CallbackService
 {
 public:
@@ -47,6 +48,7 @@ public:
     Reactor *SetChatSettings(Context *, const talvik::SetChatSettingsRequest *, talvik::Empty *) override;
     Reactor *GetChatAdminState(Context *, const talvik::ChatIdRequest *, talvik::ChatAdminState *) override;
     Reactor *ListFavoriteGifs(Context *, const talvik::Empty *, talvik::FavoriteGifList *) override;
+    Reactor *UnfurlLink(Context *, const talvik::UnfurlRequest *, talvik::LinkPreview *) override;
 
 private:
     LocalService &m_service;

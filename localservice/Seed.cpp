@@ -58,6 +58,22 @@ const std::vector<std::string> kPosts = {
     "Плановые работы в воскресенье с 03:00 до 04:00",
 };
 
+// The last message of Anna's chat with Vera: a link whose preview the service knows.
+constexpr const char *kReleaseNotesUrl = "https://zelmor.local/blog/release-0-23";
+
+struct KnownPreview
+{
+    const char *url;
+    const char *title;
+    const char *description;
+    const char *siteName;
+};
+
+const KnownPreview kKnownPreviews[] = {
+    {kReleaseNotesUrl, "Zelmor Chat 0.23", "Новые темы оформления, быстрый поиск и предпросмотр ссылок", "Zelmor"},
+    {"https://example.org/plan", "План на квартал", "Сроки, ответственные и открытые вопросы", "example.org"},
+};
+
 const std::vector<std::string> kEmoji = {"👍", "❤️", "😂", "🔥", "🎉"};
 
 Account makeAccount(const SeedAccount &s, const std::string &avatar)
@@ -147,6 +163,21 @@ void readAll(StoredChat &chat, int unreadLeft = 0)
 
 } // namespace
 
+bool seededLinkPreview(const std::string &url, talvik::LinkPreview &out)
+{
+    for (const KnownPreview &known : kKnownPreviews) {
+        if (url != known.url)
+            continue;
+        out.set_url(known.url);
+        out.set_title(known.title);
+        out.set_description(known.description);
+        out.set_site_name(known.siteName);
+        out.set_kind("web");
+        return true;
+    }
+    return false;
+}
+
 std::vector<SeedAccount> seedAccounts(const std::vector<std::string> &passwords)
 {
     std::vector<SeedAccount> out = {
@@ -207,6 +238,7 @@ State seedWorld(const std::vector<SeedAccount> &accounts)
         m.forwardFromId = channel.id;
     }
     group.pinnedMessageId = group.messages[10].id;
+    annaVera.messages.back().text = std::string("Заметки к выпуску: ") + kReleaseNotesUrl;
 
     for (int i = 1; i <= seedchats::kLongHistoryCount; ++i)
         add(state, longHistory, i % 2 ? "u1" : "u2", "Сообщение №" + std::to_string(i), kWorldStart - 400000 + i * 30);

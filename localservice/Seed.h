@@ -2,6 +2,8 @@
 
 #include "localservice/State.h"
 
+#include "chat.pb.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -31,6 +33,10 @@ inline constexpr const char *kChannel = "c5";
 inline constexpr const char *kLongHistory = "g6";
 inline constexpr int kLongHistoryCount = 10000;
 } // namespace seedchats
+
+// The preview card of a link of the seeded messages; false for any other address. Nothing is fetched: the
+// service stands alone.
+bool seededLinkPreview(const std::string &url, talvik::LinkPreview &out);
 
 // The deterministic world: the accounts, three direct chats, a group of all three, a channel with
 // posts, about 2,000 messages with replies, forwards, reactions and inline mark-up, and a chat of

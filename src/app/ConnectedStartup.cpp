@@ -3,12 +3,18 @@
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
 #include "features/auth/SignInSession.h"
+#include "features/chat/LinkPreviews.h"
 #include "features/chat/UpdateBannerModel.h"
+#include "services/media/MediaHost.h"
 #include "state/AppState.h"
 #include "state/AuthController.h"
+#include "state/LinkPreviewState.h"
+#include "util/ServiceHost.h"
 
 #include <QPointer>
 #include <QQmlEngine>
+
+#include <memory>
 
 namespace app {
 
@@ -36,6 +42,36 @@ SessionGate::Status gateStatus(state::AuthController::AuthStatus status)
     return SessionGate::Status::Unknown;
 }
 
+// The preview cards of the window ask the state, which asks the service once per address and session; their
+// pictures load from the service's own media host.
+void wireLinkPreviews(chat::LinkPreviews *previews, state::AppState &appState)
+{
+    QPointer<state::LinkPreviewState> source(appState.linkPreviews());
+    previews->reset();
+    previews->setFetcher([source, previews](const QString &url, chat::LinkPreviews::Done done) {
+        if (!source)
+            return;
+        const std::optional<model::LinkPreview> cached = source->linkPreviewFor(url);
+        if (cached || source->answered(url)) {
+            done(cached);
+            return;
+        }
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(source, &state::LinkPreviewState::previewAnswered, previews,
+            [source, url, done = std::move(done), once](const QString &answeredUrl) {
+                if (answeredUrl != url || !source)
+                    return;
+                QObject::disconnect(*once);
+                done(source->linkPreviewFor(url));
+            });
+    });
+    QObject::connect(source, &state::LinkPreviewState::cleared, previews, &chat::LinkPreviews::reset);
+    services::HttpsEndpoint endpoint;
+    endpoint.baseUrl = util::serverHttpBase();
+    previews->setResolver(
+        [host = services::MediaHost(endpoint)](const QString &path) { return host.absoluteUploadUrl(path); });
+}
+
 } // namespace
 
 void connectStartup(AppStartup &startup, std::function<state::ConnectedState::Options()> options,
@@ -56,6 +92,7 @@ void connectStartup(AppStartup &startup, std::function<state::ConnectedState::Op
                 if (toastLine)
                     toastLine->showToast(text);
             });
+            wireLinkPreviews(chat::LinkPreviews::of(engine), appState);
         }
         QObject::connect(auth, &state::AuthController::changed, &gate,
             [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });

@@ -58,6 +58,7 @@ AppState::AppState(Ports ports, QObject *parent)
     m_tags = new SavedTagsState(*this);
     m_jumps = new JumpState(*this);
     m_overlays = new OverlayState(*this);
+    m_linkPreviews = new LinkPreviewState(*this);
     m_chatList->restore();
     m_history->restore();
     m_preferences->loadActivitySettings();

@@ -11,6 +11,7 @@
 #include "state/FolderState.h"
 #include "state/HistoryState.h"
 #include "state/JumpState.h"
+#include "state/LinkPreviewState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
@@ -100,6 +101,7 @@ public:
     SavedTagsState *tags() const { return m_tags; }
     JumpState *jumps() const { return m_jumps; }
     OverlayState *overlays() const { return m_overlays; }
+    LinkPreviewState *linkPreviews() const { return m_linkPreviews; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -196,6 +198,7 @@ private:
     SavedTagsState *m_tags;
     JumpState *m_jumps;
     OverlayState *m_overlays;
+    LinkPreviewState *m_linkPreviews;
     AccountPrefs m_accountPrefs;
     quint64 m_chatsRev = 0;
     quint64 m_msgsRev = 0;

@@ -197,6 +197,13 @@ QCoro::Task<Result<std::vector<model::MessageHit>>> SessionBackend::searchMessag
     co_return Result<std::vector<model::MessageHit>>::success(toVector(std::move(*result.value)));
 }
 
+QCoro::Task<Result<std::optional<model::LinkPreview>>> SessionBackend::unfurlLink(QString url)
+{
+    auto result = co_await m_session.chats().unfurlLink(std::move(url));
+    logged("unfurlLink", result);
+    co_return result;
+}
+
 QCoro::Task<> SessionBackend::setMyUserId(QString userId)
 {
     m_session.setMyUserId(userId);

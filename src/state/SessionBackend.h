@@ -36,6 +36,7 @@ public:
     QCoro::Task<services::Result<std::vector<model::UserResult>>> searchUsers(QString query) override;
     QCoro::Task<services::Result<std::vector<model::GroupResult>>> searchGroups(QString tag) override;
     QCoro::Task<services::Result<std::vector<model::MessageHit>>> searchMessages(QString query) override;
+    QCoro::Task<services::Result<std::optional<model::LinkPreview>>> unfurlLink(QString url) override;
     QCoro::Task<> setMyUserId(QString userId) override;
     QCoro::Task<> publishE2eeKeys() override;
     QCoro::Task<> reconnect() override;

@@ -5,6 +5,7 @@
 #include "models/ChatMember.h"
 #include "models/GroupResult.h"
 #include "models/Json.h"
+#include "models/LinkPreview.h"
 #include "models/Message.h"
 #include "models/MessageHit.h"
 #include "models/ReplyQuote.h"
@@ -63,6 +64,8 @@ public:
     virtual QCoro::Task<services::Result<std::vector<model::UserResult>>> searchUsers(QString query) = 0;
     virtual QCoro::Task<services::Result<std::vector<model::GroupResult>>> searchGroups(QString tag) = 0;
     virtual QCoro::Task<services::Result<std::vector<model::MessageHit>>> searchMessages(QString query) = 0;
+    // The service's preview card of an address; none when it has none.
+    virtual QCoro::Task<services::Result<std::optional<model::LinkPreview>>> unfurlLink(QString url) = 0;
 
     virtual QCoro::Task<> setMyUserId(QString userId) = 0;
     virtual QCoro::Task<> publishE2eeKeys() = 0;

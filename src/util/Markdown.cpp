@@ -238,4 +238,30 @@ QString previewWithoutSpoilers(const QString &text)
     return out;
 }
 
+QString plainPreview(const QString &text)
+{
+    QString flat;
+    flat.reserve(text.size());
+    for (const MdSeg &seg : parseMarkdown(text))
+        flat += seg.styles.testFlag(MdStyle::Spoiler) ? QStringLiteral("\u2022\u2022\u2022\u2022") : seg.text;
+    // A code block's own line breaks (and any run of them) become one space; the ends lose theirs.
+    QString out;
+    out.reserve(flat.size());
+    bool pendingSpace = false;
+    for (const QChar c : flat) {
+        const bool lineBreak = c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
+        if (lineBreak) {
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace) {
+            if (!out.isEmpty() && !out.back().isSpace() && !c.isSpace())
+                out += u' ';
+            pendingSpace = false;
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
+
 } // namespace util

@@ -1,7 +1,9 @@
 #include "LocalServiceFixture.h"
 
 #include "services/AuthInterceptor.h"
+#include "services/ChatOperations.h"
 #include "services/GrpcChannel.h"
+#include "services/ServerSession.h"
 #include "services/ServiceCore.h"
 
 #include <QDebug>
@@ -155,6 +157,11 @@ services::HistoryPage Session::history(const QString &chatId, qint64 beforeSeq, 
 QList<model::Chat> Session::chats()
 {
     return QCoro::waitFor(client->fetchChats());
+}
+
+services::Result<std::optional<model::LinkPreview>> Session::unfurl(const QString &url)
+{
+    return QCoro::waitFor(client->session().chats().unfurlLink(url));
 }
 
 void Session::markRead(const QString &chatId, int count, qint64 upToSeq)

@@ -69,6 +69,7 @@ struct Session
     void markRead(const QString &chatId, int count, qint64 upToSeq);
     void typing(const QString &chatId);
     void draft(const QString &chatId, const QString &text);
+    services::Result<std::optional<model::LinkPreview>> unfurl(const QString &url);
 
     QString token;
     QString userId;

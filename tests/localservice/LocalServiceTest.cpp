@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -105,6 +106,33 @@ TEST_F(LocalService, SendReadTypingAndDraftReachTheRightSessionsOnce)
         EXPECT_FALSE(line.contains(kAnnaPassword) || line.contains(anna->token) || line.contains(boris->token))
             << line.toStdString();
     }
+}
+
+TEST_F(LocalService, SeededLinksUnfurlFromTheTableAndOtherAddressesHaveNoPreview)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    ASSERT_TRUE(anna);
+    const QString notes = QStringLiteral("https://zelmor.local/blog/release-0-23");
+    const QList<model::Chat> chats = anna->chats();
+    const auto withVera = std::find_if(
+        chats.begin(), chats.end(), [](const model::Chat &c) { return c.id == QStringLiteral("dm_u1_u3"); });
+    ASSERT_NE(withVera, chats.end());
+    EXPECT_TRUE(withVera->prev.contains(notes)) << "the link is the chat's last message";
+
+    const auto card = anna->unfurl(notes);
+    ASSERT_TRUE(card.ok()) << card.message.toStdString();
+    ASSERT_TRUE(*card.value);
+    EXPECT_EQ((*card.value)->title, QStringLiteral("Zelmor Chat 0.23"));
+    EXPECT_EQ((*card.value)->siteName, QStringLiteral("Zelmor"));
+    EXPECT_EQ((*card.value)->kind, QStringLiteral("web"));
+    EXPECT_TRUE((*card.value)->imageUrl.isEmpty());
+
+    for (const QString other : {QStringLiteral("https://zelmor.local/blog/release-0-2"), QStringLiteral("")}) {
+        const auto none = anna->unfurl(other);
+        EXPECT_FALSE(none.ok()) << other.toStdString();
+    }
+    EXPECT_TRUE(service.waitForLines(QStringLiteral("ChatService/UnfurlLink user=u1 status=5 NOT_FOUND"), 1));
+    EXPECT_TRUE(service.waitForLines(QStringLiteral("ChatService/UnfurlLink user=- status=3 INVALID_ARGUMENT"), 1));
 }
 
 TEST_F(LocalService, HistoryPagingReturnsTheLongChatOnceInOrder)

@@ -3,6 +3,7 @@
 #include "state/SavedTagStore.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace state;
 
@@ -214,4 +215,50 @@ TEST_F(ConversationTest, DateJumpWaitsForTheWholeHistoryOfTheSameChat)
     jumps->requestJumpToDate(QStringLiteral("2023-11-13"));
     EXPECT_EQ(jumps->jumpDateSeq(), 2u) << "a complete history jumps at once";
     EXPECT_EQ(jumps->jumpDate(), QStringLiteral("2023-11-13"));
+}
+
+TEST_F(ConversationTest, LinkPreviewsAreAskedOncePerAddressAndForgottenAtSignOut)
+{
+    LinkPreviewState *previews = app->linkPreviews();
+    model::LinkPreview card;
+    card.url = QStringLiteral("https://zelmor.local/a");
+    card.title = QStringLiteral("Статья");
+    backend.previews.insert(card.url, card);
+    SendGate gate;
+    backend.unfurlGate = &gate;
+    QSignalSpy answered(previews, &LinkPreviewState::previewAnswered);
+    QSignalSpy changed(app.get(), &AppState::changed);
+    const auto asks = [&](const QString &url) { return backend.calls.count(QStringLiteral("unfurlLink ") + url); };
+
+    // Two bubbles ask at once: one request, none shown until it answers.
+    EXPECT_FALSE(previews->linkPreviewFor(card.url));
+    EXPECT_FALSE(previews->linkPreviewFor(card.url));
+    EXPECT_TRUE(previews->loading(card.url));
+    EXPECT_FALSE(previews->linkPreviewFor(QStringLiteral("https://none.example")));
+    EXPECT_FALSE(previews->linkPreviewFor(QStringLiteral("https://fail.example")));
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 3; }, 5000));
+    EXPECT_GE(changed.count(), 3);
+    EXPECT_EQ(previews->linkPreviewFor(card.url), card);
+    // No preview and a failed call are both kept as none: never asked again this session.
+    for (const QString url : {QStringLiteral("https://none.example"), QStringLiteral("https://fail.example")}) {
+        EXPECT_FALSE(previews->linkPreviewFor(url));
+        EXPECT_TRUE(previews->answered(url));
+        EXPECT_EQ(asks(url), 1) << url.toStdString();
+    }
+    EXPECT_EQ(asks(card.url), 1);
+    EXPECT_FALSE(previews->linkPreviewFor(QString()));
+
+    // An answer that arrives after sign-out is not stored in the next session; the next one asks again.
+    EXPECT_FALSE(previews->linkPreviewFor(QStringLiteral("https://late.example")));
+    QCoro::waitFor(app->clearSession());
+    gate.open();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(previews->answered(QStringLiteral("https://late.example")));
+    EXPECT_FALSE(previews->answered(card.url));
+    backend.unfurlGate = nullptr;
+    EXPECT_EQ(previews->linkPreviewFor(card.url), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previews->answered(card.url); }, 5000));
+    EXPECT_EQ(previews->linkPreviewFor(card.url), card);
+    EXPECT_EQ(asks(card.url), 2);
 }

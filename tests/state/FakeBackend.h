@@ -185,6 +185,21 @@ public:
             co_await qCoro(gate, &SendGate::opened);
     }
 
+    QHash<QString, model::LinkPreview> previews; // unknown addresses have none
+    SendGate *unfurlGate = nullptr; // when set, unfurls wait for it
+    QCoro::Task<services::Result<std::optional<model::LinkPreview>>> unfurlLink(QString url) override
+    {
+        calls << QStringLiteral("unfurlLink %1").arg(url);
+        if (unfurlGate)
+            co_await qCoro(unfurlGate, &SendGate::opened);
+        if (url.contains(QStringLiteral("fail")))
+            co_return services::Result<std::optional<model::LinkPreview>>::failure(
+                services::Status::Offline, "down", 14);
+        const auto it = previews.constFind(url);
+        co_return services::Result<std::optional<model::LinkPreview>>::success(
+            it == previews.constEnd() ? std::nullopt : std::optional<model::LinkPreview>(*it));
+    }
+
     QCoro::Task<> setMyUserId(QString u) override
     {
         calls << QStringLiteral("setMyUserId %1").arg(u);

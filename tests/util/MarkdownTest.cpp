@@ -83,6 +83,30 @@ TEST(PreviewWithoutSpoilers, HidesSpoilersAndMarkers)
     EXPECT_EQ(previewWithoutSpoilers(QStringLiteral("unclosed || bar")), QStringLiteral("unclosed || bar"));
 }
 
+TEST(PlainPreview, DrawsMarkupAsOneLineOfText)
+{
+    const QString bullets = QStringLiteral("\u2022\u2022\u2022\u2022");
+    const std::pair<const char *, QString> cases[] = {
+        {"Это __очень__ срочно", QStringLiteral("Это очень срочно")},
+        {"Посмотри **этот** отчёт", QStringLiteral("Посмотри этот отчёт")},
+        {"**жирный _и *курсив* внутри_**", QStringLiteral("жирный _и курсив внутри_")},
+        {"~~old~~ `code` ***x***", QStringLiteral("old code *x*")},
+        {"```\nmake -j4\n```", QStringLiteral("make -j4")},
+        {"```\nfenced", QStringLiteral("``` fenced")}, // an unclosed fence stays text
+        {"a*b and ** alone", QStringLiteral("a*b and ** alone")},
+        {"\\*literal\\*", QStringLiteral("*literal*")},
+        {"see [the docs](docs.example.org) now", QStringLiteral("see the docs now")},
+        {"[bad](javascript:alert(1))", QStringLiteral("[bad](javascript:alert(1))")},
+        {"a ||тайна|| **b**", QStringLiteral("a ") + bullets + QStringLiteral(" b")},
+        {"line one\n\nline two\r\nthree", QStringLiteral("line one line two three")},
+        {"  \n 👍🏽 **ок** 🎉\n", QStringLiteral("👍🏽 ок 🎉")},
+        {"", QString()},
+        {"\n\n", QString()},
+    };
+    for (const auto &[in, expected] : cases)
+        EXPECT_EQ(plainPreview(QString::fromUtf8(in)), expected) << in;
+}
+
 TEST(ParseMarkdown, EmptyAndLongInputs)
 {
     EXPECT_TRUE(parseMarkdown(QString()).isEmpty());

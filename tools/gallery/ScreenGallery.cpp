@@ -164,7 +164,7 @@ void seedChats(state::AppState &app)
         {"dm_1001_1001", "Избранное", "", "Список покупок", "12:40", "", 0, true, false, false},
         {"dm_1001_1002", "Борис Иванов", "БИ", "Созвонимся вечером?", "12:31", "", 2, true, false, false, false, false,
             "🔥"},
-        {"g_team", "Команда дизайна", "КД", "Макеты готовы", "11:58", "", 14, false, true, true},
+        {"g_team", "Команда дизайна", "КД", "Макеты **готовы**, см. `v2`", "11:58", "", 14, false, true, true},
         {"dm_1001_1003", "Вера Петрова", "ВП", "Спасибо!", "10:02", "Завтра в 10\nу входа", 0, false, false, false},
         {"g_news", "Новости клуба", "НК", "Встреча в субботу", "вчера", "", 1, false, false, true, false, true},
         {"dm_1001_1004", "Глеб Орлов", "ГО", "Отправил файлы", "пн", "", 0, false, false, false},
@@ -191,6 +191,10 @@ void seedChats(state::AppState &app)
         c.saved = c.id == QStringLiteral("dm_1001_1001");
         c.verified = r.verified;
         c.emojiStatus = QString::fromUtf8(r.status);
+        if (r.group) { // the service counts the members of groups; the header reads them from here
+            c.memberCount = c.id == QStringLiteral("g_news") ? 1248 : (c.id == QStringLiteral("g_team") ? 12 : 27);
+            c.onlineCount = c.id == QStringLiteral("g_team") ? 3 : 0;
+        }
         chats.push_back(c);
     }
     app.chatList()->setChats(chats);

@@ -190,9 +190,9 @@ QString ComposerModel::barBody() const
     if (!m_app)
         return {};
     if (m_app->composer()->editingMessage())
-        return m_app->composer()->draftText();
+        return util::plainPreview(m_app->composer()->draftText());
     const auto reply = m_app->composer()->replyTo();
-    return reply ? util::previewWithoutSpoilers(reply->text) : QString();
+    return reply ? util::plainPreview(reply->text) : QString();
 }
 
 void ComposerModel::cancelBar()

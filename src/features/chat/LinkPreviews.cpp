@@ -37,6 +37,14 @@ void LinkPreviews::store(const QString &url, std::optional<model::LinkPreview> p
     emit changed();
 }
 
+void LinkPreviews::reset()
+{
+    m_answers.clear();
+    m_asked.clear();
+    ++m_rev;
+    emit changed();
+}
+
 std::optional<model::LinkPreview> LinkPreviews::previewFor(const QString &url)
 {
     if (url.isEmpty())

@@ -36,6 +36,8 @@ public:
     void setFetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
     void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
     void store(const QString &url, std::optional<model::LinkPreview> preview);
+    // Forgets every answer (a new session asks again).
+    void reset();
 
     quint64 rev() const { return m_rev; }
     // The stored preview, or none; the first call for an address asks the fetcher.

@@ -178,7 +178,7 @@ void MessageRowView::refresh()
 
     m_hasReply = m.reply.has_value();
     m_replyName = m.reply ? m.reply->name : QString();
-    m_replyText = m.reply ? util::previewWithoutSpoilers(m.reply->text) : QString();
+    m_replyText = m.reply ? util::plainPreview(m.reply->text) : QString();
     if (m.reply && m_app && m_app->history()->isHiddenMsg(chat.id, m.reply->msgId))
         m_replyText = l10n::tr(QStringLiteral("Сообщение удалено"));
     m_replyId = m.reply ? m.reply->msgId : QString();

@@ -1,5 +1,7 @@
 #include "features/chat/SidebarRules.h"
 
+#include "util/Markdown.h"
+
 #include <algorithm>
 
 namespace chat::rules {
@@ -83,7 +85,7 @@ PreviewLine previewLine(bool saved, const QString &typing, bool active, const QS
     const QString draft = active ? liveComposer.trimmed() : storedDraft;
     if (!draft.isEmpty())
         return {PreviewSource::Draft, oneLine(draft)};
-    return {PreviewSource::Preview, preview};
+    return {PreviewSource::Preview, util::plainPreview(preview)};
 }
 
 int deliveryMarks(bool saved, int marks)

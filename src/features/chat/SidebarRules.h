@@ -57,7 +57,7 @@ int chatListItemCount(bool archiveEntry, int pinnedCount, int otherCount);
 std::optional<int> pinDropIndex(int oldIndex, int finalIndex, int count);
 
 // Row preview precedence: someone typing, then the open chat's live composer text, then the stored draft,
-// then the last message. The saved-messages chat never shows typing.
+// then the last message drawn as plain text. The saved-messages chat never shows typing.
 PreviewLine previewLine(bool saved, const QString &typing, bool active, const QString &liveComposer,
     const QString &storedDraft, const QString &preview);
 QString oneLine(const QString &text);

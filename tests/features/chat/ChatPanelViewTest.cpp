@@ -377,15 +377,13 @@ TEST_F(ChatPanelViewTest, ReplyAndEditBars)
 {
     openChat(QStringLiteral("a"), 3);
     EXPECT_FALSE(find(QStringLiteral("replyBar"))->isVisible());
-    app->composer()->setReplyTo(model::ReplyQuote{QStringLiteral("Bob"), QStringLiteral("see ||secret||"), "m1"});
+    app->composer()->setReplyTo(model::ReplyQuote{QStringLiteral("Bob"), QStringLiteral("see **||secret||**"), "m1"});
     settle();
     EXPECT_TRUE(find(QStringLiteral("replyBar"))->isVisible());
     EXPECT_EQ(findItem(find(QStringLiteral("replyBar")), QStringLiteral("barTitle"))->property("text").toString(),
         QStringLiteral("Ответ: Bob"));
-    EXPECT_FALSE(findItem(find(QStringLiteral("replyBar")), QStringLiteral("barBody"))
-                     ->property("text")
-                     .toString()
-                     .contains(QStringLiteral("secret")));
+    EXPECT_EQ(findItem(find(QStringLiteral("replyBar")), QStringLiteral("barBody"))->property("text").toString(),
+        QStringLiteral("see ••••"));
     app->composer()->setDraft(QStringLiteral("kept"));
     composer()->cancelBar();
     settle();
@@ -393,7 +391,7 @@ TEST_F(ChatPanelViewTest, ReplyAndEditBars)
     EXPECT_EQ(app->composer()->draftText(), QStringLiteral("kept"));
 
     app->composer()->setEditing(state::Editing{QStringLiteral("a"), 0, QStringLiteral("m1")});
-    app->composer()->setDraft(QStringLiteral("edited text"));
+    app->composer()->setDraft(QStringLiteral("**edited**\ntext"));
     settle();
     EXPECT_EQ(findItem(find(QStringLiteral("replyBar")), QStringLiteral("barTitle"))->property("text").toString(),
         QStringLiteral("Изменение сообщения"));

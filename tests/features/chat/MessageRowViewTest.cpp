@@ -382,12 +382,13 @@ TEST_F(MessageRowViewTest, InSelectionModeATapTogglesTheRowButALinkStillRuns)
 TEST_F(MessageRowViewTest, ReplyQuoteOfAHiddenMessageSaysItWasDeleted)
 {
     model::Message answer = msg(QStringLiteral("m2"), 2, QStringLiteral("ответ"), true);
-    answer.reply
-        = model::ReplyQuote{QStringLiteral("Вера Петрова"), QStringLiteral("||тайна|| раскрыта"), QStringLiteral("m1")};
+    answer.reply = model::ReplyQuote{
+        QStringLiteral("Вера Петрова"), QStringLiteral("||тайна|| __раскрыта__\nвсё"), QStringLiteral("m1")};
     show({msg(QStringLiteral("m1"), 1, QStringLiteral("исходное")), answer});
     auto *view = qvariant_cast<chat::MessageRowView *>(row(QStringLiteral("m2"))->property("view"));
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->property("replyText").toString(), QStringLiteral("•••• раскрыта")) << "no spoiler text in a quote";
+    EXPECT_EQ(view->property("replyText").toString(), QStringLiteral("•••• раскрыта всё"))
+        << "one plain line without spoiler text";
     app->history()->hideMsgLocally(QStringLiteral("g1"), QStringLiteral("m1"));
     app->notify();
     EXPECT_EQ(view->property("replyText").toString(), QStringLiteral("Сообщение удалено"));

@@ -116,7 +116,8 @@ TEST(SidebarRules, PreviewPrecedence)
     const QString typing = QStringLiteral("Anna печатает…");
     const QString live = QStringLiteral("  typed now  ");
     const QString draft = QStringLiteral("line one\nline two");
-    const QString preview = QStringLiteral("last message");
+    const QString preview = QStringLiteral("**last** message\n```\nmake\n```");
+    const QString shown = QStringLiteral("last message make"); // the mark-up as plain text on one line
     struct Case
     {
         bool saved;
@@ -128,10 +129,10 @@ TEST(SidebarRules, PreviewPrecedence)
     const Case cases[] = {
         {false, typing, true, live, draft, {PreviewSource::Typing, typing}},
         {false, {}, true, live, draft, {PreviewSource::Draft, QStringLiteral("typed now")}},
-        {false, {}, true, QStringLiteral("   "), draft, {PreviewSource::Preview, preview}}, // emptied composer
+        {false, {}, true, QStringLiteral("   "), draft, {PreviewSource::Preview, shown}}, // emptied composer
         {false, {}, false, live, draft, {PreviewSource::Draft, QStringLiteral("line one line two")}},
-        {false, {}, false, live, {}, {PreviewSource::Preview, preview}},
-        {true, typing, false, {}, {}, {PreviewSource::Preview, preview}}, // saved never shows typing
+        {false, {}, false, live, {}, {PreviewSource::Preview, shown}},
+        {true, typing, false, {}, {}, {PreviewSource::Preview, shown}}, // saved never shows typing
         {true, typing, false, {}, draft, {PreviewSource::Draft, QStringLiteral("line one line two")}},
     };
     for (const Case &c : cases)

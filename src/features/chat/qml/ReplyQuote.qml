@@ -41,6 +41,7 @@ Item {
             }
             Text {
                 id: replyText
+                objectName: "replyQuoteText"
                 width: parent.width
                 text: reply.text
                 textFormat: Text.PlainText
