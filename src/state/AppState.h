@@ -8,10 +8,13 @@
 #include "state/ChatListState.h"
 #include "state/ComposerState.h"
 #include "state/Detach.h"
+#include "state/DiscussionState.h"
 #include "state/FolderState.h"
+#include "state/ForwardState.h"
 #include "state/HistoryState.h"
 #include "state/JumpState.h"
 #include "state/LiveEventHandlers.h"
+#include "state/MessageActions.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
 #include "state/PreferencesState.h"
@@ -67,6 +70,9 @@ class AppState : public QObject
     Q_PROPERTY(state::SavedTagsState *tags READ tags CONSTANT)
     Q_PROPERTY(state::JumpState *jumps READ jumps CONSTANT)
     Q_PROPERTY(state::OverlayState *overlays READ overlays CONSTANT)
+    Q_PROPERTY(state::MessageActions *actions READ actions CONSTANT)
+    Q_PROPERTY(state::ForwardState *forward READ forward CONSTANT)
+    Q_PROPERTY(state::DiscussionState *discussion READ discussion CONSTANT)
 public:
     struct Ports
     {
@@ -100,6 +106,9 @@ public:
     SavedTagsState *tags() const { return m_tags; }
     JumpState *jumps() const { return m_jumps; }
     OverlayState *overlays() const { return m_overlays; }
+    MessageActions *actions() const { return m_actions; }
+    ForwardState *forward() const { return m_forward; }
+    DiscussionState *discussion() const { return m_discussion; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -196,6 +205,9 @@ private:
     SavedTagsState *m_tags;
     JumpState *m_jumps;
     OverlayState *m_overlays;
+    MessageActions *m_actions;
+    ForwardState *m_forward;
+    DiscussionState *m_discussion;
     AccountPrefs m_accountPrefs;
     quint64 m_chatsRev = 0;
     quint64 m_msgsRev = 0;
