@@ -246,3 +246,28 @@ TEST_F(MessageActionsTest, AForwardGoesByIdsWithItsCommentOrAsLocalCopies)
     EXPECT_FALSE(b[3]->forwarded.has_value());
     EXPECT_EQ(b[4]->text, QStringLiteral("note"));
 }
+
+TEST_F(MessageActionsTest, PickingTheSavedChatBeforeItExistsKeepsTheForwardUntilTheChatIsMade)
+{
+    put(QStringLiteral("a"), {message(QStringLiteral("m0"), 1)});
+    ForwardState *fwd = app->forward();
+    fwd->forwardMessage(0);
+    fwd->setForwardHideSender(true);
+    const QString saved = app->chatList()->savedChatId();
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_FALSE(app->chatList()->find(saved));
+    fwd->forwardPick(saved);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.callsStartingWith(QStringLiteral("createChat")), QStringList{"createChat u1"});
+    EXPECT_EQ(app->nav()->active(), saved);
+    EXPECT_EQ(fwd->targetId(), saved);
+    EXPECT_TRUE(fwd->forwardHere());
+    EXPECT_FALSE(fwd->pickerOpen());
+    EXPECT_EQ(fwd->messages().size(), 1u);
+
+    // Another recipient: the picker comes back and the options stay as chosen.
+    fwd->forwardChangeRecipient();
+    EXPECT_TRUE(fwd->pickerOpen());
+    EXPECT_TRUE(fwd->hideSender());
+    EXPECT_EQ(fwd->targetId(), saved);
+}
