@@ -91,8 +91,14 @@ QCoro::Task<> MessageActions::sendReaction(
         co_return;
     QPointer self(this);
     const quint64 generation = m_generation;
+    const QString key = chatId + QLatin1Char('/') + *message->id;
+    ++m_reacting[key];
     const services::VoidResult result = co_await backend->reactMessage(chatId, *message->id, emoji);
-    if (!self || generation != m_generation || result.ok())
+    if (!self || generation != m_generation)
+        co_return;
+    if (--m_reacting[key] <= 0)
+        m_reacting.remove(key);
+    if (result.ok())
         co_return;
     qCWarning(lcMessageActions).noquote().nospace()
         << "[AppState] reactMessage failed: " << QString(result.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -164,6 +170,7 @@ void MessageActions::finishDelete(const QString &chatId, const MessagePtr &messa
 void MessageActions::clearSession()
 {
     ++m_generation;
+    m_reacting.clear();
     for (util::TimerHandle &t : m_removals)
         t.cancel();
     m_removals.clear();

@@ -5,6 +5,7 @@
 #include "state/HistoryMerge.h"
 #include "util/Clock.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -38,6 +39,12 @@ public:
     // The message with this key (its id, or "idx:" and its index) is playing its removal.
     Q_INVOKABLE bool isSnapping(const QString &key) const { return m_snapping.contains(key); }
     bool canIDelete(const model::Message &message, const model::Chat &chat) const;
+    // The user's reaction on this message is on its way to the service: a history page asked for earlier
+    // must not take it back on screen.
+    bool reactionInFlight(const QString &chatId, const QString &messageId) const
+    {
+        return !m_reacting.isEmpty() && m_reacting.contains(chatId + QLatin1Char('/') + messageId);
+    }
 
     void clearSession();
 
@@ -53,6 +60,7 @@ private:
 
     AppState &m_app;
     QSet<QString> m_snapping;
+    QHash<QString, int> m_reacting; // "<chat>/<message id>" → calls out
     QList<util::TimerHandle> m_removals;
     quint64 m_generation = 0;
 };

@@ -71,12 +71,15 @@ TEST(MessageActionsLocal, AChipTapReachesTheOtherSideAndAForwardArrivesInItsTarg
     ASSERT_TRUE(sent && sent->id);
     const QString id = *sent->id;
     QCoro::waitFor(boris->client->reactMessage(kAnnaBorisChat, id, QStringLiteral("🔥")));
+    // Two more after it, so the list can bring it to its middle, clear of the composer.
+    ASSERT_TRUE(boris->send(kAnnaBorisChat, QStringLiteral("ещё")));
+    ASSERT_TRUE(boris->send(kAnnaBorisChat, QStringLiteral("и ещё")));
     ASSERT_TRUE(seen(*boris, QStringLiteral("react:%1:%2:🔥=1").arg(kAnnaBorisChat, id)));
     ASSERT_TRUE(openChat(anna, kAnnaBorisChat));
     QQuickItem *row = anna.find(QStringLiteral("messageRow_") + id);
     ASSERT_TRUE(row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(row, QStringLiteral("reaction_🔥")); }, 5000));
-    // A history page asked for before the tap would still bring the count from before it.
+    // The list settles once the chat's first page is in; a tap before that may land beside a moving chip.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.appState().history()->activeLoading(); }, 5000));
 
     // Anna taps it: Boris's stream counts two, then one again when she takes it back.

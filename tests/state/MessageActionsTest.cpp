@@ -109,6 +109,19 @@ TEST_F(MessageActionsTest, ARefusedReactionIsTakenBackUnlessSomethingNewerCameIn
     QCoreApplication::processEvents();
     EXPECT_EQ(m->reacts, live);
 
+    // A history page asked for before the tap was answered does not take it back on screen.
+    backend.failReacts = false;
+    app->actions()->addReaction(QStringLiteral("a"), 0, kHeart);
+    const QList<model::Reaction> tapped = m->reacts;
+    auto stale = std::make_shared<model::Message>(message(QStringLiteral("m0"), 1));
+    stale->reacts = {r(kThumb, 5, false, {})};
+    app->history()->setList(QStringLiteral("a"), app->history()->mergePage(QStringLiteral("a"), {stale}));
+    EXPECT_EQ(m->reacts, tapped);
+    backend.gate.open();
+    QCoreApplication::processEvents();
+    app->history()->setList(QStringLiteral("a"), app->history()->mergePage(QStringLiteral("a"), {stale}));
+    EXPECT_EQ(m->reacts, stale->reacts) << "once answered, the service's page counts again";
+
     // A message the service does not know yet changes locally only; a bad index or chat changes nothing.
     backend.holdReacts = false;
     backend.calls.clear();
