@@ -59,6 +59,9 @@ AppState::AppState(Ports ports, QObject *parent)
     m_jumps = new JumpState(*this);
     m_overlays = new OverlayState(*this);
     m_linkPreviews = new LinkPreviewState(*this);
+    m_actions = new MessageActions(*this);
+    m_forward = new ForwardState(*this); // after the overlays: Escape closes its picker and sheet
+    m_discussion = new DiscussionState(*this);
     m_chatList->restore();
     m_history->restore();
     m_preferences->loadActivitySettings();

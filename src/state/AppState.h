@@ -8,11 +8,14 @@
 #include "state/ChatListState.h"
 #include "state/ComposerState.h"
 #include "state/Detach.h"
+#include "state/DiscussionState.h"
 #include "state/FolderState.h"
+#include "state/ForwardState.h"
 #include "state/HistoryState.h"
 #include "state/JumpState.h"
 #include "state/LinkPreviewState.h"
 #include "state/LiveEventHandlers.h"
+#include "state/MessageActions.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
 #include "state/PreferencesState.h"
@@ -68,6 +71,9 @@ class AppState : public QObject
     Q_PROPERTY(state::SavedTagsState *tags READ tags CONSTANT)
     Q_PROPERTY(state::JumpState *jumps READ jumps CONSTANT)
     Q_PROPERTY(state::OverlayState *overlays READ overlays CONSTANT)
+    Q_PROPERTY(state::MessageActions *actions READ actions CONSTANT)
+    Q_PROPERTY(state::ForwardState *forward READ forward CONSTANT)
+    Q_PROPERTY(state::DiscussionState *discussion READ discussion CONSTANT)
 public:
     struct Ports
     {
@@ -102,6 +108,9 @@ public:
     JumpState *jumps() const { return m_jumps; }
     OverlayState *overlays() const { return m_overlays; }
     LinkPreviewState *linkPreviews() const { return m_linkPreviews; }
+    MessageActions *actions() const { return m_actions; }
+    ForwardState *forward() const { return m_forward; }
+    DiscussionState *discussion() const { return m_discussion; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -199,6 +208,9 @@ private:
     JumpState *m_jumps;
     OverlayState *m_overlays;
     LinkPreviewState *m_linkPreviews;
+    MessageActions *m_actions;
+    ForwardState *m_forward;
+    DiscussionState *m_discussion;
     AccountPrefs m_accountPrefs;
     quint64 m_chatsRev = 0;
     quint64 m_msgsRev = 0;

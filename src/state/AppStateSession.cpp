@@ -54,6 +54,8 @@ QCoro::Task<> AppState::clearSession()
     m_jumps->clearSession();
     m_overlays->clearSession();
     m_linkPreviews->clearSession();
+    m_actions->clearSession();
+    m_forward->clearSession();
     m_accountPrefs.remove(kOwnOverridesKey);
     if (m_ports.prefs)
         m_ports.prefs->remove(kOwnOverridesKey);

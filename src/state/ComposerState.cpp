@@ -3,6 +3,7 @@
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/ChatListState.h"
+#include "state/ForwardState.h"
 #include "state/HistoryState.h"
 #include "state/MessagePreview.h"
 #include "state/NavigationState.h"
@@ -48,6 +49,10 @@ void ComposerState::send()
         return;
     }
     const QString text = m_draftText.trimmed();
+    if (ForwardState *forward = m_app.forward(); forward->forwardHere()) {
+        forward->sendForward(text);
+        return;
+    }
     if (m_editing && m_editing->chatId == chatId) {
         applyEdit(text);
         return;
@@ -71,13 +76,8 @@ void ComposerState::send()
         sounds->send();
     m_app.bumpMsgs();
 
-    const qint64 now = m_app.nowMs();
-    m_pending.push_back({chatId, echo, text, now});
-
-    m_lastSentText = text;
-    m_lastSentAt = now;
-    m_lastInputAt = now;
-    m_sentEchoes.insert(chatId, {text, now});
+    m_pending.push_back({chatId, echo, text, m_app.nowMs()});
+    recordSent(chatId, text);
 
     setDraftText(QString());
     m_drafts.remove(chatId);
@@ -87,6 +87,32 @@ void ComposerState::send()
     m_app.notify();
     // Started last: an answer that comes at once finds the composer already cleared.
     detach(backgroundSend(chatId, text, quote, m_openThreadRootId, echo));
+}
+
+void ComposerState::recordSent(const QString &chatId, const QString &text)
+{
+    const qint64 now = m_app.nowMs();
+    m_lastSentText = text;
+    m_lastSentAt = now;
+    m_lastInputAt = now;
+    m_sentEchoes.insert(chatId, {text, now});
+}
+
+void ComposerState::sendOwnText(const QString &chatId, const QString &text)
+{
+    if (chatId.isEmpty() || text.trimmed().isEmpty())
+        return;
+    auto echo = std::make_shared<model::Message>();
+    echo->out = true;
+    echo->text = text;
+    echo->time = m_app.nowTime();
+    echo->date = m_app.nowDate();
+    echo->timeUnix = m_app.nowUnix();
+    m_app.history()->append(chatId, echo);
+    m_app.bumpMsgs();
+    m_pending.push_back({chatId, echo, text, m_app.nowMs()});
+    m_app.notify();
+    detach(backgroundSend(chatId, text, std::nullopt, QString(), echo));
 }
 
 QCoro::Task<> ComposerState::backgroundSend(

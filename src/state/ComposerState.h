@@ -50,6 +50,11 @@ public:
     void setOpenThreadRootId(const QString &id) { m_openThreadRootId = id; }
 
     Q_INVOKABLE void send();
+    // The user's own text sent to a chat not through the field (a forward's comment): echoed at once,
+    // confirmed or taken back like a typed one.
+    void sendOwnText(const QString &chatId, const QString &text);
+    // What was sent last from the field, so its own stream copy and the draft echo are known.
+    void recordSent(const QString &chatId, const QString &text);
     // The composer changed.
     Q_INVOKABLE void setDraft(const QString &text);
     Q_INVOKABLE void notifyTyping();

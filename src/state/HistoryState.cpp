@@ -193,8 +193,17 @@ MessageList HistoryState::fromRecords(std::vector<model::Message> records, bool 
 
 MessageList HistoryState::mergePage(const QString &chatId, const MessageList &page) const
 {
-    const MessageList fresh = withoutHidden(chatId, page, m_hidden);
+    MessageList fresh = withoutHidden(chatId, page, m_hidden);
     const MessageList *memory = list(chatId);
+    // A page asked for before the user's reaction reached the service still has the reactions from before.
+    for (MessagePtr &p : fresh) {
+        if (!p->id || !m_app.actions()->reactionInFlight(chatId, *p->id))
+            continue;
+        if (const MessagePtr shown = findById(chatId, *p->id)) {
+            p = std::make_shared<model::Message>(*p);
+            p->reacts = shown->reacts;
+        }
+    }
     return mergeHistoryPage(memory ? *memory : MessageList(), fresh);
 }
 

@@ -79,6 +79,29 @@ QCoro::Task<VoidResult> SessionBackend::editMessage(QString chatId, QString mess
     co_return result;
 }
 
+QCoro::Task<VoidResult> SessionBackend::deleteMessage(QString chatId, QString messageId)
+{
+    auto result = co_await m_session.chats().deleteMessage(std::move(chatId), std::move(messageId));
+    logged("deleteMessage", result);
+    co_return result;
+}
+
+QCoro::Task<VoidResult> SessionBackend::reactMessage(QString chatId, QString messageId, QString emoji)
+{
+    auto result = co_await m_session.chats().reactMessage(std::move(chatId), std::move(messageId), std::move(emoji));
+    logged("reactMessage", result);
+    co_return result;
+}
+
+QCoro::Task<VoidResult> SessionBackend::forwardMessages(
+    QString fromChatId, QStringList messageIds, QStringList toChatIds, bool hideCaptions, bool hideSender)
+{
+    auto result = co_await m_session.chats().forwardMessages(
+        std::move(fromChatId), std::move(messageIds), std::move(toChatIds), hideCaptions, hideSender);
+    logged("forwardMessages", result);
+    co_return result;
+}
+
 QCoro::Task<VoidResult> SessionBackend::setDraft(QString chatId, QString text)
 {
     auto result = co_await m_session.chats().setDraft(std::move(chatId), std::move(text));

@@ -20,6 +20,10 @@ public:
     QCoro::Task<services::Result<model::Message>> sendText(
         QString chatId, QString text, std::optional<model::ReplyQuote> reply, QString threadRootId) override;
     QCoro::Task<services::VoidResult> editMessage(QString chatId, QString messageId, QString text) override;
+    QCoro::Task<services::VoidResult> deleteMessage(QString chatId, QString messageId) override;
+    QCoro::Task<services::VoidResult> reactMessage(QString chatId, QString messageId, QString emoji) override;
+    QCoro::Task<services::VoidResult> forwardMessages(
+        QString fromChatId, QStringList messageIds, QStringList toChatIds, bool hideCaptions, bool hideSender) override;
     QCoro::Task<services::VoidResult> setDraft(QString chatId, QString text) override;
     QCoro::Task<services::VoidResult> sendTyping(QString chatId, QString action) override;
     QCoro::Task<services::VoidResult> markRead(QString chatId, qint64 count, qint64 seq) override;

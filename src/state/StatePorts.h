@@ -46,6 +46,12 @@ public:
         QString chatId, QString text, std::optional<model::ReplyQuote> reply, QString threadRootId)
         = 0;
     virtual QCoro::Task<services::VoidResult> editMessage(QString chatId, QString messageId, QString text) = 0;
+    virtual QCoro::Task<services::VoidResult> deleteMessage(QString chatId, QString messageId) = 0;
+    // Sets or takes back the user's reaction with this emoji.
+    virtual QCoro::Task<services::VoidResult> reactMessage(QString chatId, QString messageId, QString emoji) = 0;
+    virtual QCoro::Task<services::VoidResult> forwardMessages(
+        QString fromChatId, QStringList messageIds, QStringList toChatIds, bool hideCaptions, bool hideSender)
+        = 0;
     virtual QCoro::Task<services::VoidResult> setDraft(QString chatId, QString text) = 0;
     virtual QCoro::Task<services::VoidResult> sendTyping(QString chatId, QString action) = 0;
     virtual QCoro::Task<services::VoidResult> markRead(QString chatId, qint64 count, qint64 seq) = 0;

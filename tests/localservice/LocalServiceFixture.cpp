@@ -218,6 +218,13 @@ private:
     {
         m_s->events.append(QStringLiteral("draft:%1:%2").arg(e.chatId, e.text));
     }
+    void take(const services::ReactEvent &e)
+    {
+        QStringList counts;
+        for (const model::Reaction &r : e.reactions)
+            counts << r.e + QLatin1Char('=') + QString::number(r.n);
+        m_s->events.append(QStringLiteral("react:%1:%2:%3").arg(e.chatId, e.messageId, counts.join(u',')));
+    }
     void take(const services::ReconnectedEvent &) { ++m_s->reconnects; }
     void take(const services::SlowModeEvent &e) { m_s->slowmodeSeconds = e.seconds; }
     void take(const services::WriteBannedEvent &) { ++m_s->writeBans; }

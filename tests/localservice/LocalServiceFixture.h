@@ -75,7 +75,9 @@ struct Session
     QString userId;
     std::unique_ptr<services::LiveEventSink> sink; // outlives the client
     std::unique_ptr<services::TalvikServiceImpl> client;
-    QStringList events; // "message:<chat>:<id>:<text>", "read:<chat>:<reader>:<seq>", "typing:...", "draft:..."
+    // "message:<chat>:<id>:<text>", "read:<chat>:<reader>:<seq>", "typing:...", "draft:...",
+    // "react:<chat>:<id>:<emoji>=<count>,..."
+    QStringList events;
     int reconnects = 0;
     int slowmodeSeconds = -1;
     int writeBans = 0;

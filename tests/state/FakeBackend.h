@@ -84,6 +84,33 @@ public:
     {
         co_return done(QStringLiteral("editMessage %1 %2 %3").arg(c, m, t));
     }
+    QCoro::Task<services::VoidResult> deleteMessage(QString c, QString m) override
+    {
+        co_return done(QStringLiteral("deleteMessage %1 %2").arg(c, m));
+    }
+    bool failReacts = false;
+    bool holdReacts = false; // a held reaction answers when `gate` opens
+    QCoro::Task<services::VoidResult> reactMessage(QString c, QString m, QString e) override
+    {
+        calls << QStringLiteral("reactMessage %1 %2 %3").arg(c, m, e);
+        if (holdReacts)
+            co_await qCoro(&gate, &SendGate::opened);
+        if (failReacts)
+            co_return services::VoidResult::failure(services::Status::Offline, "down", 14);
+        co_return services::VoidResult::success({});
+    }
+    bool failForwards = false;
+    QCoro::Task<services::VoidResult> forwardMessages(
+        QString from, QStringList ids, QStringList to, bool hideCaptions, bool hideSender) override
+    {
+        calls << QStringLiteral("forwardMessages %1 %2 %3 %4 %5")
+                     .arg(from, ids.join(u','), to.join(u','))
+                     .arg(hideCaptions)
+                     .arg(hideSender);
+        if (failForwards)
+            co_return services::VoidResult::failure(services::Status::Offline, "down", 14);
+        co_return services::VoidResult::success({});
+    }
     QCoro::Task<services::VoidResult> setDraft(QString c, QString t) override
     {
         co_return done(QStringLiteral("setDraft %1 %2").arg(c, t));

@@ -18,6 +18,7 @@
 #include "state/ComposerState.h"
 #include "state/Detach.h"
 #include "state/FolderState.h"
+#include "state/ForwardState.h"
 #include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
@@ -79,6 +80,7 @@ struct Screen
     bool messages = false; // an open group chat's message rows
     bool messagesTop = false; // the same, scrolled to its oldest rows
     bool messagesSelection = false; // the same, with text selected across rows
+    bool forward = false; // the chat with Boris open, a message of it about to be forwarded there
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -378,8 +380,15 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         startup.appState()->folders()->toggleArchivedView();
     if (screen.menu)
         startup.appState()->overlays()->openChatCtx(QStringLiteral("g_team"), 180, 260);
-    if (screen.conversation)
+    if (screen.conversation || screen.forward)
         seedConversation(*startup.appState());
+    if (screen.forward) {
+        state::AppState &app = *startup.appState();
+        app.composer()->setReplyTo(std::nullopt);
+        app.composer()->setDraft(QString());
+        app.forward()->forwardByIds(QStringLiteral("dm_1001_1002"), {QStringLiteral("g5")});
+        app.forward()->forwardPick(QStringLiteral("dm_1001_1002"));
+    }
     if (screen.drop) {
         settle(300);
         if (auto *panel = view->rootObject()->findChild<chat::ChatPanelModel *>()) {
@@ -489,6 +498,8 @@ int main(int argc, char *argv[])
             Screen::Extra::None, false, false, false, true},
         {"messages-selection", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
             Screen::Extra::None, false, false, false, false, true},
+        {"chat-forward", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
+            Screen::Extra::None, false, false, false, false, false, true},
     };
     bool ok = true;
     // The signed-out screens have fixed colours: no light variant.

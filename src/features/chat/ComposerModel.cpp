@@ -48,6 +48,7 @@ void ComposerModel::setApp(state::AppState *app)
         m_links << connect(composer, &state::ComposerState::editingChanged, this, &ComposerModel::barChanged);
         m_links << connect(composer, &state::ComposerState::replyChanged, this, &ComposerModel::barChanged);
         m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &ComposerModel::barChanged);
+        m_links << connect(m_app->forward(), &state::ForwardState::forwardChanged, this, &ComposerModel::barChanged);
     }
     emit appChanged();
     emit barChanged();
@@ -149,7 +150,7 @@ void ComposerModel::sendNow()
     if (fieldText() != composer->draftText())
         composer->setDraft(fieldText());
     composer->send();
-    if (composer->draftTrimmed().isEmpty() && !composer->editing()) {
+    if (composer->draftTrimmed().isEmpty() && !m_app->forward()->pending() && !composer->editing()) {
         setFieldText({}, 0, 0);
         QPointer<ComposerModel> self = this;
         m_guard = m_app->clock().after(kSendGuardMs, this, [self] {
@@ -167,7 +168,39 @@ void ComposerModel::sendNow()
 
 bool ComposerModel::hasContent() const
 {
-    return m_app && !m_app->composer()->draftTrimmed().isEmpty();
+    return m_app && (!m_app->composer()->draftTrimmed().isEmpty() || m_app->forward()->forwardHere());
+}
+
+bool ComposerModel::forwardShown() const
+{
+    return m_app && m_app->forward()->forwardHere();
+}
+
+QString ComposerModel::forwardTitle() const
+{
+    if (!m_app)
+        return {};
+    const state::ForwardState *forward = m_app->forward();
+    if (forward->hideSender())
+        return l10n::tr(QStringLiteral("Переслать сообщение"));
+    return l10n::tr(QStringLiteral("Переслать")) + QStringLiteral(": ") + forward->fromName();
+}
+
+QString ComposerModel::forwardBody() const
+{
+    return m_app ? m_app->forward()->forwardPreview() : QString();
+}
+
+void ComposerModel::cancelForward()
+{
+    if (m_app)
+        m_app->forward()->cancelForward();
+}
+
+void ComposerModel::openForwardOptions()
+{
+    if (m_app)
+        m_app->forward()->openForwardOptions();
 }
 
 bool ComposerModel::barShown() const

@@ -28,7 +28,10 @@ class ComposerModel : public QObject
     Q_PROPERTY(bool barShown READ barShown NOTIFY barChanged)
     Q_PROPERTY(QString barTitle READ barTitle NOTIFY barChanged)
     Q_PROPERTY(QString barBody READ barBody NOTIFY barChanged)
+    // A forward waits for this chat: its bar shows what goes and from whom.
     Q_PROPERTY(bool forwardShown READ forwardShown NOTIFY barChanged)
+    Q_PROPERTY(QString forwardTitle READ forwardTitle NOTIFY barChanged)
+    Q_PROPERTY(QString forwardBody READ forwardBody NOTIFY barChanged)
 public:
     explicit ComposerModel(QObject *parent = nullptr);
 
@@ -41,13 +44,16 @@ public:
     bool barShown() const;
     QString barTitle() const;
     QString barBody() const;
-    // Forwards have no state yet: the bar is laid out and stays hidden.
-    bool forwardShown() const { return false; }
+    bool forwardShown() const;
+    QString forwardTitle() const;
+    QString forwardBody() const;
 
     // A key-down in the field; true when it was handled and the field must not see it.
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat);
     Q_INVOKABLE void sendNow();
     Q_INVOKABLE void cancelBar();
+    Q_INVOKABLE void cancelForward();
+    Q_INVOKABLE void openForwardOptions();
     // The input menu.
     Q_INVOKABLE void wrap(const QString &open, const QString &close);
     Q_INVOKABLE bool hasSelection() const;

@@ -209,6 +209,7 @@ void MessageRowView::refresh()
     m_tags = saved && m.id && m_app ? m_app->tags()->tagsFor(*m.id) : QStringList();
     m_selecting = m_app && m_app->overlays()->selecting();
     m_selected = m_selecting && m_app->overlays()->selectedIndexes().contains(m_index);
+    m_snapping = m_app && m_app->actions()->isSnapping(m_key);
 
     // The state tells of every change anywhere; the row's bindings run again only when what it shows changed.
     const QChar sep = u'\x1f';
@@ -216,10 +217,10 @@ void MessageRowView::refresh()
         + QString::number(m_last) + QString::number(m_continues) + QString::number(m_channel)
         + QString::number(m_mentions) + QString::number(m_showSender) + QString::number(m_showAvatar)
         + QString::number(m_readMark) + QString::number(m_selecting) + QString::number(m_selected)
-        + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content) + sep + m_avatarUrl
-        + sep + m_commentsLabel + sep + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName
-        + sep + m_forwardName + sep + m_placeholderText + sep + m_mediaLine + sep + m_translationNote + sep
-        + reactionSig(m.reacts);
+        + QString::number(m_snapping) + QString::number(m_commentsShown) + QString::number(m_out)
+        + QString::number(m_content) + sep + m_avatarUrl + sep + m_commentsLabel + sep + m_replyText + sep + m_metaText
+        + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep + m_placeholderText + sep
+        + m_mediaLine + sep + m_translationNote + sep + reactionSig(m.reacts);
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);
@@ -288,11 +289,18 @@ void MessageRowView::openPreview(QQuickItem *from, const QVariantMap &card)
 
 void MessageRowView::toggleReaction(const QString &emoji)
 {
-    // The state has no reaction operation yet; the chip says what it would do.
+    // The very message shown, looked up by identity: a row about to be rebound to another message must
+    // not react on that one.
     const state::MessagePtr m = message();
-    if (m)
-        qInfo().noquote() << "[MessageRow] reaction" << emoji << "on" << messageKey(*m, m_index)
-                          << "waits for the state's reaction operation";
+    if (!m_app || !m)
+        return;
+    const QString chatId = m_app->nav()->active();
+    const state::MessageList *list = m_app->history()->list(chatId);
+    if (!list)
+        return;
+    const auto at = std::find(list->begin(), list->end(), m);
+    if (at != list->end())
+        m_app->actions()->addReaction(chatId, int(at - list->begin()), emoji);
 }
 
 void MessageRowView::showReactors(QQuickItem *from, int reaction)
@@ -309,8 +317,8 @@ void MessageRowView::showReactors(QQuickItem *from, int reaction)
 void MessageRowView::openComments()
 {
     const state::MessagePtr m = message();
-    if (m)
-        qInfo().noquote() << "[MessageRow] comments of" << messageKey(*m, m_index) << "wait for the discussion view";
+    if (m_app && m && m->id)
+        m_app->discussion()->openFor(m_app->nav()->active(), *m->id);
 }
 
 void MessageRowView::openMenu(double x, double y)

@@ -80,6 +80,8 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(QStringList tags MEMBER m_tags NOTIFY changed)
     Q_PROPERTY(bool selecting MEMBER m_selecting NOTIFY changed)
     Q_PROPERTY(bool selected MEMBER m_selected NOTIFY changed)
+    // The message is being deleted: its bubble plays the removal.
+    Q_PROPERTY(bool snapping MEMBER m_snapping NOTIFY changed)
 public:
     explicit MessageRowView(QObject *parent = nullptr);
 
@@ -195,6 +197,7 @@ private:
     QStringList m_tags;
     bool m_selecting = false;
     bool m_selected = false;
+    bool m_snapping = false;
 };
 
 } // namespace chat

@@ -32,6 +32,10 @@ Item {
                 objectName: "forwardBar"
                 visible: composer.forwardShown
                 width: parent.width
+                title: composer.forwardTitle
+                body: composer.forwardBody
+                onClosed: composer.cancelForward()
+                onTapped: composer.openForwardOptions()
             }
             ComposerBar {
                 objectName: "replyBar"

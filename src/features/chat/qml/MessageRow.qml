@@ -184,6 +184,37 @@ Item {
         implicitWidth: contentWidth + view.insetLeft + view.insetRight
         implicitHeight: parts.implicitHeight + view.insetTop + view.insetBottom
 
+        // Deleting: the bubble fades and shrinks about its centre while the state keeps the message a
+        // moment longer; with reduce motion it stays as it is until it leaves. A row the list reuses for
+        // another message starts unfaded.
+        readonly property bool snapping: view.snapping && !ViewEnv.reduceMotion
+        readonly property alias snapAnimation: snapOut
+        opacity: 1 - snap.s
+        scale: 1 - 0.15 * snap.s
+        onSnappingChanged: {
+            if (snapping) {
+                snapOut.restart()
+            } else {
+                snapOut.stop()
+                snap.s = 0
+            }
+        }
+        Component.onCompleted: if (snapping) snapOut.restart()
+        QtObject {
+            id: snap
+            property real s: 0
+        }
+        NumberAnimation {
+            id: snapOut
+            target: snap
+            property: "s"
+            from: 0
+            to: 1
+            duration: 600
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: [0.42, 0, 1, 1, 1, 1]
+        }
+
         // The marker the context-menu layer finds under a right click.
         readonly property string ctxKind: "msg"
         readonly property int ctxIndex: view.index

@@ -1,0 +1,24 @@
+#include "state/DiscussionState.h"
+
+#include "state/AppState.h"
+
+#include <QLoggingCategory>
+
+namespace state {
+
+Q_LOGGING_CATEGORY(lcDiscussion, "app.state.discussion")
+
+DiscussionState::DiscussionState(AppState &app)
+    : QObject(&app)
+{ }
+
+void DiscussionState::openFor(const QString &chatId, const QString &postId)
+{
+    if (chatId.isEmpty() || postId.isEmpty())
+        return;
+    m_lastOpened = chatId + QLatin1Char('/') + postId;
+    qCInfo(lcDiscussion).noquote() << "[AppState] discussion of" << m_lastOpened << "waits for the thread view";
+    emit openRequested(chatId, postId);
+}
+
+} // namespace state
