@@ -269,29 +269,35 @@ Item {
                     onOpen: bubble.view.jumpToReply()
                 }
             }
-            Text {
+            Loader {
                 id: mediaLine
-                visible: bubble.view.mediaLine !== ""
+                active: bubble.view.mediaLine !== ""
+                visible: active
                 width: Math.min(implicitWidth, bubble.innerMax)
-                bottomPadding: 6
-                text: bubble.view.mediaLine
-                textFormat: Text.PlainText
-                font: Style.ts(13.5 * bubble.fontScale, 500)
-                color: bubble.bodyColor
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                sourceComponent: Text {
+                    bottomPadding: 6
+                    text: bubble.view.mediaLine
+                    textFormat: Text.PlainText
+                    font: Style.ts(13.5 * bubble.fontScale, 500)
+                    color: bubble.bodyColor
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
-            Text {
+            Loader {
                 id: placeholder
-                objectName: "placeholderLine"
-                visible: bubble.view.placeholder
+                active: bubble.view.placeholder
+                visible: active
                 width: Math.min(implicitWidth, bubble.innerMax)
-                text: bubble.view.placeholderText
-                textFormat: Text.PlainText
-                font: Style.ts(13.5 * bubble.fontScale)
-                color: bubble.bodyColor
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                sourceComponent: Text {
+                    objectName: "placeholderLine"
+                    text: bubble.view.placeholderText
+                    textFormat: Text.PlainText
+                    font: Style.ts(13.5 * bubble.fontScale)
+                    color: bubble.bodyColor
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
             Item {
                 id: textBlock
@@ -357,19 +363,21 @@ Item {
                     maxWidth: bubble.innerMax
                 }
             }
-            Item {
+            Loader {
                 id: metaLine
-                visible: bubble.view.metaAfter && (!bubble.view.textBody || bubble.view.metaOwnLine)
-                implicitWidth: ownMeta.implicitWidth
-                implicitHeight: ownMeta.implicitHeight + 2
+                active: bubble.view.metaAfter && (!bubble.view.textBody || bubble.view.metaOwnLine)
+                visible: active
                 width: bubble.contentWidth
-                height: implicitHeight
-                Meta {
-                    id: ownMeta
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    view: bubble.view
-                    color: bubble.metaColor
+                sourceComponent: Item {
+                    implicitWidth: ownMeta.implicitWidth
+                    implicitHeight: ownMeta.implicitHeight + 2
+                    Meta {
+                        id: ownMeta
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        view: bubble.view
+                        color: bubble.metaColor
+                    }
                 }
             }
         }
