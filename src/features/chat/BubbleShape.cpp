@@ -175,23 +175,24 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         for (QSGImageNode *part : node->parts)
             part->setTexture(node->picture.get());
     }
-    const QSize px = node->picture->textureSize();
-    const double shownH = px.height() / dpr;
+    // As a painted item shows its picture: the item's own box, a partly covered last pixel row left out.
+    const double shownH = h;
+    const double pxH = h * dpr;
     if (narrow) {
-        node->parts[0]->setSourceRect(QRectF(QPointF(0, 0), QSizeF(px)));
-        node->parts[0]->setRect(QRectF(0, 0, px.width() / dpr, shownH));
+        node->parts[0]->setSourceRect(QRectF(0, 0, width() * dpr, pxH));
+        node->parts[0]->setRect(QRectF(0, 0, width(), shownH));
         node->parts[1]->setRect(QRectF());
         node->parts[2]->setRect(QRectF());
         return node;
     }
     const double end = m + kCap; // one end, margin included
-    node->parts[0]->setSourceRect(QRectF(0, 0, end * dpr, px.height()));
+    node->parts[0]->setSourceRect(QRectF(0, 0, end * dpr, pxH));
     node->parts[0]->setRect(QRectF(0, 0, end, shownH));
     // Inside the middle column only, so the filter never reaches into an end.
-    node->parts[1]->setSourceRect(QRectF(end * dpr + 0.5, 0, kMiddle * dpr - 1, px.height()));
+    node->parts[1]->setSourceRect(QRectF(end * dpr + 0.5, 0, kMiddle * dpr - 1, pxH));
     node->parts[1]->setRect(QRectF(end, 0, width() - 2 * end, shownH));
-    node->parts[2]->setSourceRect(QRectF((end + kMiddle) * dpr, 0, px.width() - (end + kMiddle) * dpr, px.height()));
-    node->parts[2]->setRect(QRectF(width() - end, 0, px.width() / dpr - end - kMiddle, shownH));
+    node->parts[2]->setSourceRect(QRectF((end + kMiddle) * dpr, 0, end * dpr, pxH));
+    node->parts[2]->setRect(QRectF(width() - end, 0, end, shownH));
     return node;
 }
 

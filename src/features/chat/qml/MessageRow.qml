@@ -178,7 +178,7 @@ Item {
             placeholder.visible ? placeholder.implicitWidth : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
             card.implicitWidth, translation.implicitWidth,
-            metaLine.visible ? metaLine.implicitWidth : 0))
+            metaLine.item ? metaLine.item.implicitWidth : 0))
 
         objectName: "bubble"
         implicitWidth: contentWidth + view.insetLeft + view.insetRight
@@ -227,21 +227,25 @@ Item {
             y: bubble.view.insetTop
             width: bubble.contentWidth
 
-            Text {
+            Loader {
                 id: senderName
-                visible: bubble.view.showSender
-                width: Math.min(implicitWidth, bubble.innerMax)
-                bottomPadding: 3
-                text: bubble.view.senderName
-                textFormat: Text.PlainText
-                font: Style.ts(12.5, 600)
-                color: bubble.view.senderColor
-                elide: Text.ElideRight
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: bubble.view.senderTappable
-                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: bubble.view.openSender()
+                active: bubble.view.showSender
+                visible: active
+                sourceComponent: Text {
+                    objectName: "senderName"
+                    width: Math.min(implicitWidth, bubble.innerMax)
+                    bottomPadding: 3
+                    text: bubble.view.senderName
+                    textFormat: Text.PlainText
+                    font: Style.ts(12.5, 600)
+                    color: bubble.view.senderColor
+                    elide: Text.ElideRight
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: bubble.view.senderTappable
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: bubble.view.openSender()
+                    }
                 }
             }
             Loader {
@@ -273,8 +277,9 @@ Item {
                 id: mediaLine
                 active: bubble.view.mediaLine !== ""
                 visible: active
-                width: Math.min(implicitWidth, bubble.innerMax)
                 sourceComponent: Text {
+                    objectName: "mediaLine"
+                    width: Math.min(implicitWidth, bubble.innerMax)
                     bottomPadding: 6
                     text: bubble.view.mediaLine
                     textFormat: Text.PlainText
@@ -288,9 +293,9 @@ Item {
                 id: placeholder
                 active: bubble.view.placeholder
                 visible: active
-                width: Math.min(implicitWidth, bubble.innerMax)
                 sourceComponent: Text {
                     objectName: "placeholderLine"
+                    width: Math.min(implicitWidth, bubble.innerMax)
                     text: bubble.view.placeholderText
                     textFormat: Text.PlainText
                     font: Style.ts(13.5 * bubble.fontScale)
@@ -367,8 +372,9 @@ Item {
                 id: metaLine
                 active: bubble.view.metaAfter && (!bubble.view.textBody || bubble.view.metaOwnLine)
                 visible: active
-                width: bubble.contentWidth
                 sourceComponent: Item {
+                    objectName: "ownMetaLine"
+                    width: bubble.contentWidth
                     implicitWidth: ownMeta.implicitWidth
                     implicitHeight: ownMeta.implicitHeight + 2
                     Meta {
