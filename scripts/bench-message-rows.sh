@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Frame times of the message rows in a 10,000-message chat under Xvfb with software GL.
+# Frame times of the message rows in a 10,000-message chat under Xvfb with software GL, from an optimised
+# build in its own folder (build-rel): ./scripts/bench-message-rows.sh [plain|reuse] [flick frames]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build --target bench_message_rows
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-rel --target bench_message_rows -j3
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
-  ./build/bench/features/chat/bench_message_rows
+  ./build-rel/bench/features/chat/bench_message_rows "$@"

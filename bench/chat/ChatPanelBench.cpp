@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -269,6 +270,32 @@ void BM_ResidentMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ResidentMemory)->Iterations(1);
 
+// With TALVIK_SMAPS set: the resident memory of each mapping source (library, heap, anonymous) at exit,
+// largest first, to tell the driver's and Qt's mapped code from our own heap.
+void printMappings()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, double> rss;
+    QByteArray name;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts[0].contains('-') && !line.endsWith(':') && !parts[0].endsWith(':')) {
+            name = parts.size() >= 6 ? parts[5] : QByteArray("[anon]");
+            name = name.mid(name.lastIndexOf('/') + 1);
+        } else if (parts.size() >= 2 && parts[0] == "Rss:") {
+            rss[name] += parts[1].toDouble() / 1024.0;
+        }
+    }
+    QList<std::pair<double, QByteArray>> sorted;
+    for (auto it = rss.cbegin(); it != rss.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(sorted.size(), 25); ++i)
+        std::fprintf(stderr, "%8.1f MiB  %s\n", sorted[i].first, sorted[i].second.constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -281,6 +308,8 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (qEnvironmentVariableIsSet("TALVIK_SMAPS"))
+        printMappings();
     theScene.reset();
     return 0;
 }

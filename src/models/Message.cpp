@@ -17,7 +17,7 @@ template <typename T> void putList(Json &json, const char *key, const QList<T> &
     json[key] = std::move(list);
 }
 
-template <typename T> void putObject(Json &json, const char *key, const std::optional<T> &record)
+template <typename T> void putObject(Json &json, const char *key, const Boxed<T> &record)
 {
     if (record)
         json[key] = record->toJson();

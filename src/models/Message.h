@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AttachData.h"
+#include "models/Boxed.h"
 #include "models/CallLog.h"
 #include "models/CircleVideo.h"
 #include "models/CustomSticker.h"
@@ -35,21 +36,21 @@ struct Message
     bool edited = false;
     std::optional<QString> sender;
     std::optional<QString> senderId;
-    std::optional<ReplyQuote> reply;
-    std::optional<ForwardInfo> forwarded;
+    Boxed<ReplyQuote> reply;
+    Boxed<ForwardInfo> forwarded;
     bool photo = false;
     // The sticker text as sent: a "tlk:" reference or a "cst:" wire form (then also in customSticker).
     std::optional<QString> sticker;
-    std::optional<GifData> gif;
-    std::optional<AttachData> attach;
-    std::optional<VoiceData> voice;
+    Boxed<GifData> gif;
+    Boxed<AttachData> attach;
+    Boxed<VoiceData> voice;
     QList<Reaction> reacts;
     QList<MediaFile> media;
-    std::optional<CustomSticker> customSticker;
-    std::optional<CircleVideo> circle;
-    std::optional<PollData> poll;
-    std::optional<CallLog> call;
-    std::optional<SystemEvent> system;
+    Boxed<CustomSticker> customSticker;
+    Boxed<CircleVideo> circle;
+    Boxed<PollData> poll;
+    Boxed<CallLog> call;
+    Boxed<SystemEvent> system;
     qint64 commentCount = 0;
     QString threadRootId;
     QString postChatId;

@@ -127,6 +127,29 @@ TEST(Message, ReadsDefaultsAndOwnsItsLists)
     EXPECT_EQ(b->localDate(), QString());
 }
 
+TEST(Message, CopiesOwnTheirPartsAndCompareByValue)
+{
+    const Message original = fullMessage();
+    Message copy = original;
+    EXPECT_EQ(copy, original);
+    copy.poll->options[0].votes = 9; // a copy never shares a part
+    copy.reply->name = QStringLiteral("Г");
+    EXPECT_EQ(original.poll->options[0].votes, 1);
+    EXPECT_EQ(original.reply->name, QStringLiteral("Б"));
+    EXPECT_NE(copy, original);
+
+    Message plain;
+    EXPECT_NE(plain, original) << "an absent part differs from a present one";
+    plain.call = original.call;
+    plain.call = std::nullopt;
+    plain.gif = std::optional<model::GifData>{};
+    EXPECT_EQ(plain, Message{});
+    Message moved = std::move(copy);
+    EXPECT_EQ(moved.poll->options[0].votes, 9);
+    EXPECT_EQ(moved.reply.value_or(model::ReplyQuote{}).name, QStringLiteral("Г"));
+    EXPECT_EQ(plain.reply.value_or(model::ReplyQuote{QStringLiteral("-"), {}, {}}).name, QStringLiteral("-"));
+}
+
 TEST(Message, MistypedKeyAnywhereBuildsNothing)
 {
     const char *cases[] = {

@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QSizeF>
 #include <QtQmlIntegration>
 
@@ -18,8 +18,9 @@ inline constexpr double kTailReach = 7;
 QPainterPath buildBubblePath(QSizeF size, const Radii &radii, bool outgoing, bool tail);
 
 // Paints the bubble behind its content. The item is `margin` wider on both sides than the bubble, so the tail
-// lies inside the texture while the bubble keeps its own box.
-class BubbleShape : public QQuickPaintedItem
+// lies inside its picture while the bubble keeps its own box. Bubbles of one look and height share one narrow
+// picture (both ends and a middle column stretched between them), so a row adds no texture of its own.
+class BubbleShape : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,7 +42,12 @@ public:
     void setFirstOfGroup(bool on);
     static double margin() { return 8; }
 
-    void paint(QPainter *painter) override;
+    // The whole bubble at the item's size.
+    void paint(QPainter *painter);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 signals:
     void shapeChanged();

@@ -15,6 +15,8 @@
 #include <QQuickItem>
 #include <QSet>
 
+#include <utility>
+
 namespace chat {
 
 namespace {
@@ -121,9 +123,16 @@ void MessageRowView::componentComplete()
 
 void MessageRowView::refresh()
 {
+    // While the row is made its inputs arrive one by one, the state last: reading the message before that
+    // would be thrown away.
+    if (m_building && !m_app)
+        return;
     const state::MessagePtr ptr = message();
-    m_valid = bool(ptr);
+    const bool wasValid = std::exchange(m_valid, bool(ptr));
     if (!ptr) {
+        // A row waiting in the list's pool hears of every change of the state: it has nothing new to show.
+        if (!wasValid && m_shown.isEmpty())
+            return;
         m_shown.clear();
         emit changed();
         return;

@@ -9,6 +9,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace chat;
 
@@ -93,6 +98,64 @@ TEST(BubblePathTest, PaintsTheTailOutsideItsBoxWithinTheMargin)
     EXPECT_GT(qAlpha(image.pixel(m + 100 + 4, 39)), 0) << "tail beyond the bubble's right edge";
     EXPECT_EQ(qAlpha(image.pixel(m - 4, 39)), 0) << "nothing on the other side";
     EXPECT_EQ(qAlpha(image.pixel(m + 50, 20)), 255);
+}
+
+// The window draws a bubble from a narrow picture shared by bubbles of its look and height: both ends as
+// painted and the middle stretched. Whatever the width, it must look as the whole bubble painted at once.
+TEST(BubblePathTest, DrawnBubbleLooksAsPaintedWhole)
+{
+    struct Case
+    {
+        double width;
+        double height;
+        bool outgoing;
+        bool tail;
+        bool first;
+    };
+    const Case cases[] = {
+        {260, 40, true, true, true}, {180, 58, false, true, false}, {90, 34, false, false, true},
+        {30, 30, true, true, false}, // narrower than both ends: painted whole
+    };
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(320, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const Case &c : cases) {
+        BubbleShape shape;
+        shape.setColor(QColor(0x7C, 0x5C, 0xFF));
+        shape.setOutgoing(c.outgoing);
+        shape.setTail(c.tail);
+        shape.setFirstOfGroup(c.first);
+        shape.setSize(QSizeF(c.width + 2 * BubbleShape::margin(), c.height));
+        shape.setPosition(QPointF(10, 10));
+        shape.setParentItem(window.contentItem());
+        const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+        shape.setParentItem(nullptr);
+
+        QImage painted(window.size() * drawn.devicePixelRatio(), QImage::Format_ARGB32);
+        painted.setDevicePixelRatio(drawn.devicePixelRatio());
+        painted.fill(Qt::white);
+        QPainter painter(&painted);
+        painter.translate(10, 10);
+        shape.paint(&painter);
+        painter.end();
+
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = painted.pixel(x, y);
+                const int d = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                if (d > worst) {
+                    worst = d;
+                    at = QPoint(x, y);
+                }
+            }
+        EXPECT_LE(worst, 8) << c.width << "x" << c.height << " differs at " << at.x() << "," << at.y();
+    }
 }
 
 TEST(SpoilerPaintTest, ParticleCountFollowsTheAreaWithinBounds)

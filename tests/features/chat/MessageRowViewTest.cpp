@@ -163,6 +163,12 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
         m.media = {photo()};
     });
     add("album", [](auto &m) { m.media = {photo(), photo()}; });
+    add("file", [](auto &m) {
+        model::MediaFile f;
+        f.kind = QStringLiteral("file");
+        f.name = QStringLiteral("plan.pdf");
+        m.media = {f};
+    });
     add("voice", [](auto &m) { m.voice = model::VoiceData{}; });
     add("attach", [](auto &m) {
         m.attach = model::AttachData{};
@@ -191,6 +197,23 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
     EXPECT_NEAR(row(QStringLiteral("system"))->y(),
         row(QStringLiteral("text"))->y() + row(QStringLiteral("text"))->height(), 1);
     EXPECT_TRUE(findItem(row(QStringLiteral("poll")), QStringLiteral("placeholderLine"))->isVisible());
+    // Parts made only for the rows that show them take their room in the bubble.
+    QQuickItem *files = findItem(row(QStringLiteral("file")), QStringLiteral("mediaLine"));
+    ASSERT_TRUE(files);
+    EXPECT_TRUE(files->isVisible());
+    EXPECT_GT(files->height(), 10);
+    EXPECT_GT(files->width(), 10);
+    EXPECT_FALSE(findItem(row(QStringLiteral("text")), QStringLiteral("mediaLine")));
+    QQuickItem *sender = findItem(row(QStringLiteral("text")), QStringLiteral("senderName"));
+    ASSERT_TRUE(sender) << "the first message of a run in a group names its sender";
+    EXPECT_GT(sender->width(), 10);
+    EXPECT_GT(sender->height(), 10);
+    for (const char *id : {"poll", "call"}) {
+        QQuickItem *meta = findItem(row(QString::fromLatin1(id)), QStringLiteral("ownMetaLine"));
+        ASSERT_TRUE(meta) << id;
+        EXPECT_GT(meta->implicitWidth(), 10) << id;
+        EXPECT_GE(meta->width(), meta->implicitWidth()) << id << ": the bubble holds its time and marks";
+    }
     EXPECT_FALSE(textOf(QStringLiteral("poll"))->isVisible());
     EXPECT_TRUE(textOf(QStringLiteral("spoiler"))->isVisible());
     EXPECT_EQ(findItem(row(QStringLiteral("fwd")), QStringLiteral("forwardName"))->property("text").toString(),

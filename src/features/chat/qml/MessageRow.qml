@@ -178,7 +178,7 @@ Item {
             placeholder.visible ? placeholder.implicitWidth : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
             card.implicitWidth, translation.implicitWidth,
-            metaLine.visible ? metaLine.implicitWidth : 0))
+            metaLine.item ? metaLine.item.implicitWidth : 0))
 
         objectName: "bubble"
         implicitWidth: contentWidth + view.insetLeft + view.insetRight
@@ -258,21 +258,25 @@ Item {
             y: bubble.view.insetTop
             width: bubble.contentWidth
 
-            Text {
+            Loader {
                 id: senderName
-                visible: bubble.view.showSender
-                width: Math.min(implicitWidth, bubble.innerMax)
-                bottomPadding: 3
-                text: bubble.view.senderName
-                textFormat: Text.PlainText
-                font: Style.ts(12.5, 600)
-                color: bubble.view.senderColor
-                elide: Text.ElideRight
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: bubble.view.senderTappable
-                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: bubble.view.openSender()
+                active: bubble.view.showSender
+                visible: active
+                sourceComponent: Text {
+                    objectName: "senderName"
+                    width: Math.min(implicitWidth, bubble.innerMax)
+                    bottomPadding: 3
+                    text: bubble.view.senderName
+                    textFormat: Text.PlainText
+                    font: Style.ts(12.5, 600)
+                    color: bubble.view.senderColor
+                    elide: Text.ElideRight
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: bubble.view.senderTappable
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: bubble.view.openSender()
+                    }
                 }
             }
             Loader {
@@ -300,29 +304,36 @@ Item {
                     onOpen: bubble.view.jumpToReply()
                 }
             }
-            Text {
+            Loader {
                 id: mediaLine
-                visible: bubble.view.mediaLine !== ""
-                width: Math.min(implicitWidth, bubble.innerMax)
-                bottomPadding: 6
-                text: bubble.view.mediaLine
-                textFormat: Text.PlainText
-                font: Style.ts(13.5 * bubble.fontScale, 500)
-                color: bubble.bodyColor
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                active: bubble.view.mediaLine !== ""
+                visible: active
+                sourceComponent: Text {
+                    objectName: "mediaLine"
+                    width: Math.min(implicitWidth, bubble.innerMax)
+                    bottomPadding: 6
+                    text: bubble.view.mediaLine
+                    textFormat: Text.PlainText
+                    font: Style.ts(13.5 * bubble.fontScale, 500)
+                    color: bubble.bodyColor
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
-            Text {
+            Loader {
                 id: placeholder
-                objectName: "placeholderLine"
-                visible: bubble.view.placeholder
-                width: Math.min(implicitWidth, bubble.innerMax)
-                text: bubble.view.placeholderText
-                textFormat: Text.PlainText
-                font: Style.ts(13.5 * bubble.fontScale)
-                color: bubble.bodyColor
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                active: bubble.view.placeholder
+                visible: active
+                sourceComponent: Text {
+                    objectName: "placeholderLine"
+                    width: Math.min(implicitWidth, bubble.innerMax)
+                    text: bubble.view.placeholderText
+                    textFormat: Text.PlainText
+                    font: Style.ts(13.5 * bubble.fontScale)
+                    color: bubble.bodyColor
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
             Item {
                 id: textBlock
@@ -388,19 +399,22 @@ Item {
                     maxWidth: bubble.innerMax
                 }
             }
-            Item {
+            Loader {
                 id: metaLine
-                visible: bubble.view.metaAfter && (!bubble.view.textBody || bubble.view.metaOwnLine)
-                implicitWidth: ownMeta.implicitWidth
-                implicitHeight: ownMeta.implicitHeight + 2
-                width: bubble.contentWidth
-                height: implicitHeight
-                Meta {
-                    id: ownMeta
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    view: bubble.view
-                    color: bubble.metaColor
+                active: bubble.view.metaAfter && (!bubble.view.textBody || bubble.view.metaOwnLine)
+                visible: active
+                sourceComponent: Item {
+                    objectName: "ownMetaLine"
+                    width: bubble.contentWidth
+                    implicitWidth: ownMeta.implicitWidth
+                    implicitHeight: ownMeta.implicitHeight + 2
+                    Meta {
+                        id: ownMeta
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        view: bubble.view
+                        color: bubble.metaColor
+                    }
                 }
             }
         }
