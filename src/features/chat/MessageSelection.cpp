@@ -408,7 +408,11 @@ void MessageSelection::selectUnit(QPointF pos, bool paragraph)
     for (const Row &row : rows()) {
         if (pos.y() < row.top || pos.y() >= row.bottom || !row.text)
             continue;
-        const int c = row.text->charAt(row.text->mapFromItem(this, pos));
+        // Only on the text itself: a quick second tap on a chip, a link card or a button stays theirs.
+        const QPointF local = row.text->mapFromItem(this, pos);
+        if (!row.text->contains(local))
+            return;
+        const int c = row.text->charAt(local);
         if (c < 0)
             return;
         const QString plain = row.text->plainText();

@@ -108,6 +108,15 @@ TEST_F(MessageActionsViewTest, ChipsToggleTheTappedMessagesReactionAndTheComment
     click(findItem(row(QStringLiteral("c2")), QStringLiteral("reaction_🔥")));
     EXPECT_EQ(post->reacts.front().n, 2);
     EXPECT_FALSE(post->reacts.front().me);
+    // Two quick taps are a double click: both reach the chip, none selects the bubble's text.
+    QQuickItem *chip = findItem(row(QStringLiteral("c2")), QStringLiteral("reaction_🔥"));
+    ASSERT_TRUE(chip);
+    const QPoint at = chip->mapToScene(chip->boundingRect().center()).toPoint();
+    QTest::mouseDClick(&window, Qt::LeftButton, {}, at); // press, release, press, double click, release
+    settle();
+    EXPECT_EQ(backend.callsStartingWith(QStringLiteral("reactMessage")).size(), 4);
+    EXPECT_EQ(post->reacts.front().n, 2);
+    EXPECT_TRUE(app->overlays()->selectedText().isEmpty());
 
     QQuickItem *bar = nullptr;
     for (QQuickItem *item : row(QStringLiteral("c3"))->findChildren<QQuickItem *>())
