@@ -48,8 +48,9 @@ protected:
     }
     void TearDown() override
     {
-        if (anna)
+        if (anna) {
             EXPECT_TRUE(anna->warnings().isEmpty()) << anna->warnings().join(u'\n').toStdString();
+        }
     }
     QQuickItem *row(const QString &chatId, int timeoutMs = 5000) const
     {

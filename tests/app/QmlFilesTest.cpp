@@ -94,7 +94,7 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
                 item->setSize(QSizeF(1180, 760));
             }
             window.show();
-            QTest::qWaitForWindowExposed(&window);
+            (void)QTest::qWaitForWindowExposed(&window);
             QCoreApplication::processEvents();
             EXPECT_TRUE(warnings.lines().isEmpty()) << file.toStdString() << ":\n" << warnings.text().toStdString();
         }

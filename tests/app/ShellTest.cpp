@@ -78,13 +78,13 @@ struct SignedInWindow : ::testing::Test
         host = facility.startMain();
         warnings = std::make_unique<QmlWarnings>(*host->engine());
         view = host->view();
-        QTest::qWaitForWindowExposed(view);
+        (void)QTest::qWaitForWindowExposed(view);
     }
 
     QQuickItem *find(const char *name) const
     {
         QQuickItem *item = nullptr;
-        QTest::qWaitFor([&] { return (item = findItem(view->contentItem(), QLatin1String(name))); }, 2000);
+        (void)QTest::qWaitFor([&] { return (item = findItem(view->contentItem(), QLatin1String(name))); }, 2000);
         return item;
     }
     QPoint centreOf(QQuickItem *item) const
@@ -167,7 +167,7 @@ TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)
     EXPECT_TRUE(appState->nav()->drawerOpen());
 
     QSignalSpy requested(drawer::DrawerModel::of(host->engine()), &drawer::DrawerModel::requested);
-    QTest::qWaitFor([&] { return panel->x() > 0; }, 2000);
+    (void)QTest::qWaitFor([&] { return panel->x() > 0; }, 2000);
     QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("drawerEntry_settings")));
     ASSERT_EQ(requested.size(), 1);
     EXPECT_EQ(requested[0][0].toString(), QStringLiteral("settings"));
@@ -180,7 +180,7 @@ TEST_F(SignedInWindow, NightModeSwitchAnimatesTheTheme)
     startup.appState()->nav()->openDrawer();
     QQuickItem *toggle = find("nightToggle");
     ASSERT_TRUE(toggle);
-    QTest::qWaitFor([&] { return toggle->mapToScene({0, 0}).x() > 0; }, 2000);
+    (void)QTest::qWaitFor([&] { return toggle->mapToScene({0, 0}).x() > 0; }, 2000);
     ASSERT_TRUE(env->dark());
     QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(toggle));
     EXPECT_FALSE(env->dark());

@@ -127,7 +127,7 @@ TEST_F(LocalService, SeededLinksUnfurlFromTheTableAndOtherAddressesHaveNoPreview
     EXPECT_EQ((*card.value)->kind, QStringLiteral("web"));
     EXPECT_TRUE((*card.value)->imageUrl.isEmpty());
 
-    for (const QString other : {QStringLiteral("https://zelmor.local/blog/release-0-2"), QStringLiteral("")}) {
+    for (const QString &other : {QStringLiteral("https://zelmor.local/blog/release-0-2"), QStringLiteral("")}) {
         const auto none = anna->unfurl(other);
         EXPECT_FALSE(none.ok()) << other.toStdString();
     }

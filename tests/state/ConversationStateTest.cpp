@@ -241,7 +241,7 @@ TEST_F(ConversationTest, LinkPreviewsAreAskedOncePerAddressAndForgottenAtSignOut
     EXPECT_GE(changed.count(), 3);
     EXPECT_EQ(previews->linkPreviewFor(card.url), card);
     // No preview and a failed call are both kept as none: never asked again this session.
-    for (const QString url : {QStringLiteral("https://none.example"), QStringLiteral("https://fail.example")}) {
+    for (const QString &url : {QStringLiteral("https://none.example"), QStringLiteral("https://fail.example")}) {
         EXPECT_FALSE(previews->linkPreviewFor(url));
         EXPECT_TRUE(previews->answered(url));
         EXPECT_EQ(asks(url), 1) << url.toStdString();

@@ -92,8 +92,9 @@ TEST_F(StoresTest, DamagedStoredListsLoadAsNothingOrEmptyAsEachStoreSays)
             size = int(v->size());
         }
         EXPECT_EQ(size.has_value(), c.some);
-        if (size)
+        if (size) {
             EXPECT_EQ(*size, c.size);
+        }
     }
     put(SavedTagStore::kKey, QStringLiteral(R"({"m1":["a",2],"m2":"x"})"));
     EXPECT_EQ(SavedTagStore::load(account)->value(QStringLiteral("m1")), QStringList({"a", "2"}));

@@ -165,7 +165,11 @@ TEST_F(ListsTest, NothingOfTheFirstAccountReachesTheNext)
     app->search()->setChatSearch(QStringLiteral("a"));
     app->chatList()->deleteChat(QStringLiteral("a2"));
     app->chatList()->setPinOrder({QStringLiteral("a1")});
-    StickerStore::saveStickers(app->accountPrefs(), {model::CustomSticker{QStringLiteral("s1")}});
+    StickerStore::saveStickers(app->accountPrefs(), {[] {
+        model::CustomSticker s;
+        s.id = QStringLiteral("s1");
+        return s;
+    }()});
     app->accountPrefs().setString(QStringLiteral("settings.blob"), QStringLiteral(R"({"theme":"A"})"));
     app->accountPrefs().setString(QStringLiteral("own.overrides"), QStringLiteral("{}"));
     app->overlays()->openChatCtx(QStringLiteral("a1"), 0, 0);

@@ -236,12 +236,14 @@ TEST_F(SearchTest, HandleResolutionOrder)
         backend.calls.clear();
         QCoro::waitFor(lookup->openProfileByHandle(QString::fromUtf8(c.handle)));
         EXPECT_EQ(app->nav()->modal(), QString::fromUtf8(c.modal));
-        if (c.profile)
+        if (c.profile) {
             EXPECT_EQ(app->nav()->profileUserId().value_or(QString()), QString::fromUtf8(c.profile));
+        }
         EXPECT_EQ(app->nav()->active(), QString::fromUtf8(c.active));
         EXPECT_EQ(app->toast(), QString::fromUtf8(c.toast));
-        if (QByteArray(c.handle).contains("ere") || QByteArray(c.handle) == "everyone")
+        if (QByteArray(c.handle).contains("ere") || QByteArray(c.handle) == "everyone") {
             EXPECT_TRUE(backend.calls.isEmpty());
+        }
     }
     EXPECT_TRUE(app->nav()->userCache().contains(QStringLiteral("u6")));
 }
