@@ -2,7 +2,7 @@
 # Gives <target> an include root of its own in the build tree that holds only the headers of <folder>
 # (relative to BASE, default src/), linked file by file, so `#include "<folder>/X.h"` keeps its spelling
 # for the target and for what links it, while other layers' headers are reached only by linking them.
-# File by file because sub-folders are layers of their own (services/storage lives inside services).
+# File by file because sub-folders are layers of their own (services/e2ee lives inside services).
 # Calling it again for the same target adds another folder to the same root.
 function(talvik_layer_includes target folder)
   cmake_parse_arguments(ARG "" "BASE" "" ${ARGN})

@@ -6,7 +6,7 @@ CMakeLists.txt, each layer's talvik_layer_includes(<target> <folder>) and its ta
 A source of src/ may include its own layer and the layers its target links directly. Tests, benchmarks
 and fuzz targets of a layer may include that layer, everything below it and the test helpers of those
 layers. Includes are resolved the way the compiler does (the including file's folder first), so a
-relative "../x.h" or "storage/x.h" counts as an edge to the layer it reaches.
+relative "../x.h" or "e2ee/x.h" counts as an edge to the layer it reaches.
 """
 import re
 import sys

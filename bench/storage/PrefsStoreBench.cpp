@@ -1,5 +1,5 @@
 // A preference set must stay a memory operation: the disk write is coalesced and runs elsewhere.
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

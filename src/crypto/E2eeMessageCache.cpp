@@ -2,7 +2,7 @@
 
 #include "crypto/KeyStore.h"
 #include "crypto/Primitives.h"
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 #include "util/JsonText.h"
 
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "crypto/PrefsKeyStore.h"
 
-#include "services/storage/SecretStore.h"
+#include "storage/SecretStore.h"
 
 namespace crypto {
 

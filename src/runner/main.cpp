@@ -6,8 +6,8 @@
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "features/auth/IconFont.h"
-#include "services/storage/DataFolderLock.h"
 #include "state/ConnectedState.h"
+#include "storage/DataFolderLock.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -3,7 +3,7 @@
 #include "gen/ServiceClients.h"
 #include "services/GrpcChannel.h"
 #include "services/ServiceErrors.h"
-#include "services/storage/DeviceInstall.h"
+#include "storage/DeviceInstall.h"
 
 #include <QLoggingCategory>
 #include <grpcpp/channel.h>

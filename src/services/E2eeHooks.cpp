@@ -9,7 +9,7 @@
 #include "services/LiveLog.h"
 #include "services/ServiceCore.h"
 #include "services/WireMapping.h"
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include <QHash>
 

@@ -7,7 +7,7 @@
 #include "services/LiveStream.h"
 #include "services/ServerSession.h"
 #include "services/ServiceCore.h"
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include <grpcpp/channel.h>
 

@@ -1,6 +1,6 @@
 #include "state/AccountPrefs.h"
 
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 namespace state {
 

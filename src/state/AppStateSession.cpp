@@ -1,7 +1,7 @@
 // AppState: switching accounts and signing out.
 #include "state/AppState.h"
 
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include <QPointer>
 

@@ -5,14 +5,14 @@
 #include "services/account/AccountClient.h"
 #include "services/account/AccountMapping.h"
 #include "services/account/PlatformHooks.h"
-#include "services/storage/AuthTokenStore.h"
-#include "services/storage/DeviceInstall.h"
-#include "services/storage/PrefsStore.h"
 #include "state/AuthErrorTexts.h"
 #include "state/AuthHost.h"
 #include "state/AuthServerHooks.h"
 #include "state/Detach.h"
 #include "state/Latch.h"
+#include "storage/AuthTokenStore.h"
+#include "storage/DeviceInstall.h"
+#include "storage/PrefsStore.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

@@ -1,11 +1,11 @@
 #include "state/ChatListState.h"
 
-#include "services/storage/PrefsStore.h"
 #include "state/AppState.h"
 #include "state/ComposerState.h"
 #include "state/HistoryState.h"
 #include "state/MessagePreview.h"
 #include "state/NavigationState.h"
+#include "storage/PrefsStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

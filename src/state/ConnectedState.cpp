@@ -7,12 +7,12 @@
 #include "services/desktop/NotifyService.h"
 #include "services/desktop/Sfx.h"
 #include "services/offline/OfflineStore.h"
-#include "services/storage/PrefsStore.h"
 #include "services/update/UpdateService.h"
 #include "state/AppState.h"
 #include "state/AuthController.h"
 #include "state/SessionBackend.h"
 #include "state/StateEventSink.h"
+#include "storage/PrefsStore.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>

@@ -1,10 +1,10 @@
 #include "state/HistoryState.h"
 
-#include "services/storage/PrefsStore.h"
 #include "state/AppState.h"
 #include "state/ChatListState.h"
 #include "state/ComposerState.h"
 #include "state/NavigationState.h"
+#include "storage/PrefsStore.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "state/PreferencesState.h"
 
 #include "l10n/L10n.h"
-#include "services/storage/PrefsStore.h"
 #include "state/AppState.h"
+#include "storage/PrefsStore.h"
 #include "util/JsonText.h"
 
 #include <algorithm>

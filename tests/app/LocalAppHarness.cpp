@@ -5,15 +5,15 @@
 #include "app/SessionGate.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
-#include "services/storage/AuthTokenStore.h"
-#include "services/storage/PrefsStore.h"
-#include "services/storage/SecretStore.h"
 #include "state/AppState.h"
 #include "state/AuthController.h"
 #include "state/ConnectedState.h"
 #include "state/HistoryState.h"
 #include "state/MessageListModel.h"
 #include "state/NavigationState.h"
+#include "storage/AuthTokenStore.h"
+#include "storage/PrefsStore.h"
+#include "storage/SecretStore.h"
 #include "support/QmlHarness.h"
 
 #include <QQuickItem>

@@ -2,7 +2,7 @@
 #include "crypto/CryptoError.h"
 #include "crypto/Primitives.h"
 
-#include "../services/storage/LogCapture.h"
+#include "../storage/LogCapture.h"
 #include "MemoryKeyStore.h"
 #include "support/Wait.h"
 

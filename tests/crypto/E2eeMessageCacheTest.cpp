@@ -1,5 +1,5 @@
 #include "crypto/E2eeMessageCache.h"
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include "MemoryKeyStore.h"
 #include "support/Wait.h"

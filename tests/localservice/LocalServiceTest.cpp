@@ -2,7 +2,7 @@
 #include "LocalServiceFixture.h"
 #include "localservice/Secrets.h"
 
-#include "services/storage/DeviceInstall.h"
+#include "storage/DeviceInstall.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -12,7 +12,7 @@
 #include "crypto/Primitives.h"
 #include "services/ServiceCore.h"
 #include "services/ServiceErrors.h"
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 #include "support/TestService.h"
 #include "util/Clock.h"
 

@@ -8,7 +8,7 @@
 #include "services/LiveStream.h"
 #include "services/ServiceCore.h"
 #include "services/TalvikServiceImpl.h"
-#include "services/storage/DeviceInstall.h"
+#include "storage/DeviceInstall.h"
 #include "support/TestService.h"
 #include "util/Clock.h"
 

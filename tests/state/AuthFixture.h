@@ -1,13 +1,13 @@
 #pragma once
 
 #include "gen/Wire.h"
-#include "services/storage/AuthTokenStore.h"
-#include "services/storage/DeviceInstall.h"
-#include "services/storage/PrefsStore.h"
-#include "services/storage/SecretStore.h"
 #include "state/AuthController.h"
 #include "state/AuthHost.h"
 #include "state/AuthServerHooks.h"
+#include "storage/AuthTokenStore.h"
+#include "storage/DeviceInstall.h"
+#include "storage/PrefsStore.h"
+#include "storage/SecretStore.h"
 #include "support/TestService.h"
 #include "support/Wait.h"
 #include "util/Clock.h"

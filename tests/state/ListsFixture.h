@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppStateFixture.h"
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include <QTemporaryDir>
 

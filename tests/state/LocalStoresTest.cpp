@@ -1,6 +1,5 @@
 // The per-account stores: what a damaged stored value loads as, the cloud forms of stickers and emoji,
 // the account scoping with its one-time move of device-wide values, and the emoji keyword index.
-#include "services/storage/PrefsStore.h"
 #include "state/AccountPrefs.h"
 #include "state/EmojiKeywords.h"
 #include "state/EmojiStore.h"
@@ -9,6 +8,7 @@
 #include "state/RecentSearchStore.h"
 #include "state/SavedTagStore.h"
 #include "state/StickerStore.h"
+#include "storage/PrefsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "services/offline/OfflineStore.h"
 
-#include "services/storage/AtomicFile.h"
+#include "storage/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "crypto/Primitives.h"
 
-#include "../storage/LogCapture.h"
+#include "../../storage/LogCapture.h"
 #include "support/TlsTestServer.h"
 
 #include <QNetworkAccessManager>

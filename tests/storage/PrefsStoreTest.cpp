@@ -1,4 +1,4 @@
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include "LogCapture.h"
 

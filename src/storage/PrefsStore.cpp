@@ -1,6 +1,6 @@
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
-#include "services/storage/AtomicFile.h"
+#include "storage/AtomicFile.h"
 
 #include "util/JsonText.h"
 

@@ -1,6 +1,6 @@
-#include "services/storage/DeviceInstall.h"
+#include "storage/DeviceInstall.h"
 
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include <QPointer>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // Runs on a private D-Bus session with a throw-away keyring (talvik_add_keyring_test).
-#include "services/storage/AuthTokenStore.h"
-#include "services/storage/PrefsStore.h"
-#include "services/storage/SecretStore.h"
+#include "storage/AuthTokenStore.h"
+#include "storage/PrefsStore.h"
+#include "storage/SecretStore.h"
 
 #include <QTemporaryDir>
 

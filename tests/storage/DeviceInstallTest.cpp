@@ -1,5 +1,5 @@
-#include "services/storage/DeviceInstall.h"
-#include "services/storage/PrefsStore.h"
+#include "storage/DeviceInstall.h"
+#include "storage/PrefsStore.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "services/storage/AtomicFile.h"
+#include "storage/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Secure storage that cannot be reached: the session bus points nowhere for this whole binary.
-#include "services/storage/AuthTokenStore.h"
-#include "services/storage/PrefsStore.h"
-#include "services/storage/SecretStore.h"
+#include "storage/AuthTokenStore.h"
+#include "storage/PrefsStore.h"
+#include "storage/SecretStore.h"
 
 #include "LogCapture.h"
 

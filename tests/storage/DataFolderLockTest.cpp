@@ -1,4 +1,4 @@
-#include "services/storage/DataFolderLock.h"
+#include "storage/DataFolderLock.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "services/storage/SecretStore.h"
+#include "storage/SecretStore.h"
 
-#include "services/storage/PrefsStore.h"
+#include "storage/PrefsStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

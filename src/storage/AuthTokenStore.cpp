@@ -1,6 +1,6 @@
-#include "services/storage/AuthTokenStore.h"
+#include "storage/AuthTokenStore.h"
 
-#include "services/storage/SecretStore.h"
+#include "storage/SecretStore.h"
 
 namespace services {
 
