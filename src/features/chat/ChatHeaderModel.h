@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
+#include "util/Links.h"
 
 #include <QObject>
 #include <QPointer>
@@ -55,7 +56,7 @@ private:
     void refresh();
 
     QPointer<state::AppState> m_app;
-    QList<QMetaObject::Connection> m_links;
+    util::Links m_links;
     model::Chat m_chat;
     QString m_subtitle;
     bool m_typing = false;

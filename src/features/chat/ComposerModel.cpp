@@ -33,8 +33,6 @@ void ComposerModel::setApp(state::AppState *app)
 {
     if (m_app == app)
         return;
-    for (const auto &link : std::as_const(m_links))
-        disconnect(link);
     m_links.clear();
     m_app = app;
     if (m_app) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
+#include "util/Links.h"
 
 #include <QObject>
 #include <QPointer>
@@ -85,7 +86,7 @@ private:
 
     QPointer<state::AppState> m_app;
     QPointer<QQuickItem> m_field;
-    QList<QMetaObject::Connection> m_links;
+    util::Links m_links;
     bool m_sending = false;
     bool m_writing = false;
     util::TimerHandle m_guard;

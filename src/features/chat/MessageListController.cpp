@@ -116,8 +116,6 @@ void MessageListController::updateExtraTop()
 // these handlers look at its rows.
 void MessageListController::connectModel()
 {
-    for (const auto &link : std::as_const(m_links))
-        disconnect(link);
     m_links.clear();
     if (!m_app || !m_view)
         return;

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "util/Clock.h"
+#include "util/Links.h"
 
 #include <QObject>
 #include <QPointer>
@@ -108,7 +109,7 @@ private:
 
     QPointer<state::AppState> m_app;
     QPointer<QQuickItem> m_view;
-    QList<QMetaObject::Connection> m_links;
+    util::Links m_links;
     double m_topPad = 66;
     double m_bottomPad = 94;
     double m_extraTop = 0;

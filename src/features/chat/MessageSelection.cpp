@@ -125,8 +125,6 @@ void MessageSelection::setView(QQuickItem *view)
 {
     if (view == m_view)
         return;
-    for (const auto &link : std::as_const(m_viewLinks))
-        disconnect(link);
     m_viewLinks.clear();
     m_view = view;
     if (view) {
@@ -142,8 +140,6 @@ void MessageSelection::setApp(state::AppState *app)
 {
     if (app == m_app)
         return;
-    for (const auto &link : std::as_const(m_appLinks))
-        disconnect(link);
     m_appLinks.clear();
     m_app = app;
     if (app) {

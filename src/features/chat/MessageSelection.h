@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/HistoryMerge.h"
+#include "util/Links.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -132,8 +133,8 @@ private:
 
     QPointer<QQuickItem> m_view;
     QPointer<state::AppState> m_app;
-    QList<QMetaObject::Connection> m_viewLinks;
-    QList<QMetaObject::Connection> m_appLinks;
+    util::Links m_viewLinks;
+    util::Links m_appLinks;
     QPointer<QQuickWindow> m_window;
     // Where the keys went before a selection took them (the composer, mostly); they go back when it ends.
     QPointer<QQuickItem> m_returnFocus;

@@ -55,8 +55,6 @@ void SidebarModel::setApp(state::AppState *app)
 {
     if (app == m_app)
         return;
-    for (const auto &c : m_links)
-        disconnect(c);
     m_links.clear();
     m_debounce.reset();
     m_app = app;

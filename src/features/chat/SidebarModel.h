@@ -4,6 +4,7 @@
 #include "features/chat/SearchResultRows.h"
 #include "features/chat/SidebarRules.h"
 #include "state/AppState.h"
+#include "util/Links.h"
 
 #include <QObject>
 #include <QPointer>
@@ -129,7 +130,7 @@ private:
     ChatFilterProxy m_chats;
     ChatFilterProxy m_archived;
     std::unique_ptr<SearchDebounce> m_debounce;
-    QList<QMetaObject::Connection> m_links;
+    util::Links m_links;
 };
 
 } // namespace chat
