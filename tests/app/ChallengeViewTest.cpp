@@ -1,5 +1,6 @@
 // The two challenge screens in a window: typed keys reach the controller's calls, the links act, and the
 // screens fit every window size without a QML warning.
+#include "../features/auth/FakeChallengeBackend.h"
 #include "features/auth/SignInSession.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
@@ -16,68 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Records the challenge calls; a verify answers with `verifyError`.
-class ChallengeBackend : public auth::SignInBackend
-{
-public:
-    bool isBusy = false;
-    QString err;
-    QString verifyError;
-    QString address;
-    QString code;
-    bool fresh = false;
-    QStringList calls;
-    QStringList toasts;
-
-    bool busy() const override { return isBusy; }
-    QString error() const override { return err; }
-    bool accountExists() const override { return false; }
-    bool tagProblem() const override { return false; }
-    bool resetCodeSpent() const override { return false; }
-    QString challengeEmail() const override { return address; }
-    QString testCode() const override { return code; }
-    bool newSignIn() const override { return fresh; }
-    void clearError() override
-    {
-        if (err.isEmpty())
-            return;
-        err.clear();
-        emit changed();
-    }
-    void setError(const QString &text) override { err = text; }
-    void showToast(const QString &text) override { toasts << text; }
-    QCoro::Task<void> login(QString, QString) override { co_return; }
-    QCoro::Task<void> registerAccount(QString, QString, QString, QByteArray, QString, QString) override { co_return; }
-    QCoro::Task<bool> requestPasswordReset(QString) override { co_return true; }
-    QCoro::Task<bool> resendPasswordResetCode() override { co_return true; }
-    QCoro::Task<void> confirmPasswordReset(QString, QString) override { co_return; }
-    void cancelPasswordReset() override { }
-    QCoro::Task<void> verifyEmail(QString code) override
-    {
-        calls << QStringLiteral("email:") + code;
-        err = verifyError;
-        emit changed();
-        co_return;
-    }
-    QCoro::Task<void> verifyTotp(QString code) override
-    {
-        calls << QStringLiteral("totp:") + code;
-        err = verifyError;
-        emit changed();
-        co_return;
-    }
-    QCoro::Task<void> resendEmailCode() override
-    {
-        calls << QStringLiteral("resend");
-        co_return;
-    }
-    QCoro::Task<void> logout() override
-    {
-        calls << QStringLiteral("logout");
-        co_return;
-    }
-};
 
 class ChallengeView : public ::testing::Test
 {
@@ -126,7 +65,7 @@ protected:
     QQuickItem *item(const char *name) { return findItem(window.contentItem(), QLatin1String(name)); }
 
     util::ManualClock clock;
-    ChallengeBackend backend;
+    authtest::FakeChallengeBackend backend;
     QQmlEngine engine;
     QmlWarnings warnings{engine};
     state::AppState appState{state::AppState::Ports{}};
@@ -205,7 +144,7 @@ TEST_F(ChallengeView, ShortCodeFocusesTheBoxesAndTheTestCodeCopies)
 
 TEST_F(ChallengeView, NewSignInWarnsAndBusyDimsTheButton)
 {
-    backend.fresh = true;
+    backend.fromLogin = true;
     backend.address = QStringLiteral("anna@mail.ru");
     load("EmailChallenge.qml", QSize(400, 700));
     EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Новый вход")));

@@ -1,4 +1,5 @@
 #include "features/auth/ChallengeState.h"
+#include "FakeChallengeBackend.h"
 #include "util/Clock.h"
 
 #include <QSignalSpy>
@@ -12,81 +13,11 @@ using Kind = ChallengeState::Kind;
 
 namespace {
 
-// Answers every call at once with what the test set up, and remembers the calls.
-class FakeBackend : public auth::SignInBackend
-{
-public:
-    bool isBusy = false;
-    QString err;
-    // The error the next verify call leaves behind ("" for a success).
-    QString verifyError;
-    QString code;
-    QString address;
-    bool fromLogin = false;
-    QStringList calls;
-    QStringList toasts;
-    int clears = 0;
-
-    bool busy() const override { return isBusy; }
-    QString error() const override { return err; }
-    bool accountExists() const override { return false; }
-    bool tagProblem() const override { return false; }
-    bool resetCodeSpent() const override { return false; }
-    QString testCode() const override { return code; }
-    QString challengeEmail() const override { return address; }
-    bool newSignIn() const override { return fromLogin; }
-    void clearError() override
-    {
-        ++clears;
-        if (err.isEmpty())
-            return;
-        err.clear();
-        emit changed();
-    }
-    void setError(const QString &text) override { err = text; }
-    void showToast(const QString &text) override { toasts << text; }
-    QCoro::Task<void> login(QString, QString) override { co_return; }
-    QCoro::Task<void> registerAccount(QString, QString, QString, QByteArray, QString, QString) override { co_return; }
-    QCoro::Task<bool> requestPasswordReset(QString) override { co_return true; }
-    QCoro::Task<bool> resendPasswordResetCode() override { co_return true; }
-    QCoro::Task<void> confirmPasswordReset(QString, QString) override { co_return; }
-    void cancelPasswordReset() override { }
-    QCoro::Task<void> verifyEmail(QString c) override
-    {
-        calls << QStringLiteral("email:") + c;
-        answer();
-        co_return;
-    }
-    QCoro::Task<void> verifyTotp(QString c) override
-    {
-        calls << QStringLiteral("totp:") + c;
-        answer();
-        co_return;
-    }
-    QCoro::Task<void> resendEmailCode() override
-    {
-        calls << QStringLiteral("resend");
-        co_return;
-    }
-    QCoro::Task<void> logout() override
-    {
-        calls << QStringLiteral("logout");
-        co_return;
-    }
-
-private:
-    void answer()
-    {
-        err = verifyError;
-        emit changed();
-    }
-};
-
 class Challenge : public ::testing::Test
 {
 protected:
     util::ManualClock clock;
-    FakeBackend backend;
+    authtest::FakeChallengeBackend backend;
     std::unique_ptr<ChallengeState> screen;
 
     void open(Kind kind) { screen = std::make_unique<ChallengeState>(kind, &backend, &clock); }
@@ -122,7 +53,7 @@ TEST_F(Challenge, TypingSubmitsACompleteCodeOnce)
     };
     for (const TypingCase &c : cases) {
         SCOPED_TRACE(c.name);
-        FakeBackend fresh;
+        authtest::FakeChallengeBackend fresh;
         fresh.verifyError = c.verifyError;
         ChallengeState typed(c.kind, &fresh, &clock);
         for (const QString &text : c.typed)
