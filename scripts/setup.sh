@@ -44,18 +44,21 @@ install_icon_font() {
   echo "setup: icon font lucide-static $version installed"
 }
 cd "$(dirname "$0")/.."
-install_icon_font
 
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The npm client fetches the pinned icon font; a machine with its own Node.js keeps its npm.
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
-  exit 0
+else
+  SUDO=()
+  [ "$(id -u)" -eq 0 ] || SUDO=(sudo -E)
+  export DEBIAN_FRONTEND=noninteractive
+  "${SUDO[@]}" apt-get update </dev/null
+  "${SUDO[@]}" apt-get install -y "${missing[@]}" </dev/null
 fi
-SUDO=()
-[ "$(id -u)" -eq 0 ] || SUDO=(sudo -E)
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update </dev/null
-"${SUDO[@]}" apt-get install -y "${missing[@]}" </dev/null
+# npm comes with the packages above, so the font is fetched after them.
+install_icon_font
