@@ -15,8 +15,10 @@ QString normalizeEmail(const QString &text)
 {
     QString cleaned = text.trimmed().toLower();
     cleaned.replace(QChar(0xFF20), QChar(u'@'));
-    static const QRegularExpression junk(
-        QStringLiteral("[\\s\\x{200b}\\x{200c}\\x{200d}\\x{feff},]+"), QRegularExpression::UseUnicodePropertiesOption);
+    // White space as the address rules know it, written out: PCRE's \s also takes U+180E, which is no
+    // longer white space in Unicode and must stay in the text.
+    static const QRegularExpression junk(QStringLiteral("[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200d}"
+                                                        "\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff},]+"));
     cleaned.remove(junk);
 
     const qsizetype at = cleaned.lastIndexOf(QChar(u'@'));

@@ -55,10 +55,26 @@ void appendLinkified(QList<TextRun> &runs, const QString &plain, util::MdStyles 
         runs.append({plain.mid(cursor), styles, TextRun::Plain, {}});
 }
 
+// The same text with each unpaired surrogate as U+FFFD: the regular expression engine refuses a whole
+// subject that is not valid UTF-16, so one stray half would hide every link in the text. Offsets stay.
+QString matchableText(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 } // namespace
 
-QList<TextRange> findRanges(const QString &plain, const TextOptions &options)
+QList<TextRange> findRanges(const QString &text, const TextOptions &options)
 {
+    const QString plain = matchableText(text);
     QList<TextRange> ranges;
     if (util::mightContainTalvikLink(plain)) {
         auto it = util::talvikLinkRe().globalMatch(plain);

@@ -34,7 +34,7 @@ QString textAt(const Json &manifest, const char *key)
 
 bool isSha256Hex(const QString &text)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     return hex.match(text).hasMatch();
 }
 

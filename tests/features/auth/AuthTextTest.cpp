@@ -17,6 +17,9 @@ TEST(AuthText, NormalizeEmailTable)
         {QStringLiteral("a\uFF20b.ru"), QStringLiteral("a@b.ru")},
         {QStringLiteral("a b,c\u200b@x\u200d.ru"), QStringLiteral("abc@x.ru")},
         {QStringLiteral("no-at-sign "), QStringLiteral("no-at-sign")},
+        // Every white space goes, also inside; U+180E is not white space and stays.
+        {QStringLiteral("a\u00a0b\u2028c\u3000\u202f@x.ru"), QStringLiteral("abc@x.ru")},
+        {QStringLiteral("a\u180eb@x.ru"), QStringLiteral("a\u180eb@x.ru")},
         {QStringLiteral("@Lead.ru"), QStringLiteral("@lead.ru")},
         {QStringLiteral("trail@"), QStringLiteral("trail@")},
         {QStringLiteral("u@..mail.ru.."), QStringLiteral("u@mail.ru")},

@@ -105,6 +105,23 @@ TEST(MessageTextTest, InviteLinksFirstAndInShortForm)
         EXPECT_TRUE(r.kind != K::Hashtag || r.start >= overlap[0].end);
 }
 
+TEST(MessageTextTest, AStraySurrogateHidesNoLinks)
+{
+    // Half of a surrogate pair (from a cut text or a hostile peer) in front of the links.
+    const QString text = QString(QChar(0xD83D)) + QStringLiteral(" @anna #tag talvik://join/abc_1 ") + QChar(0xDE00);
+    const auto pieces = special(text);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0], (Piece{QStringLiteral("@anna"), K::Mention, QStringLiteral("anna")}));
+    EXPECT_EQ(pieces[1], (Piece{QStringLiteral("#tag"), K::Hashtag, QStringLiteral("#tag")}));
+    EXPECT_EQ(pieces[2].kind, K::Invite);
+    // The text itself is shown as it came.
+    QString shown;
+    for (const TextRun &run : buildRuns(text, {}))
+        shown += run.text;
+    EXPECT_EQ(shown.front(), QChar(0xD83D));
+    EXPECT_EQ(shown.back(), QChar(0xDE00));
+}
+
 TEST(MessageTextTest, MarkupSegmentsKeepTheirStyles)
 {
     const auto runs = buildRuns(QStringLiteral("**жирный @anna** ||тайна|| [сайт](example.com)"), {});

@@ -127,6 +127,7 @@ TEST_F(UpdateServiceTest, ManifestRefusals)
         {"path outside releases", "windows", "https://api.talvik.chat/downloads/a.exe"},
         {"upper-case digest", "windowsSha256", std::string(64, 'A')},
         {"short digest", "windowsSha256", std::string(63, 'a')},
+        {"digest with a trailing newline", "windowsSha256", std::string(64, 'a') + "\n"},
         {"bad android address", "android", "https://api.talvik.chat/apk"},
         {"bad android digest", "androidSha256", 7},
     };
