@@ -19,8 +19,11 @@ SRC = ROOT / "src"
 HOME_OVERRIDES = {
     "bench/util": ["util", "l10n", "theme"],  # one benchmark of the pure helpers
     "tests/support": ["testsupport"],  # the gRPC test service, over gen
-    # The server layer's fuzzers, beside the readers of the tags and transcription targets.
-    "fuzz/services": ["services", "services_tags", "services_transcription"],
+    # The server layer's fuzzers, beside the readers of its sub-targets (each a coroutine-free source).
+    "fuzz/services": [
+        "services", "services_tags", "services_transcription", "services_account", "services_gifs",
+        "services_media", "services_update",
+    ],
     # Header-only fake of the server core for the server client's tests.
     "tests/support/FakeServiceCore.h": ["services", "testsupport"],
 }

@@ -1,5 +1,6 @@
 #include "crypto/E2eeMessageCache.h"
 
+#include "crypto/CryptoError.h"
 #include "crypto/KeyStore.h"
 #include "crypto/Primitives.h"
 #include "storage/PrefsStore.h"
@@ -67,9 +68,21 @@ QCoro::Task<void> E2eeMessageCache::setAccount(QString userId)
     m_accountTag = QString::fromLatin1(Primitives::sha256(userId.toUtf8()).left(8).toHex());
 
     const QString name = QLatin1String(kKeyNamePrefix) + userId;
-    const auto stored = co_await m_keys.read(name);
+    std::optional<QString> stored;
+    bool unreadable = false;
+    try {
+        stored = co_await m_keys.read(name);
+    } catch (const CryptoError &) {
+        unreadable = true;
+    }
     if (userId != m_userId)
         co_return; // switched again meanwhile
+    if (unreadable) {
+        // The key may well be stored: a new one would orphan every sealed entry.
+        qCWarning(lcMessageCache).noquote().nospace()
+            << "[E2eeMessageCache] cache key unavailable; opened texts are kept in memory only";
+        co_return;
+    }
     if (stored) {
         const auto key = Primitives::fromBase64(*stored);
         if (key && key->size() == Primitives::kKeySize) {

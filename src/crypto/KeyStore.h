@@ -8,7 +8,9 @@
 
 namespace crypto {
 
-// Where the encryption layer keeps its texts. Writes and removals say whether they stuck.
+// Where the encryption layer keeps its texts. Writes and removals say whether they stuck. A read
+// that cannot tell what is stored (a locked or unreachable keyring) throws CryptoError: taking it
+// for "nothing stored" would make new keys in place of the stored ones.
 class KeyStore
 {
 public:

@@ -1,5 +1,7 @@
 #include "crypto/PrefsKeyStore.h"
 
+#include "crypto/CryptoError.h"
+
 #include "storage/SecretStore.h"
 
 namespace crypto {
@@ -14,7 +16,12 @@ PrefsKeyStore::PrefsKeyStore(services::SecretStore &secrets)
 
 QCoro::Task<std::optional<QString>> PrefsKeyStore::read(QString name)
 {
-    co_return co_await m_secrets.read(QLatin1String(kPrefix) + name);
+    const services::SecretOutcome stored = co_await m_secrets.read(QLatin1String(kPrefix) + name);
+    if (stored.failed())
+        throw CryptoError("keys: secure storage could not be read: " + stored.error.toStdString());
+    if (!stored.ok() || stored.text.isEmpty())
+        co_return std::nullopt;
+    co_return stored.text;
 }
 
 QCoro::Task<bool> PrefsKeyStore::write(QString name, QString value)

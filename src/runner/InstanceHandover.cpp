@@ -16,6 +16,8 @@ InstanceHandover::InstanceHandover(QString name, QObject *parent)
 bool InstanceHandover::listen(std::function<void()> show)
 {
     m_show = std::move(show);
+    if (m_name.isEmpty())
+        return false;
     // Only the folder's lock holder gets here, so a socket left by a crashed owner can go.
     QLocalServer::removeServer(m_name);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -38,6 +40,8 @@ bool InstanceHandover::listen(std::function<void()> show)
 bool InstanceHandover::askOwnerToShow(const QString &name, int timeoutMs)
 {
     // No event loop runs yet in a start that is about to stop, so the short blocking waits are fine here.
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))

@@ -8,8 +8,9 @@
 
 namespace runner {
 
-// The owner of a data folder listens on a per-folder local socket; a second start of the app on that
-// folder asks it to show its window instead of running a second writer.
+// The owner of a data folder listens on a per-folder local socket (a path in the user's own runtime
+// folder, removed when the owner ends); a second start of the app on that folder asks it to show its
+// window instead of running a second writer.
 class InstanceHandover : public QObject
 {
     Q_OBJECT

@@ -64,11 +64,18 @@ int main(int argc, char *argv[])
     case services::DataFolderLock::Result::Acquired:
         break;
     case services::DataFolderLock::Result::HeldByOther:
-        if (runner::InstanceHandover::askOwnerToShow(folderLock.handoverName()))
+        if (runner::InstanceHandover::askOwnerToShow(folderLock.handoverName())) {
+            printLine(QStringLiteral("Zelmor Chat is already running with the data folder %1; its window was "
+                                     "brought to the front.")
+                          .arg(folderLock.folder()));
             return 0;
-        printLine(QStringLiteral("Zelmor Chat is already running with the data folder %1 (process %2); stopping.")
+        }
+        printLine(folderLock.ownerPid() > 0
+                ? QStringLiteral("Zelmor Chat is already running with the data folder %1 (process %2); stopping.")
                       .arg(folderLock.folder())
-                      .arg(folderLock.ownerPid()));
+                      .arg(folderLock.ownerPid())
+                : QStringLiteral("Zelmor Chat is already running with the data folder %1; stopping.")
+                      .arg(folderLock.folder()));
         return 1;
     case services::DataFolderLock::Result::Failed:
         printLine(QStringLiteral("Zelmor Chat cannot lock its data folder %1; stopping.").arg(folderLock.folder()));

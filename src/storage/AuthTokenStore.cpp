@@ -16,9 +16,17 @@ AuthTokenStore &AuthTokenStore::instance()
 
 QCoro::Task<std::optional<QString>> AuthTokenStore::load()
 {
-    auto token = co_await m_secrets.read(QString::fromLatin1(kKey));
-    if (token && token->isEmpty())
-        token.reset();
+    const SecretOutcome token = co_await read();
+    if (!token.ok())
+        co_return std::nullopt;
+    co_return token.text;
+}
+
+QCoro::Task<SecretOutcome> AuthTokenStore::read()
+{
+    SecretOutcome token = co_await m_secrets.read(QString::fromLatin1(kKey));
+    if (token.ok() && token.text.isEmpty())
+        token.kind = SecretOutcome::Kind::NotFound;
     co_return token;
 }
 

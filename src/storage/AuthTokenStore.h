@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/SecretService.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +23,8 @@ public:
 
     // The token, or nothing when none (or an empty one) is stored or reading fails.
     QCoro::Task<std::optional<QString>> load();
+    // The same read, telling a stored-nothing (NotFound) from a read that failed (a locked keyring).
+    QCoro::Task<SecretOutcome> read();
     // An empty token clears. True when the change reached secure storage.
     QCoro::Task<bool> save(QString token);
     QCoro::Task<bool> clear();

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-
-#include <memory>
 
 namespace services {
 
 // One app process owns a data folder: the lock is taken at start, before anything writes there, and held
 // until the process ends. A second process on the same folder fails to take it and must hand over to the
-// owner or stop. A lock left behind by a crashed process is taken over.
+// owner or stop. The lock is the kernel's lock on the folder's ".lock" file, so it ends with its process
+// however that ends, and a file nobody holds (left by a crash, emptied, damaged) never blocks a start.
 class DataFolderLock
 {
 public:
@@ -29,16 +27,20 @@ public:
     static constexpr auto kLockFileName = ".lock";
 
     Result tryLock();
-    bool isLocked() const;
+    bool isLocked() const { return m_fd >= 0; }
     QString folder() const { return m_folder; }
     // The owner's process id after HeldByOther, when the lock file tells it; 0 otherwise.
     qint64 ownerPid() const { return m_ownerPid; }
-    // A per-folder name for the owner's hand-over channel (a local socket name).
+    // The owner's hand-over socket: a per-folder name in the user's own runtime folder
+    // ($XDG_RUNTIME_DIR, else an owner-only folder of the user's in the temporary folder). Empty when
+    // no folder only this user can reach exists, so no other user can take the name.
     QString handoverName() const;
+    // The runtime folder the hand-over socket lives in, made when missing; empty when none is safe.
+    static QString runtimeFolder();
 
 private:
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1;
     qint64 m_ownerPid = 0;
 };
 

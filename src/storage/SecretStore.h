@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/SecretService.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -11,8 +13,8 @@ namespace services {
 
 class PrefsStore;
 
-// Texts in the operating system's secure storage (Secret Service through QtKeychain). Values that
-// earlier versions left in the preference store are moved into secure storage on first read.
+// Texts in the operating system's secure storage (the Secret Service). Values that earlier
+// versions left in the preference store are moved into secure storage on first read.
 // Nothing here throws; a secret is never written to the preference store.
 class SecretStore
 {
@@ -21,14 +23,18 @@ public:
     static constexpr auto kServiceName = "Zelmor Chat";
 
     explicit SecretStore(PrefsStore &prefs, QString service = QString::fromLatin1(kServiceName),
-        std::chrono::milliseconds timeout = kTimeout);
+        std::chrono::milliseconds timeout = kTimeout,
+        std::chrono::milliseconds promptLimit = SecretService::kPromptLimit);
 
     // The store of the process, over PrefsStore::instance().
     static SecretStore &instance();
 
-    // The stored text, or nothing when neither secure storage nor a left-over preference has one.
-    QCoro::Task<std::optional<QString>> read(QString name);
-    // True when the value reached secure storage; otherwise one line is logged and nothing is stored.
+    // Ok with the stored text, NotFound when neither secure storage nor a left-over preference has
+    // one, Failed when secure storage could not be read (locked, unavailable, timed out) and no
+    // left-over preference stands in: a failed read is never "nothing stored".
+    QCoro::Task<SecretOutcome> read(QString name);
+    // True when the value reached secure storage; otherwise one line is logged, nothing is stored,
+    // and nothing is stored later either.
     QCoro::Task<bool> write(QString name, QString value);
     // True when secure storage no longer holds the name.
     QCoro::Task<bool> remove(QString name);
@@ -37,8 +43,7 @@ public:
 
 private:
     PrefsStore &m_prefs;
-    QString m_service;
-    std::chrono::milliseconds m_timeout;
+    SecretService m_secure;
 };
 
 } // namespace services

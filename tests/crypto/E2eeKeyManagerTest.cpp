@@ -7,7 +7,10 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 using crypto::E2eeKeyManager;
 using crypto::Primitives;
@@ -175,6 +178,36 @@ TEST_F(E2eeKeyManagerTest, FailingSecureStorageKeepsKeysForTheSessionAndSaysSo)
     m_store->failWrites = false; // secure storage is back: the next write sticks
     run(m_keys.markEncryptionEstablished(QStringLiteral("p")));
     EXPECT_EQ(item("e2ee.encon.p"), QStringLiteral("1"));
+}
+
+TEST_F(E2eeKeyManagerTest, UnreadableStoreIsAnErrorAndNoKeyIsMade)
+{
+    const auto identity = run(m_keys.ensureIdentity());
+    const QString device = run(m_keys.ensureDeviceId());
+    run(m_keys.bindOwner(QStringLiteral("alice")));
+    const auto before = m_store->items;
+    const int writes = m_store->writes;
+
+    m_store->failReads = true; // a locked keyring: what is stored cannot be told
+    crypto::RatchetState state;
+    state.dhsSeed = state.dhsPub = state.rk = QByteArray(32, 'x');
+    const std::vector<std::pair<const char *, std::function<void()>>> operations{
+        {"ensureIdentity", [&] { run(m_keys.ensureIdentity()); }},
+        {"ensureDeviceId", [&] { run(m_keys.ensureDeviceId()); }},
+        {"signedPreKeyPair", [&] { run(m_keys.signedPreKeyPair(identity)); }},
+        {"bindOwner", [&] { run(m_keys.bindOwner(QStringLiteral("carol"))); }},
+        {"loadSession", [&] { run(m_keys.loadSession(QStringLiteral("bob"))); }},
+        {"saveSession", [&] { run(m_keys.saveSession(QStringLiteral("bob"), state)); }},
+        {"pinPeerIdentity", [&] { run(m_keys.pinPeerIdentity(QStringLiteral("bob"), QByteArray(32, 'b'))); }},
+    };
+    for (const auto &[name, operation] : operations)
+        EXPECT_THROW(operation(), crypto::CryptoError) << name;
+    EXPECT_EQ(m_store->writes, writes + 1) << "only the session's own record, written before its index is read";
+    m_store->failReads = false;
+    m_store->items.remove(QStringLiteral("e2ee.sess.bob"));
+    EXPECT_EQ(m_store->items, before);
+    EXPECT_EQ(run(m_keys.ensureIdentity()).sign.publicKey, identity.sign.publicKey);
+    EXPECT_EQ(run(m_keys.ensureDeviceId()), device);
 }
 
 } // namespace

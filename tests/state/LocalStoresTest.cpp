@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -241,4 +243,27 @@ TEST(EmojiKeywordsTest, StripsVariationSelectorsAndDecodesOffTheLoop)
     QCoro::waitFor(EmojiKeywords::ensureLoaded());
     EXPECT_TRUE(EmojiKeywords::loaded()) << "a broken asset leaves an empty index, not another try";
     EXPECT_EQ(EmojiKeywords::keywordsFor(QStringLiteral("😀")), QString());
+}
+
+TEST(EmojiKeywordsTest, TheBundledIndexFindsEmojiByRussianAndEnglishWords)
+{
+    EmojiKeywords::resetForTest(EmojiKeywords::kAssetPath);
+    QCoro::waitFor(EmojiKeywords::ensureLoaded());
+    struct Case
+    {
+        QString emoji;
+        const char *word; // what a search typed, in lower case
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("❤️"), "сердце"}, {QStringLiteral("❤️"), "heart"}, {QStringLiteral("👍"), "нравится"},
+        {QStringLiteral("❤️‍🔥"), "огонь"}, // a sequence the asset stores without U+FE0F
+        {QStringLiteral("👍🏽"), "палец"}, // a skin tone
+        {QStringLiteral("🇷🇺"), "россия"}, // a flag
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(EmojiKeywords::keywordsFor(c.emoji).contains(QString::fromUtf8(c.word)))
+            << c.word << ": " << EmojiKeywords::keywordsFor(c.emoji).toStdString();
+    EXPECT_EQ(EmojiKeywords::keywordsFor(QStringLiteral("❤️")), EmojiKeywords::keywordsFor(QStringLiteral("❤")));
+    EXPECT_EQ(EmojiKeywords::keywordsFor(QStringLiteral("❤️")),
+        EmojiKeywords::keywordsFor(QStringLiteral("❤️")).toLower());
 }

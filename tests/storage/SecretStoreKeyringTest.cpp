@@ -3,7 +3,11 @@
 #include "storage/PrefsStore.h"
 #include "storage/SecretStore.h"
 
+#include "LogCapture.h"
+#include "support/KeyringControl.h"
+
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -21,7 +25,14 @@ protected:
     PrefsStore m_prefs{m_dir.filePath(QStringLiteral("p.json"))};
     SecretStore m_secrets{m_prefs, QStringLiteral("talvik-keyring-test")};
 
-    std::optional<QString> read(const QString &name) { return QCoro::waitFor(m_secrets.read(name)); }
+    std::optional<QString> read(const QString &name)
+    {
+        const services::SecretOutcome outcome = QCoro::waitFor(m_secrets.read(name));
+        EXPECT_FALSE(outcome.failed()) << outcome.error.toStdString();
+        if (!outcome.ok())
+            return std::nullopt;
+        return outcome.text;
+    }
 };
 
 TEST_F(SecretStoreKeyringTest, WriteReadDelete)
@@ -61,6 +72,61 @@ TEST_F(SecretStoreKeyringTest, WriteRemovesAPlainCopy)
     EXPECT_EQ(QCoro::waitFor(tokens.load()), QStringLiteral("fresh"));
     ASSERT_TRUE(QCoro::waitFor(tokens.save(QString()))); // an empty token clears
     EXPECT_EQ(QCoro::waitFor(tokens.load()), std::nullopt);
+}
+
+// The same keyring, locked, with nobody to answer its unlock prompt.
+class SecretStoreLockedTest : public SecretStoreKeyringTest
+{
+protected:
+    SecretStore m_impatient{
+        m_prefs, QStringLiteral("talvik-keyring-test"), SecretStore::kTimeout, std::chrono::seconds(3)};
+};
+
+TEST_F(SecretStoreLockedTest, ReadIsAFailureNotNothingStored)
+{
+    AuthTokenStore tokens(m_impatient);
+    ASSERT_TRUE(QCoro::waitFor(tokens.save(QStringLiteral("the-token"))));
+    ASSERT_TRUE(keyringtest::lockLogin());
+
+    const services::SecretOutcome token = QCoro::waitFor(tokens.read());
+    EXPECT_TRUE(token.failed()) << int(token.kind);
+    EXPECT_FALSE(token.error.isEmpty());
+    EXPECT_EQ(QCoro::waitFor(tokens.load()), std::nullopt);
+    EXPECT_TRUE(QCoro::waitFor(m_impatient.read(QStringLiteral("never.stored"))).failed());
+
+    ASSERT_TRUE(keyringtest::unlockLogin());
+    EXPECT_EQ(QCoro::waitFor(tokens.load()), QStringLiteral("the-token"));
+    EXPECT_EQ(QCoro::waitFor(tokens.read()).kind, services::SecretOutcome::Kind::Ok);
+    EXPECT_EQ(
+        QCoro::waitFor(m_impatient.read(QStringLiteral("never.stored"))).kind, services::SecretOutcome::Kind::NotFound);
+}
+
+TEST_F(SecretStoreLockedTest, WriteReportedFailedNeverLandsLater)
+{
+    AuthTokenStore tokens(m_impatient);
+    ASSERT_TRUE(QCoro::waitFor(tokens.save(QStringLiteral("old-token"))));
+    ASSERT_TRUE(
+        QCoro::waitFor(m_impatient.write(QStringLiteral("e2ee.e2ee.ik.sign.seed"), QStringLiteral("old-seed"))));
+    ASSERT_TRUE(keyringtest::lockLogin());
+
+    LogCapture log;
+    EXPECT_FALSE(QCoro::waitFor(tokens.save(QStringLiteral("new-token"))));
+    EXPECT_FALSE(
+        QCoro::waitFor(m_impatient.write(QStringLiteral("e2ee.e2ee.ik.sign.seed"), QStringLiteral("new-seed"))));
+    EXPECT_FALSE(QCoro::waitFor(m_impatient.write(QStringLiteral("e2ee.fresh"), QStringLiteral("v"))));
+    EXPECT_FALSE(QCoro::waitFor(tokens.clear()));
+    ASSERT_EQ(log.lines().size(), 4) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        log.lines().front().startsWith(QStringLiteral("[SecretStore] secure write of \"talvik_token\" failed: ")));
+    for (const QString &line : log.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("new-"))) << line.toStdString();
+    EXPECT_TRUE(m_prefs.keys().isEmpty()); // nothing went to the plain preferences instead
+
+    ASSERT_TRUE(keyringtest::unlockLogin());
+    QTest::qWait(500); // a write still running anywhere would land now
+    EXPECT_EQ(read(QStringLiteral("talvik_token")), QStringLiteral("old-token"));
+    EXPECT_EQ(read(QStringLiteral("e2ee.e2ee.ik.sign.seed")), QStringLiteral("old-seed"));
+    EXPECT_EQ(read(QStringLiteral("e2ee.fresh")), std::nullopt);
 }
 
 } // namespace

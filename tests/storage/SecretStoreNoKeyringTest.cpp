@@ -39,7 +39,10 @@ TEST_F(SecretStoreNoKeyringTest, WriteFailsLoudlyAndStoresNothing)
     EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("[SecretStore] secure write of \"e2ee.k\" failed: ")))
         << log.lines().front().toStdString();
     EXPECT_FALSE(log.lines().front().contains(QStringLiteral("secret-value")));
-    EXPECT_EQ(QCoro::waitFor(m_secrets.read(QStringLiteral("e2ee.k"))), std::nullopt);
+    // Unreachable secure storage cannot say "nothing stored".
+    const services::SecretOutcome read = QCoro::waitFor(m_secrets.read(QStringLiteral("e2ee.k")));
+    EXPECT_TRUE(read.failed());
+    EXPECT_FALSE(read.error.isEmpty());
 }
 
 TEST_F(SecretStoreNoKeyringTest, LeftOverPreferenceIsStillFoundAndKept)

@@ -31,7 +31,7 @@ public:
     // Every complete device bundle of the user, in the order given; never fails (empty list).
     QCoro::Task<QList<crypto::E2eeDeviceBundle>> listDevices(QString userId);
 
-    // The devices of a 200 answer. A non-empty error means the whole answer is unusable.
+    // The devices of a 200 answer (parseE2eeDevices). A non-empty error means the whole answer is unusable.
     static QList<crypto::E2eeDeviceBundle> parseDevices(const QByteArray &body, QString *error);
 
 private:

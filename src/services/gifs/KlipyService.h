@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/GifData.h"
+#include "services/gifs/KlipyPage.h"
 #include "services/http/HttpsEndpoint.h"
 #include "services/result/Result.h"
 
@@ -9,17 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace services {
-
-// One page of GIFs, in the service's order.
-struct KlipyPage
-{
-    QList<model::GifData> items;
-    bool hasNext = false;
-
-    // {"data": {"data": [items], "has_next": true}}; items that are not objects or have no usable file are
-    // dropped, and only the boolean true means there is a next page.
-    static KlipyPage fromJson(const nlohmann::ordered_json &answer);
-};
 
 // GIF search for the GIF panel, through the proxy on the service host ("/gifs/search", "/gifs/trending"),
 // 24 items a page, pages numbered from 1. Keeps no state between calls.

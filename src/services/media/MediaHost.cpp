@@ -1,5 +1,7 @@
 #include "services/media/MediaHost.h"
 
+#include "services/media/MediaAnswers.h"
+
 #include "services/media/UploadBody.h"
 #include "util/ImageMetadata.h"
 
@@ -25,46 +27,6 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr qint64 kStaleMarginSeconds = 30;
-
-QString textOf(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-std::optional<QString> slotText(const Json &slot, const char *key)
-{
-    const auto it = slot.find(key);
-    if (it == slot.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
-struct UploadSlot
-{
-    QString uploadUrl;
-    QString path;
-    QString contentType;
-    std::optional<double> maxBytes;
-};
-
-std::optional<UploadSlot> readSlot(const QByteArray &body)
-{
-    const auto json = parseJsonLimited(body);
-    if (!json || !json->is_object())
-        return std::nullopt;
-    const auto url = slotText(*json, "uploadUrl");
-    const auto path = slotText(*json, "path");
-    const auto type = slotText(*json, "contentType");
-    if (!url || !path || !type)
-        return std::nullopt;
-    UploadSlot slot{*url, *path, *type, std::nullopt};
-    const auto max = json->find("maxBytes");
-    if (max != json->end() && max->is_number())
-        slot.maxBytes = std::trunc(max->get<double>());
-    return slot;
-}
 
 // Strips picture metadata on a worker: re-encoding a picture that does not parse takes a while.
 QCoro::Task<std::optional<QByteArray>> stripped(QByteArray bytes, QString ext)
@@ -150,7 +112,7 @@ QCoro::Task<Result<QString>> uploadOnce(HttpsEndpoint ep, QByteArray bytes, QStr
         qCWarning(lcMediaHost).noquote().nospace() << "upload-url HTTP " << answer.status;
         co_return Result<QString>::failure(Status::Refused, QStringLiteral("upload-url refused"), answer.status);
     }
-    const auto slot = readSlot(answer.body);
+    const auto slot = readUploadSlot(answer.body);
     if (!slot || (slot->maxBytes && *slot->maxBytes < double(clean->size())))
         co_return Result<QString>::failure(Status::Refused, QStringLiteral("unusable upload slot"));
     const auto status = co_await put(ep, *clean, slot->contentType, slot->uploadUrl, {}, {});
@@ -203,7 +165,7 @@ QCoro::Task<Result<QString>> uploadWithProgress(
             co_return Result<QString>::failure(Status::Refused, QStringLiteral("upload-url refused"), answer.status);
         if (cancel->cancelled)
             co_return cancelledUpload();
-        const auto slot = readSlot(answer.body);
+        const auto slot = readUploadSlot(answer.body);
         if (!slot || (slot->maxBytes && *slot->maxBytes < double(bytes.size())))
             co_return Result<QString>::failure(Status::Refused, QStringLiteral("unusable upload slot"));
         // Named first: g++ 12 mishandles closure temporaries passed to a coroutine across a suspension.
@@ -252,16 +214,7 @@ QCoro::Task<QStringList> resign(HttpsEndpoint ep, QStringList list)
     }
     if (status != 200)
         co_return QStringList{};
-    const auto json = parseJsonLimited(reply->readAll());
-    if (!json || !json->is_object())
-        co_return QStringList{};
-    const auto signedPaths = json->find("paths");
-    if (signedPaths == json->end() || !signedPaths->is_array())
-        co_return QStringList{};
-    QStringList out;
-    for (const Json &item : *signedPaths)
-        out.push_back(textOf(item));
-    co_return out;
+    co_return readSignedPaths(reply->readAll()).value_or(QStringList{});
 }
 
 } // namespace

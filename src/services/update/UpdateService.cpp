@@ -8,9 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QRegularExpression>
-
-#include <openssl/evp.h>
 
 #include <memory>
 
@@ -19,45 +16,6 @@ namespace services {
 Q_LOGGING_CATEGORY(lcUpdate, "app.services.update")
 
 using Json = nlohmann::ordered_json;
-
-namespace {
-
-QString textAt(const Json &manifest, const char *key)
-{
-    if (!manifest.is_object())
-        return {};
-    const auto it = manifest.find(key);
-    if (it == manifest.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
-
-bool isSha256Hex(const QString &text)
-{
-    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
-    return hex.match(text).hasMatch();
-}
-
-bool ed25519Verify(const QByteArray &publicKey, const QByteArray &signature, const QByteArray &message)
-{
-    if (publicKey.size() != 32 || signature.size() != 64)
-        return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(
-            EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()), 32),
-        &EVP_PKEY_free);
-    if (!key)
-        return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
-               size_t(message.size()))
-        == 1;
-}
-
-} // namespace
 
 UpdateService::Options UpdateService::Options::defaults(QNetworkAccessManager &network)
 {
@@ -79,54 +37,22 @@ UpdateService::UpdateService(Options options, QObject *parent)
 
 QString UpdateService::updateManifestPayload(const Json &manifest)
 {
-    QStringList lines{QString::fromLatin1(kPayloadTag)};
-    for (const char *key : {"version", "windows", "windowsSha256", "android", "androidSha256"})
-        lines.push_back(textAt(manifest, key));
-    return lines.join(QLatin1Char('\n'));
+    return services::updateManifestPayload(manifest);
 }
 
 bool UpdateService::trustedUpdateUrl(const QString &address) const
 {
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
-        && url.host().compare(m_options.serviceHost, Qt::CaseInsensitive) == 0 && url.userInfo().isEmpty()
-        && url.port() == -1 && url.path().startsWith(QLatin1String("/releases/"));
+    return trustedReleaseUrl(address, m_options.serviceHost);
 }
 
 std::optional<UpdateInfo> UpdateService::verifiedUpdate(const Json &manifest) const
 {
-    const QString sig = textAt(manifest, "sig");
-    if (sig.isEmpty())
-        return std::nullopt;
-    const auto signature = QByteArray::fromBase64Encoding(sig.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!signature || !ed25519Verify(m_options.publicKey, *signature, updateManifestPayload(manifest).toUtf8()))
-        return std::nullopt;
-    const QString windows = textAt(manifest, "windows");
-    const QString android = textAt(manifest, "android");
-    const QString windowsSha = textAt(manifest, "windowsSha256");
-    const QString androidSha = textAt(manifest, "androidSha256");
-    if (!trustedUpdateUrl(windows) || !trustedUpdateUrl(android) || !isSha256Hex(windowsSha)
-        || !isSha256Hex(androidSha))
-        return std::nullopt;
-    return UpdateInfo{textAt(manifest, "version"), windows, windowsSha};
+    return verifiedManifest(manifest, m_options.publicKey, m_options.serviceHost);
 }
 
 bool UpdateService::isNewer(const QString &version) const
 {
-    const QStringList candidate = version.split(QLatin1Char('.'));
-    const QStringList running = m_options.runningVersion.split(QLatin1Char('.'));
-    const auto part = [](const QStringList &parts, int i) {
-        bool ok = false;
-        const qint64 n = i < parts.size() ? parts[i].trimmed().toLongLong(&ok) : 0;
-        return ok ? n : 0;
-    };
-    for (int i = 0; i < 3; ++i) {
-        const qint64 a = part(candidate, i);
-        const qint64 b = part(running, i);
-        if (a != b)
-            return a > b;
-    }
-    return false;
+    return isNewerVersion(version, m_options.runningVersion);
 }
 
 QCoro::Task<> UpdateService::checkOnce()
@@ -242,16 +168,10 @@ void UpdateService::scheduleAutoApply()
 
 void UpdateService::autoApplyStep()
 {
-    if (!m_available || m_dismissed) {
-        m_autoScheduled = false;
-        return;
-    }
-    if (m_isBusy && m_isBusy()) {
-        m_autoTimer = m_options.endpoint.clock->after(kBusyRetryMs, this, [this] { autoApplyStep(); });
-        return;
-    }
-    if (!apply())
-        m_autoScheduled = false; // a later check may schedule it again
+    // This platform has no installer to run: the automatic step leaves the offer on screen, and the
+    // release page opens only on the user's click (apply). A page opening by itself would look like
+    // something the user did not ask for.
+    m_autoScheduled = false;
 }
 
 } // namespace services

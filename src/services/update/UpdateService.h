@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/http/HttpsEndpoint.h"
+#include "services/update/UpdateManifest.h"
 #include "util/Clock.h"
 
 #include <QByteArray>
@@ -15,27 +16,18 @@
 
 namespace services {
 
-// A verified newer release.
-struct UpdateInfo
-{
-    QString version;
-    QString windows; // the release address (https, service host, under "/releases/")
-    QString windowsSha256; // 64 lower-case hex digits
-    bool operator==(const UpdateInfo &) const = default;
-};
-
 // Keeps the application current: reads the signed release manifest every 600 s and whenever the application
 // comes back to the foreground, and offers a release only when its Ed25519 signature, addresses and digests
 // check out and it is newer than the running version. This platform has no installer of its own: the offer is
-// shown, and once no call is in progress the release address is opened in the browser. Nothing downloaded is
-// ever started. One per window; only the main window starts the checks.
+// shown, and the release address is opened in the browser only when the user asks (apply). Nothing downloaded
+// is ever started. One per window; only the main window starts the checks.
 class UpdateService : public QObject
 {
     Q_OBJECT
 
 public:
     // The first line of the signed payload (16 ASCII characters: brand and manifest format version).
-    static constexpr const char *kPayloadTag = "ZelmorManifest/1";
+    static constexpr const char *kPayloadTag = kUpdatePayloadTag;
     static constexpr qint64 kPollMs = 600'000;
     static constexpr qint64 kCheckTimeoutMs = 10'000;
     static constexpr qint64 kAutoApplyDelayMs = 2'000;
@@ -61,7 +53,7 @@ public:
 
     // The verified newer release, or nothing (none found, or dismissed).
     std::optional<UpdateInfo> available() const { return m_available; }
-    // Asked before opening the release on its own: true while a call is in progress.
+    // True while a call is in progress (an installing platform would hold its automatic install meanwhile).
     void setIsBusy(std::function<bool()> isBusy) { m_isBusy = std::move(isBusy); }
 
     // Starts the periodic check, the foreground check and one check at once (awaited). Later calls do nothing.

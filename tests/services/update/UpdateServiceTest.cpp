@@ -127,7 +127,8 @@ TEST_F(UpdateServiceTest, ManifestRefusals)
         {"path outside releases", "windows", "https://api.talvik.chat/downloads/a.exe"},
         {"upper-case digest", "windowsSha256", std::string(64, 'A')},
         {"short digest", "windowsSha256", std::string(63, 'a')},
-        {"digest with a trailing newline", "windowsSha256", std::string(64, 'a') + "\n"},
+        {"digest with a line break after it", "windowsSha256", kSha + "\n"},
+        {"android digest with a line break after it", "androidSha256", std::string(64, 'b') + "\n"},
         {"bad android address", "android", "https://api.talvik.chat/apk"},
         {"bad android digest", "androidSha256", 7},
     };
@@ -173,7 +174,7 @@ TEST_F(UpdateServiceTest, PayloadLines)
             + QString::fromStdString(kSha) + "\n\n");
 }
 
-TEST_F(UpdateServiceTest, ANewerReleaseIsOfferedThenOpenedOnceNoCallRuns)
+TEST_F(UpdateServiceTest, ANewerReleaseIsOfferedAndOpensOnlyOnTheUsersClick)
 {
     serve(signedManifest(manifest()));
     busy = true;
@@ -183,17 +184,16 @@ TEST_F(UpdateServiceTest, ANewerReleaseIsOfferedThenOpenedOnceNoCallRuns)
 
     clock.advance(2000);
     clock.advance(3000);
-    EXPECT_TRUE(opened.isEmpty()); // a call is in progress
     busy = false;
     clock.advance(3000);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.front(), QUrl("https://api.talvik.chat/releases/ZelmorSetup-0.24.0.exe"));
-
-    // Later checks keep the offer but open nothing again.
     wait(updates->recheck());
     clock.advance(10000);
-    EXPECT_EQ(opened.size(), 1);
-    EXPECT_TRUE(updates->apply()); // the banner's button opens it on demand
+    EXPECT_TRUE(opened.isEmpty()); // the browser never opens by itself
+    EXPECT_TRUE(updates->available()); // the offer stays on screen
+
+    EXPECT_TRUE(updates->apply()); // the banner's button
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front(), QUrl("https://api.talvik.chat/releases/ZelmorSetup-0.24.0.exe"));
 }
 
 TEST_F(UpdateServiceTest, DismissingStopsTheWaitUntilAManualCheck)
@@ -215,7 +215,7 @@ TEST_F(UpdateServiceTest, DismissingStopsTheWaitUntilAManualCheck)
     wait(updates->recheck());
     EXPECT_TRUE(updates->available());
     clock.advance(2000);
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(UpdateServiceTest, FailuresKeepTheOfferAndNotNewerClearsIt)

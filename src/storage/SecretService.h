@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+
+namespace services {
+
+// What one secure-storage operation ended with. Failed covers a locked keyring whose unlock was
+// refused or not answered, a missing service and a time-out: never the same as "nothing stored".
+struct SecretOutcome
+{
+    enum class Kind { Ok, NotFound, Failed };
+    Kind kind = Kind::Failed;
+    QString text; // the value of a successful read
+    QString error; // why it failed, one line
+
+    bool ok() const { return kind == Kind::Ok; }
+    bool failed() const { return kind == Kind::Failed; }
+};
+
+// Text items in the Secret Service (org.freedesktop.secrets) over D-Bus, with the attributes
+// QtKeychain gives its items ("user" the key, "server" the service, "type" "plaintext"), so values
+// stored by earlier versions stay readable.
+//
+// A locked collection is unlocked through the service's prompt, which is the user's to answer: it
+// is awaited up to the prompt limit and then dismissed. An item is created only once its
+// collection is unlocked, and a creation is awaited to its answer, so a write reported failed never
+// lands later. Every other call is bounded by the call time-out.
+class SecretService
+{
+public:
+    static constexpr std::chrono::milliseconds kPromptLimit{std::chrono::minutes(5)};
+
+    explicit SecretService(QString service, std::chrono::milliseconds callTimeout,
+        std::chrono::milliseconds promptLimit = kPromptLimit, QDBusConnection bus = QDBusConnection::sessionBus());
+
+    QCoro::Task<SecretOutcome> read(QString key);
+    QCoro::Task<SecretOutcome> write(QString key, QString value);
+    // Ok when nothing is stored under the key afterwards (also when nothing was).
+    QCoro::Task<SecretOutcome> remove(QString key);
+
+private:
+    struct CollectionState
+    {
+        SecretOutcome outcome;
+        QDBusObjectPath path;
+        bool locked = false;
+    };
+    struct SessionState
+    {
+        SecretOutcome outcome;
+        QDBusObjectPath path;
+    };
+
+    QCoro::Task<SecretOutcome> unlock(QList<QDBusObjectPath> objects);
+    QCoro::Task<SecretOutcome> runPrompt(QDBusObjectPath prompt);
+    QCoro::Task<CollectionState> defaultCollection();
+    QCoro::Task<SessionState> openSession();
+    void closeSession(const QDBusObjectPath &session);
+
+    QString m_service;
+    int m_callMs;
+    std::chrono::milliseconds m_promptLimit;
+    QDBusConnection m_bus;
+};
+
+} // namespace services

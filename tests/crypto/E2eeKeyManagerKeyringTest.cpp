@@ -1,0 +1,45 @@
+// Runs on a private D-Bus session with a throw-away keyring that the test locks.
+#include "crypto/CryptoError.h"
+#include "crypto/E2eeKeyManager.h"
+#include "crypto/PrefsKeyStore.h"
+
+#include "storage/PrefsStore.h"
+#include "storage/SecretStore.h"
+
+#include "support/KeyringControl.h"
+#include "support/Wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using crypto::E2eeKeyManager;
+
+namespace {
+
+TEST(E2eeKeyManagerLockedKeyring, IdentityOutlivesALockedKeyring)
+{
+    QTemporaryDir dir;
+    services::PrefsStore prefs(dir.filePath(QStringLiteral("p.json")));
+    services::SecretStore secrets(
+        prefs, QStringLiteral("talvik-keyring-test"), services::SecretStore::kTimeout, std::chrono::seconds(3));
+    const auto keys = [&] { return E2eeKeyManager(std::make_unique<crypto::PrefsKeyStore>(secrets)); };
+
+    E2eeKeyManager first = keys();
+    const crypto::LocalIdentity identity = wait(first.ensureIdentity());
+    ASSERT_TRUE(first.persistent());
+
+    ASSERT_TRUE(keyringtest::lockLogin());
+    E2eeKeyManager restarted = keys(); // a new start while the keyring is locked
+    EXPECT_THROW(wait(restarted.ensureIdentity()), crypto::CryptoError);
+    EXPECT_THROW(wait(restarted.ensureDeviceId()), crypto::CryptoError);
+
+    ASSERT_TRUE(keyringtest::unlockLogin());
+    E2eeKeyManager unlocked = keys();
+    const crypto::LocalIdentity after = wait(unlocked.ensureIdentity());
+    EXPECT_EQ(after.sign.publicKey, identity.sign.publicKey);
+    EXPECT_EQ(after.dh.publicKey, identity.dh.publicKey);
+    EXPECT_EQ(wait(restarted.ensureIdentity()).sign.publicKey, identity.sign.publicKey);
+}
+
+} // namespace
