@@ -137,6 +137,7 @@ QCoro::Task<VoidResult> AuthController::applyMe()
         co_return VoidResult::failure(services::Status::Cancelled, QStringLiteral("session changed"));
     if (!me.ok())
         co_return me.as<Done>();
+    const bool wasSignedIn = m_status == AuthStatus::SignedIn;
     m_user = *me.value;
     setStatus(AuthStatus::SignedIn);
     DeviceInstall::clearPermanentlyBanned(m_prefs);
@@ -148,6 +149,9 @@ QCoro::Task<VoidResult> AuthController::applyMe()
         if (m_server)
             detach(m_server->publishE2eeKeys(), QStringLiteral("Auth"));
     }
+    // A restore may sign in on a retry or after its time bound: whenever it does, the session's data loads.
+    if (!wasSignedIn)
+        m_host->loadFromServer();
     detach(loadMyReports(), QStringLiteral("Auth"));
     detach(loadMyNotices(), QStringLiteral("Auth"));
     co_return VoidResult::success(Done{});

@@ -23,7 +23,7 @@ public:
     virtual QCoro::Task<void> setOwnAvatarPhoto(QByteArray bytes, QString ext) = 0;
     // The own profile's avatar address (empty when none).
     virtual QString ownAvatarUrl() const = 0;
-    // Starts loading the chat list of the new session; not awaited.
+    // The session became signed in (on whichever road): connects and starts loading its data; not awaited.
     virtual void loadFromServer() = 0;
     // Wipes everything the state keeps of the session.
     virtual QCoro::Task<void> clearSession() = 0;

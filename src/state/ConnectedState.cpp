@@ -2,8 +2,8 @@
 
 #include "services/AuthInterceptor.h"
 #include "services/E2eeHooks.h"
+#include "services/LiveStream.h"
 #include "services/ServerSession.h"
-#include "services/TalvikServiceImpl.h"
 #include "services/desktop/NotifyService.h"
 #include "services/desktop/Sfx.h"
 #include "services/offline/OfflineStore.h"
@@ -127,7 +127,7 @@ public:
     }
 
 private:
-    services::ServerSession *session() const { return m_owner.m_service ? &m_owner.m_service->session() : nullptr; }
+    services::ServerSession *session() const { return m_owner.m_session.get(); }
     ConnectedState &m_owner;
 };
 
@@ -183,21 +183,26 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
         services::TalvikCallbacks callbacks;
         callbacks.events = m_sink.get();
         QPointer<AuthController> auth(m_auth.get());
-        m_service = std::make_unique<services::TalvikServiceImpl>([auth] { return auth ? auth->token() : QString(); },
-            std::move(callbacks), m_options.channel, nullptr, m_options.clock);
-        m_backend = std::make_unique<SessionBackend>(m_service->session());
+        services::ServerSession::Options session;
+        session.tokenProvider = [auth] { return auth ? auth->token() : QString(); };
+        session.callbacks = std::move(callbacks);
+        session.channel = m_options.channel;
+        session.clock = m_options.clock;
+        session.prefs = ports.prefs; // the store this window was given
+        m_session = std::make_unique<services::ServerSession>(std::move(session));
+        m_backend = std::make_unique<SessionBackend>(*m_session);
         m_appRef->setBackend(m_backend.get());
         m_auth->setServerHooks(this);
-        m_service->session().permanentBan()->setOnBanned([auth] {
+        m_session->permanentBan()->setOnBanned([auth] {
             if (auth)
                 detach(auth->lockPermanentlyBanned(), QStringLiteral("AppState"));
         });
-        m_service->connect(); // nothing without a token: the restore leads to the real connection
+        m_session->stream().connect(); // nothing without a token: the restore leads to the real connection
     } catch (const std::exception &error) {
         qCWarning(lcBootstrap).noquote().nospace()
             << "[AppState] server client failed: " << QString::fromUtf8(error.what());
         m_backend.reset();
-        m_service.reset();
+        m_session.reset();
         m_appRef->setBackend(nullptr);
     }
 
@@ -218,7 +223,7 @@ ConnectedState::~ConnectedState()
     m_appRef->setBackend(nullptr);
     m_backend.reset();
     m_update.reset();
-    m_service.reset(); // the stream ends before the sink and the state it feeds
+    m_session.reset(); // the stream ends before the sink and the state it feeds
     m_sink.reset();
     m_auth.reset();
     m_app.reset();
@@ -237,11 +242,9 @@ QCoro::Task<> ConnectedState::restoreThenLoad()
     co_await m_auth->restore();
     if (!self)
         co_return;
-    if (m_auth->status() == Status::SignedIn) {
-        if (m_service)
-            m_service->connect();
-        detach(m_appRef->chatList()->loadFromServer());
-    }
+    // The chat list loaded when the session became signed in (loadFromServer), on whichever attempt.
+    if (m_auth->status() == Status::SignedIn)
+        connect();
     emit restoreFinished();
 }
 
@@ -250,8 +253,8 @@ void ConnectedState::onAuthChanged()
     const bool signedIn = m_auth->status() == Status::SignedIn;
     if (signedIn == m_wasSignedIn)
         return;
-    if (signedIn && m_service)
-        m_service->connect();
+    if (signedIn)
+        connect();
     m_wasSignedIn = signedIn;
 }
 
@@ -292,13 +295,15 @@ QString ConnectedState::ownAvatarUrl() const
 
 void ConnectedState::loadFromServer()
 {
+    // Every road to signed in (restore, a retry of it, any sign-in answer) comes here once.
+    connect();
     detach(m_appRef->chatList()->loadFromServer());
 }
 
 QCoro::Task<void> ConnectedState::clearSession()
 {
-    if (m_service)
-        m_service->session().signOut(); // the derived key goes, the stream closes
+    if (m_session)
+        m_session->signOut(); // the derived key goes, the stream closes
     co_await m_appRef->clearSession();
 }
 
@@ -306,33 +311,33 @@ QCoro::Task<void> ConnectedState::clearSession()
 
 QCoro::Task<void> ConnectedState::setMyUserId(QString userId)
 {
-    if (m_service)
-        m_service->setMyUserId(userId);
+    if (m_session)
+        m_session->setMyUserId(userId);
     co_return;
 }
 
 void ConnectedState::setE2eeAccountKey(QString password, QString userId)
 {
-    if (m_service)
-        m_service->setE2eeAccountKey(std::move(password), std::move(userId));
+    if (m_session)
+        m_session->opener().setE2eeAccountKey(std::move(password), std::move(userId));
 }
 
 QCoro::Task<void> ConnectedState::publishE2eeKeys()
 {
-    if (m_service)
-        co_await m_service->publishE2eeKeys();
+    if (m_session)
+        co_await m_session->opener().publishE2eeKeys();
 }
 
 void ConnectedState::connect()
 {
-    if (m_service)
-        m_service->connect();
+    if (m_session)
+        m_session->stream().connect();
 }
 
 void ConnectedState::reconnect()
 {
-    if (m_service)
-        m_service->reconnect();
+    if (m_session)
+        m_session->stream().reconnect();
 }
 
 } // namespace state

@@ -20,7 +20,7 @@ class AuthTokenStore;
 class NotifyService;
 class PrefsStore;
 class Sfx;
-class TalvikServiceImpl;
+class ServerSession;
 class UpdateService;
 } // namespace services
 class QNetworkAccessManager;
@@ -59,7 +59,7 @@ public:
     std::unique_ptr<AppState> takeApp() { return std::move(m_app); }
     AuthController &auth() { return *m_auth; }
     // None when the server client could not be built (the state then works offline).
-    services::TalvikServiceImpl *service() { return m_service.get(); }
+    services::ServerSession *session() { return m_session.get(); }
     // The release check of the main window (none in secondary windows and tests).
     services::UpdateService *updates() { return m_update.get(); }
 
@@ -106,7 +106,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<services::UpdateService> m_update;
     std::unique_ptr<StateEventSink> m_sink;
-    std::unique_ptr<services::TalvikServiceImpl> m_service;
+    std::unique_ptr<services::ServerSession> m_session;
     std::unique_ptr<SessionBackend> m_backend;
     bool m_wasSignedIn = false;
 };

@@ -69,10 +69,23 @@ LocalApp::LocalApp(LocalService &service, QSize size)
 LocalApp::LocalApp(ChannelMaker channel, QSize size)
     : m_parts(std::make_unique<Parts>())
 {
+    start(channel, size, {});
+}
+
+LocalApp::LocalApp(LocalService &service, const QString &storedToken)
+    : m_parts(std::make_unique<Parts>())
+{
+    start([&service] { return service.channel(); }, QSize(1180, 760), storedToken);
+}
+
+void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &storedToken)
+{
     Parts &p = *m_parts;
+    if (!storedToken.isEmpty() && !QCoro::waitFor(p.tokens.save(storedToken)))
+        return;
     app::connectStartup(
         p.startup,
-        [&p, channel = std::move(channel)] {
+        [&p, channel] {
             state::ConnectedState::Options options;
             options.prefs = &p.prefs;
             options.tokens = &p.tokens;

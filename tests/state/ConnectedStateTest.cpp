@@ -9,6 +9,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <atomic>
+
 namespace {
 
 using authtest::path;
@@ -45,6 +47,14 @@ protected:
 
     void start()
     {
+        make();
+        QSignalSpy finished(connected.get(), &state::ConnectedState::restoreFinished);
+        connected->start();
+        ASSERT_TRUE(finished.wait(5000));
+    }
+
+    void make()
+    {
         state::ConnectedState::Options options;
         options.clock = &clock;
         options.prefs = &prefs;
@@ -57,9 +67,19 @@ protected:
             connected->app().chatList()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         msgTester = std::make_unique<QAbstractItemModelTester>(
             connected->app().history()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        QSignalSpy finished(connected.get(), &state::ConnectedState::restoreFinished);
-        connected->start();
-        ASSERT_TRUE(finished.wait(5000));
+    }
+
+    // The session signed in after the restore had ended: the chats are loaded once, over one stream,
+    // into the account's own stores.
+    void expectLoadedOnceForU1()
+    {
+        ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+        EXPECT_EQ(connected->auth().status(), authtest::Status::SignedIn);
+        EXPECT_EQ(app().chatList()->model()->count(), 1);
+        EXPECT_EQ(app().accountPrefs().userId(), QStringLiteral("u1"));
+        EXPECT_FALSE(service.waitForCalls(kGetChats, 2, 300));
+        EXPECT_EQ(service.callsTo(kSubscribe).size(), 1u);
+        EXPECT_EQ(service.openStreams(), 1);
     }
 
     void addDirectChat(const std::string &id, const std::string &name)
@@ -114,6 +134,51 @@ TEST_F(ConnectedStateTest, AStoredTokenRestoresConnectsAndLoadsTheChats)
     }));
     EXPECT_EQ(chats.history("dm_u1_u2").size(), 2u);
     EXPECT_GT(app().history()->list(QStringLiteral("dm_u1_u2"))->back()->seq, 0);
+}
+
+TEST_F(ConnectedStateTest, AStoredSessionSubscribesOnceAndFetchesTheChatsOnce)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    service.script(path("Me"), Outcome::reply(authtest::signedIn("", "u1")));
+    addDirectChat("dm_u1_u2", "Борис");
+    start();
+    ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+    // A second stream would also bring a catch-up fetch of the list after it.
+    EXPECT_FALSE(service.waitForCalls(kGetChats, 2, 300));
+    EXPECT_EQ(service.callsTo(kSubscribe).size(), 1u);
+    EXPECT_EQ(service.openStreams(), 1);
+}
+
+TEST_F(ConnectedStateTest, ARestoreThatSignsInOnARetryLoadsTheChats)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    std::atomic<int> meCalls{0};
+    service.handle(path("Me"), [&](const testsupport::RecordedCall &) {
+        return ++meCalls == 1 ? Outcome::error(grpc::StatusCode::UNAVAILABLE, "down")
+                              : Outcome::reply(authtest::signedIn("", "u1"));
+    });
+    addDirectChat("dm_u1_u2", "Борис");
+    start(); // the service was not reached: the restore ends without a session and retries
+    EXPECT_EQ(connected->auth().status(), authtest::Status::Unknown);
+    EXPECT_TRUE(service.callsTo(kSubscribe).empty());
+    clock.advance(state::AuthController::kRetryFirstMs);
+    expectLoadedOnceForU1();
+}
+
+TEST_F(ConnectedStateTest, AProfileAnswerAfterTheRestoreBoundLoadsTheChats)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    Outcome slow = Outcome::reply(authtest::signedIn("", "u1"));
+    slow.delay = std::chrono::milliseconds(300);
+    service.script(path("Me"), slow);
+    addDirectChat("dm_u1_u2", "Борис");
+    make();
+    QSignalSpy finished(connected.get(), &state::ConnectedState::restoreFinished);
+    connected->start();
+    ASSERT_TRUE(service.waitForCalls(path("Me"), 1));
+    clock.advance(state::AuthController::kMeBoundMs); // the restore ends while the answer is on its way
+    ASSERT_TRUE(finished.wait(5000));
+    expectLoadedOnceForU1();
 }
 
 TEST_F(ConnectedStateTest, LiveEventTable)

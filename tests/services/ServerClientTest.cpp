@@ -7,17 +7,19 @@
 #include "services/LivePipeline.h"
 #include "services/LiveStream.h"
 #include "services/ServiceCore.h"
-#include "services/TalvikServiceImpl.h"
+#include "services/ServerSession.h"
 #include "storage/DeviceInstall.h"
+#include "storage/PrefsStore.h"
 #include "support/TestService.h"
 #include "util/Clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-using services::TalvikServiceImpl;
+using services::ServerSession;
 using testsupport::Outcome;
 using testsupport::TestService;
 
@@ -127,12 +129,19 @@ class ServerClient : public ::testing::Test
 protected:
     void SetUp() override { services::DeviceInstall::resetForTesting(); }
 
-    std::unique_ptr<TalvikServiceImpl> makeClient()
+    std::unique_ptr<ServerSession> makeClient(const TestService *on = nullptr)
     {
-        return std::make_unique<TalvikServiceImpl>(
-            [this] { return token; }, recorder.callbacks(), service.makeChannel(), nullptr, &clock);
+        ServerSession::Options options;
+        options.tokenProvider = [this] { return token; };
+        options.callbacks = recorder.callbacks();
+        options.channel = (on ? on : &service)->makeChannel();
+        options.clock = &clock;
+        options.prefs = &prefs;
+        return std::make_unique<ServerSession>(std::move(options));
     }
 
+    QTemporaryDir dir;
+    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
     TestService service;
     QString token = QStringLiteral("tok");
     Recorder recorder;
@@ -217,13 +226,13 @@ TEST_F(ServerClient, ConnectOpensOneStreamAndNeedsAToken)
 {
     auto client = makeClient();
     token.clear();
-    client->connect();
-    EXPECT_FALSE(client->isSubscribed());
-    EXPECT_FALSE(client->reconnectPending());
+    client->stream().connect();
+    EXPECT_FALSE(client->stream().isSubscribed());
+    EXPECT_FALSE(client->stream().reconnectPending());
 
     token = QStringLiteral("tok");
-    client->connect();
-    client->connect();
+    client->stream().connect();
+    client->stream().connect();
     ASSERT_TRUE(service.waitForStreams(1));
     QTest::qWait(50);
     const auto subscribed = service.callsTo(kSubscribe);
@@ -233,20 +242,36 @@ TEST_F(ServerClient, ConnectOpensOneStreamAndNeedsAToken)
     EXPECT_EQ(recorder.reconnects, 0);
 }
 
+TEST_F(ServerClient, RenewKeepsTheStreamOfTheSameTokenAndReopensForAnother)
+{
+    auto client = makeClient();
+    client->stream().connect();
+    ASSERT_TRUE(service.waitForStreams(1));
+    client->stream().renew();
+    EXPECT_FALSE(service.waitForCalls(kSubscribe, 2, 200));
+    EXPECT_EQ(recorder.reconnects, 0);
+
+    token = QStringLiteral("tok2"); // another session signed in meanwhile
+    client->stream().renew();
+    ASSERT_TRUE(service.waitForCalls(kSubscribe, 2));
+    EXPECT_EQ(service.callsTo(kSubscribe).back().header("authorization"), "Bearer tok2");
+    EXPECT_TRUE(client->stream().isSubscribed());
+}
+
 TEST_F(ServerClient, EndedStreamReconnectsAfterThreeSecondsOnce)
 {
     auto client = makeClient();
-    client->connect();
+    client->stream().connect();
     ASSERT_TRUE(service.waitForStreams(1));
     service.endStreams(grpc::Status::OK);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
-    EXPECT_FALSE(client->isSubscribed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->stream().reconnectPending(); }, 5000));
+    EXPECT_FALSE(client->stream().isSubscribed());
     EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs);
     clock.advance(services::LiveStream::kReconnectDelayMs - 1);
     EXPECT_EQ(service.callsTo(kSubscribe).size(), 1u);
     clock.advance(1);
-    EXPECT_TRUE(client->isSubscribed());
-    EXPECT_FALSE(client->reconnectPending());
+    EXPECT_TRUE(client->stream().isSubscribed());
+    EXPECT_FALSE(client->stream().reconnectPending());
     ASSERT_TRUE(service.waitForCalls(kSubscribe, 2));
     EXPECT_EQ(recorder.reconnects, 1);
 }
@@ -275,14 +300,14 @@ TEST_F(ServerClient, StreamFailurePolicy)
         recorder.bans = 0;
         token = QStringLiteral("tok");
         auto client = makeClient();
-        client->connect();
+        client->stream().connect();
         ASSERT_TRUE(service.waitForStreams(1));
         if (!c.tokenHeld)
             token.clear();
         service.endStreams(c.status);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !client->isSubscribed(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client->stream().isSubscribed(); }, 5000));
         QTest::qWait(20); // a ban or timer would come with the same delivery
-        EXPECT_EQ(client->reconnectPending(), c.retried);
+        EXPECT_EQ(client->stream().reconnectPending(), c.retried);
         EXPECT_EQ(clock.pending(), c.retried ? 1 : 0);
         EXPECT_EQ(recorder.bans, c.bans);
         client.reset();
@@ -294,25 +319,25 @@ TEST_F(ServerClient, StreamFailurePolicy)
 TEST_F(ServerClient, ReconnectPolicyKeepsOneTimerAndReconnectStartsAgain)
 {
     auto client = makeClient();
-    client->connect();
+    client->stream().connect();
     ASSERT_TRUE(service.waitForStreams(1));
     service.endStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->stream().reconnectPending(); }, 5000));
 
     // A second failure within the delay keeps the one timer.
-    client->connect();
+    client->stream().connect();
     ASSERT_TRUE(service.waitForStreams(1));
     service.endStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down again"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->isSubscribed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->stream().isSubscribed(); }, 5000));
     EXPECT_EQ(clock.pending(), 1);
 
     // reconnect() drops the pending timer and subscribes at once; its later failure arms a fresh one.
-    client->reconnect();
-    EXPECT_FALSE(client->reconnectPending());
+    client->stream().reconnect();
+    EXPECT_FALSE(client->stream().reconnectPending());
     EXPECT_EQ(clock.pending(), 0);
     ASSERT_TRUE(service.waitForStreams(1));
     service.endStreams(grpc::Status::OK);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->stream().reconnectPending(); }, 5000));
     EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs);
 }
 
@@ -493,7 +518,7 @@ TEST_F(ServerClient, ThrowingSinkKeepsTheStreamAlive)
             throw std::runtime_error("bad typing");
     };
     auto client = makeClient();
-    client->connect();
+    client->stream().connect();
     ASSERT_TRUE(service.waitForStreams(1));
     for (const char *name : {"boom", "ok"}) {
         wire::Envelope e;
@@ -503,7 +528,7 @@ TEST_F(ServerClient, ThrowingSinkKeepsTheStreamAlive)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.events.empty(); }, 5000));
     EXPECT_EQ(recorder.events, std::vector<std::string>{"typing::ok::"});
-    EXPECT_TRUE(client->isSubscribed());
+    EXPECT_TRUE(client->stream().isSubscribed());
 }
 
 TEST_F(ServerClient, ReconnectsAfterTheServiceRestartsAndMissesNothingAfter)
@@ -511,18 +536,17 @@ TEST_F(ServerClient, ReconnectsAfterTheServiceRestartsAndMissesNothingAfter)
     auto service2 = std::make_unique<TestService>();
     const int port = service2->port();
     const testsupport::TestCert cert = service2->cert();
-    TalvikServiceImpl client(
-        [] { return QStringLiteral("tok"); }, recorder.callbacks(), service2->makeChannel(), nullptr, &clock);
-    client.connect();
+    auto client = makeClient(service2.get());
+    client->stream().connect();
     ASSERT_TRUE(service2->waitForStreams(1));
     service2.reset(); // the service dies mid-stream
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.reconnectPending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->stream().reconnectPending(); }, 5000));
     service2 = std::make_unique<TestService>(port, cert);
     // The channel may need a few attempts before the new service answers; each one subscribes again.
     int attempts = 0;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (client.reconnectPending()) {
+            if (client->stream().reconnectPending()) {
                 ++attempts;
                 clock.advance(services::LiveStream::kReconnectDelayMs);
             }
@@ -545,7 +569,7 @@ TEST_F(ServerClient, ReconnectsAfterTheServiceRestartsAndMissesNothingAfter)
 TEST_F(ServerClient, BadStreamInputIsDroppedWithoutCrashing)
 {
     auto client = makeClient();
-    client->connect();
+    client->stream().connect();
     ASSERT_TRUE(service.waitForStreams(1));
     // A huge but valid envelope is delivered.
     wire::Envelope big;
@@ -558,8 +582,8 @@ TEST_F(ServerClient, BadStreamInputIsDroppedWithoutCrashing)
     EXPECT_EQ(recorder.events[0].rfind("react:c::100000:", 0), 0u);
     // Bytes that are no envelope end the stream; the client schedules its reconnect.
     service.pushRaw(std::string("\x12\xff\xff\xff\xff\x0f", 6));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->reconnectPending(); }, 5000));
-    EXPECT_FALSE(client->isSubscribed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->stream().reconnectPending(); }, 5000));
+    EXPECT_FALSE(client->stream().isSubscribed());
     EXPECT_EQ(recorder.events.size(), 1u);
 }
 
@@ -567,7 +591,7 @@ TEST_F(ServerClient, EncryptedSearchHitsComeFromTheOpenedTextCache)
 {
     auto client = makeClient();
     const QString cipher = QStringLiteral("\u0001TLKE1:eyJ2IjoyfQ==");
-    QCoro::waitFor(client->e2eeHooks().messageCache().put(QStringLiteral("m1"), QStringLiteral("открытый текст")));
+    QCoro::waitFor(client->opener().messageCache().put(QStringLiteral("m1"), QStringLiteral("открытый текст")));
     wire::SearchMessagesResponse response;
     for (const char *id : {"m1", "m2"}) {
         auto *hit = response.add_hits();
@@ -576,7 +600,7 @@ TEST_F(ServerClient, EncryptedSearchHitsComeFromTheOpenedTextCache)
         hit->mutable_message()->set_text(cipher.toStdString());
     }
     service.script("/talvik.ChatService/SearchMessages", Outcome::reply(response));
-    const auto hits = await(client->searchMessages(QStringLiteral("текст")));
+    const QList<model::MessageHit> hits = *await(client->chats().searchMessages(QStringLiteral("текст"))).value;
     ASSERT_EQ(hits.size(), 2);
     EXPECT_EQ(hits[0].message.text, QStringLiteral("открытый текст"));
     EXPECT_EQ(hits[1].message.text, QStringLiteral("Старое зашифрованное сообщение"));
