@@ -163,8 +163,8 @@ void logFailure(const char *operation, Status status, int code, const QString &m
     const Row &row = rowOf(operation);
     const QString error = ServiceError(code, message).text();
     if (unreached && row.unreached == Unreached::MarkedOffline) {
-        ServiceCore::logLine(
-            QStringLiteral("[TalvikService] ") + QLatin1String(operation) + QStringLiteral(" failed (offline?): ") + error);
+        ServiceCore::logLine(QStringLiteral("[TalvikService] ") + QLatin1String(operation)
+            + QStringLiteral(" failed (offline?): ") + error);
         return;
     }
     const bool logs = row.onFailure == LogPass || row.onFailure == LogNothing;

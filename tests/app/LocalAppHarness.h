@@ -22,6 +22,7 @@ class Channel;
 } // namespace grpc
 namespace app {
 class AppStartup;
+class ConnectedState;
 class SessionGate;
 class WindowFacility;
 class WindowHost;
@@ -34,7 +35,6 @@ class SecretStore;
 namespace state {
 class AppState;
 class AuthController;
-class ConnectedState;
 } // namespace state
 
 namespace apptest {

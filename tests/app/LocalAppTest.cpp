@@ -3,8 +3,8 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/AuthController.h"
 #include "state/ChatListState.h"
+#include "state/auth/AuthController.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -51,8 +51,8 @@ TEST(LocalApp, AStoredSessionRestoredOnceTheServiceIsUpShowsTheChats)
     LocalApp anna(service, token);
     ASSERT_TRUE(anna.window());
     // The service stays down for two seconds: the restore at start fails and keeps retrying.
-    EXPECT_FALSE(QTest::qWaitFor([&] { return anna.auth().status() == state::AuthController::AuthStatus::SignedIn; },
-        2000));
+    EXPECT_FALSE(
+        QTest::qWaitFor([&] { return anna.auth().status() == state::AuthController::AuthStatus::SignedIn; }, 2000));
     ASSERT_TRUE(service.startSeeded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().chatList()->model()->rowCount() >= 5; }, 40000));
     EXPECT_EQ(anna.auth().status(), state::AuthController::AuthStatus::SignedIn);

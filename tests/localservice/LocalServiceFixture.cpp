@@ -155,7 +155,8 @@ std::optional<model::Message> Session::send(const QString &chatId, const QString
 
 services::HistoryPage Session::history(const QString &chatId, qint64 beforeSeq, int limit)
 {
-    return QCoro::waitFor(client->chats().fetchHistory(chatId, beforeSeq, limit)).value.value_or(services::HistoryPage{});
+    return QCoro::waitFor(client->chats().fetchHistory(chatId, beforeSeq, limit))
+        .value.value_or(services::HistoryPage{});
 }
 
 QList<model::Chat> Session::chats()

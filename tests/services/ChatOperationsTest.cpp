@@ -99,7 +99,8 @@ TEST_F(ChatOps, StandInServesChatListHistoryPagesAndSends)
     EXPECT_TRUE(firstRequest.has_before_seq() && firstRequest.before_seq() == 0);
     EXPECT_TRUE(firstRequest.has_limit() && firstRequest.limit() == 0);
 
-    const std::optional<model::Message> sent = run(s.chats().sendText(QStringLiteral("dm_a_me"), QStringLiteral("привет"))).value;
+    const std::optional<model::Message> sent
+        = run(s.chats().sendText(QStringLiteral("dm_a_me"), QStringLiteral("привет"))).value;
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->seq, 121);
     EXPECT_FALSE(sent->id.value_or(QString()).isEmpty());
@@ -144,7 +145,8 @@ TEST_F(ChatOps, SendRequestCarriesEveryGivenPart)
     parts.poll = model::PollData{};
     parts.poll->question = QStringLiteral("Q");
 
-    const std::optional<model::Message> echo = run(s.chats().sendText(QStringLiteral("c1"), QStringLiteral("t"), parts)).value;
+    const std::optional<model::Message> echo
+        = run(s.chats().sendText(QStringLiteral("c1"), QStringLiteral("t"), parts)).value;
     ASSERT_TRUE(echo);
     const auto request = service.callsTo("/talvik.ChatService/SendMessage").back().requestAs<wire::SendRequest>();
     EXPECT_EQ(request.reply().msg_id(), "m7");
@@ -224,56 +226,88 @@ TEST_F(ChatOps, EachOperationFailsInItsOwnStyle)
     };
     const std::vector<Row> rows = {
         // Reads with retry: the failure reaches the caller unlogged.
-        {"fetchChats", "GetChats", [&](const char *op) { return outcome(op, s.chats().fetchChats()); }, "failed:7", false},
-        {"fetchHistory", "GetHistory", [&](const char *op) { return outcome(op, s.chats().fetchHistory(c)); }, "failed:7", false},
+        {"fetchChats", "GetChats", [&](const char *op) { return outcome(op, s.chats().fetchChats()); }, "failed:7",
+            false},
+        {"fetchHistory", "GetHistory", [&](const char *op) { return outcome(op, s.chats().fetchHistory(c)); },
+            "failed:7", false},
         // Fire-and-forget writes.
-        {"setDraft", "SetDraft", [&](const char *op) { return outcome(op, s.chats().setDraft(c, QStringLiteral("d"))); }, "nothing", true},
-        {"markRead", "MarkRead", [&](const char *op) { return outcome(op, s.chats().markRead(c, 3, 99)); }, "nothing", true},
-        {"markUnread", "MarkUnread", [&](const char *op) { return outcome(op, s.chats().markUnread(c, true)); }, "nothing", true},
-        {"sendTyping", "SendTyping", [&](const char *op) { return outcome(op, s.chats().sendTyping(c)); }, "nothing", true},
+        {"setDraft", "SetDraft",
+            [&](const char *op) { return outcome(op, s.chats().setDraft(c, QStringLiteral("d"))); }, "nothing", true},
+        {"markRead", "MarkRead", [&](const char *op) { return outcome(op, s.chats().markRead(c, 3, 99)); }, "nothing",
+            true},
+        {"markUnread", "MarkUnread", [&](const char *op) { return outcome(op, s.chats().markUnread(c, true)); },
+            "nothing", true},
+        {"sendTyping", "SendTyping", [&](const char *op) { return outcome(op, s.chats().sendTyping(c)); }, "nothing",
+            true},
         // Silent writes; a failed ring reaches the caller that starts a call.
-        {"setActivity", "SetActivity", [&](const char *op) { return outcome(op, s.chats().setActivity({})); }, "nothing", false},
-        {"ring", "Ring", [&](const char *op) { return outcome(op, s.chats().ring(c, QStringLiteral("ring"), QStringLiteral("video"))); },
+        {"setActivity", "SetActivity", [&](const char *op) { return outcome(op, s.chats().setActivity({})); },
+            "nothing", false},
+        {"ring", "Ring",
+            [&](const char *op) {
+                return outcome(op, s.chats().ring(c, QStringLiteral("ring"), QStringLiteral("video")));
+            },
             "failed:7", false},
         // Message actions: logged and passed on.
-        {"editMessage", "EditMessage", [&](const char *op) { return outcome(op, s.chats().editMessage(c, m, QStringLiteral("x"))); }, "failed:7",
+        {"editMessage", "EditMessage",
+            [&](const char *op) { return outcome(op, s.chats().editMessage(c, m, QStringLiteral("x"))); }, "failed:7",
             true},
-        {"deleteMessage", "DeleteMessage", [&](const char *op) { return outcome(op, s.chats().deleteMessage(c, m)); }, "failed:7", true},
-        {"pinMessage", "PinMessage", [&](const char *op) { return outcome(op, s.chats().pinMessage(c, m)); }, "failed:7", true},
-        {"reactMessage", "ReactMessage", [&](const char *op) { return outcome(op, s.chats().reactMessage(c, m, QStringLiteral("👍"))); },
+        {"deleteMessage", "DeleteMessage", [&](const char *op) { return outcome(op, s.chats().deleteMessage(c, m)); },
             "failed:7", true},
-        {"clearHistory", "ClearHistory", [&](const char *op) { return outcome(op, s.chats().clearHistory(c)); }, "failed:7", true},
+        {"pinMessage", "PinMessage", [&](const char *op) { return outcome(op, s.chats().pinMessage(c, m)); },
+            "failed:7", true},
+        {"reactMessage", "ReactMessage",
+            [&](const char *op) { return outcome(op, s.chats().reactMessage(c, m, QStringLiteral("👍"))); }, "failed:7",
+            true},
+        {"clearHistory", "ClearHistory", [&](const char *op) { return outcome(op, s.chats().clearHistory(c)); },
+            "failed:7", true},
         // Yes/no answers.
-        {"forwardMessages", "ForwardMessages", [&](const char *op) { return outcome(op, s.chats().forwardMessages(c, {m}, {c})); }, "nothing",
-            false},
-        {"toggleFavoriteGif", "ToggleFavoriteGif", [&](const char *op) { return outcome(op, s.chats().toggleFavoriteGif({})); }, "failed:7",
-            false},
+        {"forwardMessages", "ForwardMessages",
+            [&](const char *op) { return outcome(op, s.chats().forwardMessages(c, {m}, {c})); }, "nothing", false},
+        {"toggleFavoriteGif", "ToggleFavoriteGif",
+            [&](const char *op) { return outcome(op, s.chats().toggleFavoriteGif({})); }, "failed:7", false},
         // Polls: logged, nothing returned.
-        {"votePoll", "VotePoll", [&](const char *op) { return outcome(op, s.chats().votePoll(c, m, {QStringLiteral("o1")})); }, "nothing", true},
-        {"addPollOption", "AddPollOption", [&](const char *op) { return outcome(op, s.chats().addPollOption(c, m, QStringLiteral("o"))); },
-            "nothing", true},
-        {"closePoll", "ClosePoll", [&](const char *op) { return outcome(op, s.chats().closePoll(c, m)); }, "nothing", true},
+        {"votePoll", "VotePoll",
+            [&](const char *op) { return outcome(op, s.chats().votePoll(c, m, {QStringLiteral("o1")})); }, "nothing",
+            true},
+        {"addPollOption", "AddPollOption",
+            [&](const char *op) { return outcome(op, s.chats().addPollOption(c, m, QStringLiteral("o"))); }, "nothing",
+            true},
+        {"closePoll", "ClosePoll", [&](const char *op) { return outcome(op, s.chats().closePoll(c, m)); }, "nothing",
+            true},
         // Lookups that never fail towards the caller.
-        {"getUser", "GetUser", [&](const char *op) { return outcome(op, s.chats().getUser(QStringLiteral("u1"))); }, "nothing", false},
-        {"listFavoriteGifs", "ListFavoriteGifs", [&](const char *op) { return outcome(op, s.chats().listFavoriteGifs()); }, "nothing", false},
-        {"searchGroups", "SearchGroups", [&](const char *op) { return outcome(op, s.chats().searchGroups(QStringLiteral("q"))); }, "nothing",
-            false},
-        {"searchMessages", "SearchMessages", [&](const char *op) { return outcome(op, s.chats().searchMessages(QStringLiteral("q"))); }, "nothing",
+        {"getUser", "GetUser", [&](const char *op) { return outcome(op, s.chats().getUser(QStringLiteral("u1"))); },
+            "nothing", false},
+        {"listFavoriteGifs", "ListFavoriteGifs",
+            [&](const char *op) { return outcome(op, s.chats().listFavoriteGifs()); }, "nothing", false},
+        {"searchGroups", "SearchGroups",
+            [&](const char *op) { return outcome(op, s.chats().searchGroups(QStringLiteral("q"))); }, "nothing", false},
+        {"searchMessages", "SearchMessages",
+            [&](const char *op) { return outcome(op, s.chats().searchMessages(QStringLiteral("q"))); }, "nothing",
             false},
         {"translateText", "Translate",
-            [&](const char *op) { return outcome(op, s.chats().translateText(QStringLiteral("hi"), QStringLiteral("ru"))); }, "nothing", false},
-        {"unfurlLink", "UnfurlLink", [&](const char *op) { return outcome(op, s.chats().unfurlLink(QStringLiteral("https://a.b"))); }, "nothing",
+            [&](const char *op) {
+                return outcome(op, s.chats().translateText(QStringLiteral("hi"), QStringLiteral("ru")));
+            },
+            "nothing", false},
+        {"unfurlLink", "UnfurlLink",
+            [&](const char *op) { return outcome(op, s.chats().unfurlLink(QStringLiteral("https://a.b"))); }, "nothing",
             false},
-        {"getThread", "GetThread", [&](const char *op) { return outcome(op, s.chats().getThread(c, m)); }, "nothing", false},
-        {"getDiscussion", "GetDiscussion", [&](const char *op) { return outcome(op, s.chats().getDiscussion(c, m)); }, "nothing", false},
+        {"getThread", "GetThread", [&](const char *op) { return outcome(op, s.chats().getThread(c, m)); }, "nothing",
+            false},
+        {"getDiscussion", "GetDiscussion", [&](const char *op) { return outcome(op, s.chats().getDiscussion(c, m)); },
+            "nothing", false},
         // Failures passed on unchanged.
-        {"searchUsers", "SearchUsers", [&](const char *op) { return outcome(op, s.chats().searchUsers(QStringLiteral("q"))); }, "failed:7", false},
-        {"listSuggestions", "ListSuggestions", [&](const char *op) { return outcome(op, s.chats().listSuggestions(c)); }, "failed:7", false},
-        {"suggestPost", "SuggestPost", [&](const char *op) { return outcome(op, s.chats().suggestPost(c, QStringLiteral("t"))); }, "failed:7",
+        {"searchUsers", "SearchUsers",
+            [&](const char *op) { return outcome(op, s.chats().searchUsers(QStringLiteral("q"))); }, "failed:7", false},
+        {"listSuggestions", "ListSuggestions",
+            [&](const char *op) { return outcome(op, s.chats().listSuggestions(c)); }, "failed:7", false},
+        {"suggestPost", "SuggestPost",
+            [&](const char *op) { return outcome(op, s.chats().suggestPost(c, QStringLiteral("t"))); }, "failed:7",
             false},
-        {"approveSuggestion", "ApproveSuggestion", [&](const char *op) { return outcome(op, s.chats().approveSuggestion(c, m)); }, "failed:7",
-            false},
-        {"rejectSuggestion", "RejectSuggestion", [&](const char *op) { return outcome(op, s.chats().rejectSuggestion(c, m)); }, "failed:7", false},
+        {"approveSuggestion", "ApproveSuggestion",
+            [&](const char *op) { return outcome(op, s.chats().approveSuggestion(c, m)); }, "failed:7", false},
+        {"rejectSuggestion", "RejectSuggestion",
+            [&](const char *op) { return outcome(op, s.chats().rejectSuggestion(c, m)); }, "failed:7", false},
     };
     // Writes whose request has a client id field carry this client's id.
     const std::set<std::string> withClientId{"SetDraft", "SendTyping", "Ring", "EditMessage", "DeleteMessage",

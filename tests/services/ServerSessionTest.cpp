@@ -3,11 +3,11 @@
 #include "services/ServerSession.h"
 #include "services/OperationCall.h"
 #include "services/ServiceCore.h"
+#include "storage/PrefsStore.h"
 #include "support/FakeConsole.h"
 #include "support/FakeServiceCore.h"
 #include "support/TestService.h"
 #include "support/Wait.h"
-#include "storage/PrefsStore.h"
 #include "util/Clock.h"
 
 #include <QTemporaryDir>
@@ -247,9 +247,9 @@ TEST_F(Session, DestroyingTheSessionWithStyledCallsInFlight)
         service.script(path, late);
     std::optional<std::string> draft, deleted, added, left;
     std::vector<QCoro::Task<>> running;
-    running.push_back(store(
-        testsupport::outcomeOf("setDraft", session->chats().setDraft(QStringLiteral("c"), QStringLiteral("d"))),
-        &draft));
+    running.push_back(
+        store(testsupport::outcomeOf("setDraft", session->chats().setDraft(QStringLiteral("c"), QStringLiteral("d"))),
+            &draft));
     running.push_back(store(testsupport::outcomeOf("deleteMessage",
                                 session->chats().deleteMessage(QStringLiteral("c"), QStringLiteral("m"))),
         &deleted));

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace testsupport {
 
@@ -55,8 +56,7 @@ inline std::string describe(const services::HistoryPage &page)
 // the line the style prescribes: on success the answer ("done", "value", "some", "none", "empty", "list",
 // "page", "true", "false"); on failure "failed:<code>" when the style passes it on, "nothing" when it
 // gives nothing, or "word:<w>" for an operation answered with a status word.
-template <typename T>
-QCoro::Task<std::string> outcomeOf(const char *operation, QCoro::Task<services::Result<T>> task)
+template <typename T> QCoro::Task<std::string> outcomeOf(const char *operation, QCoro::Task<services::Result<T>> task)
 {
     services::Result<T> result = co_await std::move(task);
     services::logFailure(operation, result);
