@@ -1,7 +1,6 @@
-// What a session's operation (the generic call path with its Result and mapping, and the Part-styled
-// façade over it) adds to a unary call on loopback, against the generated stub's own callback API.
+// What a session's operation (the generic call path with its Result and mapping) adds to a unary call on
+// loopback, against the generated stub's own callback API.
 #include "services/ServerSession.h"
-#include "services/TalvikServiceImpl.h"
 #include "support/TestService.h"
 
 #include "chat.grpc.pb.h"
@@ -62,15 +61,5 @@ void BM_SendThroughSession(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SendThroughSession)->UseRealTime();
-
-void BM_SendThroughStyledClient(benchmark::State &state)
-{
-    services::TalvikServiceImpl client([] { return QStringLiteral("tok"); }, {}, loopback().channel);
-    for (auto _ : state) {
-        auto message = QCoro::waitFor(client.sendText(QStringLiteral("c1"), QStringLiteral("hi")));
-        benchmark::DoNotOptimize(message->seq);
-    }
-}
-BENCHMARK(BM_SendThroughStyledClient)->UseRealTime();
 
 } // namespace

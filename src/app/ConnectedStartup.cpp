@@ -7,8 +7,8 @@
 #include "features/chat/UpdateBannerModel.h"
 #include "services/media/MediaHost.h"
 #include "state/AppState.h"
-#include "state/AuthController.h"
 #include "state/LinkPreviewState.h"
+#include "state/auth/AuthController.h"
 #include "util/ServiceHost.h"
 
 #include <QPointer>
@@ -74,11 +74,11 @@ void wireLinkPreviews(chat::LinkPreviews *previews, state::AppState &appState)
 
 } // namespace
 
-void connectStartup(AppStartup &startup, std::function<state::ConnectedState::Options()> options,
-    std::unique_ptr<state::ConnectedState> &holder)
+void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Options()> options,
+    std::unique_ptr<app::ConnectedState> &holder)
 {
     startup.setFactory([&holder, options = std::move(options)]() -> std::unique_ptr<state::AppState> {
-        holder = std::make_unique<state::ConnectedState>(options());
+        holder = std::make_unique<app::ConnectedState>(options());
         return holder->takeApp();
     });
     startup.setWiring([&holder](state::AppState &appState, SessionGate &gate) {

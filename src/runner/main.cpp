@@ -2,11 +2,11 @@
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
 #include "app/ConnectedStartup.h"
+#include "app/session/ConnectedState.h"
 #include "app/windows/TestWindowEntry.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "features/auth/IconFont.h"
-#include "state/ConnectedState.h"
 #include "storage/DataFolderLock.h"
 
 #include <QGuiApplication>
@@ -87,10 +87,10 @@ int main(int argc, char *argv[])
     app::applyAppFont();
 
     // The connected state of the main window: made anew on every restart from the start-up error view.
-    std::unique_ptr<state::ConnectedState> connected;
+    std::unique_ptr<app::ConnectedState> connected;
     app::AppStartup startup(nullptr);
     app::connectStartup(
-        startup, [] { return state::ConnectedState::Options{}; }, connected);
+        startup, [] { return app::ConnectedState::Options{}; }, connected);
     startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
         [](state::AppState &app) { app.setAppForeground(false); });
     app::WindowFacility facility;

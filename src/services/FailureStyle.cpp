@@ -1,36 +1,42 @@
 #include "services/FailureStyle.h"
 
 #include "services/ServiceCore.h"
+#include "services/ServiceErrors.h"
 
 #include <array>
-#include <utility>
 
 namespace services {
 
 namespace {
 
+// When a call never reached the service, some operations print otherwise than for a refusal.
+enum class Unreached {
+    AsAnyFailure,
+    OnlyLogged, // only a call that never reached the service prints its line
+    MarkedOffline, // the line says "(offline?)"
+};
+
 struct Row
 {
     std::string_view operation;
     OnFailure onFailure;
+    Unreached unreached = Unreached::AsAnyFailure;
 };
 
 using enum OnFailure;
 
-// Every operation of the server client with what its callers see when it fails. Operations with their
-// own shape (sendText, translateText, ring, createGroup, createGuild and the status words) keep a row
-// for the line they print, if any.
+// Every operation of the server client with what its callers see when it fails.
 constexpr std::array kStyles = std::to_array<Row>({
     // Chats and messages.
     {"fetchChats", Pass},
     {"fetchHistory", Pass},
-    {"sendText", LogNothing},
+    {"sendText", LogNothing, Unreached::MarkedOffline},
     {"setDraft", LogNothing},
     {"markRead", LogNothing},
     {"markUnread", LogNothing},
     {"sendTyping", LogNothing},
     {"setActivity", Nothing},
-    {"ring", Pass}, // "ring" and "invite" only; other kinds are ignored
+    {"ring", Pass}, // the caller starting a call ("ring", "invite") needs to know; other signals are best effort
     {"editMessage", LogPass},
     {"deleteMessage", LogPass},
     {"pinMessage", LogPass},
@@ -56,11 +62,11 @@ constexpr std::array kStyles = std::to_array<Row>({
     {"rejectSuggestion", Pass},
     // Administration.
     {"createChat", Pass},
-    {"createGroup", Pass},
+    {"createGroup", Pass}, // a refusal's text is shown to the user
     {"previewInvite", Nothing},
     {"joinByInvite", Nothing},
     {"setChatInfo", LogPass},
-    {"setChatUsername", Nothing},
+    {"setChatUsername", Nothing}, // a word
     {"setChatAvatar", LogPass},
     {"setChatSettings", LogPass},
     {"setChatPrefs", LogNothing},
@@ -71,7 +77,7 @@ constexpr std::array kStyles = std::to_array<Row>({
     {"getChatMembers", Nothing},
     {"getChatAdminState", Nothing},
     {"addMembers", LogPass},
-    {"removeMember", Nothing},
+    {"removeMember", Nothing}, // a word
     {"setMemberRole", LogPass},
     {"restrictMember", LogPass},
     {"banMember", LogPass},
@@ -87,10 +93,10 @@ constexpr std::array kStyles = std::to_array<Row>({
     {"listGuildBans", Nothing},
     {"getGuildAuditLog", Nothing},
     {"previewGuildInvite", Nothing},
-    {"createGuild", LogNothing}, // only for a call that never reached the service
+    {"createGuild", LogNothing, Unreached::OnlyLogged}, // a refusal's text is shown to the user
     {"joinGuildBySlug", LogNothing},
     {"updateGuild", LogNothing},
-    {"setGuildUsername", Nothing},
+    {"setGuildUsername", Nothing}, // a word
     {"leaveGuild", LogNothing},
     {"deleteGuild", LogNothing},
     {"createGuildInvite", LogNothing},
@@ -110,118 +116,75 @@ constexpr std::array kStyles = std::to_array<Row>({
     {"updateVoiceState", LogNothing},
 });
 
-bool logs(OnFailure style)
+struct Word
 {
-    return style == LogPass || style == LogNothing;
-}
+    std::string_view operation;
+    int code;
+    const char *word;
+};
 
-bool throws(OnFailure style)
-{
-    return style == Pass || style == LogPass;
-}
+// The operations answered with a status word, by gRPC code; any other failure is "error".
+constexpr std::array kWords = std::to_array<Word>({
+    {"setChatUsername", 6, "taken"},
+    {"setChatUsername", 3, "invalid"},
+    {"setGuildUsername", 6, "taken"},
+    {"setGuildUsername", 3, "invalid"},
+    {"removeMember", 9, "owner"},
+});
 
-std::optional<QString> wordFor(const VoidResult &result, std::initializer_list<std::pair<int, const char *>> words)
+const Row &rowOf(std::string_view operation)
 {
-    if (result.ok())
-        return std::nullopt;
-    for (const auto &[code, word] : words) {
-        if (result.code == code)
-            return QString::fromLatin1(word);
+    for (const Row &row : kStyles) {
+        if (row.operation == operation)
+            return row;
     }
-    return QStringLiteral("error");
+    Q_ASSERT_X(false, "onFailureOf", "an operation without a failure style");
+    static constexpr Row kUnknown{"", LogNothing};
+    return kUnknown;
 }
 
 } // namespace
 
 OnFailure onFailureOf(std::string_view operation)
 {
-    for (const Row &row : kStyles) {
-        if (row.operation == operation)
-            return row.onFailure;
-    }
-    Q_ASSERT_X(false, "onFailureOf", "an operation without a failure style");
-    return LogNothing;
+    return rowOf(operation).onFailure;
 }
 
-ServiceError toServiceError(int code, const QString &message)
+bool failurePasses(std::string_view operation)
 {
-    return ServiceError(code, message);
+    const OnFailure style = onFailureOf(operation);
+    return style == Pass || style == LogPass;
 }
 
-void applyFailure(const char *operation, Status status, int code, const QString &message, bool closed)
+void logFailure(const char *operation, Status status, int code, const QString &message, bool unreached)
 {
     if (status == Status::Ok)
         return;
-    const OnFailure style = onFailureOf(operation);
-    if (logs(style) && !closed)
-        ServiceCore::logFail(QLatin1String(operation), toServiceError(code, message).text());
-    if (throws(style))
-        throw toServiceError(code, message);
-}
-
-namespace styled {
-
-QCoro::Task<void> done(const char *operation, QCoro::Task<VoidResult> task)
-{
-    const VoidResult result = co_await std::move(task);
-    applyFailure(operation, result);
-}
-
-QCoro::Task<bool> succeeded(const char *operation, QCoro::Task<VoidResult> task)
-{
-    const VoidResult result = co_await std::move(task);
-    applyFailure(operation, result);
-    co_return result.ok();
-}
-
-QCoro::Task<std::optional<QString>> usernameWord(QCoro::Task<VoidResult> task)
-{
-    const VoidResult result = co_await std::move(task);
-    co_return wordFor(result, {{6, "taken"}, {3, "invalid"}});
-}
-
-QCoro::Task<std::optional<QString>> removalWord(QCoro::Task<VoidResult> task)
-{
-    const VoidResult result = co_await std::move(task);
-    co_return wordFor(result, {{9, "owner"}});
-}
-
-QCoro::Task<void> ring(QString kind, QCoro::Task<VoidResult> task)
-{
-    const VoidResult result = co_await std::move(task);
-    // Only the caller starting a call needs to know the ring never left; the other signals are best effort.
-    if (kind == QLatin1String("ring") || kind == QLatin1String("invite"))
-        applyFailure("ring", result);
-}
-
-QCoro::Task<std::optional<model::Message>> sendText(QCoro::Task<Result<model::Message>> task)
-{
-    Result<model::Message> result = co_await std::move(task);
-    if (result.ok())
-        co_return std::move(*result.value);
-    if (result.isClosed())
-        co_return std::nullopt;
-    // gRPC reports a call that never reached the service (no network, refused connection) as code 14:
-    // that is the send that never left, which the line marks as offline.
-    if (result.unreached()) {
-        ServiceCore::logLine(QStringLiteral("[TalvikService] sendText failed (offline?): ")
-            + toServiceError(result.code, result.message).text());
-        co_return std::nullopt;
+    const Row &row = rowOf(operation);
+    const QString error = ServiceError(code, message).text();
+    if (unreached && row.unreached == Unreached::MarkedOffline) {
+        ServiceCore::logLine(QStringLiteral("[TalvikService] ") + QLatin1String(operation)
+            + QStringLiteral(" failed (offline?): ") + error);
+        return;
     }
-    applyFailure("sendText", result);
-    co_return std::nullopt;
+    const bool logs = row.onFailure == LogPass || row.onFailure == LogNothing;
+    if (logs && (unreached || row.unreached != Unreached::OnlyLogged))
+        ServiceCore::logFail(QLatin1String(operation), error);
 }
 
-QCoro::Task<std::optional<TranslationResult>> translation(QCoro::Task<Result<TranslationResult>> task)
+std::optional<QString> failureWord(std::string_view operation, const VoidResult &result)
 {
-    Result<TranslationResult> result = co_await std::move(task);
-    if (result.ok())
-        co_return std::move(*result.value);
-    if (result.code == 14)
-        co_return TranslationResult{}; // the translation service is unavailable: ok stays false
-    co_return std::nullopt;
+    bool hasWords = false;
+    for (const Word &w : kWords) {
+        if (w.operation != operation)
+            continue;
+        hasWords = true;
+        if (!result.ok() && result.code == w.code)
+            return QString::fromLatin1(w.word);
+    }
+    if (!hasWords || result.ok())
+        return std::nullopt;
+    return QStringLiteral("error");
 }
-
-} // namespace styled
 
 } // namespace services

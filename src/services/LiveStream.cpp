@@ -51,7 +51,8 @@ void LiveStream::connect()
 {
     if (m_connecting || isSubscribed())
         return;
-    if (token().isEmpty())
+    const QString callToken = token();
+    if (callToken.isEmpty())
         return;
     m_connecting = true;
     try {
@@ -73,6 +74,7 @@ void LiveStream::connect()
                     scheduleReconnect(ServiceError::fromStatus(status).text(), static_cast<int>(status.error_code()),
                         wireText(status.error_message()));
             });
+        m_callToken = callToken;
         liveLogLine(QStringLiteral("[TalvikService] subscribed (gRPC) as ") + m_clientId);
         const bool again = m_subscribedBefore;
         m_subscribedBefore = true;
@@ -91,6 +93,13 @@ void LiveStream::reconnect()
     m_reconnectTimer.cancel();
     m_call.reset();
     connect();
+}
+
+void LiveStream::renew()
+{
+    if (isSubscribed() && m_callToken == token())
+        return;
+    reconnect();
 }
 
 void LiveStream::close()

@@ -42,6 +42,9 @@ public:
     void connect();
     // Drops a pending reconnect, closes the stream and connects again.
     void reconnect();
+    // The stream for the current token: one open with it stays (no second Subscribe, no resync);
+    // otherwise as reconnect().
+    void renew();
     // Drops a pending reconnect and closes the stream; it stays closed until connect() (sign-out).
     void close();
 
@@ -60,6 +63,7 @@ private:
     util::Clock &m_clock;
     QObject m_context; // the call's callbacks and the timer end with it
     std::unique_ptr<gen::StreamCall> m_call;
+    QString m_callToken; // the token m_call was opened with
     util::TimerHandle m_reconnectTimer;
     bool m_connecting = false;
     bool m_subscribedBefore = false;

@@ -22,11 +22,6 @@ QString ServiceError::text() const
     return QStringLiteral("gRPC Error (code: %1, message: %2)").arg(m_code).arg(m_message);
 }
 
-ServiceRefused::ServiceRefused(QString message)
-    : std::runtime_error(message.toStdString())
-    , m_message(std::move(message))
-{ }
-
 bool isPermanentBanError(int code, const QString &message)
 {
     return code == 7 && message.contains(QLatin1String(kPermanentBanText), Qt::CaseSensitive);

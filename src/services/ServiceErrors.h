@@ -29,17 +29,6 @@ private:
     QString m_message;
 };
 
-// The service refused to create a group or a guild; the message is its own refusal text.
-class ServiceRefused : public std::runtime_error
-{
-public:
-    explicit ServiceRefused(QString message);
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
 // Texts of the service that carry meaning (the only server texts the client matches).
 inline constexpr auto kPermanentBanText = "PERMANENTLY_BANNED"; // with code 7: the account is banned for good
 inline constexpr auto kSlowmodePrefix = "slowmode:"; // with code 8: slow mode, then the seconds to wait

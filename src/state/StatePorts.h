@@ -75,6 +75,7 @@ public:
 
     virtual QCoro::Task<> setMyUserId(QString userId) = 0;
     virtual QCoro::Task<> publishE2eeKeys() = 0;
+    // The live stream for the signed-in session: opened again unless it is already open for it.
     virtual QCoro::Task<> reconnect() = 0;
 };
 

@@ -3,14 +3,14 @@
 #include "app/AppStartup.h"
 #include "app/ConnectedStartup.h"
 #include "app/SessionGate.h"
+#include "app/session/ConnectedState.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "state/AppState.h"
-#include "state/AuthController.h"
-#include "state/ConnectedState.h"
 #include "state/HistoryState.h"
 #include "state/MessageListModel.h"
 #include "state/NavigationState.h"
+#include "state/auth/AuthController.h"
 #include "storage/AuthTokenStore.h"
 #include "storage/PrefsStore.h"
 #include "storage/SecretStore.h"
@@ -55,7 +55,7 @@ struct LocalApp::Parts
     // Each window has a keyring entry of its own, so two windows can hold two accounts.
     services::SecretStore secrets{prefs, nextKeyringService()};
     services::AuthTokenStore tokens{secrets};
-    std::unique_ptr<state::ConnectedState> connected;
+    std::unique_ptr<app::ConnectedState> connected;
     app::AppStartup startup{nullptr};
     app::WindowFacility facility;
     app::WindowHost *host = nullptr;
@@ -69,11 +69,24 @@ LocalApp::LocalApp(LocalService &service, QSize size)
 LocalApp::LocalApp(ChannelMaker channel, QSize size)
     : m_parts(std::make_unique<Parts>())
 {
+    start(channel, size, {});
+}
+
+LocalApp::LocalApp(LocalService &service, const QString &storedToken)
+    : m_parts(std::make_unique<Parts>())
+{
+    start([&service] { return service.channel(); }, QSize(1180, 760), storedToken);
+}
+
+void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &storedToken)
+{
     Parts &p = *m_parts;
+    if (!storedToken.isEmpty() && !QCoro::waitFor(p.tokens.save(storedToken)))
+        return;
     app::connectStartup(
         p.startup,
-        [&p, channel = std::move(channel)] {
-            state::ConnectedState::Options options;
+        [&p, channel] {
+            app::ConnectedState::Options options;
             options.prefs = &p.prefs;
             options.tokens = &p.tokens;
             options.channel = channel();

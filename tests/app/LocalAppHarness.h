@@ -22,6 +22,7 @@ class Channel;
 } // namespace grpc
 namespace app {
 class AppStartup;
+class ConnectedState;
 class SessionGate;
 class WindowFacility;
 class WindowHost;
@@ -34,7 +35,6 @@ class SecretStore;
 namespace state {
 class AppState;
 class AuthController;
-class ConnectedState;
 } // namespace state
 
 namespace apptest {
@@ -79,6 +79,8 @@ public:
     // Wired to a service this process did not start (a second app process talking to the test's service).
     using ChannelMaker = std::function<std::shared_ptr<grpc::Channel>()>;
     explicit LocalApp(ChannelMaker channel, QSize size = QSize(1180, 760));
+    // Started with `token` as the stored session (the restore at start signs it in).
+    LocalApp(LocalService &service, const QString &storedToken);
     ~LocalApp();
 
     QQuickView *window() const;
@@ -104,6 +106,8 @@ public:
     QStringList warnings() const;
 
 private:
+    void start(const ChannelMaker &channel, QSize size, const QString &storedToken);
+
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };

@@ -4,6 +4,7 @@
 
 #include "state/AppState.h"
 #include "state/ChatListState.h"
+#include "state/auth/AuthController.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -32,5 +33,33 @@ TEST(LocalApp, SignedInWindowShowsTheSeededChatsAndTakesAMessageLive)
             return model->data(top, model->roleNames().key("chatId")).toString() == direct;
         },
         10000));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST(LocalApp, AStoredSessionRestoredOnceTheServiceIsUpShowsTheChats)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    QString token;
+    {
+        auto anna = localtest::signIn(service, kAnna.email, kAnna.password);
+        ASSERT_TRUE(anna);
+        token = anna->token;
+    }
+    service.stop();
+
+    LocalApp anna(service, token);
+    ASSERT_TRUE(anna.window());
+    // The service stays down for two seconds: the restore at start fails and keeps retrying.
+    EXPECT_FALSE(
+        QTest::qWaitFor([&] { return anna.auth().status() == state::AuthController::AuthStatus::SignedIn; }, 2000));
+    ASSERT_TRUE(service.startSeeded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().chatList()->model()->rowCount() >= 5; }, 40000));
+    EXPECT_EQ(anna.auth().status(), state::AuthController::AuthStatus::SignedIn);
+    EXPECT_TRUE(anna.find(QStringLiteral("sidebar")));
+    // The account's own stores are the ones in use.
+    EXPECT_EQ(anna.appState().accountPrefs().userId(), anna.auth().user()->id);
+    EXPECT_EQ(service.countLines(QStringLiteral("ChatService/Subscribe user=")), 1)
+        << service.lines().join(u'\n').toStdString();
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

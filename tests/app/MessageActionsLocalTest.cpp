@@ -2,7 +2,7 @@
 // the other side's live stream, and a forward set up for another chat is delivered by Enter in its composer.
 #include "LocalAppHarness.h"
 
-#include "services/TalvikServiceImpl.h"
+#include "services/ServerSession.h"
 #include "state/AppState.h"
 #include "state/ForwardState.h"
 #include "state/HistoryState.h"
@@ -70,7 +70,7 @@ TEST(MessageActionsLocal, AChipTapReachesTheOtherSideAndAForwardArrivesInItsTarg
     const auto sent = boris->send(kAnnaBorisChat, text);
     ASSERT_TRUE(sent && sent->id);
     const QString id = *sent->id;
-    QCoro::waitFor(boris->client->reactMessage(kAnnaBorisChat, id, QStringLiteral("🔥")));
+    QCoro::waitFor(boris->client->chats().reactMessage(kAnnaBorisChat, id, QStringLiteral("🔥")));
     // Two more after it, so the list can bring it to its middle, clear of the composer.
     ASSERT_TRUE(boris->send(kAnnaBorisChat, QStringLiteral("ещё")));
     ASSERT_TRUE(boris->send(kAnnaBorisChat, QStringLiteral("и ещё")));

@@ -5,7 +5,7 @@
 
 #include "app/SessionGate.h"
 #include "localservice/Secrets.h"
-#include "state/AuthController.h"
+#include "state/auth/AuthController.h"
 
 #include <QDateTime>
 #include <QQuickItem>

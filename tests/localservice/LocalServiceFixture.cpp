@@ -2,7 +2,9 @@
 
 #include "services/AuthInterceptor.h"
 #include "services/ChatOperations.h"
+#include "services/FailureStyle.h"
 #include "services/GrpcChannel.h"
+#include "services/LiveStream.h"
 #include "services/ServerSession.h"
 #include "services/ServiceCore.h"
 
@@ -141,42 +143,45 @@ bool ServiceProcess::waitForLines(const QString &part, int count, int timeoutMs)
 
 void Session::connect()
 {
-    client->connect();
+    client->stream().connect();
 }
 
 std::optional<model::Message> Session::send(const QString &chatId, const QString &text)
 {
-    return QCoro::waitFor(client->sendText(chatId, text));
+    const auto result = QCoro::waitFor(client->chats().sendText(chatId, text));
+    services::logFailure("sendText", result);
+    return result.value;
 }
 
 services::HistoryPage Session::history(const QString &chatId, qint64 beforeSeq, int limit)
 {
-    return QCoro::waitFor(client->fetchHistory(chatId, beforeSeq, limit));
+    return QCoro::waitFor(client->chats().fetchHistory(chatId, beforeSeq, limit))
+        .value.value_or(services::HistoryPage{});
 }
 
 QList<model::Chat> Session::chats()
 {
-    return QCoro::waitFor(client->fetchChats());
+    return QCoro::waitFor(client->chats().fetchChats()).value.value_or(QList<model::Chat>{});
 }
 
 services::Result<std::optional<model::LinkPreview>> Session::unfurl(const QString &url)
 {
-    return QCoro::waitFor(client->session().chats().unfurlLink(url));
+    return QCoro::waitFor(client->chats().unfurlLink(url));
 }
 
 void Session::markRead(const QString &chatId, int count, qint64 upToSeq)
 {
-    QCoro::waitFor(client->markRead(chatId, count, upToSeq));
+    services::logFailure("markRead", QCoro::waitFor(client->chats().markRead(chatId, count, upToSeq)));
 }
 
 void Session::typing(const QString &chatId)
 {
-    QCoro::waitFor(client->sendTyping(chatId));
+    services::logFailure("sendTyping", QCoro::waitFor(client->chats().sendTyping(chatId)));
 }
 
 void Session::draft(const QString &chatId, const QString &text)
 {
-    QCoro::waitFor(client->setDraft(chatId, text));
+    services::logFailure("setDraft", QCoro::waitFor(client->chats().setDraft(chatId, text)));
 }
 
 bool Session::waitFor(const QString &event, int timeoutMs) const
@@ -253,10 +258,12 @@ std::unique_ptr<Session> signIn(ServiceProcess &service, const QString &email, c
 
     Session *s = session.get();
     session->sink = std::make_unique<EventRecorder>(s);
-    services::TalvikCallbacks cb;
-    cb.events = session->sink.get();
-    session->client
-        = std::make_unique<services::TalvikServiceImpl>([s] { return s->token; }, std::move(cb), service.channel());
+    services::ServerSession::Options options;
+    options.tokenProvider = [s] { return s->token; };
+    options.callbacks.events = session->sink.get();
+    options.channel = service.channel();
+    options.prefs = &session->prefs;
+    session->client = std::make_unique<services::ServerSession>(std::move(options));
     session->client->setMyUserId(session->userId);
     return session;
 }

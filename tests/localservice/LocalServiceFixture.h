@@ -1,10 +1,11 @@
 #pragma once
 
 // The local service as a separate process, and the app's server layer signed in against it. Every
-// use of the server client's public API (TalvikServiceImpl: connect, sendText, fetchHistory, the
-// callbacks) sits in this file, so a reshaped client API changes this file only.
+// use of the server session's API (the stream's connect, sendText, fetchHistory, the callbacks) sits in
+// this file, so a reshaped client API changes this file only.
 #include "gen/ServiceClients.h"
-#include "services/TalvikServiceImpl.h"
+#include "services/ServerSession.h"
+#include "storage/PrefsStore.h"
 
 #include <QProcess>
 #include <QString>
@@ -58,7 +59,7 @@ private:
     int m_port = 0;
 };
 
-// One signed-in app session: a TalvikServiceImpl on its own channel with every event it delivered.
+// One signed-in app session: a server session on its own channel with every event it delivered.
 // Tests reach the client only through these operations.
 struct Session
 {
@@ -73,8 +74,10 @@ struct Session
 
     QString token;
     QString userId;
+    QTemporaryDir dir;
+    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
     std::unique_ptr<services::LiveEventSink> sink; // outlives the client
-    std::unique_ptr<services::TalvikServiceImpl> client;
+    std::unique_ptr<services::ServerSession> client;
     // "message:<chat>:<id>:<text>", "read:<chat>:<reader>:<seq>", "typing:...", "draft:...",
     // "react:<chat>:<id>:<emoji>=<count>,..."
     QStringList events;

@@ -1,6 +1,7 @@
 #include "models/Activity.h"
 #include "models/AuthUser.h"
 #include "models/CallState.h"
+#include "models/DeskCase.h"
 #include "models/DetectedApp.h"
 #include "models/GuildSnapshot.h"
 #include "models/InviteLink.h"
@@ -100,4 +101,28 @@ TEST(PlainRecords, Defaults)
     EXPECT_FALSE(preview.isTalvik());
     preview.kind = QStringLiteral("talvik");
     EXPECT_TRUE(preview.isTalvik());
+}
+
+TEST(StaffDesk, DeskRecords)
+{
+    model::DeskParty p;
+    p.name = QStringLiteral("  Anna ");
+    p.username = QStringLiteral("@");
+    EXPECT_EQ(p.label(), QStringLiteral("Anna"));
+    p.username = QStringLiteral(" @@anna");
+    EXPECT_EQ(p.label(), QStringLiteral("@@anna"));
+    p.username.clear();
+    p.name.clear();
+    EXPECT_EQ(p.label(), QString());
+
+    model::DeskCase c;
+    c.claimedBy = QStringLiteral("m1");
+    c.claimedUntil = 2000;
+    EXPECT_TRUE(c.claimedNow(1999));
+    EXPECT_FALSE(c.claimedNow(2000));
+    c.status = QStringLiteral("closed");
+    EXPECT_FALSE(c.claimedNow(1000));
+    c.status.clear();
+    c.claimedBy.clear();
+    EXPECT_FALSE(c.claimedNow(1000));
 }

@@ -29,7 +29,7 @@ TEST_F(AdminOps, EachOperationFailsInItsOwnStyle)
     {
         std::string op;
         std::string method;
-        std::function<std::string()> run;
+        std::function<std::string(const char *)> run;
         grpc::StatusCode code;
         std::string message;
         std::string expected;
@@ -37,69 +37,95 @@ TEST_F(AdminOps, EachOperationFailsInItsOwnStyle)
     };
     using grpc::StatusCode;
     const std::vector<Row> rows = {
-        {"createChat", "CreateChat", [&] { return outcome(ops.createChat(u)); }, StatusCode::NOT_FOUND, "no user",
-            "threw:5", false},
+        {"createChat", "CreateChat", [&](const char *op) { return outcome(op, s.admin().createChat(u)); },
+            StatusCode::NOT_FOUND, "no user", "failed:5", false},
         {"createGroup", "CreateGroup",
-            [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
-            StatusCode::INVALID_ARGUMENT, "Название занято", "refused:Название занято", false},
+            [&](const char *op) {
+                return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
+            },
+            StatusCode::INVALID_ARGUMENT, "Название занято", "failed:3", false},
         {"createGroup", "CreateGroup",
-            [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
-            StatusCode::INVALID_ARGUMENT, "", "threw:3", false},
+            [&](const char *op) {
+                return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
+            },
+            StatusCode::INVALID_ARGUMENT, "", "failed:3", false},
         {"createGroup", "CreateGroup",
-            [&] { return outcome(ops.createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group"))); },
-            StatusCode::UNAVAILABLE, "failed to connect to all addresses", "threw:14", false},
-        {"previewInvite", "PreviewInvite", [&] { return outcome(ops.previewInvite(QStringLiteral("t"))); },
-            StatusCode::NOT_FOUND, "x", "none", false},
-        {"joinByInvite", "JoinByInvite", [&] { return outcome(ops.joinByInvite(QStringLiteral("t"))); },
-            StatusCode::NOT_FOUND, "x", "none", false},
-        {"setChatInfo", "SetChatInfo", [&] { return outcome(ops.setChatInfo(c, QStringLiteral("n"), {})); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
-        {"setChatUsername", "SetChatUsername", [&] { return outcome(ops.setChatUsername(c, QStringLiteral("n"))); },
+            [&](const char *op) {
+                return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
+            },
+            StatusCode::UNAVAILABLE, "failed to connect to all addresses", "failed:14", false},
+        {"previewInvite", "PreviewInvite",
+            [&](const char *op) { return outcome(op, s.admin().previewInvite(QStringLiteral("t"))); },
+            StatusCode::NOT_FOUND, "x", "nothing", false},
+        {"joinByInvite", "JoinByInvite",
+            [&](const char *op) { return outcome(op, s.admin().joinByInvite(QStringLiteral("t"))); },
+            StatusCode::NOT_FOUND, "x", "nothing", false},
+        {"setChatInfo", "SetChatInfo",
+            [&](const char *op) { return outcome(op, s.admin().setChatInfo(c, QStringLiteral("n"), {})); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"setChatUsername", "SetChatUsername",
+            [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
             StatusCode::ALREADY_EXISTS, "x", "word:taken", false},
-        {"setChatUsername", "SetChatUsername", [&] { return outcome(ops.setChatUsername(c, QStringLiteral("n"))); },
+        {"setChatUsername", "SetChatUsername",
+            [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
             StatusCode::INVALID_ARGUMENT, "x", "word:invalid", false},
-        {"setChatUsername", "SetChatUsername", [&] { return outcome(ops.setChatUsername(c, QStringLiteral("n"))); },
+        {"setChatUsername", "SetChatUsername",
+            [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
             StatusCode::UNAVAILABLE, "x", "word:error", false},
-        {"setChatAvatar", "SetChatAvatar", [&] { return outcome(ops.setChatAvatar(c, QStringLiteral("/media/a"))); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
-        {"setChatSettings", "SetChatSettings", [&] { return outcome(ops.setChatSettings(c, {})); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
-        {"setChatPrefs", "SetChatPrefs", [&] { return outcome(ops.setChatPrefs(c, false, true, false)); },
-            StatusCode::PERMISSION_DENIED, "x", "done", true},
-        {"setDefaultPermissions", "SetDefaultPermissions", [&] { return outcome(ops.setDefaultPermissions(c, 7)); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
-        {"setDiscussionGroup", "SetDiscussionGroup", [&] { return outcome(ops.setDiscussionGroup(c, {})); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", false},
-        {"transferOwnership", "TransferOwnership", [&] { return outcome(ops.transferOwnership(c, u)); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
-        {"deleteOwnedGroup", "DeleteChat", [&] { return outcome(ops.deleteOwnedGroup(c)); },
-            StatusCode::PERMISSION_DENIED, "x", "false", false},
-        {"getChatMembers", "GetChatMembers", [&] { return outcome(ops.getChatMembers(c, {})); },
-            StatusCode::PERMISSION_DENIED, "x", "none", false},
-        {"getChatAdminState", "GetChatAdminState", [&] { return outcome(ops.getChatAdminState(c)); },
-            StatusCode::PERMISSION_DENIED, "x", "none", false},
-        {"addMembers", "AddMembers", [&] { return outcome(ops.addMembers(c, {u})); }, StatusCode::PERMISSION_DENIED,
-            "x", "threw:7", true},
-        {"removeMember", "RemoveMember", [&] { return outcome(ops.removeMember(c, u)); },
+        {"setChatAvatar", "SetChatAvatar",
+            [&](const char *op) { return outcome(op, s.admin().setChatAvatar(c, QStringLiteral("/media/a"))); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"setChatSettings", "SetChatSettings",
+            [&](const char *op) { return outcome(op, s.admin().setChatSettings(c, {})); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"setChatPrefs", "SetChatPrefs",
+            [&](const char *op) { return outcome(op, s.admin().setChatPrefs(c, false, true, false)); },
+            StatusCode::PERMISSION_DENIED, "x", "nothing", true},
+        {"setDefaultPermissions", "SetDefaultPermissions",
+            [&](const char *op) { return outcome(op, s.admin().setDefaultPermissions(c, 7)); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"setDiscussionGroup", "SetDiscussionGroup",
+            [&](const char *op) { return outcome(op, s.admin().setDiscussionGroup(c, {})); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", false},
+        {"transferOwnership", "TransferOwnership",
+            [&](const char *op) { return outcome(op, s.admin().transferOwnership(c, u)); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"deleteOwnedGroup", "DeleteChat", [&](const char *op) { return outcome(op, s.admin().deleteOwnedGroup(c)); },
+            StatusCode::PERMISSION_DENIED, "x", "nothing", false},
+        {"getChatMembers", "GetChatMembers",
+            [&](const char *op) { return outcome(op, s.admin().getChatMembers(c, {})); }, StatusCode::PERMISSION_DENIED,
+            "x", "nothing", false},
+        {"getChatAdminState", "GetChatAdminState",
+            [&](const char *op) { return outcome(op, s.admin().getChatAdminState(c)); }, StatusCode::PERMISSION_DENIED,
+            "x", "nothing", false},
+        {"addMembers", "AddMembers", [&](const char *op) { return outcome(op, s.admin().addMembers(c, {u})); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"removeMember", "RemoveMember", [&](const char *op) { return outcome(op, s.admin().removeMember(c, u)); },
             StatusCode::FAILED_PRECONDITION, "x", "word:owner", false},
-        {"removeMember", "RemoveMember", [&] { return outcome(ops.removeMember(c, u)); }, StatusCode::PERMISSION_DENIED,
-            "x", "word:error", false},
-        {"setMemberRole", "SetMemberRole", [&] { return outcome(ops.setMemberRole(c, u, true)); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
-        {"restrictMember", "RestrictMember", [&] { return outcome(ops.restrictMember(c, u, 0, 0)); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
-        {"banMember", "BanMember", [&] { return outcome(ops.banMember(c, u)); }, StatusCode::PERMISSION_DENIED, "x",
-            "threw:7", true},
-        {"unbanMember", "UnbanMember", [&] { return outcome(ops.unbanMember(c, u)); }, StatusCode::PERMISSION_DENIED,
-            "x", "threw:7", true},
-        {"getRecentActions", "GetRecentActions", [&] { return outcome(ops.getRecentActions(c)); },
-            StatusCode::PERMISSION_DENIED, "x", "empty", false},
-        {"listInviteLinks", "ListInviteLinks", [&] { return outcome(ops.listInviteLinks(c)); },
-            StatusCode::PERMISSION_DENIED, "x", "empty", false},
-        {"createInviteLink", "CreateInviteLink", [&] { return outcome(ops.createInviteLink(c, 0, 0)); },
-            StatusCode::PERMISSION_DENIED, "x", "none", false},
-        {"revokeInviteLink", "RevokeInviteLink", [&] { return outcome(ops.revokeInviteLink(c, QStringLiteral("t"))); },
-            StatusCode::PERMISSION_DENIED, "x", "threw:7", true},
+        {"removeMember", "RemoveMember", [&](const char *op) { return outcome(op, s.admin().removeMember(c, u)); },
+            StatusCode::PERMISSION_DENIED, "x", "word:error", false},
+        {"setMemberRole", "SetMemberRole",
+            [&](const char *op) { return outcome(op, s.admin().setMemberRole(c, u, true)); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"restrictMember", "RestrictMember",
+            [&](const char *op) { return outcome(op, s.admin().restrictMember(c, u, 0, 0)); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"banMember", "BanMember", [&](const char *op) { return outcome(op, s.admin().banMember(c, u)); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"unbanMember", "UnbanMember", [&](const char *op) { return outcome(op, s.admin().unbanMember(c, u)); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        {"getRecentActions", "GetRecentActions",
+            [&](const char *op) { return outcome(op, s.admin().getRecentActions(c)); }, StatusCode::PERMISSION_DENIED,
+            "x", "nothing", false},
+        {"listInviteLinks", "ListInviteLinks",
+            [&](const char *op) { return outcome(op, s.admin().listInviteLinks(c)); }, StatusCode::PERMISSION_DENIED,
+            "x", "nothing", false},
+        {"createInviteLink", "CreateInviteLink",
+            [&](const char *op) { return outcome(op, s.admin().createInviteLink(c, 0, 0)); },
+            StatusCode::PERMISSION_DENIED, "x", "nothing", false},
+        {"revokeInviteLink", "RevokeInviteLink",
+            [&](const char *op) { return outcome(op, s.admin().revokeInviteLink(c, QStringLiteral("t"))); },
+            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.op + " refused with " + std::to_string(int(row.code)) + " \"" + row.message + "\"");
@@ -107,7 +133,7 @@ TEST_F(AdminOps, EachOperationFailsInItsOwnStyle)
         service.script(path, Outcome::error(row.code, row.message));
         console.clear();
         const std::size_t before = service.callsTo(path).size();
-        EXPECT_EQ(row.run(), row.expected);
+        EXPECT_EQ(row.run(row.op.c_str()), row.expected);
         EXPECT_EQ(service.callsTo(path).size(), before + 1);
         const QStringList lines = console.linesStartingWith(QStringLiteral("[TalvikService]"));
         if (row.logged) {
@@ -121,7 +147,7 @@ TEST_F(AdminOps, EachOperationFailsInItsOwnStyle)
 TEST_F(AdminOps, RequestsCarryEveryFieldAndAnswersMap)
 {
     // A demotion still sends the rights message; settings and prefs always send every flag.
-    run(ops.setMemberRole(QStringLiteral("c"), QStringLiteral("u"), false));
+    run(s.admin().setMemberRole(QStringLiteral("c"), QStringLiteral("u"), false));
     const auto role
         = service.callsTo("/talvik.ChatService/SetMemberRole").back().requestAs<wire::SetMemberRoleRequest>();
     EXPECT_TRUE(role.has_admin() && !role.admin());
@@ -129,21 +155,21 @@ TEST_F(AdminOps, RequestsCarryEveryFieldAndAnswersMap)
     EXPECT_TRUE(role.rights().has_rights() && role.rights().rights() == 0);
     EXPECT_TRUE(role.rights().has_title() && role.rights().has_anon());
 
-    run(ops.setChatPrefs(QStringLiteral("c"), false, true, false));
+    run(s.admin().setChatPrefs(QStringLiteral("c"), false, true, false));
     const auto prefs
         = service.callsTo("/talvik.ChatService/SetChatPrefs").back().requestAs<wire::SetChatPrefsRequest>();
     EXPECT_TRUE(prefs.has_pin() && prefs.has_archived() && prefs.mute());
 
     ChatSettings settings;
     settings.slowmodeSeconds = 30;
-    run(ops.setChatSettings(QStringLiteral("c"), settings));
+    run(s.admin().setChatSettings(QStringLiteral("c"), settings));
     const auto set
         = service.callsTo("/talvik.ChatService/SetChatSettings").back().requestAs<wire::SetChatSettingsRequest>();
     EXPECT_EQ(set.slowmode_seconds(), 30);
     EXPECT_TRUE(set.has_autodelete_days() && set.has_history_visible() && set.has_sign_messages()
         && set.has_calls_disabled() && set.has_members_hidden());
 
-    run(ops.restrictMember(QStringLiteral("c"), QStringLiteral("u"), 1LL << 40, 1LL << 41));
+    run(s.admin().restrictMember(QStringLiteral("c"), QStringLiteral("u"), 1LL << 40, 1LL << 41));
     const auto restrict
         = service.callsTo("/talvik.ChatService/RestrictMember").back().requestAs<wire::RestrictMemberRequest>();
     EXPECT_EQ(restrict.perms(), 1LL << 40);
@@ -160,7 +186,7 @@ TEST_F(AdminOps, RequestsCarryEveryFieldAndAnswersMap)
     admin->mutable_admin()->set_title("Модератор");
     admin->mutable_admin()->set_anon(true);
     service.script("/talvik.ChatService/GetChatMembers", Outcome::reply(members));
-    const auto list = run(ops.getChatMembers(QStringLiteral("c"), QStringLiteral("q")));
+    const auto list = run(s.admin().getChatMembers(QStringLiteral("c"), QStringLiteral("q"))).value;
     EXPECT_EQ(
         service.callsTo("/talvik.ChatService/GetChatMembers").back().requestAs<wire::GetChatMembersRequest>().filter(),
         "all");
@@ -180,7 +206,7 @@ TEST_F(AdminOps, RequestsCarryEveryFieldAndAnswersMap)
     link->set_usage_limit(5);
     link->set_revoked(true);
     service.script("/talvik.ChatService/ListInviteLinks", Outcome::reply(links));
-    const QList<model::InviteLink> mapped = run(ops.listInviteLinks(QStringLiteral("c")));
+    const QList<model::InviteLink> mapped = *run(s.admin().listInviteLinks(QStringLiteral("c"))).value;
     ASSERT_EQ(mapped.size(), 1);
     EXPECT_EQ(mapped[0].token, QStringLiteral("tok"));
     EXPECT_EQ(mapped[0].expiresAt, 1LL << 42);
@@ -190,7 +216,7 @@ TEST_F(AdminOps, RequestsCarryEveryFieldAndAnswersMap)
     created.mutable_chat()->set_id("grp_1");
     created.mutable_chat()->set_prev((QChar(0x0001) + QStringLiteral("TLKE1:x")).toStdString());
     service.script("/talvik.ChatService/CreateGroup", Outcome::reply(created));
-    const model::Chat group = run(ops.createGroup(QStringLiteral("G"), {}, {}, QStringLiteral("channel")));
+    const model::Chat group = *run(s.admin().createGroup(QStringLiteral("G"), {}, {}, QStringLiteral("channel"))).value;
     EXPECT_EQ(group.id, QStringLiteral("grp_1"));
     EXPECT_EQ(group.prev, QStringLiteral("Старое зашифрованное сообщение"));
 }

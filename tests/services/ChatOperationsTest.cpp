@@ -58,7 +58,7 @@ TEST_F(ChatOps, StandInServesChatListHistoryPagesAndSends)
     for (int i = 1; i <= 120; ++i)
         fake.addMessage("dm_a_me", "msg " + std::to_string(i));
 
-    const QList<model::Chat> chats = run(ops.fetchChats());
+    const QList<model::Chat> chats = *run(s.chats().fetchChats()).value;
     ASSERT_EQ(chats.size(), 2);
     EXPECT_EQ(chats[0].name, QStringLiteral("Анна"));
     EXPECT_EQ(chats[0].prev, QStringLiteral("msg 120"));
@@ -81,7 +81,7 @@ TEST_F(ChatOps, StandInServesChatListHistoryPagesAndSends)
     const Page pages[] = {{0, 0, 71, 120, true}, {71, 50, 21, 70, true}, {21, 50, 1, 20, false}, {1, 50, 0, 0, false}};
     int expectedDecrypted = 0;
     for (const Page &p : pages) {
-        const HistoryPage page = run(ops.fetchHistory(QStringLiteral("dm_a_me"), p.beforeSeq, p.limit));
+        const HistoryPage page = *run(s.chats().fetchHistory(QStringLiteral("dm_a_me"), p.beforeSeq, p.limit)).value;
         EXPECT_EQ(page.hasMore, p.hasMore) << p.beforeSeq;
         if (p.first == 0) {
             EXPECT_TRUE(page.messages.empty());
@@ -99,7 +99,8 @@ TEST_F(ChatOps, StandInServesChatListHistoryPagesAndSends)
     EXPECT_TRUE(firstRequest.has_before_seq() && firstRequest.before_seq() == 0);
     EXPECT_TRUE(firstRequest.has_limit() && firstRequest.limit() == 0);
 
-    const std::optional<model::Message> sent = run(ops.sendText(QStringLiteral("dm_a_me"), QStringLiteral("привет")));
+    const std::optional<model::Message> sent
+        = run(s.chats().sendText(QStringLiteral("dm_a_me"), QStringLiteral("привет"))).value;
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->seq, 121);
     EXPECT_FALSE(sent->id.value_or(QString()).isEmpty());
@@ -108,7 +109,7 @@ TEST_F(ChatOps, StandInServesChatListHistoryPagesAndSends)
     EXPECT_EQ(sent->text, QStringLiteral("привет"));
     EXPECT_EQ(fake.sendClientIds(), std::vector<std::string>{testsupport::kClientId});
 
-    const HistoryPage latest = run(ops.fetchHistory(QStringLiteral("dm_a_me"), 0, 1));
+    const HistoryPage latest = *run(s.chats().fetchHistory(QStringLiteral("dm_a_me"), 0, 1)).value;
     ASSERT_EQ(latest.messages.size(), 1u);
     EXPECT_EQ(latest.messages.front().id, sent->id);
 }
@@ -119,7 +120,7 @@ TEST_F(ChatOps, SendRequestCarriesEveryGivenPart)
     fake.addChat(wireChat("c1", "Group"));
 
     // Without parts: empty sticker, empty media list, photo false, no nested parts.
-    ASSERT_TRUE(run(ops.sendText(QStringLiteral("c1"), QStringLiteral("plain"))));
+    ASSERT_TRUE(run(s.chats().sendText(QStringLiteral("c1"), QStringLiteral("plain"))).ok());
     auto bare = service.callsTo("/talvik.ChatService/SendMessage").back().requestAs<wire::SendRequest>();
     EXPECT_TRUE(bare.has_sticker() && bare.sticker().empty());
     EXPECT_TRUE(bare.has_photo() && !bare.photo());
@@ -144,7 +145,8 @@ TEST_F(ChatOps, SendRequestCarriesEveryGivenPart)
     parts.poll = model::PollData{};
     parts.poll->question = QStringLiteral("Q");
 
-    const std::optional<model::Message> echo = run(ops.sendText(QStringLiteral("c1"), QStringLiteral("t"), parts));
+    const std::optional<model::Message> echo
+        = run(s.chats().sendText(QStringLiteral("c1"), QStringLiteral("t"), parts)).value;
     ASSERT_TRUE(echo);
     const auto request = service.callsTo("/talvik.ChatService/SendMessage").back().requestAs<wire::SendRequest>();
     EXPECT_EQ(request.reply().msg_id(), "m7");
@@ -196,7 +198,7 @@ TEST_F(ChatOps, SendRefusalsReportSlowModeAndWriteBan)
         writeBanned = 0;
         console.clear();
         fake.refuseSends(c.code, c.message);
-        EXPECT_FALSE(run(ops.sendText(QStringLiteral("c1"), QStringLiteral("hi"))));
+        EXPECT_EQ(outcome("sendText", s.chats().sendText(QStringLiteral("c1"), QStringLiteral("hi"))), "nothing");
         if (c.slowSeconds) {
             ASSERT_EQ(slowmode.size(), 1u);
             EXPECT_EQ(slowmode[0], std::make_pair(QStringLiteral("c1"), *c.slowSeconds));
@@ -218,66 +220,94 @@ TEST_F(ChatOps, EachOperationFailsInItsOwnStyle)
     {
         std::string op; // the logged name
         std::string method; // ChatService method
-        std::function<std::string()> run;
+        std::function<std::string(const char *)> run;
         std::string expected;
         bool logged;
     };
     const std::vector<Row> rows = {
         // Reads with retry: the failure reaches the caller unlogged.
-        {"fetchChats", "GetChats", [&] { return outcome(ops.fetchChats()); }, "threw:7", false},
-        {"fetchHistory", "GetHistory", [&] { return outcome(ops.fetchHistory(c)); }, "threw:7", false},
+        {"fetchChats", "GetChats", [&](const char *op) { return outcome(op, s.chats().fetchChats()); }, "failed:7",
+            false},
+        {"fetchHistory", "GetHistory", [&](const char *op) { return outcome(op, s.chats().fetchHistory(c)); },
+            "failed:7", false},
         // Fire-and-forget writes.
-        {"setDraft", "SetDraft", [&] { return outcome(ops.setDraft(c, QStringLiteral("d"))); }, "done", true},
-        {"markRead", "MarkRead", [&] { return outcome(ops.markRead(c, 3, 99)); }, "done", true},
-        {"markUnread", "MarkUnread", [&] { return outcome(ops.markUnread(c, true)); }, "done", true},
-        {"sendTyping", "SendTyping", [&] { return outcome(ops.sendTyping(c)); }, "done", true},
-        // Silent writes.
-        {"setActivity", "SetActivity", [&] { return outcome(ops.setActivity({})); }, "done", false},
-        {"ring", "Ring", [&] { return outcome(ops.ring(c, QStringLiteral("accept"), QStringLiteral("audio"))); },
-            "done", false},
-        {"ring", "Ring", [&] { return outcome(ops.ring(c, QStringLiteral("ring"), QStringLiteral("video"))); },
-            "threw:7", false},
-        {"ring", "Ring", [&] { return outcome(ops.ring(c, QStringLiteral("invite"), QStringLiteral("audio"))); },
-            "threw:7", false},
-        // Message actions: logged and passed on.
-        {"editMessage", "EditMessage", [&] { return outcome(ops.editMessage(c, m, QStringLiteral("x"))); }, "threw:7",
+        {"setDraft", "SetDraft",
+            [&](const char *op) { return outcome(op, s.chats().setDraft(c, QStringLiteral("d"))); }, "nothing", true},
+        {"markRead", "MarkRead", [&](const char *op) { return outcome(op, s.chats().markRead(c, 3, 99)); }, "nothing",
             true},
-        {"deleteMessage", "DeleteMessage", [&] { return outcome(ops.deleteMessage(c, m)); }, "threw:7", true},
-        {"pinMessage", "PinMessage", [&] { return outcome(ops.pinMessage(c, m)); }, "threw:7", true},
-        {"reactMessage", "ReactMessage", [&] { return outcome(ops.reactMessage(c, m, QStringLiteral("👍"))); },
-            "threw:7", true},
-        {"clearHistory", "ClearHistory", [&] { return outcome(ops.clearHistory(c)); }, "threw:7", true},
+        {"markUnread", "MarkUnread", [&](const char *op) { return outcome(op, s.chats().markUnread(c, true)); },
+            "nothing", true},
+        {"sendTyping", "SendTyping", [&](const char *op) { return outcome(op, s.chats().sendTyping(c)); }, "nothing",
+            true},
+        // Silent writes; a failed ring reaches the caller that starts a call.
+        {"setActivity", "SetActivity", [&](const char *op) { return outcome(op, s.chats().setActivity({})); },
+            "nothing", false},
+        {"ring", "Ring",
+            [&](const char *op) {
+                return outcome(op, s.chats().ring(c, QStringLiteral("ring"), QStringLiteral("video")));
+            },
+            "failed:7", false},
+        // Message actions: logged and passed on.
+        {"editMessage", "EditMessage",
+            [&](const char *op) { return outcome(op, s.chats().editMessage(c, m, QStringLiteral("x"))); }, "failed:7",
+            true},
+        {"deleteMessage", "DeleteMessage", [&](const char *op) { return outcome(op, s.chats().deleteMessage(c, m)); },
+            "failed:7", true},
+        {"pinMessage", "PinMessage", [&](const char *op) { return outcome(op, s.chats().pinMessage(c, m)); },
+            "failed:7", true},
+        {"reactMessage", "ReactMessage",
+            [&](const char *op) { return outcome(op, s.chats().reactMessage(c, m, QStringLiteral("👍"))); }, "failed:7",
+            true},
+        {"clearHistory", "ClearHistory", [&](const char *op) { return outcome(op, s.chats().clearHistory(c)); },
+            "failed:7", true},
         // Yes/no answers.
-        {"forwardMessages", "ForwardMessages", [&] { return outcome(ops.forwardMessages(c, {m}, {c})); }, "false",
-            false},
-        {"toggleFavoriteGif", "ToggleFavoriteGif", [&] { return outcome(ops.toggleFavoriteGif({})); }, "threw:7",
-            false},
+        {"forwardMessages", "ForwardMessages",
+            [&](const char *op) { return outcome(op, s.chats().forwardMessages(c, {m}, {c})); }, "nothing", false},
+        {"toggleFavoriteGif", "ToggleFavoriteGif",
+            [&](const char *op) { return outcome(op, s.chats().toggleFavoriteGif({})); }, "failed:7", false},
         // Polls: logged, nothing returned.
-        {"votePoll", "VotePoll", [&] { return outcome(ops.votePoll(c, m, {QStringLiteral("o1")})); }, "none", true},
-        {"addPollOption", "AddPollOption", [&] { return outcome(ops.addPollOption(c, m, QStringLiteral("o"))); },
-            "none", true},
-        {"closePoll", "ClosePoll", [&] { return outcome(ops.closePoll(c, m)); }, "none", true},
+        {"votePoll", "VotePoll",
+            [&](const char *op) { return outcome(op, s.chats().votePoll(c, m, {QStringLiteral("o1")})); }, "nothing",
+            true},
+        {"addPollOption", "AddPollOption",
+            [&](const char *op) { return outcome(op, s.chats().addPollOption(c, m, QStringLiteral("o"))); }, "nothing",
+            true},
+        {"closePoll", "ClosePoll", [&](const char *op) { return outcome(op, s.chats().closePoll(c, m)); }, "nothing",
+            true},
         // Lookups that never fail towards the caller.
-        {"getUser", "GetUser", [&] { return outcome(ops.getUser(QStringLiteral("u1"))); }, "none", false},
-        {"listFavoriteGifs", "ListFavoriteGifs", [&] { return outcome(ops.listFavoriteGifs()); }, "empty", false},
-        {"searchGroups", "SearchGroups", [&] { return outcome(ops.searchGroups(QStringLiteral("q"))); }, "empty",
-            false},
-        {"searchMessages", "SearchMessages", [&] { return outcome(ops.searchMessages(QStringLiteral("q"))); }, "empty",
+        {"getUser", "GetUser", [&](const char *op) { return outcome(op, s.chats().getUser(QStringLiteral("u1"))); },
+            "nothing", false},
+        {"listFavoriteGifs", "ListFavoriteGifs",
+            [&](const char *op) { return outcome(op, s.chats().listFavoriteGifs()); }, "nothing", false},
+        {"searchGroups", "SearchGroups",
+            [&](const char *op) { return outcome(op, s.chats().searchGroups(QStringLiteral("q"))); }, "nothing", false},
+        {"searchMessages", "SearchMessages",
+            [&](const char *op) { return outcome(op, s.chats().searchMessages(QStringLiteral("q"))); }, "nothing",
             false},
         {"translateText", "Translate",
-            [&] { return outcome(ops.translateText(QStringLiteral("hi"), QStringLiteral("ru"))); }, "none", false},
-        {"unfurlLink", "UnfurlLink", [&] { return outcome(ops.unfurlLink(QStringLiteral("https://a.b"))); }, "none",
+            [&](const char *op) {
+                return outcome(op, s.chats().translateText(QStringLiteral("hi"), QStringLiteral("ru")));
+            },
+            "nothing", false},
+        {"unfurlLink", "UnfurlLink",
+            [&](const char *op) { return outcome(op, s.chats().unfurlLink(QStringLiteral("https://a.b"))); }, "nothing",
             false},
-        {"getThread", "GetThread", [&] { return outcome(ops.getThread(c, m)); }, "empty", false},
-        {"getDiscussion", "GetDiscussion", [&] { return outcome(ops.getDiscussion(c, m)); }, "none", false},
+        {"getThread", "GetThread", [&](const char *op) { return outcome(op, s.chats().getThread(c, m)); }, "nothing",
+            false},
+        {"getDiscussion", "GetDiscussion", [&](const char *op) { return outcome(op, s.chats().getDiscussion(c, m)); },
+            "nothing", false},
         // Failures passed on unchanged.
-        {"searchUsers", "SearchUsers", [&] { return outcome(ops.searchUsers(QStringLiteral("q"))); }, "threw:7", false},
-        {"listSuggestions", "ListSuggestions", [&] { return outcome(ops.listSuggestions(c)); }, "threw:7", false},
-        {"suggestPost", "SuggestPost", [&] { return outcome(ops.suggestPost(c, QStringLiteral("t"))); }, "threw:7",
+        {"searchUsers", "SearchUsers",
+            [&](const char *op) { return outcome(op, s.chats().searchUsers(QStringLiteral("q"))); }, "failed:7", false},
+        {"listSuggestions", "ListSuggestions",
+            [&](const char *op) { return outcome(op, s.chats().listSuggestions(c)); }, "failed:7", false},
+        {"suggestPost", "SuggestPost",
+            [&](const char *op) { return outcome(op, s.chats().suggestPost(c, QStringLiteral("t"))); }, "failed:7",
             false},
-        {"approveSuggestion", "ApproveSuggestion", [&] { return outcome(ops.approveSuggestion(c, m)); }, "threw:7",
-            false},
-        {"rejectSuggestion", "RejectSuggestion", [&] { return outcome(ops.rejectSuggestion(c, m)); }, "threw:7", false},
+        {"approveSuggestion", "ApproveSuggestion",
+            [&](const char *op) { return outcome(op, s.chats().approveSuggestion(c, m)); }, "failed:7", false},
+        {"rejectSuggestion", "RejectSuggestion",
+            [&](const char *op) { return outcome(op, s.chats().rejectSuggestion(c, m)); }, "failed:7", false},
     };
     // Writes whose request has a client id field carry this client's id.
     const std::set<std::string> withClientId{"SetDraft", "SendTyping", "Ring", "EditMessage", "DeleteMessage",
@@ -288,7 +318,7 @@ TEST_F(ChatOps, EachOperationFailsInItsOwnStyle)
         service.script(path, Outcome::error(grpc::StatusCode::PERMISSION_DENIED, "nope"));
         console.clear();
         const std::size_t before = service.callsTo(path).size();
-        EXPECT_EQ(row.run(), row.expected);
+        EXPECT_EQ(row.run(row.op.c_str()), row.expected);
         const auto calls = service.callsTo(path);
         ASSERT_EQ(calls.size(), before + 1); // one call, no retry on a refusal
         const QStringList lines = console.linesStartingWith(QStringLiteral("[TalvikService]"));
@@ -313,18 +343,18 @@ TEST_F(ChatOps, ReadsRetryTransientFailuresOnly)
         *list.add_chats() = wireChat("c1", "Back");
         return Outcome::reply(list);
     });
-    auto fetching = ops.fetchChats();
+    auto fetching = s.chats().fetchChats();
     // The second attempt waits 400 ms on the session's clock, not in real time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pending() == 1; }, 5000));
     EXPECT_EQ(clock.nextDueIn(), 400);
     EXPECT_EQ(attempts.load(), 1);
     clock.advance(400);
-    const QList<model::Chat> chats = run(std::move(fetching));
+    const QList<model::Chat> chats = *run(std::move(fetching)).value;
     ASSERT_EQ(chats.size(), 1);
     EXPECT_EQ(attempts.load(), 2);
 
     service.script("/talvik.ChatService/GetHistory", Outcome::error(grpc::StatusCode::NOT_FOUND, "gone"));
-    EXPECT_EQ(outcome(ops.fetchHistory(QStringLiteral("c1"))), "threw:5");
+    EXPECT_EQ(outcome("fetchHistory", s.chats().fetchHistory(QStringLiteral("c1"))), "failed:5");
     EXPECT_EQ(service.callsTo("/talvik.ChatService/GetHistory").size(), 1u);
 }
 
@@ -333,25 +363,25 @@ TEST_F(ChatOps, LookupAnswersAreMappedOrDropped)
     // searchUsers drops exactly one leading "@".
     for (const auto &[query, sent] : std::vector<std::pair<QString, std::string>>{{QStringLiteral("@anna"), "anna"},
              {QStringLiteral("@@anna"), "@anna"}, {QStringLiteral("an@na"), "an@na"}}) {
-        run(ops.searchUsers(query));
+        run(s.chats().searchUsers(query));
         EXPECT_EQ(
             service.callsTo("/talvik.ChatService/SearchUsers").back().requestAs<wire::SearchUsersRequest>().query(),
             sent);
     }
 
     // Encrypted or wrapped texts are never sent for translation.
-    EXPECT_FALSE(run(ops.translateText(QStringLiteral("e2j:{\"t\":\"x\"}"), QStringLiteral("en"))));
-    EXPECT_FALSE(run(ops.translateText(kTag + QStringLiteral("AAAA"), QStringLiteral("en"))));
+    EXPECT_FALSE(run(s.chats().translateText(QStringLiteral("e2j:{\"t\":\"x\"}"), QStringLiteral("en"))).ok());
+    EXPECT_FALSE(run(s.chats().translateText(kTag + QStringLiteral("AAAA"), QStringLiteral("en"))).ok());
     EXPECT_TRUE(service.callsTo("/talvik.ChatService/Translate").empty());
     service.script("/talvik.ChatService/Translate", Outcome::error(grpc::StatusCode::UNAVAILABLE, "down"));
-    const auto unavailable = run(ops.translateText(QStringLiteral("hi"), QStringLiteral("en")));
-    ASSERT_TRUE(unavailable);
-    EXPECT_FALSE(unavailable->ok);
+    const auto unavailable = run(s.chats().translateText(QStringLiteral("hi"), QStringLiteral("en")));
+    EXPECT_EQ(unavailable.status, Status::Offline); // the translation service is unavailable
+    EXPECT_EQ(unavailable.code, 14);
     wire::TranslateResponse translated;
     translated.set_translated_text("привет");
     translated.set_detected_source_lang("en");
     service.script("/talvik.ChatService/Translate", Outcome::reply(translated));
-    const auto ok = run(ops.translateText(QStringLiteral("hi"), QStringLiteral("ru")));
+    const auto ok = run(s.chats().translateText(QStringLiteral("hi"), QStringLiteral("ru"))).value;
     ASSERT_TRUE(ok && ok->ok);
     EXPECT_EQ(ok->translated, QStringLiteral("привет"));
 
@@ -360,20 +390,20 @@ TEST_F(ChatOps, LookupAnswersAreMappedOrDropped)
     bare.set_url("https://a.b");
     bare.set_site_name("A");
     service.script("/talvik.ChatService/UnfurlLink", Outcome::reply(bare));
-    EXPECT_FALSE(run(ops.unfurlLink(QStringLiteral("https://a.b"))));
+    EXPECT_FALSE(*run(s.chats().unfurlLink(QStringLiteral("https://a.b"))).value);
     bare.set_title("T");
     service.script("/talvik.ChatService/UnfurlLink", Outcome::reply(bare));
-    EXPECT_EQ(run(ops.unfurlLink(QStringLiteral("https://a.b")))->kind, QStringLiteral("web"));
+    EXPECT_EQ((*run(s.chats().unfurlLink(QStringLiteral("https://a.b"))).value)->kind, QStringLiteral("web"));
 
     // A discussion without a group is none.
     wire::DiscussionInfo discussion;
     discussion.set_comment_count(4);
     service.script("/talvik.ChatService/GetDiscussion", Outcome::reply(discussion));
-    EXPECT_FALSE(run(ops.getDiscussion(QStringLiteral("c"), QStringLiteral("p"))));
+    EXPECT_FALSE(*run(s.chats().getDiscussion(QStringLiteral("c"), QStringLiteral("p"))).value);
     discussion.set_group_id("g");
     discussion.add_recent_avatars("/media/a.jpg");
     service.script("/talvik.ChatService/GetDiscussion", Outcome::reply(discussion));
-    const auto info = run(ops.getDiscussion(QStringLiteral("c"), QStringLiteral("p")));
+    const auto info = *run(s.chats().getDiscussion(QStringLiteral("c"), QStringLiteral("p"))).value;
     ASSERT_TRUE(info);
     EXPECT_EQ(info->commentCount, 4);
     EXPECT_EQ(info->recentAvatars, QStringList{QStringLiteral("/media/a.jpg")});
@@ -395,7 +425,7 @@ TEST_F(ChatOps, SearchHitsShowOpenedTextOrThePlaceholder)
     plain->mutable_message()->set_text("обычный");
     service.script("/talvik.ChatService/SearchMessages", Outcome::reply(response));
 
-    const QList<model::MessageHit> hits = run(ops.searchMessages(QStringLiteral("текст")));
+    const QList<model::MessageHit> hits = *run(s.chats().searchMessages(QStringLiteral("текст"))).value;
     ASSERT_EQ(hits.size(), 4);
     EXPECT_EQ(hits[0].message.text, QStringLiteral("открытый текст"));
     EXPECT_EQ(hits[1].message.text, kPlaceholder);
@@ -413,19 +443,19 @@ TEST_F(ChatOps, BadAnswersFailCleanlyAndHugeListsMap)
     Outcome garbage;
     garbage.response = std::string("\x0a\xff\xff\xff\xff\x0f", 6);
     service.script("/talvik.ChatService/GetChats", garbage);
-    EXPECT_EQ(outcome(ops.fetchChats()), "threw:13");
+    EXPECT_EQ(outcome("fetchChats", s.chats().fetchChats()), "failed:13");
     service.script("/talvik.ChatService/SearchGroups", garbage);
-    EXPECT_TRUE(run(ops.searchGroups(QStringLiteral("q"))).isEmpty());
+    EXPECT_EQ(outcome("searchGroups", s.chats().searchGroups(QStringLiteral("q"))), "nothing");
     // A text that is not UTF-8 never decodes as a proto3 string.
     garbage.response = std::string("\x0a\x04\x0a\x02\xc3\x28", 6);
     service.script("/talvik.ChatService/GetChats", garbage);
-    EXPECT_EQ(outcome(ops.fetchChats()), "threw:13");
+    EXPECT_EQ(outcome("fetchChats", s.chats().fetchChats()), "failed:13");
 
     // A wrong shape that still decodes (a MessageList where a ChatList is due) maps to empty records.
     wire::MessageList wrongShape;
     wrongShape.add_messages()->set_text("not a chat");
     service.script("/talvik.ChatService/GetChats", Outcome::reply(wrongShape));
-    EXPECT_NO_THROW(run(ops.fetchChats()));
+    EXPECT_TRUE(run(s.chats().fetchChats()).ok());
 
     // A huge history page maps in full.
     wire::MessageList big;
@@ -436,7 +466,7 @@ TEST_F(ChatOps, BadAnswersFailCleanlyAndHugeListsMap)
         m->add_reacts()->set_e("👍");
     }
     service.script("/talvik.ChatService/GetHistory", Outcome::reply(big));
-    const HistoryPage page = run(ops.fetchHistory(QStringLiteral("c")));
+    const HistoryPage page = *run(s.chats().fetchHistory(QStringLiteral("c"))).value;
     ASSERT_EQ(page.messages.size(), 20000u);
     EXPECT_EQ(page.messages.back().seq, 20000);
 }

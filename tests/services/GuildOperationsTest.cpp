@@ -29,7 +29,7 @@ TEST_F(GuildOps, EachOperationFailsInItsOwnStyle)
     {
         std::string op;
         std::string method;
-        std::function<std::string()> run;
+        std::function<std::string(const char *)> run;
         grpc::StatusCode code;
         std::string message;
         std::string expected;
@@ -38,61 +38,91 @@ TEST_F(GuildOps, EachOperationFailsInItsOwnStyle)
     using grpc::StatusCode;
     const auto denied = StatusCode::PERMISSION_DENIED;
     const std::vector<Row> rows = {
-        {"fetchGuilds", "GetGuilds", [&] { return outcome(ops.fetchGuilds()); }, denied, "x", "empty", true},
-        {"getGuild", "GetGuild", [&] { return outcome(ops.getGuild(g)); }, denied, "x", "none", true},
-        {"getGuildMembers", "GetGuildMembers", [&] { return outcome(ops.getGuildMembers(g)); }, denied, "x", "empty",
-            true},
-        {"listGuildBans", "ListGuildBans", [&] { return outcome(ops.listGuildBans(g)); }, denied, "x", "empty", false},
-        {"getGuildAuditLog", "GetGuildAuditLog", [&] { return outcome(ops.getGuildAuditLog(g)); }, denied, "x", "empty",
-            false},
+        {"fetchGuilds", "GetGuilds", [&](const char *op) { return outcome(op, s.guilds().fetchGuilds()); }, denied, "x",
+            "nothing", true},
+        {"getGuild", "GetGuild", [&](const char *op) { return outcome(op, s.guilds().getGuild(g)); }, denied, "x",
+            "nothing", true},
+        {"getGuildMembers", "GetGuildMembers",
+            [&](const char *op) { return outcome(op, s.guilds().getGuildMembers(g)); }, denied, "x", "nothing", true},
+        {"listGuildBans", "ListGuildBans", [&](const char *op) { return outcome(op, s.guilds().listGuildBans(g)); },
+            denied, "x", "nothing", false},
+        {"getGuildAuditLog", "GetGuildAuditLog",
+            [&](const char *op) { return outcome(op, s.guilds().getGuildAuditLog(g)); }, denied, "x", "nothing", false},
         {"previewGuildInvite", "PreviewGuildInvite",
-            [&] { return outcome(ops.previewGuildInvite(QStringLiteral("s"))); }, denied, "x", "none", false},
-        {"createGuild", "CreateGuild", [&] { return outcome(ops.createGuild(QStringLiteral("G"), {})); },
-            StatusCode::RESOURCE_EXHAUSTED, "Слишком много серверов", "refused:Слишком много серверов", false},
-        {"createGuild", "CreateGuild", [&] { return outcome(ops.createGuild(QStringLiteral("G"), {})); },
-            StatusCode::RESOURCE_EXHAUSTED, "", "none", false},
-        {"createGuild", "CreateGuild", [&] { return outcome(ops.createGuild(QStringLiteral("G"), {})); },
-            StatusCode::UNAVAILABLE, "failed to connect to all addresses", "none", true},
-        {"joinGuildBySlug", "JoinGuildByInvite", [&] { return outcome(ops.joinGuildBySlug(QStringLiteral("s"))); },
-            denied, "x", "none", true},
-        {"updateGuild", "UpdateGuild", [&] { return outcome(ops.updateGuild(g, {})); }, denied, "x", "none", true},
-        {"setGuildUsername", "SetGuildUsername", [&] { return outcome(ops.setGuildUsername(g, QStringLiteral("n"))); },
+            [&](const char *op) { return outcome(op, s.guilds().previewGuildInvite(QStringLiteral("s"))); }, denied,
+            "x", "nothing", false},
+        {"createGuild", "CreateGuild",
+            [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
+            StatusCode::RESOURCE_EXHAUSTED, "Слишком много серверов", "nothing", false},
+        {"createGuild", "CreateGuild",
+            [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
+            StatusCode::RESOURCE_EXHAUSTED, "", "nothing", false},
+        {"createGuild", "CreateGuild",
+            [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
+            StatusCode::UNAVAILABLE, "failed to connect to all addresses", "nothing", true},
+        {"joinGuildBySlug", "JoinGuildByInvite",
+            [&](const char *op) { return outcome(op, s.guilds().joinGuildBySlug(QStringLiteral("s"))); }, denied, "x",
+            "nothing", true},
+        {"updateGuild", "UpdateGuild", [&](const char *op) { return outcome(op, s.guilds().updateGuild(g, {})); },
+            denied, "x", "nothing", true},
+        {"setGuildUsername", "SetGuildUsername",
+            [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); },
             StatusCode::ALREADY_EXISTS, "x", "word:taken", false},
-        {"setGuildUsername", "SetGuildUsername", [&] { return outcome(ops.setGuildUsername(g, QStringLiteral("n"))); },
+        {"setGuildUsername", "SetGuildUsername",
+            [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); },
             StatusCode::INVALID_ARGUMENT, "x", "word:invalid", false},
-        {"setGuildUsername", "SetGuildUsername", [&] { return outcome(ops.setGuildUsername(g, QStringLiteral("n"))); },
-            denied, "x", "word:error", false},
-        {"leaveGuild", "LeaveGuild", [&] { return outcome(ops.leaveGuild(g)); }, denied, "x", "false", true},
-        {"deleteGuild", "DeleteGuild", [&] { return outcome(ops.deleteGuild(g)); }, denied, "x", "false", true},
-        {"createGuildInvite", "CreateGuildInvite", [&] { return outcome(ops.createGuildInvite(g)); }, denied, "x",
-            "none", true},
+        {"setGuildUsername", "SetGuildUsername",
+            [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); }, denied,
+            "x", "word:error", false},
+        {"leaveGuild", "LeaveGuild", [&](const char *op) { return outcome(op, s.guilds().leaveGuild(g)); }, denied, "x",
+            "nothing", true},
+        {"deleteGuild", "DeleteGuild", [&](const char *op) { return outcome(op, s.guilds().deleteGuild(g)); }, denied,
+            "x", "nothing", true},
+        {"createGuildInvite", "CreateGuildInvite",
+            [&](const char *op) { return outcome(op, s.guilds().createGuildInvite(g)); }, denied, "x", "nothing", true},
         {"createGuildChannel", "CreateChannel",
-            [&] { return outcome(ops.createGuildChannel(g, QStringLiteral("n"), QStringLiteral("guild_text"), {})); },
-            denied, "x", "none", true},
-        {"deleteGuildChannel", "DeleteChannel", [&] { return outcome(ops.deleteGuildChannel(g, ch)); }, denied, "x",
-            "false", true},
-        {"createGuildCategory", "CreateCategory",
-            [&] { return outcome(ops.createGuildCategory(g, QStringLiteral("n"))); }, denied, "x", "none", true},
-        {"reorderChannels", "ReorderChannels", [&] { return outcome(ops.reorderChannels(g, {})); }, denied, "x",
-            "threw:7", true},
-        {"createRole", "CreateRole", [&] { return outcome(ops.createRole(g, QStringLiteral("r"), {}, 8)); }, denied,
-            "x", "none", true},
-        {"updateRole", "UpdateRole", [&] { return outcome(ops.updateRole(g, QStringLiteral("r"), {})); }, denied, "x",
-            "none", true},
-        {"deleteRole", "DeleteRole", [&] { return outcome(ops.deleteRole(g, QStringLiteral("r"))); }, denied, "x",
-            "false", false},
-        {"banGuildMember", "BanGuildMember", [&] { return outcome(ops.banGuildMember(g, u)); }, denied, "x", "threw:7",
+            [&](const char *op) {
+                return outcome(
+                    op, s.guilds().createGuildChannel(g, QStringLiteral("n"), QStringLiteral("guild_text"), {}));
+            },
+            denied, "x", "nothing", true},
+        {"deleteGuildChannel", "DeleteChannel",
+            [&](const char *op) { return outcome(op, s.guilds().deleteGuildChannel(g, ch)); }, denied, "x", "nothing",
             true},
-        {"unbanGuildMember", "UnbanGuildMember", [&] { return outcome(ops.unbanGuildMember(g, u)); }, denied, "x",
-            "threw:7", true},
-        {"kickGuildMember", "KickGuildMember", [&] { return outcome(ops.kickGuildMember(g, u)); }, denied, "x",
-            "threw:7", true},
-        {"timeoutMember", "TimeoutMember", [&] { return outcome(ops.timeoutMember(g, u, 1LL << 41)); }, denied, "x",
-            "threw:7", true},
-        {"joinVoice", "JoinVoice", [&] { return outcome(ops.joinVoice(g, ch)); }, denied, "x", "none", true},
-        {"leaveVoice", "LeaveVoice", [&] { return outcome(ops.leaveVoice(g, ch)); }, denied, "x", "done", true},
+        {"createGuildCategory", "CreateCategory",
+            [&](const char *op) { return outcome(op, s.guilds().createGuildCategory(g, QStringLiteral("n"))); }, denied,
+            "x", "nothing", true},
+        {"reorderChannels", "ReorderChannels",
+            [&](const char *op) { return outcome(op, s.guilds().reorderChannels(g, {})); }, denied, "x", "failed:7",
+            true},
+        {"createRole", "CreateRole",
+            [&](const char *op) { return outcome(op, s.guilds().createRole(g, QStringLiteral("r"), {}, 8)); }, denied,
+            "x", "nothing", true},
+        {"updateRole", "UpdateRole",
+            [&](const char *op) { return outcome(op, s.guilds().updateRole(g, QStringLiteral("r"), {})); }, denied, "x",
+            "nothing", true},
+        {"deleteRole", "DeleteRole",
+            [&](const char *op) { return outcome(op, s.guilds().deleteRole(g, QStringLiteral("r"))); }, denied, "x",
+            "nothing", false},
+        {"banGuildMember", "BanGuildMember",
+            [&](const char *op) { return outcome(op, s.guilds().banGuildMember(g, u)); }, denied, "x", "failed:7",
+            true},
+        {"unbanGuildMember", "UnbanGuildMember",
+            [&](const char *op) { return outcome(op, s.guilds().unbanGuildMember(g, u)); }, denied, "x", "failed:7",
+            true},
+        {"kickGuildMember", "KickGuildMember",
+            [&](const char *op) { return outcome(op, s.guilds().kickGuildMember(g, u)); }, denied, "x", "failed:7",
+            true},
+        {"timeoutMember", "TimeoutMember",
+            [&](const char *op) { return outcome(op, s.guilds().timeoutMember(g, u, 1LL << 41)); }, denied, "x",
+            "failed:7", true},
+        {"joinVoice", "JoinVoice", [&](const char *op) { return outcome(op, s.guilds().joinVoice(g, ch)); }, denied,
+            "x", "nothing", true},
+        {"leaveVoice", "LeaveVoice", [&](const char *op) { return outcome(op, s.guilds().leaveVoice(g, ch)); }, denied,
+            "x", "nothing", true},
         {"updateVoiceState", "UpdateVoiceState",
-            [&] { return outcome(ops.updateVoiceState(g, ch, true, false, false)); }, denied, "x", "done", true},
+            [&](const char *op) { return outcome(op, s.guilds().updateVoiceState(g, ch, true, false, false)); }, denied,
+            "x", "nothing", true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.op + " refused with " + std::to_string(int(row.code)) + " \"" + row.message + "\"");
@@ -100,7 +130,7 @@ TEST_F(GuildOps, EachOperationFailsInItsOwnStyle)
         service.script(path, Outcome::error(row.code, row.message));
         console.clear();
         const std::size_t before = service.callsTo(path).size();
-        EXPECT_EQ(row.run(), row.expected);
+        EXPECT_EQ(row.run(row.op.c_str()), row.expected);
         EXPECT_EQ(service.callsTo(path).size(), before + 1);
         const QStringList lines = console.linesStartingWith(QStringLiteral("[TalvikService]"));
         if (row.logged) {
@@ -113,7 +143,7 @@ TEST_F(GuildOps, EachOperationFailsInItsOwnStyle)
 
 TEST_F(GuildOps, RequestsCarryTheirFixedFields)
 {
-    run(ops.getGuildMembers(QStringLiteral("g1"), QStringLiteral("ignored")));
+    run(s.guilds().getGuildMembers(QStringLiteral("g1"), QStringLiteral("ignored")));
     const auto members
         = service.callsTo("/talvik.GuildService/GetGuildMembers").back().requestAs<wire::GetGuildMembersRequest>();
     EXPECT_TRUE(members.has_query() && members.query().empty());
@@ -123,7 +153,7 @@ TEST_F(GuildOps, RequestsCarryTheirFixedFields)
     // A move without a parent sends no parent id.
     std::vector<ChannelMove> moves{
         {QStringLiteral("gch_1"), std::nullopt, 0}, {QStringLiteral("gch_2"), QStringLiteral("cat_1"), 3}};
-    run(ops.reorderChannels(QStringLiteral("g1"), moves));
+    run(s.guilds().reorderChannels(QStringLiteral("g1"), moves));
     const auto reorder
         = service.callsTo("/talvik.GuildService/ReorderChannels").back().requestAs<wire::ReorderChannelsRequest>();
     ASSERT_EQ(reorder.positions_size(), 2);
@@ -132,7 +162,7 @@ TEST_F(GuildOps, RequestsCarryTheirFixedFields)
     EXPECT_EQ(reorder.positions(1).parent_id(), "cat_1");
     EXPECT_EQ(reorder.category_order_size(), 0);
 
-    run(ops.updateVoiceState(QStringLiteral("g1"), QStringLiteral("v1"), true, false, true));
+    run(s.guilds().updateVoiceState(QStringLiteral("g1"), QStringLiteral("v1"), true, false, true));
     const auto voice
         = service.callsTo("/talvik.GuildService/UpdateVoiceState").back().requestAs<wire::UpdateVoiceStateRequest>();
     EXPECT_TRUE(voice.deafened() && voice.streaming() && voice.has_muted() && !voice.muted());
@@ -140,13 +170,13 @@ TEST_F(GuildOps, RequestsCarryTheirFixedFields)
 
     GuildChanges changes;
     changes.name = QStringLiteral("Новое имя");
-    run(ops.updateGuild(QStringLiteral("g1"), changes));
+    run(s.guilds().updateGuild(QStringLiteral("g1"), changes));
     const auto update
         = service.callsTo("/talvik.GuildService/UpdateGuild").back().requestAs<wire::UpdateGuildRequest>();
     EXPECT_TRUE(update.has_accent() && update.has_banner_url() && update.has_description() && update.has_icon_url()
         && update.has_system_channel_id());
 
-    run(ops.createGuild(QStringLiteral("G"), QStringLiteral("gaming")));
+    run(s.guilds().createGuild(QStringLiteral("G"), QStringLiteral("gaming")));
     const auto create
         = service.callsTo("/talvik.GuildService/CreateGuild").back().requestAs<wire::CreateGuildRequest>();
     EXPECT_TRUE(create.has_icon_url() && create.icon_url().empty());
@@ -165,7 +195,7 @@ TEST_F(GuildOps, SnapshotAnswersMapAndBadBytesGiveALogLine)
     channel->set_kind("guild_voice");
     response.add_categories()->set_id("cat_1");
     service.script("/talvik.GuildService/GetGuild", Outcome::reply(response));
-    const auto snapshot = run(ops.getGuild(QStringLiteral("g1")));
+    const auto snapshot = run(s.guilds().getGuild(QStringLiteral("g1"))).value;
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->guild.name, QStringLiteral("Клуб"));
     ASSERT_EQ(snapshot->channels.size(), 1);
@@ -177,7 +207,7 @@ TEST_F(GuildOps, SnapshotAnswersMapAndBadBytesGiveALogLine)
     join.set_token("room-token");
     join.set_configured(true);
     service.script("/talvik.GuildService/JoinVoice", Outcome::reply(join));
-    const auto voice = run(ops.joinVoice(QStringLiteral("g1"), QStringLiteral("gch_1")));
+    const auto voice = run(s.guilds().joinVoice(QStringLiteral("g1"), QStringLiteral("gch_1"))).value;
     ASSERT_TRUE(voice);
     EXPECT_EQ(voice->token, QStringLiteral("room-token"));
     EXPECT_TRUE(voice->configured);
@@ -187,7 +217,7 @@ TEST_F(GuildOps, SnapshotAnswersMapAndBadBytesGiveALogLine)
     garbage.response = std::string("\x0a\xff\xff\xff\xff\x0f", 6);
     service.script("/talvik.GuildService/GetGuilds", garbage);
     console.clear();
-    EXPECT_TRUE(run(ops.fetchGuilds()).isEmpty());
+    EXPECT_EQ(outcome("fetchGuilds", s.guilds().fetchGuilds()), "nothing");
     const QStringList lines = console.linesStartingWith(QStringLiteral("[TalvikService] fetchGuilds failed: "));
     EXPECT_EQ(lines.size(), 1);
 
@@ -196,7 +226,7 @@ TEST_F(GuildOps, SnapshotAnswersMapAndBadBytesGiveALogLine)
     for (int i = 0; i < 5000; ++i)
         many.add_guilds()->set_id("g" + std::to_string(i));
     service.script("/talvik.GuildService/GetGuilds", Outcome::reply(many));
-    const QList<model::Guild> guilds = run(ops.fetchGuilds());
+    const QList<model::Guild> guilds = *run(s.guilds().fetchGuilds()).value;
     ASSERT_EQ(guilds.size(), 5000);
     EXPECT_EQ(guilds.back().id, QStringLiteral("g4999"));
 }

@@ -3,13 +3,14 @@
 #include "services/ServerSession.h"
 #include "services/OperationCall.h"
 #include "services/ServiceCore.h"
-#include "services/TalvikServiceImpl.h"
+#include "storage/PrefsStore.h"
 #include "support/FakeConsole.h"
 #include "support/FakeServiceCore.h"
 #include "support/TestService.h"
 #include "support/Wait.h"
 #include "util/Clock.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -38,9 +39,12 @@ protected:
         options.callbacks = std::move(callbacks);
         options.channel = service.makeChannel();
         options.clock = &clock;
+        options.prefs = &prefs;
         return std::make_unique<ServerSession>(std::move(options));
     }
 
+    QTemporaryDir dir;
+    PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
     TestService service;
     util::ManualClock clock;
     testsupport::FakeConsole console;
@@ -231,11 +235,11 @@ TEST_F(Session, EndingTheSessionWithCallsOfEveryFamilyInFlight)
     EXPECT_TRUE(console.linesStartingWith(QStringLiteral("[TalvikService]")).isEmpty());
 }
 
-// The same through the client's Part-styled operations: destroying the client mid-call crashes nothing.
-TEST_F(Session, DestroyingTheClientWithStyledCallsInFlight)
+// The same read through the failure styles: a session destroyed mid-call gives what each style gives for a
+// failure, and prints no line.
+TEST_F(Session, DestroyingTheSessionWithStyledCallsInFlight)
 {
-    auto client = std::make_unique<TalvikServiceImpl>(
-        [] { return QStringLiteral("tok"); }, TalvikCallbacks{}, service.makeChannel());
+    auto session = makeSession();
     Outcome late = Outcome::error(grpc::StatusCode::PERMISSION_DENIED, "nope");
     late.delay = std::chrono::milliseconds(300);
     for (const char *path : {"/talvik.ChatService/SetDraft", "/talvik.ChatService/DeleteMessage",
@@ -244,18 +248,22 @@ TEST_F(Session, DestroyingTheClientWithStyledCallsInFlight)
     std::optional<std::string> draft, deleted, added, left;
     std::vector<QCoro::Task<>> running;
     running.push_back(
-        store(testsupport::outcomeOf(client->setDraft(QStringLiteral("c"), QStringLiteral("d"))), &draft));
+        store(testsupport::outcomeOf("setDraft", session->chats().setDraft(QStringLiteral("c"), QStringLiteral("d"))),
+            &draft));
+    running.push_back(store(testsupport::outcomeOf("deleteMessage",
+                                session->chats().deleteMessage(QStringLiteral("c"), QStringLiteral("m"))),
+        &deleted));
     running.push_back(
-        store(testsupport::outcomeOf(client->deleteMessage(QStringLiteral("c"), QStringLiteral("m"))), &deleted));
-    running.push_back(store(testsupport::outcomeOf(client->addMembers(QStringLiteral("c"), {})), &added));
-    running.push_back(store(testsupport::outcomeOf(client->leaveGuild(QStringLiteral("g"))), &left));
+        store(testsupport::outcomeOf("addMembers", session->admin().addMembers(QStringLiteral("c"), {})), &added));
+    running.push_back(
+        store(testsupport::outcomeOf("leaveGuild", session->guilds().leaveGuild(QStringLiteral("g"))), &left));
     ASSERT_TRUE(service.waitForCalls("/talvik.GuildService/LeaveGuild", 1));
-    client.reset();
+    session.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return draft && deleted && added && left; }, 5000));
-    EXPECT_EQ(*draft, "done");
-    EXPECT_EQ(*deleted, "threw:-1"); // a thrown style still throws, with the closed session's text
-    EXPECT_EQ(*added, "threw:-1");
-    EXPECT_EQ(*left, "false");
+    EXPECT_EQ(*draft, "nothing");
+    EXPECT_EQ(*deleted, "failed:-1"); // a passing style still passes it on, with the closed session's text
+    EXPECT_EQ(*added, "failed:-1");
+    EXPECT_EQ(*left, "nothing");
     EXPECT_TRUE(console.linesStartingWith(QStringLiteral("[TalvikService]")).isEmpty());
 }
 

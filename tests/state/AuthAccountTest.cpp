@@ -62,26 +62,34 @@ TEST_F(AccountTest, EachOperationFailsInItsStyle)
         QStringList toasts;
         bool notified;
     };
-    const auto profile = [&] { return wait(c.updateProfile({})) ? QStringLiteral("user") : QStringLiteral("<none>"); };
-    const auto enroll = [&] { return wait(c.enrollTotp()) ? QStringLiteral("enrolment") : QStringLiteral("<none>"); };
-    const auto confirm
-        = [&] { return wait(c.confirmTotp(QStringLiteral("1"))) ? QStringLiteral("true") : QStringLiteral("false"); };
-    const auto disable
-        = [&] { return wait(c.disableTotp(QStringLiteral("1"))) ? QStringLiteral("true") : QStringLiteral("false"); };
-    const auto password = [&] { return opt(wait(c.changePassword(QStringLiteral("a"), QStringLiteral("b")))); };
-    const auto remove = [&] { return opt(wait(c.deleteAccount(QStringLiteral("a")))); };
-    const auto check = [&] { return wait(c.checkUsername(QStringLiteral("vera"))) ? QStringLiteral("check") : none; };
-    const auto settings = [&] { return opt(wait(c.getSettings())); };
-    const auto blocked = [&] { return QString::number(wait(c.listBlocked()).size()); };
+    const auto profile
+        = [&] { return wait(c.account()->updateProfile({})) ? QStringLiteral("user") : QStringLiteral("<none>"); };
+    const auto enroll
+        = [&] { return wait(c.account()->enrollTotp()) ? QStringLiteral("enrolment") : QStringLiteral("<none>"); };
+    const auto confirm = [&] {
+        return wait(c.account()->confirmTotp(QStringLiteral("1"))) ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    const auto disable = [&] {
+        return wait(c.account()->disableTotp(QStringLiteral("1"))) ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    const auto password
+        = [&] { return opt(wait(c.account()->changePassword(QStringLiteral("a"), QStringLiteral("b")))); };
+    const auto remove = [&] { return opt(wait(c.account()->deleteAccount(QStringLiteral("a")))); };
+    const auto check
+        = [&] { return wait(c.account()->checkUsername(QStringLiteral("vera"))) ? QStringLiteral("check") : none; };
+    const auto settings = [&] { return opt(wait(c.account()->getSettings())); };
+    const auto blocked = [&] { return QString::number(wait(c.account()->listBlocked()).size()); };
     const auto report = [&] {
-        return wait(c.fileReport(services::ReportFiling{})) ? QStringLiteral("true") : QStringLiteral("false");
+        return wait(c.account()->fileReport(services::ReportFiling{})) ? QStringLiteral("true")
+                                                                       : QStringLiteral("false");
     };
     const auto appeal = [&] {
-        return wait(c.appealStaffCase(QStringLiteral("case"), QStringLiteral(" text "))) ? QStringLiteral("true")
-                                                                                         : QStringLiteral("false");
+        return wait(c.account()->appealStaffCase(QStringLiteral("case"), QStringLiteral(" text ")))
+            ? QStringLiteral("true")
+            : QStringLiteral("false");
     };
     const auto push = [&] {
-        wait(c.pushSettings(QStringLiteral("{}")));
+        wait(c.account()->pushSettings(QStringLiteral("{}")));
         return QString();
     };
     const QString generic = QStringLiteral("Что-то пошло не так. Попробуйте ещё раз");
@@ -130,7 +138,7 @@ TEST_F(AccountTest, RevokeFailureToastsOnceAndFallsBackToTheList)
     service.script(path("RevokeSession"), failure(13, "x"));
     service.script(path("ListSessions"), failure(14, "x"));
     const Seen seen
-        = run([&] { return QString::number(wait(controller->revokeSession(QStringLiteral("s1"))).size()); });
+        = run([&] { return QString::number(wait(controller->account()->revokeSession(QStringLiteral("s1"))).size()); });
     EXPECT_EQ(seen.answer, QStringLiteral("0"));
     EXPECT_EQ(seen.toasts, QStringList{QStringLiteral("Не удалось завершить сессию")});
     EXPECT_EQ(service.callsTo(path("ListSessions")).size(), 1u);
@@ -139,12 +147,12 @@ TEST_F(AccountTest, RevokeFailureToastsOnceAndFallsBackToTheList)
 TEST_F(AccountTest, SuccessfulAnswersKeepOrUpdateTheAccount)
 {
     service.script(path("UpdateProfile"), Outcome::reply(wire::AuthResponse{}));
-    const auto kept = wait(controller->updateProfile({}));
+    const auto kept = wait(controller->account()->updateProfile({}));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->id, QStringLiteral("u1")); // no user in the answer: the old one stays
 
     service.script(path("ConfirmTotp"), Outcome::reply(wire::AuthResponse{}));
-    EXPECT_TRUE(wait(controller->confirmTotp(QStringLiteral("1"))));
+    EXPECT_TRUE(wait(controller->account()->confirmTotp(QStringLiteral("1"))));
     EXPECT_TRUE(controller->user()->totpEnabled);
 
     wire::SessionsResponse sessions;
@@ -153,14 +161,14 @@ TEST_F(AccountTest, SuccessfulAnswersKeepOrUpdateTheAccount)
     s->set_created_at(1'700'000'000);
     s->set_current(true);
     service.script(path("ListSessions"), Outcome::reply(sessions));
-    const auto listed = wait(controller->listSessions());
+    const auto listed = wait(controller->account()->listSessions());
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed[0].id, QStringLiteral("s1"));
     EXPECT_TRUE(listed[0].current);
 
     service.script(path("FileReport"), Outcome::reply(wire::FileReportResponse{}));
     host.toasts.clear();
-    EXPECT_TRUE(wait(controller->fileReport({})));
+    EXPECT_TRUE(wait(controller->account()->fileReport({})));
     EXPECT_EQ(host.toasts, QStringList{QStringLiteral("Жалоба отправлена. Статус — в меню, «Мои жалобы»")});
 }
 
@@ -179,12 +187,12 @@ wire::ListMyReportsResponse reports(std::initializer_list<std::tuple<const char 
 TEST_F(AccountTest, ReportChangesAreAnnounced)
 {
     service.script(path("ListMyReports"), Outcome::reply(reports({{"a", "open", ""}, {"b", "open", ""}})));
-    wait(controller->loadMyReports());
-    ASSERT_EQ(controller->myReports().size(), 2);
+    wait(controller->account()->loadMyReports());
+    ASSERT_EQ(controller->account()->myReports().size(), 2);
     host.toasts.clear();
     service.script(path("ListMyReports"),
         Outcome::reply(reports({{"a", "clear", ""}, {"b", "open", "Спасибо"}, {"c", "open", "Новое"}})));
-    wait(controller->loadMyReports(true));
+    wait(controller->account()->loadMyReports(true));
     EXPECT_EQ(host.toasts, (QStringList{QStringLiteral("Нарушения нет"), QStringLiteral("Спасибо")}));
 }
 
@@ -195,7 +203,7 @@ TEST_F(AccountTest, NoticeChangesAreAnnounced)
     n->set_case_id("a");
     n->set_rule("1.2");
     service.script(path("ListMyNotices"), Outcome::reply(first));
-    wait(controller->loadMyNotices());
+    wait(controller->account()->loadMyNotices());
     host.toasts.clear();
     wire::ListMyNoticesResponse second = first;
     second.mutable_notices(0)->set_appeal_reply("Мера снята");
@@ -205,9 +213,9 @@ TEST_F(AccountTest, NoticeChangesAreAnnounced)
     auto *quiet = second.add_notices();
     quiet->set_case_id("c");
     service.script(path("ListMyNotices"), Outcome::reply(second));
-    wait(controller->loadMyNotices(true));
+    wait(controller->account()->loadMyNotices(true));
     EXPECT_EQ(host.toasts, (QStringList{QStringLiteral("Мера снята"), QStringLiteral("3.1")}));
-    EXPECT_EQ(controller->myNotices().size(), 3);
+    EXPECT_EQ(controller->account()->myNotices().size(), 3);
 }
 
 TEST_F(AccountTest, RefreshMeOnlyForASignedInSession)

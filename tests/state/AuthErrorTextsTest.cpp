@@ -1,5 +1,5 @@
 // The sign-in error texts: one table per function.
-#include "state/AuthErrorTexts.h"
+#include "state/auth/AuthErrorTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gen/Wire.h"
-#include "state/AuthController.h"
-#include "state/AuthHost.h"
-#include "state/AuthServerHooks.h"
+#include "state/auth/AuthController.h"
+#include "state/auth/AuthHost.h"
+#include "state/auth/AuthServerHooks.h"
 #include "storage/AuthTokenStore.h"
 #include "storage/DeviceInstall.h"
 #include "storage/PrefsStore.h"

@@ -322,7 +322,7 @@ TEST_F(AuthTest, BanAnswerLocksOnceAndClearsTheSession)
 {
     auto controller = signedInController();
     service.script(path("ListSessions"), failure(7, "PERMANENTLY_BANNED"));
-    const auto sessions = wait(controller->listSessions());
+    const auto sessions = wait(controller->account()->listSessions());
     EXPECT_TRUE(sessions.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->status() == Status::PermanentlyBanned; }, 5000));
     EXPECT_FALSE(storedToken());
@@ -341,11 +341,11 @@ TEST_F(AuthTest, AnswersOfAnEndedSessionAreDropped)
     Outcome slow = Outcome::reply(reports);
     slow.delay = std::chrono::milliseconds(200);
     service.script(path("ListMyReports"), slow);
-    auto loading = controller->loadMyReports();
+    auto loading = controller->account()->loadMyReports();
     ASSERT_TRUE(service.waitForCalls(path("ListMyReports"), 2)); // the sign-in's own load and this one
     wait(controller->logout());
     wait(std::move(loading));
-    EXPECT_TRUE(controller->myReports().isEmpty());
+    EXPECT_TRUE(controller->account()->myReports().isEmpty());
 
     // Another account signs in while a profile save of the first is on its way.
     auto other = signedInController("tok-a");
@@ -354,7 +354,7 @@ TEST_F(AuthTest, AnswersOfAnEndedSessionAreDropped)
     Outcome slowSave = Outcome::reply(saved);
     slowSave.delay = std::chrono::milliseconds(200);
     service.script(path("UpdateProfile"), slowSave);
-    auto saving = other->updateProfile(services::ProfileUpdate{});
+    auto saving = other->account()->updateProfile(services::ProfileUpdate{});
     ASSERT_TRUE(service.waitForCalls(path("UpdateProfile"), 1));
     wire::AuthResponse second = signedIn("tok-b", "u2");
     service.script(path("Login"), Outcome::reply(second));

@@ -44,7 +44,7 @@ TEST_F(StaffTest, ClaimReCheckWaitsForTheEarliestClaimEnd)
     int loads = caseLoads();
     for (const Step &step : steps) {
         SCOPED_TRACE(step.untilFromNow);
-        controller->onStaffQueue(clock.nowMs() + step.untilFromNow);
+        controller->staff()->onStaffQueue(clock.nowMs() + step.untilFromNow);
         ++loads;
         ASSERT_TRUE(service.waitForCalls(path("ListStaffCases"), loads));
         EXPECT_EQ(clock.nextDueIn(), step.armedIn);
@@ -53,39 +53,39 @@ TEST_F(StaffTest, ClaimReCheckWaitsForTheEarliestClaimEnd)
     EXPECT_EQ(caseLoads(), loads);
     clock.advance(1);
     ASSERT_TRUE(service.waitForCalls(path("ListStaffCases"), loads + 1));
-    EXPECT_EQ(controller->staffRecheckAt(), 0);
+    EXPECT_EQ(controller->staff()->staffRecheckAt(), 0);
     EXPECT_EQ(clock.pending(), 0);
     // After it fired any future end arms a new one.
-    controller->onStaffQueue(clock.nowMs() + 30'000);
+    controller->staff()->onStaffQueue(clock.nowMs() + 30'000);
     EXPECT_EQ(clock.nextDueIn(), 30'400);
     // Sign-out drops the pending re-check.
     wait(controller->logout());
     EXPECT_EQ(clock.pending(), 0);
-    EXPECT_EQ(controller->staffRecheckAt(), 0);
+    EXPECT_EQ(controller->staff()->staffRecheckAt(), 0);
 }
 
 TEST_F(StaffTest, FailedLoadKeepsTheQueue)
 {
     service.script(path("ListStaffCases"), Outcome::reply(twoCases()));
-    wait(controller->loadStaffCases());
-    ASSERT_EQ(controller->staffCases().size(), 2);
-    EXPECT_EQ(controller->staffCases()[0].subject.name, QStringLiteral("Нарушитель"));
-    EXPECT_EQ(controller->staffCases()[0].reporters.at(0).username, QStringLiteral("reporter"));
-    EXPECT_TRUE(controller->staffCases()[1].subject.id.isEmpty());
+    wait(controller->staff()->loadStaffCases());
+    ASSERT_EQ(controller->staff()->staffCases().size(), 2);
+    EXPECT_EQ(controller->staff()->staffCases()[0].subject.name, QStringLiteral("Нарушитель"));
+    EXPECT_EQ(controller->staff()->staffCases()[0].reporters.at(0).username, QStringLiteral("reporter"));
+    EXPECT_TRUE(controller->staff()->staffCases()[1].subject.id.isEmpty());
     EXPECT_EQ(service.callsTo(path("ListStaffCases")).back().requestAs<wire::ListStaffCasesRequest>().limit(), 80);
 
     for (auto [message, text] : {std::pair{std::string(" "), QStringLiteral("Не получилось")},
              std::pair{std::string(" Нет доступа "), QStringLiteral("Нет доступа")}}) {
         service.script(path("ListStaffCases"), failure(7, message));
-        wait(controller->loadStaffCases());
-        EXPECT_EQ(controller->staffCasesError(), text);
-        EXPECT_EQ(controller->staffCases().size(), 2);
-        EXPECT_FALSE(controller->staffCasesLoading());
+        wait(controller->staff()->loadStaffCases());
+        EXPECT_EQ(controller->staff()->staffCasesError(), text);
+        EXPECT_EQ(controller->staff()->staffCases().size(), 2);
+        EXPECT_FALSE(controller->staff()->staffCasesLoading());
     }
     // Sign-out empties the desk.
     wait(controller->logout());
-    EXPECT_TRUE(controller->staffCases().isEmpty());
-    EXPECT_TRUE(controller->staffCasesError().isEmpty());
+    EXPECT_TRUE(controller->staff()->staffCases().isEmpty());
+    EXPECT_TRUE(controller->staff()->staffCasesError().isEmpty());
 }
 
 TEST_F(StaffTest, StaffMaskRefusalsAndSuccess)
@@ -107,18 +107,18 @@ TEST_F(StaffTest, StaffMaskRefusalsAndSuccess)
         SCOPED_TRACE(row.code);
         host.toasts.clear();
         service.script(path("SetStaffMask"), failure(row.code, "x"));
-        EXPECT_FALSE(wait(controller->setStaffMask(QStringLiteral("u2"), 3)));
+        EXPECT_FALSE(wait(controller->staff()->setStaffMask(QStringLiteral("u2"), 3)));
         EXPECT_EQ(host.toasts, row.toasts);
-        EXPECT_EQ(controller->staffAdminError(), row.error);
+        EXPECT_EQ(controller->staff()->staffAdminError(), row.error);
     }
 
     wire::UsersResponse users;
     users.add_users()->set_id("u2");
     users.add_users()->set_id("u3");
     service.script(path("ListUsers"), Outcome::reply(users));
-    wait(controller->loadUsers());
-    EXPECT_TRUE(controller->staffAdminError().isEmpty());
-    ASSERT_EQ(controller->staffUsers().size(), 2);
+    wait(controller->staff()->loadUsers());
+    EXPECT_TRUE(controller->staff()->staffAdminError().isEmpty());
+    ASSERT_EQ(controller->staff()->staffUsers().size(), 2);
 
     wire::SetStaffMaskResponse stored;
     stored.mutable_user()->set_id("u2");
@@ -127,29 +127,29 @@ TEST_F(StaffTest, StaffMaskRefusalsAndSuccess)
     service.script(path("SetStaffMask"), Outcome::reply(stored));
     host.toasts.clear();
     const int grantLoads = int(service.callsTo(path("ListStaffGrants")).size());
-    EXPECT_TRUE(wait(controller->setStaffMask(QStringLiteral("u2"), 0)));
+    EXPECT_TRUE(wait(controller->staff()->setStaffMask(QStringLiteral("u2"), 0)));
     EXPECT_EQ(host.toasts, QStringList{QStringLiteral("Доступ снят")});
     EXPECT_EQ(service.callsTo(path("ListStaffGrants")).size(), size_t(grantLoads + 1));
-    EXPECT_EQ(controller->staffUsers()[0].name, QStringLiteral("Изменённый"));
-    EXPECT_EQ(controller->staffUsers()[1].id, QStringLiteral("u3"));
+    EXPECT_EQ(controller->staff()->staffUsers()[0].name, QStringLiteral("Изменённый"));
+    EXPECT_EQ(controller->staff()->staffUsers()[1].id, QStringLiteral("u3"));
 }
 
 TEST_F(StaffTest, CaseActionsToastAndReload)
 {
     host.toasts.clear();
     const int loads = caseLoads();
-    EXPECT_TRUE(wait(controller->closeStaffCase(QStringLiteral("c1"), QStringLiteral("  готово "))));
+    EXPECT_TRUE(wait(controller->staff()->closeStaffCase(QStringLiteral("c1"), QStringLiteral("  готово "))));
     EXPECT_EQ(host.toasts, QStringList{QStringLiteral("Дело закрыто")});
     EXPECT_EQ(caseLoads(), loads + 1);
     EXPECT_EQ(service.callsTo(path("CloseStaffCase")).at(0).requestAs<wire::CloseStaffCaseRequest>().reply(), "готово");
 
     service.script(path("ApplyStaffAction"), failure(9, "  Дело уже закрыто "));
     host.toasts.clear();
-    EXPECT_EQ(wait(controller->applyStaffAction(QStringLiteral("c1"), QStringLiteral("ban"), 0, QString())),
+    EXPECT_EQ(wait(controller->staff()->applyStaffAction(QStringLiteral("c1"), QStringLiteral("ban"), 0, QString())),
         QStringLiteral("Дело уже закрыто"));
     EXPECT_EQ(host.toasts, QStringList{QStringLiteral("Дело уже закрыто")});
     service.script(path("ApplyStaffAction"), failure(9, ""));
-    EXPECT_EQ(wait(controller->applyStaffAction(QStringLiteral("c1"), QStringLiteral("ban"), 0, QString())),
+    EXPECT_EQ(wait(controller->staff()->applyStaffAction(QStringLiteral("c1"), QStringLiteral("ban"), 0, QString())),
         QStringLiteral("Не получилось"));
 }
 

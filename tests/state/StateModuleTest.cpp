@@ -1,5 +1,5 @@
 // The state layer's QML module: the session controller's type and status values reach QML.
-#include "state/AuthController.h"
+#include "state/auth/AuthController.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,11 +1,12 @@
 #pragma once
 
-// A server client wired to the test service, and outcome words that let one table compare the failure
+// A server session wired to the test service, and outcome words that let one table compare the failure
 // style of many server operations.
+#include "services/FailureStyle.h"
 #include "services/ServerSession.h"
 #include "services/ServiceCore.h"
 #include "services/ServiceResults.h"
-#include "services/TalvikServiceImpl.h"
+#include "storage/PrefsStore.h"
 #include "support/FakeConsole.h"
 #include "support/TestService.h"
 #include "support/Wait.h"
@@ -13,8 +14,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -36,41 +39,39 @@ template <typename T> std::string describe(const QList<T> &value)
 {
     return value.isEmpty() ? "empty" : "list";
 }
-inline std::string describe(const std::optional<QString> &word)
-{
-    return word ? "word:" + word->toStdString() : "none";
-}
 inline std::string describe(bool value)
 {
     return value ? "true" : "false";
+}
+inline std::string describe(const services::Done &)
+{
+    return "done";
 }
 inline std::string describe(const services::HistoryPage &page)
 {
     return page.messages.empty() && !page.hasMore ? "empty" : "page";
 }
 
-// Awaits a task and names what came out: "done", "value", "none", "some", "empty", "list", "true", "false",
-// "word:<w>", "threw:<code>" (ServiceError) or "refused:<text>" (ServiceRefused).
-template <typename T> QCoro::Task<std::string> outcomeOf(QCoro::Task<T> task)
+// Awaits an operation and names what its caller is given under the operation's failure style, printing
+// the line the style prescribes: on success the answer ("done", "value", "some", "none", "empty", "list",
+// "page", "true", "false"); on failure "failed:<code>" when the style passes it on, "nothing" when it
+// gives nothing, or "word:<w>" for an operation answered with a status word.
+template <typename T> QCoro::Task<std::string> outcomeOf(const char *operation, QCoro::Task<services::Result<T>> task)
 {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            co_return "done";
-        } else {
-            auto value = co_await std::move(task);
-            co_return describe(value);
-        }
-    } catch (const services::ServiceError &error) {
-        co_return "threw:" + std::to_string(error.code());
-    } catch (const services::ServiceRefused &refused) {
-        co_return "refused:" + refused.message().toStdString();
+    services::Result<T> result = co_await std::move(task);
+    services::logFailure(operation, result);
+    if constexpr (std::is_same_v<T, services::Done>) {
+        if (const auto word = services::failureWord(operation, result))
+            co_return "word:" + word->toStdString();
     }
+    if (result.ok())
+        co_return describe(*result.value);
+    co_return services::failurePasses(operation) ? "failed:" + std::to_string(result.code) : "nothing";
 }
 
-template <typename T> std::string outcome(QCoro::Task<T> task)
+template <typename T> std::string outcome(const char *operation, QCoro::Task<services::Result<T>> task)
 {
-    return wait(outcomeOf(std::move(task)));
+    return wait(outcomeOf(operation, std::move(task)));
 }
 
 // The one line an operation prints for a failure with `code` and `message`.
@@ -82,8 +83,28 @@ inline QString failLine(const std::string &operation, int code, const std::strin
         .arg(QString::fromStdString(message));
 }
 
-// A fixture of the server client on a fresh test service, its session's client id fixed; `ops` is the
-// client (the operations in their Part styles), `core` what its operations share, `run` awaits a task.
+// A session on the test service with a preference file of its own, its client id fixed.
+struct SessionOnTestService
+{
+    explicit SessionOnTestService(const TestService &service, services::TalvikCallbacks callbacks = {},
+        util::Clock *clock = nullptr, QString token = QStringLiteral("tok"))
+    {
+        services::ServerSession::Options options;
+        options.tokenProvider = [token] { return token; };
+        options.callbacks = std::move(callbacks);
+        options.channel = service.makeChannel();
+        options.clock = clock;
+        options.prefs = &prefs;
+        session = std::make_unique<services::ServerSession>(std::move(options));
+    }
+
+    QTemporaryDir dir;
+    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
+    std::unique_ptr<services::ServerSession> session;
+};
+
+// A fixture of a session on a fresh test service, its client id fixed; `s` is the session (its
+// operation families), `core` what its operations share, `run` awaits a task.
 class OperationsFixture : public ::testing::Test
 {
 protected:
@@ -97,8 +118,9 @@ protected:
 
     util::ManualClock clock;
     TestService service;
-    services::TalvikServiceImpl ops{[] { return QStringLiteral("tok"); }, {}, service.makeChannel()};
-    services::ServiceCore &core = ops.core();
+    SessionOnTestService owner{service};
+    services::ServerSession &s = *owner.session;
+    services::ServiceCore &core = s.core();
     FakeConsole console;
 };
 

@@ -1,6 +1,5 @@
 #include "util/StaffAccess.h"
 #include "util/ChatRights.h"
-#include "util/DeskCase.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -59,30 +58,6 @@ TEST(StaffAccess, LabelsTimesAndSeniority)
     EXPECT_TRUE(staffIsSenior(true, 0));
     EXPECT_FALSE(staffIsSenior(false, qint64(1) << 40));
     EXPECT_TRUE(staffIsSenior(false, (qint64(1) << 40) | 16));
-}
-
-TEST(StaffAccess, DeskRecords)
-{
-    DeskParty p;
-    p.name = QStringLiteral("  Anna ");
-    p.username = QStringLiteral("@");
-    EXPECT_EQ(p.label(), QStringLiteral("Anna"));
-    p.username = QStringLiteral(" @@anna");
-    EXPECT_EQ(p.label(), QStringLiteral("@@anna"));
-    p.username.clear();
-    p.name.clear();
-    EXPECT_EQ(p.label(), QString());
-
-    DeskCase c;
-    c.claimedBy = QStringLiteral("m1");
-    c.claimedUntil = 2000;
-    EXPECT_TRUE(c.claimedNow(1999));
-    EXPECT_FALSE(c.claimedNow(2000));
-    c.status = QStringLiteral("closed");
-    EXPECT_FALSE(c.claimedNow(1000));
-    c.status.clear();
-    c.claimedBy.clear();
-    EXPECT_FALSE(c.claimedNow(1000));
 }
 
 TEST(ChatRights, DefaultAdminRights)

@@ -1,6 +1,6 @@
 #include "ControllerBackend.h"
 
-#include "state/AuthController.h"
+#include "state/auth/AuthController.h"
 
 namespace auth {
 

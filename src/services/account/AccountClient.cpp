@@ -63,7 +63,7 @@ QStringList blocked(const wire::BlockedResponse &response)
     return out;
 }
 
-QList<util::DeskCase> cases(const google::protobuf::RepeatedPtrField<wire::StaffCaseView> &items)
+QList<model::DeskCase> cases(const google::protobuf::RepeatedPtrField<wire::StaffCaseView> &items)
 {
     return listOf(items, toDeskCase);
 }
@@ -332,28 +332,28 @@ QCoro::Task<VoidResult> AccountClient::appealStaffCase(QString caseId, QString t
     co_return done(std::move(reply));
 }
 
-QCoro::Task<Result<QList<util::MyReport>>> AccountClient::listMyReports()
+QCoro::Task<Result<QList<model::MyReport>>> AccountClient::listMyReports()
 {
     wire::ListMyReportsRequest request;
     auto reply = co_await m_client->listMyReports(std::move(request));
-    co_return mapped<QList<util::MyReport>>(
+    co_return mapped<QList<model::MyReport>>(
         std::move(reply), [](const wire::ListMyReportsResponse &r) { return listOf(r.reports(), toMyReport); });
 }
 
-QCoro::Task<Result<QList<util::StaffNoticeView>>> AccountClient::listMyNotices()
+QCoro::Task<Result<QList<model::StaffNoticeView>>> AccountClient::listMyNotices()
 {
     wire::ListMyNoticesRequest request;
     auto reply = co_await m_client->listMyNotices(std::move(request));
-    co_return mapped<QList<util::StaffNoticeView>>(
+    co_return mapped<QList<model::StaffNoticeView>>(
         std::move(reply), [](const wire::ListMyNoticesResponse &r) { return listOf(r.notices(), toNotice); });
 }
 
-QCoro::Task<Result<QList<util::DeskCase>>> AccountClient::listStaffCases(int limit)
+QCoro::Task<Result<QList<model::DeskCase>>> AccountClient::listStaffCases(int limit)
 {
     wire::ListStaffCasesRequest request;
     request.set_limit(limit);
     auto reply = co_await m_client->listStaffCases(std::move(request));
-    co_return mapped<QList<util::DeskCase>>(
+    co_return mapped<QList<model::DeskCase>>(
         std::move(reply), [](const wire::ListStaffCasesResponse &r) { return cases(r.cases()); });
 }
 
@@ -374,12 +374,12 @@ QCoro::Task<VoidResult> AccountClient::closeStaffCase(QString caseId, QString re
     co_return done(std::move(answer));
 }
 
-QCoro::Task<Result<QList<util::DeskCase>>> AccountClient::listStaffAppeals(int limit)
+QCoro::Task<Result<QList<model::DeskCase>>> AccountClient::listStaffAppeals(int limit)
 {
     wire::ListStaffAppealsRequest request;
     request.set_limit(limit);
     auto reply = co_await m_client->listStaffAppeals(std::move(request));
-    co_return mapped<QList<util::DeskCase>>(
+    co_return mapped<QList<model::DeskCase>>(
         std::move(reply), [](const wire::ListStaffAppealsResponse &r) { return cases(r.cases()); });
 }
 
@@ -404,29 +404,29 @@ QCoro::Task<VoidResult> AccountClient::applyStaffAction(QString caseId, QString 
     co_return done(std::move(reply));
 }
 
-QCoro::Task<Result<util::StaffDossierView>> AccountClient::staffUserDossier(QString userId)
+QCoro::Task<Result<model::StaffDossierView>> AccountClient::staffUserDossier(QString userId)
 {
     wire::StaffDossierRequest request;
     request.set_user_id(s(userId));
     auto reply = co_await m_client->staffUserDossier(std::move(request));
-    co_return mapped<util::StaffDossierView>(std::move(reply), toDossier);
+    co_return mapped<model::StaffDossierView>(std::move(reply), toDossier);
 }
 
-QCoro::Task<Result<QList<util::StaffContextLineView>>> AccountClient::staffCaseContext(QString caseId)
+QCoro::Task<Result<QList<model::StaffContextLineView>>> AccountClient::staffCaseContext(QString caseId)
 {
     wire::StaffContextRequest request;
     request.set_case_id(s(caseId));
     auto reply = co_await m_client->staffCaseContext(std::move(request));
-    co_return mapped<QList<util::StaffContextLineView>>(
+    co_return mapped<QList<model::StaffContextLineView>>(
         std::move(reply), [](const wire::StaffContextResponse &r) { return listOf(r.lines(), toContextLine); });
 }
 
-QCoro::Task<Result<QList<util::StaffActView>>> AccountClient::listStaffActions(int limit)
+QCoro::Task<Result<QList<model::StaffActView>>> AccountClient::listStaffActions(int limit)
 {
     wire::ListStaffActionsRequest request;
     request.set_limit(limit);
     auto reply = co_await m_client->listStaffActions(std::move(request));
-    co_return mapped<QList<util::StaffActView>>(
+    co_return mapped<QList<model::StaffActView>>(
         std::move(reply), [](const wire::ListStaffActionsResponse &r) { return listOf(r.actions(), toAct); });
 }
 
@@ -458,12 +458,12 @@ QCoro::Task<Result<AdminUser>> AccountClient::setStaffMask(QString userId, qint6
         std::move(reply), [](const wire::SetStaffMaskResponse &r) { return toAdminUser(r.user()); });
 }
 
-QCoro::Task<Result<QList<util::StaffGrantView>>> AccountClient::listStaffGrants(int limit)
+QCoro::Task<Result<QList<model::StaffGrantView>>> AccountClient::listStaffGrants(int limit)
 {
     wire::ListStaffGrantsRequest request;
     request.set_limit(limit);
     auto reply = co_await m_client->listStaffGrants(std::move(request));
-    co_return mapped<QList<util::StaffGrantView>>(
+    co_return mapped<QList<model::StaffGrantView>>(
         std::move(reply), [](const wire::ListStaffGrantsResponse &r) { return listOf(r.grants(), toGrant); });
 }
 

@@ -2,16 +2,16 @@
 
 #include "gen/CallOptions.h"
 #include "models/AuthUser.h"
+#include "models/DeskCase.h"
+#include "models/MyReport.h"
 #include "models/SessionInfo.h"
+#include "models/StaffActView.h"
+#include "models/StaffContextLineView.h"
+#include "models/StaffDossierView.h"
+#include "models/StaffGrantView.h"
+#include "models/StaffNoticeView.h"
 #include "services/account/AccountRecords.h"
 #include "services/result/Result.h"
-#include "util/DeskCase.h"
-#include "util/MyReport.h"
-#include "util/StaffActView.h"
-#include "util/StaffContextLineView.h"
-#include "util/StaffDossierView.h"
-#include "util/StaffGrantView.h"
-#include "util/StaffNoticeView.h"
 
 #include <QList>
 #include <QString>
@@ -81,24 +81,24 @@ public:
     // Whether the report joined a case already open.
     QCoro::Task<Result<bool>> fileReport(ReportFiling report);
     QCoro::Task<VoidResult> appealStaffCase(QString caseId, QString text);
-    QCoro::Task<Result<QList<util::MyReport>>> listMyReports();
-    QCoro::Task<Result<QList<util::StaffNoticeView>>> listMyNotices();
+    QCoro::Task<Result<QList<model::MyReport>>> listMyReports();
+    QCoro::Task<Result<QList<model::StaffNoticeView>>> listMyNotices();
 
     // Staff desk.
-    QCoro::Task<Result<QList<util::DeskCase>>> listStaffCases(int limit);
+    QCoro::Task<Result<QList<model::DeskCase>>> listStaffCases(int limit);
     QCoro::Task<VoidResult> claimStaffCase(QString caseId);
     QCoro::Task<VoidResult> closeStaffCase(QString caseId, QString reply);
-    QCoro::Task<Result<QList<util::DeskCase>>> listStaffAppeals(int limit);
+    QCoro::Task<Result<QList<model::DeskCase>>> listStaffAppeals(int limit);
     QCoro::Task<VoidResult> replyStaffAppeal(QString caseId, QString reply, bool lift);
     QCoro::Task<VoidResult> applyStaffAction(QString caseId, QString action, qint64 durationMs, QString rule);
-    QCoro::Task<Result<util::StaffDossierView>> staffUserDossier(QString userId);
-    QCoro::Task<Result<QList<util::StaffContextLineView>>> staffCaseContext(QString caseId);
-    QCoro::Task<Result<QList<util::StaffActView>>> listStaffActions(int limit);
+    QCoro::Task<Result<model::StaffDossierView>> staffUserDossier(QString userId);
+    QCoro::Task<Result<QList<model::StaffContextLineView>>> staffCaseContext(QString caseId);
+    QCoro::Task<Result<QList<model::StaffActView>>> listStaffActions(int limit);
     QCoro::Task<VoidResult> setStaffVerified(QString userId, bool verified);
     QCoro::Task<Result<QList<AdminUser>>> listUsers(QString query);
     // The user as the service stored it.
     QCoro::Task<Result<AdminUser>> setStaffMask(QString userId, qint64 mask);
-    QCoro::Task<Result<QList<util::StaffGrantView>>> listStaffGrants(int limit);
+    QCoro::Task<Result<QList<model::StaffGrantView>>> listStaffGrants(int limit);
 
 private:
     std::unique_ptr<gen::AuthServiceClient> m_client;

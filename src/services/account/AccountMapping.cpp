@@ -66,21 +66,21 @@ model::SessionInfo toSession(const wire::SessionInfo &session)
         session.last_seen()};
 }
 
-util::MyReport toMyReport(const wire::MyReportView &report)
+model::MyReport toMyReport(const wire::MyReportView &report)
 {
-    return util::MyReport{text(report.case_id()), text(report.kind()), text(report.category()), text(report.status()),
+    return model::MyReport{text(report.case_id()), text(report.kind()), text(report.category()), text(report.status()),
         text(report.reply()), report.created_at()};
 }
 
-util::StaffNoticeView toNotice(const wire::StaffNotice &notice)
+model::StaffNoticeView toNotice(const wire::StaffNotice &notice)
 {
-    return util::StaffNoticeView{text(notice.case_id()), text(notice.action()), notice.until(), text(notice.rule()),
+    return model::StaffNoticeView{text(notice.case_id()), text(notice.action()), notice.until(), text(notice.rule()),
         text(notice.appeal()), text(notice.appeal_reply())};
 }
 
-util::DeskParty toParty(const wire::StaffPerson &person)
+model::DeskParty toParty(const wire::StaffPerson &person)
 {
-    util::DeskParty out;
+    model::DeskParty out;
     out.id = text(person.id());
     out.name = text(person.name());
     out.username = text(person.username());
@@ -90,9 +90,9 @@ util::DeskParty toParty(const wire::StaffPerson &person)
     return out;
 }
 
-util::DeskCase toDeskCase(const wire::StaffCaseView &view)
+model::DeskCase toDeskCase(const wire::StaffCaseView &view)
 {
-    util::DeskCase out;
+    model::DeskCase out;
     out.id = text(view.id());
     out.kind = text(view.kind());
     out.targetId = text(view.target_id());
@@ -117,15 +117,15 @@ util::DeskCase toDeskCase(const wire::StaffCaseView &view)
     return out;
 }
 
-util::StaffGrantView toGrant(const wire::StaffGrantEntry &entry)
+model::StaffGrantView toGrant(const wire::StaffGrantEntry &entry)
 {
-    return util::StaffGrantView{text(entry.actor_name()), text(entry.target_name()), int(entry.before_mask()),
+    return model::StaffGrantView{text(entry.actor_name()), text(entry.target_name()), int(entry.before_mask()),
         int(entry.after_mask()), entry.at()};
 }
 
-util::StaffActView toAct(const wire::StaffActionEntry &entry)
+model::StaffActView toAct(const wire::StaffActionEntry &entry)
 {
-    util::StaffActView out;
+    model::StaffActView out;
     out.id = text(entry.id());
     out.actorName = text(entry.actor_name());
     out.action = text(entry.action());
@@ -142,22 +142,22 @@ util::StaffActView toAct(const wire::StaffActionEntry &entry)
     return out;
 }
 
-util::StaffContextLineView toContextLine(const wire::StaffContextLine &line)
+model::StaffContextLineView toContextLine(const wire::StaffContextLine &line)
 {
-    return util::StaffContextLineView{text(line.sender()), text(line.text()), line.target()};
+    return model::StaffContextLineView{text(line.sender()), text(line.text()), line.target()};
 }
 
-util::StaffDossierView toDossier(const wire::StaffDossierResponse &dossier)
+model::StaffDossierView toDossier(const wire::StaffDossierResponse &dossier)
 {
-    util::StaffDossierView out;
+    model::StaffDossierView out;
     out.name = text(dossier.name());
     out.username = text(dossier.username());
     out.verified = dossier.verified();
     out.banned = dossier.banned();
     for (const auto &s : dossier.sessions())
-        out.sessions.append(util::StaffSessionView{text(s.device()), text(s.platform()), text(s.ip())});
+        out.sessions.append(model::StaffSessionView{text(s.device()), text(s.platform()), text(s.ip())});
     for (const auto &l : dossier.linked())
-        out.linked.append(util::StaffLinkedView{text(l.name()), text(l.username())});
+        out.linked.append(model::StaffLinkedView{text(l.name()), text(l.username())});
     return out;
 }
 

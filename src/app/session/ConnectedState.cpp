@@ -1,0 +1,348 @@
+#include "app/session/ConnectedState.h"
+
+#include "app/session/SessionBackend.h"
+#include "app/session/StateEventSink.h"
+#include "services/AuthInterceptor.h"
+#include "services/E2eeHooks.h"
+#include "services/LiveStream.h"
+#include "services/ServerSession.h"
+#include "services/desktop/NotifyService.h"
+#include "services/desktop/Sfx.h"
+#include "services/offline/OfflineStore.h"
+#include "services/update/UpdateService.h"
+#include "state/AppState.h"
+#include "state/auth/AuthController.h"
+#include "storage/PrefsStore.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcBootstrap, "app.state.bootstrap")
+
+namespace app {
+
+using Status = state::AuthController::AuthStatus;
+
+// The signed-in account as the state sees it.
+class ConnectedState::Account final : public state::AccountInfo
+{
+public:
+    explicit Account(ConnectedState &owner)
+        : m_owner(owner)
+    { }
+    bool signedIn() const override { return m_owner.m_auth && m_owner.m_auth->status() == Status::SignedIn; }
+    QString userId() const override { return user() ? user()->id : QString(); }
+    QString userName() const override { return user() ? user()->name : QString(); }
+    qint64 writeUntilMs() const override { return user() ? user()->writeUntil : 0; }
+    QString username() const override { return user() ? user()->username : QString(); }
+    QStringList usernames() const override { return user() ? user()->usernames : QStringList(); }
+
+private:
+    const model::AuthUser *user() const
+    {
+        if (!signedIn() || !m_owner.m_auth->user())
+            return nullptr;
+        return &*m_owner.m_auth->user();
+    }
+    ConnectedState &m_owner;
+};
+
+// Desktop notifications and the two message sounds.
+class ConnectedState::Desktop final : public state::Notifier, public state::SoundPlayer
+{
+public:
+    Desktop(util::Clock *clock)
+        : m_sfx({clock, {}, {}})
+    {
+        auto ready = m_notify.init();
+        Q_UNUSED(ready); // not awaited: notifications start working once the service answers
+    }
+    void show(const QString &title, const QString &body, const QString &chatId, const QString &channel) override
+    {
+        m_notify.show(title, body, chatId, channel);
+    }
+    void cancel(const QString &chatId) override { m_notify.cancel(chatId); }
+    void send() override { m_sfx.send(); }
+    void incoming() override { m_sfx.incoming(); }
+    // The ringing sound comes with the call windows.
+    void startIncomingRing() override { }
+    void stopIncomingRing() override { }
+
+private:
+    services::NotifyService m_notify;
+    services::Sfx m_sfx;
+};
+
+// The offline snapshots of the signed-in account, through the session: texts opened on this device go to disk
+// in the form they arrived in, never in the clear. Without a session nothing is stored.
+class ConnectedState::Snapshots final : public state::SnapshotStore
+{
+public:
+    explicit Snapshots(ConnectedState &owner)
+        : m_owner(owner)
+    { }
+    void use(QString userId) override
+    {
+        if (auto *session = this->session())
+            session->offline().use(userId);
+    }
+    QCoro::Task<> saveChats(std::vector<model::Json> chats) override
+    {
+        if (auto *session = this->session())
+            co_await session->offline().saveChats(std::move(chats));
+    }
+    QCoro::Task<std::optional<std::vector<model::Json>>> loadChats() override
+    {
+        auto *session = this->session();
+        if (!session)
+            co_return std::nullopt;
+        co_return co_await session->offline().loadChats();
+    }
+    QCoro::Task<> saveHistory(QString chatId, std::vector<model::Message> messages) override
+    {
+        if (auto *session = this->session())
+            co_await session->saveHistorySnapshot(std::move(chatId), std::move(messages));
+    }
+    QCoro::Task<std::optional<std::vector<model::Json>>> loadHistory(QString chatId) override
+    {
+        auto *session = this->session();
+        if (!session)
+            co_return std::nullopt;
+        auto messages = co_await session->loadHistorySnapshot(std::move(chatId));
+        if (!messages)
+            co_return std::nullopt;
+        std::vector<model::Json> list;
+        list.reserve(messages->size());
+        for (const auto &m : *messages)
+            list.push_back(m.toJson());
+        co_return list;
+    }
+    QCoro::Task<> clear() override
+    {
+        if (auto *session = this->session())
+            co_await session->offline().clear();
+    }
+
+private:
+    services::ServerSession *session() const { return m_owner.m_session.get(); }
+    ConnectedState &m_owner;
+};
+
+// The secondary windows come with their own views; until then a request is a log line.
+class ConnectedState::Windows final : public state::WindowControllers
+{
+public:
+    bool presentIncoming(const QString &chatId, const QString &name, const QString &mode) override
+    {
+        qCInfo(lcBootstrap).noquote().nospace()
+            << "[AppState] incoming-call window requested: " << chatId << " " << mode << " " << name;
+        return false; // the in-window overlay shows the ring
+    }
+    void closeIncoming() override { qCInfo(lcBootstrap).noquote() << "[AppState] incoming-call window closed"; }
+    void focusCall() override { qCInfo(lcBootstrap).noquote() << "[AppState] call window focus requested"; }
+};
+
+ConnectedState::ConnectedState(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    m_account = std::make_unique<Account>(*this);
+    m_snapshots = std::make_unique<Snapshots>(*this);
+    m_windows = std::make_unique<Windows>();
+    if (m_options.desktop)
+        m_desktop = std::make_unique<Desktop>(m_options.clock);
+
+    state::AppState::Ports ports;
+    ports.snapshots = m_options.snapshots ? m_options.snapshots : m_snapshots.get();
+    ports.notifier = m_desktop.get();
+    ports.sounds = m_desktop.get();
+    ports.account = m_account.get();
+    ports.windows = m_windows.get();
+    ports.prefs = m_options.prefs ? m_options.prefs : &services::PrefsStore::instance();
+    ports.clock = m_options.clock;
+    ports.subWindow = m_options.subWindow;
+    m_app = std::make_unique<state::AppState>(ports);
+    m_appRef = m_app.get();
+
+    state::AuthController::Deps deps;
+    deps.host = this;
+    deps.prefs = ports.prefs;
+    deps.tokens = m_options.tokens;
+    deps.clock = m_options.clock;
+    deps.channel = m_options.channel;
+    deps.showTestCodes = m_options.showTestCodes;
+    m_auth = std::make_unique<state::AuthController>(std::move(deps));
+
+    // The server client; a failure leaves the state working offline.
+    try {
+        m_sink = std::make_unique<StateEventSink>(*m_appRef, m_auth.get());
+        m_sink->setOnResubscribed([this] { resyncAfterReconnect(); });
+        services::TalvikCallbacks callbacks;
+        callbacks.events = m_sink.get();
+        QPointer<state::AuthController> auth(m_auth.get());
+        services::ServerSession::Options session;
+        session.tokenProvider = [auth] { return auth ? auth->token() : QString(); };
+        session.callbacks = std::move(callbacks);
+        session.channel = m_options.channel;
+        session.clock = m_options.clock;
+        session.prefs = ports.prefs; // the store this window was given
+        m_session = std::make_unique<services::ServerSession>(std::move(session));
+        m_backend = std::make_unique<SessionBackend>(*m_session);
+        m_appRef->setBackend(m_backend.get());
+        m_auth->setServerHooks(this);
+        m_session->permanentBan()->setOnBanned([auth] {
+            if (auth)
+                state::detach(auth->lockPermanentlyBanned(), QStringLiteral("AppState"));
+        });
+        m_session->stream().connect(); // nothing without a token: the restore leads to the real connection
+    } catch (const std::exception &error) {
+        qCWarning(lcBootstrap).noquote().nospace()
+            << "[AppState] server client failed: " << QString::fromUtf8(error.what());
+        m_backend.reset();
+        m_session.reset();
+        m_appRef->setBackend(nullptr);
+    }
+
+    if (!m_options.subWindow)
+        QObject::connect(m_auth.get(), &state::AuthController::changed, this, &ConnectedState::onAuthChanged);
+
+    // Main window: the release check waits while a call runs.
+    if (!m_options.subWindow && m_options.desktop) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_update = std::make_unique<services::UpdateService>(services::UpdateService::Options::defaults(*m_network));
+        m_update->setIsBusy([this] { return m_appRef->calls()->inCall(); });
+    }
+}
+
+ConnectedState::~ConnectedState()
+{
+    m_appRef->dispose();
+    m_appRef->setBackend(nullptr);
+    m_backend.reset();
+    m_update.reset();
+    m_session.reset(); // the stream ends before the sink and the state it feeds
+    m_sink.reset();
+    m_auth.reset();
+    m_app.reset();
+}
+
+std::unique_ptr<state::AppState> ConnectedState::takeApp()
+{
+    return std::move(m_app);
+}
+
+void ConnectedState::start()
+{
+    if (m_update)
+        state::detach(m_update->checkOnce(), QStringLiteral("UpdateService"));
+    state::detach(restoreThenLoad());
+}
+
+QCoro::Task<> ConnectedState::restoreThenLoad()
+{
+    QPointer self(this);
+    co_await m_auth->restore();
+    if (!self)
+        co_return;
+    // The chat list loaded when the session became signed in (loadFromServer), on whichever attempt.
+    if (m_auth->status() == Status::SignedIn)
+        connect();
+    emit restoreFinished();
+}
+
+void ConnectedState::onAuthChanged()
+{
+    const bool signedIn = m_auth->status() == Status::SignedIn;
+    if (signedIn == m_wasSignedIn)
+        return;
+    if (signedIn)
+        connect();
+    m_wasSignedIn = signedIn;
+}
+
+void ConnectedState::resyncAfterReconnect()
+{
+    state::detach(m_appRef->live()->resyncAfterReconnect());
+}
+
+// ---- AuthHost ----
+
+void ConnectedState::notify()
+{
+    m_appRef->notify();
+}
+
+void ConnectedState::showToast(const QString &text)
+{
+    m_appRef->showToast(text);
+}
+
+void ConnectedState::hydrateOwnFromAuthUser()
+{
+    m_appRef->notify();
+}
+
+QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ext)
+{
+    Q_UNUSED(bytes);
+    Q_UNUSED(ext);
+    // The own profile (and its photo upload) comes with the profile editor.
+    co_return;
+}
+
+QString ConnectedState::ownAvatarUrl() const
+{
+    return {};
+}
+
+void ConnectedState::loadFromServer()
+{
+    // Every road to signed in (restore, a retry of it, any sign-in answer) comes here once.
+    connect();
+    state::detach(m_appRef->chatList()->loadFromServer());
+}
+
+QCoro::Task<void> ConnectedState::clearSession()
+{
+    if (m_session)
+        m_session->signOut(); // the derived key goes, the stream closes
+    co_await m_appRef->clearSession();
+}
+
+// ---- AuthServerHooks ----
+
+QCoro::Task<void> ConnectedState::setMyUserId(QString userId)
+{
+    if (m_session)
+        m_session->setMyUserId(userId);
+    co_return;
+}
+
+void ConnectedState::setE2eeAccountKey(QString password, QString userId)
+{
+    if (m_session)
+        m_session->opener().setE2eeAccountKey(std::move(password), std::move(userId));
+}
+
+QCoro::Task<void> ConnectedState::publishE2eeKeys()
+{
+    if (m_session)
+        co_await m_session->opener().publishE2eeKeys();
+}
+
+void ConnectedState::connect()
+{
+    if (m_session)
+        m_session->stream().connect();
+}
+
+void ConnectedState::reconnect()
+{
+    if (m_session)
+        m_session->stream().reconnect();
+}
+
+} // namespace app

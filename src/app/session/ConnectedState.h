@@ -1,0 +1,117 @@
+#pragma once
+
+#include "state/StatePorts.h"
+#include "state/auth/AuthHost.h"
+#include "state/auth/AuthServerHooks.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace grpc {
+class ChannelInterface;
+}
+namespace util {
+class Clock;
+}
+namespace services {
+class AuthTokenStore;
+class NotifyService;
+class PrefsStore;
+class Sfx;
+class ServerSession;
+class UpdateService;
+} // namespace services
+class QNetworkAccessManager;
+
+namespace state {
+class AppState;
+class AuthController;
+} // namespace state
+
+namespace app {
+
+class SessionBackend;
+class StateEventSink;
+
+// A window's application state made and wired to the service: the state object, the session controller, the
+// server client with its live events routed to the state's handlers, the desktop notifications and sounds,
+// and the session restore. It returns at once; everything that needs the network happens afterwards.
+class ConnectedState : public QObject, private state::AuthHost, private state::AuthServerHooks
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        bool subWindow = false;
+        util::Clock *clock = nullptr; // null: real time
+        services::PrefsStore *prefs = nullptr; // null: the process's store
+        services::AuthTokenStore *tokens = nullptr; // null: the process's token store
+        std::shared_ptr<grpc::ChannelInterface> channel; // null: the service host
+        state::SnapshotStore *snapshots = nullptr; // null: the session's offline store
+        bool desktop = true; // desktop notifications and sounds (off in tests)
+        std::optional<bool> showTestCodes;
+    };
+
+    explicit ConnectedState(Options options, QObject *parent = nullptr);
+    ~ConnectedState() override;
+
+    state::AppState &app() { return *m_appRef; }
+    // Hands the state object to the window's root, which then owns it; this object must be destroyed first.
+    std::unique_ptr<state::AppState> takeApp();
+    state::AuthController &auth() { return *m_auth; }
+    // None when the server client could not be built (the state then works offline).
+    services::ServerSession *session() { return m_session.get(); }
+    // The release check of the main window (none in secondary windows and tests).
+    services::UpdateService *updates() { return m_update.get(); }
+
+    // Runs the session restore and, once it ends signed in, connects, loads the chat list and syncs guilds.
+    void start();
+
+signals:
+    // Every time the restore's completion step ran (tests follow the start with it).
+    void restoreFinished();
+
+private:
+    // state::AuthHost
+    void notify() override;
+    void showToast(const QString &text) override;
+    void hydrateOwnFromAuthUser() override;
+    QCoro::Task<void> setOwnAvatarPhoto(QByteArray bytes, QString ext) override;
+    QString ownAvatarUrl() const override;
+    void loadFromServer() override;
+    QCoro::Task<void> clearSession() override;
+    // state::AuthServerHooks
+    QCoro::Task<void> setMyUserId(QString userId) override;
+    void setE2eeAccountKey(QString password, QString userId) override;
+    QCoro::Task<void> publishE2eeKeys() override;
+    void connect() override;
+    void reconnect() override;
+
+    QCoro::Task<> restoreThenLoad();
+    void onAuthChanged();
+    void resyncAfterReconnect();
+
+    class Account;
+    class Desktop;
+    class Snapshots;
+    class Windows;
+
+    Options m_options;
+    std::unique_ptr<state::AppState> m_app;
+    state::AppState *m_appRef = nullptr; // alive until after this object, also once taken
+    std::unique_ptr<state::AuthController> m_auth;
+    std::unique_ptr<Account> m_account;
+    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<Snapshots> m_snapshots;
+    std::unique_ptr<Windows> m_windows;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<services::UpdateService> m_update;
+    std::unique_ptr<StateEventSink> m_sink;
+    std::unique_ptr<services::ServerSession> m_session;
+    std::unique_ptr<SessionBackend> m_backend;
+    bool m_wasSignedIn = false;
+};
+
+} // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace model {
+
+// One session in a dossier.
+struct StaffSessionView
+{
+    QString device;
+    QString platform;
+    QString ip;
+};
+
+} // namespace model

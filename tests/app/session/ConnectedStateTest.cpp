@@ -1,0 +1,263 @@
+// The state wired to the real server client over TLS: bootstrap, the chat list, history, sending and the
+// live event table, against the test service with a stateful chat stand-in.
+#include "app/session/ConnectedState.h"
+#include "state/AppState.h"
+#include "state/AuthFixture.h"
+#include "state/FakeBackend.h"
+#include "support/FakeChatService.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <atomic>
+
+namespace {
+
+using authtest::path;
+using testsupport::Outcome;
+
+const std::string kSubscribe = "/talvik.ChatService/Subscribe";
+const std::string kGetChats = "/talvik.ChatService/GetChats";
+const std::string kSend = "/talvik.ChatService/SendMessage";
+
+template <typename F> bool spinUntil(F done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class ConnectedStateTest : public authtest::AuthTest
+{
+protected:
+    testsupport::FakeChatService chats{service, "u1"};
+    FakeSnapshots snapshots;
+    std::unique_ptr<app::ConnectedState> connected;
+    std::unique_ptr<QAbstractItemModelTester> chatTester, msgTester;
+
+    void TearDown() override
+    {
+        chatTester.reset();
+        msgTester.reset();
+        connected.reset();
+        AuthTest::TearDown();
+    }
+
+    void start()
+    {
+        make();
+        QSignalSpy finished(connected.get(), &app::ConnectedState::restoreFinished);
+        connected->start();
+        ASSERT_TRUE(finished.wait(5000));
+    }
+
+    void make()
+    {
+        app::ConnectedState::Options options;
+        options.clock = &clock;
+        options.prefs = &prefs;
+        options.tokens = &tokens;
+        options.channel = service.makeChannel();
+        options.snapshots = &snapshots;
+        options.desktop = false;
+        connected = std::make_unique<app::ConnectedState>(options);
+        chatTester = std::make_unique<QAbstractItemModelTester>(
+            connected->app().chatList()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        msgTester = std::make_unique<QAbstractItemModelTester>(
+            connected->app().history()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    // The session signed in after the restore had ended: the chats are loaded once, over one stream,
+    // into the account's own stores.
+    void expectLoadedOnceForU1()
+    {
+        ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+        EXPECT_EQ(connected->auth().status(), authtest::Status::SignedIn);
+        EXPECT_EQ(app().chatList()->model()->count(), 1);
+        EXPECT_EQ(app().accountPrefs().userId(), QStringLiteral("u1"));
+        EXPECT_FALSE(service.waitForCalls(kGetChats, 2, 300));
+        EXPECT_EQ(service.callsTo(kSubscribe).size(), 1u);
+        EXPECT_EQ(service.openStreams(), 1);
+    }
+
+    void addDirectChat(const std::string &id, const std::string &name)
+    {
+        wire::Chat c;
+        c.set_id(id);
+        c.set_name(name);
+        c.set_peer_id("u2");
+        chats.addChat(c);
+    }
+
+    state::AppState &app() { return connected->app(); }
+};
+
+TEST_F(ConnectedStateTest, ColdStartWithoutATokenOpensNoStream)
+{
+    start();
+    EXPECT_EQ(connected->auth().status(), authtest::Status::SignedOut);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service.openStreams(), 0);
+    EXPECT_TRUE(service.callsTo(kGetChats).empty());
+}
+
+TEST_F(ConnectedStateTest, AStoredTokenRestoresConnectsAndLoadsTheChats)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    service.script(path("Me"), Outcome::reply(authtest::signedIn("", "u1")));
+    addDirectChat("dm_u1_u2", "Борис");
+    chats.addMessage("dm_u1_u2", "привет");
+    start();
+    EXPECT_EQ(connected->auth().status(), authtest::Status::SignedIn);
+    ASSERT_TRUE(service.waitForStreams(1));
+    ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+    ASSERT_EQ(app().chatList()->model()->count(), 1);
+    EXPECT_EQ(app().chatList()->chats()[0].name, QStringLiteral("Борис"));
+    // The stream carries the bearer token.
+    const auto subscribe = service.callsTo(kSubscribe);
+    ASSERT_FALSE(subscribe.empty());
+    EXPECT_EQ(subscribe.back().header("authorization"), "Bearer tok");
+
+    // Opening the chat loads its history through the real client.
+    app().nav()->openChat(QStringLiteral("dm_u1_u2"));
+    ASSERT_TRUE(spinUntil([&] { return app().history()->model()->count() == 1; }));
+    EXPECT_EQ(app().history()->model()->messages()[0]->text, QStringLiteral("привет"));
+
+    // Sending: the echo takes the stored identity.
+    app().composer()->setDraft(QStringLiteral("как дела?"));
+    app().composer()->send();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto *list = app().history()->list(QStringLiteral("dm_u1_u2"));
+        return list && list->size() == 2 && list->back()->id && !list->back()->id->isEmpty();
+    }));
+    EXPECT_EQ(chats.history("dm_u1_u2").size(), 2u);
+    EXPECT_GT(app().history()->list(QStringLiteral("dm_u1_u2"))->back()->seq, 0);
+}
+
+TEST_F(ConnectedStateTest, AStoredSessionSubscribesOnceAndFetchesTheChatsOnce)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    service.script(path("Me"), Outcome::reply(authtest::signedIn("", "u1")));
+    addDirectChat("dm_u1_u2", "Борис");
+    start();
+    ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+    // A second stream would also bring a catch-up fetch of the list after it.
+    EXPECT_FALSE(service.waitForCalls(kGetChats, 2, 300));
+    EXPECT_EQ(service.callsTo(kSubscribe).size(), 1u);
+    EXPECT_EQ(service.openStreams(), 1);
+}
+
+TEST_F(ConnectedStateTest, ARestoreThatSignsInOnARetryLoadsTheChats)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    std::atomic<int> meCalls{0};
+    service.handle(path("Me"), [&](const testsupport::RecordedCall &) {
+        return ++meCalls == 1 ? Outcome::error(grpc::StatusCode::UNAVAILABLE, "down")
+                              : Outcome::reply(authtest::signedIn("", "u1"));
+    });
+    addDirectChat("dm_u1_u2", "Борис");
+    start(); // the service was not reached: the restore ends without a session and retries
+    EXPECT_EQ(connected->auth().status(), authtest::Status::Unknown);
+    EXPECT_TRUE(service.callsTo(kSubscribe).empty());
+    clock.advance(state::AuthController::kRetryFirstMs);
+    expectLoadedOnceForU1();
+}
+
+TEST_F(ConnectedStateTest, AProfileAnswerAfterTheRestoreBoundLoadsTheChats)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    Outcome slow = Outcome::reply(authtest::signedIn("", "u1"));
+    slow.delay = std::chrono::milliseconds(300);
+    service.script(path("Me"), slow);
+    addDirectChat("dm_u1_u2", "Борис");
+    make();
+    QSignalSpy finished(connected.get(), &app::ConnectedState::restoreFinished);
+    connected->start();
+    ASSERT_TRUE(service.waitForCalls(path("Me"), 1));
+    clock.advance(state::AuthController::kMeBoundMs); // the restore ends while the answer is on its way
+    ASSERT_TRUE(finished.wait(5000));
+    expectLoadedOnceForU1();
+}
+
+TEST_F(ConnectedStateTest, LiveEventTable)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    service.script(path("Me"), Outcome::reply(authtest::signedIn("", "u1")));
+    addDirectChat("dm_u1_u2", "Борис");
+    start();
+    ASSERT_TRUE(service.waitForStreams(1));
+    ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+    const QString chat = QStringLiteral("dm_u1_u2");
+
+    wire::Envelope message;
+    message.set_chat_id("dm_u1_u2");
+    message.mutable_message()->set_id("m1");
+    message.mutable_message()->set_seq(7);
+    message.mutable_message()->set_text("с потока");
+    message.mutable_message()->set_sender_id("u2");
+    service.push(message);
+    service.push(message); // the same id twice is stored once
+    ASSERT_TRUE(spinUntil([&] { return app().history()->findById(chat, QStringLiteral("m1")) != nullptr; }));
+    EXPECT_EQ(app().chatList()->find(chat)->unread, 1);
+
+    wire::Envelope typing;
+    typing.set_type("typing");
+    typing.set_chat_id("dm_u1_u2");
+    typing.set_typing_user("Борис");
+    typing.set_typing_user_id("u2");
+    service.push(typing);
+    ASSERT_TRUE(spinUntil([&] { return !app().labels()->typingLine(chat).isEmpty(); }));
+    EXPECT_EQ(app().labels()->typingLine(chat), QStringLiteral("Борис печатает..."));
+
+    wire::Envelope edit;
+    edit.set_type("edit");
+    edit.set_chat_id("dm_u1_u2");
+    edit.set_message_id("m1");
+    edit.set_edit_text("исправлено");
+    service.push(edit);
+    ASSERT_TRUE(spinUntil(
+        [&] { return app().history()->findById(chat, QStringLiteral("m1"))->text == QStringLiteral("исправлено"); }));
+
+    wire::Envelope presence;
+    presence.set_type("presence");
+    presence.set_presence_user_id("u2");
+    presence.set_presence_online(true);
+    service.push(presence);
+    ASSERT_TRUE(spinUntil([&] { return app().chatList()->find(chat)->online; }));
+
+    wire::Envelope ring;
+    ring.set_type("ring");
+    ring.set_chat_id("dm_u1_u2");
+    ring.set_call_kind("ring");
+    ring.set_call_mode("audio");
+    ring.set_caller_id("u2");
+    service.push(ring);
+    ASSERT_TRUE(spinUntil([&] { return app().calls()->ringing(); }));
+
+    wire::Envelope del;
+    del.set_type("delete");
+    del.set_chat_id("dm_u1_u2");
+    del.set_message_id("m1");
+    service.push(del);
+    ASSERT_TRUE(spinUntil([&] { return app().history()->findById(chat, QStringLiteral("m1")) == nullptr; }));
+
+    // The stream is still there for what comes next.
+    EXPECT_EQ(service.openStreams(), 1);
+}
+
+TEST_F(ConnectedStateTest, SignOutClearsTheSessionAndTheStreamStaysClosed)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    service.script(path("Me"), Outcome::reply(authtest::signedIn("", "u1")));
+    addDirectChat("dm_u1_u2", "Борис");
+    start();
+    ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+    wait(connected->auth().logout());
+    EXPECT_EQ(connected->auth().status(), authtest::Status::SignedOut);
+    EXPECT_EQ(app().chatList()->model()->count(), 0);
+    EXPECT_FALSE(storedToken().has_value());
+}
+
+} // namespace
