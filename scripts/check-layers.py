@@ -21,6 +21,8 @@ HOME_OVERRIDES = {
     "tests/support": ["testsupport"],  # the gRPC test service, over gen
     # The server layer's fuzzers, beside the readers of the tags and transcription targets.
     "fuzz/services": ["services", "services_tags", "services_transcription"],
+    # The origin rule of the HTTPS layer, tried on each client built on it.
+    "tests/services/http": ["services_http", "services_media", "services_gifs", "services_e2ee", "services_transcription"],
     # Header-only fake of the server core for the server client's tests.
     "tests/support/FakeServiceCore.h": ["services", "testsupport"],
 }

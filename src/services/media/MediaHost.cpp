@@ -59,6 +59,8 @@ std::optional<UploadSlot> readSlot(const QByteArray &body)
     const auto type = slotText(*json, "contentType");
     if (!url || !path || !type)
         return std::nullopt;
+    if (!isUploadAddress(QUrl(*url, QUrl::StrictMode)))
+        return std::nullopt; // the bytes never go out in the clear or to a malformed address
     UploadSlot slot{*url, *path, *type, std::nullopt};
     const auto max = json->find("maxBytes");
     if (max != json->end() && max->is_number())
