@@ -27,6 +27,11 @@ ServiceRefused::ServiceRefused(QString message)
     , m_message(std::move(message))
 { }
 
+bool isOversizeAnswer(int code, const QString &message)
+{
+    return code == 8 && message.startsWith(QLatin1String(kOversizeAnswerText));
+}
+
 bool isPermanentBanError(int code, const QString &message)
 {
     return code == 7 && message.contains(QLatin1String(kPermanentBanText), Qt::CaseSensitive);
