@@ -24,6 +24,8 @@ HOME_OVERRIDES = {
         "services", "services_tags", "services_transcription", "services_account", "services_gifs",
         "services_media", "services_update",
     ],
+    # The origin rule of the HTTPS layer, tried on each client built on it.
+    "tests/services/http": ["services_http", "services_media", "services_gifs", "services_e2ee", "services_transcription"],
     # Header-only fake of the server core for the server client's tests.
     "tests/support/FakeServiceCore.h": ["services", "testsupport"],
 }

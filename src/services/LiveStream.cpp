@@ -120,9 +120,13 @@ void LiveStream::scheduleReconnect(const QString &error, int code, const QString
         return;
     }
     liveLogLine(QStringLiteral("[TalvikService] offline (") + error + QStringLiteral(") \u2014 retrying in 3s"));
-    m_reconnectTimer = m_clock.after(kReconnectDelayMs, &m_context, [this] {
-        m_reconnectTimer = {};
-        connect();
+    m_reconnectTimer = m_clock.after(kReconnectDelayMs - kFreshConnectLeadMs, &m_context, [this] {
+        if (m_freshConnect)
+            m_freshConnect();
+        m_reconnectTimer = m_clock.after(kFreshConnectLeadMs, &m_context, [this] {
+            m_reconnectTimer = {};
+            connect();
+        });
     });
 }
 

@@ -21,12 +21,16 @@ class LivePipeline;
 // The live event stream of one account: the Subscribe call, its reconnect policy and the hand-over of
 // every envelope to the pipeline. Closed (no call, no timer) → open on connect() with a token; a failure
 // or end arms one reconnect after 3 s on the clock, except unauthenticated without a token (stays
-// closed) and the permanent ban (a PermanentBanEvent, stays closed). Every subscription after the first
-// posts a ReconnectedEvent. Destroying it cancels the call and the timer: nothing is delivered afterwards.
+// closed) and the permanent ban (a PermanentBanEvent, stays closed). A second before each reconnect the
+// fresh-connect hook lets the channel connect anew (gRPC's own back-off would otherwise keep a service that
+// is back unreached for many retries), so the retry finds the connection made. Every subscription after the
+// first posts a ReconnectedEvent. Destroying it cancels the call and the timer: nothing is delivered
+// afterwards.
 class LiveStream
 {
 public:
     static constexpr qint64 kReconnectDelayMs = 3000;
+    static constexpr qint64 kFreshConnectLeadMs = 1000;
 
     // `chat` gives the stub each subscription goes through (a renewed channel has a new one); it, `pipeline`
     // and `clock` must outlive the stream.
@@ -37,6 +41,9 @@ public:
     ~LiveStream();
     LiveStream(const LiveStream &) = delete;
     LiveStream &operator=(const LiveStream &) = delete;
+
+    // Called kFreshConnectLeadMs before each reconnect (the channel's fresh connect).
+    void setFreshConnect(std::function<void()> freshConnect) { m_freshConnect = std::move(freshConnect); }
 
     // Opens the stream when it is not open and a token is held.
     void connect();
@@ -64,6 +71,7 @@ private:
     QObject m_context; // the call's callbacks and the timer end with it
     std::unique_ptr<gen::StreamCall> m_call;
     QString m_callToken; // the token m_call was opened with
+    std::function<void()> m_freshConnect;
     util::TimerHandle m_reconnectTimer;
     bool m_connecting = false;
     bool m_subscribedBefore = false;

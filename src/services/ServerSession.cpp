@@ -95,6 +95,7 @@ ServerSession::ServerSession(Options options)
             return *core->chat;
         },
         core.tokenProvider, core.clientId, *m_pipeline, *core.clock);
+    m_stream->setFreshConnect([core = m_core.get()] { core->freshConnect(); });
 }
 
 ServerSession::~ServerSession()

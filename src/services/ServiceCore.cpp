@@ -1,5 +1,6 @@
 #include "services/ServiceCore.h"
 
+#include "services/GrpcChannel.h"
 #include "services/result/Result.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,12 @@ void ServiceCore::attachChannel(std::shared_ptr<grpc::ChannelInterface> channel)
     guild = std::make_unique<gen::GuildServiceClient>(channel, gen::CallOptions{},
         gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(tokenProvider, ban)});
     channelSinceMs = clock->nowMs();
+    this->channel = std::move(channel);
+}
+
+void ServiceCore::freshConnect()
+{
+    resetConnectBackoff(channel.get());
 }
 
 void ServiceCore::renewChannelIfOld()

@@ -63,6 +63,9 @@ struct ServiceCore
     // Builds both stubs on `channel`, each with its own AuthInterceptor on the token provider and ban hook.
     void attachChannel(std::shared_ptr<grpc::ChannelInterface> channel);
     void renewChannelIfOld();
+    // The current channel tries a fresh connect at once instead of waiting out gRPC's back-off.
+    void freshConnect();
+    std::shared_ptr<grpc::ChannelInterface> channel;
     static constexpr qint64 kMaxConnectionAgeMs = 3000 * 1000;
 
     // One console line of the server client (newlines in error texts flattened).

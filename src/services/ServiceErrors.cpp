@@ -22,6 +22,11 @@ QString ServiceError::text() const
     return QStringLiteral("gRPC Error (code: %1, message: %2)").arg(m_code).arg(m_message);
 }
 
+bool isOversizeAnswer(int code, const QString &message)
+{
+    return code == 8 && message.startsWith(QLatin1String(kOversizeAnswerText));
+}
+
 bool isPermanentBanError(int code, const QString &message)
 {
     return code == 7 && message.contains(QLatin1String(kPermanentBanText), Qt::CaseSensitive);

@@ -34,6 +34,12 @@ inline constexpr auto kPermanentBanText = "PERMANENTLY_BANNED"; // with code 7: 
 inline constexpr auto kSlowmodePrefix = "slowmode:"; // with code 8: slow mode, then the seconds to wait
 inline constexpr auto kWriteBannedText = "писать пока нельзя"; // with code 7: the user may not write yet
 
+// gRPC's own text when an answer is larger than the channel's receive limit (code 8, made on this side).
+inline constexpr auto kOversizeAnswerText = "Received message larger than max";
+
+// An answer this client refused to read because of its size: code 8 with kOversizeAnswerText.
+bool isOversizeAnswer(int code, const QString &message);
+
 // The account is permanently banned: code 7 with kPermanentBanText (case-sensitive) in the text.
 bool isPermanentBanError(int code, const QString &message);
 bool isPermanentBanError(const grpc::Status &status);

@@ -34,6 +34,15 @@ QString serverHttpBase()
     return QStringLiteral("https://") + talvikGrpcHost() + (port == 443 ? QString() : u':' + QString::number(port));
 }
 
+bool isLocalServiceBuild()
+{
+#ifdef TALVIK_LOCAL_SERVICE
+    return true;
+#else
+    return false;
+#endif
+}
+
 QString localServiceCertPath()
 {
 #ifdef TALVIK_LOCAL_SERVICE

@@ -14,6 +14,9 @@ int talvikGrpcPort();
 // "https://" + talvikGrpcHost() (plus ":port" when it is not 443): the base of every HTTPS request.
 QString serverHttpBase();
 
+// True in a development build against the local service on this computer.
+bool isLocalServiceBuild();
+
 // Development build only: the file of the local service's certificate, the one root the channel
 // trusts. Empty in a normal build, which never reads it.
 QString localServiceCertPath();

@@ -266,7 +266,8 @@ TEST_F(ServerClient, EndedStreamReconnectsAfterThreeSecondsOnce)
     service.endStreams(grpc::Status::OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return client->stream().reconnectPending(); }, 5000));
     EXPECT_FALSE(client->stream().isSubscribed());
-    EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs);
+    // The channel connects afresh a second before the retry, which subscribes 3 s after the end.
+    EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs - services::LiveStream::kFreshConnectLeadMs);
     clock.advance(services::LiveStream::kReconnectDelayMs - 1);
     EXPECT_EQ(service.callsTo(kSubscribe).size(), 1u);
     clock.advance(1);
@@ -338,7 +339,7 @@ TEST_F(ServerClient, ReconnectPolicyKeepsOneTimerAndReconnectStartsAgain)
     ASSERT_TRUE(service.waitForStreams(1));
     service.endStreams(grpc::Status::OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return client->stream().reconnectPending(); }, 5000));
-    EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs);
+    EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs - services::LiveStream::kFreshConnectLeadMs);
 }
 
 TEST_F(ServerClient, DispatchByType)

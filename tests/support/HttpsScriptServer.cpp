@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <utility>
 
-HttpsScriptServer::HttpsScriptServer()
+HttpsScriptServer::HttpsScriptServer(const std::string &certHost)
 {
-    const testsupport::TestCert cert = testsupport::TestCert::make("localhost", "IP:127.0.0.1");
+    const testsupport::TestCert cert = testsupport::TestCert::make(certHost, "IP:127.0.0.1");
     m_cert = QSslCertificate(QByteArray::fromStdString(cert.certPem));
     m_key = QSslKey(QByteArray::fromStdString(cert.keyPem), QSsl::Ec);
     if (!listen(QHostAddress::LocalHost, 0))
@@ -62,6 +62,8 @@ int HttpsScriptServer::count(const QByteArray &method, const QByteArray &path) c
 void HttpsScriptServer::answer(QSslSocket *socket, const Answer &a)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " Test\r\nContent-Type: " + a.contentType + "\r\n";
+    if (!a.location.isEmpty())
+        head += "Location: " + a.location + "\r\n";
     if (a.withLength)
         head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";

@@ -38,10 +38,12 @@ public:
         bool hold = false; // answered only by release()
         bool withLength = true; // false: no Content-Length, the body ends with the connection
         int cutAfter = -1; // >= 0: send the head and this many body bytes, then drop the connection
+        QByteArray location = {}; // a "Location" header (a redirect) when not empty
     };
     using Handler = std::function<Answer(const Request &)>;
 
-    HttpsScriptServer();
+    // `certHost` names the certificate's subject (two servers that a client trusts together need two names).
+    explicit HttpsScriptServer(const std::string &certHost = "localhost");
 
     QString baseUrl() const;
     QSslConfiguration clientSsl() const; // trusts this server's certificate

@@ -1,10 +1,13 @@
 #include "services/activity/MprisNowPlaying.h"
 
+#include <QBuffer>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,6 +15,10 @@
 #include <qcoro/qcorosignal.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace services {
 
@@ -76,15 +83,42 @@ bool looksLikeVideo(const QString &url)
     return false;
 }
 
-QString readArt(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MprisNowPlaying::kMaxArtBytes)
-        return {};
-    return QString::fromLatin1(file.read(MprisNowPlaying::kMaxArtBytes).toBase64());
-}
-
 } // namespace
+
+QString MprisNowPlaying::coverArt(const QString &path)
+{
+    // No link is followed and nothing but a regular file is opened (a FIFO or device could block or never end).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxArtBytes)
+        return {};
+    const QByteArray bytes = file.read(kMaxArtBytes + 1);
+    if (bytes.isEmpty() || bytes.size() > kMaxArtBytes)
+        return {};
+    // Only a picture goes out, and only as this program drew it again: never the file's own bytes.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(64); // MiB: a small file may still claim a huge canvas
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.width() > kMaxArtSide || image.height() > kMaxArtSide)
+        image = image.scaled(kMaxArtSide, kMaxArtSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray out;
+    QBuffer sink(&out);
+    sink.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&sink, "JPG", 85))
+        return {};
+    return QString::fromLatin1(out.toBase64());
+}
 
 MprisNowPlaying::MprisNowPlaying(QDBusConnection bus)
     : m_bus(std::move(bus))
@@ -158,7 +192,7 @@ QCoro::Task<QString> MprisNowPlaying::art(QString artUrl)
     const QUrl url(artUrl);
     QString art;
     if (url.isLocalFile())
-        art = co_await QtConcurrent::run(readArt, url.toLocalFile());
+        art = co_await QtConcurrent::run(&MprisNowPlaying::coverArt, url.toLocalFile());
     m_artUrl = artUrl;
     m_art = art;
     co_return art;

@@ -17,6 +17,7 @@ class MprisNowPlaying
 public:
     static constexpr int kCallTimeoutMs = 1000;
     static constexpr qint64 kMaxArtBytes = 512 * 1024;
+    static constexpr int kMaxArtSide = 512;
 
     explicit MprisNowPlaying(QDBusConnection bus = QDBusConnection::sessionBus());
 
@@ -26,6 +27,11 @@ public:
 
     // The snapshot of one player from its MPRIS properties (pure; the cover is filled in separately).
     static QVariantMap mapPlayer(const QString &busName, const QVariantMap &player, const QVariantMap &root);
+
+    // The cover a player names as a local file, as base64 of a JPEG this program encoded from it (at most
+    // kMaxArtSide pixels a side). Empty unless the path is a regular file (no link) of at most kMaxArtBytes
+    // whose bytes decode as a picture: any other file a player names stays on this computer.
+    static QString coverArt(const QString &path);
 
 private:
     QCoro::Task<QString> art(QString artUrl);

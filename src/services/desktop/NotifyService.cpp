@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -35,18 +36,56 @@ QCoro::Task<> NotifyService::init()
         co_return;
     }
     QPointer self(this);
+    const bool answered = co_await readCapabilities();
+    if (!self || !answered || m_ready)
+        co_return;
+    const QString service = QString::fromLatin1(kService);
+    bus.connect(service, QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(quint32, quint32)));
+    m_watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &NotifyService::onOwnerChanged);
+    m_ready = true;
+}
+
+QCoro::Task<bool> NotifyService::readCapabilities()
+{
+    QPointer self(this);
+    const quint64 owner = m_owner;
     QDBusMessage ask = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
         QString::fromLatin1(kInterface), QStringLiteral("GetCapabilities"));
-    auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(ask, 2000));
+    auto watcher = std::make_unique<QDBusPendingCallWatcher>(QDBusConnection::sessionBus().asyncCall(ask, 2000));
     if (!watcher->isFinished())
         co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
     if (!self)
-        co_return;
+        co_return false;
     if (watcher->isError()) {
         qCInfo(lcNotify).noquote() << "[NotifyService] no notification service:" << watcher->error().name();
-        co_return;
+        co_return false;
     }
-    m_ready = true;
+    if (owner == m_owner) {
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        m_bodyMarkup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+    }
+    co_return true;
+}
+
+void NotifyService::onOwnerChanged()
+{
+    // Another daemon (or none): our ids mean nothing there, and its capabilities may differ.
+    ++m_owner;
+    m_shownByChat.clear();
+    m_bodyMarkup = false;
+    QCoro::Task<bool> reading = readCapabilities(); // runs on by itself; it fails only by a log line
+    Q_UNUSED(reading);
+}
+
+void NotifyService::onNotificationClosed(quint32 id, quint32 reason)
+{
+    Q_UNUSED(reason);
+    for (auto it = m_shownByChat.begin(); it != m_shownByChat.end();) {
+        it->removeAll(id);
+        it = it->isEmpty() ? m_shownByChat.erase(it) : std::next(it);
+    }
 }
 
 void NotifyService::show(const QString &title, const QString &body, const QString &chatId, const QString &channel)
@@ -58,19 +97,22 @@ void NotifyService::show(const QString &title, const QString &body, const QStrin
         QString::fromLatin1(kInterface), QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zelmor-chat"));
-    // Message texts are shown as plain text: the body is not markup.
-    QString plainBody = body;
-    plainBody.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    notify << QCoreApplication::applicationName() << quint32(0) << QString() << title << plainBody << QStringList()
+    // Message texts are plain text: a daemon that reads markup gets them escaped, any other one as they are.
+    QString shownBody = body;
+    if (m_bodyMarkup) {
+        shownBody.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+            .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+            .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    }
+    notify << QCoreApplication::applicationName() << quint32(0) << QString() << title << shownBody << QStringList()
            << hints << qint32(-1);
     const quint64 seq = ++m_seq;
+    const quint64 owner = m_owner;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(notify), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, chatId, seq] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, chatId, seq, owner] {
         watcher->deleteLater();
         const QDBusPendingReply<quint32> reply = *watcher;
-        if (reply.isError() || chatId.isEmpty())
+        if (reply.isError() || chatId.isEmpty() || owner != m_owner)
             return;
         // The chat was opened while the notification was on its way: close it at once.
         if (seq <= m_cancelledUpTo.value(chatId, 0))

@@ -1,6 +1,8 @@
 #include "services/e2ee/E2eeDirectoryHttp.h"
 #include "services/e2ee/E2eeDeviceList.h"
 
+#include "crypto/Primitives.h"
+#include "services/http/OriginPolicy.h"
 #include "util/JsonText.h"
 #include "util/ServiceHost.h"
 
@@ -60,6 +62,7 @@ QCoro::Task<QList<crypto::E2eeDeviceBundle>> E2eeDirectoryHttp::listDevices(QStr
     // Percent-encode everything outside the unreserved set so "&", "=", "+" and "#" stay data.
     url.setQuery(QStringLiteral("user=") + QString::fromLatin1(QUrl::toPercentEncoding(userId)), QUrl::StrictMode);
     QNetworkRequest request(url);
+    keepToOrigin(request); // the token never follows a redirect to another host
     if (token && !token->isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     if (m_ssl)

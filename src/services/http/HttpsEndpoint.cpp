@@ -23,6 +23,7 @@ HttpsEndpoint HttpsEndpoint::service(QNetworkAccessManager &network, std::functi
 QNetworkRequest HttpsEndpoint::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
+    keepToOrigin(request, transferTimeoutMs);
     if (ssl)
         request.setSslConfiguration(*ssl);
     return request;
@@ -37,9 +38,7 @@ void HttpsEndpoint::authorize(QNetworkRequest &request) const
 
 bool HttpsEndpoint::isServiceUrl(const QUrl &url) const
 {
-    const QUrl base(baseUrl);
-    return url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty() && !url.host().isEmpty()
-        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && url.port(443) == base.port(443);
+    return url.scheme() == QLatin1String("https") && sameOrigin(url, QUrl(baseUrl));
 }
 
 void ReplyDeleter::operator()(QNetworkReply *reply) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/http/OriginPolicy.h"
 #include "util/Clock.h"
 
 #include <QNetworkRequest>
@@ -31,11 +32,17 @@ struct HttpsEndpoint
     // TLS settings of every request (tests trust their own certificate through this).
     std::optional<QSslConfiguration> ssl;
     util::Clock *clock = &util::Clock::system();
+    // A request that receives nothing for this long fails; 0: none.
+    int transferTimeoutMs = kTransferTimeoutMs;
+    // The largest body a download of a service file may bring (tests make it small).
+    qint64 maxDownloadBytes = kMaxServiceFileBytes;
 
     // An endpoint on the real service host.
     static HttpsEndpoint service(QNetworkAccessManager &network, std::function<QString()> token);
 
     QString currentToken() const { return token ? token() : QString(); }
+    // A request with the TLS settings and the origin rule of every client (keepToOrigin): a redirect that
+    // leaves the address's origin is refused, whatever the request carries.
     QNetworkRequest request(const QUrl &url) const;
     // Adds "Authorization: Bearer <token>" when there is a token.
     void authorize(QNetworkRequest &request) const;

@@ -201,15 +201,20 @@ QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
     }
 
     co_await acquire();
-    ReplyPtr reply(m_host.endpoint().network->get(m_host.endpoint().request(QUrl(abs))));
+    const HttpsEndpoint &ep = m_host.endpoint();
+    ReplyPtr reply(ep.network->get(ep.request(QUrl(abs)))); // a redirect to another host is refused
+    capReplySize(reply.get(), ep.maxDownloadBytes);
     co_await replyFinished(reply.get());
     const int status = httpStatus(reply.get());
     const bool complete = reply->error() == QNetworkReply::NoError;
+    const bool tooLarge = overCap(reply.get());
     const QByteArray body = status == 200 && complete ? reply->readAll() : QByteArray();
     const QString transportError = status == 0 ? networkErrorText(reply.get()) : QString();
     reply.reset();
     release();
 
+    if (tooLarge)
+        co_return fetchFailure(abs, status, Status::Refused); // longer than any service file: never stored
     if (status == 0)
         co_return Result<QByteArray>::failure(Status::Offline, transportError);
     if (status == 403) {
@@ -223,7 +228,7 @@ QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
         co_return fetchFailure(abs, 403, Status::PermissionDenied);
     }
     if (status == 200 && !complete)
-        co_return fetchFailure(abs, 0, Status::Offline); // cut short: never stored
+        co_return fetchFailure(abs, 0, Status::Offline); // cut short or timed out: never stored
     if (status != 200)
         co_return fetchFailure(abs, status);
     if (!key.isEmpty() && !body.isEmpty()) {

@@ -26,7 +26,8 @@ class MediaPending;
 // The download cache of server media for one window: the disk first, at most 8 downloads at a time (later ones
 // wait in arrival order), one download per key however many ask, one re-sign on 403, and a size variant that
 // is not there falls back to the full-size file. Only files of the service host (over HTTPS, or "/media/"
-// paths) are fetched; a download that fails or arrives cut short never lands on disk.
+// paths) are fetched, and a redirect off its origin is refused; a download that fails, stalls, arrives cut
+// short or grows past the endpoint's size cap never lands on disk.
 // Lives on the GUI thread and must outlive the downloads it runs.
 class MediaCache : public QObject
 {

@@ -1,5 +1,6 @@
 #include "services/media/MediaHost.h"
 
+#include "services/http/OriginPolicy.h"
 #include "services/media/MediaAnswers.h"
 
 #include "services/media/UploadBody.h"
@@ -27,6 +28,15 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr qint64 kStaleMarginSeconds = 30;
+
+// A slot whose address would send the bytes in the clear or somewhere malformed is no slot.
+std::optional<UploadSlot> readSlot(const QByteArray &body)
+{
+    auto slot = readUploadSlot(body);
+    if (slot && !isUploadAddress(QUrl(slot->uploadUrl, QUrl::StrictMode)))
+        return std::nullopt;
+    return slot;
+}
 
 // Strips picture metadata on a worker: re-encoding a picture that does not parse takes a while.
 QCoro::Task<std::optional<QByteArray>> stripped(QByteArray bytes, QString ext)
@@ -112,7 +122,7 @@ QCoro::Task<Result<QString>> uploadOnce(HttpsEndpoint ep, QByteArray bytes, QStr
         qCWarning(lcMediaHost).noquote().nospace() << "upload-url HTTP " << answer.status;
         co_return Result<QString>::failure(Status::Refused, QStringLiteral("upload-url refused"), answer.status);
     }
-    const auto slot = readUploadSlot(answer.body);
+    const auto slot = readSlot(answer.body);
     if (!slot || (slot->maxBytes && *slot->maxBytes < double(clean->size())))
         co_return Result<QString>::failure(Status::Refused, QStringLiteral("unusable upload slot"));
     const auto status = co_await put(ep, *clean, slot->contentType, slot->uploadUrl, {}, {});
@@ -165,7 +175,7 @@ QCoro::Task<Result<QString>> uploadWithProgress(
             co_return Result<QString>::failure(Status::Refused, QStringLiteral("upload-url refused"), answer.status);
         if (cancel->cancelled)
             co_return cancelledUpload();
-        const auto slot = readUploadSlot(answer.body);
+        const auto slot = readSlot(answer.body);
         if (!slot || (slot->maxBytes && *slot->maxBytes < double(bytes.size())))
             co_return Result<QString>::failure(Status::Refused, QStringLiteral("unusable upload slot"));
         // Named first: g++ 12 mishandles closure temporaries passed to a coroutine across a suspension.

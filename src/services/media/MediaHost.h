@@ -16,7 +16,7 @@
 namespace services {
 
 // Uploads larger than this are refused before they start.
-inline constexpr qint64 kUploadLimitBytes = 134217728;
+inline constexpr qint64 kUploadLimitBytes = kMaxServiceFileBytes;
 
 // Owned by the caller of an upload; cancel() stops it at the next slice.
 struct UploadCancel
@@ -50,7 +50,8 @@ public:
     // Absolute and freshly signed for a server file ("/media/" inside); any other address unchanged.
     QCoro::Task<QString> playableMediaUrl(QString pathOrUrl) const;
 
-    // Uploads bytes (metadata of JPEG and PNG pictures removed first) and gives the stored media path.
+    // Uploads bytes (metadata of JPEG and PNG pictures removed first) and gives the stored media path. The
+    // bytes go only to an https address of the slot (isUploadAddress); any other slot is unusable.
     QCoro::Task<Result<QString>> uploadBytes(QByteArray bytes, QString ext) const;
     // The same with progress (0.02, then 0.03..0.98 while the bytes go out, then 1.0) and cancellation. An
     // extension the service refuses with 400 is retried once as "bin".

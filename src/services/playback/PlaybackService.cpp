@@ -1,6 +1,7 @@
 #include "services/playback/PlaybackService.h"
 
 #include "models/MediaUrl.h"
+#include "services/http/OriginPolicy.h"
 #include "services/playback/CoverSourceIo.h"
 #include "services/playback/MediaEngine.h"
 #include "services/playback/MpvPlayer.h"
@@ -673,13 +674,9 @@ QCoro::Task<> PlaybackService::loadTags(QString key, model::MediaFile file, QStr
                     if (!m_network)
                         m_network = new QNetworkAccessManager(this);
                     QNetworkRequest request{QUrl(source)};
-                    request.setAttribute(
-                        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+                    keepToOrigin(request);
                     std::unique_ptr<QNetworkReply> reply(m_network->get(request));
-                    connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 got) {
-                        if (got > kMaxTagBytes)
-                            r->abort();
-                    });
+                    capReplySize(reply.get(), kMaxTagBytes);
                     co_await qCoro(reply.get(), &QNetworkReply::finished);
                     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                     if (reply->error() == QNetworkReply::NoError)

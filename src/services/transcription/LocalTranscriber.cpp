@@ -1,6 +1,7 @@
 #include "services/transcription/LocalTranscriber.h"
 
 #include "models/MediaUrl.h"
+#include "services/http/HttpsEndpoint.h"
 #include "util/ServiceHost.h"
 
 #include <QCoreApplication>
@@ -36,19 +37,50 @@ bool isFile(const QString &path)
 // The address of a voice note, only on the service host over HTTPS (a "/media/" path is taken relative to it).
 std::optional<QUrl> downloadAddress(const QString &url, const QString &base)
 {
-    const QUrl service(base);
     if (url.startsWith(QLatin1String("/media/")))
         return QUrl(base + url);
     if (!model::isRemoteUrl(url))
         return std::nullopt;
     const QUrl address(url, QUrl::StrictMode);
-    if (!address.isValid() || address.scheme() != QLatin1String("https") || !address.userInfo().isEmpty()
-        || address.host().compare(service.host(), Qt::CaseInsensitive) != 0 || address.port(443) != service.port(443))
+    if (address.scheme() != QLatin1String("https") || !sameOrigin(address, QUrl(base)))
         return std::nullopt;
     return address;
 }
 
+// The first bytes of a file, or nothing when it cannot be read.
+QByteArray headOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(16);
+}
+
 } // namespace
+
+QString LocalTranscriber::audioFormat(const QByteArray &head)
+{
+    const auto at = [&head](qsizetype i) { return i < head.size() ? quint8(head.at(i)) : 0; };
+    if (head.mid(4, 4) == "ftyp")
+        return QStringLiteral("mov"); // MP4 / M4A / 3GP: a recorded voice note
+    if (head.startsWith("OggS"))
+        return QStringLiteral("ogg");
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WAVE")
+        return QStringLiteral("wav");
+    if (head.startsWith("fLaC"))
+        return QStringLiteral("flac");
+    if (head.startsWith("\x1a\x45\xdf\xa3"))
+        return QStringLiteral("matroska"); // also WebM
+    if (head.startsWith("#!AMR\n"))
+        return QStringLiteral("amr");
+    if (head.startsWith("ID3"))
+        return QStringLiteral("mp3");
+    if (at(0) == 0xff && (at(1) & 0xf6) == 0xf0)
+        return QStringLiteral("aac"); // ADTS
+    if (at(0) == 0xff && (at(1) & 0xe0) == 0xe0)
+        return QStringLiteral("mp3");
+    return {};
+}
 
 LocalTranscriber::LocalTranscriber()
     : LocalTranscriber(Options())
@@ -128,15 +160,19 @@ QCoro::Task<std::optional<LocalTranscriber::Input>> LocalTranscriber::resolveInp
     if (!address)
         co_return std::nullopt;
     QNetworkRequest request(*address); // no credentials
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    keepToOrigin(request);
     if (m_options.ssl)
         request.setSslConfiguration(*m_options.ssl);
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    co_await qCoro(reply.get(), &QNetworkReply::finished);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    ReplyPtr reply(network.get(request));
+    capReplySize(reply.get(), m_options.maxDownloadBytes);
+    co_await replyFinished(reply.get());
+    const int status = httpStatus(reply.get());
+    if (reply->error() != QNetworkReply::NoError || status != 200)
+        co_return std::nullopt;
     const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError || status != 200 || body.isEmpty())
+    reply.reset();
+    if (body.isEmpty())
         co_return std::nullopt;
     const QString target = folder + QStringLiteral("/talvik_stt_dl_") + QString::number(micros) + QLatin1Char('.')
         + downloadExtension(*voice.url);
@@ -167,13 +203,19 @@ QCoro::Task<> LocalTranscriber::transcribe(model::VoiceData voice, PieceSink sin
         co_return;
     const QString wav
         = temporary.path() + QStringLiteral("/talvik_stt_") + QString::number(micros) + QStringLiteral(".wav");
+    // A note from someone else is any bytes: ffmpeg gets the format its content shows (never a playlist or
+    // concat list that names other files or addresses) and may open no file but the input itself.
+    const QString format = audioFormat(headOf(input->path));
+    if (format.isEmpty())
+        co_return;
 
     QProcess convert;
     convert.setStandardOutputFile(QProcess::nullDevice());
     convert.setStandardErrorFile(QProcess::nullDevice());
     const QStringList convertArgs = {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-        QStringLiteral("-i"), input->path, QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-ac"),
-        QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("wav"), wav};
+        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-f"), format,
+        QStringLiteral("-i"), QStringLiteral("file:") + input->path, QStringLiteral("-ar"), QStringLiteral("16000"),
+        QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("wav"), wav};
     const bool converting = co_await qCoro(convert).start(converter, convertArgs);
     if (!converting)
         co_return;

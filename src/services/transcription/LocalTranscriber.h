@@ -21,6 +21,7 @@ public:
         QString appDataDir; // the application's data folder when empty
         QString serviceBase; // the service's HTTPS base when empty
         std::optional<QSslConfiguration> ssl;
+        qint64 maxDownloadBytes = 134217728; // a longer note is not downloaded (the service's file limit)
     };
 
     LocalTranscriber();
@@ -37,6 +38,9 @@ public:
     // The extension of a downloaded note: the last path segment's text after its last ".", when it is 1 to 8
     // lower-case letters or digits (after lower-casing); else "bin".
     static QString downloadExtension(const QString &url);
+    // The ffmpeg input format of an audio file from its first bytes ("mov", "ogg", "wav", "flac", "matroska",
+    // "amr", "mp3", "aac"); empty for anything else, which is not converted.
+    static QString audioFormat(const QByteArray &head);
 
 private:
     struct Input

@@ -1,5 +1,6 @@
 #include "services/transcription/ServerTranscriber.h"
 
+#include "services/http/HttpsEndpoint.h"
 #include "services/transcription/SseLineReader.h"
 #include "util/ServiceHost.h"
 
@@ -10,9 +11,6 @@
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
-#include <qcoro/qcorosignal.h>
-
-#include <memory>
 
 namespace services {
 
@@ -48,30 +46,34 @@ QCoro::Task<> ServerTranscriber::transcribe(model::VoiceData voice, PieceSink si
         token = co_await m_token();
 
     QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/transcribe")));
+    // The token never follows a redirect off the service's origin; a stream silent for a minute has stalled.
+    keepToOrigin(request, kStreamSilenceMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Accept", "text/event-stream");
     if (token && !token->isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    request.setTransferTimeout(0);
     if (ssl)
         request.setSslConfiguration(*ssl);
     const nlohmann::ordered_json body = {{"url", clip->toStdString()}};
 
     QNetworkAccessManager network; // one client per request, closed with it
-    std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
+    ReplyPtr reply(network.post(request, QByteArray::fromStdString(body.dump())));
     QNetworkReply *r = reply.get();
     SseLineReader reader([&sink](const QString &piece) { return !sink || sink(TranscriptDelta{piece}); });
     bool stopped = false;
+    qint64 received = 0;
     auto status = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
     QObject::connect(r, &QNetworkReply::readyRead, r, [&, r] {
         if (stopped || status() != 200)
             return;
-        if (reader.feed(r->readAll()) != SseLineReader::State::Reading) {
+        const QByteArray bytes = r->readAll();
+        received += bytes.size();
+        if (received > kMaxStreamBytes || reader.feed(bytes) != SseLineReader::State::Reading) {
             stopped = true;
             r->abort();
         }
     });
-    co_await qCoro(r, &QNetworkReply::finished);
+    co_await replyFinished(r);
     if (stopped)
         co_return;
     const int code = status();

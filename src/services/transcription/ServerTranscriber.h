@@ -12,10 +12,14 @@ namespace services {
 // kept); none when neither has one.
 std::optional<QString> transcribeClipUrl(const model::VoiceData &voice);
 
-// The service's "/transcribe" endpoint, answered as server-sent events.
+// The service's "/transcribe" endpoint, answered as server-sent events. The stream ends (keeping the pieces
+// read so far) when nothing arrives for kStreamSilenceMs or the body grows past kMaxStreamBytes.
 class ServerTranscriber : public VoiceTranscriber
 {
 public:
+    static constexpr int kStreamSilenceMs = 60000;
+    static constexpr qint64 kMaxStreamBytes = 4 * 1024 * 1024;
+
     using TokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
 
     // baseUrl is the service's HTTPS base unless a test points it elsewhere.

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace services {
 
 SseLineReader::SseLineReader(std::function<bool(const QString &)> onPiece)
@@ -15,18 +17,30 @@ SseLineReader::State SseLineReader::feed(QByteArrayView bytes)
     m_pending.append(bytes);
     qsizetype start = 0;
     const qsizetype n = m_pending.size();
-    for (qsizetype i = 0; i < n && m_state == State::Reading; ++i) {
+    qsizetype i = m_scanned; // the bytes before hold no line end: a long line is scanned once, not per read
+    for (; i < n && m_state == State::Reading; ++i) {
         const char c = m_pending.at(i);
         if (c != '\n' && c != '\r')
             continue;
         if (c == '\r' && i + 1 == n)
             break; // a "\r\n" may be split between two reads
+        if (i - start > kMaxLineBytes) {
+            m_state = State::Failed;
+            break;
+        }
         line(QByteArrayView(m_pending).sliced(start, i - start));
         if (c == '\r' && m_pending.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
     m_pending.remove(0, start);
+    m_scanned = std::max<qsizetype>(i - start, 0);
+    if (m_pending.size() > kMaxLineBytes)
+        m_state = State::Failed; // a line without end: nothing of it is kept
+    if (m_state != State::Reading) {
+        m_pending.clear();
+        m_scanned = 0;
+    }
     return m_state;
 }
 

@@ -7,12 +7,19 @@
 #include "support/Wait.h"
 #include "util/Clock.h"
 
+#include <QBuffer>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace services;
 
@@ -153,6 +160,91 @@ TEST(MprisActivity, AdvancingPositionSendsNothing)
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[2], model::Activity{});
     engine.stop();
+}
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// The picture a cover's base64 text holds, or a null image.
+QImage decoded(const QString &art)
+{
+    return QImage::fromData(QByteArray::fromBase64(art.toLatin1()), "JPG");
+}
+
+} // namespace
+
+TEST(MprisActivity, CoverOnlyFromARegularPictureFileAndDrawnAgain)
+{
+    QTemporaryDir dir;
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(QColor(200, 30, 30));
+    const QByteArray png = encoded(small, "PNG");
+    const QString picture = writeFile(dir.filePath("cover.png"), png);
+    const QString secret = writeFile(dir.filePath("secret.txt"), "the user's private notes");
+    QImage wide(2000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::darkBlue);
+    const QString large = writeFile(dir.filePath("wide.png"), encoded(wide, "PNG"));
+    // A picture with a tail that makes the file longer than the cap.
+    const QString padded = writeFile(dir.filePath("padded.png"), png + QByteArray(MprisNowPlaying::kMaxArtBytes, '\0'));
+    const QString link = dir.filePath("link.png");
+    ASSERT_TRUE(QFile::link(picture, link));
+    const QString fifo = dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const struct
+    {
+        const char *name;
+        QString path;
+        QSize size; // empty: no cover
+    } cases[] = {
+        {"a picture", picture, QSize(40, 30)},
+        {"a large picture, scaled down", large, QSize(512, 256)},
+        {"not a picture", secret, {}},
+        {"above the cap", padded, {}},
+        {"a link to a picture", link, {}},
+        {"a pipe (never ends)", fifo, {}},
+        {"a device", QStringLiteral("/dev/zero"), {}},
+        {"missing", dir.filePath("none.png"), {}},
+    };
+    for (const auto &c : cases) {
+        const QString art = MprisNowPlaying::coverArt(c.path);
+        if (c.size.isValid()) {
+            EXPECT_EQ(decoded(art).size(), c.size) << c.name;
+        } else {
+            EXPECT_TRUE(art.isEmpty()) << c.name;
+        }
+        // What goes out is this program's own JPEG, never the file's bytes.
+        EXPECT_FALSE(!art.isEmpty() && QByteArray::fromBase64(art.toLatin1()).startsWith(png.left(8))) << c.name;
+    }
+
+    // Through the bus: the player names the link, then the picture.
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs a D-Bus session";
+    FakeApp app(QStringLiteral("cover"), QString());
+    app.player->meta.insert("mpris:artUrl", QUrl::fromLocalFile(link).toString());
+    MprisNowPlaying source;
+    auto snapshot = wait(source.snapshot());
+    ASSERT_TRUE(snapshot);
+    EXPECT_TRUE(snapshot->value("art").toString().isEmpty());
+    app.player->meta.insert("mpris:artUrl", QUrl::fromLocalFile(picture).toString());
+    snapshot = wait(source.snapshot());
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(decoded(snapshot->value("art").toString()).size(), QSize(40, 30));
 }
 
 #include "MprisActivityTest.moc"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -58,6 +59,10 @@ void writeScript(const QString &path, const QByteArray &body)
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
+
+// A stand-in converter's prelude: the file after "-i" (given as a "file:" address) in $in, the output in $last.
+const QByteArray kStandInInput
+    = "prev=; for a; do [ \"$prev\" = -i ] && in=\"${a#file:}\"; prev=\"$a\"; last=\"$a\"; done\n";
 
 QByteArray tinyWav()
 {
@@ -113,6 +118,10 @@ TEST(Transcription, SseLines)
         {"utf8", "data: привет\n", {QStringLiteral("привет")}, SseLineReader::State::Done},
         {"malformed utf8 ends it", "data: ok\ndata: \xC3\x28\ndata: late\n", {"ok"}, SseLineReader::State::Failed},
         {"done prefix", "event: done-ish\ndata: no\n", {}, SseLineReader::State::Done},
+        {"a line past the cap ends it", "data: ok\ndata: " + QByteArray(SseLineReader::kMaxLineBytes, 'x') + "\n",
+            {"ok"}, SseLineReader::State::Failed},
+        {"an endless line ends it", "data: ok\n" + QByteArray(SseLineReader::kMaxLineBytes + 1, 'x'), {"ok"},
+            SseLineReader::State::Failed},
     };
     for (const Case &c : cases) {
         for (int chunk : {1, 2, 7, 1000}) {
@@ -198,9 +207,11 @@ protected:
         wav.write(tinyWav());
     }
 
-    std::unique_ptr<LocalTranscriber> local(const TlsTestServer *server = nullptr)
+    std::unique_ptr<LocalTranscriber> local(const TlsTestServer *server = nullptr, qint64 maxDownloadBytes = 0)
     {
         LocalTranscriber::Options options;
+        if (maxDownloadBytes > 0)
+            options.maxDownloadBytes = maxDownloadBytes;
         options.executableDir = exeDir.path();
         options.appDataDir = exeDir.path() + QStringLiteral("/nothing");
         if (server) {
@@ -237,12 +248,51 @@ TEST_F(LocalEngineTest, RecognisesWithFfmpegAndTheStandIn)
     EXPECT_TRUE(QFile::exists(wavPath)); // the caller's own file stays
 }
 
+TEST_F(LocalEngineTest, ANoteIsConvertedOnlyAsTheAudioItsBytesShow)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    // A recording elsewhere on this computer, and notes that are playlists naming it (by its full path, and
+    // beside the note).
+    const QString other = exeDir.path() + QStringLiteral("/private.aac");
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-loglevel", "error", "-i", wavPath, "-c:a", "aac", other}), 0);
+    const QByteArray hls = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.0,\n" + other.toUtf8() + "\n#EXT-X-ENDLIST\n";
+    const QByteArray concat = "ffconcat version 1.0\nfile 'private.aac'\n";
+    // A recorded voice note (AAC in MP4), made from the tone.
+    const QString m4a = exeDir.path() + QStringLiteral("/recorded.m4a");
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-loglevel", "error", "-i", wavPath, "-c:a", "aac", m4a}), 0);
+    QFile recorded(m4a);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool heard;
+    } cases[] = {
+        {"note.m3u8", hls, false}, {"note.m4a", hls, false}, {"note.m4a", concat, false},
+        {"note.m4a", recorded.readAll(), true}, {"note.ogg", tinyWav(), true}, // the bytes decide, not the name
+    };
+    auto engine = local();
+    for (const auto &c : cases) {
+        const QString path = exeDir.path() + QStringLiteral("/") + QString::fromLatin1(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        QFile::remove(log);
+        EXPECT_EQ(!collect(*engine, note(path)).isEmpty(), c.heard) << c.name;
+        EXPECT_EQ(QFile::exists(log), c.heard) << c.name << ": the recogniser ran";
+    }
+}
+
 TEST_F(LocalEngineTest, DownloadedNoteIsRemoved)
 {
     // A stand-in converter beside the recogniser is preferred; it records its input and copies it.
     const QString convLog = exeDir.path() + QStringLiteral("/ffmpeg.log");
     writeScript(folder + QStringLiteral("/ffmpeg"),
-        "echo \"$5\" > '" + convLog.toUtf8() + "'\nfor last; do :; done\ncp \"$5\" \"$last\"\n");
+        kStandInInput + "echo \"$in\" > '" + convLog.toUtf8() + "'\ncp \"$in\" \"$last\"\n");
     TlsTestServer server;
     server.body = tinyWav();
     auto engine = local(&server);
@@ -261,6 +311,13 @@ TEST_F(LocalEngineTest, DownloadedNoteIsRemoved)
     // Another host is never asked.
     EXPECT_TRUE(collect(*engine, note(std::nullopt, QStringLiteral("https://elsewhere.test/media/v.ogg"))).isEmpty());
     EXPECT_EQ(server.requests.size(), 1);
+
+    // A note longer than the download cap is dropped, not converted.
+    QFile::remove(convLog);
+    auto capped = local(&server, server.body.size() - 1);
+    EXPECT_TRUE(collect(*capped, note(std::nullopt, QStringLiteral("/media/voice?sig=abc"))).isEmpty());
+    EXPECT_EQ(server.requests.size(), 2);
+    EXPECT_FALSE(QFile::exists(convLog));
 }
 
 TEST_F(LocalEngineTest, FallbackOrder)
@@ -274,7 +331,7 @@ TEST_F(LocalEngineTest, FallbackOrder)
     };
     const model::VoiceData voice = note(wavPath, QStringLiteral("/media/v.ogg"));
     // A stand-in converter keeps this test free of ffmpeg.
-    writeScript(folder + QStringLiteral("/ffmpeg"), "for last; do :; done\ncp \"$5\" \"$last\"\n");
+    writeScript(folder + QStringLiteral("/ffmpeg"), kStandInInput + "cp \"$in\" \"$last\"\n");
 
     {
         auto engine = makeFallback();
