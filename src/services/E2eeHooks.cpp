@@ -10,6 +10,7 @@
 #include "services/ServiceCore.h"
 #include "services/WireMapping.h"
 #include "storage/PrefsStore.h"
+#include "util/ErrorText.h"
 
 #include <QHash>
 
@@ -23,24 +24,9 @@ using namespace e2ee_detail;
 
 namespace e2ee_detail {
 
-namespace {
-
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
 void logCurrentFailure(const QString &operation)
 {
-    liveLogLine(QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + currentErrorText());
+    liveLogLine(QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + util::currentErrorText());
 }
 
 namespace {

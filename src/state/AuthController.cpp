@@ -13,6 +13,7 @@
 #include "storage/AuthTokenStore.h"
 #include "storage/DeviceInstall.h"
 #include "storage/PrefsStore.h"
+#include "util/ErrorText.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -337,7 +338,10 @@ QCoro::Task<void> AuthController::flushPendingAvatar()
     try {
         co_await m_host->setOwnAvatarPhoto(*bytes, ext);
     } catch (...) {
-        co_return; // the account exists without its avatar; the user can set one later
+        // The account exists without its avatar; the user can set one later.
+        qCWarning(lcAuth).noquote().nospace()
+            << "[Auth] avatar upload failed: " << util::currentErrorText().simplified();
+        co_return;
     }
     if (!self)
         co_return;
@@ -579,7 +583,9 @@ QCoro::Task<void> AuthController::lockPermanentlyBanned()
     try {
         co_await m_host->clearSession();
     } catch (...) {
-        // the lock stands whatever the state kept
+        // The lock stands whatever the state kept.
+        qCWarning(lcAuth).noquote().nospace()
+            << "[Auth] clearSession on ban failed: " << util::currentErrorText().simplified();
     }
     if (self)
         notify();
