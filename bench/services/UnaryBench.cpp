@@ -1,4 +1,4 @@
-// What a session's operation (the generic call path with its Result and mapping, and the Part-styled
+// What a session's operation (the generic call path with its Result and mapping, and the styled
 // façade over it) adds to a unary call on loopback, against the generated stub's own callback API.
 #include "services/ServerSession.h"
 #include "services/TalvikServiceImpl.h"

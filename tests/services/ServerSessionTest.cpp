@@ -231,7 +231,7 @@ TEST_F(Session, EndingTheSessionWithCallsOfEveryFamilyInFlight)
     EXPECT_TRUE(console.linesStartingWith(QStringLiteral("[TalvikService]")).isEmpty());
 }
 
-// The same through the client's Part-styled operations: destroying the client mid-call crashes nothing.
+// The same through the client's styled operations: destroying the client mid-call crashes nothing.
 TEST_F(Session, DestroyingTheClientWithStyledCallsInFlight)
 {
     auto client = std::make_unique<TalvikServiceImpl>(

@@ -83,7 +83,7 @@ inline QString failLine(const std::string &operation, int code, const std::strin
 }
 
 // A fixture of the server client on a fresh test service, its session's client id fixed; `ops` is the
-// client (the operations in their Part styles), `core` what its operations share, `run` awaits a task.
+// client (the operations in their failure styles), `core` what its operations share, `run` awaits a task.
 class OperationsFixture : public ::testing::Test
 {
 protected:
