@@ -10,7 +10,6 @@
 #include "services/ServiceCore.h"
 #include "services/WireMapping.h"
 #include "storage/PrefsStore.h"
-#include "util/ErrorText.h"
 
 #include <QHash>
 
@@ -24,21 +23,7 @@ using namespace e2ee_detail;
 
 namespace e2ee_detail {
 
-void logCurrentFailure(const QString &operation)
-{
-    liveLogLine(QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + util::currentErrorText());
-}
-
 namespace {
-
-QCoro::Task<void> runLogged(QCoro::Task<void> task, QString operation)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        logCurrentFailure(operation);
-    }
-}
 
 QCoro::Task<QList<crypto::E2eeDeviceBundle>> noDevices(QString)
 {
@@ -46,11 +31,6 @@ QCoro::Task<QList<crypto::E2eeDeviceBundle>> noDevices(QString)
 }
 
 } // namespace
-
-void launch(QCoro::Task<void> task, const QString &operation)
-{
-    runLogged(std::move(task), operation);
-}
 
 } // namespace e2ee_detail
 
