@@ -624,7 +624,7 @@ QCoro::Task<void> AuthController::logout()
     QPointer self(this);
     // Issued before the token is dropped, so the service knows which session ends.
     detach(ignoreResult(m_client->logout()), QStringLiteral("Auth"));
-    detach(services::PushService::instance().onLogout(), QStringLiteral("Auth"));
+    services::PushService::onLogout();
     endSession();
     setStatus(AuthStatus::SignedOut);
     m_error.reset();
