@@ -18,6 +18,10 @@ SRC = ROOT / "src"
 # Folders outside src/ that hold several layers' tests or helpers of a layer of their own.
 HOME_OVERRIDES = {
     "bench/util": ["util", "l10n", "theme"],  # one benchmark of the pure helpers
+    # Benchmark folders named after a layer's short name.
+    "bench/offline": ["services_offline"],
+    "bench/tags": ["services_tags"],
+    "bench/chat": ["features_chat"],
     "tests/support": ["testsupport"],  # the gRPC test service, over gen
     # The server layer's fuzzers, beside the readers of its sub-targets (each a coroutine-free source).
     "fuzz/services": [

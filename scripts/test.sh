@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/format.sh --check
 ./scripts/check-layers.py
+./scripts/check-target-graph.py --check
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300

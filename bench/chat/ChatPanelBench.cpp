@@ -1,12 +1,12 @@
 // The conversation panel on screen with 1,000 chats in the list and a 10,000-message chat in memory: the time
 // from opening that chat to its first frame, the frame times of a scripted flick through it, and the resident
 // memory. Run under Xvfb with software GL (scripts/bench-chat-panel.sh); the figures are counters.
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
 #include "state/HistoryState.h"
 #include "state/NavigationState.h"
-#include "widgets/ViewEnv.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,6 +28,7 @@
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -99,7 +100,7 @@ struct Scene
         QQuickWindow &window = *window_;
 
         engine.addImportPath(QStringLiteral("qrc:/"));
-        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        common::AppEnv::of(&engine)->setAppState(app.get());
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Zelmor.Features.Chat\nItem {\n"
                           "  Sidebar { width: 332; height: parent.height }\n"

@@ -6,8 +6,8 @@
 #include "app/SessionGate.h"
 #include "app/StartupGuard.h"
 #include "app/windows/WindowHost.h"
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "widgets/ViewEnv.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -81,7 +81,7 @@ bool AppStartup::installRoot()
     m_host->unload();
     std::unique_ptr<state::AppState> previous = std::move(m_state);
     m_state = m_factory ? m_factory() : offlineState();
-    widgets::ViewEnv::of(engine)->setAppState(m_state.get());
+    common::AppEnv::of(engine)->setAppState(m_state.get());
     ShellLayout::of(engine)->followPreferences(m_state->preferences());
     m_lifecycle->setAppState(m_state.get());
     if (m_wiring)

@@ -25,46 +25,12 @@ namespace e2ee_detail {
 
 namespace {
 
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
-void logCurrentFailure(const QString &operation)
-{
-    liveLogLine(QStringLiteral("[TalvikService] ") + operation + QStringLiteral(" failed: ") + currentErrorText());
-}
-
-namespace {
-
-QCoro::Task<void> runLogged(QCoro::Task<void> task, QString operation)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        logCurrentFailure(operation);
-    }
-}
-
 QCoro::Task<QList<crypto::E2eeDeviceBundle>> noDevices(QString)
 {
     co_return QList<crypto::E2eeDeviceBundle>{};
 }
 
 } // namespace
-
-void launch(QCoro::Task<void> task, const QString &operation)
-{
-    runLogged(std::move(task), operation);
-}
 
 } // namespace e2ee_detail
 

@@ -13,6 +13,7 @@
 #include "crypto/KeyStore.h"
 #include "crypto/PreKeyBundle.h"
 #include "services/E2eeOpenQueue.h"
+#include "services/LiveLog.h"
 #include "services/ServiceCore.h"
 #include "util/Clock.h"
 #include "util/JsonText.h"
@@ -57,11 +58,6 @@ inline std::optional<QString> strictUtf8(const QByteArray &data)
         return std::nullopt;
     return text;
 }
-
-// Starts a task nobody waits for; its failure becomes one log line.
-void launch(QCoro::Task<void> task, const QString &operation);
-// One "[TalvikService] <operation> failed: <error>" line for the exception being handled.
-void logCurrentFailure(const QString &operation);
 
 struct HistoryEntry
 {

@@ -115,8 +115,9 @@ struct LivePipeline::Inner : std::enable_shared_from_this<LivePipeline::Inner>
         std::optional<wire::Envelope> opened;
         try {
             opened = co_await opener->open(std::move(envelope));
-        } catch (const std::exception &error) {
-            liveLogLine(QStringLiteral("[TalvikService] decryptEnvelope failed: ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            // Its slot still becomes ready below, so later events of the chat are not held back.
+            logCurrentFailure(QStringLiteral("decryptEnvelope"));
         }
         const auto self = weak.lock();
         if (!self || self->closed)
@@ -154,7 +155,7 @@ void LivePipeline::push(const wire::Envelope &envelope)
         return;
     }
     // The queued copy is the one opened; the caller's envelope stays as it came.
-    inner.openInto(inner.enqueue(chatId), envelope);
+    launch(inner.openInto(inner.enqueue(chatId), envelope), QStringLiteral("decryptEnvelope"));
 }
 
 void LivePipeline::post(const LiveEvent &event)

@@ -2,8 +2,12 @@
 #include "state/AppState.h"
 
 #include "storage/PrefsStore.h"
+#include "util/ErrorText.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcAppState)
 
 namespace state {
 
@@ -34,6 +38,8 @@ QCoro::Task<> AppState::clearSession()
             co_await store->clear();
         } catch (...) {
             // The wipe goes on: a stale snapshot is read only by the same account again.
+            qCWarning(lcAppState).noquote().nospace()
+                << "[AppState] snapshot clear failed: " << util::currentErrorText().simplified();
         }
         if (!self)
             co_return;

@@ -2,7 +2,7 @@
 
 #include "crypto/E2eeEnvelope.h"
 #include "l10n/L10n.h"
-#include "services/playback/PlaybackService.h"
+#include "util/EqShare.h"
 #include "util/Markdown.h"
 
 namespace state {
@@ -12,7 +12,7 @@ QString msgPreview(const model::Message &m)
     if (m.text && !m.text->isEmpty()) {
         if (crypto::E2eeEnvelope::isEncrypted(*m.text))
             return QStringLiteral("Старое зашифрованное сообщение");
-        if (services::PlaybackService::parseEqShare(*m.text))
+        if (util::parseEqShare(*m.text))
             return l10n::tr(QStringLiteral("Настройки эквалайзера"));
         return util::previewWithoutSpoilers(*m.text);
     }

@@ -1,7 +1,6 @@
 #include "widgets/ViewEnv.h"
 
 #include "l10n/L10n.h"
-#include "state/AppState.h"
 #include "widgets/HighlightSpans.h"
 #include "widgets/SvgIcon.h"
 
@@ -39,19 +38,17 @@ ViewEnv *ViewEnv::create(QQmlEngine *engine, QJSEngine *)
     return env;
 }
 
-void ViewEnv::setAppState(state::AppState *appState)
+void ViewEnv::bumpLocaleRev()
 {
-    if (m_state == appState)
-        return;
-    disconnect(m_localeLink);
-    disconnect(m_toastLink);
-    m_state = appState;
-    if (appState) {
-        m_localeLink = connect(appState, &state::AppState::localeRevChanged, this, &ViewEnv::localeRevChanged);
-        m_toastLink = connect(appState, &state::AppState::toastChanged, this, &ViewEnv::toastChanged);
-    }
-    emit appStateChanged();
+    ++m_localeRev;
     emit localeRevChanged();
+}
+
+void ViewEnv::setToast(const QString &text)
+{
+    if (m_toast == text)
+        return;
+    m_toast = text;
     emit toastChanged();
 }
 
@@ -93,25 +90,9 @@ void ViewEnv::setDarkness(double darkness)
     emit tokensChanged();
 }
 
-quint64 ViewEnv::localeRev() const
-{
-    return m_state ? m_state->localeRev() : 0;
-}
-
 QString ViewEnv::tr(const QString &text, quint64) const
 {
     return l10n::tr(text);
-}
-
-QString ViewEnv::toast() const
-{
-    return m_state ? m_state->toast() : QString();
-}
-
-bool ViewEnv::toastShown() const
-{
-    // The state has no separate "no toast" marker yet: an empty text is no toast.
-    return m_state && !m_state->toast().isNull() && !m_state->toast().isEmpty();
 }
 
 void ViewEnv::setReduceMotion(bool on)

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "state/AppState.h"
 #include "theme/ThemeTokens.h"
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 #include <QVariantAnimation>
 #include <QtQmlIntegration>
 
@@ -14,14 +12,15 @@ class QJSEngine;
 
 namespace widgets {
 
-// What every view of one window reads: the window's application state, the resolved theme tokens, the
-// translation lookup and the reduce-motion choice. One per QML engine, so every window has its own.
+// What every view of one window reads: the resolved theme tokens, the translation lookup with its language
+// counter, the toast and the reduce-motion choice. One per QML engine, so every window has its own. It knows
+// no application state: the layer above that owns one feeds the language counter and the toast in
+// (common::AppEnv), so the view kit stays below the state.
 class ViewEnv : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(state::AppState *appState READ appState NOTIFY appStateChanged)
     Q_PROPERTY(theme::ThemeTokens tokens READ tokens NOTIFY tokensChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(double themeDarkness READ themeDarkness NOTIFY tokensChanged)
@@ -37,9 +36,6 @@ public:
     static ViewEnv *of(QQmlEngine *engine);
     static ViewEnv *create(QQmlEngine *engine, QJSEngine *);
 
-    state::AppState *appState() const { return m_state; }
-    void setAppState(state::AppState *state);
-
     theme::ThemeTokens tokens() const { return m_tokens; }
     bool dark() const { return m_dark; }
     double themeDarkness() const { return m_darkness; }
@@ -48,12 +44,16 @@ public:
     Q_INVOKABLE void toggleTheme() { setDark(!m_dark); }
     void setAccent(const QColor &accent);
 
-    quint64 localeRev() const;
+    quint64 localeRev() const { return m_localeRev; }
+    // The language may have changed: bindings that pass localeRev translate again.
+    void bumpLocaleRev();
     // The translation of a fixed text; pass localeRev so a binding follows language changes.
     Q_INVOKABLE QString tr(const QString &text, quint64 rev = 0) const;
 
-    QString toast() const;
-    bool toastShown() const;
+    QString toast() const { return m_toast; }
+    // An empty text is no toast.
+    bool toastShown() const { return !m_toast.isEmpty(); }
+    void setToast(const QString &text);
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool on);
     double keyboardInset() const { return 0; }
@@ -62,7 +62,6 @@ public:
     Q_INVOKABLE QString highlight(const QString &text, const QString &query, const QColor &color) const;
 
 signals:
-    void appStateChanged();
     void tokensChanged();
     void darkChanged();
     void localeRevChanged();
@@ -73,9 +72,8 @@ private:
     explicit ViewEnv(QObject *parent);
     void setDarkness(double darkness);
 
-    QPointer<state::AppState> m_state;
-    QMetaObject::Connection m_localeLink;
-    QMetaObject::Connection m_toastLink;
+    quint64 m_localeRev = 0;
+    QString m_toast;
     theme::ThemeTokens m_tokens;
     QColor m_accent = theme::ThemeTokens::kDefaultAccent;
     bool m_dark = true;

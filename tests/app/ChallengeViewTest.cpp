@@ -2,10 +2,10 @@
 // screens fit every window size without a QML warning.
 #include "../features/auth/FakeChallengeBackend.h"
 #include "features/auth/SignInSession.h"
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
 #include "util/Clock.h"
-#include "widgets/ViewEnv.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,7 +23,7 @@ class ChallengeView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        widgets::ViewEnv::of(&engine)->setAppState(&appState);
+        common::AppEnv::of(&engine)->setAppState(&appState);
         session = auth::SignInSession::of(&engine);
         session->setClock(&clock);
         session->setBackend(&backend);

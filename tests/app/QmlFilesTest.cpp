@@ -1,8 +1,8 @@
 // Every QML file of the application loads offscreen without a single QML warning or error.
 #include "app/SessionGate.h"
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
-#include "widgets/ViewEnv.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -81,7 +81,7 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
             QQmlEngine engine;
             QmlWarnings warnings(engine);
             state::AppState appState(state::AppState::Ports{});
-            widgets::ViewEnv::of(&engine)->setAppState(&appState);
+            common::AppEnv::of(&engine)->setAppState(&appState);
             app::SessionGate::of(&engine)->setStatus(screen);
             QQuickWindow window;
             window.resize(1180, 760);

@@ -5,10 +5,10 @@
 #include "app/StartupGuard.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/OverlayState.h"
 #include "support/QmlHarness.h"
-#include "widgets/ViewEnv.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -56,7 +56,7 @@ TEST_F(MainWindow, SplashUntilTheStatusIsKnownThenTheGate)
     view = host->view();
     ASSERT_EQ(statesMade, 1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    EXPECT_EQ(widgets::ViewEnv::of(host->engine())->appState(), startup.appState());
+    EXPECT_EQ(common::AppEnv::of(host->engine())->appState(), startup.appState());
     auto *gate = app::SessionGate::of(host->engine());
     EXPECT_EQ(gate->screen(), app::SessionGate::Screen::Splash);
     EXPECT_FALSE(findItem(view->contentItem(), QStringLiteral("authTitleBar")));
@@ -102,7 +102,7 @@ TEST_F(MainWindow, ErrorBeforeTheFirstFrameShowsTheErrorViewAndRestartMakesANewS
     EXPECT_TRUE(QTest::qWaitFor([&] { return statesMade == 2; }, 2000));
     EXPECT_NE(startup.appState(), first);
     EXPECT_FALSE(guard->failed());
-    EXPECT_EQ(widgets::ViewEnv::of(host->engine())->appState(), startup.appState());
+    EXPECT_EQ(common::AppEnv::of(host->engine())->appState(), startup.appState());
 }
 
 TEST_F(MainWindow, ErrorAfterTheFirstFrameIsOnlyLogged)

@@ -1,10 +1,10 @@
 // The sign-in card in a window: every step shows without a QML warning, typing reaches the card's state,
 // and the buttons drive it.
 #include "features/auth/SignInSession.h"
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
 #include "util/Clock.h"
-#include "widgets/ViewEnv.h"
 
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -55,7 +55,7 @@ class SignInCardView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        widgets::ViewEnv::of(&engine)->setAppState(&appState);
+        common::AppEnv::of(&engine)->setAppState(&appState);
         session = auth::SignInSession::of(&engine);
         session->setClock(&clock);
         session->setBackend(&backend);

@@ -1,11 +1,11 @@
 // The small parts of the sign-in screens in a window: the consent row, the password reveal, the avatar
 // picker and the legal page, driven with the mouse and the keyboard.
 #include "features/auth/SignInSession.h"
+#include "features/common/AppEnv.h"
 #include "features/legal/LegalPage.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
 #include "util/Clock.h"
-#include "widgets/ViewEnv.h"
 
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -35,7 +35,7 @@ class SignInParts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        widgets::ViewEnv::of(&engine)->setAppState(&appState);
+        common::AppEnv::of(&engine)->setAppState(&appState);
         auth::SignInSession::of(&engine)->setClock(&clock);
     }
     void TearDown() override

@@ -6,6 +6,8 @@
 #include "services/LivePipeline.h"
 #include "services/LiveStream.h"
 
+#include "support/FakeConsole.h"
+
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 
@@ -140,6 +142,41 @@ TEST(LivePipeline, NothingArrivesAfterThePipelineIsGone)
     opener.release(0);
     QTest::qWait(50);
     EXPECT_TRUE(sink.lines.empty());
+}
+
+// Fails every open once released: a non-standard exception for chat "c", a standard one elsewhere.
+class FailingOpener : public HeldOpener
+{
+public:
+    QCoro::Task<wire::Envelope> open(wire::Envelope envelope) override
+    {
+        const bool odd = envelope.chat_id() == "c";
+        co_await HeldOpener::open(std::move(envelope));
+        if (odd)
+            throw 42;
+        throw std::runtime_error("bad ratchet");
+    }
+};
+
+TEST(LivePipeline, AFailedOpenDropsItsMessageWithALineAndReleasesTheChat)
+{
+    testsupport::FakeConsole console;
+    Lines sink;
+    FailingOpener opener;
+    LivePipeline pipeline(sink, &opener);
+    pipeline.push(sealedMessage("c", "m1"));
+    pipeline.push(ofType("read", "c"));
+    pipeline.push(sealedMessage("d", "m2"));
+    pipeline.push(ofType("typing", "d"));
+    EXPECT_TRUE(sink.lines.empty());
+    opener.release(0);
+    opener.release(1);
+    ASSERT_TRUE(waitLines(sink, 2));
+    QTest::qWait(20);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"read:c:7", "typing:d"}));
+    EXPECT_EQ(console.linesStartingWith(QStringLiteral("[TalvikService] decryptEnvelope failed: ")),
+        (QStringList{QStringLiteral("[TalvikService] decryptEnvelope failed: unknown error"),
+            QStringLiteral("[TalvikService] decryptEnvelope failed: bad ratchet")}));
 }
 
 // The real hooks on the test service: the stream's envelopes go through the pipeline while a key set-up

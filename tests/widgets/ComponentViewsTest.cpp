@@ -1,5 +1,4 @@
 // Shared components loaded in a real window and driven with mouse events.
-#include "state/AppState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 
@@ -16,9 +15,7 @@ struct View : ::testing::Test
 {
     View()
         : warnings(*view.engine())
-    {
-        widgets::ViewEnv::of(view.engine())->setAppState(&appState);
-    }
+    { }
     void load(const QByteArray &qml)
     {
         QQmlComponent component(view.engine());
@@ -31,7 +28,8 @@ struct View : ::testing::Test
     }
     QQuickItem *find(const char *name) { return findItem(view.contentItem(), QLatin1String(name)); }
 
-    state::AppState appState{state::AppState::Ports{}};
+    void showToast(const QString &text) { widgets::ViewEnv::of(view.engine())->setToast(text); }
+
     QQuickView view;
     QmlWarnings warnings;
 };
@@ -52,14 +50,14 @@ Item {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->width(), 0); // takes no space
     EXPECT_FALSE(find("toastText"));
-    appState.showToast(QStringLiteral("Скопировано"));
+    showToast(QStringLiteral("Скопировано"));
     EXPECT_GT(panel->width(), 36);
     const QPointF centre = panel->mapToScene({panel->width() / 2, panel->height() / 2});
     EXPECT_NEAR(centre.x(), 200, 1);
     EXPECT_NEAR(panel->mapToScene({0, 0}).y(), (300 - panel->height()) * 0.93, 1);
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     EXPECT_EQ(view.rootObject()->property("clicks").toInt(), 1);
-    appState.showToast(QStringLiteral("Второй"));
+    showToast(QStringLiteral("Второй"));
     EXPECT_EQ(find("toastText")->property("text").toString(), QStringLiteral("Второй")); // replaced at once
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }

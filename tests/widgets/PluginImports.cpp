@@ -3,4 +3,3 @@
 
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)

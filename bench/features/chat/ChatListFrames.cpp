@@ -3,6 +3,7 @@
 // the top (the time from the event to the first frame that shows the row there, and how the model changed).
 // Not a test: run it under Xvfb with software GL through scripts/chatlist-frames.sh, which prints the figures.
 #include "features/chat/SidebarModel.h"
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/ChatListModel.h"
 #include "state/ChatListOrder.h"
@@ -28,6 +29,7 @@
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -134,7 +136,7 @@ int main(int argc, char *argv[])
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    widgets::ViewEnv::of(&engine)->setAppState(&app);
+    common::AppEnv::of(&engine)->setAppState(&app);
     widgets::ViewEnv::of(&engine)->setDark(true);
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Zelmor.Features.Chat\n"

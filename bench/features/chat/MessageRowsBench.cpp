@@ -1,6 +1,7 @@
 // Opens a group chat of 10,000 messages in a window of message rows and flicks through it one step per frame,
 // then prints the time to the first frame, frame-time percentiles and resident memory. Run under Xvfb with
 // software GL (scripts/bench-message-rows.sh); the figures are for reading, nothing here asserts them.
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "widgets/ViewEnv.h"
 
@@ -20,6 +21,7 @@
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -105,9 +107,8 @@ int main(int argc, char *argv[])
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/")); // where our QML modules live
-    auto *env = widgets::ViewEnv::of(view.engine());
-    env->setAppState(&app);
-    env->setReduceMotion(true);
+    common::AppEnv::of(view.engine())->setAppState(&app);
+    widgets::ViewEnv::of(view.engine())->setReduceMotion(true);
     view.resize(1180, 760);
     view.setColor(QColor(0x0B, 0x0B, 0x10));
     QQmlComponent component(view.engine());
@@ -118,11 +119,12 @@ int main(int argc, char *argv[])
     const QByteArray delegate = plain ? "Text { required property string text; width: ListView.view.width; height: 60; "
                                         "color: 'white'; text: text }"
                                       : "MessageRow { width: ListView.view.width }";
-    component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Chat\n"
-                      "ListView { width: 820; height: 760; x: 340; clip: true; cacheBuffer: 400; "
+    component.setData(
+        "import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n"
+        "ListView { width: 820; height: 760; x: 340; clip: true; cacheBuffer: 400; "
             + reuse
             + "\n"
-              "  model: ViewEnv.appState.history.model\n"
+              "  model: AppEnv.appState.history.model\n"
               "  delegate: "
             + delegate + " }",
         QUrl(QStringLiteral("qrc:/bench/MessageList.qml")));

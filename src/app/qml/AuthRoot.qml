@@ -1,6 +1,7 @@
 import QtQuick
 import Zelmor
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.News
 import Zelmor.Features.Profile
 
@@ -46,9 +47,9 @@ Item {
         // Below the title bar of wide windows, whose buttons stay in reach.
         anchors.topMargin: root.width >= 720 ? 34 : 0
         z: 5
-        active: ViewEnv.appState !== null && ViewEnv.appState.overlays.newsOpen
+        active: AppEnv.appState !== null && AppEnv.appState.overlays.newsOpen
         sourceComponent: NewsScreen {
-            onCloseRequested: ViewEnv.appState.overlays.closeNews()
+            onCloseRequested: AppEnv.appState.overlays.closeNews()
         }
     }
     // The photo cropper, over every screen while one is open.

@@ -1,8 +1,8 @@
 #include "features/chat/CtxTarget.h"
 
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/OverlayState.h"
-#include "widgets/ViewEnv.h"
 
 #include <QMouseEvent>
 #include <QQmlEngine>
@@ -52,7 +52,7 @@ void CtxTarget::setChatId(const QString &chatId)
 state::AppState *CtxTarget::app() const
 {
     auto *engine = qmlEngine(this);
-    return engine ? widgets::ViewEnv::of(engine)->appState() : nullptr;
+    return engine ? common::AppEnv::of(engine)->appState() : nullptr;
 }
 
 void CtxTarget::openIn(state::AppState *app, QPointF scenePos) const

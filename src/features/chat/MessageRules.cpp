@@ -1,7 +1,7 @@
 #include "features/chat/MessageRules.h"
 
 #include "l10n/L10n.h"
-#include "services/playback/PlaybackService.h"
+#include "util/EqShare.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -56,7 +56,7 @@ ContentRule contentRule(const model::Message &m)
         return {C::Attach, false, false};
     if (!m.hasText())
         return {C::MetaOnly, true, false};
-    if (services::PlaybackService::parseEqShare(*m.text))
+    if (util::parseEqShare(*m.text))
         return {C::EqShare, true, false};
     return {C::Text, true, false};
 }

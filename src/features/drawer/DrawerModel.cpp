@@ -1,9 +1,9 @@
 #include "features/drawer/DrawerModel.h"
 
+#include "features/common/AppEnv.h"
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "util/Identity.h"
-#include "widgets/ViewEnv.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -42,8 +42,8 @@ DrawerModel *DrawerModel::of(QQmlEngine *engine)
     if (auto *model = engine->property(kProperty).value<DrawerModel *>())
         return model;
     auto *model = new DrawerModel(engine);
-    model->m_env = widgets::ViewEnv::of(engine);
-    connect(model->m_env, &widgets::ViewEnv::appStateChanged, model, &DrawerModel::ownChanged);
+    model->m_env = common::AppEnv::of(engine);
+    connect(model->m_env, &common::AppEnv::appStateChanged, model, &DrawerModel::ownChanged);
     engine->setProperty(kProperty, QVariant::fromValue(model));
     return model;
 }

@@ -9,8 +9,8 @@
 class QQmlEngine;
 class QJSEngine;
 
-namespace widgets {
-class ViewEnv;
+namespace common {
+class AppEnv;
 }
 
 namespace drawer {
@@ -76,7 +76,7 @@ signals:
 private:
     void set(bool &field, bool on);
 
-    QPointer<widgets::ViewEnv> m_env;
+    QPointer<common::AppEnv> m_env;
     bool m_staffQueue = false;
     bool m_staffAdmin = false;
     bool m_myReports = false;

@@ -1,7 +1,7 @@
 #include "features/profile/PhotoCropHost.h"
 
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "widgets/ViewEnv.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -41,7 +41,7 @@ PhotoCropModel *PhotoCropHost::open(QByteArray bytes, bool avatar, double aspect
     connect(model, &PhotoCropModel::failedToProcess, this, [engine] {
         if (!engine)
             return;
-        if (state::AppState *app = widgets::ViewEnv::of(engine)->appState())
+        if (state::AppState *app = common::AppEnv::of(engine)->appState())
             app->showToast(QStringLiteral("Не удалось обработать фото"));
     });
     connect(model, &PhotoCropModel::closedWith, this, [this, model] {

@@ -4,7 +4,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 namespace services {
@@ -13,18 +12,14 @@ namespace services {
 // exists on the desktop, so there is never one.
 QCoro::Task<std::optional<QString>> captchaToken();
 
-// Push registration. No push transport exists on the desktop: the hooks only keep their callbacks.
+// Push registration. The desktop has no push transport: nothing registers at sign-in, no push opens a chat
+// or rings a call, and sign-out has nothing to unregister. Sign-out still calls it, so a transport has
+// one place to hook into.
 class PushService
 {
 public:
-    static PushService &instance();
-
-    std::function<void(QString chatId)> onOpenChat;
-    std::function<void(QString chatId)> onIncomingRing;
-    std::function<void(QString chatId)> onRingCancelled;
-
-    QCoro::Task<void> onSignedIn();
-    QCoro::Task<void> onLogout();
+    // Nothing to do on the desktop.
+    static void onLogout() { }
 };
 
 } // namespace services

@@ -1,6 +1,11 @@
 #include "services/e2ee/E2eeChatFlags.h"
 
+#include "util/ErrorText.h"
+
+#include <QLoggingCategory>
 #include <QPointer>
+
+Q_LOGGING_CATEGORY(lcE2eeChatFlags, "app.services.e2ee.flags")
 
 namespace services {
 
@@ -23,7 +28,9 @@ QCoro::Task<void> E2eeChatFlags::refresh(QString chatId, ActiveFor activeFor)
     try {
         active = co_await activeFor(chatId);
     } catch (...) {
-        co_return;
+        qCWarning(lcE2eeChatFlags).noquote().nospace()
+            << "[E2eeChatFlags] refresh failed: " << util::currentErrorText().simplified();
+        co_return; // the known answer stays
     }
     if (!self)
         co_return;

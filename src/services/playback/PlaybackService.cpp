@@ -8,12 +8,12 @@
 #include "services/playback/MpvVideoOutput.h"
 #include "util/Clock.h"
 #include "util/ClockSleep.h"
+#include "util/EqShare.h"
 #include "util/ServiceHost.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <qcoro/qcorosignal.h>
 
@@ -29,7 +29,7 @@ namespace {
 
 constexpr double kMinSpeed = 0.5;
 constexpr double kMaxSpeed = 2.0;
-constexpr double kMaxGain = 12.0;
+constexpr double kMaxGain = util::kEqMaxGain;
 constexpr int kMetadataTries = 10;
 constexpr qint64 kMetadataGapMs = 200;
 
@@ -574,38 +574,7 @@ void PlaybackService::setEqPreset(const QList<double> &gains)
 
 QString PlaybackService::eqShareText() const
 {
-    QStringList gains;
-    for (double g : m_eqGains)
-        gains << oneDecimal(g);
-    return QStringLiteral("talvik://eq?on=") + (m_eqEnabled ? QLatin1Char('1') : QLatin1Char('0'))
-        + QStringLiteral("&g=") + gains.join(QLatin1Char(','));
-}
-
-std::optional<std::array<double, 10>> PlaybackService::parseEqShare(const QString &text)
-{
-    const QString link = text.trimmed();
-    if (!link.startsWith(QLatin1String("talvik://eq?")))
-        return std::nullopt;
-    const QUrl url(link, QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    const QUrlQuery query(url);
-    if (!query.hasQueryItem(QStringLiteral("g")))
-        return std::nullopt;
-    const QString g = query.queryItemValue(QStringLiteral("g"), QUrl::FullyDecoded);
-    if (g.isEmpty())
-        return std::nullopt;
-    std::array<double, 10> gains{};
-    size_t n = 0;
-    for (const QString &item : g.split(QLatin1Char(','))) {
-        bool ok = false;
-        const double value = item.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            return std::nullopt;
-        if (n < gains.size())
-            gains[n++] = std::clamp(value, -kMaxGain, kMaxGain);
-    }
-    return gains;
+    return util::eqShareText(m_eqEnabled, m_eqGains);
 }
 
 // ---- Metadata and tags

@@ -154,10 +154,8 @@ public:
 
     // The "af" filter text for a switch and gains: empty when off or when no band is active.
     static QString eqFilterText(bool enabled, const std::array<double, 10> &gains);
-    // "talvik://eq?on=1&g=3.0,0.0,…"
+    // The share link of the current setting (util::eqShareText).
     QString eqShareText() const;
-    // Ten gains from a share link, or none.
-    static std::optional<std::array<double, 10>> parseEqShare(const QString &text);
 
     void dispose();
 

@@ -21,7 +21,7 @@ struct TranscriptDelta
 using PieceSink = std::function<bool(const TranscriptDelta &)>;
 
 // Turns a voice note into text, piece by piece. A missing engine or a failed request ends the run with the
-// pieces produced so far; only the failures a Part names are thrown.
+// pieces produced so far; only a failure to set up the run itself (such as no temporary folder) is thrown.
 class VoiceTranscriber
 {
 public:

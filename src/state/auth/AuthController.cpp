@@ -13,6 +13,7 @@
 #include "storage/AuthTokenStore.h"
 #include "storage/DeviceInstall.h"
 #include "storage/PrefsStore.h"
+#include "util/ErrorText.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -344,7 +345,10 @@ QCoro::Task<void> AuthController::flushPendingAvatar()
     try {
         co_await m_host->setOwnAvatarPhoto(*bytes, ext);
     } catch (...) {
-        co_return; // the account exists without its avatar; the user can set one later
+        // The account exists without its avatar; the user can set one later.
+        qCWarning(lcAuth).noquote().nospace()
+            << "[Auth] avatar upload failed: " << util::currentErrorText().simplified();
+        co_return;
     }
     if (!self)
         co_return;
@@ -571,7 +575,9 @@ QCoro::Task<void> AuthController::lockPermanentlyBanned()
     try {
         co_await m_host->clearSession();
     } catch (...) {
-        // the lock stands whatever the state kept
+        // The lock stands whatever the state kept.
+        qCWarning(lcAuth).noquote().nospace()
+            << "[Auth] clearSession on ban failed: " << util::currentErrorText().simplified();
     }
     if (self)
         notify();
@@ -599,7 +605,7 @@ QCoro::Task<void> AuthController::logout()
     QPointer self(this);
     // Issued before the token is dropped, so the service knows which session ends.
     detach(ignoreResult(m_client->logout()), QStringLiteral("Auth"));
-    detach(services::PushService::instance().onLogout(), QStringLiteral("Auth"));
+    services::PushService::onLogout();
     endSession();
     setStatus(AuthStatus::SignedOut);
     m_error.reset();

@@ -2,6 +2,7 @@
 // read shows the toast; a cancelled crop or a card gone meanwhile changes nothing. In a window, the chosen
 // file opens the real cropper and "Готово" puts the JPEG on the card.
 #include "features/auth/SignInSession.h"
+#include "features/common/AppEnv.h"
 #include "features/profile/PhotoCrop.h"
 #include "features/profile/PhotoCropHost.h"
 #include "state/AppState.h"
@@ -151,7 +152,7 @@ TEST(AvatarPick, ChosenFileOpensTheCropperInTheWindow)
     QQmlEngine engine;
     QmlWarnings warnings(engine);
     state::AppState appState{state::AppState::Ports{}};
-    widgets::ViewEnv::of(&engine)->setAppState(&appState);
+    common::AppEnv::of(&engine)->setAppState(&appState);
     widgets::ViewEnv::of(&engine)->setReduceMotion(true);
     util::ManualClock clock;
     ToastBackend backend;

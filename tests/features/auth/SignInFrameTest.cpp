@@ -2,6 +2,7 @@
 // than 960 px, the panel goes, the card centres, the "Новости" pill opens the news screen, and what was
 // typed stays.
 #include "features/auth/SignInSession.h"
+#include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/OverlayState.h"
 #include "support/QmlHarness.h"
@@ -45,7 +46,7 @@ TEST(SignInFrame, WideHasTheNewsPanelNarrowHasTheNewsButton)
     QQmlEngine engine;
     QmlWarnings warnings(engine);
     state::AppState appState{state::AppState::Ports{}};
-    widgets::ViewEnv::of(&engine)->setAppState(&appState);
+    common::AppEnv::of(&engine)->setAppState(&appState);
     widgets::ViewEnv::of(&engine)->setReduceMotion(true);
     util::ManualClock clock;
     QuietBackend backend;

@@ -3,13 +3,13 @@
 // subtitle and the composer's draft binding, keys and send guard.
 #include "features/chat/ComposerModel.h"
 #include "features/chat/MessageListController.h"
+#include "features/common/AppEnv.h"
 #include "state/ChatLabels.h"
 #include "state/JumpState.h"
 #include "state/ListsFixture.h"
 #include "state/LiveEventHandlers.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
-#include "widgets/ViewEnv.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -32,7 +32,7 @@ protected:
     void show(QSize size = {800, 600})
     {
         warnings = std::make_unique<QmlWarnings>(engine);
-        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        common::AppEnv::of(&engine)->setAppState(app.get());
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/ChatPanel.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         panel.reset(qobject_cast<QQuickItem *>(component.create()));

@@ -1,10 +1,10 @@
 // Marked message and chat areas under real mouse events: a right press opens their menu, the window's layer
 // moves an open menu to the innermost mark under a right click, and closes it on everything else.
 #include "features/chat/CtxTarget.h"
+#include "features/common/AppEnv.h"
 #include "state/ListsFixture.h"
 #include "state/OverlayState.h"
 #include "support/QmlHarness.h"
-#include "widgets/ViewEnv.h"
 
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -14,6 +14,7 @@
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -69,7 +70,7 @@ protected:
     {
         ListsTest::SetUp();
         warnings = std::make_unique<QmlWarnings>(engine);
-        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        common::AppEnv::of(&engine)->setAppState(app.get());
         QQmlComponent component(&engine);
         component.setData(kScene, QUrl(QStringLiteral("qrc:/ctx-scene.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();

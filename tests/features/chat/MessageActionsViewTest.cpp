@@ -2,6 +2,7 @@
 // a deleted message's bubble fades out before its row leaves the real list (and no faded row comes back),
 // and the composer's forward bar with its keys.
 #include "features/chat/ComposerModel.h"
+#include "features/common/AppEnv.h"
 #include "state/ListsFixture.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
@@ -33,7 +34,7 @@ protected:
             }
         loadChats(chats);
         warnings = std::make_unique<QmlWarnings>(engine);
-        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        common::AppEnv::of(&engine)->setAppState(app.get());
         widgets::ViewEnv::of(&engine)->setReduceMotion(reduceMotion);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/ChatPanel.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();

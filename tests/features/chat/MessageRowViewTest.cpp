@@ -4,6 +4,7 @@
 #include "features/chat/LinkConfirm.h"
 #include "features/chat/LinkPreviews.h"
 #include "features/chat/MessageTextItem.h"
+#include "features/common/AppEnv.h"
 #include "state/AppStateFixture.h"
 #include "state/LiveEventHandlers.h"
 #include "support/QmlHarness.h"
@@ -17,6 +18,7 @@
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -72,12 +74,13 @@ protected:
         ASSERT_EQ(app->history()->model()->count(), int(messages.size()));
 
         warnings = std::make_unique<QmlWarnings>(engine);
-        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        common::AppEnv::of(&engine)->setAppState(app.get());
         widgets::ViewEnv::of(&engine)->setReduceMotion(true);
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Chat\n"
-                          "ListView { model: ViewEnv.appState.history.model; spacing: 0\n"
-                          "  delegate: MessageRow { width: ListView.view.width } }",
+        component.setData(
+            "import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n"
+            "ListView { model: AppEnv.appState.history.model; spacing: 0\n"
+            "  delegate: MessageRow { width: ListView.view.width } }",
             QUrl(QStringLiteral("qrc:/test/MessageList.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         list.reset(qobject_cast<QQuickItem *>(component.create()));

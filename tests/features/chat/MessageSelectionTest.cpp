@@ -2,11 +2,11 @@
 // made with the mouse on the real list (drag, copy, clearing, recycled rows, scrolling past an edge).
 #include "features/chat/MessageSelection.h"
 #include "features/chat/MessageTextItem.h"
+#include "features/common/AppEnv.h"
 #include "state/ListsFixture.h"
 #include "state/OverlayState.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
-#include "widgets/ViewEnv.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -106,7 +106,7 @@ protected:
         loadChats({timed(QStringLiteral("a"), 10), timed(QStringLiteral("b"), 5)});
         backend.history[QStringLiteral("a")] = all;
         warnings = std::make_unique<QmlWarnings>(engine);
-        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        common::AppEnv::of(&engine)->setAppState(app.get());
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/ChatPanel.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         panel.reset(qobject_cast<QQuickItem *>(component.create()));

@@ -1,6 +1,7 @@
 // The sidebar column on screen over a loaded chat list: rows, badges, chips, the compact form, search, pin drags
 // and typing lines.
 #include "features/chat/SidebarModel.h"
+#include "features/common/AppEnv.h"
 #include "state/ChatLabels.h"
 #include "state/ChatListState.h"
 #include "state/FolderState.h"
@@ -11,7 +12,6 @@
 #include "state/PreferencesState.h"
 #include "state/SearchState.h"
 #include "support/QmlHarness.h"
-#include "widgets/ViewEnv.h"
 
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -21,6 +21,7 @@
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -35,7 +36,7 @@ protected:
     void show(double width)
     {
         warnings = std::make_unique<QmlWarnings>(engine);
-        widgets::ViewEnv::of(&engine)->setAppState(app.get());
+        common::AppEnv::of(&engine)->setAppState(app.get());
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/Sidebar.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         sidebar.reset(qobject_cast<QQuickItem *>(component.create()));

@@ -1,5 +1,6 @@
 // The cropper in a real window: showPhotoCrop opens the card, a mouse drag moves the image, the wheel and
 // the slider zoom, "Готово" hands back the JPEG, and a tap on the scrim or "Отмена" hands back nothing.
+#include "features/common/AppEnv.h"
 #include "features/profile/PhotoCrop.h"
 #include "features/profile/PhotoCropHost.h"
 #include "state/AppState.h"
@@ -43,7 +44,7 @@ class PhotoCropView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        widgets::ViewEnv::of(&engine)->setAppState(&appState);
+        common::AppEnv::of(&engine)->setAppState(&appState);
         widgets::ViewEnv::of(&engine)->setReduceMotion(true);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Profile/qml/PhotoCropLayer.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();

@@ -1,4 +1,5 @@
 #include "services/e2ee/E2eeChatFlags.h"
+#include "support/FakeConsole.h"
 
 #include <QSignalSpy>
 
@@ -25,8 +26,9 @@ TEST(E2eeChatFlagsTest, NotifiesOnlyOnChange)
     EXPECT_EQ(changed.size(), 2);
 }
 
-TEST(E2eeChatFlagsTest, FailureLeavesTheMap)
+TEST(E2eeChatFlagsTest, FailureLeavesTheMapWithOneLine)
 {
+    testsupport::FakeConsole console;
     E2eeChatFlags flags;
     QSignalSpy changed(&flags, &E2eeChatFlags::changed);
     QCoro::waitFor(flags.refresh(QStringLiteral("c"), [](QString) -> QCoro::Task<bool> {
@@ -35,4 +37,6 @@ TEST(E2eeChatFlagsTest, FailureLeavesTheMap)
     }));
     EXPECT_EQ(flags.flag(QStringLiteral("c")), std::nullopt);
     EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(console.linesStartingWith(QStringLiteral("[E2eeChatFlags]")),
+        QStringList{QStringLiteral("[E2eeChatFlags] refresh failed: offline")});
 }

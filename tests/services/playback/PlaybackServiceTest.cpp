@@ -3,6 +3,7 @@
 
 #include "support/Wait.h"
 #include "util/Clock.h"
+#include "util/EqShare.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -179,26 +180,7 @@ TEST(PlaybackEqualiser, FilterTextAndShareLinks)
     service.setEqGain(2, -40);
     EXPECT_EQ(service.eqGains()[2], -12.0);
 
-    using Gains = std::array<double, 10>;
-    struct Case
-    {
-        const char *text;
-        std::optional<Gains> gains;
-    };
-    const Case cases[] = {
-        {"   talvik://eq?on=1&g=20,-3.5", Gains{12, -3.5}},
-        {"talvik://eq?on=0&g=1,2", Gains{1, 2}},
-        {"talvik://eq?g=1,2,3,4,5,6,7,8,9,10,11,12", Gains{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"talvik://eq?g=1,,2", std::nullopt},
-        {"talvik://eq?g=1,x", std::nullopt},
-        {"talvik://eq?g=1,nan", std::nullopt},
-        {"talvik://eq?g=", std::nullopt},
-        {"talvik://eq?on=1", std::nullopt},
-        {"https://eq?g=1", std::nullopt},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(PlaybackService::parseEqShare(QString::fromLatin1(c.text)), c.gains) << c.text;
-    EXPECT_EQ(PlaybackService::parseEqShare(service.eqShareText())->at(1), -3.3);
+    EXPECT_EQ(util::parseEqShare(service.eqShareText())->at(1), -3.3);
 }
 
 TEST(PlaybackIdentity, SameClipMountsAndPip)

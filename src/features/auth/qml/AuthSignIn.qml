@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Dialogs
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Auth
 import Zelmor.Features.News
 
@@ -64,7 +65,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 16
         y: 10
-        onTapped: if (ViewEnv.appState) ViewEnv.appState.overlays.openNews()
+        onTapped: if (AppEnv.appState) AppEnv.appState.overlays.openNews()
     }
     // The profile step's photo: one image file, handed to the card, which crops it.
     FileDialog {

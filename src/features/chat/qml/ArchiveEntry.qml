@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The archive's entry at the top of the list, or its back header inside the archive.
@@ -23,7 +24,7 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: ViewEnv.appState.folders.toggleArchivedView()
+        onClicked: AppEnv.appState.folders.toggleArchivedView()
     }
     SvgIcon {
         id: icon

@@ -1,11 +1,12 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The title capsule of the open chat: avatar, name, live subtitle, search, calls and the chat menu.
 Item {
     id: root
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
 
     objectName: "chatHeader"
     implicitHeight: 10 + 44 + 4

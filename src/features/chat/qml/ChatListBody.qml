@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // Under the sidebar's top area: search results, the pre-search surface, the archive or the folder's chats.
@@ -9,7 +10,7 @@ Item {
     property SidebarModel sidebar: SidebarModel {}
     property bool compact: false
     property real topInset: 0
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     readonly property real sideInset: compact ? 6 : 8
     readonly property bool loadedOnce: app !== null && app.chatList.chatsLoaded
 

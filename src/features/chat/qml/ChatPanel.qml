@@ -1,12 +1,13 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The conversation panel: the message list under the header and the composer, the floating day pill, and
 // the zone for dropping files. With no chat open, an invitation to pick one.
 Item {
     id: root
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     readonly property bool hasChat: app !== null && app.nav.active !== ""
     readonly property alias panel: panel
     readonly property alias list: messages

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // One chat of the list: avatar with presence and unread marks, name line with icons and time, preview line.
@@ -34,7 +35,7 @@ Item {
     // Set when a press ended a drag rather than a tap; the next press clears it.
     property bool swallowClick: false
 
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     readonly property bool active: app !== null && app.nav.active === chatId
     readonly property string typing: app !== null && sidebar.stateRev >= 0 ? app.labels.typingLine(chatId) : ""
     readonly property string liveDraft: active && app !== null ? app.composer.draftText : ""

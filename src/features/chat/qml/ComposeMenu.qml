@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The compose menu: right-aligned under its button, kept 8 px inside the window; any tap outside closes it.
 Popup {
     id: menu
     objectName: "composeMenu"
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     property SidebarModel sidebar: SidebarModel {}
 
     parent: Overlay.overlay

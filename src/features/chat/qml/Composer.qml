@@ -1,12 +1,13 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The message composer: a glass plate with the forward and reply/edit bars over the attach button, the
 // field of one to four lines, the emoji button and the send button.
 Item {
     id: root
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     readonly property alias model: composer
     readonly property alias field: edit
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The window's context-menu layer: a barrier that closes the menu on any click outside it (a right click on
@@ -14,7 +15,7 @@ Item {
 
     ContextMenuLayer {
         id: ctx
-        app: ViewEnv.appState
+        app: AppEnv.appState
         onGenerationChanged: {
             if (open) {
                 conceal.stop()
@@ -94,7 +95,7 @@ Item {
                     onTapped: {
                         const id = ctx.chatId
                         ctx.close()
-                        ViewEnv.appState.nav.openChat(id)
+                        AppEnv.appState.nav.openChat(id)
                     }
                 }
             }

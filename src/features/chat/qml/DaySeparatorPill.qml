@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The day between messages of different days; a tap opens the date calendar on that day.
@@ -7,7 +8,7 @@ Item {
     id: root
     property string day: ""
     property bool floating: false
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     readonly property string label: ViewEnv.localeRev >= 0 && app !== null ? DayLabels.dayLabel(day, app) : ""
 
     objectName: "dayPill_" + day

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The open chat's messages, oldest at the top and newest at the bottom, with a day row before every day.
@@ -7,7 +8,7 @@ Item {
     id: root
     property real topPad: 66
     property real bottomPad: 94
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     readonly property alias controller: controller
     readonly property alias listView: list
     readonly property alias selection: selection

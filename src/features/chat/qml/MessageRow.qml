@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // One message of the open chat: the avatar column, the bubble, and under it the comments bar, the reaction
@@ -14,7 +15,7 @@ Item {
     required property bool lastOfGroup
     required property bool continuesGroup
 
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     readonly property MessageRowView view: view
     // The newest row of the list may rise in.
     readonly property bool animateIn: ListView.view !== null && index === ListView.view.count - 1

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // While the search field has focus and nothing is typed: recent picks (removable) and suggestions.
@@ -8,9 +9,9 @@ Flickable {
     property SidebarModel sidebar: SidebarModel {}
     property real sideInset: 8
     // Read again whenever the search or the list changes.
-    readonly property var recent: ViewEnv.appState !== null && ViewEnv.appState.search.searchVersion >= 0
-                                  && ViewEnv.appState.chatsRev >= 0 ? sidebar.recentRows() : []
-    readonly property var suggested: ViewEnv.appState !== null && ViewEnv.appState.chatsRev >= 0
+    readonly property var recent: AppEnv.appState !== null && AppEnv.appState.search.searchVersion >= 0
+                                  && AppEnv.appState.chatsRev >= 0 ? sidebar.recentRows() : []
+    readonly property var suggested: AppEnv.appState !== null && AppEnv.appState.chatsRev >= 0
                                      ? sidebar.suggestedRows() : []
 
     contentHeight: column.implicitHeight + 14

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The sidebar's search field: magnifier, text, hint while empty, clear button while a query is set.
@@ -56,7 +57,7 @@ Rectangle {
     HoverButton {
         id: clear
         objectName: "searchClear"
-        visible: ViewEnv.appState !== null && ViewEnv.appState.search.sidebarQuery.length > 0
+        visible: AppEnv.appState !== null && AppEnv.appState.search.sidebarQuery.length > 0
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The search results: tabs for the categories with results, then headers and rows.
@@ -130,7 +131,7 @@ Item {
                         visible: entry.modelData.subtitle.length > 0
                         width: parent.width - x - 8
                         text: entry.modelData.kind === "message"
-                              ? ViewEnv.highlight(entry.modelData.subtitle, ViewEnv.appState.search.sidebarQuery,
+                              ? ViewEnv.highlight(entry.modelData.subtitle, AppEnv.appState.search.sidebarQuery,
                                                   ViewEnv.tokens.accent)
                               : ViewEnv.tr(entry.modelData.subtitle, ViewEnv.localeRev)
                         textFormat: entry.modelData.kind === "message" ? Text.StyledText : Text.PlainText

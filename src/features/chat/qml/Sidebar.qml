@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The chat-list column: a floating glass top panel (drawer, search, compose, chips) over the list, or a
 // narrow column of icon buttons over the list when the column is compact.
 Item {
     id: root
-    readonly property var app: ViewEnv.appState
+    readonly property var app: AppEnv.appState
     readonly property bool compact: model.isCompact(width)
     // The list starts under the floating panel: its measured height plus 12, or 92 until it is measured.
     readonly property real topInset: top.height > 0 ? top.height + 12 : 92

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // A chat of the pre-search surface; recent ones carry a remove cross.
@@ -60,7 +61,7 @@ Rectangle {
         height: 25
         radius: 12.5
         hoverColor: nav.hover
-        onTapped: ViewEnv.appState.search.removeRecent(row.entry.chatId)
+        onTapped: AppEnv.appState.search.removeRecent(row.entry.chatId)
         SvgIcon {
             width: 13
             height: 13

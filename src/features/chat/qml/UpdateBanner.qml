@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // A newer release is offered: its version, a note, the button that opens it and the dismiss cross.
@@ -64,8 +65,8 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
-                        if (!model.apply() && ViewEnv.appState !== null)
-                            ViewEnv.appState.showToast(ViewEnv.tr("Не удалось скачать обновление — попробуйте позже",
+                        if (!model.apply() && AppEnv.appState !== null)
+                            AppEnv.appState.showToast(ViewEnv.tr("Не удалось скачать обновление — попробуйте позже",
                                                                   ViewEnv.localeRev))
                     }
                 }

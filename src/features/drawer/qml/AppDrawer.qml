@@ -1,12 +1,13 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Drawer
 
 // The slide-in side drawer: a scrim and a glass panel with the user's card, the destinations, night mode and
 // the footer. It shows itself while the drawer is open and takes no taps while closing.
 Item {
     id: root
-    readonly property bool open: ViewEnv.appState !== null && ViewEnv.appState.nav.drawerOpen
+    readonly property bool open: AppEnv.appState !== null && AppEnv.appState.nav.drawerOpen
     property real progress: open ? 1 : 0
     readonly property real gap: ViewEnv.tokens.gapDrawer
 
@@ -24,7 +25,7 @@ Item {
         opacity: root.progress
         MouseArea {
             anchors.fill: parent
-            onClicked: ViewEnv.appState.nav.closeDrawer()
+            onClicked: AppEnv.appState.nav.closeDrawer()
         }
     }
     GlassPanel {
