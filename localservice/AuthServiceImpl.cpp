@@ -88,7 +88,7 @@ std::string isoTime(std::int64_t unixSeconds)
 AuthServiceImpl::Reactor *AuthServiceImpl::CheckUsername(
     Context *ctx, const talvik::CheckUsernameRequest *req, talvik::CheckUsernameResponse *resp)
 {
-    return answer(ctx, "AuthService/CheckUsername", [&](std::string &) {
+    return answer(m_service, ctx, "AuthService/CheckUsername", [&](std::string &) {
         static const std::regex pattern("^[A-Za-z0-9_]{3,32}$");
         const std::string name = req->username();
         resp->set_valid(std::regex_match(name, pattern));
@@ -104,7 +104,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::CheckUsername(
 AuthServiceImpl::Reactor *AuthServiceImpl::Register(
     Context *ctx, const talvik::RegisterRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/Register", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/Register", [&](std::string &userId) {
         static const std::regex usernamePattern("^[A-Za-z0-9_]{3,32}$");
         if (auto s = checkField("name", req->name(), limits::kName); !s.ok())
             return s;
@@ -149,7 +149,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::Register(
 AuthServiceImpl::Reactor *AuthServiceImpl::Login(
     Context *ctx, const talvik::LoginRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/Login", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/Login", [&](std::string &userId) {
         if (req->email().empty() || req->password().empty())
             return invalid("email and password are required");
         if (req->email().size() > limits::kEmail || req->password().size() > 1024)
@@ -184,7 +184,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::Login(
 AuthServiceImpl::Reactor *AuthServiceImpl::VerifyTotp(
     Context *ctx, const talvik::VerifyTotpRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/VerifyTotp", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/VerifyTotp", [&](std::string &userId) {
         if (auto s = checkField("code", req->code(), 16); !s.ok())
             return s;
         const std::lock_guard lock(m_service.store().mutex());
@@ -212,7 +212,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::VerifyTotp(
 AuthServiceImpl::Reactor *AuthServiceImpl::VerifyEmail(
     Context *ctx, const talvik::VerifyEmailRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/VerifyEmail", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/VerifyEmail", [&](std::string &userId) {
         if (auto s = checkField("code", req->code(), 16); !s.ok())
             return s;
         const std::lock_guard lock(m_service.store().mutex());
@@ -236,7 +236,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::VerifyEmail(
 AuthServiceImpl::Reactor *AuthServiceImpl::ResendEmailCode(
     Context *ctx, const talvik::ResendEmailCodeRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/ResendEmailCode", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/ResendEmailCode", [&](std::string &userId) {
         const std::string id = challengeId(req->pending_token());
         if (id.empty() || id.size() > limits::kId)
             return invalid("pending_token is required");
@@ -262,28 +262,18 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ResendEmailCode(
 
 AuthServiceImpl::Reactor *AuthServiceImpl::Me(Context *ctx, const talvik::MeRequest *, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/Me", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        *resp->mutable_user() = userView(*m_service.store().state().account(caller->userId));
+    return answerAs(m_service, ctx, "AuthService/Me", [&](const Caller &caller, State &state) {
+        *resp->mutable_user() = userView(*state.account(caller.userId));
         return grpc::Status::OK;
     });
 }
 
 AuthServiceImpl::Reactor *AuthServiceImpl::Logout(Context *ctx, const talvik::LogoutRequest *, talvik::LogoutResponse *)
 {
-    return answer(ctx, "AuthService/Logout", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        auto &sessions = m_service.store().state().sessions;
-        std::erase_if(sessions, [&](const Session &s) { return s.id == caller->sessionId; });
-        m_service.hub().endSession(caller->sessionId, unauthenticated());
+    return answerAs(m_service, ctx, "AuthService/Logout", [&](const Caller &caller, State &state) {
+        auto &sessions = state.sessions;
+        std::erase_if(sessions, [&](const Session &s) { return s.id == caller.sessionId; });
+        m_service.hub().endSession(caller.sessionId, unauthenticated());
         m_service.store().changed();
         return grpc::Status::OK;
     });
@@ -292,13 +282,8 @@ AuthServiceImpl::Reactor *AuthServiceImpl::Logout(Context *ctx, const talvik::Lo
 AuthServiceImpl::Reactor *AuthServiceImpl::GetSettings(
     Context *ctx, const talvik::GetSettingsRequest *, talvik::SettingsResponse *resp)
 {
-    return answer(ctx, "AuthService/GetSettings", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        resp->set_settings_json(m_service.store().state().account(caller->userId)->settingsJson);
+    return answerAs(m_service, ctx, "AuthService/GetSettings", [&](const Caller &caller, State &state) {
+        resp->set_settings_json(state.account(caller.userId)->settingsJson);
         return grpc::Status::OK;
     });
 }
@@ -306,37 +291,32 @@ AuthServiceImpl::Reactor *AuthServiceImpl::GetSettings(
 AuthServiceImpl::Reactor *AuthServiceImpl::UpdateSettings(
     Context *ctx, const talvik::UpdateSettingsRequest *req, talvik::SettingsResponse *resp)
 {
-    return answer(ctx, "AuthService/UpdateSettings", [&](std::string &userId) {
-        if (req->settings_json().size() > limits::kSettings)
-            return invalid("settings_json is larger than 64 KiB");
-        try {
-            if (!parseJsonLimited(req->settings_json()).is_object())
-                return invalid("settings_json must be a JSON object");
-        } catch (const std::exception &) {
-            return invalid("settings_json is not valid JSON");
-        }
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        m_service.store().state().account(caller->userId)->settingsJson = req->settings_json();
-        resp->set_settings_json(req->settings_json());
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/UpdateSettings",
+        [&] {
+            if (req->settings_json().size() > limits::kSettings)
+                return invalid("settings_json is larger than 64 KiB");
+            try {
+                if (!parseJsonLimited(req->settings_json()).is_object())
+                    return invalid("settings_json must be a JSON object");
+            } catch (const std::exception &) {
+                return invalid("settings_json is not valid JSON");
+            }
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            state.account(caller.userId)->settingsJson = req->settings_json();
+            resp->set_settings_json(req->settings_json());
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 AuthServiceImpl::Reactor *AuthServiceImpl::ListBlocked(
     Context *ctx, const talvik::ListBlockedRequest *, talvik::BlockedResponse *resp)
 {
-    return answer(ctx, "AuthService/ListBlocked", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        for (const auto &id : m_service.store().state().account(caller->userId)->blocked)
+    return answerAs(m_service, ctx, "AuthService/ListBlocked", [&](const Caller &caller, State &state) {
+        for (const auto &id : state.account(caller.userId)->blocked)
             resp->add_user_ids(id);
         return grpc::Status::OK;
     });
@@ -345,26 +325,25 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ListBlocked(
 AuthServiceImpl::Reactor *AuthServiceImpl::SetBlocked(
     Context *ctx, const talvik::SetBlockedRequest *req, talvik::BlockedResponse *resp)
 {
-    return answer(ctx, "AuthService/SetBlocked", [&](std::string &userId) {
-        if (auto s = checkField("user_id", req->user_id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        if (!state.account(req->user_id()) || req->user_id() == caller->userId)
-            return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
-        auto &blocked = state.account(caller->userId)->blocked;
-        std::erase(blocked, req->user_id());
-        if (req->blocked())
-            blocked.push_back(req->user_id());
-        for (const auto &id : blocked)
-            resp->add_user_ids(id);
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/SetBlocked",
+        [&] {
+            if (auto s = checkField("user_id", req->user_id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            if (!state.account(req->user_id()) || req->user_id() == caller.userId)
+                return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
+            auto &blocked = state.account(caller.userId)->blocked;
+            std::erase(blocked, req->user_id());
+            if (req->blocked())
+                blocked.push_back(req->user_id());
+            for (const auto &id : blocked)
+                resp->add_user_ids(id);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 namespace {
@@ -391,13 +370,8 @@ void listSessions(State &state, const Caller &caller, talvik::SessionsResponse *
 AuthServiceImpl::Reactor *AuthServiceImpl::ListSessions(
     Context *ctx, const talvik::ListSessionsRequest *, talvik::SessionsResponse *resp)
 {
-    return answer(ctx, "AuthService/ListSessions", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        listSessions(m_service.store().state(), *caller, resp);
+    return answerAs(m_service, ctx, "AuthService/ListSessions", [&](const Caller &caller, State &state) {
+        listSessions(state, caller, resp);
         return grpc::Status::OK;
     });
 }
@@ -405,30 +379,30 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ListSessions(
 AuthServiceImpl::Reactor *AuthServiceImpl::RevokeSession(
     Context *ctx, const talvik::RevokeSessionRequest *req, talvik::SessionsResponse *resp)
 {
-    return answer(ctx, "AuthService/RevokeSession", [&](std::string &userId) {
-        if (auto s = checkField("id", req->id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        auto &sessions = m_service.store().state().sessions;
-        const auto removed = std::erase_if(
-            sessions, [&](const Session &s) { return s.id == req->id() && s.userId == caller->userId; });
-        if (removed == 0)
-            return grpc::Status(grpc::StatusCode::NOT_FOUND, "session not found");
-        m_service.hub().endSession(req->id(), unauthenticated());
-        listSessions(m_service.store().state(), *caller, resp);
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/RevokeSession",
+        [&] {
+            if (auto s = checkField("id", req->id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            auto &sessions = state.sessions;
+            const auto removed = std::erase_if(
+                sessions, [&](const Session &s) { return s.id == req->id() && s.userId == caller.userId; });
+            if (removed == 0)
+                return grpc::Status(grpc::StatusCode::NOT_FOUND, "session not found");
+            m_service.hub().endSession(req->id(), unauthenticated());
+            listSessions(state, caller, resp);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 AuthServiceImpl::Reactor *AuthServiceImpl::RequestPasswordReset(
     Context *ctx, const talvik::RequestPasswordResetRequest *req, talvik::RequestPasswordResetResponse *resp)
 {
-    return answer(ctx, "AuthService/RequestPasswordReset", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/RequestPasswordReset", [&](std::string &userId) {
         if (auto s = checkEmail(req->email()); !s.ok())
             return s;
         const std::lock_guard lock(m_service.store().mutex());
@@ -447,7 +421,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::RequestPasswordReset(
 AuthServiceImpl::Reactor *AuthServiceImpl::ConfirmPasswordReset(
     Context *ctx, const talvik::ConfirmPasswordResetRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/ConfirmPasswordReset", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/ConfirmPasswordReset", [&](std::string &userId) {
         if (auto s = checkPassword(req->new_password()); !s.ok())
             return s;
         if (auto s = checkField("code", req->code(), 16); !s.ok())
@@ -480,7 +454,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ConfirmPasswordReset(
 AuthServiceImpl::Reactor *AuthServiceImpl::GenerateQrLogin(
     Context *ctx, const talvik::GenerateQrLoginRequest *, talvik::GenerateQrLoginResponse *resp)
 {
-    return answer(ctx, "AuthService/GenerateQrLogin", [&](std::string &) {
+    return answer(m_service, ctx, "AuthService/GenerateQrLogin", [&](std::string &) {
         const std::string token = secrets::randomHex(16);
         const std::int64_t expiresAt = Store::nowSeconds() + kQrLifetime;
         {
@@ -503,7 +477,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::GenerateQrLogin(
 AuthServiceImpl::Reactor *AuthServiceImpl::PollQrLogin(
     Context *ctx, const talvik::PollQrLoginRequest *req, talvik::PollQrLoginResponse *resp)
 {
-    return answer(ctx, "AuthService/PollQrLogin", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/PollQrLogin", [&](std::string &userId) {
         if (auto s = checkField("qr_token", req->qr_token(), limits::kId); !s.ok())
             return s;
         std::string confirmed;
@@ -540,27 +514,15 @@ AuthServiceImpl::Reactor *AuthServiceImpl::PollQrLogin(
 AuthServiceImpl::Reactor *AuthServiceImpl::ListMyReports(
     Context *ctx, const talvik::ListMyReportsRequest *, talvik::ListMyReportsResponse *)
 {
-    return answer(ctx, "AuthService/ListMyReports", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/ListMyReports", [&](const Caller &, State &) { return grpc::Status::OK; });
 }
 
 AuthServiceImpl::Reactor *AuthServiceImpl::ListMyNotices(
     Context *ctx, const talvik::ListMyNoticesRequest *, talvik::ListMyNoticesResponse *)
 {
-    return answer(ctx, "AuthService/ListMyNotices", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/ListMyNotices", [&](const Caller &, State &) { return grpc::Status::OK; });
 }
 
 } // namespace localservice

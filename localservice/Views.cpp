@@ -137,7 +137,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
             if (it->senderId != viewerId)
                 ++unread;
         }
-        out.set_unread(unread);
+        out.set_unread(me->unreadMark ? std::max(unread, 1) : unread);
         out.set_pin(me->pin);
         out.set_mute(me->mute);
         out.set_archived(me->archived);
