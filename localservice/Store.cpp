@@ -56,13 +56,28 @@ void writeAtomically(const std::filesystem::path &path, const std::string &data)
 
 Json parseJsonLimited(const std::string &text, int maxDepth)
 {
-    try {
-        return Json::parse(text, [maxDepth](int depth, Json::parse_event_t event, Json &) {
-            if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
-                && depth > maxDepth)
+    // The depth is checked by one pass over the text first: the parser's own callback makes reading a big
+    // state several times slower.
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
                 throw std::runtime_error("nested too deeply");
-            return true;
-        });
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    try {
+        return Json::parse(text);
     } catch (const nlohmann::json::exception &e) {
         throw std::runtime_error(e.what());
     }
