@@ -525,4 +525,293 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ListMyNotices(
         m_service, ctx, "AuthService/ListMyNotices", [&](const Caller &, State &) { return grpc::Status::OK; });
 }
 
+AuthServiceImpl::Reactor *AuthServiceImpl::staffOnly(Context *ctx, const char *method)
+{
+    return answerAs(m_service, ctx, method,
+        [](const Caller &, State &) { return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "staff only"); });
+}
+
+grpc::Status AuthServiceImpl::checkOwnPassword(Context *ctx, const std::string &password, std::string &userId)
+{
+    if (password.empty() || password.size() > 1024)
+        return invalid("password is required");
+    std::string hash;
+    {
+        const std::lock_guard lock(m_service.store().mutex());
+        const auto caller = m_service.callerLocked(ctx);
+        if (!caller)
+            return unauthenticated();
+        userId = caller->userId;
+        hash = m_service.store().state().account(caller->userId)->passwordHash;
+    }
+    if (!secrets::checkPassword(password, hash))
+        return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "wrong password");
+    return grpc::Status::OK;
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::EnrollTotp(
+    Context *ctx, const talvik::EnrollTotpRequest *, talvik::EnrollTotpResponse *resp)
+{
+    return answerAs(m_service, ctx, "AuthService/EnrollTotp", [&](const Caller &caller, State &state) {
+        Account *account = state.account(caller.userId);
+        if (!account->totpSecret.empty())
+            return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "two-factor sign-in is on already");
+        account->totpPending = secrets::randomBase32(20);
+        resp->set_secret(account->totpPending);
+        resp->set_otpauth_url(
+            "otpauth://totp/Zelmor:" + account->email + "?secret=" + account->totpPending + "&issuer=Zelmor");
+        m_service.store().changed();
+        return grpc::Status::OK;
+    });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ConfirmTotp(
+    Context *ctx, const talvik::ConfirmTotpRequest *req, talvik::AuthResponse *resp)
+{
+    return answerAs(
+        m_service, ctx, "AuthService/ConfirmTotp", [&] { return checkField("code", req->code(), 16); },
+        [&](const Caller &caller, State &state) {
+            Account *account = state.account(caller.userId);
+            if (account->totpPending.empty())
+                return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "start the set-up first");
+            if (!secrets::checkTotp(account->totpPending, req->code(), Store::nowSeconds()))
+                return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "invalid code");
+            account->totpSecret = std::move(account->totpPending);
+            account->totpPending.clear();
+            *resp->mutable_user() = userView(*account);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::DisableTotp(
+    Context *ctx, const talvik::DisableTotpRequest *req, talvik::AuthResponse *resp)
+{
+    return answerAs(
+        m_service, ctx, "AuthService/DisableTotp", [&] { return checkField("code", req->code(), 16); },
+        [&](const Caller &caller, State &state) {
+            Account *account = state.account(caller.userId);
+            if (account->totpSecret.empty())
+                return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "two-factor sign-in is off");
+            if (!secrets::checkTotp(account->totpSecret, req->code(), Store::nowSeconds()))
+                return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "invalid code");
+            account->totpSecret.clear();
+            *resp->mutable_user() = userView(*account);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::UpdateProfile(
+    Context *ctx, const talvik::UpdateProfileRequest *req, talvik::AuthResponse *resp)
+{
+    // The editor sends the handle with its at sign.
+    const std::string username = req->username().starts_with('@') ? req->username().substr(1) : req->username();
+    return answerAs(
+        m_service, ctx, "AuthService/UpdateProfile",
+        [&] {
+            static const std::regex usernamePattern("^[A-Za-z0-9_]{3,32}$");
+            if (auto s = checkField("name", req->name(), limits::kName); !s.ok())
+                return s;
+            if (!username.empty() && !std::regex_match(username, usernamePattern))
+                return invalid("username must be 3 to 32 letters, digits or underscores");
+            for (const std::string *field : {&req->avatar(), &req->initials(), &req->avatar_url(), &req->banner_url(),
+                     &req->banner(), &req->profile_accent()}) {
+                if (auto s = checkField("profile field", *field, limits::kText, false); !s.ok())
+                    return s;
+            }
+            return checkField("bio", req->bio(), limits::kDescription, false);
+        },
+        [&](const Caller &caller, State &state) {
+            for (const auto &a : state.accounts) {
+                if (a.id != caller.userId && !username.empty() && lower(a.username) == lower(username))
+                    return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "username taken");
+            }
+            Account *account = state.account(caller.userId);
+            account->name = req->name();
+            account->avatar = req->avatar();
+            account->initials = req->initials().empty() ? initialsOf(req->name()) : req->initials();
+            account->bio = req->bio();
+            account->username = username;
+            account->avatarUrl = req->avatar_url();
+            account->bannerUrl = req->banner_url();
+            account->banner = req->banner();
+            account->accent = req->profile_accent();
+            *resp->mutable_user() = userView(*account);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ChangePassword(
+    Context *ctx, const talvik::ChangePasswordRequest *req, talvik::ChangePasswordResponse *)
+{
+    return answer(m_service, ctx, "AuthService/ChangePassword", [&](std::string &userId) {
+        if (auto s = checkPassword(req->new_password()); !s.ok())
+            return s;
+        if (auto s = checkOwnPassword(ctx, req->old_password(), userId); !s.ok())
+            return s;
+        const std::string hash = secrets::hashPassword(req->new_password()); // slow: outside the lock
+        const std::lock_guard lock(m_service.store().mutex());
+        Account *account = m_service.store().state().account(userId);
+        if (!account)
+            return unauthenticated();
+        account->passwordHash = hash;
+        m_service.store().changed();
+        return grpc::Status::OK;
+    });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::DeleteAccount(
+    Context *ctx, const talvik::DeleteAccountRequest *req, talvik::DeleteAccountResponse *)
+{
+    return answer(m_service, ctx, "AuthService/DeleteAccount", [&](std::string &userId) {
+        if (auto s = checkOwnPassword(ctx, req->password(), userId); !s.ok())
+            return s;
+        const std::lock_guard lock(m_service.store().mutex());
+        State &state = m_service.store().state();
+        if (!state.account(userId))
+            return unauthenticated();
+        // Its sessions end; its messages stay, shown as a deleted account's.
+        for (const auto &s : state.sessions) {
+            if (s.userId == userId)
+                m_service.hub().endSession(s.id, unauthenticated());
+        }
+        std::erase_if(state.sessions, [&](const Session &s) { return s.userId == userId; });
+        std::erase_if(state.challenges, [&](const Challenge &c) { return c.userId == userId; });
+        std::erase_if(state.vaults, [&](const Vault &v) { return v.id == userId; });
+        ++state.vaultChanges;
+        for (auto &chat : state.chats) {
+            if (!chat.kind.empty())
+                std::erase_if(chat.members, [&](const Member &m) { return m.userId == userId; });
+        }
+        std::erase_if(state.accounts, [&](const Account &a) { return a.id == userId; });
+        m_service.store().changed();
+        return grpc::Status::OK;
+    });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::FileReport(
+    Context *ctx, const talvik::FileReportRequest *req, talvik::FileReportResponse *resp)
+{
+    return answerAs(
+        m_service, ctx, "AuthService/FileReport",
+        [&] {
+            if (req->kind() != "message" && req->kind() != "chat" && req->kind() != "user")
+                return invalid("kind must be \"message\", \"chat\" or \"user\"");
+            if (auto s = checkField("target_id", req->target_id(), limits::kId); !s.ok())
+                return s;
+            if (auto s = checkField("chat_id", req->chat_id(), limits::kId, false); !s.ok())
+                return s;
+            if (auto s = checkField("category", req->category(), 64); !s.ok())
+                return s;
+            if (auto s = checkField("snapshot", req->snapshot(), limits::kText, false); !s.ok())
+                return s;
+            return checkField("note", req->note(), limits::kText, false);
+        },
+        [&](const Caller &, State &state) {
+            // There is no staff desk here: the console stands in for it, as it does for the e-mail.
+            resp->set_case_id(state.newId("case"));
+            resp->set_merged(false);
+            printLine("report " + resp->case_id() + ": " + req->kind() + " " + req->target_id() + " (" + req->category()
+                + ")");
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::AppealStaffCase(
+    Context *ctx, const talvik::AppealStaffCaseRequest *req, talvik::AppealStaffCaseResponse *)
+{
+    return answerAs(
+        m_service, ctx, "AuthService/AppealStaffCase",
+        [&] {
+            if (auto s = checkField("case_id", req->case_id(), limits::kId); !s.ok())
+                return s;
+            return checkField("text", req->text(), limits::kText);
+        },
+        [&](const Caller &, State &) {
+            // Nobody is sanctioned here, so there is nothing to appeal.
+            return grpc::Status(grpc::StatusCode::NOT_FOUND, "case not found");
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListUsers(
+    Context *ctx, const talvik::ListUsersRequest *, talvik::UsersResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListUsers");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::SetStaffMask(
+    Context *ctx, const talvik::SetStaffMaskRequest *, talvik::SetStaffMaskResponse *)
+{
+    return staffOnly(ctx, "AuthService/SetStaffMask");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffGrants(
+    Context *ctx, const talvik::ListStaffGrantsRequest *, talvik::ListStaffGrantsResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListStaffGrants");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffCases(
+    Context *ctx, const talvik::ListStaffCasesRequest *, talvik::ListStaffCasesResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListStaffCases");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ClaimStaffCase(
+    Context *ctx, const talvik::ClaimStaffCaseRequest *, talvik::ClaimStaffCaseResponse *)
+{
+    return staffOnly(ctx, "AuthService/ClaimStaffCase");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::CloseStaffCase(
+    Context *ctx, const talvik::CloseStaffCaseRequest *, talvik::CloseStaffCaseResponse *)
+{
+    return staffOnly(ctx, "AuthService/CloseStaffCase");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ApplyStaffAction(
+    Context *ctx, const talvik::ApplyStaffActionRequest *, talvik::ApplyStaffActionResponse *)
+{
+    return staffOnly(ctx, "AuthService/ApplyStaffAction");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ReplyStaffAppeal(
+    Context *ctx, const talvik::ReplyStaffAppealRequest *, talvik::ReplyStaffAppealResponse *)
+{
+    return staffOnly(ctx, "AuthService/ReplyStaffAppeal");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffAppeals(
+    Context *ctx, const talvik::ListStaffAppealsRequest *, talvik::ListStaffAppealsResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListStaffAppeals");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::StaffCaseContext(
+    Context *ctx, const talvik::StaffContextRequest *, talvik::StaffContextResponse *)
+{
+    return staffOnly(ctx, "AuthService/StaffCaseContext");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::StaffUserDossier(
+    Context *ctx, const talvik::StaffDossierRequest *, talvik::StaffDossierResponse *)
+{
+    return staffOnly(ctx, "AuthService/StaffUserDossier");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffActions(
+    Context *ctx, const talvik::ListStaffActionsRequest *, talvik::ListStaffActionsResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListStaffActions");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::SetStaffVerified(
+    Context *ctx, const talvik::SetStaffVerifiedRequest *, talvik::SetStaffVerifiedResponse *)
+{
+    return staffOnly(ctx, "AuthService/SetStaffVerified");
+}
+
 } // namespace localservice

@@ -97,10 +97,16 @@ StoredMessage messageFrom(const Json &j)
 
 Json accountJson(const Account &a)
 {
-    return {{"id", a.id}, {"name", a.name}, {"email", a.email}, {"username", a.username}, {"avatar", a.avatar},
+    Json j = {{"id", a.id}, {"name", a.name}, {"email", a.email}, {"username", a.username}, {"avatar", a.avatar},
         {"initials", a.initials}, {"bio", a.bio}, {"password", a.passwordHash}, {"totp", a.totpSecret},
         {"verified", a.emailVerified}, {"writeUntil", a.writeUntilMs}, {"created", a.createdAt},
         {"settings", a.settingsJson}, {"blocked", a.blocked}};
+    for (const auto &[key, value] : {std::pair{"totpPending", &a.totpPending}, std::pair{"avatarUrl", &a.avatarUrl},
+             std::pair{"bannerUrl", &a.bannerUrl}, std::pair{"banner", &a.banner}, std::pair{"accent", &a.accent}}) {
+        if (!value->empty())
+            j[key] = *value;
+    }
+    return j;
 }
 
 Account accountFrom(const Json &a)
@@ -120,6 +126,11 @@ Account accountFrom(const Json &a)
     x.createdAt = a.value("created", std::int64_t(0));
     x.settingsJson = a.value("settings", "{}");
     x.blocked = a.value("blocked", std::vector<std::string>{});
+    x.totpPending = a.value("totpPending", "");
+    x.avatarUrl = a.value("avatarUrl", "");
+    x.bannerUrl = a.value("bannerUrl", "");
+    x.banner = a.value("banner", "");
+    x.accent = a.value("accent", "");
     return x;
 }
 

@@ -24,6 +24,11 @@ struct Account
     std::string bio;
     std::string passwordHash; // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"
     std::string totpSecret; // base32; empty when TOTP is off
+    std::string totpPending; // base32 secret handed out by EnrollTotp, waiting for its first code
+    std::string avatarUrl;
+    std::string bannerUrl;
+    std::string banner;
+    std::string accent;
     bool emailVerified = true;
     std::int64_t writeUntilMs = 0; // may not write before this time
     std::int64_t createdAt = 0;

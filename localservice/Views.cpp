@@ -170,6 +170,10 @@ talvik::AuthUser userView(const Account &a)
     out.set_is_admin(false);
     out.set_bio(a.bio);
     out.set_username(a.username);
+    out.set_avatar_url(a.avatarUrl);
+    out.set_banner_url(a.bannerUrl);
+    out.set_banner(a.banner);
+    out.set_profile_accent(a.accent);
     if (!a.username.empty())
         out.add_usernames(a.username);
     out.set_staff_mask(0);

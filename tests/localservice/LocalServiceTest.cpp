@@ -779,6 +779,159 @@ TEST_F(LocalService, EveryMethodTheAppCallsIsAnswered)
     };
     for (const auto &[name, call] : calls)
         EXPECT_NE(call(), 12) << name;
+
+    // The account calls (signing out last).
+    const std::pair<const char *, std::function<int()>> accountCalls[] = {
+        {"CheckUsername", [&] { return await(raw.auth->checkUsername({})).code(); }},
+        {"Register", [&] { return await(raw.auth->register_({})).code(); }},
+        {"Login", [&] { return await(raw.auth->login({})).code(); }},
+        {"VerifyTotp", [&] { return await(raw.auth->verifyTotp({})).code(); }},
+        {"VerifyEmail", [&] { return await(raw.auth->verifyEmail({})).code(); }},
+        {"ResendEmailCode", [&] { return await(raw.auth->resendEmailCode({})).code(); }},
+        {"Me", [&] { return await(raw.auth->me({})).code(); }},
+        {"UpdateProfile", [&] { return await(raw.auth->updateProfile({})).code(); }},
+        {"EnrollTotp", [&] { return await(raw.auth->enrollTotp({})).code(); }},
+        {"ConfirmTotp", [&] { return await(raw.auth->confirmTotp({})).code(); }},
+        {"DisableTotp", [&] { return await(raw.auth->disableTotp({})).code(); }},
+        {"GetSettings", [&] { return await(raw.auth->getSettings({})).code(); }},
+        {"UpdateSettings", [&] { return await(raw.auth->updateSettings({})).code(); }},
+        {"ListBlocked", [&] { return await(raw.auth->listBlocked({})).code(); }},
+        {"SetBlocked", [&] { return await(raw.auth->setBlocked({})).code(); }},
+        {"ListSessions", [&] { return await(raw.auth->listSessions({})).code(); }},
+        {"RevokeSession", [&] { return await(raw.auth->revokeSession({})).code(); }},
+        {"ChangePassword", [&] { return await(raw.auth->changePassword({})).code(); }},
+        {"DeleteAccount", [&] { return await(raw.auth->deleteAccount({})).code(); }},
+        {"RequestPasswordReset", [&] { return await(raw.auth->requestPasswordReset({})).code(); }},
+        {"ConfirmPasswordReset", [&] { return await(raw.auth->confirmPasswordReset({})).code(); }},
+        {"GenerateQrLogin", [&] { return await(raw.auth->generateQrLogin({})).code(); }},
+        {"PollQrLogin", [&] { return await(raw.auth->pollQrLogin({})).code(); }},
+        {"FileReport", [&] { return await(raw.auth->fileReport({})).code(); }},
+        {"ListMyReports", [&] { return await(raw.auth->listMyReports({})).code(); }},
+        {"AppealStaffCase", [&] { return await(raw.auth->appealStaffCase({})).code(); }},
+        {"ListMyNotices", [&] { return await(raw.auth->listMyNotices({})).code(); }},
+        {"ListUsers", [&] { return await(raw.auth->listUsers({})).code(); }},
+        {"SetStaffMask", [&] { return await(raw.auth->setStaffMask({})).code(); }},
+        {"ListStaffGrants", [&] { return await(raw.auth->listStaffGrants({})).code(); }},
+        {"ListStaffCases", [&] { return await(raw.auth->listStaffCases({})).code(); }},
+        {"ClaimStaffCase", [&] { return await(raw.auth->claimStaffCase({})).code(); }},
+        {"CloseStaffCase", [&] { return await(raw.auth->closeStaffCase({})).code(); }},
+        {"ApplyStaffAction", [&] { return await(raw.auth->applyStaffAction({})).code(); }},
+        {"ReplyStaffAppeal", [&] { return await(raw.auth->replyStaffAppeal({})).code(); }},
+        {"ListStaffAppeals", [&] { return await(raw.auth->listStaffAppeals({})).code(); }},
+        {"StaffCaseContext", [&] { return await(raw.auth->staffCaseContext({})).code(); }},
+        {"StaffUserDossier", [&] { return await(raw.auth->staffUserDossier({})).code(); }},
+        {"ListStaffActions", [&] { return await(raw.auth->listStaffActions({})).code(); }},
+        {"SetStaffVerified", [&] { return await(raw.auth->setStaffVerified({})).code(); }},
+        {"Logout", [&] { return await(raw.auth->logout({})).code(); }},
+    };
+    for (const auto &[name, call] : accountCalls)
+        EXPECT_NE(call(), 12) << name;
+}
+
+TEST_F(LocalService, AccountChangesNeedTheirProofAndLast)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    auto boris = localtest::signIn(service, kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && boris);
+    const auto annaRaw = localtest::rawClients(service, anna->token);
+    const auto borisRaw = localtest::rawClients(service, boris->token);
+    const auto anonymous = localtest::rawClients(service, QString());
+
+    auto profile = [](const RawClients &raw, const std::string &name, const std::string &username) {
+        wire::UpdateProfileRequest r;
+        r.set_name(name);
+        r.set_username(username);
+        r.set_avatar("linear-gradient(135deg,#000,#fff)");
+        r.set_bio("о себе");
+        return await(raw.auth->updateProfile(r));
+    };
+    const auto updated = profile(annaRaw, "Анна Новая", "@anna_new");
+    ASSERT_TRUE(updated.ok());
+    EXPECT_EQ(updated.value.user().username(), "anna_new");
+    EXPECT_EQ(updated.value.user().bio(), "о себе");
+    EXPECT_EQ(await(annaRaw.auth->me({})).value.user().name(), "Анна Новая");
+    EXPECT_EQ(profile(borisRaw, "Борис", "@ANNA_NEW").code(), 6) << "the handle is taken";
+    EXPECT_EQ(profile(borisRaw, "Борис", "@b").code(), 3);
+    EXPECT_EQ(profile(borisRaw, "", "").code(), 3);
+
+    auto login = [&](const std::string &password) {
+        wire::LoginRequest r;
+        r.set_email("anna@zelmor.local");
+        r.set_password(password);
+        return await(anonymous.auth->login(r));
+    };
+    wire::ChangePasswordRequest change;
+    change.set_old_password("wrong-password");
+    change.set_new_password("anna-changed-1");
+    EXPECT_EQ(await(annaRaw.auth->changePassword(change)).code(), 7);
+    change.set_old_password(kAnnaPassword.toStdString());
+    change.set_new_password("short");
+    EXPECT_EQ(await(annaRaw.auth->changePassword(change)).code(), 3);
+    change.set_new_password("anna-changed-1");
+    ASSERT_TRUE(await(annaRaw.auth->changePassword(change)).ok());
+    EXPECT_EQ(login(kAnnaPassword.toStdString()).code(), 16);
+    EXPECT_TRUE(login("anna-changed-1").ok());
+
+    // Two-factor sign-in: on with a code of the new secret, then asked at sign-in, then off again.
+    const auto enrolled = await(annaRaw.auth->enrollTotp({}));
+    ASSERT_TRUE(enrolled.ok());
+    EXPECT_NE(enrolled.value.otpauth_url().find(enrolled.value.secret()), std::string::npos);
+    const auto now = QDateTime::currentSecsSinceEpoch();
+    wire::ConfirmTotpRequest confirm;
+    confirm.set_code(localservice::secrets::totpCode(enrolled.value.secret(), now + 300));
+    EXPECT_EQ(await(annaRaw.auth->confirmTotp(confirm)).code(), 16);
+    confirm.set_code(localservice::secrets::totpCode(enrolled.value.secret(), now));
+    const auto confirmed = await(annaRaw.auth->confirmTotp(confirm));
+    ASSERT_TRUE(confirmed.ok());
+    EXPECT_TRUE(confirmed.value.user().totp_enabled());
+    EXPECT_TRUE(login("anna-changed-1").value.totp_required());
+    wire::DisableTotpRequest disable;
+    disable.set_code(localservice::secrets::totpCode(enrolled.value.secret(), now));
+    ASSERT_TRUE(await(annaRaw.auth->disableTotp(disable)).ok());
+    EXPECT_FALSE(login("anna-changed-1").value.totp_required());
+
+    wire::FileReportRequest report;
+    report.set_kind("user");
+    report.set_target_id("u2");
+    report.set_category("spam");
+    const auto filed = await(annaRaw.auth->fileReport(report));
+    ASSERT_TRUE(filed.ok());
+    EXPECT_FALSE(filed.value.case_id().empty());
+    EXPECT_EQ(service.countLines(QStringLiteral("report ")), 1);
+    report.set_kind("everything");
+    EXPECT_EQ(await(annaRaw.auth->fileReport(report)).code(), 3);
+    wire::AppealStaffCaseRequest appeal;
+    appeal.set_case_id(filed.value.case_id());
+    appeal.set_text("это ошибка");
+    EXPECT_EQ(await(annaRaw.auth->appealStaffCase(appeal)).code(), 5);
+    EXPECT_EQ(await(annaRaw.auth->listUsers({})).code(), 7) << "nobody is staff";
+    EXPECT_EQ(await(anonymous.auth->listUsers({})).code(), 16);
+
+    // Deleting the account ends its sessions; the other side sees a deleted account.
+    wire::DeleteAccountRequest remove;
+    remove.set_password(kAnnaPassword.toStdString());
+    EXPECT_EQ(await(annaRaw.auth->deleteAccount(remove)).code(), 7);
+    remove.set_password("anna-changed-1");
+    ASSERT_TRUE(await(annaRaw.auth->deleteAccount(remove)).ok());
+    EXPECT_EQ(await(annaRaw.auth->me({})).code(), 16);
+    EXPECT_EQ(login("anna-changed-1").code(), 16);
+    const auto chats = await(borisRaw.chat->getChats(wire::Empty()));
+    const auto withAnna = std::find_if(chats.value.chats().begin(), chats.value.chats().end(),
+        [&](const wire::Chat &c) { return c.id() == kAnnaBoris.toStdString(); });
+    ASSERT_NE(withAnna, chats.value.chats().end());
+    EXPECT_EQ(withAnna->name(), "Удалённый аккаунт");
+
+    service.kill(); // acknowledged means durable
+    ASSERT_TRUE(service.start({}));
+    EXPECT_EQ(await(localtest::rawClients(service, QString()).auth->login([] {
+        wire::LoginRequest r;
+        r.set_email("anna@zelmor.local");
+        r.set_password("anna-changed-1");
+        return r;
+    }()))
+                  .code(),
+        16);
+    EXPECT_EQ(await(localtest::rawClients(service, boris->token).auth->me({})).value.user().name(), "Борис Ковалёв");
 }
 
 // Sends into `chatId` until a send fails (its code goes to `refusals`); every acknowledged id goes to
