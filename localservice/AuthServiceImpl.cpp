@@ -88,7 +88,7 @@ std::string isoTime(std::int64_t unixSeconds)
 AuthServiceImpl::Reactor *AuthServiceImpl::CheckUsername(
     Context *ctx, const talvik::CheckUsernameRequest *req, talvik::CheckUsernameResponse *resp)
 {
-    return answer(ctx, "AuthService/CheckUsername", [&](std::string &) {
+    return answer(m_service, ctx, "AuthService/CheckUsername", [&](std::string &) {
         static const std::regex pattern("^[A-Za-z0-9_]{3,32}$");
         const std::string name = req->username();
         resp->set_valid(std::regex_match(name, pattern));
@@ -104,7 +104,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::CheckUsername(
 AuthServiceImpl::Reactor *AuthServiceImpl::Register(
     Context *ctx, const talvik::RegisterRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/Register", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/Register", [&](std::string &userId) {
         static const std::regex usernamePattern("^[A-Za-z0-9_]{3,32}$");
         if (auto s = checkField("name", req->name(), limits::kName); !s.ok())
             return s;
@@ -149,7 +149,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::Register(
 AuthServiceImpl::Reactor *AuthServiceImpl::Login(
     Context *ctx, const talvik::LoginRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/Login", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/Login", [&](std::string &userId) {
         if (req->email().empty() || req->password().empty())
             return invalid("email and password are required");
         if (req->email().size() > limits::kEmail || req->password().size() > 1024)
@@ -184,7 +184,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::Login(
 AuthServiceImpl::Reactor *AuthServiceImpl::VerifyTotp(
     Context *ctx, const talvik::VerifyTotpRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/VerifyTotp", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/VerifyTotp", [&](std::string &userId) {
         if (auto s = checkField("code", req->code(), 16); !s.ok())
             return s;
         const std::lock_guard lock(m_service.store().mutex());
@@ -212,7 +212,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::VerifyTotp(
 AuthServiceImpl::Reactor *AuthServiceImpl::VerifyEmail(
     Context *ctx, const talvik::VerifyEmailRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/VerifyEmail", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/VerifyEmail", [&](std::string &userId) {
         if (auto s = checkField("code", req->code(), 16); !s.ok())
             return s;
         const std::lock_guard lock(m_service.store().mutex());
@@ -236,7 +236,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::VerifyEmail(
 AuthServiceImpl::Reactor *AuthServiceImpl::ResendEmailCode(
     Context *ctx, const talvik::ResendEmailCodeRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/ResendEmailCode", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/ResendEmailCode", [&](std::string &userId) {
         const std::string id = challengeId(req->pending_token());
         if (id.empty() || id.size() > limits::kId)
             return invalid("pending_token is required");
@@ -262,28 +262,18 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ResendEmailCode(
 
 AuthServiceImpl::Reactor *AuthServiceImpl::Me(Context *ctx, const talvik::MeRequest *, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/Me", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        *resp->mutable_user() = userView(*m_service.store().state().account(caller->userId));
+    return answerAs(m_service, ctx, "AuthService/Me", [&](const Caller &caller, State &state) {
+        *resp->mutable_user() = userView(*state.account(caller.userId));
         return grpc::Status::OK;
     });
 }
 
 AuthServiceImpl::Reactor *AuthServiceImpl::Logout(Context *ctx, const talvik::LogoutRequest *, talvik::LogoutResponse *)
 {
-    return answer(ctx, "AuthService/Logout", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        auto &sessions = m_service.store().state().sessions;
-        std::erase_if(sessions, [&](const Session &s) { return s.id == caller->sessionId; });
-        m_service.hub().endSession(caller->sessionId, unauthenticated());
+    return answerAs(m_service, ctx, "AuthService/Logout", [&](const Caller &caller, State &state) {
+        auto &sessions = state.sessions;
+        std::erase_if(sessions, [&](const Session &s) { return s.id == caller.sessionId; });
+        m_service.hub().endSession(caller.sessionId, unauthenticated());
         m_service.store().changed();
         return grpc::Status::OK;
     });
@@ -292,13 +282,8 @@ AuthServiceImpl::Reactor *AuthServiceImpl::Logout(Context *ctx, const talvik::Lo
 AuthServiceImpl::Reactor *AuthServiceImpl::GetSettings(
     Context *ctx, const talvik::GetSettingsRequest *, talvik::SettingsResponse *resp)
 {
-    return answer(ctx, "AuthService/GetSettings", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        resp->set_settings_json(m_service.store().state().account(caller->userId)->settingsJson);
+    return answerAs(m_service, ctx, "AuthService/GetSettings", [&](const Caller &caller, State &state) {
+        resp->set_settings_json(state.account(caller.userId)->settingsJson);
         return grpc::Status::OK;
     });
 }
@@ -306,37 +291,32 @@ AuthServiceImpl::Reactor *AuthServiceImpl::GetSettings(
 AuthServiceImpl::Reactor *AuthServiceImpl::UpdateSettings(
     Context *ctx, const talvik::UpdateSettingsRequest *req, talvik::SettingsResponse *resp)
 {
-    return answer(ctx, "AuthService/UpdateSettings", [&](std::string &userId) {
-        if (req->settings_json().size() > limits::kSettings)
-            return invalid("settings_json is larger than 64 KiB");
-        try {
-            if (!parseJsonLimited(req->settings_json()).is_object())
-                return invalid("settings_json must be a JSON object");
-        } catch (const std::exception &) {
-            return invalid("settings_json is not valid JSON");
-        }
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        m_service.store().state().account(caller->userId)->settingsJson = req->settings_json();
-        resp->set_settings_json(req->settings_json());
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/UpdateSettings",
+        [&] {
+            if (req->settings_json().size() > limits::kSettings)
+                return invalid("settings_json is larger than 64 KiB");
+            try {
+                if (!parseJsonLimited(req->settings_json()).is_object())
+                    return invalid("settings_json must be a JSON object");
+            } catch (const std::exception &) {
+                return invalid("settings_json is not valid JSON");
+            }
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            state.account(caller.userId)->settingsJson = req->settings_json();
+            resp->set_settings_json(req->settings_json());
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 AuthServiceImpl::Reactor *AuthServiceImpl::ListBlocked(
     Context *ctx, const talvik::ListBlockedRequest *, talvik::BlockedResponse *resp)
 {
-    return answer(ctx, "AuthService/ListBlocked", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        for (const auto &id : m_service.store().state().account(caller->userId)->blocked)
+    return answerAs(m_service, ctx, "AuthService/ListBlocked", [&](const Caller &caller, State &state) {
+        for (const auto &id : state.account(caller.userId)->blocked)
             resp->add_user_ids(id);
         return grpc::Status::OK;
     });
@@ -345,26 +325,25 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ListBlocked(
 AuthServiceImpl::Reactor *AuthServiceImpl::SetBlocked(
     Context *ctx, const talvik::SetBlockedRequest *req, talvik::BlockedResponse *resp)
 {
-    return answer(ctx, "AuthService/SetBlocked", [&](std::string &userId) {
-        if (auto s = checkField("user_id", req->user_id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        if (!state.account(req->user_id()) || req->user_id() == caller->userId)
-            return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
-        auto &blocked = state.account(caller->userId)->blocked;
-        std::erase(blocked, req->user_id());
-        if (req->blocked())
-            blocked.push_back(req->user_id());
-        for (const auto &id : blocked)
-            resp->add_user_ids(id);
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/SetBlocked",
+        [&] {
+            if (auto s = checkField("user_id", req->user_id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            if (!state.account(req->user_id()) || req->user_id() == caller.userId)
+                return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
+            auto &blocked = state.account(caller.userId)->blocked;
+            std::erase(blocked, req->user_id());
+            if (req->blocked())
+                blocked.push_back(req->user_id());
+            for (const auto &id : blocked)
+                resp->add_user_ids(id);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 namespace {
@@ -391,13 +370,8 @@ void listSessions(State &state, const Caller &caller, talvik::SessionsResponse *
 AuthServiceImpl::Reactor *AuthServiceImpl::ListSessions(
     Context *ctx, const talvik::ListSessionsRequest *, talvik::SessionsResponse *resp)
 {
-    return answer(ctx, "AuthService/ListSessions", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        listSessions(m_service.store().state(), *caller, resp);
+    return answerAs(m_service, ctx, "AuthService/ListSessions", [&](const Caller &caller, State &state) {
+        listSessions(state, caller, resp);
         return grpc::Status::OK;
     });
 }
@@ -405,30 +379,30 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ListSessions(
 AuthServiceImpl::Reactor *AuthServiceImpl::RevokeSession(
     Context *ctx, const talvik::RevokeSessionRequest *req, talvik::SessionsResponse *resp)
 {
-    return answer(ctx, "AuthService/RevokeSession", [&](std::string &userId) {
-        if (auto s = checkField("id", req->id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        auto &sessions = m_service.store().state().sessions;
-        const auto removed = std::erase_if(
-            sessions, [&](const Session &s) { return s.id == req->id() && s.userId == caller->userId; });
-        if (removed == 0)
-            return grpc::Status(grpc::StatusCode::NOT_FOUND, "session not found");
-        m_service.hub().endSession(req->id(), unauthenticated());
-        listSessions(m_service.store().state(), *caller, resp);
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/RevokeSession",
+        [&] {
+            if (auto s = checkField("id", req->id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            auto &sessions = state.sessions;
+            const auto removed = std::erase_if(
+                sessions, [&](const Session &s) { return s.id == req->id() && s.userId == caller.userId; });
+            if (removed == 0)
+                return grpc::Status(grpc::StatusCode::NOT_FOUND, "session not found");
+            m_service.hub().endSession(req->id(), unauthenticated());
+            listSessions(state, caller, resp);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 AuthServiceImpl::Reactor *AuthServiceImpl::RequestPasswordReset(
     Context *ctx, const talvik::RequestPasswordResetRequest *req, talvik::RequestPasswordResetResponse *resp)
 {
-    return answer(ctx, "AuthService/RequestPasswordReset", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/RequestPasswordReset", [&](std::string &userId) {
         if (auto s = checkEmail(req->email()); !s.ok())
             return s;
         const std::lock_guard lock(m_service.store().mutex());
@@ -447,7 +421,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::RequestPasswordReset(
 AuthServiceImpl::Reactor *AuthServiceImpl::ConfirmPasswordReset(
     Context *ctx, const talvik::ConfirmPasswordResetRequest *req, talvik::AuthResponse *resp)
 {
-    return answer(ctx, "AuthService/ConfirmPasswordReset", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/ConfirmPasswordReset", [&](std::string &userId) {
         if (auto s = checkPassword(req->new_password()); !s.ok())
             return s;
         if (auto s = checkField("code", req->code(), 16); !s.ok())
@@ -480,7 +454,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ConfirmPasswordReset(
 AuthServiceImpl::Reactor *AuthServiceImpl::GenerateQrLogin(
     Context *ctx, const talvik::GenerateQrLoginRequest *, talvik::GenerateQrLoginResponse *resp)
 {
-    return answer(ctx, "AuthService/GenerateQrLogin", [&](std::string &) {
+    return answer(m_service, ctx, "AuthService/GenerateQrLogin", [&](std::string &) {
         const std::string token = secrets::randomHex(16);
         const std::int64_t expiresAt = Store::nowSeconds() + kQrLifetime;
         {
@@ -503,7 +477,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::GenerateQrLogin(
 AuthServiceImpl::Reactor *AuthServiceImpl::PollQrLogin(
     Context *ctx, const talvik::PollQrLoginRequest *req, talvik::PollQrLoginResponse *resp)
 {
-    return answer(ctx, "AuthService/PollQrLogin", [&](std::string &userId) {
+    return answer(m_service, ctx, "AuthService/PollQrLogin", [&](std::string &userId) {
         if (auto s = checkField("qr_token", req->qr_token(), limits::kId); !s.ok())
             return s;
         std::string confirmed;
@@ -540,27 +514,304 @@ AuthServiceImpl::Reactor *AuthServiceImpl::PollQrLogin(
 AuthServiceImpl::Reactor *AuthServiceImpl::ListMyReports(
     Context *ctx, const talvik::ListMyReportsRequest *, talvik::ListMyReportsResponse *)
 {
-    return answer(ctx, "AuthService/ListMyReports", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "AuthService/ListMyReports", [&](const Caller &, State &) { return grpc::Status::OK; });
 }
 
 AuthServiceImpl::Reactor *AuthServiceImpl::ListMyNotices(
     Context *ctx, const talvik::ListMyNoticesRequest *, talvik::ListMyNoticesResponse *)
 {
-    return answer(ctx, "AuthService/ListMyNotices", [&](std::string &userId) {
+    return answerAs(
+        m_service, ctx, "AuthService/ListMyNotices", [&](const Caller &, State &) { return grpc::Status::OK; });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::staffOnly(Context *ctx, const char *method)
+{
+    return answerAs(m_service, ctx, method,
+        [](const Caller &, State &) { return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "staff only"); });
+}
+
+grpc::Status AuthServiceImpl::checkOwnPassword(Context *ctx, const std::string &password, std::string &userId)
+{
+    if (password.empty() || password.size() > 1024)
+        return invalid("password is required");
+    std::string hash;
+    {
         const std::lock_guard lock(m_service.store().mutex());
         const auto caller = m_service.callerLocked(ctx);
         if (!caller)
             return unauthenticated();
         userId = caller->userId;
+        hash = m_service.store().state().account(caller->userId)->passwordHash;
+    }
+    if (!secrets::checkPassword(password, hash))
+        return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "wrong password");
+    return grpc::Status::OK;
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::EnrollTotp(
+    Context *ctx, const talvik::EnrollTotpRequest *, talvik::EnrollTotpResponse *resp)
+{
+    return answerAs(m_service, ctx, "AuthService/EnrollTotp", [&](const Caller &caller, State &state) {
+        Account *account = state.account(caller.userId);
+        if (!account->totpSecret.empty())
+            return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "two-factor sign-in is on already");
+        account->totpPending = secrets::randomBase32(20);
+        resp->set_secret(account->totpPending);
+        resp->set_otpauth_url(
+            "otpauth://totp/Zelmor:" + account->email + "?secret=" + account->totpPending + "&issuer=Zelmor");
+        m_service.store().changed();
         return grpc::Status::OK;
     });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ConfirmTotp(
+    Context *ctx, const talvik::ConfirmTotpRequest *req, talvik::AuthResponse *resp)
+{
+    return answerAs(
+        m_service, ctx, "AuthService/ConfirmTotp", [&] { return checkField("code", req->code(), 16); },
+        [&](const Caller &caller, State &state) {
+            Account *account = state.account(caller.userId);
+            if (account->totpPending.empty())
+                return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "start the set-up first");
+            if (!secrets::checkTotp(account->totpPending, req->code(), Store::nowSeconds()))
+                return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "invalid code");
+            account->totpSecret = std::move(account->totpPending);
+            account->totpPending.clear();
+            *resp->mutable_user() = userView(*account);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::DisableTotp(
+    Context *ctx, const talvik::DisableTotpRequest *req, talvik::AuthResponse *resp)
+{
+    return answerAs(
+        m_service, ctx, "AuthService/DisableTotp", [&] { return checkField("code", req->code(), 16); },
+        [&](const Caller &caller, State &state) {
+            Account *account = state.account(caller.userId);
+            if (account->totpSecret.empty())
+                return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "two-factor sign-in is off");
+            if (!secrets::checkTotp(account->totpSecret, req->code(), Store::nowSeconds()))
+                return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "invalid code");
+            account->totpSecret.clear();
+            *resp->mutable_user() = userView(*account);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::UpdateProfile(
+    Context *ctx, const talvik::UpdateProfileRequest *req, talvik::AuthResponse *resp)
+{
+    // The editor sends the handle with its at sign.
+    const std::string username = req->username().starts_with('@') ? req->username().substr(1) : req->username();
+    return answerAs(
+        m_service, ctx, "AuthService/UpdateProfile",
+        [&] {
+            static const std::regex usernamePattern("^[A-Za-z0-9_]{3,32}$");
+            if (auto s = checkField("name", req->name(), limits::kName); !s.ok())
+                return s;
+            if (!username.empty() && !std::regex_match(username, usernamePattern))
+                return invalid("username must be 3 to 32 letters, digits or underscores");
+            for (const std::string *field : {&req->avatar(), &req->initials(), &req->avatar_url(), &req->banner_url(),
+                     &req->banner(), &req->profile_accent()}) {
+                if (auto s = checkField("profile field", *field, limits::kText, false); !s.ok())
+                    return s;
+            }
+            return checkField("bio", req->bio(), limits::kDescription, false);
+        },
+        [&](const Caller &caller, State &state) {
+            for (const auto &a : state.accounts) {
+                if (a.id != caller.userId && !username.empty() && lower(a.username) == lower(username))
+                    return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "username taken");
+            }
+            Account *account = state.account(caller.userId);
+            account->name = req->name();
+            account->avatar = req->avatar();
+            account->initials = req->initials().empty() ? initialsOf(req->name()) : req->initials();
+            account->bio = req->bio();
+            account->username = username;
+            account->avatarUrl = req->avatar_url();
+            account->bannerUrl = req->banner_url();
+            account->banner = req->banner();
+            account->accent = req->profile_accent();
+            *resp->mutable_user() = userView(*account);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ChangePassword(
+    Context *ctx, const talvik::ChangePasswordRequest *req, talvik::ChangePasswordResponse *)
+{
+    return answer(m_service, ctx, "AuthService/ChangePassword", [&](std::string &userId) {
+        if (auto s = checkPassword(req->new_password()); !s.ok())
+            return s;
+        if (auto s = checkOwnPassword(ctx, req->old_password(), userId); !s.ok())
+            return s;
+        const std::string hash = secrets::hashPassword(req->new_password()); // slow: outside the lock
+        const std::lock_guard lock(m_service.store().mutex());
+        Account *account = m_service.store().state().account(userId);
+        if (!account)
+            return unauthenticated();
+        account->passwordHash = hash;
+        m_service.store().changed();
+        return grpc::Status::OK;
+    });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::DeleteAccount(
+    Context *ctx, const talvik::DeleteAccountRequest *req, talvik::DeleteAccountResponse *)
+{
+    return answer(m_service, ctx, "AuthService/DeleteAccount", [&](std::string &userId) {
+        if (auto s = checkOwnPassword(ctx, req->password(), userId); !s.ok())
+            return s;
+        const std::lock_guard lock(m_service.store().mutex());
+        State &state = m_service.store().state();
+        if (!state.account(userId))
+            return unauthenticated();
+        // Its sessions end; its messages stay, shown as a deleted account's.
+        for (const auto &s : state.sessions) {
+            if (s.userId == userId)
+                m_service.hub().endSession(s.id, unauthenticated());
+        }
+        std::erase_if(state.sessions, [&](const Session &s) { return s.userId == userId; });
+        std::erase_if(state.challenges, [&](const Challenge &c) { return c.userId == userId; });
+        std::erase_if(state.vaults, [&](const Vault &v) { return v.id == userId; });
+        ++state.vaultChanges;
+        for (auto &chat : state.chats) {
+            if (!chat.kind.empty())
+                std::erase_if(chat.members, [&](const Member &m) { return m.userId == userId; });
+        }
+        std::erase_if(state.accounts, [&](const Account &a) { return a.id == userId; });
+        m_service.store().changed();
+        return grpc::Status::OK;
+    });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::FileReport(
+    Context *ctx, const talvik::FileReportRequest *req, talvik::FileReportResponse *resp)
+{
+    return answerAs(
+        m_service, ctx, "AuthService/FileReport",
+        [&] {
+            if (req->kind() != "message" && req->kind() != "chat" && req->kind() != "user")
+                return invalid("kind must be \"message\", \"chat\" or \"user\"");
+            if (auto s = checkField("target_id", req->target_id(), limits::kId); !s.ok())
+                return s;
+            if (auto s = checkField("chat_id", req->chat_id(), limits::kId, false); !s.ok())
+                return s;
+            if (auto s = checkField("category", req->category(), 64); !s.ok())
+                return s;
+            if (auto s = checkField("snapshot", req->snapshot(), limits::kText, false); !s.ok())
+                return s;
+            return checkField("note", req->note(), limits::kText, false);
+        },
+        [&](const Caller &, State &state) {
+            // There is no staff desk here: the console stands in for it, as it does for the e-mail.
+            resp->set_case_id(state.newId("case"));
+            resp->set_merged(false);
+            printLine("report " + resp->case_id() + ": " + req->kind() + " " + req->target_id() + " (" + req->category()
+                + ")");
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::AppealStaffCase(
+    Context *ctx, const talvik::AppealStaffCaseRequest *req, talvik::AppealStaffCaseResponse *)
+{
+    return answerAs(
+        m_service, ctx, "AuthService/AppealStaffCase",
+        [&] {
+            if (auto s = checkField("case_id", req->case_id(), limits::kId); !s.ok())
+                return s;
+            return checkField("text", req->text(), limits::kText);
+        },
+        [&](const Caller &, State &) {
+            // Nobody is sanctioned here, so there is nothing to appeal.
+            return grpc::Status(grpc::StatusCode::NOT_FOUND, "case not found");
+        });
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListUsers(
+    Context *ctx, const talvik::ListUsersRequest *, talvik::UsersResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListUsers");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::SetStaffMask(
+    Context *ctx, const talvik::SetStaffMaskRequest *, talvik::SetStaffMaskResponse *)
+{
+    return staffOnly(ctx, "AuthService/SetStaffMask");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffGrants(
+    Context *ctx, const talvik::ListStaffGrantsRequest *, talvik::ListStaffGrantsResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListStaffGrants");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffCases(
+    Context *ctx, const talvik::ListStaffCasesRequest *, talvik::ListStaffCasesResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListStaffCases");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ClaimStaffCase(
+    Context *ctx, const talvik::ClaimStaffCaseRequest *, talvik::ClaimStaffCaseResponse *)
+{
+    return staffOnly(ctx, "AuthService/ClaimStaffCase");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::CloseStaffCase(
+    Context *ctx, const talvik::CloseStaffCaseRequest *, talvik::CloseStaffCaseResponse *)
+{
+    return staffOnly(ctx, "AuthService/CloseStaffCase");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ApplyStaffAction(
+    Context *ctx, const talvik::ApplyStaffActionRequest *, talvik::ApplyStaffActionResponse *)
+{
+    return staffOnly(ctx, "AuthService/ApplyStaffAction");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ReplyStaffAppeal(
+    Context *ctx, const talvik::ReplyStaffAppealRequest *, talvik::ReplyStaffAppealResponse *)
+{
+    return staffOnly(ctx, "AuthService/ReplyStaffAppeal");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffAppeals(
+    Context *ctx, const talvik::ListStaffAppealsRequest *, talvik::ListStaffAppealsResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListStaffAppeals");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::StaffCaseContext(
+    Context *ctx, const talvik::StaffContextRequest *, talvik::StaffContextResponse *)
+{
+    return staffOnly(ctx, "AuthService/StaffCaseContext");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::StaffUserDossier(
+    Context *ctx, const talvik::StaffDossierRequest *, talvik::StaffDossierResponse *)
+{
+    return staffOnly(ctx, "AuthService/StaffUserDossier");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffActions(
+    Context *ctx, const talvik::ListStaffActionsRequest *, talvik::ListStaffActionsResponse *)
+{
+    return staffOnly(ctx, "AuthService/ListStaffActions");
+}
+
+AuthServiceImpl::Reactor *AuthServiceImpl::SetStaffVerified(
+    Context *ctx, const talvik::SetStaffVerifiedRequest *, talvik::SetStaffVerifiedResponse *)
+{
+    return staffOnly(ctx, "AuthService/SetStaffVerified");
 }
 
 } // namespace localservice

@@ -7,7 +7,8 @@ namespace localservice {
 class LocalService;
 
 // Accounts and sessions: registration with an e-mail code, password and TOTP sign-in, password
-// reset, QR sign-in, sessions, settings and blocking. Staff methods answer UNIMPLEMENTED.
+// reset, QR sign-in, sessions, settings, blocking, the profile, password change, two-factor set-up,
+// account deletion and reports. Nobody is staff here: the staff desk's methods are refused.
 class AuthServiceImpl final : public talvik::AuthService::CallbackService
 {
 public:
@@ -41,8 +42,45 @@ public:
     Reactor *PollQrLogin(Context *, const talvik::PollQrLoginRequest *, talvik::PollQrLoginResponse *) override;
     Reactor *ListMyReports(Context *, const talvik::ListMyReportsRequest *, talvik::ListMyReportsResponse *) override;
     Reactor *ListMyNotices(Context *, const talvik::ListMyNoticesRequest *, talvik::ListMyNoticesResponse *) override;
+    Reactor *EnrollTotp(Context *, const talvik::EnrollTotpRequest *, talvik::EnrollTotpResponse *) override;
+    Reactor *ConfirmTotp(Context *, const talvik::ConfirmTotpRequest *, talvik::AuthResponse *) override;
+    Reactor *DisableTotp(Context *, const talvik::DisableTotpRequest *, talvik::AuthResponse *) override;
+    Reactor *UpdateProfile(Context *, const talvik::UpdateProfileRequest *, talvik::AuthResponse *) override;
+    Reactor *ChangePassword(
+        Context *, const talvik::ChangePasswordRequest *, talvik::ChangePasswordResponse *) override;
+    Reactor *DeleteAccount(Context *, const talvik::DeleteAccountRequest *, talvik::DeleteAccountResponse *) override;
+    Reactor *FileReport(Context *, const talvik::FileReportRequest *, talvik::FileReportResponse *) override;
+    Reactor *AppealStaffCase(
+        Context *, const talvik::AppealStaffCaseRequest *, talvik::AppealStaffCaseResponse *) override;
+    // Nobody here is staff: these answer PERMISSION_DENIED to every signed-in caller.
+    Reactor *ListUsers(Context *, const talvik::ListUsersRequest *, talvik::UsersResponse *) override;
+    Reactor *SetStaffMask(Context *, const talvik::SetStaffMaskRequest *, talvik::SetStaffMaskResponse *) override;
+    Reactor *ListStaffGrants(
+        Context *, const talvik::ListStaffGrantsRequest *, talvik::ListStaffGrantsResponse *) override;
+    Reactor *ListStaffCases(
+        Context *, const talvik::ListStaffCasesRequest *, talvik::ListStaffCasesResponse *) override;
+    Reactor *ClaimStaffCase(
+        Context *, const talvik::ClaimStaffCaseRequest *, talvik::ClaimStaffCaseResponse *) override;
+    Reactor *CloseStaffCase(
+        Context *, const talvik::CloseStaffCaseRequest *, talvik::CloseStaffCaseResponse *) override;
+    Reactor *ApplyStaffAction(
+        Context *, const talvik::ApplyStaffActionRequest *, talvik::ApplyStaffActionResponse *) override;
+    Reactor *ReplyStaffAppeal(
+        Context *, const talvik::ReplyStaffAppealRequest *, talvik::ReplyStaffAppealResponse *) override;
+    Reactor *ListStaffAppeals(
+        Context *, const talvik::ListStaffAppealsRequest *, talvik::ListStaffAppealsResponse *) override;
+    Reactor *StaffCaseContext(Context *, const talvik::StaffContextRequest *, talvik::StaffContextResponse *) override;
+    Reactor *StaffUserDossier(Context *, const talvik::StaffDossierRequest *, talvik::StaffDossierResponse *) override;
+    Reactor *ListStaffActions(
+        Context *, const talvik::ListStaffActionsRequest *, talvik::ListStaffActionsResponse *) override;
+    Reactor *SetStaffVerified(
+        Context *, const talvik::SetStaffVerifiedRequest *, talvik::SetStaffVerifiedResponse *) override;
 
 private:
+    Reactor *staffOnly(Context *ctx, const char *method);
+    // The caller's account after checking `password` (slow; runs outside the lock).
+    grpc::Status checkOwnPassword(Context *ctx, const std::string &password, std::string &userId);
+
     LocalService &m_service;
 };
 

@@ -1,5 +1,6 @@
 #include "localservice/ChatServiceImpl.h"
 
+#include "localservice/ChatRules.h"
 #include "localservice/Limits.h"
 #include "localservice/LocalService.h"
 #include "localservice/Seed.h"
@@ -10,56 +11,6 @@
 namespace localservice {
 
 namespace {
-
-grpc::Status chatNotFound()
-{
-    return grpc::Status(grpc::StatusCode::NOT_FOUND, "chat not found");
-}
-
-grpc::Status messageNotFound()
-{
-    return grpc::Status(grpc::StatusCode::NOT_FOUND, "message not found");
-}
-
-bool isAdmin(const Member &member)
-{
-    return member.role == "owner" || member.role == "admin";
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-bool contains(const std::string &haystack, const std::string &needle)
-{
-    return lower(haystack).find(lower(needle)) != std::string::npos;
-}
-
-// The chat of a request when the caller is one of its members; the chat id is checked first.
-grpc::Status findChat(State &state, const std::string &chatId, const Caller &caller, StoredChat *&chat)
-{
-    if (auto s = checkField("chat_id", chatId, limits::kId); !s.ok())
-        return s;
-    chat = state.chat(chatId);
-    // Another user's chat answers like an unknown one: its existence is not revealed.
-    if (!chat || !chat->member(caller.userId))
-        return chatNotFound();
-    return grpc::Status::OK;
-}
-
-// Sends an envelope made per member (messages differ in "out" and "me") to every session of every
-// member, except the stream of `exceptClientId`.
-template <typename Build>
-void broadcast(LocalService &service, const StoredChat &chat, Build &&build, const std::string &exceptClientId = {})
-{
-    std::vector<Hub::Delivery> deliveries;
-    deliveries.reserve(chat.members.size());
-    for (const auto &member : chat.members)
-        deliveries.push_back({member.userId, build(member.userId), exceptClientId});
-    service.hub().post(std::move(deliveries));
-}
 
 // Whether the caller may post now: write bans, channel rights and slow mode.
 grpc::Status mayPost(State &state, const StoredChat &chat, const Member &member,
@@ -140,16 +91,10 @@ grpc::ServerWriteReactor<talvik::Envelope> *ChatServiceImpl::Subscribe(
 
 ChatServiceImpl::Reactor *ChatServiceImpl::GetChats(Context *ctx, const talvik::Empty *, talvik::ChatList *resp)
 {
-    return answer(ctx, "ChatService/GetChats", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
+    return answerAs(m_service, ctx, "ChatService/GetChats", [&](const Caller &caller, State &state) {
         std::vector<const StoredChat *> mine;
         for (const auto &chat : state.chats) {
-            if (chat.member(caller->userId))
+            if (chat.member(caller.userId))
                 mine.push_back(&chat);
         }
         // Newest activity first.
@@ -157,7 +102,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetChats(Context *ctx, const talvik::
             = [](const StoredChat *c) { return c->messages.empty() ? c->createdAt : c->messages.back().timeUnix; };
         std::stable_sort(mine.begin(), mine.end(), [&](auto *a, auto *b) { return lastTime(a) > lastTime(b); });
         for (const auto *chat : mine)
-            *resp->add_chats() = chatView(state, *chat, caller->userId);
+            *resp->add_chats() = chatView(state, *chat, caller.userId);
         return grpc::Status::OK;
     });
 }
@@ -165,344 +110,330 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetChats(Context *ctx, const talvik::
 ChatServiceImpl::Reactor *ChatServiceImpl::GetHistory(
     Context *ctx, const talvik::HistoryRequest *req, talvik::MessageList *resp)
 {
-    return answer(ctx, "ChatService/GetHistory", [&](std::string &userId) {
-        if (req->limit() < 0)
-            return invalid("limit must not be negative");
-        if (req->before_seq() < 0)
-            return invalid("before_seq must not be negative");
-        const int limit = req->limit() == 0 ? limits::kDefaultPage : std::min(req->limit(), limits::kMaxPage);
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        const auto &messages = chat->messages;
-        auto end = messages.end();
-        if (req->before_seq() > 0) {
-            end = std::lower_bound(messages.begin(), messages.end(), req->before_seq(),
-                [](const StoredMessage &m, std::int64_t seq) { return m.seq < seq; });
-        }
-        const auto available = end - messages.begin();
-        const auto begin = end - std::min<std::ptrdiff_t>(available, limit);
-        for (auto it = begin; it != end; ++it)
-            *resp->add_messages() = messageView(state, *chat, *it, caller->userId);
-        resp->set_has_more(begin != messages.begin());
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/GetHistory",
+        [&] {
+            if (req->limit() < 0)
+                return invalid("limit must not be negative");
+            if (req->before_seq() < 0)
+                return invalid("before_seq must not be negative");
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            const int limit = req->limit() == 0 ? limits::kDefaultPage : std::min(req->limit(), limits::kMaxPage);
+            const auto &messages = chat->messages;
+            auto end = messages.end();
+            if (req->before_seq() > 0) {
+                end = std::lower_bound(messages.begin(), messages.end(), req->before_seq(),
+                    [](const StoredMessage &m, std::int64_t seq) { return m.seq < seq; });
+            }
+            const auto available = end - messages.begin();
+            const auto begin = end - std::min<std::ptrdiff_t>(available, limit);
+            for (auto it = begin; it != end; ++it)
+                *resp->add_messages() = messageView(state, *chat, *it, caller.userId);
+            resp->set_has_more(begin != messages.begin());
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
     Context *ctx, const talvik::SendRequest *req, talvik::Message *resp)
 {
-    return answer(ctx, "ChatService/SendMessage", [&](std::string &userId) {
-        if (auto s = checkField("text", req->text(), limits::kText, false); !s.ok())
-            return s;
-        if (auto s = checkField("sticker", req->sticker(), limits::kText, false); !s.ok())
-            return s;
-        if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
-            return s;
-        if (req->text().empty() && req->sticker().empty())
-            return invalid("the message has no text");
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        StoredMessage message;
-        message.senderId = caller->userId;
-        message.text = req->text();
-        message.sticker = req->sticker();
-        if (req->has_reply() && !req->reply().msg_id().empty()) {
-            const StoredMessage *quoted = chat->message(req->reply().msg_id());
-            if (!quoted)
-                return grpc::Status(grpc::StatusCode::NOT_FOUND, "reply target not found");
-            const Account *author = state.account(quoted->senderId);
-            message.replyMsgId = quoted->id;
-            message.replyName = chat->kind == "channel" ? chat->name : (author ? author->name : std::string());
-            message.replyText = quoted->text;
-        }
-        if (auto s = mayPost(state, *chat, *chat->member(caller->userId), m_lastSend, true); !s.ok())
-            return s;
-        const StoredMessage &stored = appendMessage(state, *chat, std::move(message));
-        *resp = messageView(state, *chat, stored, caller->userId);
-        broadcastMessage(m_service, state, *chat, stored);
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/SendMessage",
+        [&] {
+            if (auto s = checkField("text", req->text(), limits::kText, false); !s.ok())
+                return s;
+            if (auto s = checkField("sticker", req->sticker(), limits::kText, false); !s.ok())
+                return s;
+            if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
+                return s;
+            if (req->text().empty() && req->sticker().empty())
+                return invalid("the message has no text");
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            StoredMessage message;
+            message.senderId = caller.userId;
+            message.text = req->text();
+            message.sticker = req->sticker();
+            if (req->has_reply() && !req->reply().msg_id().empty()) {
+                const StoredMessage *quoted = chat->message(req->reply().msg_id());
+                if (!quoted)
+                    return grpc::Status(grpc::StatusCode::NOT_FOUND, "reply target not found");
+                const Account *author = state.account(quoted->senderId);
+                message.replyMsgId = quoted->id;
+                message.replyName = chat->kind == "channel" ? chat->name : (author ? author->name : std::string());
+                message.replyText = quoted->text;
+            }
+            if (auto s = mayPost(state, *chat, *chat->member(caller.userId), m_lastSend, true); !s.ok())
+                return s;
+            const StoredMessage &stored = appendMessage(state, *chat, std::move(message));
+            *resp = messageView(state, *chat, stored, caller.userId);
+            broadcastMessage(m_service, state, *chat, stored);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::EditMessage(
     Context *ctx, const talvik::EditMessageRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/EditMessage", [&](std::string &userId) {
-        if (auto s = checkField("text", req->text(), limits::kText); !s.ok())
-            return s;
-        if (auto s = checkField("message_id", req->message_id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        StoredMessage *message = chat->message(req->message_id());
-        if (!message)
-            return messageNotFound();
-        if (message->senderId != caller->userId)
-            return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only the author can edit a message");
-        message->text = req->text();
-        message->edited = true;
-        ++chat->rewrites;
-        broadcast(m_service, *chat, [&](const std::string &) {
-            talvik::Envelope e;
-            e.set_chat_id(chat->id);
-            e.set_type("edit");
-            e.set_message_id(message->id);
-            e.set_edit_text(message->text);
-            return e;
+    return answerAs(
+        m_service, ctx, "ChatService/EditMessage",
+        [&] {
+            if (auto s = checkField("text", req->text(), limits::kText); !s.ok())
+                return s;
+            if (auto s = checkField("message_id", req->message_id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            StoredMessage *message = chat->message(req->message_id());
+            if (!message)
+                return messageNotFound();
+            if (message->senderId != caller.userId)
+                return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only the author can edit a message");
+            message->text = req->text();
+            message->edited = true;
+            chat->rewrote(message->id);
+            broadcast(m_service, *chat, [&](const std::string &) {
+                talvik::Envelope e;
+                e.set_chat_id(chat->id);
+                e.set_type("edit");
+                e.set_message_id(message->id);
+                e.set_edit_text(message->text);
+                return e;
+            });
+            m_service.store().changed();
+            return grpc::Status::OK;
         });
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::DeleteMessage(
     Context *ctx, const talvik::DeleteMessageRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/DeleteMessage", [&](std::string &userId) {
-        if (auto s = checkField("message_id", req->message_id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        const StoredMessage *message = chat->message(req->message_id());
-        if (!message)
-            return messageNotFound();
-        if (message->senderId != caller->userId && !isAdmin(*chat->member(caller->userId)))
-            return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only the author or an admin can delete it");
-        const std::string id = message->id;
-        std::erase_if(chat->messages, [&](const StoredMessage &m) { return m.id == id; });
-        ++chat->rewrites;
-        if (chat->pinnedMessageId == id)
-            chat->pinnedMessageId.clear();
-        broadcast(m_service, *chat, [&](const std::string &) {
-            talvik::Envelope e;
-            e.set_chat_id(chat->id);
-            e.set_type("delete");
-            e.set_message_id(id);
-            return e;
+    return answerAs(
+        m_service, ctx, "ChatService/DeleteMessage",
+        [&] {
+            if (auto s = checkField("message_id", req->message_id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            const StoredMessage *message = chat->message(req->message_id());
+            if (!message)
+                return messageNotFound();
+            if (message->senderId != caller.userId && !isAdmin(*chat->member(caller.userId)))
+                return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only the author or an admin can delete it");
+            const std::string id = message->id;
+            std::erase_if(chat->messages, [&](const StoredMessage &m) { return m.id == id; });
+            chat->rewrote(id);
+            if (chat->pinnedMessageId == id)
+                chat->pinnedMessageId.clear();
+            broadcast(m_service, *chat, [&](const std::string &) {
+                talvik::Envelope e;
+                e.set_chat_id(chat->id);
+                e.set_type("delete");
+                e.set_message_id(id);
+                return e;
+            });
+            m_service.store().changed();
+            return grpc::Status::OK;
         });
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::ReactMessage(
     Context *ctx, const talvik::ReactMessageRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/ReactMessage", [&](std::string &userId) {
-        if (auto s = checkField("emoji", req->emoji(), limits::kEmoji); !s.ok())
-            return s;
-        if (auto s = checkField("message_id", req->message_id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        StoredMessage *message = chat->message(req->message_id());
-        if (!message)
-            return messageNotFound();
-        // A second tap on the same emoji takes the reaction back.
-        auto it = std::find_if(message->reactions.begin(), message->reactions.end(),
-            [&](const StoredReaction &r) { return r.emoji == req->emoji(); });
-        if (it == message->reactions.end()) {
-            if (message->reactions.size() >= 20)
-                return grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "too many different reactions");
-            message->reactions.push_back({req->emoji(), {caller->userId}});
-        } else if (std::find(it->userIds.begin(), it->userIds.end(), caller->userId) != it->userIds.end()) {
-            std::erase(it->userIds, caller->userId);
-            if (it->userIds.empty())
-                message->reactions.erase(it);
-        } else {
-            it->userIds.push_back(caller->userId);
-        }
-        ++chat->rewrites;
-        const std::string roster = reactionRoster(state, *message);
-        broadcast(m_service, *chat, [&](const std::string &viewer) {
-            talvik::Envelope e;
-            e.set_chat_id(chat->id);
-            e.set_type("react");
-            e.set_message_id(message->id);
-            *e.mutable_reacts() = messageView(state, *chat, *message, viewer).reacts();
-            e.set_typing_user(roster);
-            return e;
+    return answerAs(
+        m_service, ctx, "ChatService/ReactMessage",
+        [&] {
+            if (auto s = checkField("emoji", req->emoji(), limits::kEmoji); !s.ok())
+                return s;
+            if (auto s = checkField("message_id", req->message_id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            StoredMessage *message = chat->message(req->message_id());
+            if (!message)
+                return messageNotFound();
+            // A second tap on the same emoji takes the reaction back.
+            auto it = std::find_if(message->reactions.begin(), message->reactions.end(),
+                [&](const StoredReaction &r) { return r.emoji == req->emoji(); });
+            if (it == message->reactions.end()) {
+                if (message->reactions.size() >= 20)
+                    return grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "too many different reactions");
+                message->reactions.push_back({req->emoji(), {caller.userId}});
+            } else if (std::find(it->userIds.begin(), it->userIds.end(), caller.userId) != it->userIds.end()) {
+                std::erase(it->userIds, caller.userId);
+                if (it->userIds.empty())
+                    message->reactions.erase(it);
+            } else {
+                it->userIds.push_back(caller.userId);
+            }
+            chat->rewrote(message->id);
+            const std::string roster = reactionRoster(state, *message);
+            broadcast(m_service, *chat, [&](const std::string &viewer) {
+                talvik::Envelope e;
+                e.set_chat_id(chat->id);
+                e.set_type("react");
+                e.set_message_id(message->id);
+                *e.mutable_reacts() = messageView(state, *chat, *message, viewer).reacts();
+                e.set_typing_user(roster);
+                return e;
+            });
+            m_service.store().changed();
+            return grpc::Status::OK;
         });
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::MarkRead(Context *ctx, const talvik::MarkReadRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/MarkRead", [&](std::string &userId) {
-        if (req->up_to_seq() < 0 || req->count() < 0)
-            return invalid("up_to_seq and count must not be negative");
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        const std::int64_t last = chat->messages.empty() ? 0 : chat->messages.back().seq;
-        const std::int64_t upTo = req->up_to_seq() == 0 ? last : std::min(req->up_to_seq(), last);
-        Member *me = chat->member(caller->userId);
-        me->readSeq = std::max(me->readSeq, upTo);
-        broadcast(m_service, *chat, [&](const std::string &) {
-            talvik::Envelope e;
-            e.set_chat_id(chat->id);
-            e.set_type("read");
-            e.set_read_user_id(caller->userId);
-            e.set_read_seq(me->readSeq);
-            e.set_read_count(req->count());
-            return e;
+    return answerAs(
+        m_service, ctx, "ChatService/MarkRead",
+        [&] {
+            if (req->up_to_seq() < 0 || req->count() < 0)
+                return invalid("up_to_seq and count must not be negative");
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            const std::int64_t last = chat->messages.empty() ? 0 : chat->messages.back().seq;
+            const std::int64_t upTo = req->up_to_seq() == 0 ? last : std::min(req->up_to_seq(), last);
+            Member *me = chat->member(caller.userId);
+            me->readSeq = std::max(me->readSeq, upTo);
+            me->unreadMark = false; // reading the chat takes a hand-set mark away
+            broadcast(m_service, *chat, [&](const std::string &) {
+                talvik::Envelope e;
+                e.set_chat_id(chat->id);
+                e.set_type("read");
+                e.set_read_user_id(caller.userId);
+                e.set_read_seq(me->readSeq);
+                e.set_read_count(req->count());
+                return e;
+            });
+            m_service.store().changed();
+            return grpc::Status::OK;
         });
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::SendTyping(Context *ctx, const talvik::TypingRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/SendTyping", [&](std::string &userId) {
-        if (auto s = checkField("action", req->action(), 32, false); !s.ok())
-            return s;
-        if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        const std::string name = state.account(caller->userId)->name;
-        broadcast(
-            m_service, *chat,
-            [&](const std::string &) {
-                talvik::Envelope e;
-                e.set_chat_id(chat->id);
-                e.set_type("typing");
-                e.set_typing_user(name);
-                e.set_typing_user_id(caller->userId);
-                e.set_typing_action(req->action());
-                return e;
-            },
-            req->client_id());
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/SendTyping",
+        [&] {
+            if (auto s = checkField("action", req->action(), 32, false); !s.ok())
+                return s;
+            if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            const std::string name = state.account(caller.userId)->name;
+            broadcast(
+                m_service, *chat,
+                [&](const std::string &) {
+                    talvik::Envelope e;
+                    e.set_chat_id(chat->id);
+                    e.set_type("typing");
+                    e.set_typing_user(name);
+                    e.set_typing_user_id(caller.userId);
+                    e.set_typing_action(req->action());
+                    return e;
+                },
+                req->client_id());
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::SetDraft(Context *ctx, const talvik::SetDraftRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/SetDraft", [&](std::string &userId) {
-        if (auto s = checkField("draft", req->draft(), limits::kText, false); !s.ok())
-            return s;
-        if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        chat->member(caller->userId)->draft = req->draft();
-        // A draft is private: only the writer's other sessions see it.
-        talvik::Envelope e;
-        e.set_chat_id(chat->id);
-        e.set_type("draft");
-        e.set_draft(req->draft());
-        m_service.hub().post({{caller->userId, e, req->client_id()}});
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/SetDraft",
+        [&] {
+            if (auto s = checkField("draft", req->draft(), limits::kText, false); !s.ok())
+                return s;
+            if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            chat->member(caller.userId)->draft = req->draft();
+            // A draft is private: only the writer's other sessions see it.
+            talvik::Envelope e;
+            e.set_chat_id(chat->id);
+            e.set_type("draft");
+            e.set_draft(req->draft());
+            m_service.publishLocked({{caller.userId, e, req->client_id()}});
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::PinMessage(
     Context *ctx, const talvik::PinMessageRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/PinMessage", [&](std::string &userId) {
-        if (auto s = checkField("message_id", req->message_id(), limits::kId, false); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        if (chat->kind == "channel" && !isAdmin(*chat->member(caller->userId)))
-            return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can pin in this channel");
-        if (!req->message_id().empty() && !chat->message(req->message_id()))
-            return messageNotFound();
-        chat->pinnedMessageId = req->message_id(); // empty unpins
-        broadcast(m_service, *chat, [&](const std::string &) {
-            talvik::Envelope e;
-            e.set_chat_id(chat->id);
-            e.set_type(req->message_id().empty() ? "unpin" : "pin");
-            e.set_message_id(req->message_id());
-            return e;
+    return answerAs(
+        m_service, ctx, "ChatService/PinMessage",
+        [&] {
+            if (auto s = checkField("message_id", req->message_id(), limits::kId, false); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            if (chat->kind == "channel" && !isAdmin(*chat->member(caller.userId)))
+                return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can pin in this channel");
+            if (!req->message_id().empty() && !chat->message(req->message_id()))
+                return messageNotFound();
+            chat->pinnedMessageId = req->message_id(); // empty unpins
+            broadcast(m_service, *chat, [&](const std::string &) {
+                talvik::Envelope e;
+                e.set_chat_id(chat->id);
+                e.set_type(req->message_id().empty() ? "unpin" : "pin");
+                e.set_message_id(req->message_id());
+                return e;
+            });
+            m_service.store().changed();
+            return grpc::Status::OK;
         });
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::SetChatPrefs(
     Context *ctx, const talvik::SetChatPrefsRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/SetChatPrefs", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
+    return answerAs(m_service, ctx, "ChatService/SetChatPrefs", [&](const Caller &caller, State &state) {
         StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
+        if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
             return s;
-        Member *me = chat->member(caller->userId);
+        Member *me = chat->member(caller.userId);
         if (req->has_pin())
             me->pin = req->pin();
         if (req->has_mute())
@@ -517,245 +448,237 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatPrefs(
 ChatServiceImpl::Reactor *ChatServiceImpl::CreateChat(
     Context *ctx, const talvik::CreateChatRequest *req, talvik::CreateChatResponse *resp)
 {
-    return answer(ctx, "ChatService/CreateChat", [&](std::string &userId) {
-        if (auto s = checkField("user_id", req->user_id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        if (!state.account(req->user_id()))
-            return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
-        const std::string a = std::min(caller->userId, req->user_id());
-        const std::string b = std::max(caller->userId, req->user_id());
-        const std::string id = "dm_" + a + "_" + b;
-        StoredChat *chat = state.chat(id);
-        resp->set_already_exists(chat != nullptr);
-        if (!chat) {
-            StoredChat created;
-            created.id = id;
-            created.createdAt = Store::nowSeconds();
-            created.members.push_back(Member::of(a, "member"));
-            if (b != a)
-                created.members.push_back(Member::of(b, "member"));
-            state.chats.push_back(std::move(created));
-            chat = &state.chats.back();
-            m_service.store().changed();
-        }
-        *resp->mutable_chat() = chatView(state, *chat, caller->userId);
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/CreateChat",
+        [&] {
+            if (auto s = checkField("user_id", req->user_id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            if (!state.account(req->user_id()))
+                return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
+            const std::string a = std::min(caller.userId, req->user_id());
+            const std::string b = std::max(caller.userId, req->user_id());
+            const std::string id = "dm_" + a + "_" + b;
+            StoredChat *chat = state.chat(id);
+            resp->set_already_exists(chat != nullptr);
+            if (!chat) {
+                StoredChat created;
+                created.id = id;
+                created.createdAt = Store::nowSeconds();
+                created.members.push_back(Member::of(a, "member"));
+                if (b != a)
+                    created.members.push_back(Member::of(b, "member"));
+                state.chats.push_back(std::move(created));
+                chat = &state.chats.back();
+                m_service.store().changed();
+            }
+            *resp->mutable_chat() = chatView(state, *chat, caller.userId);
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::CreateGroup(
     Context *ctx, const talvik::CreateGroupRequest *req, talvik::CreateGroupResponse *resp)
 {
-    return answer(ctx, "ChatService/CreateGroup", [&](std::string &userId) {
-        if (auto s = checkField("name", req->name(), limits::kName); !s.ok())
-            return s;
-        if (auto s = checkField("description", req->description(), limits::kDescription, false); !s.ok())
-            return s;
-        if (!req->kind().empty() && req->kind() != "group" && req->kind() != "channel")
-            return invalid("kind must be \"group\" or \"channel\"");
-        if (std::size_t(req->member_ids_size()) > limits::kList)
-            return invalid("member_ids holds more than 100 ids");
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        for (const auto &id : req->member_ids()) {
-            if (!state.account(id))
-                return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
-        }
-        StoredChat chat;
-        chat.id = state.newId(req->kind() == "channel" ? "c" : "g");
-        chat.kind = req->kind().empty() ? "group" : req->kind();
-        chat.name = req->name();
-        chat.description = req->description();
-        chat.avatar = "linear-gradient(135deg,#3BA7E8,#2F6FE0)";
-        chat.ownerId = caller->userId;
-        chat.createdAt = Store::nowSeconds();
-        chat.members.push_back(Member::of(caller->userId, "owner"));
-        for (const auto &id : req->member_ids()) {
-            if (!chat.member(id))
-                chat.members.push_back(Member::of(id, "member"));
-        }
-        state.chats.push_back(std::move(chat));
-        *resp->mutable_chat() = chatView(state, state.chats.back(), caller->userId);
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/CreateGroup",
+        [&] {
+            if (auto s = checkField("name", req->name(), limits::kName); !s.ok())
+                return s;
+            if (auto s = checkField("description", req->description(), limits::kDescription, false); !s.ok())
+                return s;
+            if (!req->kind().empty() && req->kind() != "group" && req->kind() != "channel")
+                return invalid("kind must be \"group\" or \"channel\"");
+            if (std::size_t(req->member_ids_size()) > limits::kList)
+                return invalid("member_ids holds more than 100 ids");
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            for (const auto &id : req->member_ids()) {
+                if (!state.account(id))
+                    return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
+            }
+            StoredChat chat;
+            chat.id = state.newId(req->kind() == "channel" ? "c" : "g");
+            chat.kind = req->kind().empty() ? "group" : req->kind();
+            chat.name = req->name();
+            chat.description = req->description();
+            chat.avatar = "linear-gradient(135deg,#3BA7E8,#2F6FE0)";
+            chat.ownerId = caller.userId;
+            chat.createdAt = Store::nowSeconds();
+            chat.members.push_back(Member::of(caller.userId, "owner"));
+            for (const auto &id : req->member_ids()) {
+                if (!chat.member(id))
+                    chat.members.push_back(Member::of(id, "member"));
+            }
+            state.chats.push_back(std::move(chat));
+            *resp->mutable_chat() = chatView(state, state.chats.back(), caller.userId);
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::SearchUsers(
     Context *ctx, const talvik::SearchUsersRequest *req, talvik::SearchUsersResponse *resp)
 {
-    return answer(ctx, "ChatService/SearchUsers", [&](std::string &userId) {
-        if (auto s = checkField("query", req->query(), limits::kQuery); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        for (const auto &a : m_service.store().state().accounts) {
-            if (a.id == caller->userId || !a.emailVerified)
-                continue;
-            if (contains(a.name, req->query()) || contains(a.username, req->query()))
-                *resp->add_users() = userResult(a);
-            if (resp->users_size() >= 50)
-                break;
-        }
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/SearchUsers",
+        [&] {
+            if (auto s = checkField("query", req->query(), limits::kQuery); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            for (const auto &a : state.accounts) {
+                if (a.id == caller.userId || !a.emailVerified)
+                    continue;
+                if (contains(a.name, req->query()) || contains(a.username, req->query()))
+                    *resp->add_users() = userResult(a);
+                if (resp->users_size() >= 50)
+                    break;
+            }
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::SearchGroups(
     Context *ctx, const talvik::SearchGroupsRequest *req, talvik::SearchGroupsResponse *resp)
 {
-    return answer(ctx, "ChatService/SearchGroups", [&](std::string &userId) {
-        if (auto s = checkField("query", req->query(), limits::kQuery); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        for (const auto &c : m_service.store().state().chats) {
-            if (c.kind.empty() || !contains(c.name, req->query()))
-                continue;
-            auto *group = resp->add_groups();
-            group->set_id(c.id);
-            group->set_name(c.name);
-            group->set_av(c.avatar);
-            group->set_txt(initialsOf(c.name));
-            group->set_members(int(c.members.size()));
-            group->set_channel(c.kind == "channel");
-            if (resp->groups_size() >= 50)
-                break;
-        }
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/SearchGroups",
+        [&] {
+            if (auto s = checkField("query", req->query(), limits::kQuery); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &, State &state) {
+            for (const auto &c : state.chats) {
+                if (c.kind.empty() || !contains(c.name, req->query()))
+                    continue;
+                auto *group = resp->add_groups();
+                group->set_id(c.id);
+                group->set_name(c.name);
+                group->set_av(c.avatar);
+                group->set_txt(initialsOf(c.name));
+                group->set_members(int(c.members.size()));
+                group->set_channel(c.kind == "channel");
+                if (resp->groups_size() >= 50)
+                    break;
+            }
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::GetUser(
     Context *ctx, const talvik::GetUserRequest *req, talvik::UserResult *resp)
 {
-    return answer(ctx, "ChatService/GetUser", [&](std::string &userId) {
-        if (auto s = checkField("user_id", req->user_id(), limits::kId); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        const Account *account = m_service.store().state().account(req->user_id());
-        if (!account)
-            return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
-        *resp = userResult(*account);
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/GetUser",
+        [&] {
+            if (auto s = checkField("user_id", req->user_id(), limits::kId); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &, State &state) {
+            const Account *account = state.account(req->user_id());
+            if (!account)
+                return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
+            *resp = userResult(*account);
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::ForwardMessages(
     Context *ctx, const talvik::ForwardRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/ForwardMessages", [&](std::string &userId) {
-        if (req->message_ids().empty() || req->to_chat_ids().empty())
-            return invalid("message_ids and to_chat_ids are required");
-        if (std::size_t(req->message_ids_size()) > limits::kList
-            || std::size_t(req->to_chat_ids_size()) > limits::kList)
-            return invalid("message_ids and to_chat_ids hold at most 100 ids each");
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *from = nullptr;
-        if (auto s = findChat(state, req->from_chat_id(), *caller, from); !s.ok())
-            return s;
-        std::vector<StoredMessage> copies;
-        for (const auto &id : req->message_ids()) {
-            const StoredMessage *m = from->message(id);
-            if (!m)
-                return messageNotFound();
-            StoredMessage copy;
-            copy.senderId = caller->userId;
-            copy.text = m->text;
-            copy.sticker = m->sticker;
-            if (!req->hide_sender()) {
-                const bool already = !m->forwardFromName.empty() || !m->forwardFromId.empty();
-                const Account *author = state.account(m->senderId);
-                copy.forwardFromName = already ? m->forwardFromName
-                                               : (from->kind == "channel" ? from->name : (author ? author->name : ""));
-                copy.forwardFromId = already ? m->forwardFromId : (from->kind == "channel" ? from->id : m->senderId);
+    return answerAs(
+        m_service, ctx, "ChatService/ForwardMessages",
+        [&] {
+            if (req->message_ids().empty() || req->to_chat_ids().empty())
+                return invalid("message_ids and to_chat_ids are required");
+            if (std::size_t(req->message_ids_size()) > limits::kList
+                || std::size_t(req->to_chat_ids_size()) > limits::kList)
+                return invalid("message_ids and to_chat_ids hold at most 100 ids each");
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *from = nullptr;
+            if (auto s = findChat(state, req->from_chat_id(), caller, from); !s.ok())
+                return s;
+            std::vector<StoredMessage> copies;
+            for (const auto &id : req->message_ids()) {
+                const StoredMessage *m = from->message(id);
+                if (!m)
+                    return messageNotFound();
+                StoredMessage copy;
+                copy.senderId = caller.userId;
+                copy.text = m->text;
+                copy.sticker = m->sticker;
+                if (!req->hide_sender()) {
+                    const bool already = !m->forwardFromName.empty() || !m->forwardFromId.empty();
+                    const Account *author = state.account(m->senderId);
+                    copy.forwardFromName = already
+                        ? m->forwardFromName
+                        : (from->kind == "channel" ? from->name : (author ? author->name : ""));
+                    copy.forwardFromId
+                        = already ? m->forwardFromId : (from->kind == "channel" ? from->id : m->senderId);
+                }
+                copies.push_back(std::move(copy));
             }
-            copies.push_back(std::move(copy));
-        }
-        // Every target is checked before anything is written, so a refusal changes nothing.
-        std::vector<StoredChat *> targets;
-        for (const auto &id : req->to_chat_ids()) {
-            StoredChat *to = nullptr;
-            if (auto s = findChat(state, id, *caller, to); !s.ok())
-                return s;
-            if (auto s = mayPost(state, *to, *to->member(caller->userId), m_lastSend, false); !s.ok())
-                return s;
-            if (std::find(targets.begin(), targets.end(), to) == targets.end())
-                targets.push_back(to);
-        }
-        for (StoredChat *to : targets) {
-            mayPost(state, *to, *to->member(caller->userId), m_lastSend, true);
-            for (const auto &copy : copies)
-                broadcastMessage(m_service, state, *to, appendMessage(state, *to, copy));
-        }
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+            // Every target is checked before anything is written, so a refusal changes nothing.
+            std::vector<StoredChat *> targets;
+            for (const auto &id : req->to_chat_ids()) {
+                StoredChat *to = nullptr;
+                if (auto s = findChat(state, id, caller, to); !s.ok())
+                    return s;
+                if (auto s = mayPost(state, *to, *to->member(caller.userId), m_lastSend, false); !s.ok())
+                    return s;
+                if (std::find(targets.begin(), targets.end(), to) == targets.end())
+                    targets.push_back(to);
+            }
+            for (StoredChat *to : targets) {
+                mayPost(state, *to, *to->member(caller.userId), m_lastSend, true);
+                for (const auto &copy : copies)
+                    broadcastMessage(m_service, state, *to, appendMessage(state, *to, copy));
+            }
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::SetChatSettings(
     Context *ctx, const talvik::SetChatSettingsRequest *req, talvik::Empty *)
 {
-    return answer(ctx, "ChatService/SetChatSettings", [&](std::string &userId) {
-        if (req->slowmode_seconds() < 0 || req->slowmode_seconds() > 3600)
-            return invalid("slowmode_seconds must be 0 to 3600");
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
-        StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
-            return s;
-        if (chat->kind.empty() || !isAdmin(*chat->member(caller->userId)))
-            return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can change the chat settings");
-        if (req->has_slowmode_seconds())
-            chat->slowmodeSeconds = req->slowmode_seconds();
-        m_service.store().changed();
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/SetChatSettings",
+        [&] {
+            if (req->slowmode_seconds() < 0 || req->slowmode_seconds() > 3600)
+                return invalid("slowmode_seconds must be 0 to 3600");
+            return grpc::Status::OK;
+        },
+        [&](const Caller &caller, State &state) {
+            StoredChat *chat = nullptr;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+                return s;
+            if (chat->kind.empty() || !isAdmin(*chat->member(caller.userId)))
+                return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can change the chat settings");
+            if (req->has_slowmode_seconds())
+                chat->slowmodeSeconds = req->slowmode_seconds();
+            m_service.store().changed();
+            return grpc::Status::OK;
+        });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::GetChatAdminState(
     Context *ctx, const talvik::ChatIdRequest *req, talvik::ChatAdminState *resp)
 {
-    return answer(ctx, "ChatService/GetChatAdminState", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        State &state = m_service.store().state();
+    return answerAs(m_service, ctx, "ChatService/GetChatAdminState", [&](const Caller &caller, State &state) {
         StoredChat *chat = nullptr;
-        if (auto s = findChat(state, req->chat_id(), *caller, chat); !s.ok())
+        if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
             return s;
-        const Member *me = chat->member(caller->userId);
+        const Member *me = chat->member(caller.userId);
         resp->set_kind(chat->kind);
         resp->set_owner_id(chat->ownerId);
         resp->set_my_role(me->role);
@@ -769,31 +692,25 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetChatAdminState(
 ChatServiceImpl::Reactor *ChatServiceImpl::ListFavoriteGifs(
     Context *ctx, const talvik::Empty *, talvik::FavoriteGifList *)
 {
-    return answer(ctx, "ChatService/ListFavoriteGifs", [&](std::string &userId) {
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/ListFavoriteGifs", [&](const Caller &, State &) { return grpc::Status::OK; });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::UnfurlLink(
     Context *ctx, const talvik::UnfurlRequest *req, talvik::LinkPreview *resp)
 {
-    return answer(ctx, "ChatService/UnfurlLink", [&](std::string &userId) {
-        if (auto s = checkField("url", req->url(), limits::kText); !s.ok())
-            return s;
-        const std::lock_guard lock(m_service.store().mutex());
-        const auto caller = m_service.callerLocked(ctx);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        if (!seededLinkPreview(req->url(), *resp))
-            return grpc::Status(grpc::StatusCode::NOT_FOUND, "no preview");
-        return grpc::Status::OK;
-    });
+    return answerAs(
+        m_service, ctx, "ChatService/UnfurlLink",
+        [&] {
+            if (auto s = checkField("url", req->url(), limits::kText); !s.ok())
+                return s;
+            return grpc::Status::OK;
+        },
+        [&](const Caller &, State &) {
+            if (!seededLinkPreview(req->url(), *resp))
+                return grpc::Status(grpc::StatusCode::NOT_FOUND, "no preview");
+            return grpc::Status::OK;
+        });
 }
 
 } // namespace localservice

@@ -14,9 +14,10 @@ struct State;
 struct Caller;
 
 // Chats and messages: the live stream, chat list, history pages, sending with slow mode and write
-// bans, edits, deletions, reactions, read marks, typing, drafts, pins, chat preferences, direct
-// chats and groups, search, forwarding and the previews of the seeded links. Other methods answer
-// UNIMPLEMENTED.
+// bans, edits, deletions, reactions, read marks and unread marks, typing, drafts, pins, chat
+// preferences, direct chats and groups (joining, leaving, removing, deleting, the member list),
+// search of users, groups and messages, forwarding, call signals, the previews of the seeded links
+// and the encrypted backup. Other methods answer UNIMPLEMENTED.
 class ChatServiceImpl final : public talvik::ChatService::CallbackService
 {
 public:
@@ -49,6 +50,20 @@ public:
     Reactor *GetChatAdminState(Context *, const talvik::ChatIdRequest *, talvik::ChatAdminState *) override;
     Reactor *ListFavoriteGifs(Context *, const talvik::Empty *, talvik::FavoriteGifList *) override;
     Reactor *UnfurlLink(Context *, const talvik::UnfurlRequest *, talvik::LinkPreview *) override;
+    // ChatServiceMembers.cpp
+    Reactor *MarkUnread(Context *, const talvik::MarkUnreadRequest *, talvik::Empty *) override;
+    Reactor *DeleteChat(Context *, const talvik::ChatIdRequest *, talvik::Empty *) override;
+    Reactor *RemoveMember(Context *, const talvik::RemoveMemberRequest *, talvik::Empty *) override;
+    Reactor *GetChatMembers(Context *, const talvik::GetChatMembersRequest *, talvik::ChatMembersResponse *) override;
+    Reactor *JoinByInvite(Context *, const talvik::JoinByInviteRequest *, talvik::CreateChatResponse *) override;
+    Reactor *Ring(Context *, const talvik::RingRequest *, talvik::Empty *) override;
+    Reactor *SearchMessages(
+        Context *, const talvik::SearchMessagesRequest *, talvik::SearchMessagesResponse *) override;
+    // ChatServiceVault.cpp
+    Reactor *GetPreKeyBundle(
+        Context *, const talvik::GetPreKeyBundleRequest *, talvik::PreKeyBundleResponse *) override;
+    Reactor *PutE2eeBackup(Context *, const talvik::E2eeBackupPutRequest *, talvik::Empty *) override;
+    Reactor *GetE2eeBackup(Context *, const talvik::E2eeBackupGetRequest *, talvik::E2eeBackupResponse *) override;
 
 private:
     LocalService &m_service;

@@ -61,10 +61,8 @@ void LocalService::start()
     std::filesystem::create_directories(m_options.dataDir);
     ::chmod(m_options.dataDir.c_str(), 0700);
     m_store = std::make_unique<Store>(m_options.dataDir);
-    if (m_options.reset) {
-        std::filesystem::remove(m_store->file());
-        std::filesystem::remove(m_store->file().string() + ".part");
-    }
+    if (m_options.reset)
+        m_store->removeFiles();
     if (!m_store->load()) {
         const std::lock_guard lock(m_store->mutex());
         if (m_options.seed)
@@ -80,6 +78,7 @@ void LocalService::start()
         ::chmod(keyFile.c_str(), 0600);
         writeAtomically(certFile, pair.certPem);
     }
+    m_store->start(); // before the first call can change anything
     grpc::SslServerCredentialsOptions ssl;
     ssl.pem_key_cert_pairs.push_back({readFile(keyFile), readFile(certFile)});
 
@@ -96,7 +95,6 @@ void LocalService::start()
     m_server = builder.BuildAndStart();
     if (!m_server || m_port == 0)
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
-    m_store->start();
 }
 
 void LocalService::stop()
@@ -219,11 +217,44 @@ std::string LocalService::command(const std::string &line)
             return "write-ban: no account " + email;
         account->writeUntilMs = seconds == 0 ? 0 : Store::nowMs() + seconds * 1000;
         m_store->changed();
+        m_store->commitLocked();
         return "write-ban: " + email + " may not write for " + std::to_string(seconds) + " s";
     }
     if (verb.empty())
         return {};
     return "commands: qr <email> | write-ban <email> <seconds> | help";
+}
+
+grpc::Status unauthenticated()
+{
+    return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "sign in first");
+}
+
+void LocalService::publishLocked(std::vector<Hub::Delivery> deliveries)
+{
+    // Nobody hears of a change before it is durable; the order of changes is kept.
+    auto shared = std::make_shared<std::vector<Hub::Delivery>>(std::move(deliveries));
+    m_store->afterCommitLocked([this, shared] { m_hub.post(std::move(*shared)); });
+}
+
+void finishCall(LocalService &service, grpc::ServerUnaryReactor *reactor, const char *method, const std::string &userId,
+    grpc::Status status)
+{
+    bool recorded = false;
+    std::uint64_t seq = 0;
+    {
+        const std::lock_guard lock(service.store().mutex());
+        seq = service.store().commitLocked(&recorded);
+    }
+    logRequest(method, userId, status);
+    // The answer waits for the call's own change and for any change it may have read.
+    const bool mine = recorded && status.ok();
+    service.store().whenDurable(seq, [reactor, status = std::move(status), mine](bool durable) {
+        if (!durable && mine)
+            reactor->Finish(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the change could not be saved"));
+        else
+            reactor->Finish(status);
+    });
 }
 
 } // namespace localservice

@@ -55,6 +55,8 @@ public:
 
     Store &store() { return *m_store; }
     Hub &hub() { return m_hub; }
+    // Sends the envelopes of a change once the change is durable (store lock held).
+    void publishLocked(std::vector<Hub::Delivery> deliveries);
     const Options &options() const { return m_options; }
 
     // The caller of a request, with the store lock held; nothing without a valid token of an existing account.
@@ -87,10 +89,15 @@ private:
     int m_port = 0;
 };
 
-// Answers a unary call: runs `body` (which names the caller's user id when it finds one), logs the
-// request line and finishes with the status. An exception becomes INTERNAL; nothing crashes.
+// Ends a unary call with `status` once every change it may have seen is durable; logs the request line.
+void finishCall(LocalService &service, grpc::ServerUnaryReactor *reactor, const char *method, const std::string &userId,
+    grpc::Status status);
+
+// Answers a unary call: runs `body` (which names the caller's user id when it finds one) and finishes with
+// its status, logged. An exception becomes INTERNAL; nothing crashes.
 template <typename Body>
-grpc::ServerUnaryReactor *answer(grpc::CallbackServerContext *context, const char *method, Body &&body)
+grpc::ServerUnaryReactor *answer(
+    LocalService &service, grpc::CallbackServerContext *context, const char *method, Body &&body)
 {
     std::string userId;
     grpc::Status status;
@@ -99,15 +106,37 @@ grpc::ServerUnaryReactor *answer(grpc::CallbackServerContext *context, const cha
     } catch (const std::exception &) {
         status = grpc::Status(grpc::StatusCode::INTERNAL, "internal error");
     }
-    logRequest(method, userId, status);
     auto *reactor = context->DefaultReactor();
-    reactor->Finish(status);
+    finishCall(service, reactor, method, userId, std::move(status));
     return reactor;
 }
 
-inline grpc::Status unauthenticated()
+grpc::Status unauthenticated();
+
+// Answers a call of a signed-in caller: `check` looks at the request alone (no lock taken); then, with the
+// store locked, the caller is found (UNAUTHENTICATED without one) and `body(caller, state)` runs.
+template <typename Check, typename Body>
+grpc::ServerUnaryReactor *answerAs(
+    LocalService &service, grpc::CallbackServerContext *context, const char *method, Check &&check, Body &&body)
 {
-    return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "sign in first");
+    return answer(service, context, method, [&](std::string &userId) -> grpc::Status {
+        if (grpc::Status refused = check(); !refused.ok())
+            return refused;
+        const std::lock_guard lock(service.store().mutex());
+        const std::optional<Caller> caller = service.callerLocked(context);
+        if (!caller)
+            return unauthenticated();
+        userId = caller->userId;
+        return body(*caller, service.store().state());
+    });
+}
+
+template <typename Body>
+grpc::ServerUnaryReactor *answerAs(
+    LocalService &service, grpc::CallbackServerContext *context, const char *method, Body &&body)
+{
+    return answerAs(
+        service, context, method, [] { return grpc::Status::OK; }, std::forward<Body>(body));
 }
 
 } // namespace localservice

@@ -152,6 +152,26 @@ std::string randomHex(int bytes)
     return hex(data.data(), data.size());
 }
 
+std::string randomBase32(int bytes)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    const auto data = randomBytes(bytes);
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const unsigned char byte : data) {
+        buffer = (buffer << 8) | byte;
+        bits += 8;
+        while (bits >= 5) {
+            out += alphabet[(buffer >> (bits - 5)) & 31];
+            bits -= 5;
+        }
+    }
+    if (bits > 0)
+        out += alphabet[(buffer << (5 - bits)) & 31];
+    return out;
+}
+
 std::string randomCode()
 {
     const auto data = randomBytes(4);

@@ -13,6 +13,8 @@ bool checkPassword(const std::string &password, const std::string &stored);
 
 // A fresh random text of `bytes` random bytes, hex encoded.
 std::string randomHex(int bytes);
+// A fresh random TOTP secret of `bytes` random bytes, base32 encoded (RFC 4648, no padding).
+std::string randomBase32(int bytes);
 // Six random decimal digits.
 std::string randomCode();
 std::string sha256Hex(const std::string &text);

@@ -43,7 +43,11 @@ StoredChat *State::chat(const std::string &id)
     return it == chats.end() ? nullptr : &*it;
 }
 
-namespace {
+Vault *State::vault(const std::string &userId)
+{
+    const auto it = std::find_if(vaults.begin(), vaults.end(), [&](const Vault &v) { return v.id == userId; });
+    return it == vaults.end() ? nullptr : &*it;
+}
 
 Json messageJson(const StoredMessage &m)
 {
@@ -91,44 +95,164 @@ StoredMessage messageFrom(const Json &j)
     return m;
 }
 
-} // namespace
+Json accountJson(const Account &a)
+{
+    Json j = {{"id", a.id}, {"name", a.name}, {"email", a.email}, {"username", a.username}, {"avatar", a.avatar},
+        {"initials", a.initials}, {"bio", a.bio}, {"password", a.passwordHash}, {"totp", a.totpSecret},
+        {"verified", a.emailVerified}, {"writeUntil", a.writeUntilMs}, {"created", a.createdAt},
+        {"settings", a.settingsJson}, {"blocked", a.blocked}};
+    for (const auto &[key, value] : {std::pair{"totpPending", &a.totpPending}, std::pair{"avatarUrl", &a.avatarUrl},
+             std::pair{"bannerUrl", &a.bannerUrl}, std::pair{"banner", &a.banner}, std::pair{"accent", &a.accent}}) {
+        if (!value->empty())
+            j[key] = *value;
+    }
+    return j;
+}
+
+Account accountFrom(const Json &a)
+{
+    Account x;
+    x.id = a.at("id").get<std::string>();
+    x.name = a.value("name", "");
+    x.email = a.at("email").get<std::string>();
+    x.username = a.value("username", "");
+    x.avatar = a.value("avatar", "");
+    x.initials = a.value("initials", "");
+    x.bio = a.value("bio", "");
+    x.passwordHash = a.at("password").get<std::string>();
+    x.totpSecret = a.value("totp", "");
+    x.emailVerified = a.value("verified", true);
+    x.writeUntilMs = a.value("writeUntil", std::int64_t(0));
+    x.createdAt = a.value("created", std::int64_t(0));
+    x.settingsJson = a.value("settings", "{}");
+    x.blocked = a.value("blocked", std::vector<std::string>{});
+    x.totpPending = a.value("totpPending", "");
+    x.avatarUrl = a.value("avatarUrl", "");
+    x.bannerUrl = a.value("bannerUrl", "");
+    x.banner = a.value("banner", "");
+    x.accent = a.value("accent", "");
+    return x;
+}
+
+Json sessionJson(const Session &x)
+{
+    return {{"id", x.id}, {"tokenHash", x.tokenHash}, {"user", x.userId}, {"device", x.device},
+        {"platform", x.platform}, {"version", x.appVersion}, {"created", x.createdAt}, {"lastSeen", x.lastSeen}};
+}
+
+Session sessionFrom(const Json &x)
+{
+    Session e;
+    e.id = x.at("id").get<std::string>();
+    e.tokenHash = x.at("tokenHash").get<std::string>();
+    e.userId = x.at("user").get<std::string>();
+    e.device = x.value("device", "");
+    e.platform = x.value("platform", "");
+    e.appVersion = x.value("version", "");
+    e.createdAt = x.value("created", std::int64_t(0));
+    e.lastSeen = x.value("lastSeen", std::int64_t(0));
+    return e;
+}
+
+Json challengeJson(const Challenge &ch)
+{
+    return {{"id", ch.id}, {"kind", ch.kind}, {"user", ch.userId}, {"code", ch.code}, {"expires", ch.expiresAt},
+        {"attempts", ch.attempts}};
+}
+
+Challenge challengeFrom(const Json &c)
+{
+    return {c.at("id").get<std::string>(), c.at("kind").get<std::string>(), c.at("user").get<std::string>(),
+        c.value("code", ""), c.value("expires", std::int64_t(0)), c.value("attempts", 0)};
+}
+
+Json vaultJson(const Vault &v)
+{
+    return {{"id", v.id}, {"identity", v.identity}, {"history", v.history}};
+}
+
+Vault vaultFrom(const Json &v)
+{
+    return {v.at("id").get<std::string>(), v.value("identity", ""),
+        v.value("history", std::map<std::string, std::string>{})};
+}
+
+Json chatJson(const StoredChat &c, bool withMessages)
+{
+    Json members = Json::array();
+    for (const auto &m : c.members) {
+        members.push_back({{"user", m.userId}, {"role", m.role}, {"readSeq", m.readSeq}, {"pin", m.pin},
+            {"mute", m.mute}, {"archived", m.archived}, {"draft", m.draft}});
+        if (m.unreadMark)
+            members.back()["marked"] = true;
+    }
+    Json j = {{"id", c.id}, {"kind", c.kind}, {"name", c.name}, {"description", c.description}, {"avatar", c.avatar},
+        {"owner", c.ownerId}, {"slowmode", c.slowmodeSeconds}, {"pinned", c.pinnedMessageId}, {"nextSeq", c.nextSeq},
+        {"created", c.createdAt}, {"members", std::move(members)}};
+    if (withMessages) {
+        Json messages = Json::array();
+        for (const auto &m : c.messages)
+            messages.push_back(messageJson(m));
+        j["messages"] = std::move(messages);
+    }
+    return j;
+}
+
+StoredChat chatFrom(const Json &c)
+{
+    StoredChat x;
+    x.id = c.at("id").get<std::string>();
+    x.kind = c.value("kind", "");
+    x.name = c.value("name", "");
+    x.description = c.value("description", "");
+    x.avatar = c.value("avatar", "");
+    x.ownerId = c.value("owner", "");
+    x.slowmodeSeconds = c.value("slowmode", 0);
+    x.pinnedMessageId = c.value("pinned", "");
+    x.nextSeq = c.at("nextSeq").get<std::int64_t>();
+    x.createdAt = c.value("created", std::int64_t(0));
+    for (const auto &m : c.at("members")) {
+        Member y;
+        y.userId = m.at("user").get<std::string>();
+        y.role = m.value("role", "member");
+        y.readSeq = m.value("readSeq", std::int64_t(0));
+        y.pin = m.value("pin", false);
+        y.mute = m.value("mute", false);
+        y.archived = m.value("archived", false);
+        y.draft = m.value("draft", "");
+        y.unreadMark = m.value("marked", false);
+        x.members.push_back(std::move(y));
+    }
+    if (const auto it = c.find("messages"); it != c.end()) {
+        for (const auto &m : *it)
+            x.messages.push_back(messageFrom(m));
+    }
+    return x;
+}
 
 Json toJson(const State &s)
 {
     Json accounts = Json::array();
-    for (const auto &a : s.accounts) {
-        accounts.push_back({{"id", a.id}, {"name", a.name}, {"email", a.email}, {"username", a.username},
-            {"avatar", a.avatar}, {"initials", a.initials}, {"bio", a.bio}, {"password", a.passwordHash},
-            {"totp", a.totpSecret}, {"verified", a.emailVerified}, {"writeUntil", a.writeUntilMs},
-            {"created", a.createdAt}, {"settings", a.settingsJson}, {"blocked", a.blocked}});
-    }
+    for (const auto &a : s.accounts)
+        accounts.push_back(accountJson(a));
     Json sessions = Json::array();
-    for (const auto &x : s.sessions) {
-        sessions.push_back({{"id", x.id}, {"tokenHash", x.tokenHash}, {"user", x.userId}, {"device", x.device},
-            {"platform", x.platform}, {"version", x.appVersion}, {"created", x.createdAt}, {"lastSeen", x.lastSeen}});
-    }
+    for (const auto &x : s.sessions)
+        sessions.push_back(sessionJson(x));
     Json chats = Json::array();
-    for (const auto &c : s.chats) {
-        Json members = Json::array();
-        for (const auto &m : c.members) {
-            members.push_back({{"user", m.userId}, {"role", m.role}, {"readSeq", m.readSeq}, {"pin", m.pin},
-                {"mute", m.mute}, {"archived", m.archived}, {"draft", m.draft}});
-        }
-        Json messages = Json::array();
-        for (const auto &m : c.messages)
-            messages.push_back(messageJson(m));
-        chats.push_back({{"id", c.id}, {"kind", c.kind}, {"name", c.name}, {"description", c.description},
-            {"avatar", c.avatar}, {"owner", c.ownerId}, {"slowmode", c.slowmodeSeconds}, {"pinned", c.pinnedMessageId},
-            {"nextSeq", c.nextSeq}, {"created", c.createdAt}, {"members", std::move(members)},
-            {"messages", std::move(messages)}});
-    }
+    for (const auto &c : s.chats)
+        chats.push_back(chatJson(c));
     Json challenges = Json::array();
-    for (const auto &ch : s.challenges) {
-        challenges.push_back({{"id", ch.id}, {"kind", ch.kind}, {"user", ch.userId}, {"code", ch.code},
-            {"expires", ch.expiresAt}, {"attempts", ch.attempts}});
-    }
-    return Json{{"version", 1}, {"nextId", s.nextId}, {"accounts", std::move(accounts)},
+    for (const auto &ch : s.challenges)
+        challenges.push_back(challengeJson(ch));
+    Json json{{"version", 1}, {"nextId", s.nextId}, {"accounts", std::move(accounts)},
         {"sessions", std::move(sessions)}, {"chats", std::move(chats)}, {"challenges", std::move(challenges)}};
+    if (!s.vaults.empty()) {
+        Json vaults = Json::array();
+        for (const auto &v : s.vaults)
+            vaults.push_back(vaultJson(v));
+        json["vaults"] = std::move(vaults);
+    }
+    return json;
 }
 
 State stateFromJson(const Json &j)
@@ -138,69 +262,22 @@ State stateFromJson(const Json &j)
             throw std::runtime_error("unknown state version");
         State s;
         s.nextId = j.at("nextId").get<std::int64_t>();
-        for (const auto &a : j.at("accounts")) {
-            Account x;
-            x.id = a.at("id").get<std::string>();
-            x.name = a.value("name", "");
-            x.email = a.at("email").get<std::string>();
-            x.username = a.value("username", "");
-            x.avatar = a.value("avatar", "");
-            x.initials = a.value("initials", "");
-            x.bio = a.value("bio", "");
-            x.passwordHash = a.at("password").get<std::string>();
-            x.totpSecret = a.value("totp", "");
-            x.emailVerified = a.value("verified", true);
-            x.writeUntilMs = a.value("writeUntil", std::int64_t(0));
-            x.createdAt = a.value("created", std::int64_t(0));
-            x.settingsJson = a.value("settings", "{}");
-            x.blocked = a.value("blocked", std::vector<std::string>{});
-            s.accounts.push_back(std::move(x));
-        }
-        for (const auto &x : j.at("sessions")) {
-            Session e;
-            e.id = x.at("id").get<std::string>();
-            e.tokenHash = x.at("tokenHash").get<std::string>();
-            e.userId = x.at("user").get<std::string>();
-            e.device = x.value("device", "");
-            e.platform = x.value("platform", "");
-            e.appVersion = x.value("version", "");
-            e.createdAt = x.value("created", std::int64_t(0));
-            e.lastSeen = x.value("lastSeen", std::int64_t(0));
-            s.sessions.push_back(std::move(e));
-        }
+        for (const auto &a : j.at("accounts"))
+            s.accounts.push_back(accountFrom(a));
+        for (const auto &x : j.at("sessions"))
+            s.sessions.push_back(sessionFrom(x));
         for (const auto &c : j.at("chats")) {
-            StoredChat x;
-            x.id = c.at("id").get<std::string>();
-            x.kind = c.value("kind", "");
-            x.name = c.value("name", "");
-            x.description = c.value("description", "");
-            x.avatar = c.value("avatar", "");
-            x.ownerId = c.value("owner", "");
-            x.slowmodeSeconds = c.value("slowmode", 0);
-            x.pinnedMessageId = c.value("pinned", "");
-            x.nextSeq = c.at("nextSeq").get<std::int64_t>();
-            x.createdAt = c.value("created", std::int64_t(0));
-            for (const auto &m : c.at("members")) {
-                Member y;
-                y.userId = m.at("user").get<std::string>();
-                y.role = m.value("role", "member");
-                y.readSeq = m.value("readSeq", std::int64_t(0));
-                y.pin = m.value("pin", false);
-                y.mute = m.value("mute", false);
-                y.archived = m.value("archived", false);
-                y.draft = m.value("draft", "");
-                x.members.push_back(std::move(y));
-            }
-            for (const auto &m : c.at("messages"))
-                x.messages.push_back(messageFrom(m));
-            s.chats.push_back(std::move(x));
+            if (!c.contains("messages"))
+                throw std::runtime_error("a chat without messages");
+            s.chats.push_back(chatFrom(c));
         }
         if (const auto it = j.find("challenges"); it != j.end()) {
-            for (const auto &c : *it) {
-                s.challenges.push_back(
-                    {c.at("id").get<std::string>(), c.at("kind").get<std::string>(), c.at("user").get<std::string>(),
-                        c.value("code", ""), c.value("expires", std::int64_t(0)), c.value("attempts", 0)});
-            }
+            for (const auto &c : *it)
+                s.challenges.push_back(challengeFrom(c));
+        }
+        if (const auto it = j.find("vaults"); it != j.end()) {
+            for (const auto &v : *it)
+                s.vaults.push_back(vaultFrom(v));
         }
         return s;
     } catch (const nlohmann::json::exception &e) {

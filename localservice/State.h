@@ -24,6 +24,11 @@ struct Account
     std::string bio;
     std::string passwordHash; // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"
     std::string totpSecret; // base32; empty when TOTP is off
+    std::string totpPending; // base32 secret handed out by EnrollTotp, waiting for its first code
+    std::string avatarUrl;
+    std::string bannerUrl;
+    std::string banner;
+    std::string accent;
     bool emailVerified = true;
     std::int64_t writeUntilMs = 0; // may not write before this time
     std::int64_t createdAt = 0;
@@ -51,6 +56,7 @@ struct Member
     bool pin = false;
     bool mute = false;
     bool archived = false;
+    bool unreadMark = false; // marked unread by hand
     std::string draft;
 
     static Member of(std::string userId, std::string role)
@@ -102,6 +108,16 @@ struct StoredChat
     // Counts changes to stored messages other than appending (edits, deletions, reactions), so a
     // save can copy just the new messages when there were none; not saved.
     std::uint64_t rewrites = 0;
+    // The messages changed other than by appending since the journal last looked (not saved); a
+    // rewrite that names none makes the journal take the whole history.
+    std::vector<std::string> touched;
+
+    // Notes an edit, deletion or reaction of one message.
+    void rewrote(const std::string &messageId)
+    {
+        ++rewrites;
+        touched.push_back(messageId);
+    }
 
     Member *member(const std::string &userId);
     const Member *member(const std::string &userId) const;
@@ -119,22 +135,51 @@ struct Challenge
     int attempts = 0;
 };
 
+// A user's encrypted backup: the sealed identity and the sealed texts of opened messages, kept as
+// the service got them (hex encoded).
+struct Vault
+{
+    std::string id; // the user's id
+    std::string identity;
+    std::map<std::string, std::string> history; // message id -> sealed blob
+
+    static constexpr std::size_t kMaxEntries = 100000;
+};
+
 struct State
 {
     std::vector<Account> accounts;
     std::vector<Session> sessions;
     std::vector<StoredChat> chats;
     std::vector<Challenge> challenges;
+    std::vector<Vault> vaults;
     std::int64_t nextId = 1;
+    std::uint64_t vaultChanges = 0; // counts changes to `vaults` (not saved)
 
     Account *account(const std::string &id);
     Account *accountByEmail(const std::string &email);
     StoredChat *chat(const std::string &id);
+    Vault *vault(const std::string &userId);
     std::string newId(const std::string &prefix) { return prefix + std::to_string(nextId++); }
 };
 
 Json toJson(const State &state);
 // Throws std::runtime_error with the reason when the record is not a valid state.
 State stateFromJson(const Json &json);
+
+// One record of the state file and back; the readers throw nlohmann's errors on bad input.
+Json accountJson(const Account &account);
+Account accountFrom(const Json &json);
+Json sessionJson(const Session &session);
+Session sessionFrom(const Json &json);
+Json challengeJson(const Challenge &challenge);
+Challenge challengeFrom(const Json &json);
+Json vaultJson(const Vault &vault);
+Vault vaultFrom(const Json &json);
+Json messageJson(const StoredMessage &message);
+StoredMessage messageFrom(const Json &json);
+// A chat with its messages, or only its own fields (`withMessages` false; read back with none).
+Json chatJson(const StoredChat &chat, bool withMessages = true);
+StoredChat chatFrom(const Json &json);
 
 } // namespace localservice

@@ -56,21 +56,151 @@ void writeAtomically(const std::filesystem::path &path, const std::string &data)
 
 Json parseJsonLimited(const std::string &text, int maxDepth)
 {
-    try {
-        return Json::parse(text, [maxDepth](int depth, Json::parse_event_t event, Json &) {
-            if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
-                && depth > maxDepth)
+    // The depth is checked by one pass over the text first: the parser's own callback makes reading a big
+    // state several times slower.
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
                 throw std::runtime_error("nested too deeply");
-            return true;
-        });
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    try {
+        return Json::parse(text);
     } catch (const nlohmann::json::exception &e) {
         throw std::runtime_error(e.what());
     }
 }
 
+namespace {
+
+constexpr auto kDump = Json::error_handler_t::replace;
+
+std::string dumped(const Json &json)
+{
+    return json.dump(-1, ' ', false, kDump);
+}
+
+template <typename T> T *byId(std::vector<T> &items, const std::string &id)
+{
+    const auto it = std::find_if(items.begin(), items.end(), [&](const T &item) { return item.id == id; });
+    return it == items.end() ? nullptr : &*it;
+}
+
+template <typename T> void upsert(std::vector<T> &items, T item)
+{
+    if (T *old = byId(items, item.id))
+        *old = std::move(item);
+    else
+        items.push_back(std::move(item));
+}
+
+template <typename T> void dropId(std::vector<T> &items, const std::string &id)
+{
+    std::erase_if(items, [&](const T &item) { return item.id == id; });
+}
+
+// One operation of a journal record, applied to the state read before it.
+void apply(State &state, const Json &op)
+{
+    const std::string kind = op.at("op").get<std::string>();
+    if (kind == "nextId") {
+        state.nextId = op.at("v").get<std::int64_t>();
+    } else if (kind == "account") {
+        upsert(state.accounts, accountFrom(op.at("v")));
+    } else if (kind == "-account") {
+        dropId(state.accounts, op.at("id").get<std::string>());
+    } else if (kind == "session") {
+        upsert(state.sessions, sessionFrom(op.at("v")));
+    } else if (kind == "-session") {
+        dropId(state.sessions, op.at("id").get<std::string>());
+    } else if (kind == "challenge") {
+        upsert(state.challenges, challengeFrom(op.at("v")));
+    } else if (kind == "-challenge") {
+        dropId(state.challenges, op.at("id").get<std::string>());
+    } else if (kind == "vault") {
+        upsert(state.vaults, vaultFrom(op.at("v")));
+    } else if (kind == "-vault") {
+        dropId(state.vaults, op.at("id").get<std::string>());
+    } else if (kind == "chat") {
+        StoredChat chat = chatFrom(op.at("v"));
+        StoredChat *old = state.chat(chat.id);
+        if (old && !op.at("v").contains("messages"))
+            chat.messages = std::move(old->messages);
+        upsert(state.chats, std::move(chat));
+    } else if (kind == "-chat") {
+        dropId(state.chats, op.at("id").get<std::string>());
+    } else if (kind == "msg") {
+        StoredChat *chat = state.chat(op.at("chat").get<std::string>());
+        if (!chat)
+            return;
+        StoredMessage message = messageFrom(op.at("v"));
+        auto &messages = chat->messages;
+        if (messages.empty() || messages.back().seq < message.seq) {
+            messages.push_back(std::move(message));
+        } else if (StoredMessage *old = chat->message(message.id)) {
+            *old = std::move(message);
+        } else {
+            const auto at = std::lower_bound(messages.begin(), messages.end(), message.seq,
+                [](const StoredMessage &m, std::int64_t seq) { return m.seq < seq; });
+            messages.insert(at, std::move(message));
+        }
+    } else if (kind == "-msg") {
+        if (StoredChat *chat = state.chat(op.at("chat").get<std::string>()))
+            dropId(chat->messages, op.at("id").get<std::string>());
+    } else {
+        throw std::runtime_error("unknown operation " + kind);
+    }
+}
+
+// Records the items of one list that are new or differ from `shadow`, and those that are gone.
+template <typename T, typename ToJson>
+void diffList(Json *ops, const char *kind, const std::vector<T> &items,
+    std::unordered_map<std::string, std::string> &shadow, ToJson toJson)
+{
+    std::unordered_map<std::string, std::string> next;
+    next.reserve(items.size());
+    for (const T &item : items) {
+        Json json = toJson(item);
+        std::string text = dumped(json);
+        if (ops) {
+            const auto old = shadow.find(item.id);
+            if (old == shadow.end() || old->second != text)
+                ops->push_back({{"op", kind}, {"v", std::move(json)}});
+        }
+        next.emplace(item.id, std::move(text));
+    }
+    if (ops) {
+        for (const auto &[id, text] : shadow) {
+            if (!next.contains(id))
+                ops->push_back({{"op", std::string("-") + kind}, {"id", id}});
+        }
+    }
+    shadow = std::move(next);
+}
+
+Json messageOp(const std::string &chatId, const StoredMessage &message)
+{
+    return {{"op", "msg"}, {"chat", chatId}, {"v", messageJson(message)}};
+}
+
+} // namespace
+
 Store::Store(std::filesystem::path folder)
     : m_folder(std::move(folder))
     , m_file(m_folder / "state.json")
+    , m_journal(m_folder / "state.journal")
 { }
 
 Store::~Store()
@@ -81,16 +211,56 @@ Store::~Store()
 bool Store::load()
 {
     std::ifstream in(m_file, std::ios::binary);
-    if (!in)
+    if (!in) {
+        if (!Journal::read(m_journal.file(), 0).empty())
+            throw std::runtime_error("state.journal is there without state.json");
         return false;
+    }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    m_state = stateFromJson(parseJsonLimited(buffer.str()));
+    const Json json = parseJsonLimited(buffer.str());
+    m_state = stateFromJson(json);
+    m_journalSeq = json.is_object() ? json.value("journal", std::uint64_t(0)) : 0;
+    for (const Journal::Record &record : Journal::read(m_journal.file(), m_journalSeq)) {
+        try {
+            for (const auto &op : record.ops)
+                apply(m_state, op);
+        } catch (const nlohmann::json::exception &e) {
+            throw std::runtime_error("state.journal: record " + std::to_string(record.seq) + ": " + e.what());
+        }
+        m_journalSeq = record.seq;
+        m_replayed = true;
+    }
     return true;
+}
+
+void Store::removeFiles()
+{
+    for (const auto &path : {m_file, std::filesystem::path(m_file.string() + ".part"), m_journal.file()})
+        std::filesystem::remove(path);
 }
 
 void Store::start()
 {
+    bool saveNow = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        diffLocked(false);
+        m_unjournaled = false;
+        saveNow = m_dirty || m_replayed || !std::filesystem::exists(m_file);
+        m_dirty = false;
+        m_savedSeq = m_journalSeq;
+        snapshotLocked();
+    }
+    // The journal starts from a saved state: what came from it (or from seeding) is folded first.
+    if (saveNow && !save())
+        throw std::runtime_error("cannot save " + m_file.string());
+    m_journal.open(m_journalSeq);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = true;
+        m_savedChanges = m_changes;
+    }
     m_writer = std::thread([this] { run(); });
 }
 
@@ -105,13 +275,107 @@ void Store::close()
     m_wake.notify_all();
     if (m_writer.joinable())
         m_writer.join();
+    m_journal.close();
 }
 
 void Store::changed()
 {
     m_dirty = true;
+    m_unjournaled = true;
     ++m_changes;
     m_wake.notify_all();
+}
+
+std::uint64_t Store::commitLocked(bool *recorded)
+{
+    if (recorded)
+        *recorded = false;
+    if (m_unjournaled) {
+        m_unjournaled = false;
+        Json ops = diffLocked(true);
+        if (!ops.empty()) {
+            const std::uint64_t seq = ++m_journalSeq;
+            m_journal.append(seq, dumped(Json{{"s", seq}, {"ops", std::move(ops)}}) + "\n");
+            if (recorded)
+                *recorded = true;
+        }
+    }
+    if (!m_afterCommit.empty()) {
+        m_journal.inOrderAfter(m_journalSeq, std::move(m_afterCommit));
+        m_afterCommit.clear();
+    }
+    return m_journalSeq;
+}
+
+void Store::afterCommitLocked(std::function<void()> action)
+{
+    m_afterCommit.push_back(std::move(action));
+}
+
+void Store::whenDurable(std::uint64_t seq, std::function<void(bool)> done)
+{
+    m_journal.whenDurable(seq, std::move(done));
+}
+
+bool Store::waitDurable(std::uint64_t seq, std::chrono::milliseconds timeout)
+{
+    return m_journal.waitDurable(seq, timeout);
+}
+
+Json Store::diffLocked(bool record)
+{
+    Json ops = Json::array();
+    Json *out = record ? &ops : nullptr;
+    if (record && m_shadow.nextId != m_state.nextId)
+        ops.push_back({{"op", "nextId"}, {"v", m_state.nextId}});
+    m_shadow.nextId = m_state.nextId;
+    diffList(out, "account", m_state.accounts, m_shadow.accounts, &accountJson);
+    diffList(out, "session", m_state.sessions, m_shadow.sessions, &sessionJson);
+    diffList(out, "challenge", m_state.challenges, m_shadow.challenges, &challengeJson);
+    if (!record || m_shadow.vaultChanges != m_state.vaultChanges) // large and seldom changed
+        diffList(out, "vault", m_state.vaults, m_shadow.vaults, &vaultJson);
+    m_shadow.vaultChanges = m_state.vaultChanges;
+
+    std::unordered_map<std::string, ChatShadow> next;
+    next.reserve(m_state.chats.size());
+    for (StoredChat &chat : m_state.chats) {
+        Json head = chatJson(chat, false);
+        ChatShadow now{dumped(head), chat.messages.empty() ? 0 : chat.messages.back().seq, chat.rewrites};
+        const auto old = m_shadow.chats.find(chat.id);
+        if (!record) {
+            // nothing to write
+        } else if (old == m_shadow.chats.end() || (chat.rewrites != old->second.rewrites && chat.touched.empty())) {
+            ops.push_back({{"op", "chat"}, {"v", chatJson(chat, true)}}); // new, or changed in ways not noted
+        } else {
+            const ChatShadow &before = old->second;
+            if (before.head != now.head)
+                ops.push_back({{"op", "chat"}, {"v", std::move(head)}});
+            std::sort(chat.touched.begin(), chat.touched.end());
+            chat.touched.erase(std::unique(chat.touched.begin(), chat.touched.end()), chat.touched.end());
+            for (const std::string &id : chat.touched) {
+                if (const StoredMessage *message = chat.message(id)) {
+                    if (message->seq <= before.lastSeq)
+                        ops.push_back(messageOp(chat.id, *message));
+                } else {
+                    ops.push_back({{"op", "-msg"}, {"chat", chat.id}, {"id", id}});
+                }
+            }
+            const auto appended = std::upper_bound(chat.messages.begin(), chat.messages.end(), before.lastSeq,
+                [](std::int64_t seq, const StoredMessage &m) { return seq < m.seq; });
+            for (auto it = appended; it != chat.messages.end(); ++it)
+                ops.push_back(messageOp(chat.id, *it));
+        }
+        chat.touched.clear();
+        next.emplace(chat.id, std::move(now));
+    }
+    if (record) {
+        for (const auto &[id, shadow] : m_shadow.chats) {
+            if (!next.contains(id))
+                ops.push_back({{"op", "-chat"}, {"id", id}});
+        }
+    }
+    m_shadow.chats = std::move(next);
+    return ops;
 }
 
 bool Store::waitSaved(std::chrono::milliseconds timeout)
@@ -135,15 +399,16 @@ std::int64_t Store::nowMs()
 
 void Store::run()
 {
-    auto pause = std::chrono::milliseconds(kCoalesceMs);
+    auto pause = std::chrono::milliseconds(kFoldMs);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_dirty || m_stopping; });
-        if (!m_stopping) // gather the changes of a burst into one write
+        if (!m_stopping) // gather the changes of a while into one write
             m_wake.wait_for(lock, pause, [this] { return m_stopping; });
         if (m_dirty) {
             m_dirty = false;
             const std::uint64_t changes = m_changes;
+            m_savedSeq = commitLocked(); // the copy holds exactly the records up to this one
             snapshotLocked();
             lock.unlock(); // serialised and written without the lock
             const auto started = std::chrono::steady_clock::now();
@@ -156,11 +421,12 @@ void Store::run()
             }
             const auto took
                 = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-            pause = std::max(std::chrono::milliseconds(kCoalesceMs), 2 * took);
+            pause = std::max(std::chrono::milliseconds(kFoldMs), 2 * took);
             lock.lock();
             if (saved) {
                 m_savedChanges = changes;
                 m_savedWake.notify_all();
+                m_journal.folded(m_savedSeq);
             } else if (!m_stopping) {
                 m_dirty = true;
             }
@@ -203,7 +469,9 @@ void Store::snapshotLocked()
 bool Store::save()
 {
     try {
-        writeAtomically(m_file, toJson(m_saved).dump());
+        Json json = toJson(m_saved);
+        json["journal"] = m_savedSeq;
+        writeAtomically(m_file, dumped(json));
         return true;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "[localservice] saving the state failed: %s\n", e.what());

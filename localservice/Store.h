@@ -1,38 +1,49 @@
 #pragma once
 
+#include "localservice/Journal.h"
 #include "localservice/State.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace localservice {
 
-// The service's state in memory and its JSON file "state.json" in the data folder. Every change
-// marks the state dirty; a writer thread saves it at most every `kCoalesceMs` (longer while saves
-// take long, so a big state does not keep a core busy), atomically (".part", fsync, rename, fsync of
-// the folder), and once more when the store closes. The writer keeps its own copy and brings it up
-// to date under the lock with only what changed, so requests never wait for the whole history.
+// The service's state in memory, its JSON file "state.json" and the journal "state.journal" in the data
+// folder. A call that changed the state commits before it answers: what changed since the last commit
+// becomes one journal record, and the call answers once the record is on disk (`whenDurable`), so a
+// killed process loses nothing it acknowledged. A writer thread folds the state into "state.json" at
+// most every `kFoldMs` (longer while saves take long) and once more when the store closes, atomically
+// (".part", fsync, rename, fsync of the folder); the journal then drops the folded records. The writer
+// keeps its own copy and brings it up to date under the lock with only what changed, so calls never wait
+// for the whole history.
 class Store
 {
 public:
-    static constexpr int kCoalesceMs = 100;
+    static constexpr int kFoldMs = 1000;
 
     explicit Store(std::filesystem::path folder);
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
 
-    // Reads the file; false (and no state) when there is none. Throws std::runtime_error with the
-    // reason when the file is there but unreadable, so a broken store is never overwritten.
+    // Reads "state.json" and the journal records after it; false (and no state) when there is none.
+    // Throws std::runtime_error with the reason when a file is there but unreadable, so a broken store is
+    // never overwritten.
     bool load();
-    // Starts the writer thread.
+    // Removes the files (a fresh start).
+    void removeFiles();
+    // Saves the state as it is when anything is not in "state.json" yet, opens the journal and starts
+    // the writer thread. Throws std::runtime_error when that save fails.
     void start();
-    // Saves what is pending and stops the writer.
+    // Saves what is pending and stops the writer and the journal.
     void close();
 
     // The lock every reader and writer of `state` holds.
@@ -40,30 +51,67 @@ public:
     State &state() { return m_state; }
     // Marks the state changed (call with the lock held).
     void changed();
-    // Waits until every change marked so far is on disk; false when `timeout` passed first.
+    // Records what changed since the last commit as one journal record (lock held). Gives the number a
+    // caller waits for before answering (its own record, or the newest one it may have seen) and sets
+    // `recorded` when this commit wrote one.
+    std::uint64_t commitLocked(bool *recorded = nullptr);
+    // Runs `action` after the next commit is durable, in the order of these calls (lock held).
+    void afterCommitLocked(std::function<void()> action);
+    // Runs `done(true)` once commit `seq` is durable, `done(false)` when writing it failed.
+    void whenDurable(std::uint64_t seq, std::function<void(bool)> done);
+    bool waitDurable(std::uint64_t seq, std::chrono::milliseconds timeout);
+    // Waits until every change marked so far is in "state.json"; false when `timeout` passed first.
     bool waitSaved(std::chrono::milliseconds timeout);
 
     const std::filesystem::path &file() const { return m_file; }
+    const std::filesystem::path &journalFile() const { return m_journal.file(); }
 
     static std::int64_t nowSeconds();
     static std::int64_t nowMs();
 
 private:
+    // What the journal last recorded of each record, to find what changed.
+    struct ChatShadow
+    {
+        std::string head; // the chat's JSON without messages
+        std::int64_t lastSeq = 0;
+        std::uint64_t rewrites = 0;
+    };
+    struct Shadow
+    {
+        std::unordered_map<std::string, std::string> accounts;
+        std::unordered_map<std::string, std::string> sessions;
+        std::unordered_map<std::string, std::string> challenges;
+        std::unordered_map<std::string, std::string> vaults;
+        std::uint64_t vaultChanges = 0;
+        std::unordered_map<std::string, ChatShadow> chats;
+        std::int64_t nextId = 0;
+    };
+
     void run();
     void snapshotLocked();
     bool save();
+    Json diffLocked(bool record);
 
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
+    Journal m_journal;
     std::mutex m_mutex;
     State m_state;
     State m_saved; // the writer's copy
+    std::uint64_t m_savedSeq = 0; // the last journal record m_saved holds
+    Shadow m_shadow;
+    std::uint64_t m_journalSeq = 0;
+    bool m_unjournaled = false;
+    bool m_replayed = false; // load() took records from the journal
+    std::vector<std::function<void()>> m_afterCommit;
     std::condition_variable m_wake;
     std::condition_variable m_savedWake;
     std::uint64_t m_changes = 0;
     std::uint64_t m_savedChanges = 0;
     bool m_dirty = false;
     bool m_stopping = false;
+    bool m_started = false;
     std::thread m_writer;
 };
 

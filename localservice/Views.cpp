@@ -137,7 +137,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
             if (it->senderId != viewerId)
                 ++unread;
         }
-        out.set_unread(unread);
+        out.set_unread(me->unreadMark ? std::max(unread, 1) : unread);
         out.set_pin(me->pin);
         out.set_mute(me->mute);
         out.set_archived(me->archived);
@@ -170,6 +170,10 @@ talvik::AuthUser userView(const Account &a)
     out.set_is_admin(false);
     out.set_bio(a.bio);
     out.set_username(a.username);
+    out.set_avatar_url(a.avatarUrl);
+    out.set_banner_url(a.bannerUrl);
+    out.set_banner(a.banner);
+    out.set_profile_accent(a.accent);
     if (!a.username.empty())
         out.add_usernames(a.username);
     out.set_staff_mask(0);

@@ -99,6 +99,14 @@ void ServiceProcess::stop()
     }
 }
 
+void ServiceProcess::kill()
+{
+    if (!running())
+        return;
+    m_process->kill();
+    m_process->waitForFinished(10000);
+}
+
 bool ServiceProcess::running() const
 {
     return m_process && m_process->state() != QProcess::NotRunning;
@@ -229,6 +237,14 @@ private:
         for (const model::Reaction &r : e.reactions)
             counts << r.e + QLatin1Char('=') + QString::number(r.n);
         m_s->events.append(QStringLiteral("react:%1:%2:%3").arg(e.chatId, e.messageId, counts.join(u',')));
+    }
+    void take(const services::ModerationEvent &e)
+    {
+        m_s->events.append(QStringLiteral("moderation:%1:%2:%3").arg(e.chatId, e.targetUserId, e.action));
+    }
+    void take(const services::RingEvent &e)
+    {
+        m_s->events.append(QStringLiteral("ring:%1:%2:%3:%4").arg(e.chatId, e.kind, e.callerId, e.mode));
     }
     void take(const services::ReconnectedEvent &) { ++m_s->reconnects; }
     void take(const services::SlowModeEvent &e) { m_s->slowmodeSeconds = e.seconds; }

@@ -34,6 +34,8 @@ public:
     bool start(const QStringList &args = {QStringLiteral("--seed")});
     // Ends it with SIGTERM (it saves its state) and waits for the exit.
     void stop();
+    // Ends it with SIGKILL at once: nothing is saved on the way out.
+    void kill();
     bool running() const;
     int exitCode() const;
 
@@ -79,7 +81,8 @@ struct Session
     std::unique_ptr<services::LiveEventSink> sink; // outlives the client
     std::unique_ptr<services::ServerSession> client;
     // "message:<chat>:<id>:<text>", "read:<chat>:<reader>:<seq>", "typing:...", "draft:...",
-    // "react:<chat>:<id>:<emoji>=<count>,..."
+    // "react:<chat>:<id>:<emoji>=<count>,...", "moderation:<chat>:<target>:<action>",
+    // "ring:<chat>:<kind>:<caller>:<mode>"
     QStringList events;
     int reconnects = 0;
     int slowmodeSeconds = -1;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 using localtest::ServiceProcess;
@@ -177,8 +178,8 @@ TEST_F(LocalService, RestartMidStreamLosesAndDoublesNothing)
     ASSERT_TRUE(service.start({})); // same port, same data folder, no seeding
     // Both clients come back by themselves with the tokens they hold: the sessions survived.
     ASSERT_TRUE(QTest::qWaitFor([&] { return anna->reconnects >= 1 && boris->reconnects >= 1; }, 15000));
-    ASSERT_TRUE(service.waitForLines(kOpen.arg(QStringLiteral("u1")), 2));
-    ASSERT_TRUE(service.waitForLines(kOpen.arg(QStringLiteral("u2")), 2));
+    ASSERT_TRUE(service.waitForLines(kOpen.arg(QStringLiteral("u1")), 2)) << service.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(service.waitForLines(kOpen.arg(QStringLiteral("u2")), 2)) << service.lines().join(u'\n').toStdString();
 
     const auto afterRestart = anna->send(kAnnaBoris, QStringLiteral("после перезапуска"));
     ASSERT_TRUE(afterRestart && boris->waitFor(localtest::messageEvent(kAnnaBoris, *afterRestart)));
@@ -505,6 +506,493 @@ TEST_F(LocalService, EveryWayInEndsInAWorkingSession)
     EXPECT_FALSE(works(anna->token.toStdString()));
     EXPECT_FALSE(localtest::signIn(service, kAnna, kAnnaPassword));
     EXPECT_TRUE(localtest::signIn(service, kAnna, QStringLiteral("anna-new-password")));
+}
+
+} // namespace
+
+namespace {
+
+using RawClients = localtest::RawClients;
+
+wire::ChatIdRequest chatIdRequest(const std::string &chatId)
+{
+    wire::ChatIdRequest r;
+    r.set_chat_id(chatId);
+    return r;
+}
+
+int unreadOf(const RawClients &raw, const std::string &chatId)
+{
+    const auto chats = await(raw.chat->getChats(wire::Empty()));
+    for (const auto &chat : chats.value.chats()) {
+        if (chat.id() == chatId)
+            return chat.unread();
+    }
+    return -1;
+}
+
+TEST_F(LocalService, MessageSearchAndUnreadMarksFollowTheCaller)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    auto boris = localtest::signIn(service, kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && boris);
+    const auto annaRaw = localtest::rawClients(service, anna->token);
+    const auto borisRaw = localtest::rawClients(service, boris->token);
+    const auto sent = anna->send(kAnnaBoris, QStringLiteral("Ёжик в тумане"));
+    ASSERT_TRUE(sent);
+
+    auto search = [](const RawClients &raw, const std::string &query, int limit) {
+        wire::SearchMessagesRequest r;
+        r.set_query(query);
+        r.set_limit(limit);
+        return await(raw.chat->searchMessages(r));
+    };
+    // Case folds for Cyrillic too; only chats the caller is in are searched.
+    const auto found = search(borisRaw, "ЁЖИК В", 50);
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found.value.hits_size(), 1);
+    EXPECT_EQ(found.value.hits(0).chat_id(), kAnnaBoris.toStdString());
+    EXPECT_EQ(found.value.hits(0).message().id(), sent->id->toStdString());
+    EXPECT_FALSE(found.value.hits(0).message().out());
+    wire::CreateGroupRequest create;
+    create.set_name("Без Бориса");
+    const auto alone = await(annaRaw.chat->createGroup(create));
+    ASSERT_TRUE(alone.ok());
+    ASSERT_TRUE(anna->send(QString::fromStdString(alone.value.chat().id()), QStringLiteral("ёжик только для Анны")));
+    EXPECT_EQ(search(borisRaw, "ёжик", 50).value.hits_size(), 1);
+    EXPECT_EQ(search(annaRaw, "ёжик", 50).value.hits_size(), 2);
+
+    // The newest hits first, no more than asked for.
+    const auto page = search(annaRaw, "Сообщение №", 5);
+    ASSERT_EQ(page.value.hits_size(), 5);
+    EXPECT_EQ(page.value.hits(0).message().text(), "Сообщение №10000");
+    EXPECT_EQ(page.value.hits(4).message().text(), "Сообщение №9996");
+    EXPECT_EQ(search(annaRaw, "", 5).code(), 3);
+    EXPECT_EQ(search(annaRaw, "x", -1).code(), 3);
+    EXPECT_EQ(search(localtest::rawClients(service, QString()), "x", 5).code(), 16);
+
+    // A hand-set unread mark shows as at least one unread message until it is cleared or the chat is read.
+    const std::string chat = "dm_u1_u3";
+    const int before = unreadOf(annaRaw, chat);
+    ASSERT_GE(before, 0);
+    auto mark = [&](bool unread) {
+        wire::MarkUnreadRequest r;
+        r.set_chat_id(chat);
+        r.set_unread(unread);
+        return await(annaRaw.chat->markUnread(r)).code();
+    };
+    ASSERT_EQ(mark(true), 0);
+    EXPECT_EQ(unreadOf(annaRaw, chat), std::max(before, 1));
+    ASSERT_EQ(mark(false), 0);
+    EXPECT_EQ(unreadOf(annaRaw, chat), before);
+    ASSERT_EQ(mark(true), 0);
+    anna->markRead(QString::fromStdString(chat), 0, 0);
+    EXPECT_EQ(unreadOf(annaRaw, chat), 0);
+    wire::MarkUnreadRequest other;
+    other.set_chat_id("dm_u2_u3");
+    other.set_unread(true);
+    EXPECT_EQ(await(annaRaw.chat->markUnread(other)).code(), 5);
+}
+
+TEST_F(LocalService, MembersLeaveAreRemovedJoinAndOwnersDeleteTheirChats)
+{
+    auto anna = connected(kAnna, kAnnaPassword);
+    auto boris = connected(kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && boris);
+    const auto annaRaw = localtest::rawClients(service, anna->token);
+    const auto borisRaw = localtest::rawClients(service, boris->token);
+    wire::CreateGroupRequest create;
+    create.set_name("Временная группа");
+    create.add_member_ids("u2");
+    create.add_member_ids("u3");
+    const auto created = await(annaRaw.chat->createGroup(create));
+    ASSERT_TRUE(created.ok());
+    const std::string group = created.value.chat().id();
+    const QString groupId = QString::fromStdString(group);
+
+    auto members = [&](const RawClients &raw, const std::string &query, const std::string &filter) {
+        wire::GetChatMembersRequest r;
+        r.set_chat_id(group);
+        r.set_query(query);
+        r.set_filter(filter);
+        std::vector<std::string> out;
+        const auto reply = await(raw.chat->getChatMembers(r));
+        for (const auto &m : reply.value.members())
+            out.push_back(m.id() + ":" + m.role());
+        return reply.ok() ? out : std::vector<std::string>{"code " + std::to_string(reply.code())};
+    };
+    EXPECT_EQ(members(borisRaw, "", "all"), (std::vector<std::string>{"u1:owner", "u2:member", "u3:member"}));
+    EXPECT_EQ(members(borisRaw, "ВЕРА", "all"), (std::vector<std::string>{"u3:member"}));
+    EXPECT_EQ(members(borisRaw, "", "admins"), (std::vector<std::string>{"u1:owner"}));
+    EXPECT_EQ(members(borisRaw, "", "everyone"), (std::vector<std::string>{"code 3"}));
+
+    auto remove = [&](const RawClients &raw, const std::string &chat, const std::string &userId) {
+        wire::RemoveMemberRequest r;
+        r.set_chat_id(chat);
+        r.set_user_id(userId);
+        return await(raw.chat->removeMember(r)).code();
+    };
+    EXPECT_EQ(remove(borisRaw, group, "u3"), 7) << "a member removes nobody";
+    EXPECT_EQ(remove(annaRaw, group, "u1"), 9) << "the owner deletes instead of leaving";
+    EXPECT_EQ(remove(annaRaw, kAnnaBoris.toStdString(), "u1"), 7) << "nobody leaves a direct chat";
+    EXPECT_EQ(remove(annaRaw, group, "u9"), 5);
+    EXPECT_EQ(remove(annaRaw, group, "u3"), 0);
+    EXPECT_TRUE(boris->waitFor(QStringLiteral("moderation:%1:u3:removed").arg(groupId)));
+    EXPECT_EQ(remove(borisRaw, group, "u2"), 0) << "anyone may leave";
+    EXPECT_TRUE(anna->waitFor(QStringLiteral("moderation:%1:u2:removed").arg(groupId)));
+    EXPECT_EQ(unreadOf(borisRaw, group), -1) << "the chat left the list of the one who left";
+
+    // Groups here are public: the id is the invite.
+    wire::JoinByInviteRequest join;
+    join.set_token(group);
+    const auto joined = await(borisRaw.chat->joinByInvite(join));
+    ASSERT_TRUE(joined.ok());
+    EXPECT_FALSE(joined.value.already_exists());
+    EXPECT_EQ(joined.value.chat().id(), group);
+    EXPECT_TRUE(anna->waitFor(QStringLiteral("moderation:%1:u2:added").arg(groupId)));
+    EXPECT_TRUE(await(borisRaw.chat->joinByInvite(join)).value.already_exists());
+    join.set_token(kAnnaBoris.toStdString());
+    EXPECT_EQ(await(borisRaw.chat->joinByInvite(join)).code(), 5) << "a direct chat has no invite";
+
+    // A call signal reaches the other members.
+    wire::RingRequest ring;
+    ring.set_chat_id(group);
+    ring.set_kind("ring");
+    ring.set_mode("audio");
+    ASSERT_TRUE(await(annaRaw.chat->ring(ring)).ok());
+    EXPECT_TRUE(boris->waitFor(QStringLiteral("ring:%1:ring:u1:audio").arg(groupId)));
+    ring.set_kind("");
+    EXPECT_EQ(await(annaRaw.chat->ring(ring)).code(), 3);
+
+    EXPECT_EQ(await(borisRaw.chat->deleteChat(chatIdRequest(group))).code(), 7) << "only the owner deletes";
+    EXPECT_EQ(await(annaRaw.chat->deleteChat(chatIdRequest(kAnnaBoris.toStdString()))).code(), 7);
+    EXPECT_EQ(await(annaRaw.chat->deleteChat(chatIdRequest("dm_u2_u3"))).code(), 5);
+    ASSERT_TRUE(await(annaRaw.chat->deleteChat(chatIdRequest(group))).ok());
+    EXPECT_TRUE(boris->waitFor(QStringLiteral("moderation:%1:u1:deleted").arg(groupId)));
+    EXPECT_EQ(unreadOf(borisRaw, group), -1);
+    EXPECT_EQ(unreadOf(annaRaw, group), -1);
+    wire::SendRequest late;
+    late.set_chat_id(group);
+    late.set_text("поздно");
+    EXPECT_EQ(await(annaRaw.chat->sendMessage(late)).code(), 5);
+}
+
+TEST_F(LocalService, EncryptedBackupIsKeptPerAccountAcrossRestarts)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    auto boris = localtest::signIn(service, kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && boris);
+    auto annaRaw = localtest::rawClients(service, anna->token);
+    const auto borisRaw = localtest::rawClients(service, boris->token);
+    const std::string binary("\x00\xff\x10sealed\n", 10);
+
+    wire::E2eeBackupPutRequest put;
+    auto add = [](wire::E2eeBackupPutRequest &r, const std::string &id, const std::string &blob) {
+        auto *entry = r.add_history();
+        entry->set_msg_id(id);
+        entry->set_blob(blob);
+    };
+    add(put, "m1", binary);
+    add(put, "m2", "second");
+    ASSERT_TRUE(await(annaRaw.chat->putE2eeBackup(put)).ok());
+    put.Clear();
+    add(put, "m2", "second, sealed again");
+    ASSERT_TRUE(await(annaRaw.chat->putE2eeBackup(put)).ok());
+
+    auto entries = [](const RawClients &raw) {
+        const auto reply = await(raw.chat->getE2eeBackup(wire::E2eeBackupGetRequest()));
+        std::map<std::string, std::string> out;
+        for (const auto &entry : reply.value.history())
+            out[entry.msg_id()] = entry.blob();
+        if (!reply.ok() || reply.value.identity_present())
+            out["?"] = "code " + std::to_string(reply.code());
+        return out;
+    };
+    const std::map<std::string, std::string> expected{{"m1", binary}, {"m2", "second, sealed again"}};
+    EXPECT_EQ(entries(annaRaw), expected);
+    EXPECT_TRUE(entries(borisRaw).empty());
+
+    const struct
+    {
+        const char *name;
+        std::string id;
+        std::string blob;
+    } bad[] = {{"no id", "", "x"}, {"no blob", "m3", ""}, {"blob over 64 KiB", "m3", std::string(64 * 1024 + 1, 'x')}};
+    for (const auto &c : bad) {
+        put.Clear();
+        add(put, "m4", "fine");
+        add(put, c.id, c.blob);
+        EXPECT_EQ(await(annaRaw.chat->putE2eeBackup(put)).code(), 3) << c.name;
+    }
+    EXPECT_EQ(await(localtest::rawClients(service, QString()).chat->getE2eeBackup({})).code(), 16);
+
+    // Nobody publishes keys to this service: a known user has no bundle, an unknown one is not found.
+    wire::GetPreKeyBundleRequest bundle;
+    bundle.set_user_id("u2");
+    const auto none = await(annaRaw.chat->getPreKeyBundle(bundle));
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.value.available());
+    bundle.set_user_id("u404");
+    EXPECT_EQ(await(annaRaw.chat->getPreKeyBundle(bundle)).code(), 5);
+
+    service.kill(); // what was acknowledged is in the journal
+    ASSERT_TRUE(service.start({}));
+    annaRaw = localtest::rawClients(service, anna->token);
+    EXPECT_EQ(entries(annaRaw), expected);
+}
+
+TEST_F(LocalService, EveryMethodTheAppCallsIsAnswered)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    ASSERT_TRUE(anna);
+    const auto raw = localtest::rawClients(service, anna->token);
+    // The app's own operations on the chat service, each with a harmless request.
+    const std::pair<const char *, std::function<int()>> calls[] = {
+        {"GetChats", [&] { return await(raw.chat->getChats({})).code(); }},
+        {"GetHistory", [&] { return await(raw.chat->getHistory({})).code(); }},
+        {"SendMessage", [&] { return await(raw.chat->sendMessage({})).code(); }},
+        {"EditMessage", [&] { return await(raw.chat->editMessage({})).code(); }},
+        {"DeleteMessage", [&] { return await(raw.chat->deleteMessage({})).code(); }},
+        {"ReactMessage", [&] { return await(raw.chat->reactMessage({})).code(); }},
+        {"ForwardMessages", [&] { return await(raw.chat->forwardMessages({})).code(); }},
+        {"SetDraft", [&] { return await(raw.chat->setDraft({})).code(); }},
+        {"SendTyping", [&] { return await(raw.chat->sendTyping({})).code(); }},
+        {"MarkRead", [&] { return await(raw.chat->markRead({})).code(); }},
+        {"MarkUnread", [&] { return await(raw.chat->markUnread({})).code(); }},
+        {"SetChatPrefs", [&] { return await(raw.chat->setChatPrefs({})).code(); }},
+        {"RemoveMember", [&] { return await(raw.chat->removeMember({})).code(); }},
+        {"DeleteChat", [&] { return await(raw.chat->deleteChat({})).code(); }},
+        {"CreateChat", [&] { return await(raw.chat->createChat({})).code(); }},
+        {"GetUser", [&] { return await(raw.chat->getUser({})).code(); }},
+        {"JoinByInvite", [&] { return await(raw.chat->joinByInvite({})).code(); }},
+        {"GetChatAdminState", [&] { return await(raw.chat->getChatAdminState({})).code(); }},
+        {"GetChatMembers", [&] { return await(raw.chat->getChatMembers({})).code(); }},
+        {"Ring", [&] { return await(raw.chat->ring({})).code(); }},
+        {"SearchUsers", [&] { return await(raw.chat->searchUsers({})).code(); }},
+        {"SearchGroups", [&] { return await(raw.chat->searchGroups({})).code(); }},
+        {"SearchMessages", [&] { return await(raw.chat->searchMessages({})).code(); }},
+        {"UnfurlLink", [&] { return await(raw.chat->unfurlLink({})).code(); }},
+        {"ListFavoriteGifs", [&] { return await(raw.chat->listFavoriteGifs({})).code(); }},
+        {"GetPreKeyBundle", [&] { return await(raw.chat->getPreKeyBundle({})).code(); }},
+        {"PutE2eeBackup", [&] { return await(raw.chat->putE2eeBackup({})).code(); }},
+        {"GetE2eeBackup", [&] { return await(raw.chat->getE2eeBackup({})).code(); }},
+    };
+    for (const auto &[name, call] : calls)
+        EXPECT_NE(call(), 12) << name;
+
+    // The account calls (signing out last).
+    const std::pair<const char *, std::function<int()>> accountCalls[] = {
+        {"CheckUsername", [&] { return await(raw.auth->checkUsername({})).code(); }},
+        {"Register", [&] { return await(raw.auth->register_({})).code(); }},
+        {"Login", [&] { return await(raw.auth->login({})).code(); }},
+        {"VerifyTotp", [&] { return await(raw.auth->verifyTotp({})).code(); }},
+        {"VerifyEmail", [&] { return await(raw.auth->verifyEmail({})).code(); }},
+        {"ResendEmailCode", [&] { return await(raw.auth->resendEmailCode({})).code(); }},
+        {"Me", [&] { return await(raw.auth->me({})).code(); }},
+        {"UpdateProfile", [&] { return await(raw.auth->updateProfile({})).code(); }},
+        {"EnrollTotp", [&] { return await(raw.auth->enrollTotp({})).code(); }},
+        {"ConfirmTotp", [&] { return await(raw.auth->confirmTotp({})).code(); }},
+        {"DisableTotp", [&] { return await(raw.auth->disableTotp({})).code(); }},
+        {"GetSettings", [&] { return await(raw.auth->getSettings({})).code(); }},
+        {"UpdateSettings", [&] { return await(raw.auth->updateSettings({})).code(); }},
+        {"ListBlocked", [&] { return await(raw.auth->listBlocked({})).code(); }},
+        {"SetBlocked", [&] { return await(raw.auth->setBlocked({})).code(); }},
+        {"ListSessions", [&] { return await(raw.auth->listSessions({})).code(); }},
+        {"RevokeSession", [&] { return await(raw.auth->revokeSession({})).code(); }},
+        {"ChangePassword", [&] { return await(raw.auth->changePassword({})).code(); }},
+        {"DeleteAccount", [&] { return await(raw.auth->deleteAccount({})).code(); }},
+        {"RequestPasswordReset", [&] { return await(raw.auth->requestPasswordReset({})).code(); }},
+        {"ConfirmPasswordReset", [&] { return await(raw.auth->confirmPasswordReset({})).code(); }},
+        {"GenerateQrLogin", [&] { return await(raw.auth->generateQrLogin({})).code(); }},
+        {"PollQrLogin", [&] { return await(raw.auth->pollQrLogin({})).code(); }},
+        {"FileReport", [&] { return await(raw.auth->fileReport({})).code(); }},
+        {"ListMyReports", [&] { return await(raw.auth->listMyReports({})).code(); }},
+        {"AppealStaffCase", [&] { return await(raw.auth->appealStaffCase({})).code(); }},
+        {"ListMyNotices", [&] { return await(raw.auth->listMyNotices({})).code(); }},
+        {"ListUsers", [&] { return await(raw.auth->listUsers({})).code(); }},
+        {"SetStaffMask", [&] { return await(raw.auth->setStaffMask({})).code(); }},
+        {"ListStaffGrants", [&] { return await(raw.auth->listStaffGrants({})).code(); }},
+        {"ListStaffCases", [&] { return await(raw.auth->listStaffCases({})).code(); }},
+        {"ClaimStaffCase", [&] { return await(raw.auth->claimStaffCase({})).code(); }},
+        {"CloseStaffCase", [&] { return await(raw.auth->closeStaffCase({})).code(); }},
+        {"ApplyStaffAction", [&] { return await(raw.auth->applyStaffAction({})).code(); }},
+        {"ReplyStaffAppeal", [&] { return await(raw.auth->replyStaffAppeal({})).code(); }},
+        {"ListStaffAppeals", [&] { return await(raw.auth->listStaffAppeals({})).code(); }},
+        {"StaffCaseContext", [&] { return await(raw.auth->staffCaseContext({})).code(); }},
+        {"StaffUserDossier", [&] { return await(raw.auth->staffUserDossier({})).code(); }},
+        {"ListStaffActions", [&] { return await(raw.auth->listStaffActions({})).code(); }},
+        {"SetStaffVerified", [&] { return await(raw.auth->setStaffVerified({})).code(); }},
+        {"Logout", [&] { return await(raw.auth->logout({})).code(); }},
+    };
+    for (const auto &[name, call] : accountCalls)
+        EXPECT_NE(call(), 12) << name;
+}
+
+TEST_F(LocalService, AccountChangesNeedTheirProofAndLast)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    auto boris = localtest::signIn(service, kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && boris);
+    const auto annaRaw = localtest::rawClients(service, anna->token);
+    const auto borisRaw = localtest::rawClients(service, boris->token);
+    const auto anonymous = localtest::rawClients(service, QString());
+
+    auto profile = [](const RawClients &raw, const std::string &name, const std::string &username) {
+        wire::UpdateProfileRequest r;
+        r.set_name(name);
+        r.set_username(username);
+        r.set_avatar("linear-gradient(135deg,#000,#fff)");
+        r.set_bio("о себе");
+        return await(raw.auth->updateProfile(r));
+    };
+    const auto updated = profile(annaRaw, "Анна Новая", "@anna_new");
+    ASSERT_TRUE(updated.ok());
+    EXPECT_EQ(updated.value.user().username(), "anna_new");
+    EXPECT_EQ(updated.value.user().bio(), "о себе");
+    EXPECT_EQ(await(annaRaw.auth->me({})).value.user().name(), "Анна Новая");
+    EXPECT_EQ(profile(borisRaw, "Борис", "@ANNA_NEW").code(), 6) << "the handle is taken";
+    EXPECT_EQ(profile(borisRaw, "Борис", "@b").code(), 3);
+    EXPECT_EQ(profile(borisRaw, "", "").code(), 3);
+
+    auto login = [&](const std::string &password) {
+        wire::LoginRequest r;
+        r.set_email("anna@zelmor.local");
+        r.set_password(password);
+        return await(anonymous.auth->login(r));
+    };
+    wire::ChangePasswordRequest change;
+    change.set_old_password("wrong-password");
+    change.set_new_password("anna-changed-1");
+    EXPECT_EQ(await(annaRaw.auth->changePassword(change)).code(), 7);
+    change.set_old_password(kAnnaPassword.toStdString());
+    change.set_new_password("short");
+    EXPECT_EQ(await(annaRaw.auth->changePassword(change)).code(), 3);
+    change.set_new_password("anna-changed-1");
+    ASSERT_TRUE(await(annaRaw.auth->changePassword(change)).ok());
+    EXPECT_EQ(login(kAnnaPassword.toStdString()).code(), 16);
+    EXPECT_TRUE(login("anna-changed-1").ok());
+
+    // Two-factor sign-in: on with a code of the new secret, then asked at sign-in, then off again.
+    const auto enrolled = await(annaRaw.auth->enrollTotp({}));
+    ASSERT_TRUE(enrolled.ok());
+    EXPECT_NE(enrolled.value.otpauth_url().find(enrolled.value.secret()), std::string::npos);
+    const auto now = QDateTime::currentSecsSinceEpoch();
+    wire::ConfirmTotpRequest confirm;
+    confirm.set_code(localservice::secrets::totpCode(enrolled.value.secret(), now + 300));
+    EXPECT_EQ(await(annaRaw.auth->confirmTotp(confirm)).code(), 16);
+    confirm.set_code(localservice::secrets::totpCode(enrolled.value.secret(), now));
+    const auto confirmed = await(annaRaw.auth->confirmTotp(confirm));
+    ASSERT_TRUE(confirmed.ok());
+    EXPECT_TRUE(confirmed.value.user().totp_enabled());
+    EXPECT_TRUE(login("anna-changed-1").value.totp_required());
+    wire::DisableTotpRequest disable;
+    disable.set_code(localservice::secrets::totpCode(enrolled.value.secret(), now));
+    ASSERT_TRUE(await(annaRaw.auth->disableTotp(disable)).ok());
+    EXPECT_FALSE(login("anna-changed-1").value.totp_required());
+
+    wire::FileReportRequest report;
+    report.set_kind("user");
+    report.set_target_id("u2");
+    report.set_category("spam");
+    const auto filed = await(annaRaw.auth->fileReport(report));
+    ASSERT_TRUE(filed.ok());
+    EXPECT_FALSE(filed.value.case_id().empty());
+    EXPECT_EQ(service.countLines(QStringLiteral("report ")), 1);
+    report.set_kind("everything");
+    EXPECT_EQ(await(annaRaw.auth->fileReport(report)).code(), 3);
+    wire::AppealStaffCaseRequest appeal;
+    appeal.set_case_id(filed.value.case_id());
+    appeal.set_text("это ошибка");
+    EXPECT_EQ(await(annaRaw.auth->appealStaffCase(appeal)).code(), 5);
+    EXPECT_EQ(await(annaRaw.auth->listUsers({})).code(), 7) << "nobody is staff";
+    EXPECT_EQ(await(anonymous.auth->listUsers({})).code(), 16);
+
+    // Deleting the account ends its sessions; the other side sees a deleted account.
+    wire::DeleteAccountRequest remove;
+    remove.set_password(kAnnaPassword.toStdString());
+    EXPECT_EQ(await(annaRaw.auth->deleteAccount(remove)).code(), 7);
+    remove.set_password("anna-changed-1");
+    ASSERT_TRUE(await(annaRaw.auth->deleteAccount(remove)).ok());
+    EXPECT_EQ(await(annaRaw.auth->me({})).code(), 16);
+    EXPECT_EQ(login("anna-changed-1").code(), 16);
+    const auto chats = await(borisRaw.chat->getChats(wire::Empty()));
+    const auto withAnna = std::find_if(chats.value.chats().begin(), chats.value.chats().end(),
+        [&](const wire::Chat &c) { return c.id() == kAnnaBoris.toStdString(); });
+    ASSERT_NE(withAnna, chats.value.chats().end());
+    EXPECT_EQ(withAnna->name(), "Удалённый аккаунт");
+
+    service.kill(); // acknowledged means durable
+    ASSERT_TRUE(service.start({}));
+    EXPECT_EQ(await(localtest::rawClients(service, QString()).auth->login([] {
+        wire::LoginRequest r;
+        r.set_email("anna@zelmor.local");
+        r.set_password("anna-changed-1");
+        return r;
+    }()))
+                  .code(),
+        16);
+    EXPECT_EQ(await(localtest::rawClients(service, boris->token).auth->me({})).value.user().name(), "Борис Ковалёв");
+}
+
+// Sends into `chatId` until a send fails (its code goes to `refusals`); every acknowledged id goes to
+// `acked`. The service is killed once `killAt` sends were acknowledged in all, with other sends still on
+// their way.
+QCoro::Task<void> sendUntilRefused(const gen::ChatServiceClient *chat, std::string chatId, std::string tag,
+    std::vector<std::string> *acked, std::vector<int> *refusals, std::size_t killAt, std::function<void()> kill)
+{
+    for (int i = 0;; ++i) {
+        wire::SendRequest r;
+        r.set_chat_id(chatId);
+        r.set_text(tag + " " + std::to_string(i));
+        const auto reply = co_await chat->sendMessage(std::move(r));
+        if (!reply.ok()) {
+            refusals->push_back(reply.code());
+            co_return;
+        }
+        acked->push_back(reply.value.id());
+        if (acked->size() == killAt)
+            kill();
+    }
+}
+
+TEST_F(LocalService, KilledMidSendLosesNoAcknowledgedMessage)
+{
+    auto anna = localtest::signIn(service, kAnna, kAnnaPassword);
+    ASSERT_TRUE(anna);
+    std::vector<std::string> acked;
+    for (int round = 0; round < 3; ++round) {
+        const auto raw = localtest::rawClients(service, anna->token);
+        const std::size_t killAt = acked.size() + 40;
+        std::vector<int> refusals;
+        std::vector<QCoro::Task<void>> senders;
+        for (int i = 0; i < 6; ++i) {
+            senders.push_back(sendUntilRefused(raw.chat.get(), kAnnaBoris.toStdString(),
+                "раунд " + std::to_string(round) + " поток " + std::to_string(i), &acked, &refusals, killAt,
+                [this] { service.kill(); }));
+        }
+        for (auto &sender : senders)
+            QCoro::waitFor(std::move(sender));
+        ASSERT_FALSE(service.running()) << "round " << round << ": refused before the kill with code " << refusals.at(0)
+                                        << " (16: the session it had acknowledged is gone)";
+        ASSERT_GE(acked.size(), killAt);
+        ASSERT_TRUE(service.start({})) << "round " << round;
+    }
+    std::set<std::string> stored;
+    const auto raw = localtest::rawClients(service, anna->token);
+    wire::HistoryRequest page;
+    page.set_chat_id(kAnnaBoris.toStdString());
+    page.set_limit(500);
+    for (;;) {
+        const auto reply = await(raw.chat->getHistory(page));
+        ASSERT_TRUE(reply.ok());
+        for (const auto &m : reply.value.messages())
+            stored.insert(m.id());
+        if (!reply.value.has_more() || reply.value.messages().empty())
+            break;
+        page.set_before_seq(reply.value.messages(0).seq());
+    }
+    for (const std::string &id : acked)
+        EXPECT_TRUE(stored.contains(id)) << id << " was acknowledged and is gone";
 }
 
 } // namespace
