@@ -151,6 +151,7 @@ Item {
                     width: Math.min(implicitWidth, first.width - icons.width
                                     - (timeBlock.visible ? timeBlock.width + 6 : 0))
                     text: row.name
+                    textFormat: Text.PlainText
                     font: Style.ts(12.5, 500)
                     lineHeight: 1.25
                     color: nav.fg
@@ -178,6 +179,7 @@ Item {
                         visible: glyph.length > 0
                         leftPadding: 3
                         text: glyph
+                        textFormat: Text.PlainText
                         font: Style.ts(14)
                     }
                     Mark {
@@ -229,6 +231,7 @@ Item {
                     objectName: "rowTime"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.timeText
+                    textFormat: Text.PlainText
                     font: Style.ts(10)
                     color: nav.time
                 }
@@ -240,6 +243,7 @@ Item {
                     id: draftMark
                     visible: row.line.source === "draft"
                     text: ViewEnv.tr("Черновик", ViewEnv.localeRev) + ": "
+                    textFormat: Text.PlainText
                     font: Style.ts(11)
                     color: "#FF6B5E"
                 }
