@@ -1,13 +1,56 @@
 #!/usr/bin/env bash
-# Runs every benchmark. --smoke runs each one once, very briefly, just to prove it works.
+# Runs every benchmark from an optimised build in its own folder (build-rel): the Google Benchmark programs,
+# the memory figures each in a process of its own (memory an earlier benchmark freed would hide what a later
+# one takes), and the window programs (message rows, chat-list frames) under Xvfb with software GL.
+#   ./scripts/bench.sh           all of them, optimised
+#   ./scripts/bench.sh --smoke   each once and briefly, from the test build (BUILD_DIR, default build), just to
+#                                prove they run; the window programs are left to the full run
 set -euo pipefail
 cd "$(dirname "$0")/.."
-args=()
+smoke=0
 if [ "${1:-}" = "--smoke" ]; then
-  args=(--benchmark_min_time=0.001)
+  smoke=1
 fi
-shopt -s nullglob
-for bin in $(find build/bench -maxdepth 2 -type f -executable -name 'bench_*' | sort); do
-  echo "bench: $(basename "$bin")"
-  QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bin" "${args[@]}"
-done
+if [ "$smoke" = 1 ]; then
+  dir="${BUILD_DIR:-build}"
+  args=(--benchmark_min_time=0.001)
+else
+  dir="${BUILD_DIR:-build-rel}"
+  args=()
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  mapfile -t targets < <(ninja -C "$dir" -t targets all | sed -n 's/^\(bench_[a-z_]*\|chatlist_frames\): .*/\1/p' | sort -u)
+  cmake --build "$dir" --target "${targets[@]}" -- -j"${BENCH_JOBS:-4}" -l 12
+fi
+[ -d "$dir/bench" ] || { echo "bench: no benchmarks in $dir (build it first)" >&2; exit 1; }
+
+# The programs that draw frames in a window: run by themselves under Xvfb (full run only).
+window_programs="bench_message_rows chatlist_frames"
+memory_filter='Memory'
+
+run() { QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$@"; }
+
+while IFS= read -r bin; do
+  name=$(basename "$bin")
+  case " $window_programs " in *" $name "*) continue ;; esac
+  echo "bench: $name"
+  memory=$("$bin" --benchmark_list_tests=true | grep "$memory_filter" || true)
+  if [ -z "$memory" ]; then
+    run "$bin" "${args[@]}"
+    continue
+  fi
+  if "$bin" --benchmark_list_tests=true | grep -qv "$memory_filter"; then
+    run "$bin" "${args[@]}" --benchmark_filter="-$memory_filter"
+  fi
+  for one in $memory; do
+    run "$bin" "${args[@]}" --benchmark_filter="^${one}\$"
+  done
+done < <(find "$dir/bench" -type f -executable -name 'bench_*' | sort)
+
+if [ "$smoke" = 0 ]; then
+  for name in $window_programs; do
+    bin=$(find "$dir/bench" -type f -executable -name "$name" | head -1)
+    [ -n "$bin" ] || continue
+    echo "bench: $name"
+    LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' "$bin"
+  done
+fi

@@ -39,7 +39,13 @@ bool jsonDepthWithin(std::string_view utf8, int maxDepth)
 
 QString textFromUtf8(std::string_view utf8)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // The common case goes straight to fromUtf8: a decoder object per text cost more than decoding a short
+    // text. Only a text that starts with U+FEFF, which fromUtf8 would drop, takes the decoder; stateless, so a
+    // truncated sequence at the end becomes U+FFFD as fromUtf8 makes it, instead of waiting for more bytes.
+    if (!utf8.starts_with("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QStringDecoder decoder(
+        QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 

@@ -34,6 +34,28 @@ QList<double> Effects::edgeFadeStops(double height, double top, double bottom)
     return {0.0, a, b, 1.0};
 }
 
+QVariantList Effects::skeletonBubbles()
+{
+    struct Bubble
+    {
+        int width;
+        int height;
+        bool out;
+    };
+    static constexpr Bubble kBubbles[] = {{210, 44, false}, {150, 36, false}, {180, 40, true}, {240, 56, false},
+        {130, 36, true}, {200, 44, true}, {170, 40, false}};
+    QVariantList list;
+    for (const Bubble &b : kBubbles)
+        list.append(QVariantMap{
+            {QStringLiteral("width"), b.width}, {QStringLiteral("height"), b.height}, {QStringLiteral("out"), b.out}});
+    return list;
+}
+
+double Effects::edgeFadeStop(int index, double height, double top, double bottom)
+{
+    return edgeFadeStops(height, top, bottom).value(index);
+}
+
 int Effects::staggerDelayMs(int index)
 {
     return std::clamp(index, 0, 12) * 40;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QVariantList>
 #include <QtQmlIntegration>
 
 class QQmlEngine;
@@ -26,6 +27,11 @@ public:
     Q_INVOKABLE static double glassFillAlpha(double opacity = -1);
     // Mask stops of an edge fade over a height: {0, a, b, 1}.
     Q_INVOKABLE static QList<double> edgeFadeStops(double height, double top, double bottom);
+    // One of those stops (0 to 3), for a view's gradient stop.
+    Q_INVOKABLE static double edgeFadeStop(int index, double height, double top, double bottom);
+    // The placeholder bubbles of a loading history, top to bottom: {width, height, out} each, outgoing ones on
+    // the right.
+    Q_INVOKABLE static QVariantList skeletonBubbles();
     // Entrance delay of the item at an index: 40 ms a step, at most 12 steps.
     Q_INVOKABLE static int staggerDelayMs(int index);
     // How far content must rise above an on-screen keyboard.

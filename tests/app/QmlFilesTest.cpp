@@ -5,10 +5,13 @@
 #include "support/QmlHarness.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -99,4 +102,95 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
             EXPECT_TRUE(warnings.lines().isEmpty()) << file.toStdString() << ":\n" << warnings.text().toStdString();
         }
     }
+}
+
+namespace {
+
+// One text element of a QML file: its kind, line, and the `text:` and `textFormat:` bindings of its own level.
+struct TextElement
+{
+    QString kind;
+    int line = 0;
+    QString text;
+    QString format;
+};
+
+QList<TextElement> textElements(const QString &source)
+{
+    static const QRegularExpression opening(QStringLiteral(R"((?<![\w.])(Text|Label|TextEdit|TextArea)\s*\{)"));
+    static const QRegularExpression textBinding(QStringLiteral(R"((?:^|[\s;{])text\s*:\s*([^\n;]*))"));
+    static const QRegularExpression formatBinding(QStringLiteral(R"((?:^|[\s;{])textFormat\s*:\s*([\w.]+))"));
+    QList<TextElement> found;
+    auto it = opening.globalMatch(source);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        // The element's own level: nested elements and strings blanked out.
+        QString own;
+        int depth = 0;
+        QChar quote;
+        for (qsizetype i = m.capturedEnd(); i < source.size(); ++i) {
+            const QChar c = source.at(i);
+            if (!quote.isNull()) {
+                if (c == u'\\')
+                    ++i;
+                else if (c == quote)
+                    quote = QChar();
+                own += depth == 0 ? c : u' ';
+                continue;
+            }
+            if (c == u'"' || c == u'\'')
+                quote = c;
+            else if (c == u'{')
+                ++depth;
+            else if (c == u'}' && depth-- == 0)
+                break;
+            own += depth == 0 || c == u'{' ? c : u' ';
+        }
+        TextElement element{m.captured(1), int(source.left(m.capturedStart()).count(u'\n')) + 1, {}, {}};
+        if (const auto t = textBinding.match(own); t.hasMatch())
+            element.text = t.captured(1).trimmed();
+        if (const auto f = formatBinding.match(own); f.hasMatch())
+            element.format = f.captured(1);
+        found.append(element);
+    }
+    return found;
+}
+
+// A text the view writes itself: a string literal, or one translated through the catalogue.
+bool ownText(const QString &binding)
+{
+    static const QRegularExpression literal(QStringLiteral(
+        R"(^("([^"\\]|\\.)*"|'([^'\\]|\\.)*'|ViewEnv\.tr\("([^"\\]|\\.)*"(,\s*ViewEnv\.localeRev)?\))$)"));
+    return literal.match(binding).hasMatch();
+}
+
+} // namespace
+
+// Qt's automatic format takes any text that looks like mark-up as rich text, pictures from the network
+// included, so a name or message from the service could restyle the view or make it fetch addresses. Every
+// text element whose text is not the view's own says its format, and only our own renderers of sanitised
+// mark-up may say anything but plain text.
+TEST(QmlFiles, TextsFromDataArePlainText)
+{
+    const QSet<QString> ownRichText{QStringLiteral("src/features/auth/qml/RecaptchaNotice.qml"),
+        QStringLiteral("src/features/legal/qml/TermsAcceptRow.qml"), QStringLiteral("src/widgets/qml/MarkdownBody.qml"),
+        QStringLiteral("src/widgets/qml/MarkdownPreview.qml"),
+        // Search hits: the escaped text with the query's matches in bold (highlightRichText).
+        QStringLiteral("src/features/chat/qml/SearchResults.qml")};
+    int checked = 0;
+    for (const QString &file : allQmlFiles()) {
+        QFile f(QStringLiteral(TALVIK_SOURCE_DIR "/") + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        for (const TextElement &e : textElements(QString::fromUtf8(f.readAll()))) {
+            ++checked;
+            const std::string where = file.toStdString() + ":" + std::to_string(e.line) + " " + e.kind.toStdString();
+            if (e.format.isEmpty()) {
+                EXPECT_TRUE(e.text.isEmpty() || ownText(e.text))
+                    << where << " shows `" << e.text.toStdString() << "` in the automatic format";
+            } else if (e.format != QLatin1String("Text.PlainText") && e.format != QLatin1String("TextEdit.PlainText")) {
+                EXPECT_TRUE(ownRichText.contains(file)) << where << " uses " << e.format.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }

@@ -65,6 +65,9 @@ TEST(JsonText, LeadingByteOrderMarkIsKeptAsText)
     EXPECT_EQ(util::textFromUtf8(ann.toUtf8().toStdString()), ann);
     EXPECT_EQ(util::textFromUtf8("\xEF\xBB\xBF\xEF\xBB\xBF"), QString(2, QChar(0xFEFF)));
     EXPECT_EQ(util::textFromUtf8("a\xff"), QStringLiteral("a\uFFFD"));
+    // A sequence cut off at the end is not dropped in silence, with or without the leading mark.
+    EXPECT_EQ(util::textFromUtf8("x\xc3"), QStringLiteral("x\uFFFD"));
+    EXPECT_EQ(util::textFromUtf8("\xEF\xBB\xBFx\xc3"), QStringLiteral("\uFEFFx\uFFFD"));
     EXPECT_EQ(util::textFromUtf8(""), QString());
 }
 

@@ -104,6 +104,7 @@ TEST(Effects, EdgeFadeStops)
     near(widgets::Effects::edgeFadeStops(200, 20, 30), {0, 0.1, 0.85, 1});
     near(widgets::Effects::edgeFadeStops(40, 20, 30), {0, 0.375, 0.375, 1}); // 0.5 and 0.25 meet
     near(widgets::Effects::edgeFadeStops(0, 0.5, 0.25), {0, 0.5, 0.75, 1}); // height 0 counts as 1
+    EXPECT_DOUBLE_EQ(widgets::Effects::edgeFadeStop(2, 200, 20, 30), 0.85);
 }
 
 TEST(Effects, StaggerDelaysAndKeyboardLift)

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -181,5 +183,51 @@ Item {
     EXPECT_TRUE(QTest::qWaitFor([button] { return !button->property("hovered").toBool(); }, 2000));
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(300, 250));
     EXPECT_EQ(view.rootObject()->property("taps").toInt(), 1);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+// The loading placeholder of a history: the seven bubbles of the table, incoming left and outgoing right,
+// anchored at the bottom of the padded area; an area lower than the bubbles cuts the top ones off.
+TEST_F(View, SkeletonBubblesSitAtTheBottomOfThePaddedArea)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+SkeletonBubbles {
+    objectName: "skeleton"
+    width: 400; height: 300
+    leftPadding: 18; rightPadding: 18; topPadding: 66; bottomPadding: 94
+})");
+    QQuickItem *root = view.rootObject();
+    QList<QQuickItem *> boxes;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("skeletonBubble"))
+            boxes.append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(root);
+    ASSERT_EQ(boxes.size(), 7);
+    std::sort(boxes.begin(), boxes.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    const struct
+    {
+        double width, height;
+        bool out;
+    } table[] = {{210, 44, false}, {150, 36, false}, {180, 40, true}, {240, 56, false}, {130, 36, true},
+        {200, 44, true}, {170, 40, false}};
+    for (int i = 0; i < 7; ++i) {
+        const QRectF r(boxes[i]->mapToScene({0, 0}), boxes[i]->size());
+        EXPECT_EQ(r.size(), QSizeF(table[i].width, table[i].height)) << i;
+        EXPECT_DOUBLE_EQ(table[i].out ? 400 - 18 - r.right() : r.left() - 18, 0) << i;
+        EXPECT_DOUBLE_EQ(boxes[i]->property("radius").toDouble(), 16) << i;
+    }
+    // 296 px of bubbles and 70 of spacing in a 140-px area: the lowest sits 5 above the bottom padding and
+    // the area is clipped, so the top ones are cut.
+    EXPECT_DOUBLE_EQ(boxes[6]->mapToScene({0, boxes[6]->height()}).y(), 300 - 94 - 5);
+    EXPECT_LT(boxes[0]->mapToScene({0, 0}).y(), 66);
+    QQuickItem *area = boxes[0]->parentItem()->parentItem()->parentItem();
+    EXPECT_TRUE(area->clip());
+    EXPECT_EQ(QRectF(area->mapToScene({0, 0}), area->size()), QRectF(18, 66, 400 - 36, 300 - 66 - 94));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }

@@ -7,6 +7,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: parent.label
+        textFormat: Text.PlainText
         color: "white"
     }
 }

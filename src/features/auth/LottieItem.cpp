@@ -74,6 +74,11 @@ void LottieItem::paint(QPainter *painter)
 void LottieItem::itemChange(ItemChange change, const ItemChangeData &data)
 {
     QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemSceneChange) {
+        disconnect(m_windowLink);
+        if (data.window)
+            m_windowLink = connect(data.window, &QWindow::visibilityChanged, this, &LottieItem::updateRunning);
+    }
     if (change == ItemVisibleHasChanged || change == ItemSceneChange)
         updateRunning();
 }
@@ -90,7 +95,9 @@ void LottieItem::advance()
 
 void LottieItem::updateRunning()
 {
-    const bool run = m_animation && frameCount() > 1 && isVisible() && window();
+    const QQuickWindow *w = window();
+    const bool run = m_animation && frameCount() > 1 && isVisible() && w && w->visibility() != QWindow::Hidden
+        && w->visibility() != QWindow::Minimized;
     if (run && !m_timer.isActive())
         m_timer.start();
     else if (!run)

@@ -14,7 +14,7 @@ class Animation;
 namespace auth {
 
 // A Lottie animation from the resources ("lottie/newmail.json" is ":/assets/lottie/newmail.json"), drawn by
-// rlottie frame by frame while the item is visible in a window, looping.
+// rlottie frame by frame while the item is visible in a shown window (not minimised), looping.
 class LottieItem : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -52,6 +52,7 @@ private:
     QString m_source;
     std::unique_ptr<rlottie::Animation> m_animation;
     QTimer m_timer;
+    QMetaObject::Connection m_windowLink;
     int m_frame = 0;
 };
 

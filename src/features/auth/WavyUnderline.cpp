@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 
 #include <cmath>
 #include <numbers>
@@ -13,6 +14,70 @@ WavyUnderline::WavyUnderline(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    m_timer.setInterval(m_frameInterval);
+    connect(&m_timer, &QTimer::timeout, this, &WavyUnderline::step);
+}
+
+void WavyUnderline::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    emit runningChanged();
+    updateTicking();
+}
+
+void WavyUnderline::setFrameInterval(int ms)
+{
+    ms = qMax(16, ms);
+    if (ms == m_frameInterval)
+        return;
+    m_frameInterval = ms;
+    m_timer.setInterval(ms);
+    emit frameIntervalChanged();
+}
+
+double WavyUnderline::progressAt(qint64 ms)
+{
+    const qint64 at = ((ms % (2 * kHalfCycleMs)) + 2 * kHalfCycleMs) % (2 * kHalfCycleMs);
+    return at <= kHalfCycleMs ? double(at) / kHalfCycleMs : double(2 * kHalfCycleMs - at) / kHalfCycleMs;
+}
+
+void WavyUnderline::step()
+{
+    setProgress(progressAt(m_clockBase + m_clock.elapsed()));
+}
+
+void WavyUnderline::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemSceneChange) {
+        disconnect(m_windowLink);
+        m_window = data.window;
+        if (m_window)
+            m_windowLink = connect(m_window, &QWindow::visibilityChanged, this, &WavyUnderline::updateTicking);
+    }
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
+        updateTicking();
+}
+
+void WavyUnderline::updateTicking()
+{
+    const bool shown
+        = m_window && m_window->visibility() != QWindow::Hidden && m_window->visibility() != QWindow::Minimized;
+    const bool tick = m_running && isVisible() && shown;
+    if (tick == m_timer.isActive())
+        return;
+    if (tick) {
+        // Resume where it stood, so a window shown again does not jump.
+        m_clock.start();
+        m_timer.start();
+    } else {
+        m_clockBase += m_clock.isValid() ? m_clock.elapsed() : 0;
+        m_clock.invalidate();
+        m_timer.stop();
+    }
+    emit tickingChanged();
 }
 
 void WavyUnderline::setProgress(double progress)

@@ -1,19 +1,31 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QtQmlIntegration>
 
 namespace auth {
 
 // The wave under the brand name of the welcome title: it grows from 15 % to the full width as progress goes
 // from 0 to 1 (eased), while its phase drifts by half a wave. It draws below the text's own box.
+//
+// While `running`, progress goes 0 → 1 over 3 s and back over 3 s, without end. It moves on a timer of its
+// own at `frameInterval` rather than on every frame of the window: each step repaints the whole window, and a
+// step at the display's rate kept the sign-in screen from ever going idle. It stands still while the item is
+// hidden or its window is hidden or minimised.
 class WavyUnderline : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(int frameInterval READ frameInterval WRITE setFrameInterval NOTIFY frameIntervalChanged)
+    Q_PROPERTY(bool ticking READ ticking NOTIFY tickingChanged)
     Q_PROPERTY(double textWidth READ textWidth WRITE setTextWidth NOTIFY geometryInputChanged)
     Q_PROPERTY(double textHeight READ textHeight WRITE setTextHeight NOTIFY geometryInputChanged)
 public:
@@ -25,6 +37,16 @@ public:
     void setTextWidth(double w);
     double textHeight() const { return m_h; }
     void setTextHeight(double h);
+    bool running() const { return m_running; }
+    void setRunning(bool running);
+    int frameInterval() const { return m_frameInterval; }
+    void setFrameInterval(int ms);
+    // The timer runs: running, visible, and in a window that is shown.
+    bool ticking() const { return m_timer.isActive(); }
+
+    static constexpr int kHalfCycleMs = 3000;
+    // Progress at a time into the cycle: up over the first half, down over the second.
+    static double progressAt(qint64 ms);
 
     // The points of the wave for a text of w × h: x = 0, 1, ... while x ≤ (0.85 e + 0.15) w, with
     // y = h + 4 + 3.5 sin(1.8 π x / w + π progress), e the ease-in-out of progress.
@@ -36,11 +58,27 @@ public:
 signals:
     void progressChanged();
     void geometryInputChanged();
+    void runningChanged();
+    void frameIntervalChanged();
+    void tickingChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
+    void step();
+    void updateTicking();
+
     double m_progress = 0;
     double m_w = 0;
     double m_h = 0;
+    bool m_running = false;
+    int m_frameInterval = 100;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_clockBase = 0;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_windowLink;
 };
 
 } // namespace auth

@@ -1,6 +1,7 @@
 #include "features/chat/MessageTextItem.h"
 
 #include "features/chat/SpoilerPaint.h"
+#include "widgets/AsWritten.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -220,6 +221,7 @@ void MessageTextItem::relayout()
         }
         formats.append({m_pieces[i].start, m_pieces[i].length, f});
     }
+    formats += widgets::aswritten::ranges(m_plain);
     m_layout->setFormats(formats);
 
     m_lineStep = m_fontSize * m_lineHeight;

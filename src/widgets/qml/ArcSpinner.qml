@@ -14,6 +14,7 @@ SpinArc {
         to: 1
         duration: 900
         loops: Animation.Infinite
-        running: root.visible
+        // Still while the window is minimised or hidden.
+        running: root.visible && root.Window.visibility !== Window.Minimized && root.Window.visibility !== Window.Hidden
     }
 }

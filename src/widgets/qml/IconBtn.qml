@@ -16,6 +16,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: root.icon
+        textFormat: Text.PlainText
         font.family: "lucide"
         font.pixelSize: 16
         color: root.hovered ? "#FFFFFF" : "#80FFFFFF"

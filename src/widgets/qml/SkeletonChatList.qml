@@ -8,7 +8,7 @@ Column {
 
     SequentialAnimation on opacity {
         loops: Animation.Infinite
-        running: root.visible
+        running: root.visible && root.Window.visibility !== Window.Minimized && root.Window.visibility !== Window.Hidden
         NumberAnimation { from: 1.0; to: 0.55; duration: 1100; easing.type: Easing.InOutQuad }
         NumberAnimation { from: 0.55; to: 1.0; duration: 1100; easing.type: Easing.InOutQuad }
     }

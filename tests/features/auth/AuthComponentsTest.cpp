@@ -8,7 +8,9 @@
 #include "features/auth/WavyUnderline.h"
 
 #include <QFontDatabase>
+#include <QQuickWindow>
 #include <QRawFont>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,6 +65,49 @@ TEST(AuthComponents, WaveGrowsFromFifteenPercentToTheFullWidth)
     EXPECT_NEAR(end[50].y(), h + 4 + 3.5 * std::sin(1.8 * std::numbers::pi * 50 / w + std::numbers::pi), 1e-9);
     EXPECT_DOUBLE_EQ(WavyUnderline::easeInOut(0.5), 0.5);
     EXPECT_TRUE(WavyUnderline::wave(0, h, 0.5).isEmpty());
+}
+
+TEST(AuthComponents, WaveGoesUpAndBackEverySixSeconds)
+{
+    const struct
+    {
+        qint64 ms;
+        double progress;
+    } cases[] = {{0, 0}, {1500, 0.5}, {3000, 1}, {4500, 0.5}, {6000, 0}, {7500, 0.5}, {-1500, 0.5}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(WavyUnderline::progressAt(c.ms), c.progress) << c.ms;
+}
+
+// The wave moves on its own slow timer, never on every frame of the window, and stands still while the window
+// is hidden or minimised; shown again, it goes on from where it stood.
+TEST(AuthComponents, WaveStandsStillWhileTheWindowIsHiddenOrMinimised)
+{
+    QQuickWindow window;
+    WavyUnderline wave;
+    wave.setRunning(true);
+    EXPECT_FALSE(wave.ticking()); // no window yet
+    wave.setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(wave.ticking());
+    EXPECT_GE(wave.frameInterval(), 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.progress() > 0; }, 2000));
+
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.visibility() == QWindow::Minimized; }, 2000));
+    EXPECT_FALSE(wave.ticking());
+    window.hide();
+    EXPECT_FALSE(wave.ticking());
+    const double stood = wave.progress();
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(wave.ticking());
+    EXPECT_NEAR(wave.progress(), stood, 0.05);
+    wave.setVisible(false);
+    EXPECT_FALSE(wave.ticking());
+    wave.setVisible(true);
+    wave.setRunning(false);
+    EXPECT_FALSE(wave.ticking());
 }
 
 TEST(AuthComponents, AnimationsLoadAndDraw)

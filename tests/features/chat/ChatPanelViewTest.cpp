@@ -2,6 +2,7 @@
 // bottom, opening at the first unread, following new messages, older pages without a jump), the header's live
 // subtitle and the composer's draft binding, keys and send guard.
 #include "features/chat/ComposerModel.h"
+#include "features/chat/FollowWidthColumn.h"
 #include "features/chat/MessageListController.h"
 #include "features/common/AppEnv.h"
 #include "state/ChatLabels.h"
@@ -18,6 +19,8 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -519,4 +522,78 @@ TEST_F(ChatPanelViewTest, AShortHistoryAtTheMinimumSizeSettlesWithoutALayoutLoop
         settle();
         EXPECT_TRUE(warnings->lines().isEmpty()) << count << ": " << warnings->text().toStdString();
     }
+}
+
+TEST_F(ChatPanelViewTest, RowsSitAtTheListInsetsAndTheListFadesUnderTheHeaderAndComposer)
+{
+    auto c = timed(QStringLiteral("a"), 10);
+    loadChats({c});
+    backend.history[c.id] = history(6, 2); // m5 incoming, m4 outgoing (the newest, m6, may still rise in)
+    show();
+    open(c.id);
+    ASSERT_TRUE(spinUntil([&] { return rowInView(QStringLiteral("m4")) && rowInView(QStringLiteral("m5")); }));
+    settle();
+    const auto column = [&](const QString &id) {
+        QQuickItem *row = rowItem(id);
+        return row ? row->findChild<chat::FollowWidthColumn *>() : nullptr;
+    };
+    QQuickItem *in = column(QStringLiteral("m5"));
+    QQuickItem *out = column(QStringLiteral("m4"));
+    ASSERT_TRUE(in && out);
+    const double left = panel->mapToScene({0, 0}).x();
+    EXPECT_DOUBLE_EQ(in->mapToScene({0, 0}).x() - left, 18);
+    EXPECT_DOUBLE_EQ(left + panel->width() - out->mapToScene({out->width(), 0}).x(), 18);
+
+    // The avatar sits at the capsule's own inner spacing.
+    QQuickItem *avatar = find(QStringLiteral("headerAvatar"));
+    QQuickItem *capsule = find(QStringLiteral("headerCapsule"));
+    ASSERT_TRUE(avatar && capsule);
+    EXPECT_DOUBLE_EQ(avatar->mapToScene({0, 0}).x() - capsule->mapToScene({0, 0}).x(), 6);
+
+    QQuickItem *fade = find(QStringLiteral("messageFade"));
+    ASSERT_TRUE(fade);
+    EXPECT_TRUE(fade->isAncestorOf(list()));
+    const double header = find(QStringLiteral("chatHeader"))->height();
+    const double composerHeight = find(QStringLiteral("composer"))->height();
+    EXPECT_DOUBLE_EQ(fade->property("topFade").toDouble(), header + 12);
+    EXPECT_DOUBLE_EQ(fade->property("bottomFade").toDouble(), composerHeight + 20);
+    EXPECT_DOUBLE_EQ(fade->height(), panel->height());
+    EXPECT_DOUBLE_EQ(fade->property("opaqueFrom").toDouble(), (header + 12) / panel->height());
+    EXPECT_DOUBLE_EQ(fade->property("opaqueTo").toDouble(), 1 - (composerHeight + 20) / panel->height());
+}
+
+// Names and typing lines come from the service and other users: mark-up in them is shown as written, and
+// nothing they name is fetched.
+TEST_F(ChatPanelViewTest, AMarkedUpNameIsShownAsWrittenAndFetchesNothing)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            ++connections;
+            socket->close();
+        }
+    });
+    const QString name
+        = QStringLiteral("<img src=\"http://127.0.0.1:%1/a.png\"><b>Mallory</b>").arg(server.serverPort());
+    auto c = timed(QStringLiteral("a"), 10);
+    c.name = name;
+    c.peerId = QStringLiteral("u2");
+    loadChats({c});
+    show();
+    open(c.id);
+    app->live()->onRemoteTyping(c.id, name, QStringLiteral("u2"), QString());
+    settle();
+
+    QQuickItem *title = find(QStringLiteral("headerName"));
+    QQuickItem *subtitle = find(QStringLiteral("headerSubtitle"));
+    ASSERT_TRUE(title && subtitle);
+    EXPECT_EQ(title->property("text").toString(), name);
+    EXPECT_EQ(title->property("textFormat").toInt(), Qt::PlainText);
+    EXPECT_TRUE(subtitle->property("text").toString().contains(name));
+    EXPECT_EQ(subtitle->property("textFormat").toInt(), Qt::PlainText);
+    // Drawn as written, the mark-up is wider than the bare name would be.
+    EXPECT_GT(title->property("implicitWidth").toDouble(), 200);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return connections > 0; }, 500));
 }

@@ -178,6 +178,17 @@ TEST_F(MessageTextItemTest, MentionInsideBoldKeepsWeight700AndHashtagGets600)
     EXPECT_EQ(item.formatAt(0).fontWeight(), 700);
 }
 
+TEST_F(MessageTextItemTest, TextIsDrawnAsWrittenExceptWhereTheShaperIsNeeded)
+{
+    const QString emoji = QStringLiteral("\U0001F44D\U0001F3FD");
+    set(QStringLiteral("**0x1F** 1920x1080 ") + emoji);
+    const QString plain = item.plainText();
+    for (const qsizetype at : {qsizetype(1), plain.indexOf(QStringLiteral("x1080"))})
+        EXPECT_TRUE(item.formatAt(int(at)).fontStyleStrategy() & QFont::PreferNoShaping) << at;
+    EXPECT_EQ(item.formatAt(0).fontWeight(), 700); // the style of the run stays
+    EXPECT_FALSE(item.formatAt(int(plain.indexOf(emoji))).fontStyleStrategy() & QFont::PreferNoShaping);
+}
+
 TEST_F(MessageTextItemTest, TapsHitTheirPieceAndActivateIt)
 {
     set(QStringLiteral("hello @anna and #tag and @everyone"));

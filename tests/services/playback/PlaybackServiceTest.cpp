@@ -1,4 +1,5 @@
 #include "services/playback/PlaybackService.h"
+#include "services/playback/MpvLibrary.h"
 #include "services/playback/MpvPlayer.h"
 
 #include "support/Wait.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <dlfcn.h>
 
 #include <mpv/client.h>
 
@@ -230,6 +232,24 @@ TEST_F(PlaybackTest, VoiceNotePlaysToItsEndOnce)
     service.stop();
     EXPECT_FALSE(service.hasClip());
     EXPECT_EQ(service.position(), milliseconds(0));
+}
+
+// libmpv and the libraries it brings are not part of a start: the first player opens it.
+TEST_F(PlaybackTest, LibmpvOpensWithTheFirstPlayerOnly)
+{
+    if (mpvlib::loaded())
+        GTEST_SKIP() << "a player of an earlier test in this process opened it already";
+    EXPECT_EQ(dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+    PlaybackService service(nullOutput());
+    EXPECT_FALSE(mpvlib::loaded());
+    wait(service.playVoice(QStringLiteral("c1"),
+        voiceMessage(QStringLiteral("m1"), file(QStringLiteral("a.wav"), wav(300))), QStringLiteral("Voice")));
+    EXPECT_TRUE(mpvlib::loaded());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.duration() == milliseconds(300); }, 5000));
+    void *open = dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(open, nullptr);
+    if (open)
+        dlclose(open);
 }
 
 TEST_F(PlaybackTest, ANewClipSilencesTheOldPlayer)

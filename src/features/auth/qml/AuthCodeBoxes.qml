@@ -36,6 +36,7 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: input.text.charAt(parent.index)
+                    textFormat: Text.PlainText
                     color: "#F4F1FF"
                     font: Style.ts(22, 700)
                 }

@@ -15,42 +15,40 @@ Item {
 
     Component.onCompleted: SignInSession.open()
 
-    GlassPanel {
-        id: panel
-        anchors.centerIn: parent
-        anchors.horizontalCenterOffset: news.item ? news.item.cardShift : 0
-        width: root.desktop ? 440 : Math.min(parent.width - 32, 420)
-        height: Math.min(parent.height - 24, steps.implicitHeight + 64)
-        fill: "#14FFFFFF"
-        borderColor: "#1FFFFFFF"
-        radius: root.desktop ? 24 : 20
-
-        ArcSpinner {
-            objectName: "loadingIndicator"
-            anchors.centerIn: parent
-            size: 32
-            color: "#CCFFFFFF"
-            visible: root.step === AuthSignInState.Loading
+    // The step form in a column that scrolls the whole page when the step is taller than the window: wide, a
+    // 420-px column centred in the area left of the news panel; narrow, 24 px from the sides and the bottom,
+    // 440 px wide when there is room for it.
+    Flickable {
+        id: scroller
+        objectName: "signInScroll"
+        readonly property real sideMargin: root.desktop ? 0 : 24
+        readonly property real available: root.width - 2 * sideMargin
+        width: root.desktop ? 420 : (available > 520 ? 440 : Math.max(0, available))
+        x: (root.width - width) / 2 + (news.item ? news.item.cardShift : 0)
+        height: Math.max(0, root.height - (root.desktop ? 0 : ViewEnv.keyboardInset + 24))
+        contentWidth: width
+        contentHeight: Math.max(height, steps.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        Loader {
+            id: steps
+            objectName: "authStep"
+            width: parent.width
+            y: Math.max(0, (scroller.height - implicitHeight) / 2)
+            sourceComponent: root.step === AuthSignInState.Loading ? null
+                             : root.step === AuthSignInState.Qr ? qr
+                             : root.step === AuthSignInState.Email ? email
+                             : root.step === AuthSignInState.Profile ? profile
+                             : root.step === AuthSignInState.ResetCode ? resetCode : password
         }
-        // A step taller than a short window scrolls inside the card.
-        Flickable {
-            anchors.fill: parent
-            anchors.margins: 32
-            contentWidth: width
-            contentHeight: steps.implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            Loader {
-                id: steps
-                objectName: "authStep"
-                width: parent.width
-                sourceComponent: root.step === AuthSignInState.Loading ? null
-                                 : root.step === AuthSignInState.Qr ? qr
-                                 : root.step === AuthSignInState.Email ? email
-                                 : root.step === AuthSignInState.Profile ? profile
-                                 : root.step === AuthSignInState.ResetCode ? resetCode : password
-            }
-        }
+    }
+    ArcSpinner {
+        objectName: "loadingIndicator"
+        x: scroller.x + (scroller.width - width) / 2
+        anchors.verticalCenter: parent.verticalCenter
+        size: 32
+        color: "#CCFFFFFF"
+        visible: root.step === AuthSignInState.Loading
     }
     // Wide: the news panel along the right edge; narrow: the "Новости" pill that opens the news screen.
     Loader {

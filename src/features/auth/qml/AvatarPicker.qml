@@ -34,6 +34,7 @@ Column {
             Text {
                 anchors.centerIn: parent
                 text: SignInSession.avatarInitial(root.name)
+                textFormat: Text.PlainText
                 color: "white"
                 font: Style.ts(26, 700)
             }
@@ -97,6 +98,7 @@ Column {
         objectName: "avatarAction"
         anchors.horizontalCenter: parent.horizontalCenter
         text: ViewEnv.tr(root.hasPhoto ? "Убрать" : "Добавить фото", ViewEnv.localeRev)
+        textFormat: Text.PlainText
         color: root.hasPhoto ? "#FF6B6B" : "#8CF4F1FF"
         font: Style.ts(11, 500)
         MouseArea {

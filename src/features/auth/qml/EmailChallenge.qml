@@ -38,6 +38,7 @@ Item {
                 objectName: "challengeTitle"
                 width: body.width
                 text: root.challenge && root.challenge.newSignIn ? "Новый вход" : "Подтвердите почту"
+                textFormat: Text.PlainText
                 color: "#F4F1FF"
                 font: Style.ts(root.wide ? 24 : 22, 800)
                 wrapMode: Text.WordWrap
@@ -50,6 +51,7 @@ Item {
                 text: root.challenge && root.challenge.newSignIn
                       ? "Код отправили на почту. Если это не вы — никому его не сообщайте."
                       : "Мы отправили 6-значный код на вашу почту"
+                textFormat: Text.PlainText
                 color: "#8CF4F1FF"
                 font: Style.ts(14, 400)
                 wrapMode: Text.WordWrap

@@ -31,6 +31,7 @@ Rectangle {
         visible: root.icon !== ""
         width: visible ? implicitWidth : 0
         text: root.icon
+        textFormat: Text.PlainText
         font.family: "lucide"
         font.pixelSize: 18
         color: "#80F4F1FF"
@@ -53,7 +54,8 @@ Rectangle {
     HintTypewriter {
         id: typewriter
         hint: root.hint
-        focused: field.editing
+        // It idles as under the focus while the window is minimised or hidden.
+        focused: field.editing || root.Window.visibility === Window.Minimized || root.Window.visibility === Window.Hidden
     }
     Row {
         objectName: "typedHint"
@@ -65,6 +67,7 @@ Rectangle {
             objectName: "typedHintText"
             width: Math.min(implicitWidth, parent.width - caret.width)
             text: typewriter.shownHint
+            textFormat: Text.PlainText
             color: "#80F4F1FF"
             font: Style.ts(15, 400)
             elide: Text.ElideRight
@@ -84,7 +87,7 @@ Rectangle {
             property bool lit: true
             interval: 600
             repeat: true
-            running: caret.visible && parent.visible
+            running: caret.visible && parent.visible && root.Window.visibility !== Window.Minimized && root.Window.visibility !== Window.Hidden
             onTriggered: lit = !lit
         }
     }

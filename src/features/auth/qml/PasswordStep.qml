@@ -47,6 +47,7 @@ Column {
             objectName: "passwordReveal"
             property bool shown: false
             text: shown ? "\ue0ba" : "\ue0bb"
+            textFormat: Text.PlainText
             color: shown ? "#B9A6FF" : "#80F4F1FF"
             font.family: "lucide"
             font.pixelSize: 18
@@ -69,6 +70,7 @@ Column {
         objectName: "passwordHint"
         width: root.width
         text: ViewEnv.localeRev >= 0 ? root.card.passwordHint : ""
+        textFormat: Text.PlainText
         color: root.card.passwordHintError ? "#FF6B6B" : "#8CF4F1FF"
         font: Style.ts(11, 400)
         wrapMode: Text.WordWrap

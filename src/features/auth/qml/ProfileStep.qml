@@ -71,6 +71,7 @@ Column {
                 width: fields.width
                 text: root.card.tagError ? ViewEnv.tr("Тег: 3–32 символа, латиница, цифры и _", ViewEnv.localeRev)
                                          : ViewEnv.tr("Тег для поиска — необязательно", ViewEnv.localeRev)
+                textFormat: Text.PlainText
                 color: root.card.tagError ? "#FF6B6B" : "#66F4F1FF"
                 font: Style.ts(11, 400)
                 wrapMode: Text.WordWrap

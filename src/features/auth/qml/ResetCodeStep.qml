@@ -35,6 +35,7 @@ Column {
         width: root.width
         visible: root.card.testCode !== ""
         text: ViewEnv.tr("Тестовый код:", ViewEnv.localeRev) + " " + root.card.testCode
+        textFormat: Text.PlainText
         color: "#34C759"
         font: Style.ts(13, 600)
         horizontalAlignment: Text.AlignHCenter

@@ -10,6 +10,7 @@ Column {
     Text {
         width: root.width
         text: root.title
+        textFormat: Text.PlainText
         color: "#F4F1FF"
         font: Style.ts(24, 800)
         horizontalAlignment: Text.AlignHCenter

@@ -63,6 +63,7 @@ PressScale {
             objectName: "buttonLabel"
             anchors.centerIn: parent
             text: root.label
+            textFormat: Text.PlainText
             color: "white"
             font: Style.ts(15.5, 700)
         }

@@ -3,7 +3,7 @@ import Zelmor.Widgets
 import Zelmor.Features.Auth
 
 // The brand logo and "Добро пожаловать в Zelmor Chat", the brand name over a wave that grows and shrinks
-// back every 6 s.
+// back every 6 s (3 s each way).
 Column {
     id: root
     property real size: 26
@@ -43,12 +43,7 @@ Column {
                 x: -2
                 textWidth: brand.implicitWidth
                 textHeight: brand.implicitHeight
-                SequentialAnimation on progress {
-                    loops: Animation.Infinite
-                    running: true
-                    NumberAnimation { from: 0; to: 1; duration: 3000 }
-                    NumberAnimation { from: 1; to: 0; duration: 3000 }
-                }
+                running: true
             }
             Text {
                 id: brand

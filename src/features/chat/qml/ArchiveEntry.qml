@@ -52,6 +52,7 @@ Rectangle {
         anchors.rightMargin: 9
         anchors.verticalCenter: parent.verticalCenter
         text: entry.sidebar.stateRev >= 0 ? entry.sidebar.archiveCount() : 0
+        textFormat: Text.PlainText
         font: Style.ts(10)
         color: nav.time
     }

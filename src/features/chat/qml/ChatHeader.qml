@@ -16,6 +16,7 @@ Item {
         app: root.app
     }
     LiquidGlass {
+        objectName: "headerCapsule"
         x: 14
         y: 10
         width: root.width - 28
@@ -39,7 +40,7 @@ Item {
                     height: 44
                     GradAvatar {
                         id: avatar
-                        x: 4
+                        objectName: "headerAvatar"
                         anchors.verticalCenter: parent.verticalCenter
                         diameter: 32
                         gradient: header.gradient
@@ -56,6 +57,7 @@ Item {
                             objectName: "headerName"
                             width: parent.width
                             text: header.title
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: ViewEnv.tokens.text
@@ -66,6 +68,7 @@ Item {
                             width: parent.width
                             visible: !header.saved && text !== ""
                             text: header.subtitle
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: header.subtitleAccent ? ViewEnv.tokens.accentText : ViewEnv.tokens.chromeMuted

@@ -44,11 +44,18 @@ Item {
         anchors.fill: parent
         visible: root.hasChat
 
-        MessageList {
-            id: messages
+        // The list fades out under the header column and above the composer.
+        EdgeFade {
+            objectName: "messageFade"
             anchors.fill: parent
-            topPad: panel.topPad
-            bottomPad: panel.bottomPad
+            topFade: panel.headerHeight + 12
+            bottomFade: panel.composerHeight + 20
+            MessageList {
+                id: messages
+                anchors.fill: parent
+                topPad: panel.topPad
+                bottomPad: panel.bottomPad
+            }
         }
         Rectangle {
             // The veils under the header and over the composer.

@@ -152,6 +152,7 @@ Item {
                     width: Math.min(implicitWidth, first.width - icons.width
                                     - (timeBlock.visible ? timeBlock.width + 6 : 0))
                     text: row.name
+                    textFormat: Text.PlainText
                     font: Style.ts(12.5, 500)
                     lineHeight: 1.25
                     color: nav.fg
@@ -179,6 +180,7 @@ Item {
                         visible: glyph.length > 0
                         leftPadding: 3
                         text: glyph
+                        textFormat: Text.PlainText
                         font: Style.ts(14)
                     }
                     Mark {
@@ -230,6 +232,7 @@ Item {
                     objectName: "rowTime"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.timeText
+                    textFormat: Text.PlainText
                     font: Style.ts(10)
                     color: nav.time
                 }
@@ -241,6 +244,7 @@ Item {
                     id: draftMark
                     visible: row.line.source === "draft"
                     text: ViewEnv.tr("Черновик", ViewEnv.localeRev) + ": "
+                    textFormat: Text.PlainText
                     font: Style.ts(11)
                     color: "#FF6B5E"
                 }

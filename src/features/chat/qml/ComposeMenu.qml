@@ -51,6 +51,7 @@ Popup {
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
                     text: ViewEnv.tr(item.modelData[0], ViewEnv.localeRev)
+                    textFormat: Text.PlainText
                     font: Style.ts(14, 500)
                     color: ViewEnv.tokens.text
                 }

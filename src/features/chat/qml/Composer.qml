@@ -94,6 +94,9 @@ Item {
                             id: fontMetrics
                             font: edit.font
                         }
+                        AsWrittenText {
+                            document: edit.textDocument
+                        }
                     }
                     MouseArea {
                         anchors.fill: parent

@@ -30,6 +30,7 @@ Item {
             objectName: "barTitle"
             width: parent.width
             text: root.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             color: ViewEnv.tokens.accentText

@@ -28,6 +28,7 @@ Rectangle {
         x: glyph.x + glyph.width + 10
         anchors.verticalCenter: parent.verticalCenter
         text: item.label
+        textFormat: Text.PlainText
         font: Style.ts(13.5, 500)
         color: item.danger ? "#FF6B7E" : ViewEnv.tokens.text
     }

@@ -30,6 +30,7 @@ Item {
             id: label
             anchors.centerIn: parent
             text: root.label
+            textFormat: Text.PlainText
             color: ViewEnv.dark ? "#BFFFFFFF" : ViewEnv.tokens.dim
             font: Style.ts(11, 500)
         }

@@ -44,12 +44,14 @@ Item {
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: modelData.glyph
+                            textFormat: Text.PlainText
                             font.pixelSize: 34
                             color: ViewEnv.tokens.text
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: modelData.label
+                            textFormat: Text.PlainText
                             font: Style.ts(16, 700)
                             color: active ? ViewEnv.tokens.text : ViewEnv.tokens.dim
                         }

@@ -34,6 +34,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: root.mayPost ? ViewEnv.tr("Отправьте сообщение или нажмите на приветствие ниже.", ViewEnv.localeRev)
                                : ViewEnv.tr("Сообщений пока нет.", ViewEnv.localeRev)
+            textFormat: Text.PlainText
             font: Style.ts(12.5 * root.scale_)
             color: ViewEnv.tokens.dim
         }

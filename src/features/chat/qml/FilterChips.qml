@@ -33,6 +33,7 @@ Row {
                 id: label
                 anchors.centerIn: parent
                 text: ViewEnv.tr(chip.modelData, ViewEnv.localeRev)
+                textFormat: Text.PlainText
                 font: Style.ts(11.5, chip.selected ? 600 : 500)
                 color: chip.selected ? "white" : nav.icon
             }

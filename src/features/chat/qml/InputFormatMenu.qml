@@ -78,6 +78,7 @@ Popup {
                     x: 10
                     anchors.verticalCenter: parent.verticalCenter
                     text: ViewEnv.tr(row.modelData.label || "", ViewEnv.localeRev)
+                    textFormat: Text.PlainText
                     color: row.rowEnabled ? ViewEnv.tokens.text : ViewEnv.tokens.faint
                     font: Style.ts(13)
                 }
@@ -87,6 +88,7 @@ Popup {
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.hint || row.modelData.mark || ""
+                    textFormat: Text.PlainText
                     color: row.modelData.hint ? ViewEnv.tokens.faint : ViewEnv.tokens.dim
                     font: Style.ts(row.modelData.hint ? 11.5 : 15)
                 }

@@ -77,24 +77,14 @@ Item {
         anchors.centerIn: parent
         anchors.verticalCenterOffset: (root.topPad - root.bottomPad) / 2
     }
-    Column {
+    SkeletonBubbles {
         objectName: "skeletonBubbles"
         visible: root.empty && root.loading
-        x: 18
-        y: root.topPad
-        width: root.width - 36
-        spacing: 10
-        Repeater {
-            model: [0.55, 0.4, 0.62, 0.35, 0.5]
-            delegate: SkeletonBox {
-                required property var modelData
-                required property int index
-                x: index % 2 === 1 ? parent.width - width : 0
-                width: parent.width * modelData
-                height: 38
-                radius: 16
-            }
-        }
+        anchors.fill: parent
+        leftPadding: 18
+        rightPadding: 18
+        topPadding: root.topPad
+        bottomPadding: root.bottomPad
     }
     JumpToBottomButton {
         anchors.right: parent.right

@@ -22,7 +22,9 @@ Item {
     // Before the row has a window or a width it lays out as in a wide one: a row made at width 0 would be
     // one character wide and thousands of pixels tall for a moment, and the list would place its rows by that.
     readonly property real maxBubble: Math.min(0.76 * (Window.width > 0 ? Window.width : (width > 0 ? width : 1180)), 420)
-    readonly property real startX: (view.selecting ? 44 : 14) + (view.showAvatar ? 36 : 0)
+    // The list's side insets: rows take no space of their own around them.
+    readonly property real side: 18
+    readonly property real startX: side + (view.selecting ? 30 : 0) + (view.showAvatar ? 36 : 0)
 
     objectName: "messageRow_" + view.key
     implicitHeight: view.spaceAbove + line.height
@@ -51,7 +53,7 @@ Item {
 
         Loader {
             active: view.selecting
-            x: 14
+            x: row.side
             anchors.bottom: parent.bottom
             sourceComponent: MessageSelectCheck {
                 selected: view.selected
@@ -86,8 +88,8 @@ Item {
         FollowWidthColumn {
             id: column
             alignEnd: view.out
-            maxWidth: row.width > 0 ? Math.max(0, Math.min(row.maxBubble + 16, row.width - row.startX - 14)) : row.maxBubble + 16
-            x: view.out ? row.width - 14 - width : row.startX
+            maxWidth: row.width > 0 ? Math.max(0, Math.min(row.maxBubble + 16, row.width - row.startX - row.side)) : row.maxBubble + 16
+            x: view.out ? row.width - row.side - width : row.startX
             width: implicitWidth
             height: implicitHeight
 

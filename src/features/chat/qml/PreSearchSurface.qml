@@ -30,6 +30,7 @@ Flickable {
             topPadding: 12
             bottomPadding: 6
             text: ViewEnv.tr("Недавние", ViewEnv.localeRev).toUpperCase()
+            textFormat: Text.PlainText
             font: Style.ts(10, 700)
             color: nav.icon
         }
@@ -49,6 +50,7 @@ Flickable {
             topPadding: 12
             bottomPadding: 6
             text: ViewEnv.tr("Предложения", ViewEnv.localeRev).toUpperCase()
+            textFormat: Text.PlainText
             font: Style.ts(10, 700)
             color: nav.icon
         }

@@ -51,6 +51,7 @@ Item {
                 id: tabLabel
                 anchors.centerIn: parent
                 text: ViewEnv.tr(tab.labels[tab.modelData], ViewEnv.localeRev)
+                textFormat: Text.PlainText
                 font: Style.ts(12.5, 600)
                 color: tab.selected ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
             }
@@ -84,6 +85,7 @@ Item {
                     bottomPadding: 4
                     leftPadding: 8
                     text: ViewEnv.tr(entry.modelData.key, ViewEnv.localeRev)
+                    textFormat: Text.PlainText
                     font: Style.ts(12, 600)
                     color: ViewEnv.tokens.dim
                 }
@@ -111,6 +113,7 @@ Item {
                         y: entry.modelData.subtitle.length > 0 ? 11 : 19
                         width: parent.width - x - 8 - (time.visible ? time.implicitWidth + 6 : 0)
                         text: entry.modelData.title
+                        textFormat: Text.PlainText
                         font: Style.ts(14, 600)
                         color: ViewEnv.tokens.text
                         elide: Text.ElideRight
@@ -122,6 +125,7 @@ Item {
                         anchors.rightMargin: 8
                         y: 13
                         text: entry.modelData.time
+                        textFormat: Text.PlainText
                         font: Style.ts(11)
                         color: ViewEnv.tokens.faint
                     }

@@ -46,6 +46,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: row.width - x - (remove.visible ? remove.width + 9 : 9)
         text: row.entry.name
+        textFormat: Text.PlainText
         font: Style.ts(12.5, 500)
         color: nav.fg
         elide: Text.ElideRight

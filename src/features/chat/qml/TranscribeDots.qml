@@ -19,7 +19,7 @@ Row {
             color: dots.color
             opacity: 0.35
             SequentialAnimation on opacity {
-                running: dots.visible && !ViewEnv.reduceMotion
+                running: dots.visible && !ViewEnv.reduceMotion && dots.Window.visibility !== Window.Minimized && dots.Window.visibility !== Window.Hidden
                 loops: Animation.Infinite
                 PauseAnimation {
                     duration: dot.index * 180

@@ -19,6 +19,7 @@ Rectangle {
         objectName: "unreadCount"
         anchors.centerIn: parent
         text: badge.count
+        textFormat: Text.PlainText
         font: Style.ts(9.5, 700)
         color: badge.muted ? Qt.rgba(1, 1, 1, 0x94 / 255) : "white"
     }

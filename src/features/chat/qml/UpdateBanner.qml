@@ -32,6 +32,7 @@ Item {
             Text {
                 width: parent.width
                 text: ViewEnv.tr("Доступна версия", ViewEnv.localeRev) + " " + model.version
+                textFormat: Text.PlainText
                 font: Style.ts(13, 600)
                 color: ViewEnv.tokens.text
                 elide: Text.ElideRight

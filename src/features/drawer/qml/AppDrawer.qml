@@ -70,6 +70,7 @@ Item {
                         spacing: 2
                         Text {
                             text: DrawerModel.ownName
+                            textFormat: Text.PlainText
                             color: ViewEnv.tokens.text
                             font: Style.ts(16, 700)
                             elide: Text.ElideRight
@@ -134,6 +135,7 @@ Item {
                 x: 6
                 Text {
                     text: DrawerModel.footer
+                    textFormat: Text.PlainText
                     color: ViewEnv.tokens.faint
                     font: Style.ts(11)
                 }

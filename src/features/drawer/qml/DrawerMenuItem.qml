@@ -27,6 +27,7 @@ HoverButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
+            textFormat: Text.PlainText
             color: ViewEnv.tokens.text
             font: Style.ts(13.5, 500)
         }

@@ -49,6 +49,7 @@ Rectangle {
             anchors.rightMargin: 16
             anchors.verticalCenter: back.verticalCenter
             text: ViewEnv.localeRev >= 0 ? page.title : ""
+            textFormat: Text.PlainText
             color: "white"
             font: Style.ts(18, 800)
             elide: Text.ElideRight

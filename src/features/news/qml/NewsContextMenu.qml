@@ -54,6 +54,7 @@ Item {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
                         text: String.fromCodePoint(parent.modelData.glyph)
+                        textFormat: Text.PlainText
                         font.family: "lucide"
                         font.pixelSize: 16
                         color: "#CCFFFFFF"
@@ -62,6 +63,7 @@ Item {
                         x: 40
                         anchors.verticalCenter: parent.verticalCenter
                         text: parent.modelData.label
+                        textFormat: Text.PlainText
                         color: "white"
                         font: Style.mts(13.5, 500)
                     }

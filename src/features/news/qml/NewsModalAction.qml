@@ -16,6 +16,7 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: root.label
+        textFormat: Text.PlainText
         color: "white"
         font: Style.mts(13, 600)
     }

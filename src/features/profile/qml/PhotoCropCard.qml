@@ -34,6 +34,7 @@ Rectangle {
             text: root.model && root.model.failed
                   ? ViewEnv.tr("Формат не поддерживается. Выберите фото JPG или PNG.", ViewEnv.localeRev)
                   : ViewEnv.tr("Перетащите и прокрутите для масштаба", ViewEnv.localeRev)
+            textFormat: Text.PlainText
             color: root.model && root.model.failed ? "#E8657A" : root.tokens.dim
             font: Style.ts(13)
         }
@@ -107,6 +108,7 @@ Rectangle {
                         objectName: modelData.name
                         padding: 8
                         text: modelData.label
+                        textFormat: Text.PlainText
                         color: root.tokens.dim
                         font: Style.ts(14, 600)
                         TapHandler {

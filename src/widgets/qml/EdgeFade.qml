@@ -1,0 +1,36 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Zelmor.Widgets
+
+// Fades its content out over `topFade` px at the top and `bottomFade` px at the bottom: the content's alpha is
+// multiplied by a mask clear at both edges and opaque between, so rows scrolling under the header and the
+// composer do not show through them.
+Item {
+    id: root
+    property real topFade: 0
+    property real bottomFade: 0
+    default property alias content: body.data
+    // The mask is opaque from `opaqueFrom` to `opaqueTo` (fractions of the height).
+    readonly property real opaqueFrom: Effects.edgeFadeStop(1, height, topFade, bottomFade)
+    readonly property real opaqueTo: Effects.edgeFadeStop(2, height, topFade, bottomFade)
+
+    Item {
+        id: body
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: mask
+        }
+    }
+    Rectangle {
+        id: mask
+        anchors.fill: parent
+        visible: false
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: root.opaqueFrom; color: "black" }
+            GradientStop { position: root.opaqueTo; color: "black" }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+}
