@@ -27,6 +27,10 @@ HOME_OVERRIDES = {
 TEST_LAYERS = {"testsupport": ["gen"]}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+# The files of src/state that compose the state and so may include AppState.h: the composition itself and the
+# bootstrap that builds it. Every other file there is a topic or below the topics and must not reach up to it.
+STATE_COMPOSITION = {"AppState.h", "AppState.cpp", "AppStateSession.cpp", "ConnectedState.cpp", "StateEventSink.cpp"}
 GENERATED = re.compile(r"(\.pb\.h|_methods\.inc)$")
 
 
@@ -74,6 +78,22 @@ def cmake_errors():
             errors.append(f"{rel}: puts the whole of src/ on an include path; use talvik_layer_includes")
         if re.search(r"\b(?:qt_)?add_library\s*\(", text) and "talvik_layer_includes" not in text:
             errors.append(f"{rel}: its library has no talvik_layer_includes(<target> <folder>)")
+    return errors
+
+
+def state_topic_errors(root):
+    """A topic of the state includes the composition above it (state/AppState.h)."""
+    errors = []
+    folder = root / "src" / "state"
+    if not folder.is_dir():
+        return errors
+    for path in sorted(p for p in folder.iterdir() if p.suffix in (".h", ".cpp")):
+        if path.name in STATE_COMPOSITION:
+            continue
+        for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if m and m.group(1) in ("state/AppState.h", "AppState.h"):
+                errors.append(f"{path.relative_to(root)}:{n}: a state topic includes the composition (AppState.h)")
     return errors
 
 
@@ -127,7 +147,7 @@ def resolve(inc, path):
 
 def main():
     folders, links, rank = read_layers()
-    errors, edges, test_edges = cmake_errors(), {}, 0
+    errors, edges, test_edges = cmake_errors() + state_topic_errors(ROOT), {}, 0
     for dep_from, deps in links.items():
         for dep in deps:
             if rank[dep] >= rank[dep_from]:

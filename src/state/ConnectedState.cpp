@@ -264,7 +264,7 @@ void ConnectedState::resyncAfterReconnect()
 
 void ConnectedState::notify()
 {
-    m_appRef->notify();
+    m_appRef->context()->announceAccount();
 }
 
 void ConnectedState::showToast(const QString &text)
@@ -274,7 +274,7 @@ void ConnectedState::showToast(const QString &text)
 
 void ConnectedState::hydrateOwnFromAuthUser()
 {
-    m_appRef->notify();
+    m_appRef->context()->announceAccount();
 }
 
 QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ext)
