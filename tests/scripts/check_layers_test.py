@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The layer checker's rule for the state: no topic includes the composition above it."""
+"""The layer checker's rules for the state: no topic includes the composition above it, no circles."""
 import importlib.util
 import sys
 import tempfile
@@ -40,8 +40,26 @@ class StateTopicRule(unittest.TestCase):
         })
         self.assertEqual(check_layers.state_topic_errors(root), [])
 
+    def test_topics_that_include_each_other_in_a_loop_are_a_circle(self):
+        root = self.tree({
+            "ChatStore.h": '#pragma once\n#include "state/StateContext.h"\n',
+            "StateContext.h": "#pragma once\n",
+            "HistoryState.h": '#pragma once\n#include "state/ChatStore.h"\n',
+            "HistoryState.cpp": '#include "state/HistoryState.h"\n#include "state/ComposerState.h"\n',
+            "ComposerState.h": '#pragma once\n#include "state/ChatListState.h"\n',
+            "ChatListState.h": "#pragma once\n",
+            "ChatListState.cpp": '#include "state/ChatListState.h"\n#include "state/HistoryState.h"\n',
+        })
+        self.assertEqual(check_layers.state_include_circles(root), [
+            "src/state: ChatListState, ComposerState, HistoryState include each other in a circle",
+        ])
+        (root / "src" / "state" / "HistoryState.cpp").write_text('#include "state/HistoryState.h"\n')
+        self.assertEqual(check_layers.state_include_circles(root), [])
+
     def test_the_tree_as_it_stands_passes(self):
-        self.assertEqual(check_layers.state_topic_errors(SCRIPT.parents[1]), [])
+        root = SCRIPT.parents[1]
+        self.assertEqual(check_layers.state_topic_errors(root), [])
+        self.assertEqual(check_layers.state_include_circles(root), [])
 
 
 if __name__ == "__main__":
