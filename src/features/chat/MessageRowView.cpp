@@ -51,6 +51,8 @@ void MessageRowView::setApp(state::AppState *app)
         disconnect(m_app->overlays(), nullptr, this, nullptr);
         disconnect(m_app->live(), nullptr, this, nullptr);
         disconnect(m_app->nav(), nullptr, this, nullptr);
+        disconnect(m_app->actions(), nullptr, this, nullptr);
+        disconnect(m_app->lookup(), nullptr, this, nullptr);
     }
     m_app = app;
     if (app) {
@@ -58,6 +60,9 @@ void MessageRowView::setApp(state::AppState *app)
         connect(app->live(), &state::LiveEventHandlers::readMarkChanged, this, &MessageRowView::refresh);
         connect(app->live(), &state::LiveEventHandlers::messageChanged, this, &MessageRowView::refresh);
         connect(app->nav(), &state::NavigationState::activeChanged, this, &MessageRowView::refresh);
+        connect(app->nav(), &state::NavigationState::peopleChanged, this, &MessageRowView::refresh);
+        connect(app->actions(), &state::MessageActions::snappingChanged, this, &MessageRowView::refresh);
+        connect(app->lookup(), &state::ProfileLookup::lookupChanged, this, &MessageRowView::refresh);
         connect(app, &state::AppState::msgsRevChanged, this, &MessageRowView::refresh);
         connect(app, &state::AppState::chatsRevChanged, this, &MessageRowView::refresh);
         connect(app, &state::AppState::tagsRevChanged, this, &MessageRowView::refresh);
