@@ -36,6 +36,10 @@ HOME_OVERRIDES = {
 TEST_LAYERS = {"testsupport": ["gen"]}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+# The files of src/state that compose the state and so may include AppState.h: the composition itself and the
+# bootstrap that builds it. Every other file there is a topic or below the topics and must not reach up to it.
+STATE_COMPOSITION = {"AppState.h", "AppState.cpp", "AppStateSession.cpp", "ConnectedState.cpp", "StateEventSink.cpp"}
 GENERATED = re.compile(r"(\.pb\.h|_methods\.inc)$")
 
 
@@ -84,6 +88,68 @@ def cmake_errors():
         if re.search(r"\b(?:qt_)?add_library\s*\(", text) and "talvik_layer_includes" not in text:
             errors.append(f"{rel}: its library has no talvik_layer_includes(<target> <folder>)")
     return errors
+
+
+def state_topic_errors(root):
+    """A topic of the state includes the composition above it (state/AppState.h)."""
+    errors = []
+    folder = root / "src" / "state"
+    if not folder.is_dir():
+        return errors
+    for path in sorted(p for p in folder.iterdir() if p.suffix in (".h", ".cpp")):
+        if path.name in STATE_COMPOSITION:
+            continue
+        for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if m and m.group(1) in ("state/AppState.h", "AppState.h"):
+                errors.append(f"{path.relative_to(root)}:{n}: a state topic includes the composition (AppState.h)")
+    return errors
+
+
+def state_include_circles(root):
+    """Files of src/state (a .h with its .cpp) that include each other in a loop; one line per loop."""
+    folder = root / "src" / "state"
+    if not folder.is_dir():
+        return []
+    graph = {}
+    for path in folder.iterdir():
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        deps = graph.setdefault(path.stem, set())
+        for line in path.read_text(errors="replace").splitlines():
+            m = INCLUDE.match(line)
+            if m and m.group(1).startswith("state/") and m.group(1).count("/") == 1:
+                stem = Path(m.group(1)).stem
+                if stem != path.stem and (folder / (stem + ".h")).exists():
+                    deps.add(stem)
+    # Tarjan's strongly connected components: a component of more than one file is a circle.
+    index, low, stack, on, circles = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in sorted(graph.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            part = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                part.append(w)
+                if w == v:
+                    break
+            if len(part) > 1:
+                circles.append(f"src/state: {', '.join(sorted(part))} include each other in a circle")
+
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+    return circles
 
 
 def layer_of_src(path, folders):
@@ -136,7 +202,7 @@ def resolve(inc, path):
 
 def main():
     folders, links, rank = read_layers()
-    errors, edges, test_edges = cmake_errors(), {}, 0
+    errors, edges, test_edges = cmake_errors() + state_topic_errors(ROOT) + state_include_circles(ROOT), {}, 0
     for dep_from, deps in links.items():
         for dep in deps:
             if rank[dep] >= rank[dep_from]:

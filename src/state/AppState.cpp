@@ -1,72 +1,116 @@
 #include "state/AppState.h"
 
-#include "l10n/L10n.h"
 #include "state/CallSignals.h"
 #include "state/ChatLabels.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
+#include "state/ChatStore.h"
 #include "state/ComposerState.h"
 #include "state/FolderState.h"
 #include "state/HistoryState.h"
 #include "state/JumpState.h"
 #include "state/LiveEventHandlers.h"
+#include "state/MessageStore.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
 #include "state/ProfileLookup.h"
 #include "state/SavedTagsState.h"
 #include "state/SearchState.h"
 
-#include <QDateTime>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcAppState, "app.state")
-
 namespace state {
-
-namespace {
-
-QCoro::Task<> logFailure(QString label, QCoro::Task<services::VoidResult> operation)
-{
-    const services::VoidResult result = co_await std::move(operation);
-    if (!result.ok())
-        qCWarning(lcAppState).noquote().nospace()
-            << "[AppState] " << label
-            << " failed: " << QString(result.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
-} // namespace
 
 AppState::AppState(Ports ports, QObject *parent)
     : QObject(parent)
-    , m_ports(ports)
-    , m_accountPrefs(ports.prefs)
+    , m_ctx(new StateContext(ports, this))
 {
-    if (!m_ports.clock)
-        m_ports.clock = &util::Clock::system();
-    m_chatList = new ChatListState(*this);
-    m_history = new HistoryState(*this);
-    m_composer = new ComposerState(*this);
-    m_nav = new NavigationState(*this);
-    m_live = new LiveEventHandlers(*this);
-    m_calls = new CallSignals(*this);
-    m_labels = new ChatLabels(*this);
-    m_preferences = new PreferencesState(*this);
-    m_folders = new FolderState(*this);
-    m_search = new SearchState(*this);
-    m_order = new ChatListOrder(*this);
-    m_lookup = new ProfileLookup(*this);
-    m_tags = new SavedTagsState(*this);
-    m_jumps = new JumpState(*this);
-    m_overlays = new OverlayState(*this);
-    m_linkPreviews = new LinkPreviewState(*this);
-    m_actions = new MessageActions(*this);
-    m_forward = new ForwardState(*this); // after the overlays: Escape closes its picker and sheet
-    m_discussion = new DiscussionState(*this);
+    connect(m_ctx, &StateContext::chatsRevChanged, this, &AppState::chatsRevChanged);
+    connect(m_ctx, &StateContext::msgsRevChanged, this, &AppState::msgsRevChanged);
+    connect(m_ctx, &StateContext::tagsRevChanged, this, &AppState::tagsRevChanged);
+    connect(m_ctx, &StateContext::localeRevChanged, this, &AppState::localeRevChanged);
+    connect(m_ctx, &StateContext::toastChanged, this, &AppState::toastChanged);
+    connect(m_ctx, &StateContext::appForegroundChanged, this, &AppState::appForegroundChanged);
+    connect(m_ctx, &StateContext::chatVisibleChanged, this, &AppState::chatVisibleChanged);
+    // Below the topics: the two stores; then each topic after what it uses.
+    m_chats = new ChatStore(*m_ctx, this);
+    m_msgs = new MessageStore(*m_ctx, *m_chats, this);
+    m_overlays = new OverlayState(this);
+    m_preferences = new PreferencesState(*m_ctx, this);
+    m_linkPreviews = new LinkPreviewState(*m_ctx, this);
+    m_discussion = new DiscussionState(this);
+    m_history = new HistoryState(*m_ctx, *m_chats, *m_msgs, this);
+    m_chatList = new ChatListState(*m_ctx, *m_chats, *m_history, *m_overlays, this);
+    m_calls = new CallSignals(*m_ctx, *m_chats, this);
+    m_actions = new MessageActions(*m_ctx, *m_chats, *m_msgs, *m_history, *m_chatList, *m_overlays, this);
+    m_composer = new ComposerState(*m_ctx, *m_chats, *m_msgs, *m_chatList, this);
+    m_search = new SearchState(*m_ctx, *m_chats, *m_history, *m_chatList, this);
+    m_folders = new FolderState(*m_ctx, *m_history, *m_chatList, this);
+    m_jumps = new JumpState(*m_ctx, *m_chats, *m_history, *m_overlays, this);
+    m_tags = new SavedTagsState(*m_ctx, *m_chats, *m_history, *m_overlays, this);
+    m_nav = new NavigationState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_search, *m_overlays, this);
+    m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
+    m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);
+    m_live = new LiveEventHandlers(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_calls, *m_nav, this);
+    m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, this);
+    m_order = new ChatListOrder(*m_ctx, *m_chats, *m_chatList, *m_history, *m_folders, *m_search, this);
+    m_folders->setVisibleChats(m_order);
+    m_search->setVisibleChats(m_order);
+    // A new account's local lists are read before its chats load.
+    connect(m_chatList, &ChatListState::accountChosen, this, &AppState::useAccount);
     m_chatList->restore();
     m_history->restore();
     m_preferences->loadActivitySettings();
     m_preferences->loadSidebarWidth();
     m_preferences->loadLocale();
+}
+
+ShellChrome AppState::shellChrome() const
+{
+    ShellChrome c;
+    c.sidebarWidth = m_overlays->sidebarWidth();
+    c.mobileChatRequests = m_nav->mobileChatRequests();
+    c.mobileServersTabSeq = m_lookup->mobileServersTabSeq();
+    c.noActiveChat = m_nav->active().isEmpty();
+    c.hasActiveChat = m_nav->hasActiveChat();
+    if (c.hasActiveChat) {
+        const model::Chat active = m_nav->activeChat();
+        c.activeGroup = active.group;
+        c.activeKind = active.kind;
+    }
+    c.overlayBlocksGestures = m_overlays->overlayBlocksGestures();
+    c.localeRev = localeRev();
+    c.hasCustomFolders = m_folders->hasCustomFolders();
+    c.modal = m_nav->modal();
+    c.openOverlays = m_overlays->openOverlays();
+    for (const auto &value : m_chromeValues)
+        c.extra << value();
+    return c;
+}
+
+void AppState::addChromeValue(std::function<QVariant()> value)
+{
+    m_chromeValues.push_back(std::move(value));
+}
+
+ChatPanelChrome AppState::chatPanelChrome() const
+{
+    ChatPanelChrome c;
+    c.hasActiveChat = m_nav->hasActiveChat();
+    c.localeRev = localeRev();
+    c.stickerManagerOpen = m_overlays->isOpen(Overlay::StickerManager);
+    c.stickerCreateOpen = m_overlays->isOpen(Overlay::StickerCreate);
+    c.inChatSearchOpen = m_jumps->inChatSearchOpen();
+    c.hasPinned = m_tags->hasPinned();
+    c.isSavedActive = m_tags->isSavedActive();
+    c.selecting = m_overlays->selecting();
+    c.calendarOpen = m_jumps->calendarOpen();
+    for (const auto &value : m_panelValues)
+        c.extra << value();
+    return c;
+}
+
+void AppState::addPanelChromeValue(std::function<QVariant()> value)
+{
+    m_panelValues.push_back(std::move(value));
 }
 
 void AppState::onMediaForbidden()
@@ -82,142 +126,24 @@ void AppState::onMediaForbidden()
 
 AppState::~AppState()
 {
-    m_disposed = true;
-}
-
-bool AppState::signedIn() const
-{
-    return m_ports.account && m_ports.account->signedIn();
-}
-QString AppState::myUserId() const
-{
-    return m_ports.account ? m_ports.account->userId() : QString();
-}
-QString AppState::myName() const
-{
-    return m_ports.account ? m_ports.account->userName() : QString();
-}
-qint64 AppState::writeUntilMs() const
-{
-    return m_ports.account ? m_ports.account->writeUntilMs() : 0;
-}
-
-quint64 AppState::bumpChats()
-{
-    const quint64 old = m_chatsRev++;
-    emit chatsRevChanged();
-    return old;
-}
-
-void AppState::bumpMsgs()
-{
-    ++m_msgsRev;
-    emit msgsRevChanged();
-}
-
-void AppState::bumpTags()
-{
-    ++m_tagsRev;
-    emit tagsRevChanged();
-}
-
-void AppState::bumpLocale()
-{
-    ++m_localeRev;
-    emit localeRevChanged();
-}
-
-void AppState::notify()
-{
-    if (!m_disposed)
-        emit changed();
-}
-
-void AppState::setAppForeground(bool on)
-{
-    if (m_appForeground == on)
-        return;
-    m_appForeground = on;
-    emit appForegroundChanged();
-    if (on)
-        m_chatList->startAutoSync(true);
-    else
-        m_chatList->stopAutoSync();
-}
-
-void AppState::setChatVisible(bool on)
-{
-    if (m_chatVisible == on)
-        return;
-    m_chatVisible = on;
-    emit chatVisibleChanged();
+    m_ctx->dispose();
+    // Topics go before what they stand on, the context last (children would go in creation order).
+    const QObjectList topics = children();
+    for (auto it = topics.crbegin(); it != topics.crend(); ++it) {
+        if (*it != m_ctx)
+            delete *it;
+    }
+    delete m_ctx;
 }
 
 void AppState::dispose()
 {
-    if (m_disposed)
+    if (m_ctx->disposed())
         return;
-    m_disposed = true;
+    m_ctx->dispose();
     m_chatList->stopAutoSync();
-    m_toastTimer.cancel();
     m_calls->dispose();
     m_composer->dispose();
-}
-
-void AppState::showToast(const QString &text)
-{
-    m_toastTimer.cancel();
-    if (m_toast != text) {
-        m_toast = text;
-        emit toastChanged();
-    }
-    notify();
-    m_toastTimer = clock().after(kToastMs, this, [this] {
-        m_toast.clear();
-        emit toastChanged();
-        notify();
-    });
-}
-
-void AppState::clearToast()
-{
-    m_toastTimer.cancel();
-    if (!m_toast.isEmpty()) {
-        m_toast.clear();
-        emit toastChanged();
-    }
-}
-
-void AppState::bg(const QString &label, QCoro::Task<services::VoidResult> operation)
-{
-    detach(logFailure(label, std::move(operation)));
-}
-
-QCoro::Task<bool> AppState::mutate(QString label, QCoro::Task<services::VoidResult> operation)
-{
-    QPointer self(this);
-    const services::VoidResult result = co_await std::move(operation);
-    if (result.ok())
-        co_return true;
-    qCWarning(lcAppState).noquote().nospace() << "[AppState] " << label << " failed: " << result.message;
-    if (self)
-        showToast(l10n::tr(QStringLiteral("Не удалось сохранить")));
-    co_return false;
-}
-
-QString AppState::nowDate() const
-{
-    const QDate d = QDateTime::fromMSecsSinceEpoch(nowMs()).date();
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.year())
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
-}
-
-QString AppState::nowTime() const
-{
-    const QTime t = QDateTime::fromMSecsSinceEpoch(nowMs()).time();
-    return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
 } // namespace state

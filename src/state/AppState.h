@@ -22,11 +22,14 @@
 #include "state/ProfileLookup.h"
 #include "state/SavedTagsState.h"
 #include "state/SearchState.h"
+#include "state/StateContext.h"
 #include "state/StatePorts.h"
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <QPointer>
 #include <QString>
@@ -42,8 +45,11 @@ class PrefsStore;
 
 namespace state {
 
-// The one observable state object of a window. It is made of topic objects that own their fields and
-// operations; views bind to the topics' properties and to the change counters here.
+class ChatStore;
+class MessageStore;
+
+// The state of a window as views see it: the composition of the topics over the context and the two stores,
+// and the counters and records views bind to. Each topic announces its own changes.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -75,21 +81,14 @@ class AppState : public QObject
     Q_PROPERTY(state::ForwardState *forward READ forward CONSTANT)
     Q_PROPERTY(state::DiscussionState *discussion READ discussion CONSTANT)
 public:
-    struct Ports
-    {
-        ChatBackend *backend = nullptr; // none: every server step is skipped
-        SnapshotStore *snapshots = nullptr;
-        Notifier *notifier = nullptr;
-        SoundPlayer *sounds = nullptr;
-        WindowControllers *windows = nullptr;
-        AccountInfo *account = nullptr;
-        services::PrefsStore *prefs = nullptr;
-        util::Clock *clock = nullptr; // the real clock when none
-        bool subWindow = false;
-    };
+    using Ports = StateContext::Ports;
 
     explicit AppState(Ports ports, QObject *parent = nullptr);
     ~AppState() override;
+
+    // What the topics share.
+    ChatStore *chatStore() const { return m_chats; }
+    MessageStore *messageStore() const { return m_msgs; }
 
     // Topics.
     ChatListState *chatList() const { return m_chatList; }
@@ -114,73 +113,88 @@ public:
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
-    AccountPrefs &accountPrefs() { return m_accountPrefs; }
-    const AccountPrefs &accountPrefs() const { return m_accountPrefs; }
+    AccountPrefs &accountPrefs() { return m_ctx->accountPrefs(); }
+    const AccountPrefs &accountPrefs() const { return m_ctx->accountPrefs(); }
     void useAccount(const QString &userId);
     // Sign-out: wipes every topic, the account's snapshots and own-profile overrides; notifies once.
     QCoro::Task<> clearSession();
 
+    // What every topic shares: ports, clock, account, toast and window flags.
+    StateContext *context() const { return m_ctx; }
+
     // Ports.
-    ChatBackend *backend() const { return m_ports.backend; }
-    void setBackend(ChatBackend *backend) { m_ports.backend = backend; }
-    SnapshotStore *snapshots() const { return m_ports.snapshots; }
-    Notifier *notifier() const { return m_ports.notifier; }
-    SoundPlayer *sounds() const { return m_ports.sounds; }
-    WindowControllers *windows() const { return m_ports.windows; }
-    services::PrefsStore *prefs() const { return m_ports.prefs; }
-    AccountInfo *account() const { return m_ports.account; }
-    util::Clock &clock() const { return *m_ports.clock; }
+    ChatBackend *backend() const { return m_ctx->backend(); }
+    void setBackend(ChatBackend *backend) { m_ctx->setBackend(backend); }
+    SnapshotStore *snapshots() const { return m_ctx->snapshots(); }
+    Notifier *notifier() const { return m_ctx->notifier(); }
+    SoundPlayer *sounds() const { return m_ctx->sounds(); }
+    WindowControllers *windows() const { return m_ctx->windows(); }
+    services::PrefsStore *prefs() const { return m_ctx->prefs(); }
+    AccountInfo *account() const { return m_ctx->account(); }
+    util::Clock &clock() const { return m_ctx->clock(); }
 
     // The signed-in account.
-    bool signedIn() const;
-    QString myUserId() const;
-    QString myName() const;
-    qint64 writeUntilMs() const;
+    bool signedIn() const { return m_ctx->signedIn(); }
+    QString myUserId() const { return m_ctx->myUserId(); }
+    QString myName() const { return m_ctx->myName(); }
+    qint64 writeUntilMs() const { return m_ctx->writeUntilMs(); }
 
     // Counters and notification.
-    quint64 chatsRev() const { return m_chatsRev; }
-    quint64 msgsRev() const { return m_msgsRev; }
-    quint64 tagsRev() const { return m_tagsRev; }
-    quint64 localeRev() const { return m_localeRev; }
-    quint64 bumpChats();
-    void bumpMsgs();
-    void bumpTags();
-    void bumpLocale();
-    // Tells every listener that something changed, unless disposed.
-    void notify();
+    quint64 chatsRev() const { return m_ctx->chatsRev(); }
+    quint64 msgsRev() const { return m_ctx->msgsRev(); }
+    quint64 tagsRev() const { return m_ctx->tagsRev(); }
+    quint64 localeRev() const { return m_ctx->localeRev(); }
+    quint64 bumpChats() { return m_ctx->bumpChats(); }
+    void bumpMsgs() { m_ctx->bumpMsgs(); }
+    void bumpTags() { m_ctx->bumpTags(); }
+    void bumpLocale() { m_ctx->bumpLocale(); }
 
     // Lifecycle.
-    bool appForeground() const { return m_appForeground; }
-    void setAppForeground(bool on);
-    bool chatVisible() const { return m_chatVisible; }
-    void setChatVisible(bool on);
-    bool subWindow() const { return m_ports.subWindow; }
-    bool disposed() const { return m_disposed; }
+    bool appForeground() const { return m_ctx->appForeground(); }
+    void setAppForeground(bool on) { m_ctx->setAppForeground(on); }
+    bool chatVisible() const { return m_ctx->chatVisible(); }
+    void setChatVisible(bool on) { m_ctx->setChatVisible(on); }
+    bool subWindow() const { return m_ctx->subWindow(); }
+    bool disposed() const { return m_ctx->disposed(); }
     Q_INVOKABLE void dispose();
 
     // Toast line: 2.4 s after the last call.
-    QString toast() const { return m_toast; }
-    Q_INVOKABLE void showToast(const QString &text);
-    void clearToast();
+    QString toast() const { return m_ctx->toast(); }
+    Q_INVOKABLE void showToast(const QString &text) { m_ctx->showToast(text); }
+    void clearToast() { m_ctx->clearToast(); }
 
     // Background server write: awaited here, a failure printed as "[AppState] <label> failed: <error>".
-    void bg(const QString &label, QCoro::Task<services::VoidResult> operation);
+    void bg(const QString &label, QCoro::Task<services::VoidResult> operation)
+    {
+        m_ctx->bg(label, std::move(operation));
+    }
     // A server write whose failure the user sees: false and the toast "Не удалось сохранить".
-    QCoro::Task<bool> mutate(QString label, QCoro::Task<services::VoidResult> operation);
+    QCoro::Task<bool> mutate(QString label, QCoro::Task<services::VoidResult> operation)
+    {
+        return m_ctx->mutate(std::move(label), std::move(operation));
+    }
 
-    qint64 nowMs() const { return m_ports.clock->nowMs(); }
-    qint64 nowUnix() const { return nowMs() / 1000; }
-    QString nowDate() const; // local "yyyy-MM-dd" (year unpadded)
-    QString nowTime() const; // local "HH:mm"
+    qint64 nowMs() const { return m_ctx->nowMs(); }
+    qint64 nowUnix() const { return m_ctx->nowUnix(); }
+    QString nowDate() const { return m_ctx->nowDate(); }
+    QString nowTime() const { return m_ctx->nowTime(); }
+
+    // What the shell's layout and the chat panel's frame depend on, compared by value so a view rebuilds only
+    // on a real change; later topics add their values in registration order.
+    ShellChrome shellChrome() const;
+    void addChromeValue(std::function<QVariant()> value);
+    ChatPanelChrome chatPanelChrome() const;
+    void addPanelChromeValue(std::function<QVariant()> value);
 
     // The media cache's hook for a download still refused after re-signing.
     void onMediaForbidden();
 
-    static constexpr int kToastMs = 2400;
+    static constexpr int kToastMs = StateContext::kToastMs;
     static constexpr qint64 kMediaRecoveryMs = 30000;
 
 signals:
-    void changed();
+    // Sign-out wiped every topic.
+    void sessionCleared();
     void chatsRevChanged();
     void msgsRevChanged();
     void tagsRevChanged();
@@ -190,7 +204,9 @@ signals:
     void chatVisibleChanged();
 
 private:
-    Ports m_ports;
+    StateContext *m_ctx;
+    ChatStore *m_chats;
+    MessageStore *m_msgs;
     ChatListState *m_chatList;
     HistoryState *m_history;
     ComposerState *m_composer;
@@ -211,16 +227,8 @@ private:
     MessageActions *m_actions;
     ForwardState *m_forward;
     DiscussionState *m_discussion;
-    AccountPrefs m_accountPrefs;
-    quint64 m_chatsRev = 0;
-    quint64 m_msgsRev = 0;
-    quint64 m_tagsRev = 0;
-    quint64 m_localeRev = 0;
-    bool m_appForeground = true;
-    bool m_chatVisible = true;
-    bool m_disposed = false;
-    QString m_toast;
-    util::TimerHandle m_toastTimer;
+    std::vector<std::function<QVariant()>> m_chromeValues;
+    std::vector<std::function<QVariant()>> m_panelValues;
 };
 
 } // namespace state

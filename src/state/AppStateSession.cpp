@@ -1,6 +1,8 @@
 // AppState: switching accounts and signing out.
 #include "state/AppState.h"
 
+#include "state/ChatStore.h"
+#include "state/MessageStore.h"
 #include "storage/PrefsStore.h"
 #include "util/ErrorText.h"
 
@@ -17,15 +19,14 @@ const QString kOwnOverridesKey = QStringLiteral("own.overrides");
 
 void AppState::useAccount(const QString &userId)
 {
-    if (m_accountPrefs.userId() == userId && !userId.isEmpty())
+    if (accountPrefs().userId() == userId && !userId.isEmpty())
         return;
-    m_accountPrefs.use(userId);
+    accountPrefs().use(userId);
     m_chatList->restore();
     m_history->restore();
     m_folders->restore();
     m_search->restore();
     m_tags->restore();
-    notify();
 }
 
 QCoro::Task<> AppState::clearSession()
@@ -33,7 +34,7 @@ QCoro::Task<> AppState::clearSession()
     QPointer self(this);
     clearToast();
     m_search->clearSession(); // its debounce first: no server search may start for the old account
-    if (SnapshotStore *store = m_ports.snapshots) {
+    if (SnapshotStore *store = snapshots()) {
         try {
             co_await store->clear();
         } catch (...) {
@@ -45,9 +46,11 @@ QCoro::Task<> AppState::clearSession()
             co_return;
         store->use(QString());
     }
-    // Everything below runs in one go; listeners hear about it once, at the end.
+    // Everything below runs in one go; the counters and `sessionCleared` tell listeners once, at the end.
     m_chatList->clearSession();
     m_history->clearSession();
+    m_chats->clear();
+    m_msgs->clear();
     m_composer->clearSession();
     m_nav->clearSession();
     m_live->clearSession();
@@ -62,15 +65,15 @@ QCoro::Task<> AppState::clearSession()
     m_linkPreviews->clearSession();
     m_actions->clearSession();
     m_forward->clearSession();
-    m_accountPrefs.remove(kOwnOverridesKey);
-    if (m_ports.prefs)
-        m_ports.prefs->remove(kOwnOverridesKey);
+    accountPrefs().remove(kOwnOverridesKey);
+    if (prefs())
+        prefs()->remove(kOwnOverridesKey);
     // Nothing more is written for the old account; the next sign-in reads its own lists.
-    m_accountPrefs.use(QString());
+    accountPrefs().use(QString());
     bumpChats();
     bumpMsgs();
     bumpTags();
-    notify();
+    emit sessionCleared();
 }
 
 } // namespace state

@@ -1,9 +1,8 @@
 #include "state/CallSignals.h"
 
 #include "l10n/L10n.h"
-#include "state/AppState.h"
-#include "state/ChatListState.h"
-#include "state/NavigationState.h"
+#include "state/ChatStore.h"
+#include "state/StateContext.h"
 
 #include <QLoggingCategory>
 
@@ -11,14 +10,15 @@ Q_LOGGING_CATEGORY(lcCallSignals, "app.state.calls")
 
 namespace state {
 
-CallSignals::CallSignals(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+CallSignals::CallSignals(StateContext &ctx, ChatStore &chats, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
 { }
 
 bool CallSignals::isGroupChat(const QString &chatId) const
 {
-    const model::Chat *c = m_app.chatList()->find(chatId);
+    const model::Chat *c = m_chats.find(chatId);
     return c && c->group;
 }
 
@@ -29,7 +29,7 @@ bool CallSignals::incomingFor(const QString &chatId) const
 
 void CallSignals::muteRingFor(const QString &chatId, qint64 ms)
 {
-    m_ringMutedUntil.insert(chatId, m_app.nowMs() + ms);
+    m_ringMutedUntil.insert(chatId, m_ctx.nowMs() + ms);
 }
 
 void CallSignals::clearIncomingRing()
@@ -37,9 +37,9 @@ void CallSignals::clearIncomingRing()
     m_incomingTimer.cancel();
     m_incoming.reset();
     m_incomingWindowShown = false;
-    if (auto *windows = m_app.windows())
+    if (auto *windows = m_ctx.windows())
         windows->closeIncoming();
-    if (auto *sounds = m_app.sounds())
+    if (auto *sounds = m_ctx.sounds())
         sounds->stopIncomingRing();
     emit incomingChanged();
 }
@@ -47,23 +47,21 @@ void CallSignals::clearIncomingRing()
 void CallSignals::dismissIncomingFor(const QString &chatId, qint64 muteForMs)
 {
     muteRingFor(chatId, muteForMs);
-    if (auto *notifier = m_app.notifier())
+    if (auto *notifier = m_ctx.notifier())
         notifier->cancel(chatId);
     if (incomingFor(chatId)) {
         clearIncomingRing();
-        m_app.notify();
     }
 }
 
 void CallSignals::armIncomingTimeout(const QString &chatId)
 {
     m_incomingTimer.cancel();
-    m_incomingTimer = m_app.clock().after(kRingTimeoutMs, this, [this, chatId] {
+    m_incomingTimer = m_ctx.clock().after(kRingTimeoutMs, this, [this, chatId] {
         if (!m_incoming || m_incoming->chatId != chatId)
             return;
         muteRingFor(chatId, 4000);
         clearIncomingRing();
-        m_app.notify();
     });
 }
 
@@ -79,8 +77,8 @@ void CallSignals::endCall()
         return;
     if (m_call->phase == QLatin1String("outgoing")) {
         // The other side stops ringing.
-        if (auto *backend = m_app.backend())
-            m_app.bg(QStringLiteral("ring"),
+        if (auto *backend = m_ctx.backend())
+            m_ctx.bg(QStringLiteral("ring"),
                 backend->ring(m_call->chatId, QStringLiteral("cancel"),
                     m_call->video ? QStringLiteral("video") : QStringLiteral("audio")));
     }
@@ -88,7 +86,6 @@ void CallSignals::endCall()
     m_callInviteOpen = false;
     m_callMinimized = false;
     emit callChanged();
-    m_app.notify();
 }
 
 void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, const QString &mode,
@@ -100,7 +97,7 @@ void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, c
         joinChatId = kindText.mid(7);
         kind = QStringLiteral("invite");
     }
-    const bool own = !callerId.isEmpty() && callerId == m_app.myUserId();
+    const bool own = !callerId.isEmpty() && callerId == m_ctx.myUserId();
     const bool callHere = m_call && m_call->chatId == chatId;
 
     if (kind == QLatin1String("cancel") || kind == QLatin1String("timeout") || kind == QLatin1String("end")) {
@@ -120,7 +117,7 @@ void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, c
             if (busy)
                 m_call->phase = QStringLiteral("ended");
             endCall();
-            m_app.showToast(busy ? l10n::tr(QStringLiteral("Занят")) : l10n::tr(QStringLiteral("Вызов отклонён")));
+            m_ctx.showToast(busy ? l10n::tr(QStringLiteral("Занят")) : l10n::tr(QStringLiteral("Вызов отклонён")));
         }
         return;
     }
@@ -139,7 +136,7 @@ void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, c
     if (m_incoming && m_incoming->chatId == chatId)
         return;
     if (const auto muted = m_ringMutedUntil.constFind(chatId); muted != m_ringMutedUntil.cend()) {
-        if (m_app.nowMs() < *muted)
+        if (m_ctx.nowMs() < *muted)
             return;
         m_ringMutedUntil.remove(chatId);
     }
@@ -148,8 +145,8 @@ void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, c
         return;
     if (m_call && m_call->phase != QLatin1String("ended")) {
         if (!group) {
-            if (auto *backend = m_app.backend())
-                m_app.bg(QStringLiteral("ring"), backend->ring(chatId, QStringLiteral("busy"), mode));
+            if (auto *backend = m_ctx.backend())
+                m_ctx.bg(QStringLiteral("ring"), backend->ring(chatId, QStringLiteral("busy"), mode));
         }
         return;
     }
@@ -159,14 +156,14 @@ void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, c
     ring.mode = mode.isEmpty() ? QStringLiteral("audio") : mode;
     ring.callerId = callerId;
     QString name = callerName;
-    if (const model::Chat *c = m_app.chatList()->find(chatId)) {
+    if (const model::Chat *c = m_chats.find(chatId)) {
         ring.avatar = c->av;
         ring.initials = c->txt;
         if (name.isEmpty())
             name = c->name;
     }
     if (!callerId.isEmpty()) {
-        const auto &cache = m_app.nav()->userCache();
+        const auto &cache = m_chats.userCache();
         if (const auto card = cache.constFind(callerId); card != cache.cend()) {
             if (name.isEmpty())
                 name = card->name;
@@ -178,8 +175,8 @@ void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, c
     }
     ring.callerName = name;
     m_incoming = ring;
-    if (!m_app.appForeground()) {
-        if (auto *notifier = m_app.notifier()) {
+    if (!m_ctx.appForeground()) {
+        if (auto *notifier = m_ctx.notifier()) {
             notifier->show(name.isEmpty() ? l10n::tr(QStringLiteral("Входящий звонок")) : name,
                 ring.mode == QLatin1String("video") ? l10n::tr(QStringLiteral("Входящий видеозвонок"))
                                                     : l10n::tr(QStringLiteral("Входящий звонок")),
@@ -187,20 +184,19 @@ void CallSignals::onRemoteRing(const QString &chatId, const QString &kindText, c
         }
     }
     m_incomingWindowShown = false;
-    if (auto *windows = m_app.windows())
+    if (auto *windows = m_ctx.windows())
         m_incomingWindowShown = windows->presentIncoming(chatId, name, ring.mode);
-    if (auto *sounds = m_app.sounds())
+    if (auto *sounds = m_ctx.sounds())
         sounds->startIncomingRing();
     armIncomingTimeout(chatId);
     emit incomingChanged();
-    m_app.notify();
 }
 
 void CallSignals::presentIncomingFor(const QString &chatId)
 {
     if (!incomingFor(chatId))
         return;
-    if (auto *windows = m_app.windows())
+    if (auto *windows = m_ctx.windows())
         m_incomingWindowShown = windows->presentIncoming(m_incoming->chatId, m_incoming->callerName, m_incoming->mode);
 }
 
@@ -212,8 +208,8 @@ std::vector<model::Person> CallSignals::callInviteCandidates() const
     QSet<QString> taken{m_call->chatId, QStringLiteral("me")};
     for (const auto &p : m_call->participants)
         taken.insert(p.id);
-    const QString savedId = m_app.chatList()->savedChatId();
-    for (const auto &c : m_app.chatList()->chats()) {
+    const QString savedId = m_chats.savedChatId();
+    for (const auto &c : m_chats.chats()) {
         if (c.group || c.bot || c.saved || (!savedId.isEmpty() && c.id == savedId))
             continue;
         if (taken.contains(c.id) || (!c.peerId.isEmpty() && taken.contains(c.peerId)))
@@ -242,11 +238,10 @@ void CallSignals::addCallParticipants(const QStringList &chatIds)
     m_call->group = true;
     m_callInviteOpen = false;
     emit callChanged();
-    m_app.notify();
     const QString mode = m_call->video ? QStringLiteral("video") : QStringLiteral("audio");
     for (const auto &id : chatIds) {
-        if (auto *backend = m_app.backend())
-            m_app.bg(QStringLiteral("ring"), backend->ring(id, QStringLiteral("invite:") + m_call->chatId, mode));
+        if (auto *backend = m_ctx.backend())
+            m_ctx.bg(QStringLiteral("ring"), backend->ring(id, QStringLiteral("invite:") + m_call->chatId, mode));
     }
 }
 
@@ -256,27 +251,24 @@ void CallSignals::openCallInvite()
         return;
     m_callInviteOpen = true;
     emit callChanged();
-    m_app.notify();
 }
 
 void CallSignals::closeCallInvite()
 {
     m_callInviteOpen = false;
     emit callChanged();
-    m_app.notify();
 }
 
 void CallSignals::minimizeCallOverlay()
 {
     m_callMinimized = true;
     emit callChanged();
-    m_app.notify();
 }
 
 void CallSignals::focusCall()
 {
     if (m_call) {
-        if (auto *windows = m_app.windows())
+        if (auto *windows = m_ctx.windows())
             windows->focusCall();
     }
 }

@@ -12,7 +12,8 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class StateContext;
 
 // The one pending incoming call.
 struct IncomingRing
@@ -39,7 +40,7 @@ class CallSignals : public QObject
     Q_PROPERTY(bool callInviteOpen READ callInviteOpen NOTIFY callChanged)
     Q_PROPERTY(bool callMinimized READ callMinimized NOTIFY callChanged)
 public:
-    explicit CallSignals(AppState &app);
+    CallSignals(StateContext &ctx, ChatStore &chats, QObject *parent = nullptr);
 
     void onRemoteRing(const QString &chatId, const QString &kindText, const QString &mode, const QString &callerName,
         const QString &callerId);
@@ -81,7 +82,8 @@ private:
     void clearIncomingRing();
     void armIncomingTimeout(const QString &chatId);
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
     std::optional<IncomingRing> m_incoming;
     util::TimerHandle m_incomingTimer;
     QHash<QString, qint64> m_ringMutedUntil;

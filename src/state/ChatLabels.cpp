@@ -1,19 +1,22 @@
 #include "state/ChatLabels.h"
 
 #include "l10n/L10n.h"
-#include "state/AppState.h"
-#include "state/ChatListState.h"
+#include "state/ChatStore.h"
 #include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
-#include "state/NavigationState.h"
+#include "state/StateContext.h"
 
 #include <QSet>
 
 namespace state {
 
-ChatLabels::ChatLabels(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+ChatLabels::ChatLabels(
+    StateContext &ctx, ChatStore &chats, HistoryState &history, LiveEventHandlers &live, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_history(history)
+    , m_live(live)
 { }
 
 QString ChatLabels::plural(qint64 n, const QString &one, const QString &few, const QString &many)
@@ -52,7 +55,7 @@ QString ChatLabels::actionVerb(const QString &action, bool plural)
 
 std::optional<QString> ChatLabels::typingLabelFor(const QString &chatId) const
 {
-    const auto &typing = m_app.live()->typingByChat();
+    const auto &typing = m_live.typingByChat();
     const auto it = typing.constFind(chatId);
     if (it == typing.cend() || it->empty())
         return std::nullopt;
@@ -72,11 +75,11 @@ qint64 ChatLabels::headerMemberCount(const model::Chat &chat) const
 {
     if (chat.memberCount > 0)
         return chat.memberCount;
-    const auto &members = m_app.nav()->members();
+    const auto &members = m_chats.members();
     if (const auto it = members.constFind(chat.id); it != members.cend() && !it->empty())
         return qint64(it->size());
     QSet<QString> senders;
-    if (const MessageList *list = m_app.history()->list(chat.id)) {
+    if (const MessageList *list = m_history.list(chat.id)) {
         for (const auto &m : *list) {
             if (m->senderId && !m->senderId->isEmpty())
                 senders.insert(*m->senderId);
@@ -110,10 +113,10 @@ ChatLabels::Subtitle ChatLabels::chatHeaderSubtitle(const model::Chat &chat) con
 
 model::Chat ChatLabels::chatFor(const QString &chatId) const
 {
-    if (const model::Chat *c = m_app.chatList()->find(chatId))
+    if (const model::Chat *c = m_chats.find(chatId))
         return *c;
-    if (chatId == m_app.nav()->active())
-        return m_app.nav()->activeChat();
+    if (chatId == m_chats.active())
+        return m_chats.activeChat();
     model::Chat c;
     c.id = chatId;
     return c;
@@ -131,10 +134,10 @@ bool ChatLabels::subtitleIsTyping(const QString &chatId) const
 
 int ChatLabels::lastOutgoingChecks(const QString &chatId) const
 {
-    const MessageList *list = m_app.history()->list(chatId);
+    const MessageList *list = m_history.list(chatId);
     if (!list || list->empty() || !list->back()->out)
         return 0;
-    if (m_app.chatList()->isSaved(chatId))
+    if (m_chats.isSaved(chatId))
         return 2;
     const qint64 seq = list->back()->seq;
     if (seq < 1 || peerReadSeqOf(chatId) < seq)
@@ -144,13 +147,13 @@ int ChatLabels::lastOutgoingChecks(const QString &chatId) const
 
 qint64 ChatLabels::peerReadSeqOf(const QString &chatId) const
 {
-    const model::Chat *c = m_app.chatList()->find(chatId);
+    const model::Chat *c = m_chats.find(chatId);
     return c ? c->peerReadSeq : 0;
 }
 
 bool ChatLabels::isUserOnline(const QString &userId) const
 {
-    return m_app.live()->onlineUsers().contains(userId);
+    return m_live.onlineUsers().contains(userId);
 }
 
 } // namespace state

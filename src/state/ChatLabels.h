@@ -9,7 +9,10 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class HistoryState;
+class LiveEventHandlers;
+class StateContext;
 
 // Read-only texts the chat header and the chat rows show: subtitle, typing line, ticks, read position.
 class ChatLabels : public QObject
@@ -18,7 +21,8 @@ class ChatLabels : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("part of the application state")
 public:
-    explicit ChatLabels(AppState &app);
+    ChatLabels(
+        StateContext &ctx, ChatStore &chats, HistoryState &history, LiveEventHandlers &live, QObject *parent = nullptr);
 
     struct Subtitle
     {
@@ -42,7 +46,10 @@ public:
 private:
     model::Chat chatFor(const QString &chatId) const;
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    HistoryState &m_history;
+    LiveEventHandlers &m_live;
 };
 
 } // namespace state

@@ -1,11 +1,12 @@
 #include "state/ChatListOrder.h"
 
-#include "state/AppState.h"
 #include "state/ChatListState.h"
+#include "state/ChatStore.h"
+#include "state/FolderRules.h"
 #include "state/FolderState.h"
 #include "state/HistoryState.h"
-#include "state/NavigationState.h"
 #include "state/SearchState.h"
+#include "state/StateContext.h"
 
 #include <QTimer>
 
@@ -13,11 +14,17 @@
 
 namespace state {
 
-ChatListOrder::ChatListOrder(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+ChatListOrder::ChatListOrder(StateContext &ctx, ChatStore &chats, ChatListState &chatList, HistoryState &history,
+    FolderState &folders, SearchState &search, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_chatList(chatList)
+    , m_history(history)
+    , m_folders(folders)
+    , m_search(search)
 {
-    ChatListModel *source = app.chatList()->model();
+    ChatListModel *source = chatList.model();
     auto sourceChanged = [this] {
         ++m_sourceRev;
         scheduleSync();
@@ -27,25 +34,27 @@ ChatListOrder::ChatListOrder(AppState &app)
     connect(source, &QAbstractItemModel::rowsRemoved, this, sourceChanged);
     connect(source, &QAbstractItemModel::rowsMoved, this, sourceChanged);
     connect(source, &QAbstractItemModel::modelReset, this, sourceChanged);
-    connect(&app, &AppState::chatsRevChanged, this, &ChatListOrder::scheduleSync);
-    connect(&app, &AppState::msgsRevChanged, this, &ChatListOrder::scheduleSync);
-    connect(&app, &AppState::changed, this, &ChatListOrder::scheduleSync);
-    connect(app.nav(), &NavigationState::activeChanged, this, &ChatListOrder::scheduleSync);
+    connect(&ctx, &StateContext::chatsRevChanged, this, &ChatListOrder::scheduleSync);
+    connect(&ctx, &StateContext::msgsRevChanged, this, &ChatListOrder::scheduleSync);
+    connect(&chatList, &ChatListState::listChanged, this, &ChatListOrder::scheduleSync);
+    connect(&folders, &FolderState::foldersChanged, this, &ChatListOrder::scheduleSync);
+    connect(&search, &SearchState::searchChanged, this, &ChatListOrder::scheduleSync);
+    connect(&chats, &ChatStore::activeChanged, this, &ChatListOrder::scheduleSync);
 }
 
 ChatListOrder::Key ChatListOrder::keyNow(bool withFolder) const
 {
-    Key key{m_app.chatsRev(), m_app.msgsRev(), m_sourceRev, m_app.nav()->active(), {}, {}};
+    Key key{m_ctx.chatsRev(), m_ctx.msgsRev(), m_sourceRev, m_chats.active(), {}, {}};
     if (withFolder) {
-        key.folder = m_app.folders()->selectedFolderId();
-        key.query = m_app.search()->sidebarQuery();
+        key.folder = m_folders.selectedFolderId();
+        key.query = m_search.sidebarQuery();
     }
     return key;
 }
 
 int ChatListOrder::pinRank(const QString &chatId) const
 {
-    const qsizetype i = m_app.chatList()->pinOrder().indexOf(chatId);
+    const qsizetype i = m_chatList.pinOrder().indexOf(chatId);
     return i < 0 ? kUnrankedPin : int(i);
 }
 
@@ -53,7 +62,7 @@ qint64 ChatListOrder::recencyScore(const model::Chat &chat) const
 {
     if (chat.timeUnix > 0)
         return chat.timeUnix;
-    if (const MessageList *list = m_app.history()->list(chat.id)) {
+    if (const MessageList *list = m_history.list(chat.id)) {
         for (auto it = list->rbegin(); it != list->rend(); ++it) {
             if ((*it)->timeUnix > 0)
                 return (*it)->timeUnix;
@@ -81,11 +90,11 @@ const std::vector<model::Chat> &ChatListOrder::visibleChats()
     const Key key = keyNow(false);
     if (key == m_visibleKey)
         return m_visible;
-    const ChatListState *list = m_app.chatList();
+    const ChatListState *list = &m_chatList;
     const auto &chats = list->chats();
     const auto &archived = list->archivedChatIds();
     const auto &deleted = list->deletedChats();
-    const QString &active = m_app.nav()->active();
+    const QString &active = m_chats.active();
     // Indexes first: records are copied once, into their final place.
     std::vector<std::pair<int, size_t>> pinned;
     std::vector<std::pair<qint64, size_t>> others;
@@ -94,7 +103,7 @@ const std::vector<model::Chat> &ChatListOrder::visibleChats()
         if (archived.contains(c.id) || deleted.contains(c.id))
             continue;
         if (list->isSaved(c.id) && c.prev.isEmpty() && c.id != active) {
-            const MessageList *msgs = m_app.history()->list(c.id);
+            const MessageList *msgs = m_history.list(c.id);
             if (!msgs || msgs->empty())
                 continue;
         }
@@ -117,33 +126,18 @@ const std::vector<model::Chat> &ChatListOrder::visibleChats()
 
 bool ChatListOrder::matchesTypes(const model::Folder &folder, const model::Chat &chat)
 {
-    for (const QString &type : folder.types) {
-        if (type == QLatin1String("groups") && chat.group && chat.kind != QLatin1String("channel"))
-            return true;
-        if (type == QLatin1String("channels") && chat.kind == QLatin1String("channel"))
-            return true;
-        if (type == QLatin1String("bots") && chat.bot)
-            return true;
-        if (type == QLatin1String("contacts") && !chat.group && !chat.bot)
-            return true;
-        // "nonContacts" and unknown words select nothing beyond the folder's own chats.
-    }
-    return false;
+    return folderMatchesTypes(folder, chat);
 }
 
 bool ChatListOrder::inFolder(const model::Folder &folder, const model::Chat &chat)
 {
-    if (folder.excluded.contains(chat.id))
-        return false;
-    if (folder.included.contains(chat.id))
-        return true;
-    return matchesTypes(folder, chat);
+    return chatInFolder(folder, chat);
 }
 
 std::vector<model::Chat> ChatListOrder::chatsForFolder(const QString &folderId)
 {
     const std::vector<model::Chat> &visible = visibleChats();
-    const model::Folder *folder = folderId == QLatin1String("all") ? nullptr : m_app.folders()->folderById(folderId);
+    const model::Folder *folder = folderId == QLatin1String("all") ? nullptr : m_folders.folderById(folderId);
     if (!folder)
         return visible;
     std::vector<model::Chat> out;
@@ -173,7 +167,7 @@ const std::vector<model::Chat> &ChatListOrder::archivedChats()
     const Key key = keyNow(false);
     if (key == m_archivedKey)
         return m_archived;
-    const ChatListState *list = m_app.chatList();
+    const ChatListState *list = &m_chatList;
     m_archived.clear();
     for (const auto &c : list->chats()) {
         if (list->archivedChatIds().contains(c.id) && !list->deletedChats().contains(c.id))

@@ -3,6 +3,7 @@
 #include "models/Chat.h"
 #include "models/Folder.h"
 #include "state/ChatListModel.h"
+#include "state/VisibleChats.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -11,12 +12,17 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class ChatListState;
+class HistoryState;
+class FolderState;
+class SearchState;
+class StateContext;
 
 // What the chat list shows: the visible chats in display order (pins first in the user's order, then by
 // recency), the chats of the selected folder filtered by the sidebar text, and the archive. Each list is
 // memoised on the counters it depends on and feeds its own row model, which takes a new order as moves.
-class ChatListOrder : public QObject
+class ChatListOrder : public QObject, public VisibleChats
 {
     Q_OBJECT
     QML_ELEMENT
@@ -25,15 +31,16 @@ class ChatListOrder : public QObject
     Q_PROPERTY(state::ChatListModel *folderModel READ folderModel CONSTANT)
     Q_PROPERTY(state::ChatListModel *archivedModel READ archivedModel CONSTANT)
 public:
-    explicit ChatListOrder(AppState &app);
+    ChatListOrder(StateContext &ctx, ChatStore &chats, ChatListState &chatList, HistoryState &history,
+        FolderState &folders, SearchState &search, QObject *parent = nullptr);
 
     ChatListModel *visibleModel() { return &m_visibleModel; }
     ChatListModel *folderModel() { return &m_folderModel; }
     ChatListModel *archivedModel() { return &m_archivedModel; }
 
-    const std::vector<model::Chat> &visibleChats();
+    const std::vector<model::Chat> &visibleChats() override;
     const std::vector<model::Chat> &folderChats();
-    std::vector<model::Chat> chatsForFolder(const QString &folderId);
+    std::vector<model::Chat> chatsForFolder(const QString &folderId) override;
     const std::vector<model::Chat> &archivedChats();
 
     int pinRank(const QString &chatId) const;
@@ -65,7 +72,12 @@ private:
     qint64 recencyScore(const model::Chat &chat) const;
     void scheduleSync();
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    ChatListState &m_chatList;
+    HistoryState &m_history;
+    FolderState &m_folders;
+    SearchState &m_search;
     ChatListModel m_visibleModel;
     ChatListModel m_folderModel;
     ChatListModel m_archivedModel;

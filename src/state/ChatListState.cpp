@@ -1,10 +1,10 @@
 #include "state/ChatListState.h"
 
-#include "state/AppState.h"
-#include "state/ComposerState.h"
+#include "state/Detach.h"
 #include "state/HistoryState.h"
 #include "state/MessagePreview.h"
-#include "state/NavigationState.h"
+#include "state/OverlayState.h"
+#include "state/StateContext.h"
 #include "storage/PrefsStore.h"
 
 #include <QLoggingCategory>
@@ -19,46 +19,43 @@ const QString kDeletedChatsKey = QStringLiteral("deleted.chats");
 const QString kPinOrderKey = QStringLiteral("talvik_pin_order_v1");
 } // namespace
 
-ChatListState::ChatListState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
-{ }
-
-bool ChatListState::modify(const QString &id, const std::function<void(model::Chat &)> &change)
+ChatListState::ChatListState(
+    StateContext &ctx, ChatStore &store, HistoryState &history, OverlayState &overlays, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_store(store)
+    , m_history(history)
+    , m_overlays(overlays)
 {
-    return m_model.modifyChat(id, change);
-}
-
-void ChatListState::setChats(const std::vector<model::Chat> &chats)
-{
-    m_model.setChats(chats);
-}
-
-bool ChatListState::remove(const QString &id)
-{
-    return m_model.removeChat(id);
+    // The poll runs while the window is in front.
+    connect(&m_ctx, &StateContext::appForegroundChanged, this, [this] {
+        if (m_ctx.appForeground())
+            startAutoSync(true);
+        else
+            stopAutoSync();
+    });
 }
 
 void ChatListState::restore()
 {
-    const AccountPrefs &prefs = m_app.accountPrefs();
+    const AccountPrefs &prefs = m_ctx.accountPrefs();
     m_pinOrder = prefs.getStringList(kPinOrderKey).value_or(QStringList());
     const QStringList deleted = prefs.getStringList(kDeletedChatsKey).value_or(QStringList());
     m_deleted = QSet<QString>(deleted.begin(), deleted.end());
-    m_app.bumpChats();
+    m_ctx.bumpChats();
 }
 
 void ChatListState::setPinOrder(const QStringList &order)
 {
     m_pinOrder = order;
-    m_app.accountPrefs().setStringList(kPinOrderKey, order);
+    m_ctx.accountPrefs().setStringList(kPinOrderKey, order);
 }
 
 // ---- sync ----
 
 void ChatListState::startAutoSync(bool immediate)
 {
-    if (m_app.disposed() || m_app.subWindow() || !m_app.signedIn()) {
+    if (m_ctx.disposed() || m_ctx.subWindow() || !m_ctx.signedIn()) {
         stopAutoSync();
         return;
     }
@@ -70,7 +67,7 @@ void ChatListState::startAutoSync(bool immediate)
 
 void ChatListState::scheduleAutoSyncTick()
 {
-    m_autoSync = m_app.clock().after(kAutoSyncMs, this, [this] {
+    m_autoSync = m_ctx.clock().after(kAutoSyncMs, this, [this] {
         scheduleAutoSyncTick(); // periodic: the next tick is armed before this one runs
         detach(autoSyncTick());
     });
@@ -83,13 +80,13 @@ void ChatListState::stopAutoSync()
 
 QCoro::Task<> ChatListState::autoSyncTick()
 {
-    if (m_app.disposed() || m_autoSyncBusy)
+    if (m_ctx.disposed() || m_autoSyncBusy)
         co_return;
-    if (!m_app.signedIn()) {
+    if (!m_ctx.signedIn()) {
         stopAutoSync();
         co_return;
     }
-    if (!m_app.backend())
+    if (!m_ctx.backend())
         co_return;
     QPointer self(this);
     m_autoSyncBusy = true;
@@ -100,7 +97,7 @@ QCoro::Task<> ChatListState::autoSyncTick()
 
 QCoro::Task<> ChatListState::syncNow()
 {
-    if (!m_app.backend())
+    if (!m_ctx.backend())
         co_return;
     // The open guild is refreshed beside the chat list once guilds exist.
     co_await refreshChats();
@@ -110,9 +107,9 @@ void ChatListState::applyPinnedQuotes(const std::vector<model::Chat> &chats)
 {
     for (const auto &c : chats) {
         if (!c.pinnedMessageId.isEmpty() && c.pinned)
-            m_pinnedByChat.insert(c.id, *c.pinned);
+            m_store.pinnedByChat().insert(c.id, *c.pinned);
         else
-            m_pinnedByChat.remove(c.id);
+            m_store.pinnedByChat().remove(c.id);
     }
 }
 
@@ -120,15 +117,15 @@ QCoro::Task<> ChatListState::loadFromServer()
 {
     QPointer self(this);
     const quint64 generation = m_generation;
-    const QString userId = m_app.myUserId();
-    auto alive = [&] { return self && m_generation == generation && !m_app.disposed(); };
-    m_app.useAccount(userId);
-    if (auto *snapshots = m_app.snapshots())
+    const QString userId = m_ctx.myUserId();
+    auto alive = [&] { return self && m_generation == generation && !m_ctx.disposed(); };
+    emit accountChosen(userId);
+    if (auto *snapshots = m_ctx.snapshots())
         snapshots->use(userId);
     co_await restoreChatsFromDisk();
     if (!alive())
         co_return;
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (backend && !userId.isEmpty())
         co_await backend->setMyUserId(userId);
     if (!alive())
@@ -139,14 +136,14 @@ QCoro::Task<> ChatListState::loadFromServer()
         co_await backend->reconnect();
     if (!alive())
         co_return;
-    m_savedChatId = userId.isEmpty() ? QString() : model::Chat::savedChatId(userId);
+    m_store.setSavedChatId(userId.isEmpty() ? QString() : model::Chat::savedChatId(userId));
     if (backend) {
         auto fetched = co_await backend->fetchChats();
         if (!alive())
             co_return;
         if (fetched.ok()) {
             ChatList list = dedupeChats(std::move(*fetched.value), userId);
-            markSaved(list, m_savedChatId);
+            markSaved(list, m_store.savedChatId());
             for (const auto &c : list) {
                 if (c.archived)
                     m_archived.insert(c.id);
@@ -155,34 +152,31 @@ QCoro::Task<> ChatListState::loadFromServer()
             setChats(list);
             persistChatsSnapshot();
         }
-        seedDraftsFromChats(true);
-        m_app.bumpChats();
+        emit chatsMerged(true);
+        m_ctx.bumpChats();
         m_chatsLoaded = true;
         emit chatsLoadedChanged();
-        m_app.notify();
-        if (!m_pendingOpenChatId.isEmpty()) {
-            const QString id = std::exchange(m_pendingOpenChatId, QString());
-            m_app.nav()->openChat(id);
-        }
+        if (!m_pendingOpenChatId.isEmpty())
+            emit openRequested(std::exchange(m_pendingOpenChatId, QString()));
         startAutoSync();
     }
 }
 
 QCoro::Task<> ChatListState::refreshChats()
 {
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend)
         co_return;
     QPointer self(this);
     const quint64 generation = m_generation;
     auto fetched = co_await backend->fetchChats();
-    if (!self || m_generation != generation || m_app.disposed() || !fetched.ok())
+    if (!self || m_generation != generation || m_ctx.disposed() || !fetched.ok())
         co_return;
-    const QString userId = m_app.myUserId();
+    const QString userId = m_ctx.myUserId();
     ChatList fresh = dedupeChats(std::move(*fetched.value), userId);
-    const QString viewing = m_app.nav()->isViewingChat(m_app.nav()->active()) ? m_app.nav()->active() : QString();
+    const QString viewing = m_store.isViewingChat(m_store.active()) ? m_store.active() : QString();
     ChatList merged = dedupeChats(mergePolledChats(chats(), std::move(fresh), viewing), userId);
-    markSaved(merged, m_savedChatId);
+    markSaved(merged, m_store.savedChatId());
     if (samePollSignature(chats(), merged))
         co_return;
     for (auto &c : merged) {
@@ -200,36 +194,9 @@ QCoro::Task<> ChatListState::refreshChats()
     }
     applyPinnedQuotes(merged);
     setChats(merged);
-    seedDraftsFromChats();
-    m_app.bumpChats();
-    m_app.notify();
-}
-
-void ChatListState::seedDraftsFromChats(bool adoptActive)
-{
-    ComposerState *composer = m_app.composer();
-    const QString active = m_app.nav()->active();
-    for (const auto &c : chats()) {
-        if (c.id == active || c.draft.isEmpty())
-            continue;
-        const bool direct = !c.group && !c.peerId.isEmpty();
-        if (direct && !isSaved(c.id))
-            continue;
-        if (composer->isSentEcho(c.id, c.draft)) {
-            composer->drafts().remove(c.id);
-            if (auto *backend = m_app.backend())
-                m_app.bg(QStringLiteral("setDraft"), backend->setDraft(c.id, QString()));
-        } else {
-            composer->drafts().insert(c.id, c.draft);
-        }
-    }
-    if (adoptActive && composer->draftText().isEmpty() && !composer->editing()) {
-        const QString stored = composer->drafts().value(active);
-        if (!stored.isEmpty()) {
-            composer->setDraftText(stored);
-            m_app.notify();
-        }
-    }
+    emit chatsMerged(false);
+    m_ctx.bumpChats();
+    emit listChanged();
 }
 
 void ChatListState::persistChatsSnapshot(bool immediate)
@@ -239,12 +206,12 @@ void ChatListState::persistChatsSnapshot(bool immediate)
         detach(persistChatsNow());
         return;
     }
-    m_chatsSnapshotTimer = m_app.clock().after(kChatsSnapshotMs, this, [this] { detach(persistChatsNow()); });
+    m_chatsSnapshotTimer = m_ctx.clock().after(kChatsSnapshotMs, this, [this] { detach(persistChatsNow()); });
 }
 
 QCoro::Task<> ChatListState::persistChatsNow()
 {
-    SnapshotStore *snapshots = m_app.snapshots();
+    SnapshotStore *snapshots = m_ctx.snapshots();
     if (!snapshots)
         co_return;
     std::vector<model::Json> list;
@@ -254,32 +221,9 @@ QCoro::Task<> ChatListState::persistChatsNow()
     co_await snapshots->saveChats(std::move(list));
 }
 
-void ChatListState::persistHistorySnapshot(const QString &chatId)
-{
-    SnapshotStore *snapshots = m_app.snapshots();
-    const MessageList *list = m_app.history()->list(chatId);
-    if (!snapshots || !list || list->empty())
-        return;
-    const size_t from = list->size() > 60 ? list->size() - 60 : 0;
-    std::vector<model::Message> last;
-    last.reserve(list->size() - from);
-    for (size_t i = from; i < list->size(); ++i)
-        last.push_back(*(*list)[i]);
-    detach(snapshots->saveHistory(chatId, std::move(last)));
-}
-
-void ChatListState::scheduleHistorySnapshot(const QString &chatId)
-{
-    m_historySnapshotTimers[chatId].cancel();
-    m_historySnapshotTimers[chatId] = m_app.clock().after(kHistorySnapshotMs, this, [this, chatId] {
-        m_historySnapshotTimers.remove(chatId);
-        persistHistorySnapshot(chatId);
-    });
-}
-
 QCoro::Task<> ChatListState::restoreChatsFromDisk()
 {
-    SnapshotStore *snapshots = m_app.snapshots();
+    SnapshotStore *snapshots = m_ctx.snapshots();
     if (!snapshots || !chats().empty())
         co_return;
     QPointer self(this);
@@ -292,35 +236,35 @@ QCoro::Task<> ChatListState::restoreChatsFromDisk()
         if (auto chat = model::Chat::fromJson(json))
             list.push_back(std::move(*chat));
     }
-    list = dedupeChats(std::move(list), m_app.myUserId());
-    markSaved(list, m_savedChatId);
+    list = dedupeChats(std::move(list), m_ctx.myUserId());
+    markSaved(list, m_store.savedChatId());
     setChats(list);
-    m_app.bumpChats();
-    m_app.notify();
+    m_ctx.bumpChats();
+    emit listChanged();
 }
 
 // ---- whole-chat operations ----
 
 bool ChatListState::iAmOwnerOf(const model::Chat &chat) const
 {
-    const QString me = m_app.myUserId();
+    const QString me = m_ctx.myUserId();
     if (!chat.ownerId.isEmpty() && chat.ownerId == me)
         return true;
-    const auto it = m_app.nav()->adminStates().constFind(chat.id);
-    return it != m_app.nav()->adminStates().cend() && it->myRole == QLatin1String("owner");
+    const auto it = m_store.adminStates().constFind(chat.id);
+    return it != m_store.adminStates().cend() && it->myRole == QLatin1String("owner");
 }
 
 void ChatListState::dropChatLocally(const QString &chatId)
 {
-    m_app.nav()->closeCtx();
-    m_app.nav()->closeModal();
+    m_overlays.closeCtx();
+    emit chatDropped(chatId);
     remove(chatId);
-    m_app.nav()->adminStates().remove(chatId);
-    m_app.nav()->members().remove(chatId);
-    m_app.history()->forget(chatId);
-    m_app.bumpChats();
+    m_store.adminStates().remove(chatId);
+    m_store.members().remove(chatId);
+    m_history.forget(chatId);
+    m_ctx.bumpChats();
     reassignActive(chatId);
-    m_app.notify();
+    emit listChanged();
 }
 
 void ChatListState::leaveChat(const QString &chatId)
@@ -335,16 +279,16 @@ QCoro::Task<> ChatListState::leaveChatTask(QString chatId)
         co_return;
     const model::Chat chat = *found;
     const bool isChannel = chat.kind == QLatin1String("channel");
-    const QString me = m_app.myUserId();
+    const QString me = m_ctx.myUserId();
     if ((!chat.ownerId.isEmpty() && chat.ownerId == me)
-        || m_app.nav()->adminStates().value(chatId).myRole == QLatin1String("owner")) {
+        || m_store.adminStates().value(chatId).myRole == QLatin1String("owner")) {
         co_await deleteOwnedChatTask(chatId);
         co_return;
     }
     dropChatLocally(chatId);
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend) {
-        m_app.showToast(isChannel ? QStringLiteral("Вы отписались от канала") : QStringLiteral("Вы вышли из группы"));
+        m_ctx.showToast(isChannel ? QStringLiteral("Вы отписались от канала") : QStringLiteral("Вы вышли из группы"));
         co_return;
     }
     QPointer self(this);
@@ -352,7 +296,7 @@ QCoro::Task<> ChatListState::leaveChatTask(QString chatId)
     if (!self)
         co_return;
     if (!word) {
-        m_app.showToast(isChannel ? QStringLiteral("Вы отписались от канала") : QStringLiteral("Вы вышли из группы"));
+        m_ctx.showToast(isChannel ? QStringLiteral("Вы отписались от канала") : QStringLiteral("Вы вышли из группы"));
         co_return;
     }
     if (*word == QLatin1String("owner")) {
@@ -360,14 +304,14 @@ QCoro::Task<> ChatListState::leaveChatTask(QString chatId)
         if (!self)
             co_return;
         if (deleted) {
-            m_app.showToast(isChannel ? QStringLiteral("Канал удалён") : QStringLiteral("Группа удалена"));
+            m_ctx.showToast(isChannel ? QStringLiteral("Канал удалён") : QStringLiteral("Группа удалена"));
         } else {
-            m_app.showToast(QStringLiteral("Не удалось удалить"));
+            m_ctx.showToast(QStringLiteral("Не удалось удалить"));
             detach(refreshChats());
         }
         co_return;
     }
-    m_app.showToast(QStringLiteral("Не удалось выйти"));
+    m_ctx.showToast(QStringLiteral("Не удалось выйти"));
     detach(refreshChats());
 }
 
@@ -379,16 +323,16 @@ QCoro::Task<> ChatListState::deleteOwnedChatTask(QString chatId)
     const model::Chat chat = *found;
     const bool isChannel = chat.kind == QLatin1String("channel");
     const bool owner = iAmOwnerOf(chat);
-    m_app.nav()->closeCtx();
-    m_app.nav()->closeModal();
-    if (ChatBackend *backend = m_app.backend()) {
+    m_overlays.closeCtx();
+    emit chatDropped(chatId);
+    if (ChatBackend *backend = m_ctx.backend()) {
         QPointer self(this);
         const bool deleted = co_await backend->deleteOwnedGroup(chatId);
         if (!self)
             co_return;
         if (!deleted) {
             if (owner) {
-                m_app.showToast(QStringLiteral("Не удалось удалить"));
+                m_ctx.showToast(QStringLiteral("Не удалось удалить"));
                 detach(refreshChats());
             } else {
                 co_await leaveChatTask(chatId);
@@ -397,14 +341,14 @@ QCoro::Task<> ChatListState::deleteOwnedChatTask(QString chatId)
         }
     }
     dropChatLocally(chatId);
-    m_app.showToast(isChannel ? QStringLiteral("Канал удалён") : QStringLiteral("Группа удалена"));
+    m_ctx.showToast(isChannel ? QStringLiteral("Канал удалён") : QStringLiteral("Группа удалена"));
 }
 
 void ChatListState::deleteChat(const QString &chatId)
 {
     const model::Chat *chat = find(chatId);
     if (!chat) {
-        m_app.nav()->closeCtx();
+        m_overlays.closeCtx();
         return;
     }
     const bool direct = !chat->group && chat->kind != QLatin1String("channel") && chat->kind != QLatin1String("group");
@@ -412,10 +356,10 @@ void ChatListState::deleteChat(const QString &chatId)
         m_archived.remove(chatId);
         m_deleted.insert(chatId);
         persistDeletedChats();
-        m_app.bumpChats();
+        m_ctx.bumpChats();
         reassignActive(chatId);
-        m_app.nav()->closeCtx();
-        m_app.showToast(QStringLiteral("Чат удалён"));
+        m_overlays.closeCtx();
+        m_ctx.showToast(QStringLiteral("Чат удалён"));
         return;
     }
     if (!iAmOwnerOf(*chat) && !chat->ownerId.isEmpty())
@@ -426,51 +370,49 @@ void ChatListState::deleteChat(const QString &chatId)
 
 void ChatListState::reassignActive(const QString &chatId)
 {
-    if (m_app.nav()->active() == chatId) {
-        m_app.nav()->setActive(QString());
-        m_app.setChatVisible(false);
-    }
+    if (m_store.active() == chatId)
+        emit activeChatRemoved();
 }
 
 const model::Chat *ChatListState::chatOrActive(const QString &chatId, model::Chat &activeCopy) const
 {
     if (const model::Chat *c = find(chatId))
         return c;
-    activeCopy = m_app.nav()->activeChat();
+    activeCopy = m_store.activeChat();
     return activeCopy.id == chatId && !chatId.isEmpty() ? &activeCopy : nullptr;
 }
 
 void ChatListState::sendPrefs(const QString &chatId)
 {
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend)
         return;
     model::Chat copy;
     const model::Chat *chat = chatOrActive(chatId, copy);
     const bool mute = chat && chat->mute;
     const bool pin = chat && chat->pin;
-    m_app.bg(QStringLiteral("setChatPrefs"), backend->setChatPrefs(chatId, m_archived.contains(chatId), mute, pin));
+    m_ctx.bg(QStringLiteral("setChatPrefs"), backend->setChatPrefs(chatId, m_archived.contains(chatId), mute, pin));
 }
 
 void ChatListState::archiveChat(const QString &chatId)
 {
     m_archived.insert(chatId);
     m_archiveOverrides.insert(chatId, true);
-    m_app.bumpChats();
+    m_ctx.bumpChats();
     sendPrefs(chatId);
     reassignActive(chatId);
-    m_app.nav()->closeCtx();
-    m_app.showToast(QStringLiteral("Чат перемещён в архив"));
+    m_overlays.closeCtx();
+    m_ctx.showToast(QStringLiteral("Чат перемещён в архив"));
 }
 
 void ChatListState::unarchiveChat(const QString &chatId)
 {
     m_archived.remove(chatId);
     m_archiveOverrides.insert(chatId, false);
-    m_app.bumpChats();
+    m_ctx.bumpChats();
     sendPrefs(chatId);
-    m_app.nav()->closeCtx();
-    m_app.showToast(QStringLiteral("Чат возвращён из архива"));
+    m_overlays.closeCtx();
+    m_ctx.showToast(QStringLiteral("Чат возвращён из архива"));
 }
 
 void ChatListState::unhideIfNeeded(const QString &chatId)
@@ -485,12 +427,12 @@ void ChatListState::unhideIfNeeded(const QString &chatId)
         changed = true;
     }
     if (changed)
-        m_app.bumpChats();
+        m_ctx.bumpChats();
 }
 
 void ChatListState::persistDeletedChats()
 {
-    m_app.accountPrefs().setStringList(kDeletedChatsKey, QStringList(m_deleted.begin(), m_deleted.end()));
+    m_ctx.accountPrefs().setStringList(kDeletedChatsKey, QStringList(m_deleted.begin(), m_deleted.end()));
 }
 
 void ChatListState::markUnread(const QString &chatId)
@@ -499,30 +441,30 @@ void ChatListState::markUnread(const QString &chatId)
         if (c.unread == 0)
             c.unread = 1;
     });
-    if (auto *backend = m_app.backend())
-        m_app.bg(QStringLiteral("markUnread"), backend->markUnread(chatId, true));
-    m_app.nav()->closeCtx();
-    m_app.notify();
+    if (auto *backend = m_ctx.backend())
+        m_ctx.bg(QStringLiteral("markUnread"), backend->markUnread(chatId, true));
+    m_overlays.closeCtx();
+    emit listChanged();
 }
 
 void ChatListState::toggleMuteChat(const QString &chatId)
 {
     if (!modify(chatId, [](model::Chat &c) { c.mute = !c.mute; }))
-        m_app.nav()->modifyActiveRecord(chatId, [](model::Chat &c) { c.mute = !c.mute; });
-    m_app.bumpChats();
+        m_store.modifyActiveRecord(chatId, [](model::Chat &c) { c.mute = !c.mute; });
+    m_ctx.bumpChats();
     sendPrefs(chatId);
-    m_app.nav()->closeCtx();
-    m_app.notify();
+    m_overlays.closeCtx();
+    emit listChanged();
 }
 
 void ChatListState::togglePinChat(const QString &chatId)
 {
     if (!modify(chatId, [](model::Chat &c) { c.pin = !c.pin; }))
-        m_app.nav()->modifyActiveRecord(chatId, [](model::Chat &c) { c.pin = !c.pin; });
-    m_app.bumpChats();
+        m_store.modifyActiveRecord(chatId, [](model::Chat &c) { c.pin = !c.pin; });
+    m_ctx.bumpChats();
     sendPrefs(chatId);
-    m_app.nav()->closeCtx();
-    m_app.notify();
+    m_overlays.closeCtx();
+    emit listChanged();
 }
 
 // ---- previews ----
@@ -530,8 +472,8 @@ void ChatListState::togglePinChat(const QString &chatId)
 void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool mine)
 {
     const QString preview = mine ? ownPreview(text) : text;
-    const QString time = m_app.nowTime();
-    const qint64 unix = m_app.nowUnix();
+    const QString time = m_ctx.nowTime();
+    const qint64 unix = m_ctx.nowUnix();
     const bool listed = modify(chatId, [&](model::Chat &c) {
         c.prev = preview;
         c.time = time;
@@ -540,14 +482,14 @@ void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool
     if (!listed)
         return;
     moveChatToFront(chatId);
-    m_app.bumpChats();
+    m_ctx.bumpChats();
     persistChatsSnapshot();
-    scheduleHistorySnapshot(chatId);
+    m_history.scheduleSnapshot(chatId);
 }
 
 void ChatListState::recomputePreview(const QString &chatId)
 {
-    const MessageList *list = m_app.history()->list(chatId);
+    const MessageList *list = m_history.list(chatId);
     const bool listed = modify(chatId, [&](model::Chat &c) {
         if (!list || list->empty()) {
             c.prev.clear();
@@ -562,15 +504,15 @@ void ChatListState::recomputePreview(const QString &chatId)
     });
     if (!listed)
         return;
-    m_app.bumpChats();
+    m_ctx.bumpChats();
     persistChatsSnapshot();
 }
 
 bool ChatListState::moveChatToFront(const QString &chatId)
 {
-    if (!m_model.moveToFront(chatId))
+    if (!m_store.moveToFront(chatId))
         return false;
-    m_app.bumpChats();
+    m_ctx.bumpChats();
     return true;
 }
 
@@ -579,17 +521,11 @@ void ChatListState::clearSession()
     ++m_generation;
     stopAutoSync();
     m_chatsSnapshotTimer.cancel();
-    for (auto &t : m_historySnapshotTimers)
-        t.cancel();
-    m_historySnapshotTimers.clear();
-    m_model.clear();
     m_chatsLoaded = false;
-    m_savedChatId.clear();
     m_archived.clear();
     m_archiveOverrides.clear();
     m_deleted.clear();
     m_pinOrder.clear();
-    m_pinnedByChat.clear();
     m_pendingOpenChatId.clear();
     emit chatsLoadedChanged();
 }

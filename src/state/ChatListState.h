@@ -4,6 +4,7 @@
 #include "models/ReplyQuote.h"
 #include "state/ChatListModel.h"
 #include "state/ChatListSync.h"
+#include "state/ChatStore.h"
 #include "util/Clock.h"
 
 #include <QHash>
@@ -15,7 +16,9 @@
 
 namespace state {
 
-class AppState;
+class HistoryState;
+class OverlayState;
+class StateContext;
 
 // The chat list: the rows, the first load and the 5 s poll with its merge, the offline snapshots, the
 // chat-list previews and the operations on whole chats (leave, delete, archive, mute, pin, mark unread).
@@ -28,23 +31,28 @@ class ChatListState : public QObject
     Q_PROPERTY(bool chatsLoaded READ chatsLoaded NOTIFY chatsLoadedChanged)
     Q_PROPERTY(QString savedChatId READ savedChatId NOTIFY chatsLoadedChanged)
 public:
-    explicit ChatListState(AppState &app);
+    ChatListState(
+        StateContext &ctx, ChatStore &store, HistoryState &history, OverlayState &overlays, QObject *parent = nullptr);
 
-    ChatListModel *model() { return &m_model; }
-    const std::vector<model::Chat> &chats() const { return m_model.chats(); }
-    const model::Chat *find(const QString &id) const { return m_model.find(id); }
-    bool modify(const QString &id, const std::function<void(model::Chat &)> &change);
-    void setChats(const std::vector<model::Chat> &chats);
-    bool remove(const QString &id);
-    void insertFront(const model::Chat &chat) { m_model.insertFront(chat); }
+    // The records, kept in the chat store.
+    ChatListModel *model() { return m_store.model(); }
+    const std::vector<model::Chat> &chats() const { return m_store.chats(); }
+    const model::Chat *find(const QString &id) const { return m_store.find(id); }
+    bool modify(const QString &id, const std::function<void(model::Chat &)> &change)
+    {
+        return m_store.modify(id, change);
+    }
+    void setChats(const std::vector<model::Chat> &chats) { m_store.setChats(chats); }
+    bool remove(const QString &id) { return m_store.remove(id); }
+    void insertFront(const model::Chat &chat) { m_store.insertFront(chat); }
 
     bool chatsLoaded() const { return m_chatsLoaded; }
-    const QString &savedChatId() const { return m_savedChatId; }
-    bool isSaved(const QString &id) const { return !m_savedChatId.isEmpty() && id == m_savedChatId; }
+    const QString &savedChatId() const { return m_store.savedChatId(); }
+    bool isSaved(const QString &id) const { return m_store.isSaved(id); }
     const QSet<QString> &archivedChatIds() const { return m_archived; }
     const QSet<QString> &deletedChats() const { return m_deleted; }
-    const QHash<QString, model::ReplyQuote> &pinnedByChat() const { return m_pinnedByChat; }
-    QHash<QString, model::ReplyQuote> &pinnedByChat() { return m_pinnedByChat; }
+    const QHash<QString, model::ReplyQuote> &pinnedByChat() const { return m_store.pinnedByChat(); }
+    QHash<QString, model::ReplyQuote> &pinnedByChat() { return m_store.pinnedByChat(); }
     const QStringList &pinOrder() const { return m_pinOrder; }
     // Keeps and stores the user's order of pinned chats.
     void setPinOrder(const QStringList &order);
@@ -58,10 +66,7 @@ public:
     QCoro::Task<> syncNow();
     QCoro::Task<> loadFromServer();
     QCoro::Task<> refreshChats();
-    void seedDraftsFromChats(bool adoptActive = false);
     void persistChatsSnapshot(bool immediate = false);
-    void persistHistorySnapshot(const QString &chatId);
-    void scheduleHistorySnapshot(const QString &chatId);
     QCoro::Task<> restoreChatsFromDisk();
 
     // Whole-chat operations.
@@ -86,10 +91,22 @@ public:
 
     static constexpr int kAutoSyncMs = 5000;
     static constexpr int kChatsSnapshotMs = 2000;
-    static constexpr int kHistorySnapshotMs = 3000;
 
 signals:
     void chatsLoadedChanged();
+    // A chat-list change that the list model's rows do not carry (flags of chats outside the list, a whole
+    // reload, the selection after a removal).
+    void listChanged();
+    // The account whose chats are loaded next; its local lists are to be read first.
+    void accountChosen(const QString &userId);
+    // The chats came from the service (first load or a poll that changed them): drafts follow them.
+    void chatsMerged(bool firstLoad);
+    // A chat to open once the first list is in.
+    void openRequested(const QString &chatId);
+    // A chat left the list for good: what showed it closes.
+    void chatDropped(const QString &chatId);
+    // The open chat is gone from the list: no chat is open any more.
+    void activeChatRemoved();
 
 private:
     QCoro::Task<> leaveChatTask(QString chatId);
@@ -104,20 +121,19 @@ private:
     const model::Chat *chatOrActive(const QString &chatId, model::Chat &activeCopy) const;
     void sendPrefs(const QString &chatId);
 
-    AppState &m_app;
-    ChatListModel m_model;
+    StateContext &m_ctx;
+    ChatStore &m_store;
+    HistoryState &m_history;
+    OverlayState &m_overlays;
     bool m_chatsLoaded = false;
-    QString m_savedChatId;
     QSet<QString> m_archived;
     QHash<QString, bool> m_archiveOverrides;
     QSet<QString> m_deleted;
-    QHash<QString, model::ReplyQuote> m_pinnedByChat;
     QStringList m_pinOrder;
     QString m_pendingOpenChatId;
     util::TimerHandle m_autoSync;
     bool m_autoSyncBusy = false;
     util::TimerHandle m_chatsSnapshotTimer;
-    QHash<QString, util::TimerHandle> m_historySnapshotTimers;
     quint64 m_generation = 0; // raised at sign-out: answers of the old session are dropped
 };
 

@@ -1,12 +1,12 @@
 #include "state/ComposerState.h"
 
 #include "l10n/L10n.h"
-#include "state/AppState.h"
 #include "state/ChatListState.h"
-#include "state/ForwardState.h"
-#include "state/HistoryState.h"
+#include "state/ChatStore.h"
+#include "state/Detach.h"
 #include "state/MessagePreview.h"
-#include "state/NavigationState.h"
+#include "state/MessageStore.h"
+#include "state/StateContext.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -15,10 +15,16 @@ namespace state {
 
 Q_LOGGING_CATEGORY(lcComposer, "app.state.composer")
 
-ComposerState::ComposerState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
-{ }
+ComposerState::ComposerState(
+    StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_msgs(msgs)
+    , m_chatList(chatList)
+{
+    connect(&m_chatList, &ChatListState::chatsMerged, this, &ComposerState::seedDraftsFromChats);
+}
 
 void ComposerState::setDraftText(const QString &text)
 {
@@ -43,16 +49,14 @@ void ComposerState::setEditing(std::optional<Editing> editing)
 
 void ComposerState::send()
 {
-    const QString chatId = m_app.nav()->active();
-    if (m_app.writeUntilMs() > m_app.nowMs()) {
-        m_app.showToast(l10n::tr(QStringLiteral("Писать пока нельзя")));
+    const QString chatId = m_chats.active();
+    if (m_ctx.writeUntilMs() > m_ctx.nowMs()) {
+        m_ctx.showToast(l10n::tr(QStringLiteral("Писать пока нельзя")));
         return;
     }
     const QString text = m_draftText.trimmed();
-    if (ForwardState *forward = m_app.forward(); forward->forwardHere()) {
-        forward->sendForward(text);
+    if (m_sendHook && m_sendHook->takeSend(text))
         return;
-    }
     if (m_editing && m_editing->chatId == chatId) {
         applyEdit(text);
         return;
@@ -60,38 +64,38 @@ void ComposerState::send()
     if (text.isEmpty() || chatId.isEmpty())
         return;
     promoteDraftChat();
-    m_app.chatList()->unhideIfNeeded(chatId);
+    m_chatList.unhideIfNeeded(chatId);
 
     const std::optional<model::ReplyQuote> quote = effectiveSendReply();
     auto echo = std::make_shared<model::Message>();
     echo->out = true;
     echo->text = text;
-    echo->time = m_app.nowTime();
-    echo->date = m_app.nowDate();
-    echo->timeUnix = m_app.nowUnix();
+    echo->time = m_ctx.nowTime();
+    echo->date = m_ctx.nowDate();
+    echo->timeUnix = m_ctx.nowUnix();
     echo->reply = quote;
     echo->threadRootId = m_openThreadRootId;
-    m_app.history()->append(chatId, echo);
-    if (auto *sounds = m_app.sounds())
+    m_msgs.append(chatId, echo);
+    if (auto *sounds = m_ctx.sounds())
         sounds->send();
-    m_app.bumpMsgs();
+    m_ctx.bumpMsgs();
 
-    m_pending.push_back({chatId, echo, text, m_app.nowMs()});
+    m_pending.push_back({chatId, echo, text, m_ctx.nowMs()});
     recordSent(chatId, text);
 
     setDraftText(QString());
     m_drafts.remove(chatId);
     flushDraftSync(chatId, QString());
     setReplyTo(std::nullopt);
-    m_app.chatList()->bumpPreview(chatId, msgPreview(*echo));
-    m_app.notify();
+    m_chatList.bumpPreview(chatId, msgPreview(*echo));
+    emit composerChanged();
     // Started last: an answer that comes at once finds the composer already cleared.
     detach(backgroundSend(chatId, text, quote, m_openThreadRootId, echo));
 }
 
 void ComposerState::recordSent(const QString &chatId, const QString &text)
 {
-    const qint64 now = m_app.nowMs();
+    const qint64 now = m_ctx.nowMs();
     m_lastSentText = text;
     m_lastSentAt = now;
     m_lastInputAt = now;
@@ -105,13 +109,13 @@ void ComposerState::sendOwnText(const QString &chatId, const QString &text)
     auto echo = std::make_shared<model::Message>();
     echo->out = true;
     echo->text = text;
-    echo->time = m_app.nowTime();
-    echo->date = m_app.nowDate();
-    echo->timeUnix = m_app.nowUnix();
-    m_app.history()->append(chatId, echo);
-    m_app.bumpMsgs();
-    m_pending.push_back({chatId, echo, text, m_app.nowMs()});
-    m_app.notify();
+    echo->time = m_ctx.nowTime();
+    echo->date = m_ctx.nowDate();
+    echo->timeUnix = m_ctx.nowUnix();
+    m_msgs.append(chatId, echo);
+    m_ctx.bumpMsgs();
+    m_pending.push_back({chatId, echo, text, m_ctx.nowMs()});
+    emit composerChanged();
     detach(backgroundSend(chatId, text, std::nullopt, QString(), echo));
 }
 
@@ -122,7 +126,7 @@ QCoro::Task<> ComposerState::backgroundSend(
     const quint64 generation = m_generation;
     std::optional<model::Message> stored;
     for (int attempt = 0; attempt < 2 && !stored; ++attempt) {
-        ChatBackend *backend = m_app.backend();
+        ChatBackend *backend = m_ctx.backend();
         if (!backend)
             break;
         auto result = co_await backend->sendText(chatId, text, quote, threadRootId);
@@ -140,24 +144,24 @@ QCoro::Task<> ComposerState::backgroundSend(
             echo->seq = stored->seq;
         if (stored->timeUnix > 0)
             echo->timeUnix = stored->timeUnix;
-        m_app.history()->refresh(chatId, echo.get());
-        m_app.bumpMsgs();
-        m_app.notify();
+        m_msgs.refresh(chatId, echo.get());
+        m_ctx.bumpMsgs();
+        emit composerChanged();
         co_return;
     }
     if (echo->id && !echo->id->isEmpty()) {
-        m_app.notify();
+        emit composerChanged();
         co_return;
     }
-    m_app.history()->removeRecord(chatId, echo.get());
+    m_msgs.removeRecord(chatId, echo.get());
     // The typed text comes back, so nothing the user wrote is lost.
-    if (chatId == m_app.nav()->active() && m_draftText.trimmed().isEmpty() && !m_editing)
+    if (chatId == m_chats.active() && m_draftText.trimmed().isEmpty() && !m_editing)
         setDraftText(text);
     else if (!m_drafts.contains(chatId))
         m_drafts.insert(chatId, text);
-    m_app.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
-    m_app.bumpMsgs();
-    m_app.notify();
+    m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
+    m_ctx.bumpMsgs();
+    emit composerChanged();
 }
 
 void ComposerState::dropPending(const MessagePtr &echo)
@@ -172,7 +176,7 @@ bool ComposerState::adoptEcho(const QString &chatId, const model::Message &copy)
     if (!copy.id || copy.id->isEmpty())
         return false;
     const QString text = copy.text.value_or(QString()).trimmed();
-    const qint64 now = m_app.nowMs();
+    const qint64 now = m_ctx.nowMs();
     for (const auto &p : m_pending) {
         if (p.chatId != chatId || p.text != text || (p.echo->id && !p.echo->id->isEmpty())
             || now - p.atMs > kEchoMatchMs)
@@ -182,8 +186,8 @@ bool ComposerState::adoptEcho(const QString &chatId, const model::Message &copy)
             p.echo->seq = copy.seq;
         if (copy.timeUnix > 0)
             p.echo->timeUnix = copy.timeUnix;
-        m_app.history()->refresh(chatId, p.echo.get());
-        m_app.bumpMsgs();
+        m_msgs.refresh(chatId, p.echo.get());
+        m_ctx.bumpMsgs();
         return true;
     }
     return false;
@@ -194,25 +198,25 @@ void ComposerState::applyEdit(const QString &text)
     if (text.isEmpty())
         return;
     const QString chatId = m_editing->chatId;
-    MessagePtr target = m_app.history()->findById(chatId, m_editing->messageId);
+    MessagePtr target = m_msgs.findById(chatId, m_editing->messageId);
     if (!target) {
-        const MessageList *list = m_app.history()->list(chatId);
+        const MessageList *list = m_msgs.list(chatId);
         if (list && m_editing->index >= 0 && m_editing->index < int(list->size()))
             target = (*list)[size_t(m_editing->index)];
     }
     if (target && text != target->text.value_or(QString()).trimmed()) {
         target->text = text;
         target->edited = true;
-        m_app.history()->refresh(chatId, target.get());
-        m_app.bumpMsgs();
+        m_msgs.refresh(chatId, target.get());
+        m_ctx.bumpMsgs();
         if (target->id && !target->id->isEmpty()) {
-            if (auto *backend = m_app.backend())
-                m_app.bg(QStringLiteral("editMessage"), backend->editMessage(chatId, *target->id, text));
+            if (auto *backend = m_ctx.backend())
+                m_ctx.bg(QStringLiteral("editMessage"), backend->editMessage(chatId, *target->id, text));
         }
     }
     setEditing(std::nullopt);
     setDraftText(QString());
-    m_app.notify();
+    emit composerChanged();
 }
 
 void ComposerState::setDraft(const QString &text)
@@ -220,10 +224,10 @@ void ComposerState::setDraft(const QString &text)
     const bool wasEmpty = m_draftText.isEmpty();
     const bool wasBlank = m_draftText.trimmed().isEmpty();
     setDraftText(text);
-    m_lastInputAt = m_app.nowMs();
+    m_lastInputAt = m_ctx.nowMs();
     if (!text.isEmpty())
         notifyTyping();
-    const QString chatId = m_app.nav()->active();
+    const QString chatId = m_chats.active();
     const bool blank = text.trimmed().isEmpty();
     if (!m_editing) {
         scheduleDraftSync(chatId, blank ? QString() : text);
@@ -233,22 +237,22 @@ void ComposerState::setDraft(const QString &text)
             m_drafts.insert(chatId, text);
     }
     if (wasBlank && !blank && !m_editing)
-        m_app.chatList()->moveChatToFront(chatId);
+        m_chatList.moveChatToFront(chatId);
     if (wasEmpty != text.isEmpty() || wasBlank != blank)
-        m_app.notify();
+        emit composerChanged();
 }
 
 void ComposerState::scheduleDraftSync(const QString &chatId, const QString &text)
 {
-    if (chatId.isEmpty() || m_app.nav()->isDraftChat(chatId))
+    if (chatId.isEmpty() || m_chats.isDraftChat(chatId))
         return;
     m_pendingDraft = text;
     m_draftSyncTimer.cancel();
-    m_draftSyncTimer = m_app.clock().after(kDraftSyncMs, this, [this, chatId] {
+    m_draftSyncTimer = m_ctx.clock().after(kDraftSyncMs, this, [this, chatId] {
         const std::optional<QString> pending = std::exchange(m_pendingDraft, std::nullopt);
         if (pending) {
-            if (auto *backend = m_app.backend())
-                m_app.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, *pending));
+            if (auto *backend = m_ctx.backend())
+                m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, *pending));
         }
     });
 }
@@ -257,10 +261,10 @@ void ComposerState::flushDraftSync(const QString &chatId, const QString &text)
 {
     m_draftSyncTimer.cancel();
     m_pendingDraft.reset();
-    if (chatId.isEmpty() || m_app.nav()->isDraftChat(chatId))
+    if (chatId.isEmpty() || m_chats.isDraftChat(chatId))
         return;
-    if (auto *backend = m_app.backend())
-        m_app.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, text));
+    if (auto *backend = m_ctx.backend())
+        m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, text));
 }
 
 bool ComposerState::isSentEcho(const QString &chatId, const QString &text) const
@@ -271,12 +275,12 @@ bool ComposerState::isSentEcho(const QString &chatId, const QString &text) const
     const auto it = m_sentEchoes.constFind(chatId);
     if (it == m_sentEchoes.cend() || it->first.isEmpty())
         return false;
-    return m_app.nowMs() - it->second < kSentEchoMs && it->first.startsWith(trimmed);
+    return m_ctx.nowMs() - it->second < kSentEchoMs && it->first.startsWith(trimmed);
 }
 
 std::optional<model::ReplyQuote> ComposerState::replyTo() const
 {
-    const auto it = m_replyByChat.constFind(m_app.nav()->active());
+    const auto it = m_replyByChat.constFind(m_chats.active());
     if (it == m_replyByChat.cend())
         return std::nullopt;
     return *it;
@@ -284,7 +288,7 @@ std::optional<model::ReplyQuote> ComposerState::replyTo() const
 
 void ComposerState::setReplyTo(std::optional<model::ReplyQuote> quote)
 {
-    const QString chatId = m_app.nav()->active();
+    const QString chatId = m_chats.active();
     if (quote)
         m_replyByChat.insert(chatId, *quote);
     else
@@ -304,7 +308,7 @@ std::optional<model::ReplyQuote> ComposerState::effectiveSendReply() const
         q.text = msgPreview(*root);
         q.msgId = root->id.value_or(m_openThreadRootId);
     } else {
-        q.name = m_app.nav()->activeChat().name;
+        q.name = m_chats.activeChat().name;
         q.msgId = m_openThreadRootId;
     }
     return q;
@@ -313,18 +317,18 @@ std::optional<model::ReplyQuote> ComposerState::effectiveSendReply() const
 QString ComposerState::replyAuthorNameForWire(const model::Message &message) const
 {
     if (message.out) {
-        const QString own = m_app.myName().trimmed();
+        const QString own = m_ctx.myName().trimmed();
         if (!own.isEmpty())
-            return m_app.myName();
+            return m_ctx.myName();
     }
     if (message.sender && !message.sender->isEmpty())
         return *message.sender;
     if (message.senderId) {
-        const auto card = m_app.nav()->userCache().constFind(*message.senderId);
-        if (card != m_app.nav()->userCache().cend() && !card->name.isEmpty())
+        const auto card = m_chats.userCache().constFind(*message.senderId);
+        if (card != m_chats.userCache().cend() && !card->name.isEmpty())
             return card->name;
     }
-    return m_app.nav()->activeChat().name;
+    return m_chats.activeChat().name;
 }
 
 QString ComposerState::msgAuthorName(const model::Message &message) const
@@ -333,12 +337,12 @@ QString ComposerState::msgAuthorName(const model::Message &message) const
         return QStringLiteral("Вы");
     if (message.sender && !message.sender->isEmpty())
         return *message.sender;
-    return m_app.nav()->activeChat().name;
+    return m_chats.activeChat().name;
 }
 
 MessagePtr ComposerState::messageById(const QString &id) const
 {
-    const MessageList *list = m_app.history()->list(m_app.nav()->active());
+    const MessageList *list = m_msgs.list(m_chats.active());
     if (id.isEmpty() || !list)
         return {};
     if (id.startsWith(QLatin1String("idx:"))) {
@@ -354,68 +358,73 @@ MessagePtr ComposerState::messageById(const QString &id) const
     return {};
 }
 
-void ComposerState::redactQuotesOf(const QString &chatId, const QString &msgId)
+void ComposerState::seedDraftsFromChats(bool adoptActive)
 {
-    const MessageList *list = m_app.history()->list(chatId);
-    if (msgId.isEmpty() || !list)
-        return;
-    const QString deleted = l10n::tr(QStringLiteral("Сообщение удалено"));
-    bool changed = false;
-    for (const auto &m : *list) {
-        if (m->reply && m->reply->msgId == msgId && m->reply->text != deleted) {
-            model::ReplyQuote q = *m->reply;
-            q.text = deleted;
-            m->reply = q;
-            m_app.history()->refresh(chatId, m.get());
-            changed = true;
+    const QString active = m_chats.active();
+    for (const auto &c : m_chats.chats()) {
+        if (c.id == active || c.draft.isEmpty())
+            continue;
+        const bool direct = !c.group && !c.peerId.isEmpty();
+        if (direct && !m_chats.isSaved(c.id))
+            continue;
+        if (isSentEcho(c.id, c.draft)) {
+            m_drafts.remove(c.id);
+            if (auto *backend = m_ctx.backend())
+                m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(c.id, QString()));
+        } else {
+            m_drafts.insert(c.id, c.draft);
         }
     }
-    if (changed)
-        m_app.bumpMsgs();
+    if (adoptActive && m_draftText.isEmpty() && !m_editing) {
+        const QString stored = m_drafts.value(active);
+        if (!stored.isEmpty()) {
+            setDraftText(stored);
+            emit composerChanged();
+        }
+    }
 }
 
 void ComposerState::promoteDraftChat()
 {
-    NavigationState *nav = m_app.nav();
-    const std::optional<model::Chat> draft = nav->draftChat();
-    if (!draft || draft->id != nav->active())
+    const std::optional<model::Chat> draft = m_chats.draftChat();
+    if (!draft || draft->id != m_chats.active())
         return;
-    nav->clearDraftChat();
-    if (!m_app.chatList()->find(draft->id)) {
-        m_app.chatList()->insertFront(*draft);
-        m_app.bumpChats();
+    m_chats.clearDraftChat();
+    if (!m_chatList.find(draft->id)) {
+        m_chatList.insertFront(*draft);
+        m_ctx.bumpChats();
     }
 }
 
 void ComposerState::notifyTyping()
 {
-    const qint64 now = m_app.nowMs();
+    const qint64 now = m_ctx.nowMs();
     if (m_lastTypingAt && now - *m_lastTypingAt < kTypingEveryMs)
         return;
     m_lastTypingAt = now;
-    if (auto *backend = m_app.backend())
-        m_app.bg(QStringLiteral("sendTyping"), backend->sendTyping(m_app.nav()->active(), QString()));
+    if (auto *backend = m_ctx.backend())
+        m_ctx.bg(QStringLiteral("sendTyping"), backend->sendTyping(m_chats.active(), QString()));
 }
 
 void ComposerState::startChatAction(const QString &action, const QString &chatId)
 {
     if (action.isEmpty())
         return;
-    const QString chat = chatId.isEmpty() ? m_app.nav()->active() : chatId;
+    const QString chat = chatId.isEmpty() ? m_chats.active() : chatId;
     m_chatAction = action;
-    if (auto *backend = m_app.backend())
-        m_app.bg(QStringLiteral("sendTyping"), backend->sendTyping(chat, action));
+    if (auto *backend = m_ctx.backend())
+        m_ctx.bg(QStringLiteral("sendTyping"), backend->sendTyping(chat, action));
     armChatAction(chat);
 }
 
 void ComposerState::armChatAction(const QString &chatId)
 {
     m_chatActionTimer.cancel();
-    m_chatActionTimer = m_app.clock().after(kTypingEveryMs, this, [this, chatId] {
+    m_chatActionTimer = m_ctx.clock().after(kTypingEveryMs, this, [this, chatId] {
         if (m_chatAction.isEmpty())
             return;
-        if (auto *backend = m_app.backend())
-            m_app.bg(QStringLiteral("sendTyping"), backend->sendTyping(chatId, m_chatAction));
+        if (auto *backend = m_ctx.backend())
+            m_ctx.bg(QStringLiteral("sendTyping"), backend->sendTyping(chatId, m_chatAction));
         armChatAction(chatId);
     });
 }
@@ -428,23 +437,23 @@ void ComposerState::stopChatAction()
 
 void ComposerState::syncOpenedChatRead(const QString &chatId)
 {
-    m_app.chatList()->modify(chatId, [](model::Chat &c) { c.unread = 0; });
-    if (auto *backend = m_app.backend()) {
-        const MessageList *list = m_app.history()->list(chatId);
-        m_app.bg(QStringLiteral("markRead"), backend->markRead(chatId, list ? qint64(list->size()) : 0, 0));
-        m_app.bg(QStringLiteral("markUnread"), backend->markUnread(chatId, false));
+    m_chatList.modify(chatId, [](model::Chat &c) { c.unread = 0; });
+    if (auto *backend = m_ctx.backend()) {
+        const MessageList *list = m_msgs.list(chatId);
+        m_ctx.bg(QStringLiteral("markRead"), backend->markRead(chatId, list ? qint64(list->size()) : 0, 0));
+        m_ctx.bg(QStringLiteral("markUnread"), backend->markUnread(chatId, false));
     }
 }
 
 void ComposerState::appendBotMessage(const QString &chatId, model::Message message)
 {
     auto m = std::make_shared<model::Message>(std::move(message));
-    m_app.history()->append(chatId, m);
-    m_app.bumpMsgs();
-    if (chatId != m_app.nav()->active())
-        m_app.chatList()->modify(chatId, [](model::Chat &c) { ++c.unread; });
-    m_app.chatList()->bumpPreview(chatId, msgPreview(*m), false);
-    m_app.notify();
+    m_msgs.append(chatId, m);
+    m_ctx.bumpMsgs();
+    if (chatId != m_chats.active())
+        m_chatList.modify(chatId, [](model::Chat &c) { ++c.unread; });
+    m_chatList.bumpPreview(chatId, msgPreview(*m), false);
+    emit composerChanged();
 }
 
 void ComposerState::dispose()

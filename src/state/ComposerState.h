@@ -15,7 +15,10 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class MessageStore;
+class ChatListState;
+class StateContext;
 
 // The message being edited in the composer.
 struct Editing
@@ -23,6 +26,18 @@ struct Editing
     QString chatId;
     int index = -1;
     QString messageId;
+};
+
+// What may take the composer's send for itself (a forward waiting in the open chat sends its messages with
+// the typed text as comment).
+class SendHook
+{
+public:
+    // True when it took the text.
+    virtual bool takeSend(const QString &text) = 0;
+
+protected:
+    ~SendHook() = default;
 };
 
 // The composer side of the state: sending with the optimistic echo and one retry, edits, per-chat drafts
@@ -36,7 +51,8 @@ class ComposerState : public QObject
     Q_PROPERTY(QString draftTrimmed READ draftTrimmed NOTIFY draftTrimmedChanged)
     Q_PROPERTY(bool editingMessage READ editingMessage NOTIFY editingChanged)
 public:
-    explicit ComposerState(AppState &app);
+    ComposerState(
+        StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList, QObject *parent = nullptr);
 
     const QString &draftText() const { return m_draftText; }
     const QString &draftTrimmed() const { return m_draftTrimmed; }
@@ -50,6 +66,11 @@ public:
     void setOpenThreadRootId(const QString &id) { m_openThreadRootId = id; }
 
     Q_INVOKABLE void send();
+    void setSendHook(SendHook *hook) { m_sendHook = hook; }
+    // Drafts of the chats from the service's list (not the open chat's, not direct chats but saved messages);
+    // a draft that is the echo of a message just sent is cleared on the service. With `adoptActive` the open
+    // chat's stored draft fills an empty field.
+    void seedDraftsFromChats(bool adoptActive = false);
     // The user's own text sent to a chat not through the field (a forward's comment): echoed at once,
     // confirmed or taken back like a typed one.
     void sendOwnText(const QString &chatId, const QString &text);
@@ -71,7 +92,6 @@ public:
     QString replyAuthorNameForWire(const model::Message &message) const;
     QString msgAuthorName(const model::Message &message) const;
     MessagePtr messageById(const QString &id) const;
-    void redactQuotesOf(const QString &chatId, const QString &msgId);
 
     bool isSentEcho(const QString &chatId, const QString &text) const;
     void scheduleDraftSync(const QString &chatId, const QString &text);
@@ -96,6 +116,8 @@ public:
     static constexpr qint64 kEchoMatchMs = 120000;
 
 signals:
+    // The reply quote, a send or a draft changed what the composer shows beyond its text.
+    void composerChanged();
     void draftTextChanged();
     void draftTrimmedChanged();
     void editingChanged();
@@ -116,7 +138,11 @@ private:
     void armChatAction(const QString &chatId);
     void dropPending(const MessagePtr &echo);
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    MessageStore &m_msgs;
+    ChatListState &m_chatList;
+    SendHook *m_sendHook = nullptr;
     QString m_draftText;
     QString m_draftTrimmed;
     QHash<QString, QString> m_drafts;

@@ -1,15 +1,13 @@
 #include "state/DiscussionState.h"
 
-#include "state/AppState.h"
-
 #include <QLoggingCategory>
 
 namespace state {
 
 Q_LOGGING_CATEGORY(lcDiscussion, "app.state.discussion")
 
-DiscussionState::DiscussionState(AppState &app)
-    : QObject(&app)
+DiscussionState::DiscussionState(QObject *parent)
+    : QObject(parent)
 { }
 
 void DiscussionState::openFor(const QString &chatId, const QString &postId)

@@ -5,8 +5,6 @@
 
 namespace state {
 
-class AppState;
-
 // The discussions of channel posts. The thread view is not built yet: opening one is announced in one
 // line, so the comments bar already calls what it will call.
 class DiscussionState : public QObject
@@ -15,7 +13,7 @@ class DiscussionState : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("part of the application state")
 public:
-    explicit DiscussionState(AppState &app);
+    explicit DiscussionState(QObject *parent = nullptr);
 
     // Opens the discussion thread of a channel post; nothing for an empty id.
     Q_INVOKABLE void openFor(const QString &chatId, const QString &postId);

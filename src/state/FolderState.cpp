@@ -1,13 +1,12 @@
 #include "state/FolderState.h"
 
 #include "crypto/E2eeService.h"
-#include "state/AppState.h"
-#include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
+#include "state/FolderRules.h"
 #include "state/FolderStore.h"
 #include "state/HistoryState.h"
 #include "state/MessagePreview.h"
-#include "state/NavigationState.h"
+#include "state/StateContext.h"
 
 #include <QSet>
 
@@ -16,12 +15,18 @@
 namespace state {
 
 namespace {
+const std::vector<model::Chat> kNoChats;
+} // namespace
+
+namespace {
 const QString kAll = QStringLiteral("all");
 }
 
-FolderState::FolderState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+FolderState::FolderState(StateContext &ctx, HistoryState &history, ChatListState &chatList, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_history(history)
+    , m_chatList(chatList)
 { }
 
 model::Folder FolderState::builtInFolder()
@@ -55,14 +60,13 @@ model::Folder *FolderState::find(const QString &id)
 
 void FolderState::persist()
 {
-    m_app.bumpChats();
-    FolderStore::save(m_app.accountPrefs(), m_folders);
+    m_ctx.bumpChats();
+    FolderStore::save(m_ctx.accountPrefs(), m_folders);
 }
 
 void FolderState::changedNotify()
 {
     emit foldersChanged();
-    m_app.notify();
 }
 
 model::Folder FolderState::createFolder(
@@ -71,7 +75,7 @@ model::Folder FolderState::createFolder(
     model::Folder f;
     const QString trimmed = name.trimmed();
     f.name = trimmed.isEmpty() ? QStringLiteral("Новая папка") : trimmed;
-    QString id = newFolderId(m_app.nowMs() * 1000);
+    QString id = newFolderId(m_ctx.nowMs() * 1000);
     // Two folders made within one clock tick (fake clocks, fast scripts) still get their own ids.
     while (folderById(id))
         id = newFolderId(id.mid(2).toLongLong() + 1);
@@ -155,7 +159,7 @@ void FolderState::deleteFolder(const QString &folderId)
 int FolderState::folderUnread(const QString &folderId)
 {
     qint64 sum = 0;
-    for (const auto &c : m_app.order()->chatsForFolder(folderId))
+    for (const auto &c : m_order ? m_order->chatsForFolder(folderId) : std::vector<model::Chat>())
         sum += c.unread;
     return int(sum);
 }
@@ -165,8 +169,8 @@ bool FolderState::folderContainsChat(const QString &folderId, const QString &cha
     const model::Folder *f = folderById(folderId);
     if (!f || folderId == kAll)
         return false;
-    if (const model::Chat *chat = m_app.chatList()->find(chatId))
-        return ChatListOrder::inFolder(*f, *chat);
+    if (const model::Chat *chat = m_chatList.find(chatId))
+        return chatInFolder(*f, *chat);
     // Guild channels join the lookup once guilds exist; an unknown chat is in only when included.
     return !f->excluded.contains(chatId) && f->included.contains(chatId);
 }
@@ -222,8 +226,8 @@ void FolderState::setChatInFolder(const QString &folderId, const QString &chatId
         return;
     }
     f->included.removeAll(chatId);
-    const model::Chat *chat = m_app.chatList()->find(chatId);
-    if (chat && ChatListOrder::matchesTypes(*f, *chat) && !f->excluded.contains(chatId))
+    const model::Chat *chat = m_chatList.find(chatId);
+    if (chat && folderMatchesTypes(*f, *chat) && !f->excluded.contains(chatId))
         f->excluded << chatId;
     persist();
     changedNotify();
@@ -243,7 +247,7 @@ void FolderState::setShowArchived(bool on)
 QStringList FolderState::visiblePinnedIds()
 {
     QStringList ids;
-    for (const auto &c : m_app.order()->visibleChats()) {
+    for (const auto &c : m_order ? m_order->visibleChats() : kNoChats) {
         if (c.pin)
             ids << c.id;
     }
@@ -256,7 +260,7 @@ void FolderState::applyPinOrder(const QStringList &visiblePinned)
     const QSet<QString> visible(visiblePinned.begin(), visiblePinned.end());
     QStringList order;
     qsizetype next = 0;
-    for (const QString &id : m_app.chatList()->pinOrder()) {
+    for (const QString &id : m_chatList.pinOrder()) {
         if (!visible.contains(id))
             order << id;
         else if (next < visiblePinned.size())
@@ -264,9 +268,8 @@ void FolderState::applyPinOrder(const QStringList &visiblePinned)
     }
     for (; next < visiblePinned.size(); ++next)
         order << visiblePinned[next];
-    m_app.chatList()->setPinOrder(order);
-    m_app.bumpChats();
-    m_app.notify();
+    m_chatList.setPinOrder(order);
+    m_ctx.bumpChats();
 }
 
 void FolderState::reorderPins(const QString &chatId, int newIndex)
@@ -284,7 +287,7 @@ void FolderState::reorderFolderPins(const QString &folderId, const QString &chat
         return;
     }
     QStringList block;
-    for (const auto &c : m_app.order()->chatsForFolder(folderId)) {
+    for (const auto &c : m_order ? m_order->chatsForFolder(folderId) : std::vector<model::Chat>()) {
         if (c.pin)
             block << c.id;
     }
@@ -310,7 +313,7 @@ QString FolderState::chatPreviewLine(const model::Chat &chat) const
     if (!prev.isEmpty() && !prev.contains(QStringLiteral("🔒"))
         && !prev.contains(QStringLiteral("Старое зашифрованное сообщение")))
         return prev;
-    const MessageList *list = m_app.history()->list(chat.id);
+    const MessageList *list = m_history.list(chat.id);
     if (!list || list->empty())
         return prev;
     const model::Message &last = *list->back();
@@ -324,13 +327,13 @@ QString FolderState::chatPreviewLine(const model::Chat &chat) const
 
 QString FolderState::chatPreviewLine(const QString &chatId) const
 {
-    const model::Chat *chat = m_app.chatList()->find(chatId);
+    const model::Chat *chat = m_chatList.find(chatId);
     return chat ? chatPreviewLine(*chat) : QString();
 }
 
 void FolderState::restore()
 {
-    std::vector<model::Folder> folders = FolderStore::load(m_app.accountPrefs()).value_or(std::vector<model::Folder>());
+    std::vector<model::Folder> folders = FolderStore::load(m_ctx.accountPrefs()).value_or(std::vector<model::Folder>());
     const auto all = std::find_if(folders.begin(), folders.end(), [](const auto &f) { return f.id == kAll; });
     model::Folder builtIn = all == folders.end() ? builtInFolder() : *all;
     if (all != folders.end())
@@ -339,7 +342,7 @@ void FolderState::restore()
     m_folders = std::move(folders);
     if (!folderById(m_selected))
         m_selected = kAll;
-    m_app.bumpChats();
+    m_ctx.bumpChats();
     emit foldersChanged();
 }
 

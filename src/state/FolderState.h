@@ -2,6 +2,7 @@
 
 #include "models/Chat.h"
 #include "models/Folder.h"
+#include "state/VisibleChats.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -10,7 +11,9 @@
 
 namespace state {
 
-class AppState;
+class HistoryState;
+class ChatListState;
+class StateContext;
 
 // The chat folders with their editing operations, the selected folder, the archive view, the user's order
 // of pinned chats and the preview line of a chat row.
@@ -23,7 +26,7 @@ class FolderState : public QObject
     Q_PROPERTY(bool showArchived READ showArchived NOTIFY foldersChanged)
     Q_PROPERTY(bool hasCustomFolders READ hasCustomFolders NOTIFY foldersChanged)
 public:
-    explicit FolderState(AppState &app);
+    FolderState(StateContext &ctx, HistoryState &history, ChatListState &chatList, QObject *parent = nullptr);
 
     const std::vector<model::Folder> &folders() const { return m_folders; }
     const model::Folder *folderById(const QString &id) const;
@@ -67,6 +70,9 @@ public:
     void restore();
     void clearSession();
 
+    // The shown order the topic follows; set once by the composition.
+    void setVisibleChats(VisibleChats *order) { m_order = order; }
+
 signals:
     void foldersChanged();
     void folderSettingsRequested();
@@ -78,7 +84,10 @@ private:
     void applyPinOrder(const QStringList &visiblePinned);
     QStringList visiblePinnedIds();
 
-    AppState &m_app;
+    VisibleChats *m_order = nullptr;
+    StateContext &m_ctx;
+    HistoryState &m_history;
+    ChatListState &m_chatList;
     std::vector<model::Folder> m_folders{builtInFolder()};
     QString m_selected = QStringLiteral("all");
     bool m_showArchived = false;

@@ -1,14 +1,15 @@
 #include "state/ForwardState.h"
 
 #include "l10n/L10n.h"
-#include "state/AppState.h"
 #include "state/ChatListState.h"
+#include "state/ChatStore.h"
 #include "state/ComposerState.h"
 #include "state/Detach.h"
 #include "state/HistoryState.h"
 #include "state/MessagePreview.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/StateContext.h"
 
 #include <QPointer>
 
@@ -35,15 +36,41 @@ QString pluralMessages(qsizetype n)
 
 } // namespace
 
-ForwardState::ForwardState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+ForwardState::ForwardState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
+    ComposerState &composer, NavigationState &nav, OverlayState &overlays, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_history(history)
+    , m_chatList(chatList)
+    , m_composer(composer)
+    , m_nav(nav)
+    , m_overlays(overlays)
 {
-    // Escape closes the options sheet first, then drops a forward whose picker is still up.
-    app.overlays()->setOverlay(
-        Overlay::ForwardOptions, [this] { return m_optionsOpen; }, [this] { closeForwardOptions(); });
-    app.overlays()->setOverlay(
-        Overlay::ForwardPicker, [this] { return m_pickerOpen; }, [this] { cancelForward(); });
+    overlays.addOverlay(Overlay::ForwardOptions, this);
+    overlays.addOverlay(Overlay::ForwardPicker, this);
+    composer.setSendHook(this);
+}
+
+bool ForwardState::takeSend(const QString &text)
+{
+    if (!forwardHere())
+        return false;
+    sendForward(text);
+    return true;
+}
+
+bool ForwardState::overlayOpen(Overlay rank) const
+{
+    return (rank == Overlay::ForwardOptions && m_optionsOpen) || (rank == Overlay::ForwardPicker && m_pickerOpen);
+}
+
+void ForwardState::closeOverlay(Overlay rank)
+{
+    if (rank == Overlay::ForwardOptions)
+        closeForwardOptions();
+    else if (rank == Overlay::ForwardPicker)
+        cancelForward();
 }
 
 const MessageList &ForwardState::messages() const
@@ -54,12 +81,12 @@ const MessageList &ForwardState::messages() const
 
 bool ForwardState::forwardHere() const
 {
-    return m_msgs && m_targetId && *m_targetId == m_app.nav()->active() && !m_targetId->isEmpty();
+    return m_msgs && m_targetId && *m_targetId == m_nav.active() && !m_targetId->isEmpty();
 }
 
 QString ForwardState::resolveOriginId(const QString &id) const
 {
-    const ChatListState &list = *m_app.chatList();
+    const ChatListState &list = *&m_chatList;
     if (const model::Chat *c = list.find(id); c && isUserChat(*c, list) && !c->peerId.isEmpty())
         return c->peerId;
     return id;
@@ -72,15 +99,15 @@ std::optional<QString> ForwardState::authorId(const model::Message &m, const QSt
     if (m.senderId && !m.senderId->isEmpty())
         return *m.senderId;
     if (m.out) {
-        const QString me = m_app.myUserId();
+        const QString me = m_ctx.myUserId();
         return me.isEmpty() ? std::nullopt : std::optional<QString>(me);
     }
-    for (const model::Chat &c : m_app.chatList()->chats()) {
+    for (const model::Chat &c : m_chatList.chats()) {
         if (c.id != from || c.group)
             continue;
         if (c.kind == QLatin1String("channel"))
             return from;
-        if (c.kind != QLatin1String("group") && !m_app.chatList()->isSaved(c.id) && !c.peerId.isEmpty())
+        if (c.kind != QLatin1String("group") && !m_chatList.isSaved(c.id) && !c.peerId.isEmpty())
             return c.peerId;
     }
     return std::nullopt;
@@ -92,18 +119,18 @@ QString ForwardState::authorName(const model::Message &m, const QString &from) c
         return m.forwarded->fromName;
     if (!m.out && m.sender && !m.sender->isEmpty())
         return *m.sender;
-    if (m.out && !m_app.myName().isEmpty())
-        return m_app.myName();
-    if (const model::Chat *c = m_app.chatList()->find(from); c && !c->name.isEmpty())
+    if (m.out && !m_ctx.myName().isEmpty())
+        return m_ctx.myName();
+    if (const model::Chat *c = m_chatList.find(from); c && !c->name.isEmpty())
         return c->name;
-    return m_app.composer()->msgAuthorName(m);
+    return m_composer.msgAuthorName(m);
 }
 
 void ForwardState::beginForward(const MessageList &messages, const QString &fromChatId)
 {
     if (messages.empty())
         return;
-    const QString from = fromChatId.isEmpty() ? m_app.nav()->active() : fromChatId;
+    const QString from = fromChatId.isEmpty() ? m_nav.active() : fromChatId;
     m_msgs = messages;
     m_fromName = authorName(*messages.front(), from);
     m_fromChatId = from;
@@ -111,27 +138,26 @@ void ForwardState::beginForward(const MessageList &messages, const QString &from
     m_targetId.reset();
     m_hideSender = m_hideCaption = m_optionsOpen = false;
     m_pickerOpen = true;
-    m_app.overlays()->closeCtx(false);
-    m_app.overlays()->exitSelect();
+    m_overlays.closeCtx();
+    m_overlays.exitSelect();
     emit forwardChanged();
-    m_app.notify();
 }
 
 void ForwardState::forwardMessage(int index)
 {
-    m_app.overlays()->closeCtx(false);
-    const MessageList *list = m_app.history()->list(m_app.nav()->active());
+    m_overlays.closeCtx();
+    const MessageList *list = m_history.list(m_nav.active());
     if (list && index >= 0 && index < int(list->size()))
         beginForward({(*list)[size_t(index)]});
     else
-        m_app.notify();
+        emit forwardChanged();
 }
 
 void ForwardState::forwardByIds(const QString &fromChatId, const QStringList &messageIds)
 {
     MessageList picked;
     for (const QString &id : messageIds)
-        if (MessagePtr m = m_app.history()->findById(fromChatId, id))
+        if (MessagePtr m = m_history.findById(fromChatId, id))
             picked.push_back(m);
     beginForward(picked, fromChatId);
 }
@@ -140,32 +166,29 @@ void ForwardState::forwardPick(const QString &chatId)
 {
     if (!m_msgs || chatId.isEmpty())
         return;
-    ChatListState *list = m_app.chatList();
+    ChatListState *list = &m_chatList;
     const bool savedMissing = (list->isSaved(chatId) || chatId == QLatin1String("saved_local")) && !list->find(chatId);
     if (!savedMissing) {
         m_targetId = chatId;
         m_pickerOpen = m_optionsOpen = false;
         emit forwardChanged();
-        m_app.nav()->openChat(chatId);
-        m_app.notify();
+        m_nav.openChat(chatId);
         return;
     }
     // The saved-messages chat is made first; the forward waits for it and then targets it.
     m_pickerOpen = false;
     emit forwardChanged();
-    m_app.notify();
     QPointer self(this);
     auto kept = std::make_tuple(*m_msgs, m_fromName, m_fromChatId, m_fromId);
     auto open = [](QPointer<ForwardState> self, decltype(kept) kept) -> QCoro::Task<> {
-        co_await self->m_app.nav()->openSavedMessages();
+        co_await self->m_nav.openSavedMessages();
         if (!self)
             co_return;
         std::tie(self->m_msgs, self->m_fromName, self->m_fromChatId, self->m_fromId) = kept;
-        const QString saved = self->m_app.chatList()->savedChatId();
+        const QString saved = self->m_chatList.savedChatId();
         self->m_targetId = saved.isEmpty() ? QStringLiteral("saved_local") : saved;
         self->m_pickerOpen = self->m_optionsOpen = false;
         emit self->forwardChanged();
-        self->m_app.notify();
     };
     detach(open(self, std::move(kept)));
 }
@@ -184,7 +207,6 @@ void ForwardState::cancelForward()
 {
     reset();
     emit forwardChanged();
-    m_app.notify();
 }
 
 void ForwardState::openForwardOptions()
@@ -193,14 +215,12 @@ void ForwardState::openForwardOptions()
         return;
     m_optionsOpen = true;
     emit forwardChanged();
-    m_app.notify();
 }
 
 void ForwardState::closeForwardOptions()
 {
     m_optionsOpen = false;
     emit forwardChanged();
-    m_app.notify();
 }
 
 void ForwardState::forwardChangeRecipient()
@@ -208,21 +228,18 @@ void ForwardState::forwardChangeRecipient()
     m_optionsOpen = false;
     m_pickerOpen = true;
     emit forwardChanged();
-    m_app.notify();
 }
 
 void ForwardState::setForwardHideSender(bool on)
 {
     m_hideSender = on;
     emit forwardChanged();
-    m_app.notify();
 }
 
 void ForwardState::setForwardHideCaption(bool on)
 {
     m_hideCaption = on;
     emit forwardChanged();
-    m_app.notify();
 }
 
 bool ForwardState::forwardCanHideCaption() const
@@ -246,9 +263,9 @@ MessagePtr ForwardState::ownMessage() const
 {
     auto m = std::make_shared<model::Message>();
     m->out = true;
-    m->time = m_app.nowTime();
-    m->date = m_app.nowDate();
-    m->timeUnix = m_app.nowUnix();
+    m->time = m_ctx.nowTime();
+    m->date = m_ctx.nowDate();
+    m->timeUnix = m_ctx.nowUnix();
     return m;
 }
 
@@ -257,11 +274,11 @@ void ForwardState::sendForward(const QString &comment)
     if (!m_msgs || !m_targetId)
         return;
     const QString target = *m_targetId;
-    if (target == m_app.nav()->active())
-        m_app.composer()->promoteDraftChat();
+    if (target == m_nav.active())
+        m_composer.promoteDraftChat();
     const bool hideCaption = m_hideCaption && forwardCanHideCaption();
     const bool hideSender = m_hideSender;
-    const QString from = m_fromChatId.isEmpty() ? m_app.nav()->active() : m_fromChatId;
+    const QString from = m_fromChatId.isEmpty() ? m_nav.active() : m_fromChatId;
     const QString name = fromName();
     const std::optional<QString> author = m_fromId;
     const MessageList messages = *m_msgs;
@@ -271,39 +288,39 @@ void ForwardState::sendForward(const QString &comment)
             ids << *m->id;
     const QString text = comment.trimmed();
 
-    if (!m_app.backend() || target == QLatin1String("saved_local") || ids.size() < qsizetype(messages.size())) {
+    if (!m_ctx.backend() || target == QLatin1String("saved_local") || ids.size() < qsizetype(messages.size())) {
         localCopies(messages, target, hideCaption, author, name, hideSender);
         if (!text.isEmpty()) {
             MessagePtr note = ownMessage();
             note->text = text;
-            m_app.history()->append(target, note);
+            m_history.append(target, note);
         }
     } else {
         detach(deliver(hideCaption, text, from, hideSender, ids, messages, author, name, target));
     }
-    m_app.bumpMsgs();
+    m_ctx.bumpMsgs();
     const QString preview
         = messages.size() == 1 ? msgPreview(*messages.front()) : l10n::tr(QStringLiteral("Пересланные сообщения"));
-    m_app.chatList()->bumpPreview(target, preview, true);
+    m_chatList.bumpPreview(target, preview, true);
 
     const bool picker = m_pickerOpen;
     reset();
     m_pickerOpen = picker;
     emit forwardChanged();
 
-    ComposerState *composer = m_app.composer();
-    const QString active = m_app.nav()->active();
+    ComposerState *composer = &m_composer;
+    const QString active = m_nav.active();
     composer->recordSent(active, text);
     composer->setDraftText(QString());
     composer->drafts().remove(active);
     composer->flushDraftSync(active, QString());
-    m_app.notify();
+    emit forwardChanged();
 }
 
 QCoro::Task<> ForwardState::deliver(bool hideCaption, QString comment, QString from, bool hideSender, QStringList ids,
     MessageList messages, std::optional<QString> authorId, QString authorName, QString target)
 {
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend)
         co_return;
     QPointer self(this);
@@ -316,7 +333,7 @@ QCoro::Task<> ForwardState::deliver(bool hideCaption, QString comment, QString f
         localCopies(messages, target, hideCaption, authorId, authorName, hideSender);
     // The comment follows the forwarded messages, as a message of its own.
     if (!comment.isEmpty())
-        m_app.composer()->sendOwnText(target, comment);
+        m_composer.sendOwnText(target, comment);
 }
 
 void ForwardState::localCopies(const MessageList &messages, const QString &target, bool hideCaption,
@@ -338,10 +355,10 @@ void ForwardState::localCopies(const MessageList &messages, const QString &targe
         copy->voice = m->voice;
         copy->customSticker = m->customSticker;
         copy->circle = m->circle;
-        m_app.history()->append(target, copy);
+        m_history.append(target, copy);
     }
-    m_app.bumpMsgs();
-    m_app.notify();
+    m_ctx.bumpMsgs();
+    emit forwardChanged();
 }
 
 void ForwardState::clearSession()

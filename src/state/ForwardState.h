@@ -1,6 +1,8 @@
 #pragma once
 
+#include "state/ComposerState.h"
 #include "state/HistoryMerge.h"
+#include "state/OverlayState.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -11,12 +13,18 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class HistoryState;
+class ChatListState;
+class ComposerState;
+class NavigationState;
+class OverlayState;
+class StateContext;
 
 // The forward in preparation: the messages, where they come from and from whom, the chosen target chat,
 // the picker and options flags and the two options. The composer of the target chat shows its bar and
 // delivers it on send; the service forwards by id, and local copies stand in when it cannot.
-class ForwardState : public QObject
+class ForwardState : public QObject, public OverlayOwner, public SendHook
 {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +38,8 @@ class ForwardState : public QObject
     Q_PROPERTY(bool hideCaption READ hideCaption WRITE setForwardHideCaption NOTIFY forwardChanged)
     Q_PROPERTY(QString preview READ forwardPreview NOTIFY forwardChanged)
 public:
-    explicit ForwardState(AppState &app);
+    ForwardState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
+        ComposerState &composer, NavigationState &nav, OverlayState &overlays, QObject *parent = nullptr);
 
     bool pending() const { return m_msgs.has_value(); }
     const MessageList &messages() const;
@@ -69,6 +78,12 @@ public:
 
     void clearSession();
 
+    // The options sheet and the picker: Escape closes the sheet first, then drops a forward whose picker is up.
+    bool overlayOpen(Overlay rank) const override;
+    // The composer's send in the chat the forward waits for sends the forward with the text as comment.
+    bool takeSend(const QString &text) override;
+    void closeOverlay(Overlay rank) override;
+
 signals:
     void forwardChanged();
 
@@ -83,7 +98,13 @@ private:
         const std::optional<QString> &authorId, const QString &authorName, bool hideSender);
     MessagePtr ownMessage() const;
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    HistoryState &m_history;
+    ChatListState &m_chatList;
+    ComposerState &m_composer;
+    NavigationState &m_nav;
+    OverlayState &m_overlays;
     std::optional<MessageList> m_msgs;
     std::optional<QString> m_fromName;
     QString m_fromChatId;

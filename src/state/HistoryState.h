@@ -2,6 +2,7 @@
 
 #include "state/HistoryMerge.h"
 #include "state/MessageListModel.h"
+#include "state/MessageStore.h"
 #include "util/Clock.h"
 
 #include <QHash>
@@ -15,10 +16,12 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class StateContext;
 
-// Loaded messages of every chat, first and older pages with their merge and timed retries, the offline
-// history snapshot, and the messages hidden on this device. The open chat's list is shown by `model`.
+// Loading the messages of chats: first and older pages with their merge and timed retries, the offline
+// history snapshot, and hiding messages on this device. The messages themselves are the message store's;
+// the open chat's list is shown by `model`.
 class HistoryState : public QObject
 {
     Q_OBJECT
@@ -28,26 +31,47 @@ class HistoryState : public QObject
     Q_PROPERTY(bool activeLoading READ activeLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool activeLoadingOlder READ activeLoadingOlder NOTIFY loadingChanged)
 public:
-    explicit HistoryState(AppState &app);
+    HistoryState(StateContext &ctx, ChatStore &chats, MessageStore &store, QObject *parent = nullptr);
 
-    MessageListModel *model() { return &m_model; }
-    const MessageList *list(const QString &chatId) const;
-    void setList(const QString &chatId, MessageList list);
-    void append(const QString &chatId, MessagePtr message);
-    // Removes one message by id; false when it is not loaded.
-    bool removeMessage(const QString &chatId, const QString &messageId);
-    bool removeRecord(const QString &chatId, const model::Message *record);
-    MessagePtr findById(const QString &chatId, const QString &messageId) const;
-    // Whether a message with this id, or this channel post copy, is loaded (no scan of the history).
-    bool containsId(const QString &chatId, const QString &messageId) const;
-    bool containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const;
-    // Tells the open list that a record changed in place.
-    void refresh(const QString &chatId, const model::Message *message);
+    // The records, kept in the message store.
+    MessageStore &store() { return m_store; }
+    MessageListModel *model() { return m_store.model(); }
+    const MessageList *list(const QString &chatId) const { return m_store.list(chatId); }
+    void setList(const QString &chatId, MessageList list) { m_store.setList(chatId, std::move(list)); }
+    void append(const QString &chatId, MessagePtr message) { m_store.append(chatId, std::move(message)); }
+    bool removeMessage(const QString &chatId, const QString &messageId)
+    {
+        return m_store.removeMessage(chatId, messageId);
+    }
+    bool removeRecord(const QString &chatId, const model::Message *record)
+    {
+        return m_store.removeRecord(chatId, record);
+    }
+    MessagePtr findById(const QString &chatId, const QString &messageId) const
+    {
+        return m_store.findById(chatId, messageId);
+    }
+    bool containsId(const QString &chatId, const QString &messageId) const
+    {
+        return m_store.containsId(chatId, messageId);
+    }
+    bool containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const
+    {
+        return m_store.containsPost(chatId, postChatId, postId);
+    }
+    void refresh(const QString &chatId, const model::Message *message) { m_store.refresh(chatId, message); }
     // Drops the chat's messages and history state.
     void forget(const QString &chatId);
-    QStringList chatIds() const { return m_msgs.keys(); }
-    // Shows the active chat's list in the model.
-    void showActive();
+    QStringList chatIds() const { return m_store.chatIds(); }
+    void showActive() { m_store.showActive(); }
+    MessageList mergePage(const QString &chatId, const MessageList &page) const
+    {
+        return m_store.mergePage(chatId, page);
+    }
+    MessageList keepNewOlder(const QString &chatId, const MessageList &page)
+    {
+        return m_store.keepNewOlder(chatId, page);
+    }
 
     bool isLoaded(const QString &chatId) const { return m_loaded.contains(chatId); }
     bool isStale(const QString &chatId) const { return m_stale.contains(chatId); }
@@ -64,46 +88,36 @@ public:
     void takeOlderPage(const QString &chatId, const MessageList &page, bool hasMore);
     Q_INVOKABLE void loadOlder(const QString &chatId);
     QCoro::Task<> restoreHistoryFromDisk(QString chatId);
-    MessageList mergePage(const QString &chatId, const MessageList &page) const;
-    // Of an older page, the messages not loaded yet (by id or post key), in page order; the index learns them.
-    MessageList keepNewOlder(const QString &chatId, const MessageList &page);
 
     // Hidden messages.
-    bool isHiddenMsg(const QString &chatId, const QString &msgId) const;
+    bool isHiddenMsg(const QString &chatId, const QString &msgId) const { return m_store.isHiddenMsg(chatId, msgId); }
     void hideMsgLocally(const QString &chatId, const QString &msgId);
-    const QSet<QString> &hiddenMsgs() const { return m_hidden; }
+    const QSet<QString> &hiddenMsgs() const { return m_store.hiddenMsgs(); }
 
     void retryHistorySoon(const QString &key, std::function<void()> action);
     void clearHistoryRetry(const QString &key);
     int retryCount(const QString &key) const { return m_retryCounts.value(key, 0); }
+
+    // The offline snapshot of a chat's latest messages: now, or 3 s after the last change.
+    void persistSnapshot(const QString &chatId);
+    void scheduleSnapshot(const QString &chatId);
 
     void restore();
     void clearSession();
 
     static constexpr int kPageSize = 60;
     static constexpr int kEmptyPageRetries = 6;
+    static constexpr int kHistorySnapshotMs = 3000;
 
 signals:
     void loadingChanged();
+    // The open chat's first page came in: what it read can be told to the service.
+    void activeHistoryLoaded(const QString &chatId);
 
 private:
-    // Ids and post keys of a chat's loaded messages, kept beside the list so lookups and older pages cost
-    // what the page costs, not what the history costs. Rebuilt after changes it cannot follow.
-    struct IdIndex
-    {
-        QHash<QString, MessagePtr> byId;
-        QSet<QString> posts;
-        bool valid = false;
-    };
-    const IdIndex &indexFor(const QString &chatId) const;
-    void invalidate(const QString &chatId) { m_index.remove(chatId); }
-    void indexAdd(const QString &chatId, const MessagePtr &message);
-    MessageList fromRecords(std::vector<model::Message> records, bool markOut) const;
-    void persistHiddenMsgs();
-
-    AppState &m_app;
-    MessageListModel m_model;
-    QHash<QString, MessageList> m_msgs;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    MessageStore &m_store;
     QSet<QString> m_loaded;
     QSet<QString> m_stale;
     QSet<QString> m_loading;
@@ -111,8 +125,7 @@ private:
     QHash<QString, bool> m_hasMore;
     QHash<QString, util::TimerHandle> m_retryTimers;
     QHash<QString, int> m_retryCounts;
-    QSet<QString> m_hidden;
-    mutable QHash<QString, IdIndex> m_index;
+    QHash<QString, util::TimerHandle> m_snapshotTimers;
     quint64 m_generation = 0;
 };
 

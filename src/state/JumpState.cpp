@@ -1,18 +1,25 @@
 #include "state/JumpState.h"
 
-#include "state/AppState.h"
-#include "state/ChatListState.h"
+#include "state/ChatStore.h"
+#include "state/Detach.h"
 #include "state/HistoryState.h"
-#include "state/NavigationState.h"
+#include "state/OverlayState.h"
+#include "state/StateContext.h"
 
 #include <QPointer>
 
 namespace state {
 
-JumpState::JumpState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
-{ }
+JumpState::JumpState(
+    StateContext &ctx, ChatStore &chats, HistoryState &history, OverlayState &overlays, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_history(history)
+    , m_overlays(overlays)
+{
+    overlays.addOverlay(Overlay::ChatSearch, this);
+}
 
 void JumpState::setJumpTarget(std::optional<QString> target)
 {
@@ -30,18 +37,17 @@ void JumpState::setHighlight(std::optional<QString> id)
 {
     m_highlight = std::move(id);
     emit jumpChanged();
-    m_app.notify();
 }
 
 bool JumpState::historySettled(const QString &chatId) const
 {
-    const HistoryState *h = m_app.history();
+    const HistoryState *h = &m_history;
     return h->isLoaded(chatId) && !h->isLoading(chatId) && !h->isStale(chatId);
 }
 
 bool JumpState::messageInChat(const QString &chatId, const QString &messageId) const
 {
-    return !messageId.isEmpty() && m_app.history()->containsId(chatId, messageId);
+    return !messageId.isEmpty() && m_history.containsId(chatId, messageId);
 }
 
 void JumpState::jumpToReplyTarget(const QString &messageId)
@@ -51,13 +57,12 @@ void JumpState::jumpToReplyTarget(const QString &messageId)
 
 void JumpState::jumpToPinned()
 {
-    const QString active = m_app.nav()->active();
+    const QString active = m_chats.active();
     QString id;
-    if (const auto it = m_app.chatList()->pinnedByChat().constFind(active);
-        it != m_app.chatList()->pinnedByChat().cend())
+    if (const auto it = m_chats.pinnedByChat().constFind(active); it != m_chats.pinnedByChat().cend())
         id = it->msgId;
     if (id.isEmpty())
-        id = m_app.nav()->activeChat().pinnedMessageId;
+        id = m_chats.activeChat().pinnedMessageId;
     jumpTo(id);
 }
 
@@ -68,19 +73,17 @@ void JumpState::jumpTo(const QString &messageId)
     m_target = messageId;
     m_highlight = messageId;
     emit jumpChanged();
-    m_app.notify();
-    const QString chatId = m_app.nav()->active();
+    const QString chatId = m_chats.active();
     if (!messageInChat(chatId, messageId))
         detach(ensureJumpTargetLoaded(chatId, messageId));
     m_guards.removeIf([](const util::TimerHandle &h) { return !h.active(); });
     // Withdraws the request when the message never arrives; a later jump owns the highlight.
-    m_guards << m_app.clock().after(kHighlightGuardMs, this, [this, messageId] {
-        if (m_highlight != messageId || messageInChat(m_app.nav()->active(), messageId))
+    m_guards << m_ctx.clock().after(kHighlightGuardMs, this, [this, messageId] {
+        if (m_highlight != messageId || messageInChat(m_chats.active(), messageId))
             return;
         m_highlight.reset();
         m_target.reset();
         emit jumpChanged();
-        m_app.notify();
     });
 }
 
@@ -97,25 +100,24 @@ QCoro::Task<> JumpState::ensureJumpTargetLoaded(QString chatId, QString messageI
     if (!self || generation != m_generation)
         co_return;
     m_jumpLoading.remove(key);
-    if (m_app.nav()->active() == chatId && messageInChat(chatId, messageId)) {
+    if (m_chats.active() == chatId && messageInChat(chatId, messageId)) {
         m_target = messageId;
         m_highlight = messageId;
         emit jumpChanged();
-        m_app.notify();
     }
 }
 
 QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId)
 {
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend)
         co_return;
     QPointer self(this);
     const quint64 generation = m_generation;
-    HistoryState *history = m_app.history();
+    HistoryState *history = &m_history;
     if (!history->list(chatId))
         history->setList(chatId, {});
-    const bool saved = m_app.chatList()->isSaved(chatId);
+    const bool saved = m_chats.isSaved(chatId);
     // Page by page, so a long history never arrives as one unbounded answer.
     for (;;) {
         if (!untilId.isEmpty() && messageInChat(chatId, untilId))
@@ -140,7 +142,7 @@ QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId)
         const size_t beforeCount = history->list(chatId) ? history->list(chatId)->size() : 0;
         history->takeOlderPage(chatId, records, page.value->hasMore);
         const size_t afterCount = history->list(chatId) ? history->list(chatId)->size() : 0;
-        m_app.notify();
+        emit jumpChanged();
         if (afterCount == beforeCount) {
             // Nothing new although more was promised: the start is as far as this history goes.
             history->setHasMore(chatId, false);
@@ -149,8 +151,8 @@ QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId)
         if (!page.value->hasMore)
             break;
     }
-    m_app.bumpMsgs();
-    m_app.notify();
+    m_ctx.bumpMsgs();
+    emit jumpChanged();
 }
 
 void JumpState::openDateCalendar(const QString &day)
@@ -158,30 +160,26 @@ void JumpState::openDateCalendar(const QString &day)
     m_calendarDay = day;
     m_calendarOpen = true;
     emit jumpChanged();
-    m_app.notify();
 }
 
 void JumpState::closeDateCalendar()
 {
     m_calendarOpen = false;
     emit jumpChanged();
-    m_app.notify();
 }
 
 void JumpState::requestJumpToDate(const QString &day)
 {
     m_calendarOpen = false;
-    const QString chatId = m_app.nav()->active();
-    if (m_app.history()->hasMoreHistory(chatId)) {
+    const QString chatId = m_chats.active();
+    if (m_history.hasMoreHistory(chatId)) {
         emit jumpChanged();
-        m_app.notify();
         detach(jumpToDateAfterLoad(chatId, day));
         return;
     }
     m_jumpDate = day;
     ++m_jumpDateSeq;
     emit jumpChanged();
-    m_app.notify();
 }
 
 QCoro::Task<> JumpState::jumpToDateAfterLoad(QString chatId, QString day)
@@ -189,12 +187,11 @@ QCoro::Task<> JumpState::jumpToDateAfterLoad(QString chatId, QString day)
     QPointer self(this);
     const quint64 generation = m_generation;
     co_await loadFullHistory(chatId);
-    if (!self || generation != m_generation || m_app.nav()->active() != chatId)
+    if (!self || generation != m_generation || m_chats.active() != chatId)
         co_return;
     m_jumpDate = day;
     ++m_jumpDateSeq;
     emit jumpChanged();
-    m_app.notify();
 }
 
 void JumpState::openChatSearch()
@@ -204,7 +201,6 @@ void JumpState::openChatSearch()
     m_hits.clear();
     m_hitIndex = -1;
     emit searchChanged();
-    m_app.notify();
 }
 
 void JumpState::openChatSearchWith(const QString &query)
@@ -222,7 +218,6 @@ void JumpState::closeChatSearch()
     m_highlight.reset();
     emit searchChanged();
     emit jumpChanged();
-    m_app.notify();
 }
 
 void JumpState::setInChatQuery(const QString &query)
@@ -230,7 +225,7 @@ void JumpState::setInChatQuery(const QString &query)
     m_query = query;
     const QString needle = query.trimmed().toLower();
     m_hits.clear();
-    const MessageList *list = m_app.history()->list(m_app.nav()->active());
+    const MessageList *list = m_history.list(m_chats.active());
     if (!needle.isEmpty() && list) {
         for (int i = int(list->size()) - 1; i >= 0; --i) {
             const auto &text = (*list)[size_t(i)]->text;
@@ -241,7 +236,6 @@ void JumpState::setInChatQuery(const QString &query)
     m_hitIndex = m_hits.isEmpty() ? -1 : 0;
     applyInChatHighlight();
     emit searchChanged();
-    m_app.notify();
 }
 
 void JumpState::nextMatch()
@@ -251,7 +245,6 @@ void JumpState::nextMatch()
     m_hitIndex = int((m_hitIndex + 1) % m_hits.size());
     applyInChatHighlight();
     emit searchChanged();
-    m_app.notify();
 }
 
 void JumpState::prevMatch()
@@ -262,12 +255,11 @@ void JumpState::prevMatch()
     m_hitIndex = (m_hitIndex + count - 1) % count;
     applyInChatHighlight();
     emit searchChanged();
-    m_app.notify();
 }
 
 void JumpState::applyInChatHighlight()
 {
-    const MessageList *list = m_app.history()->list(m_app.nav()->active());
+    const MessageList *list = m_history.list(m_chats.active());
     if (m_hitIndex < 0 || m_hitIndex >= m_hits.size() || !list || m_hits[m_hitIndex] >= int(list->size())) {
         m_highlight.reset();
         m_target.reset();

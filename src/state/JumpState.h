@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/OverlayState.h"
 #include "util/Clock.h"
 
 #include <QList>
@@ -13,11 +14,14 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class HistoryState;
+class OverlayState;
+class StateContext;
 
 // Jumps to one message of the open chat (reply quotes, the pinned bar, search hits, the date calendar) and the
 // in-chat search. The state publishes a target and a highlight; the message list scrolls and consumes it.
-class JumpState : public QObject
+class JumpState : public QObject, public OverlayOwner
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,7 +37,8 @@ class JumpState : public QObject
     Q_PROPERTY(int inChatHitIndex READ inChatHitIndex NOTIFY searchChanged)
     Q_PROPERTY(int inChatHitCount READ inChatHitCount NOTIFY searchChanged)
 public:
-    explicit JumpState(AppState &app);
+    JumpState(
+        StateContext &ctx, ChatStore &chats, HistoryState &history, OverlayState &overlays, QObject *parent = nullptr);
 
     const std::optional<QString> &jumpTarget() const { return m_target; }
     const std::optional<QString> &highlightId() const { return m_highlight; }
@@ -77,6 +82,14 @@ public:
     static constexpr int kHighlightGuardMs = 12000;
     static constexpr int kJumpPageSize = 60;
 
+    // The in-chat search bar is an overlay of its own.
+    bool overlayOpen(Overlay rank) const override { return rank == Overlay::ChatSearch && m_searchOpen; }
+    void closeOverlay(Overlay rank) override
+    {
+        if (rank == Overlay::ChatSearch)
+            closeChatSearch();
+    }
+
 signals:
     void jumpChanged();
     void searchChanged();
@@ -86,7 +99,10 @@ private:
     void applyInChatHighlight();
     QCoro::Task<> jumpToDateAfterLoad(QString chatId, QString day);
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    HistoryState &m_history;
+    OverlayState &m_overlays;
     std::optional<QString> m_target;
     std::optional<QString> m_highlight;
     QSet<QString> m_jumpLoading;

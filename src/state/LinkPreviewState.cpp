@@ -1,15 +1,15 @@
 #include "state/LinkPreviewState.h"
 
-#include "state/AppState.h"
 #include "state/Detach.h"
+#include "state/StateContext.h"
 
 #include <QPointer>
 
 namespace state {
 
-LinkPreviewState::LinkPreviewState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+LinkPreviewState::LinkPreviewState(StateContext &ctx, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
 { }
 
 std::optional<model::LinkPreview> LinkPreviewState::linkPreviewFor(const QString &url)
@@ -19,7 +19,7 @@ std::optional<model::LinkPreview> LinkPreviewState::linkPreviewFor(const QString
     const auto it = m_previews.constFind(url);
     if (it != m_previews.constEnd())
         return *it;
-    if (m_app.backend() && !m_loading.contains(url)) {
+    if (m_ctx.backend() && !m_loading.contains(url)) {
         m_loading.insert(url);
         detach(fetch(url), QStringLiteral("linkPreviewFor"));
     }
@@ -30,14 +30,13 @@ QCoro::Task<> LinkPreviewState::fetch(QString url)
 {
     QPointer<LinkPreviewState> self(this);
     const quint64 session = m_session;
-    auto answer = co_await m_app.backend()->unfurlLink(url);
+    auto answer = co_await m_ctx.backend()->unfurlLink(url);
     if (!self || session != m_session)
         co_return;
     // A failed call is remembered as "no preview" too: the address is not asked again this session.
     std::optional<model::LinkPreview> preview = answer.ok() ? std::move(*answer.value) : std::nullopt;
     m_loading.remove(url);
     m_previews.insert(url, std::move(preview));
-    m_app.notify();
     emit previewAnswered(url);
 }
 

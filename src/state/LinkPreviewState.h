@@ -13,7 +13,7 @@
 
 namespace state {
 
-class AppState;
+class StateContext;
 
 // The link previews of the signed-in session: each address is asked of the service once, also when the
 // service had none for it (that answer is kept as none, never asked again until sign-out).
@@ -21,7 +21,7 @@ class LinkPreviewState : public QObject
 {
     Q_OBJECT
 public:
-    explicit LinkPreviewState(AppState &app);
+    explicit LinkPreviewState(StateContext &ctx, QObject *parent = nullptr);
 
     // The stored preview or none; the first call for an address starts the service's unfurl.
     std::optional<model::LinkPreview> linkPreviewFor(const QString &url);
@@ -39,7 +39,7 @@ signals:
 private:
     QCoro::Task<> fetch(QString url);
 
-    AppState &m_app;
+    StateContext &m_ctx;
     QHash<QString, std::optional<model::LinkPreview>> m_previews;
     QSet<QString> m_loading;
     quint64 m_session = 0; // an answer of an earlier session is not stored

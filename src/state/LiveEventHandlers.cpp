@@ -4,13 +4,15 @@
 #include "crypto/E2eeInner.h"
 #include "l10n/L10n.h"
 #include "models/ReactionRoster.h"
-#include "state/AppState.h"
 #include "state/CallSignals.h"
 #include "state/ChatListState.h"
+#include "state/ChatStore.h"
 #include "state/ComposerState.h"
+#include "state/Detach.h"
 #include "state/HistoryState.h"
 #include "state/MessagePreview.h"
 #include "state/NavigationState.h"
+#include "state/StateContext.h"
 
 #include <QPointer>
 
@@ -23,9 +25,16 @@ QString typingKey(const QString &chatId, const QString &name)
 }
 } // namespace
 
-LiveEventHandlers::LiveEventHandlers(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+LiveEventHandlers::LiveEventHandlers(StateContext &ctx, ChatStore &chats, HistoryState &history,
+    ChatListState &chatList, ComposerState &composer, CallSignals &calls, NavigationState &nav, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_history(history)
+    , m_chatList(chatList)
+    , m_composer(composer)
+    , m_calls(calls)
+    , m_nav(nav)
 { }
 
 bool LiveEventHandlers::notificationsEnabled() const
@@ -39,23 +48,23 @@ bool LiveEventHandlers::notifPreview() const
 
 bool LiveEventHandlers::chatMuted(const QString &chatId) const
 {
-    const model::Chat *c = m_app.chatList()->find(chatId);
+    const model::Chat *c = m_chatList.find(chatId);
     return c && c->mute;
 }
 
 void LiveEventHandlers::ingestRemote(const QString &chatId, model::Message message)
 {
     const QString id = message.id.value_or(QString());
-    HistoryState *history = m_app.history();
+    HistoryState *history = &m_history;
     if (history->isHiddenMsg(chatId, id))
         return;
-    m_app.chatList()->unhideIfNeeded(chatId);
-    const QString me = m_app.myUserId();
-    if (m_app.signedIn() && message.senderId && !me.isEmpty() && *message.senderId == me)
+    m_chatList.unhideIfNeeded(chatId);
+    const QString me = m_ctx.myUserId();
+    if (m_ctx.signedIn() && message.senderId && !me.isEmpty() && *message.senderId == me)
         message.out = true;
     // This window's own send whose answer has not come yet: the echo takes the id, nothing is added.
-    if (message.out && m_app.composer()->adoptEcho(chatId, message)) {
-        m_app.notify();
+    if (message.out && m_composer.adoptEcho(chatId, message)) {
+        emit messageArrived(chatId);
         return;
     }
     if (history->containsId(chatId, id))
@@ -64,36 +73,36 @@ void LiveEventHandlers::ingestRemote(const QString &chatId, model::Message messa
         return;
     auto stored = std::make_shared<model::Message>(std::move(message));
     history->append(chatId, stored);
-    m_app.bumpMsgs();
+    m_ctx.bumpMsgs();
     const bool muted = chatMuted(chatId);
-    if (!stored->out && m_app.appForeground() && notificationsEnabled() && !muted) {
-        if (auto *sounds = m_app.sounds())
+    if (!stored->out && m_ctx.appForeground() && notificationsEnabled() && !muted) {
+        if (auto *sounds = m_ctx.sounds())
             sounds->incoming();
     }
-    const bool viewing = m_app.nav()->isViewingChat(chatId);
+    const bool viewing = m_chats.isViewingChat(chatId);
     if (viewing && !stored->out && stored->seq > 0) {
-        if (auto *backend = m_app.backend()) {
+        if (auto *backend = m_ctx.backend()) {
             const MessageList *list = history->list(chatId);
-            m_app.bg(
+            m_ctx.bg(
                 QStringLiteral("markRead"), backend->markRead(chatId, list ? qint64(list->size()) : 0, stored->seq));
         }
     }
     if (!viewing && !stored->out)
-        m_app.chatList()->modify(chatId, [](model::Chat &c) { ++c.unread; });
+        m_chatList.modify(chatId, [](model::Chat &c) { ++c.unread; });
     osNotifyIncoming(chatId, *stored);
-    m_app.chatList()->bumpPreview(chatId, msgPreview(*stored), stored->out);
-    m_app.notify();
+    m_chatList.bumpPreview(chatId, msgPreview(*stored), stored->out);
+    emit messageArrived(chatId);
 }
 
 void LiveEventHandlers::osNotifyIncoming(const QString &chatId, const model::Message &message)
 {
-    Notifier *notifier = m_app.notifier();
-    const model::Chat *chat = m_app.chatList()->find(chatId);
+    Notifier *notifier = m_ctx.notifier();
+    const model::Chat *chat = m_chatList.find(chatId);
     if (!notifier || !chat)
         return;
     if (message.out || !notificationsEnabled() || chat->mute)
         return;
-    if (m_app.nav()->isViewingChat(chatId) && m_app.appForeground())
+    if (m_chats.isViewingChat(chatId) && m_ctx.appForeground())
         return;
     const QString body = notifPreview() ? msgPreview(message) : l10n::tr(QStringLiteral("Новое сообщение"));
     const QString title = chat->name.isEmpty() ? l10n::tr(QStringLiteral("Новое сообщение")) : chat->name;
@@ -103,10 +112,10 @@ void LiveEventHandlers::osNotifyIncoming(const QString &chatId, const model::Mes
 void LiveEventHandlers::onRemoteTyping(
     const QString &chatId, const QString &name, const QString &userId, const QString &action)
 {
-    if (m_app.signedIn()) {
-        if (!userId.isEmpty() && userId == m_app.myUserId())
+    if (m_ctx.signedIn()) {
+        if (!userId.isEmpty() && userId == m_ctx.myUserId())
             return;
-        if (userId.isEmpty() && !name.isEmpty() && name == m_app.myName())
+        if (userId.isEmpty() && !name.isEmpty() && name == m_ctx.myName())
             return;
     }
     auto &entries = m_typing[chatId];
@@ -118,8 +127,8 @@ void LiveEventHandlers::onRemoteTyping(
     const QString key = typingKey(chatId, name);
     m_typingTimers[key].cancel();
     m_typingTimers[key]
-        = m_app.clock().after(kTypingExpiryMs, this, [this, chatId, name] { expireTyping(chatId, name); });
-    m_app.notify();
+        = m_ctx.clock().after(kTypingExpiryMs, this, [this, chatId, name] { expireTyping(chatId, name); });
+    emit typingChanged(chatId);
 }
 
 void LiveEventHandlers::expireTyping(const QString &chatId, const QString &name)
@@ -132,17 +141,17 @@ void LiveEventHandlers::expireTyping(const QString &chatId, const QString &name)
         if (it->empty())
             m_typing.erase(it);
     }
-    m_app.notify();
+    emit typingChanged(chatId);
 }
 
 void LiveEventHandlers::onRemoteDraft(const QString &chatId, const QString &text)
 {
-    ComposerState *composer = m_app.composer();
+    ComposerState *composer = &m_composer;
     if (composer->isSentEcho(chatId, text))
         return;
     const QString trimmed = text.trimmed();
-    const bool open = chatId == m_app.nav()->active() && !composer->editing();
-    const qint64 now = m_app.nowMs();
+    const bool open = chatId == m_chats.active() && !composer->editing();
+    const qint64 now = m_ctx.nowMs();
     if (open && now - composer->lastDraftEditMs() < 3000)
         return;
     if (open && !trimmed.isEmpty() && !composer->lastSentText().isEmpty()
@@ -150,22 +159,22 @@ void LiveEventHandlers::onRemoteDraft(const QString &chatId, const QString &text
         return;
     if (!text.isEmpty()) {
         composer->drafts().insert(chatId, text);
-        if (chatId != m_app.nav()->active())
-            m_app.chatList()->moveChatToFront(chatId);
+        if (chatId != m_chats.active())
+            m_chatList.moveChatToFront(chatId);
     } else {
         composer->drafts().remove(chatId);
     }
     if (open)
         composer->setDraftText(text);
-    m_app.notify();
+    emit draftChanged(chatId);
 }
 
 void LiveEventHandlers::onRemoteReadReceipt(const QString &chatId, const QString &readerId, qint64 seq)
 {
-    ChatListState *list = m_app.chatList();
+    ChatListState *list = &m_chatList;
     if (!list->find(chatId))
         return;
-    if (!readerId.isEmpty() && readerId == m_app.myUserId()) {
+    if (!readerId.isEmpty() && readerId == m_ctx.myUserId()) {
         bool cleared = false;
         list->modify(chatId, [&](model::Chat &c) {
             if (c.unread != 0) {
@@ -174,33 +183,33 @@ void LiveEventHandlers::onRemoteReadReceipt(const QString &chatId, const QString
             }
         });
         if (cleared)
-            m_app.bumpChats();
+            m_ctx.bumpChats();
     } else {
         list->modify(chatId, [&](model::Chat &c) { c.peerReadSeq = std::max(c.peerReadSeq, seq); });
     }
-    m_app.notify();
+    emit readMarkChanged(chatId);
 }
 
 void LiveEventHandlers::onRemoteDelete(const QString &chatId, const QString &messageId)
 {
-    if (!m_app.history()->removeMessage(chatId, messageId))
+    if (!m_history.removeMessage(chatId, messageId))
         return;
-    m_app.composer()->redactQuotesOf(chatId, messageId);
-    m_app.bumpMsgs();
-    m_app.chatList()->recomputePreview(chatId);
-    m_app.notify();
+    m_history.store().redactQuotesOf(chatId, messageId);
+    m_ctx.bumpMsgs();
+    m_chatList.recomputePreview(chatId);
+    emit messageChanged(chatId, messageId);
 }
 
 void LiveEventHandlers::onRemoteModHide(const QString &chatId, const QString &messageId)
 {
-    const MessagePtr m = m_app.history()->findById(chatId, messageId);
+    const MessagePtr m = m_history.findById(chatId, messageId);
     if (m && !m->out)
         onRemoteDelete(chatId, messageId);
 }
 
 void LiveEventHandlers::onRemoteEdit(const QString &chatId, const QString &messageId, const QString &text)
 {
-    const MessagePtr m = m_app.history()->findById(chatId, messageId);
+    const MessagePtr m = m_history.findById(chatId, messageId);
     if (!m)
         return;
     if (crypto::E2eeEnvelope::isEncrypted(text))
@@ -208,15 +217,15 @@ void LiveEventHandlers::onRemoteEdit(const QString &chatId, const QString &messa
     else
         crypto::E2eeInner::decode(text).applyTo(*m);
     m->edited = true;
-    m_app.history()->refresh(chatId, m.get());
-    m_app.chatList()->recomputePreview(chatId);
-    m_app.notify();
+    m_history.refresh(chatId, m.get());
+    m_chatList.recomputePreview(chatId);
+    emit messageChanged(chatId, messageId);
 }
 
 void LiveEventHandlers::onRemoteReact(const QString &chatId, const QString &messageId,
     const std::vector<model::Reaction> &reactions, const QString &rosterText)
 {
-    const MessagePtr m = m_app.history()->findById(chatId, messageId);
+    const MessagePtr m = m_history.findById(chatId, messageId);
     if (!m)
         return;
     const auto roster = model::parseReactionRoster(rosterText);
@@ -246,18 +255,18 @@ void LiveEventHandlers::onRemoteReact(const QString &chatId, const QString &mess
         merged.push_back({e, r.n, mine, roster.value(e)});
     }
     m->reacts = merged;
-    m_app.history()->refresh(chatId, m.get());
-    m_app.notify();
+    m_history.refresh(chatId, m.get());
+    emit messageChanged(chatId, messageId);
 }
 
 void LiveEventHandlers::onRemotePoll(const QString &chatId, const QString &messageId, const model::PollData &poll)
 {
-    const MessagePtr m = m_app.history()->findById(chatId, messageId);
+    const MessagePtr m = m_history.findById(chatId, messageId);
     if (!m || !m->poll)
         return;
     m->poll->applyUpdate(poll, true);
-    m_app.history()->refresh(chatId, m.get());
-    m_app.notify();
+    m_history.refresh(chatId, m.get());
+    emit messageChanged(chatId, messageId);
 }
 
 void LiveEventHandlers::onRemotePresence(const QString &userId, bool online)
@@ -269,13 +278,13 @@ void LiveEventHandlers::onRemotePresence(const QString &userId, bool online)
     else
         m_online.remove(userId);
     std::vector<QString> ids;
-    for (const auto &c : m_app.chatList()->chats()) {
+    for (const auto &c : m_chatList.chats()) {
         if (c.peerId == userId)
             ids.push_back(c.id);
     }
     for (const auto &id : ids)
-        m_app.chatList()->modify(id, [online](model::Chat &c) { c.online = online; });
-    m_app.notify();
+        m_chatList.modify(id, [online](model::Chat &c) { c.online = online; });
+    emit presenceChanged(userId);
 }
 
 void LiveEventHandlers::onRemoteActivity(const QString &userId, const model::Activity &activity)
@@ -286,65 +295,64 @@ void LiveEventHandlers::onRemoteActivity(const QString &userId, const model::Act
         m_activities.insert(userId, activity);
     else
         m_activities.remove(userId);
-    m_app.notify();
+    emit activityChanged(userId);
 }
 
 void LiveEventHandlers::onRemotePinned(const QString &chatId, const QString &messageId)
 {
-    auto &pinned = m_app.chatList()->pinnedByChat();
+    auto &pinned = m_chatList.pinnedByChat();
     if (!messageId.isEmpty()) {
         model::ReplyQuote q;
         q.msgId = messageId;
-        if (const MessagePtr m = m_app.history()->findById(chatId, messageId)) {
-            q.name = m_app.composer()->replyAuthorNameForWire(*m);
+        if (const MessagePtr m = m_history.findById(chatId, messageId)) {
+            q.name = m_composer.replyAuthorNameForWire(*m);
             q.text = msgPreview(*m);
         }
         pinned.insert(chatId, q);
     } else {
         pinned.remove(chatId);
     }
-    m_app.notify();
+    emit pinnedChanged(chatId);
 }
 
 void LiveEventHandlers::onRemoteModeration(const QString &chatId, const QString &targetUserId, const QString &action)
 {
-    ChatListState *list = m_app.chatList();
-    NavigationState *nav = m_app.nav();
+    ChatListState *list = &m_chatList;
     if (action == QLatin1String("deleted")) {
         list->remove(chatId);
-        nav->adminStates().remove(chatId);
-        nav->members().remove(chatId);
-        m_app.history()->forget(chatId);
-        m_app.bumpChats();
+        m_chats.adminStates().remove(chatId);
+        m_chats.members().remove(chatId);
+        m_history.forget(chatId);
+        m_ctx.bumpChats();
         list->reassignActive(chatId);
-        nav->closeModal();
-        m_app.notify();
+        m_nav.closeModal();
+        emit membershipChanged(chatId);
         return;
     }
-    if (targetUserId.isEmpty() || targetUserId != m_app.myUserId())
+    if (targetUserId.isEmpty() || targetUserId != m_ctx.myUserId())
         return;
-    detach(nav->fetchAdminState(chatId));
+    detach(m_nav.fetchAdminState(chatId));
     if (action == QLatin1String("banned") || action == QLatin1String("removed")) {
         list->remove(chatId);
-        m_app.bumpChats();
+        m_ctx.bumpChats();
         list->reassignActive(chatId);
     } else if (action == QLatin1String("added")) {
         detach(list->refreshChats());
     }
-    m_app.notify();
+    emit membershipChanged(chatId);
 }
 
 QCoro::Task<> LiveEventHandlers::resyncAfterReconnect()
 {
-    ChatBackend *backend = m_app.backend();
-    if (!backend || !m_app.signedIn())
+    ChatBackend *backend = m_ctx.backend();
+    if (!backend || !m_ctx.signedIn())
         co_return;
     QPointer self(this);
-    co_await m_app.chatList()->refreshChats();
+    co_await m_chatList.refreshChats();
     if (!self)
         co_return;
-    const QString open = m_app.nav()->active();
-    HistoryState *history = m_app.history();
+    const QString open = m_chats.active();
+    HistoryState *history = &m_history;
     for (const QString &chatId : history->chatIds()) {
         if (chatId == open)
             continue;
@@ -362,10 +370,10 @@ QCoro::Task<> LiveEventHandlers::resyncAfterReconnect()
         co_return;
     const MessageList *loaded = history->list(open);
     if (page.value->messages.empty() && loaded && !loaded->empty()) {
-        m_app.notify();
+        emit historyCaughtUp(open);
         co_return;
     }
-    const bool saved = m_app.chatList()->isSaved(open);
+    const bool saved = m_chatList.isSaved(open);
     MessageList fetched;
     for (auto m : page.value->messages) {
         if (saved)
@@ -374,31 +382,31 @@ QCoro::Task<> LiveEventHandlers::resyncAfterReconnect()
     }
     history->setList(open, history->mergePage(open, fetched));
     history->setHasMore(open, page.value->hasMore);
-    m_app.bumpMsgs();
-    m_app.notify();
+    m_ctx.bumpMsgs();
+    emit historyCaughtUp(open);
 }
 
 void LiveEventHandlers::openChatFromPush(const QString &chatId)
 {
     if (chatId.isEmpty())
         return;
-    if (!m_app.signedIn()) {
-        m_app.chatList()->setPendingOpenChatId(chatId);
+    if (!m_ctx.signedIn()) {
+        m_chatList.setPendingOpenChatId(chatId);
         return;
     }
-    m_app.calls()->presentIncomingFor(chatId);
-    m_app.nav()->openChat(chatId);
+    m_calls.presentIncomingFor(chatId);
+    m_nav.openChat(chatId);
 }
 
 void LiveEventHandlers::onSlowmodeRejected(int seconds)
 {
-    m_app.showToast(l10n::tr(QStringLiteral("Медленный режим: подождите")) + QLatin1Char(' ') + QString::number(seconds)
+    m_ctx.showToast(l10n::tr(QStringLiteral("Медленный режим: подождите")) + QLatin1Char(' ') + QString::number(seconds)
         + QLatin1Char(' ') + l10n::tr(QStringLiteral("сек.")));
 }
 
 void LiveEventHandlers::onWriteBanned()
 {
-    m_app.showToast(l10n::tr(QStringLiteral("Писать пока нельзя")));
+    m_ctx.showToast(l10n::tr(QStringLiteral("Писать пока нельзя")));
 }
 
 void LiveEventHandlers::clearSession()

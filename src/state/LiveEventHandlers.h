@@ -16,7 +16,13 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class HistoryState;
+class ChatListState;
+class ComposerState;
+class CallSignals;
+class NavigationState;
+class StateContext;
 
 // What the live event stream changes in the state: new messages with their sound, unread count and desktop
 // notification, and the small events (typing, drafts, reads, deletes, edits, reactions, polls, presence,
@@ -31,7 +37,8 @@ public:
         QString action;
     };
 
-    explicit LiveEventHandlers(AppState &app);
+    LiveEventHandlers(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
+        ComposerState &composer, CallSignals &calls, NavigationState &nav, QObject *parent = nullptr);
 
     void ingestRemote(const QString &chatId, model::Message message);
     void onRemoteTyping(const QString &chatId, const QString &name, const QString &userId, const QString &action);
@@ -64,11 +71,35 @@ public:
 
     static constexpr int kTypingExpiryMs = 3000;
 
+signals:
+    // A message of the chat came in (or an own one came back from the stream).
+    void messageArrived(const QString &chatId);
+    // Who is typing in the chat changed.
+    void typingChanged(const QString &chatId);
+    void draftChanged(const QString &chatId);
+    // The peer's read mark of the chat moved.
+    void readMarkChanged(const QString &chatId);
+    // A loaded message changed in place or went (edit, delete, reactions, poll).
+    void messageChanged(const QString &chatId, const QString &messageId);
+    void presenceChanged(const QString &userId);
+    void activityChanged(const QString &userId);
+    void pinnedChanged(const QString &chatId);
+    // The user was removed from the chat, or the chat was deleted or joined.
+    void membershipChanged(const QString &chatId);
+    // The open chat's history was brought up to date after a reconnect.
+    void historyCaughtUp(const QString &chatId);
+
 private:
     void osNotifyIncoming(const QString &chatId, const model::Message &message);
     void expireTyping(const QString &chatId, const QString &name);
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    HistoryState &m_history;
+    ChatListState &m_chatList;
+    ComposerState &m_composer;
+    CallSignals &m_calls;
+    NavigationState &m_nav;
     QHash<QString, std::vector<TypingEntry>> m_typing;
     QHash<QString, util::TimerHandle> m_typingTimers; // key: chat id + U+001F + name
     QSet<QString> m_online;

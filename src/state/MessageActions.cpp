@@ -2,13 +2,13 @@
 
 #include "l10n/L10n.h"
 #include "models/ReactionRoster.h"
-#include "state/AppState.h"
 #include "state/ChatListState.h"
-#include "state/ComposerState.h"
+#include "state/ChatStore.h"
 #include "state/Detach.h"
 #include "state/HistoryState.h"
-#include "state/NavigationState.h"
+#include "state/MessageStore.h"
 #include "state/OverlayState.h"
+#include "state/StateContext.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -34,14 +34,20 @@ void dropEmpty(QList<model::Reaction> &reacts)
 
 } // namespace
 
-MessageActions::MessageActions(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+MessageActions::MessageActions(StateContext &ctx, ChatStore &chats, MessageStore &msgs, HistoryState &history,
+    ChatListState &chatList, OverlayState &overlays, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_msgs(msgs)
+    , m_history(history)
+    , m_chatList(chatList)
+    , m_overlays(overlays)
 { }
 
 void MessageActions::addReaction(const QString &chatId, int msgIndex, const QString &emoji)
 {
-    const MessageList *list = m_app.history()->list(chatId);
+    const MessageList *list = m_history.list(chatId);
     if (!list || msgIndex < 0 || msgIndex >= int(list->size()))
         return;
     const QString e = model::canonReactionEmoji(emoji);
@@ -76,28 +82,25 @@ void MessageActions::addReaction(const QString &chatId, int msgIndex, const QStr
                 it->who.prepend(you);
         }
     }
-    m_app.history()->refresh(chatId, message.get());
+    m_history.refresh(chatId, message.get());
     if (message->id && !message->id->isEmpty())
         detach(sendReaction(chatId, message, sent, before, message->reacts));
-    m_app.overlays()->closeCtx(false);
-    m_app.notify();
+    m_overlays.closeCtx();
 }
 
 QCoro::Task<> MessageActions::sendReaction(
     QString chatId, MessagePtr message, QString emoji, QList<model::Reaction> before, QList<model::Reaction> after)
 {
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend)
         co_return;
     QPointer self(this);
     const quint64 generation = m_generation;
-    const QString key = chatId + QLatin1Char('/') + *message->id;
-    ++m_reacting[key];
+    m_msgs.beginReaction(chatId, *message->id);
     const services::VoidResult result = co_await backend->reactMessage(chatId, *message->id, emoji);
     if (!self || generation != m_generation)
         co_return;
-    if (--m_reacting[key] <= 0)
-        m_reacting.remove(key);
+    m_msgs.endReaction(chatId, *message->id);
     if (result.ok())
         co_return;
     qCWarning(lcMessageActions).noquote().nospace()
@@ -107,41 +110,39 @@ QCoro::Task<> MessageActions::sendReaction(
     if (message->reacts != after)
         co_return;
     message->reacts = before;
-    m_app.history()->refresh(chatId, message.get());
-    m_app.notify();
+    m_history.refresh(chatId, message.get());
 }
 
 bool MessageActions::canIDelete(const model::Message &message, const model::Chat &chat) const
 {
     if (message.out)
         return true;
-    const QString me = m_app.myUserId();
+    const QString me = m_ctx.myUserId();
     if ((chat.group || chat.kind == QLatin1String("channel")) && !me.isEmpty() && chat.ownerId == me)
         return true;
-    const auto admin = m_app.nav()->adminStates().constFind(chat.id);
-    return admin != m_app.nav()->adminStates().constEnd()
+    const auto admin = m_chats.adminStates().constFind(chat.id);
+    return admin != m_chats.adminStates().constEnd()
         && (admin->myRole == QLatin1String("owner") || (admin->myRights & 2));
 }
 
 void MessageActions::deleteMessageAt(int index, bool forEveryone)
 {
-    const model::Chat chat = m_app.nav()->activeChat();
-    const MessageList *list = m_app.history()->list(chat.id);
+    const model::Chat chat = m_chats.activeChat();
+    const MessageList *list = m_history.list(chat.id);
     if (!list || index < 0 || index >= int(list->size()))
         return;
     const MessagePtr message = (*list)[size_t(index)];
     const QString key
         = message->id && !message->id->isEmpty() ? *message->id : QStringLiteral("idx:") + QString::number(index);
     const bool allowed = forEveryone && canIDelete(*message, chat);
-    m_app.overlays()->closeCtx(false);
+    m_overlays.closeCtx();
     m_snapping.insert(key);
     emit snappingChanged();
-    m_app.notify();
     // The row fades out for 600 ms; the message leaves the list just after.
     const QString chatId = chat.id;
-    m_removals.append(m_app.clock().after(
+    m_removals.append(m_ctx.clock().after(
         kRemovalMs, this, [this, chatId, message, key, allowed] { finishDelete(chatId, message, key, allowed); }));
-    m_app.showToast(forEveryone ? l10n::tr(QStringLiteral("Сообщение удалено"))
+    m_ctx.showToast(forEveryone ? l10n::tr(QStringLiteral("Сообщение удалено"))
                                 : l10n::tr(QStringLiteral("Сообщение удалено у вас")));
 }
 
@@ -149,28 +150,26 @@ void MessageActions::finishDelete(const QString &chatId, const MessagePtr &messa
 {
     m_removals.removeIf([](const util::TimerHandle &t) { return !t.active(); });
     const QString id = message->id.value_or(QString());
-    if (m_app.history()->removeRecord(chatId, message.get())) {
+    if (m_history.removeRecord(chatId, message.get())) {
         if (!id.isEmpty())
-            m_app.composer()->redactQuotesOf(chatId, id);
-        m_app.bumpMsgs();
-        m_app.chatList()->recomputePreview(chatId);
-        m_app.chatList()->scheduleHistorySnapshot(chatId);
+            m_msgs.redactQuotesOf(chatId, id);
+        m_ctx.bumpMsgs();
+        m_chatList.recomputePreview(chatId);
+        m_history.scheduleSnapshot(chatId);
     }
     m_snapping.remove(key);
     emit snappingChanged();
     if (allowed && !id.isEmpty()) {
-        if (ChatBackend *backend = m_app.backend())
-            m_app.bg(QStringLiteral("deleteMessage"), backend->deleteMessage(chatId, id));
+        if (ChatBackend *backend = m_ctx.backend())
+            m_ctx.bg(QStringLiteral("deleteMessage"), backend->deleteMessage(chatId, id));
     } else if (!id.isEmpty()) {
-        m_app.history()->hideMsgLocally(chatId, id);
+        m_history.hideMsgLocally(chatId, id);
     }
-    m_app.notify();
 }
 
 void MessageActions::clearSession()
 {
     ++m_generation;
-    m_reacting.clear();
     for (util::TimerHandle &t : m_removals)
         t.cancel();
     m_removals.clear();

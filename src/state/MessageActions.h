@@ -15,7 +15,12 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class MessageStore;
+class HistoryState;
+class ChatListState;
+class OverlayState;
+class StateContext;
 
 // Actions on one message of a chat that change more than its row: the user's reaction (one per user,
 // shown at once, taken back when the service refuses it) and deleting with the removal animation (the
@@ -26,7 +31,8 @@ class MessageActions : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("part of the application state")
 public:
-    explicit MessageActions(AppState &app);
+    MessageActions(StateContext &ctx, ChatStore &chats, MessageStore &msgs, HistoryState &history,
+        ChatListState &chatList, OverlayState &overlays, QObject *parent = nullptr);
 
     // Toggles the user's reaction with the emoji on the message at that index of the chat's list: the same
     // emoji again takes it back, another one moves it. Closes the message menu.
@@ -39,13 +45,6 @@ public:
     // The message with this key (its id, or "idx:" and its index) is playing its removal.
     Q_INVOKABLE bool isSnapping(const QString &key) const { return m_snapping.contains(key); }
     bool canIDelete(const model::Message &message, const model::Chat &chat) const;
-    // The user's reaction on this message is on its way to the service: a history page asked for earlier
-    // must not take it back on screen.
-    bool reactionInFlight(const QString &chatId, const QString &messageId) const
-    {
-        return !m_reacting.isEmpty() && m_reacting.contains(chatId + QLatin1Char('/') + messageId);
-    }
-
     void clearSession();
 
     static constexpr int kRemovalMs = 620;
@@ -58,9 +57,13 @@ private:
         QString chatId, MessagePtr message, QString emoji, QList<model::Reaction> before, QList<model::Reaction> after);
     void finishDelete(const QString &chatId, const MessagePtr &message, const QString &key, bool allowed);
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    MessageStore &m_msgs;
+    HistoryState &m_history;
+    ChatListState &m_chatList;
+    OverlayState &m_overlays;
     QSet<QString> m_snapping;
-    QHash<QString, int> m_reacting; // "<chat>/<message id>" → calls out
     QList<util::TimerHandle> m_removals;
     quint64 m_generation = 0;
 };

@@ -4,6 +4,8 @@
 #include "models/ChatAdminState.h"
 #include "models/ChatMember.h"
 #include "models/UserResult.h"
+#include "state/ChatStore.h"
+#include "state/OverlayState.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,11 +20,17 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class HistoryState;
+class ChatListState;
+class ComposerState;
+class SearchState;
+class OverlayState;
+class StateContext;
 
 // Which chat is open and what record stands for it, opening chats with their read bookkeeping and fetches,
 // the draft switch between chats, the saved-messages chat, profiles and joins of previewed chats.
-class NavigationState : public QObject
+class NavigationState : public QObject, public OverlayOwner
 {
     Q_OBJECT
     QML_ELEMENT
@@ -34,34 +42,38 @@ class NavigationState : public QObject
     Q_PROPERTY(bool drawerOpen READ drawerOpen NOTIFY overlaysChanged)
     Q_PROPERTY(bool joining READ joining NOTIFY overlaysChanged)
 public:
-    explicit NavigationState(AppState &app);
+    NavigationState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
+        ComposerState &composer, SearchState &search, OverlayState &overlays, QObject *parent = nullptr);
 
-    const QString &active() const { return m_active; }
+    const QString &active() const { return m_chats.active(); }
     QString activeName() const { return activeChat().name; }
     // The active-chat setter: saves the old chat's draft (and pushes it at once), loads the new one's.
     void setActive(const QString &id);
     Q_INVOKABLE void openChat(const QString &chatId, bool requestMobile = true);
-    model::Chat activeChat() const;
-    bool hasActiveChat() const;
-    std::optional<model::Chat> syntheticDm(const QString &id) const;
-    bool isViewingChat(const QString &chatId) const;
+    model::Chat activeChat() const { return m_chats.activeChat(); }
+    bool hasActiveChat() const { return m_chats.hasActiveChat(); }
+    std::optional<model::Chat> syntheticDm(const QString &id) const { return m_chats.syntheticDm(id); }
+    bool isViewingChat(const QString &chatId) const { return m_chats.isViewingChat(chatId); }
     int unreadAtOpen() const { return m_unreadAtOpen; }
 
-    bool isDraftChat(const QString &id) const { return m_draftChat && m_draftChat->id == id; }
-    const std::optional<model::Chat> &draftChat() const { return m_draftChat; }
-    void setDraftChat(std::optional<model::Chat> chat) { m_draftChat = std::move(chat); }
-    void clearDraftChat() { m_draftChat.reset(); }
-    const std::optional<model::Chat> &previewChat() const { return m_previewChat; }
-    void setPreviewChat(std::optional<model::Chat> chat) { m_previewChat = std::move(chat); }
-    bool isPreviewingChat() const { return m_previewChat && m_previewChat->id == m_active; }
-    // Changes the draft or preview chat when it has that id (used for flags of chats not in the list).
-    void modifyActiveRecord(const QString &chatId, const std::function<void(model::Chat &)> &change);
+    // The open chat's records, kept in the chat store.
+    bool isDraftChat(const QString &id) const { return m_chats.isDraftChat(id); }
+    const std::optional<model::Chat> &draftChat() const { return m_chats.draftChat(); }
+    void setDraftChat(std::optional<model::Chat> chat) { m_chats.setDraftChat(std::move(chat)); }
+    void clearDraftChat() { m_chats.clearDraftChat(); }
+    const std::optional<model::Chat> &previewChat() const { return m_chats.previewChat(); }
+    void setPreviewChat(std::optional<model::Chat> chat) { m_chats.setPreviewChat(std::move(chat)); }
+    bool isPreviewingChat() const { return m_chats.isPreviewingChat(); }
+    void modifyActiveRecord(const QString &chatId, const std::function<void(model::Chat &)> &change)
+    {
+        m_chats.modifyActiveRecord(chatId, change);
+    }
 
-    QHash<QString, model::UserResult> &userCache() { return m_userCache; }
-    const QHash<QString, model::UserResult> &userCache() const { return m_userCache; }
-    QHash<QString, model::ChatAdminState> &adminStates() { return m_adminStates; }
-    QHash<QString, std::vector<model::ChatMember>> &members() { return m_members; }
-    const QHash<QString, std::vector<model::ChatMember>> &members() const { return m_members; }
+    QHash<QString, model::UserResult> &userCache() { return m_chats.userCache(); }
+    const QHash<QString, model::UserResult> &userCache() const { return m_chats.userCache(); }
+    QHash<QString, model::ChatAdminState> &adminStates() { return m_chats.adminStates(); }
+    QHash<QString, std::vector<model::ChatMember>> &members() { return m_chats.members(); }
+    const QHash<QString, std::vector<model::ChatMember>> &members() const { return m_chats.members(); }
 
     QCoro::Task<> openSavedMessages();
     Q_INVOKABLE void openProfile(const QString &name, const QString &userId);
@@ -88,21 +100,28 @@ public:
 
     void clearSession();
 
+    // The modal dialog is an overlay of its own.
+    bool overlayOpen(Overlay rank) const override;
+    void closeOverlay(Overlay rank) override;
+
 signals:
+    // A user card, an admin state or a member list came in.
+    void peopleChanged();
+
     void activeChanged();
     void overlaysChanged();
 
 private:
-    AppState &m_app;
-    QString m_active;
-    std::optional<model::Chat> m_draftChat;
-    std::optional<model::Chat> m_previewChat;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    HistoryState &m_history;
+    ChatListState &m_chatList;
+    ComposerState &m_composer;
+    SearchState &m_search;
+    OverlayState &m_overlays;
     bool m_joining = false;
     int m_unreadAtOpen = 0;
-    QHash<QString, model::UserResult> m_userCache;
     QSet<QString> m_userFetches;
-    QHash<QString, model::ChatAdminState> m_adminStates;
-    QHash<QString, std::vector<model::ChatMember>> m_members;
     QString m_modal;
     bool m_drawerOpen = false;
     std::optional<QString> m_profileUserId;

@@ -1,51 +1,38 @@
 #include "state/OverlayState.h"
 
-#include "state/AppState.h"
-#include "state/FolderState.h"
-#include "state/JumpState.h"
-#include "state/NavigationState.h"
-#include "state/ProfileLookup.h"
-#include "state/SavedTagsState.h"
-
 namespace state {
 
-OverlayState::OverlayState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
-{
-    setOverlay(
-        Overlay::Back, [this] { return bool(m_back); }, [this] { popOverlayBack(); });
-    NavigationState *nav = app.nav();
-    setOverlay(
-        Overlay::Modal, [nav] { return !nav->modal().isEmpty(); },
-        [this, nav] {
-            nav->closeModal();
-            m_app.notify();
-        });
-    JumpState *jumps = app.jumps();
-    setOverlay(
-        Overlay::ChatSearch, [jumps] { return jumps->inChatSearchOpen(); }, [jumps] { jumps->closeChatSearch(); });
-}
+OverlayState::OverlayState(QObject *parent)
+    : QObject(parent)
+{ }
 
-void OverlayState::setOverlay(Overlay slot, std::function<bool()> isOpen, std::function<void()> close)
+bool OverlayState::addOverlay(Overlay rank, OverlayOwner *owner)
 {
-    m_slots[size_t(slot)] = Slot{std::move(isOpen), std::move(close)};
+    if (rank == Overlay::Back || rank == Overlay::Count || !owner)
+        return false; // the back handler is not an owner's
+    m_owners[size_t(rank)] = owner;
     emit overlaysChanged();
+    return true;
 }
 
 bool OverlayState::isOpen(Overlay slot) const
 {
-    const Slot &s = m_slots[size_t(slot)];
-    return s.isOpen && s.isOpen();
+    if (slot == Overlay::Back)
+        return bool(m_back);
+    const OverlayOwner *owner = m_owners[size_t(slot)];
+    return owner && owner->overlayOpen(slot);
 }
 
 bool OverlayState::closeTopOverlay()
 {
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (!isOpen(Overlay(i)))
+    for (size_t i = 0; i < m_owners.size(); ++i) {
+        const Overlay rank = Overlay(i);
+        if (!isOpen(rank))
             continue;
-        if (m_slots[i].close)
-            m_slots[i].close();
+        if (rank == Overlay::Back)
+            popOverlayBack();
+        else
+            m_owners[i]->closeOverlay(rank);
         emit overlaysChanged();
         return true;
     }
@@ -71,7 +58,7 @@ bool OverlayState::popOverlayBack()
 bool OverlayState::overlayBlocksGestures() const
 {
     // The share picker and the capture overlay's back handler do not count.
-    for (size_t i = 0; i < m_slots.size(); ++i) {
+    for (size_t i = 0; i < m_owners.size(); ++i) {
         const Overlay slot = Overlay(i);
         if (slot == Overlay::Back || slot == Overlay::SharePicker)
             continue;
@@ -81,58 +68,14 @@ bool OverlayState::overlayBlocksGestures() const
     return false;
 }
 
-ShellChrome OverlayState::shellChrome() const
+quint32 OverlayState::openOverlays() const
 {
-    ShellChrome c;
-    NavigationState *nav = m_app.nav();
-    c.sidebarWidth = m_sidebarWidth;
-    c.mobileChatRequests = nav->mobileChatRequests();
-    c.mobileServersTabSeq = m_app.lookup()->mobileServersTabSeq();
-    c.noActiveChat = nav->active().isEmpty();
-    c.hasActiveChat = nav->hasActiveChat();
-    if (c.hasActiveChat) {
-        const model::Chat active = nav->activeChat();
-        c.activeGroup = active.group;
-        c.activeKind = active.kind;
-    }
-    c.overlayBlocksGestures = overlayBlocksGestures();
-    c.localeRev = m_app.localeRev();
-    c.hasCustomFolders = m_app.folders()->hasCustomFolders();
-    c.modal = nav->modal();
-    for (size_t i = 0; i < m_slots.size(); ++i) {
+    quint32 bits = 0;
+    for (size_t i = 0; i < m_owners.size(); ++i) {
         if (isOpen(Overlay(i)))
-            c.openOverlays |= (1u << i);
+            bits |= (1u << i);
     }
-    for (const auto &value : m_chromeValues)
-        c.extra << value();
-    return c;
-}
-
-void OverlayState::addChromeValue(std::function<QVariant()> value)
-{
-    m_chromeValues.push_back(std::move(value));
-}
-
-ChatPanelChrome OverlayState::chatPanelChrome() const
-{
-    ChatPanelChrome c;
-    c.hasActiveChat = m_app.nav()->hasActiveChat();
-    c.localeRev = m_app.localeRev();
-    c.stickerManagerOpen = isOpen(Overlay::StickerManager);
-    c.stickerCreateOpen = isOpen(Overlay::StickerCreate);
-    c.inChatSearchOpen = m_app.jumps()->inChatSearchOpen();
-    c.hasPinned = m_app.tags()->hasPinned();
-    c.isSavedActive = m_app.tags()->isSavedActive();
-    c.selecting = m_selecting;
-    c.calendarOpen = m_app.jumps()->calendarOpen();
-    for (const auto &value : m_panelValues)
-        c.extra << value();
-    return c;
-}
-
-void OverlayState::addPanelChromeValue(std::function<QVariant()> value)
-{
-    m_panelValues.push_back(std::move(value));
+    return bits;
 }
 
 void OverlayState::setSidebarWidth(int width)
@@ -147,24 +90,20 @@ void OverlayState::openChatCtx(const QString &chatId, double x, double y)
 {
     m_ctx = CtxMenu{QStringLiteral("chat"), x, y, -1, chatId, false};
     emit ctxChanged();
-    m_app.notify();
 }
 
 void OverlayState::openMessageCtx(int index, double x, double y, bool mine)
 {
     m_ctx = CtxMenu{QStringLiteral("msg"), x, y, index, std::nullopt, mine};
     emit ctxChanged();
-    m_app.notify();
 }
 
-void OverlayState::closeCtx(bool notify)
+void OverlayState::closeCtx()
 {
     if (!m_ctx)
         return;
     m_ctx.reset();
     emit ctxChanged();
-    if (notify)
-        m_app.notify();
 }
 
 void OverlayState::toggleSelect(int index)
@@ -173,7 +112,6 @@ void OverlayState::toggleSelect(int index)
     if (!m_selected.remove(index))
         m_selected.insert(index);
     emit selectionChanged();
-    m_app.notify();
 }
 
 void OverlayState::exitSelect()
@@ -181,7 +119,6 @@ void OverlayState::exitSelect()
     m_selecting = false;
     m_selected.clear();
     emit selectionChanged();
-    m_app.notify();
 }
 
 void OverlayState::setSelectedText(const QString &text)
@@ -210,7 +147,6 @@ void OverlayState::openNews()
         return;
     m_newsOpen = true;
     emit newsOpenChanged();
-    m_app.notify();
 }
 
 void OverlayState::closeNews()
@@ -219,7 +155,6 @@ void OverlayState::closeNews()
         return;
     m_newsOpen = false;
     emit newsOpenChanged();
-    m_app.notify();
 }
 
 } // namespace state

@@ -13,8 +13,6 @@
 
 namespace state {
 
-class AppState;
-
 // The open context menu; replaced, never changed.
 struct CtxMenu
 {
@@ -27,7 +25,7 @@ struct CtxMenu
     bool operator==(const CtxMenu &) const = default;
 };
 
-// The overlays over the chat, in the order Escape closes them (first open one first).
+// The overlays over the chat, in the order Escape closes them (first open one first): each value is its rank.
 enum class Overlay {
     Back, // a full-window capture overlay's own back handler
     SharePicker,
@@ -89,9 +87,20 @@ struct ChatPanelChrome
     bool operator==(const ChatPanelChrome &) const = default;
 };
 
-// The overlays seen together: Escape/back closes the topmost, whether one covers the chat, the shell's
-// chrome record, the two context menus and message selection. Each overlay's owner registers how to tell
-// it is open and how to close it.
+// What owns one or more overlays: it tells whether the overlay of a rank is open and closes it. Each owner
+// registers once per rank it owns.
+class OverlayOwner
+{
+public:
+    virtual bool overlayOpen(Overlay rank) const = 0;
+    virtual void closeOverlay(Overlay rank) = 0;
+
+protected:
+    ~OverlayOwner() = default;
+};
+
+// The overlays seen together: Escape/back closes the topmost, whether one covers the chat, the two context
+// menus and message selection. Each overlay's owner registers itself with the overlay's rank.
 class OverlayState : public QObject
 {
     Q_OBJECT
@@ -106,20 +115,18 @@ class OverlayState : public QObject
     // The plain text selected across the open chat's message rows; empty when nothing is selected.
     Q_PROPERTY(QString selectedText READ selectedText WRITE setSelectedText NOTIFY selectedTextChanged)
 public:
-    explicit OverlayState(AppState &app);
+    explicit OverlayState(QObject *parent = nullptr);
 
-    void setOverlay(Overlay slot, std::function<bool()> isOpen, std::function<void()> close);
+    // Registers the owner of the overlay of this rank (a later owner of the same rank replaces the earlier).
+    bool addOverlay(Overlay rank, OverlayOwner *owner);
     bool isOpen(Overlay slot) const;
     Q_INVOKABLE bool closeTopOverlay();
     void setOverlayBack(std::function<void()> back);
     void clearOverlayBack() { m_back = nullptr; }
     Q_INVOKABLE bool popOverlayBack();
     bool overlayBlocksGestures() const;
-    ShellChrome shellChrome() const;
-    // A value of a later topic that the chrome record carries.
-    void addChromeValue(std::function<QVariant()> value);
-    ChatPanelChrome chatPanelChrome() const;
-    void addPanelChromeValue(std::function<QVariant()> value);
+    // The open overlays, a bit per rank.
+    quint32 openOverlays() const;
 
     int sidebarWidth() const { return m_sidebarWidth; }
     void setSidebarWidth(int width);
@@ -128,7 +135,7 @@ public:
     bool ctxOpen() const { return m_ctx.has_value(); }
     Q_INVOKABLE void openChatCtx(const QString &chatId, double x, double y);
     Q_INVOKABLE void openMessageCtx(int index, double x, double y, bool mine);
-    Q_INVOKABLE void closeCtx(bool notify = true);
+    Q_INVOKABLE void closeCtx();
 
     bool selecting() const { return m_selecting; }
     const QSet<int> &selectedIndexes() const { return m_selected; }
@@ -154,17 +161,8 @@ signals:
     void selectedTextChanged();
 
 private:
-    struct Slot
-    {
-        std::function<bool()> isOpen;
-        std::function<void()> close;
-    };
-
-    AppState &m_app;
-    std::array<Slot, size_t(Overlay::Count)> m_slots;
+    std::array<OverlayOwner *, size_t(Overlay::Count)> m_owners{};
     std::function<void()> m_back;
-    std::vector<std::function<QVariant()>> m_chromeValues;
-    std::vector<std::function<QVariant()>> m_panelValues;
     int m_sidebarWidth = 0;
     std::optional<CtxMenu> m_ctx;
     bool m_selecting = false;

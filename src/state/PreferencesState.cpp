@@ -1,7 +1,7 @@
 #include "state/PreferencesState.h"
 
 #include "l10n/L10n.h"
-#include "state/AppState.h"
+#include "state/StateContext.h"
 #include "storage/PrefsStore.h"
 #include "util/JsonText.h"
 
@@ -19,16 +19,16 @@ const QString kGames = QStringLiteral("act.games");
 const QString kApps = QStringLiteral("act.apps");
 } // namespace
 
-PreferencesState::PreferencesState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+PreferencesState::PreferencesState(StateContext &ctx, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
 { }
 
 void PreferencesState::loadLocale()
 {
     l10n::L10n &catalogs = l10n::L10n::I();
     catalogs.loadBundled();
-    services::PrefsStore *prefs = m_app.prefs();
+    services::PrefsStore *prefs = m_ctx.prefs();
     QString locale = prefs ? prefs->getString(kLocale).value_or(QStringLiteral("ru")) : QStringLiteral("ru");
     bool customOk = false;
     if (prefs) {
@@ -49,8 +49,7 @@ void PreferencesState::loadLocale()
         m_locale = locale;
         emit localeChanged();
     }
-    m_app.bumpLocale();
-    m_app.notify();
+    m_ctx.bumpLocale();
 }
 
 void PreferencesState::setSidebarWidth(double width)
@@ -59,25 +58,24 @@ void PreferencesState::setSidebarWidth(double width)
     if (clamped == m_sidebarWidth)
         return;
     m_sidebarWidth = clamped;
-    if (auto *prefs = m_app.prefs())
+    if (auto *prefs = m_ctx.prefs())
         prefs->setDouble(kSidebar, clamped);
     emit sidebarWidthChanged();
 }
 
 void PreferencesState::loadSidebarWidth()
 {
-    services::PrefsStore *prefs = m_app.prefs();
+    services::PrefsStore *prefs = m_ctx.prefs();
     const auto stored = prefs ? prefs->getDouble(kSidebar) : std::nullopt;
     if (!stored)
         return;
     m_sidebarWidth = std::clamp(*stored, kSidebarMin, kSidebarMax);
     emit sidebarWidthChanged();
-    m_app.notify();
 }
 
 void PreferencesState::loadActivitySettings()
 {
-    services::PrefsStore *prefs = m_app.prefs();
+    services::PrefsStore *prefs = m_ctx.prefs();
     if (!prefs)
         return;
     m_actSpotify = prefs->getBool(kSpotify).value_or(true);
@@ -94,7 +92,6 @@ void PreferencesState::loadActivitySettings()
         m_detectedApps = std::move(apps);
     }
     emit activityChanged();
-    m_app.notify();
 }
 
 } // namespace state

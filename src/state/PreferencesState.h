@@ -10,7 +10,7 @@
 
 namespace state {
 
-class AppState;
+class StateContext;
 
 // Device-wide preferences the state restores at start: the interface language (with a custom catalogue),
 // the sidebar width and the activity-sharing switches.
@@ -24,7 +24,7 @@ class PreferencesState : public QObject
     Q_PROPERTY(bool actSpotify READ actSpotify NOTIFY activityChanged)
     Q_PROPERTY(bool actGames READ actGames NOTIFY activityChanged)
 public:
-    explicit PreferencesState(AppState &app);
+    explicit PreferencesState(StateContext &ctx, QObject *parent = nullptr);
 
     const QString &locale() const { return m_locale; }
     double sidebarWidth() const { return m_sidebarWidth; }
@@ -48,7 +48,7 @@ signals:
     void activityChanged();
 
 private:
-    AppState &m_app;
+    StateContext &m_ctx;
     QString m_locale = QStringLiteral("ru");
     double m_sidebarWidth = kSidebarDefault;
     bool m_actSpotify = true;

@@ -1,13 +1,15 @@
 #include "state/ProfileLookup.h"
 
 #include "l10n/L10n.h"
-#include "state/AppState.h"
 #include "state/ChatListState.h"
 #include "state/ChatListSync.h"
+#include "state/ChatStore.h"
+#include "state/Detach.h"
 #include "state/HistoryState.h"
 #include "state/JumpState.h"
 #include "state/NavigationState.h"
 #include "state/SearchState.h"
+#include "state/StateContext.h"
 #include "util/Handles.h"
 #include "util/Identity.h"
 
@@ -35,37 +37,44 @@ bool isOneToOne(const model::Chat &c, const ChatListState *list)
 
 } // namespace
 
-ProfileLookup::ProfileLookup(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+ProfileLookup::ProfileLookup(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
+    SearchState &search, JumpState &jumps, NavigationState &nav, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_history(history)
+    , m_chatList(chatList)
+    , m_search(search)
+    , m_jumps(jumps)
+    , m_nav(nav)
 { }
 
 void ProfileLookup::openChatFromSearch(const QString &chatId)
 {
-    m_app.search()->pushRecent(chatId);
-    m_app.nav()->openChat(chatId);
-    m_app.search()->setChatSearch(QString());
+    m_search.pushRecent(chatId);
+    m_nav.openChat(chatId);
+    m_search.setChatSearch(QString());
 }
 
 void ProfileLookup::openChatAtMessage(const QString &chatId, const QString &messageId)
 {
-    m_app.search()->pushRecent(chatId);
-    m_app.jumps()->setJumpTarget(messageId.isEmpty() ? std::nullopt : std::optional<QString>(messageId));
-    m_app.nav()->openChat(chatId);
-    m_app.search()->setChatSearch(QString());
+    m_search.pushRecent(chatId);
+    m_jumps.setJumpTarget(messageId.isEmpty() ? std::nullopt : std::optional<QString>(messageId));
+    m_nav.openChat(chatId);
+    m_search.setChatSearch(QString());
 }
 
 void ProfileLookup::openGroupResult(const model::GroupResult &result)
 {
-    NavigationState *nav = m_app.nav();
-    m_app.search()->setChatSearch(QString());
-    if (m_app.chatList()->find(result.id)) {
-        m_app.search()->pushRecent(result.id);
+    NavigationState *nav = &m_nav;
+    m_search.setChatSearch(QString());
+    if (m_chatList.find(result.id)) {
+        m_search.pushRecent(result.id);
         nav->openChat(result.id);
         return;
     }
     if (result.username.isEmpty()) {
-        m_app.showToast(l10n::tr(QStringLiteral("Нет публичного тега")));
+        m_ctx.showToast(l10n::tr(QStringLiteral("Нет публичного тега")));
         return;
     }
     model::Chat c;
@@ -78,31 +87,30 @@ void ProfileLookup::openGroupResult(const model::GroupResult &result)
     c.kind = result.channel ? QStringLiteral("channel") : QStringLiteral("group");
     c.username = result.username;
     c.memberCount = result.members;
-    if (!m_app.history()->list(c.id))
-        m_app.history()->setList(c.id, {});
+    if (!m_history.list(c.id))
+        m_history.setList(c.id, {});
     nav->setActive(c.id);
     nav->clearDraftChat();
     nav->setPreviewChat(c);
     nav->requestMobileChat();
     emit nav->activeChanged();
-    m_app.notify();
-    detach(m_app.history()->ensureHistory(c.id));
+    detach(m_history.ensureHistory(c.id));
 }
 
 void ProfileLookup::openDmWithUser(const model::UserResult &user)
 {
-    NavigationState *nav = m_app.nav();
-    const QString id = dmIdFor(m_app.myUserId(), user.id);
+    NavigationState *nav = &m_nav;
+    const QString id = dmIdFor(m_ctx.myUserId(), user.id);
     nav->userCache().insert(user.id, user);
     nav->requestMobileChat();
-    if (m_app.chatList()->find(id)) {
-        m_app.search()->setChatSearch(QString());
-        m_app.search()->pushRecent(id);
+    if (m_chatList.find(id)) {
+        m_search.setChatSearch(QString());
+        m_search.pushRecent(id);
         nav->openChat(id);
         return;
     }
-    if (!m_app.history()->list(id))
-        m_app.history()->setList(id, {});
+    if (!m_history.list(id))
+        m_history.setList(id, {});
     nav->setActive(id);
     model::Chat c;
     c.id = id;
@@ -114,15 +122,14 @@ void ProfileLookup::openDmWithUser(const model::UserResult &user)
     c.verified = user.verified;
     c.emojiStatus = user.emojiStatus;
     nav->setDraftChat(c);
-    m_app.search()->setChatSearch(QString());
+    m_search.setChatSearch(QString());
     emit nav->activeChanged();
-    m_app.notify();
 }
 
 bool ProfileLookup::isDraftActive() const
 {
-    const auto &draft = m_app.nav()->draftChat();
-    return draft && draft->id == m_app.nav()->active();
+    const auto &draft = m_nav.draftChat();
+    return draft && draft->id == m_nav.active();
 }
 
 bool ProfileLookup::userHasHandle(const model::UserResult &user, const QString &bare)
@@ -138,8 +145,8 @@ bool ProfileLookup::userHasHandle(const model::UserResult &user, const QString &
 
 bool ProfileLookup::isOwnHandle(const QString &bare) const
 {
-    AccountInfo *account = m_app.account();
-    if (!account || !m_app.signedIn())
+    AccountInfo *account = m_ctx.account();
+    if (!account || !m_ctx.signedIn())
         return false;
     if (bareLower(account->username()) == bare)
         return true;
@@ -152,7 +159,7 @@ bool ProfileLookup::isOwnHandle(const QString &bare) const
 
 const model::UserResult *ProfileLookup::cachedUserByHandle(const QString &bare) const
 {
-    const auto &cache = m_app.nav()->userCache();
+    const auto &cache = m_nav.userCache();
     for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
         if (userHasHandle(*it, bare))
             return &*it;
@@ -162,7 +169,7 @@ const model::UserResult *ProfileLookup::cachedUserByHandle(const QString &bare) 
 
 QCoro::Task<std::optional<model::UserResult>> ProfileLookup::findUserOnServer(QString bare)
 {
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend)
         co_return std::nullopt;
     // A failed search counts as no match: the caller goes on to its next step.
@@ -181,7 +188,7 @@ QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
     const QString h = bareLower(handle);
     if (isEveryone(h))
         co_return;
-    NavigationState *nav = m_app.nav();
+    NavigationState *nav = &m_nav;
     if (isOwnHandle(h)) {
         nav->openProfile(QString(), QString());
         co_return;
@@ -190,7 +197,7 @@ QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
         nav->openProfile(u->name, u->id);
         co_return;
     }
-    for (const auto &c : m_app.chatList()->chats()) {
+    for (const auto &c : m_chatList.chats()) {
         if ((c.group || c.kind == QLatin1String("group") || c.kind == QLatin1String("channel")) && !c.username.isEmpty()
             && bareLower(c.username) == h) {
             nav->requestMobileChat();
@@ -204,11 +211,11 @@ QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
     if (!self || generation != m_generation)
         co_return;
     if (user) {
-        m_app.nav()->userCache().insert(user->id, *user);
-        m_app.nav()->openProfile(user->name, user->id);
+        m_nav.userCache().insert(user->id, *user);
+        m_nav.openProfile(user->name, user->id);
         co_return;
     }
-    if (ChatBackend *backend = m_app.backend()) {
+    if (ChatBackend *backend = m_ctx.backend()) {
         const auto groups = co_await backend->searchGroups(h);
         if (!self || generation != m_generation)
             co_return;
@@ -224,7 +231,7 @@ QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
             }
         }
     }
-    m_app.showToast(QStringLiteral("Не найдено"));
+    m_ctx.showToast(QStringLiteral("Не найдено"));
 }
 
 QCoro::Task<bool> ProfileLookup::tryOpenUserProfile(QString handle)
@@ -233,11 +240,11 @@ QCoro::Task<bool> ProfileLookup::tryOpenUserProfile(QString handle)
     if (isEveryone(h))
         co_return false;
     if (isOwnHandle(h)) {
-        m_app.nav()->openProfile(QString(), QString());
+        m_nav.openProfile(QString(), QString());
         co_return true;
     }
     if (const model::UserResult *u = cachedUserByHandle(h)) {
-        m_app.nav()->openProfile(u->name, u->id);
+        m_nav.openProfile(u->name, u->id);
         co_return true;
     }
     QPointer self(this);
@@ -245,8 +252,8 @@ QCoro::Task<bool> ProfileLookup::tryOpenUserProfile(QString handle)
     const auto user = co_await findUserOnServer(h);
     if (!self || generation != m_generation || !user)
         co_return false;
-    m_app.nav()->userCache().insert(user->id, *user);
-    m_app.nav()->openProfile(user->name, user->id);
+    m_nav.userCache().insert(user->id, *user);
+    m_nav.openProfile(user->name, user->id);
     co_return true;
 }
 
@@ -257,22 +264,21 @@ QCoro::Task<> ProfileLookup::openJoinPreview(QString codeOrTag)
     if (!self || opened)
         co_return;
     m_joinPreviewTag = codeOrTag;
-    m_app.nav()->showModal(QStringLiteral("joinPreview"));
+    m_nav.showModal(QStringLiteral("joinPreview"));
     emit lookupChanged();
-    m_app.notify();
 }
 
 void ProfileLookup::openForwardedOrigin(const QString &originId, const QString &originName)
 {
     if (originId.isEmpty())
         return;
-    const ChatListState *list = m_app.chatList();
-    NavigationState *nav = m_app.nav();
+    const ChatListState *list = &m_chatList;
+    NavigationState *nav = &m_nav;
     QString id = originId;
     if (const model::Chat *c = list->find(originId); c && isOneToOne(*c, list) && !c->peerId.isEmpty())
         id = c->peerId;
-    const QString me = m_app.myUserId();
-    if (m_app.signedIn() && id == me && !originName.isEmpty() && originName != m_app.myName()) {
+    const QString me = m_ctx.myUserId();
+    if (m_ctx.signedIn() && id == me && !originName.isEmpty() && originName != m_ctx.myName()) {
         for (const auto &c : list->chats()) {
             if (isOneToOne(c, list) && !c.peerId.isEmpty() && c.name == originName) {
                 nav->openProfile(originName, c.peerId);
@@ -297,19 +303,19 @@ QString ProfileLookup::avatarUrlFor(const QString &userId)
 {
     if (userId.isEmpty())
         return {};
-    const auto &cache = m_app.nav()->userCache();
+    const auto &cache = m_nav.userCache();
     if (const auto it = cache.constFind(userId); it != cache.cend() && !it->avatarUrl.isEmpty())
         return it->avatarUrl;
-    if (!m_app.nav()->userRequested(userId))
-        detach(m_app.nav()->fetchUser(userId));
+    if (!m_nav.userRequested(userId))
+        detach(m_nav.fetchUser(userId));
     return {};
 }
 
 void ProfileLookup::ensureUser(const QString &userId)
 {
-    if (userId.isEmpty() || m_app.nav()->userCache().contains(userId) || m_app.nav()->userRequested(userId))
+    if (userId.isEmpty() || m_nav.userCache().contains(userId) || m_nav.userRequested(userId))
         return;
-    detach(m_app.nav()->fetchUser(userId));
+    detach(m_nav.fetchUser(userId));
 }
 
 void ProfileLookup::requestMobileServersTab()
@@ -320,26 +326,26 @@ void ProfileLookup::requestMobileServersTab()
 
 void ProfileLookup::openChatPreview(const QString &chatId)
 {
-    const MessageList *list = m_app.history()->list(chatId);
+    const MessageList *list = m_history.list(chatId);
     if (!list || list->empty())
-        detach(m_app.history()->ensureHistory(chatId));
+        detach(m_history.ensureHistory(chatId));
 }
 
 bool ProfileLookup::viewingOwnProfile() const
 {
-    const auto &id = m_app.nav()->profileUserId();
+    const auto &id = m_nav.profileUserId();
     if (!id)
         return true;
-    if (!m_app.signedIn())
+    if (!m_ctx.signedIn())
         return false;
-    return *id == m_app.myUserId();
+    return *id == m_ctx.myUserId();
 }
 
 MessageList ProfileLookup::profileMsgs() const
 {
-    const auto &id = m_app.nav()->profileUserId();
-    const QString chatId = id ? dmIdFor(m_app.myUserId(), *id) : m_app.chatList()->savedChatId();
-    const MessageList *list = m_app.history()->list(chatId);
+    const auto &id = m_nav.profileUserId();
+    const QString chatId = id ? dmIdFor(m_ctx.myUserId(), *id) : m_chatList.savedChatId();
+    const MessageList *list = m_history.list(chatId);
     return list ? *list : MessageList();
 }
 
@@ -347,12 +353,11 @@ void ProfileLookup::setProfileTab(const QString &tab)
 {
     m_profileTab = tab;
     emit lookupChanged();
-    m_app.notify();
 }
 
 bool ProfileLookup::isGroup() const
 {
-    return m_app.nav()->activeChat().group;
+    return m_nav.activeChat().group;
 }
 
 void ProfileLookup::clearSession()

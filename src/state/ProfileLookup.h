@@ -12,7 +12,13 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class HistoryState;
+class ChatListState;
+class SearchState;
+class JumpState;
+class NavigationState;
+class StateContext;
 
 // Turns picks into an open chat or profile: search results, message hits, public groups, people, @handles,
 // invite tags and forwarded origins; fills the user cache on demand, one request per user.
@@ -25,7 +31,8 @@ class ProfileLookup : public QObject
     Q_PROPERTY(quint64 mobileServersTabSeq READ mobileServersTabSeq NOTIFY lookupChanged)
     Q_PROPERTY(QString joinPreviewTag READ joinPreviewTag NOTIFY lookupChanged)
 public:
-    explicit ProfileLookup(AppState &app);
+    ProfileLookup(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
+        SearchState &search, JumpState &jumps, NavigationState &nav, QObject *parent = nullptr);
 
     Q_INVOKABLE void openChatFromSearch(const QString &chatId);
     Q_INVOKABLE void openChatAtMessage(const QString &chatId, const QString &messageId);
@@ -61,7 +68,13 @@ private:
     static bool userHasHandle(const model::UserResult &user, const QString &bare);
     QCoro::Task<std::optional<model::UserResult>> findUserOnServer(QString bare);
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    HistoryState &m_history;
+    ChatListState &m_chatList;
+    SearchState &m_search;
+    JumpState &m_jumps;
+    NavigationState &m_nav;
     QString m_profileTab = QStringLiteral("media");
     QString m_joinPreviewTag;
     quint64 m_serversTabSeq = 0;

@@ -1,11 +1,10 @@
 #include "state/SavedTagsState.h"
 
-#include "state/AppState.h"
-#include "state/ChatListState.h"
+#include "state/ChatStore.h"
 #include "state/HistoryState.h"
-#include "state/NavigationState.h"
 #include "state/OverlayState.h"
 #include "state/SavedTagStore.h"
+#include "state/StateContext.h"
 
 namespace state {
 
@@ -13,25 +12,28 @@ namespace {
 const MessageList kNoMessages;
 }
 
-SavedTagsState::SavedTagsState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+SavedTagsState::SavedTagsState(
+    StateContext &ctx, ChatStore &chats, HistoryState &history, OverlayState &overlays, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_history(history)
+    , m_overlays(overlays)
 {
     // The pinned bar follows the open chat.
-    connect(app.nav(), &NavigationState::activeChanged, this, &SavedTagsState::pinnedChanged);
+    connect(&chats, &ChatStore::activeChanged, this, &SavedTagsState::pinnedChanged);
 }
 
 const MessageList *SavedTagsState::activeList() const
 {
-    return m_app.history()->list(m_app.nav()->active());
+    return m_history.list(m_chats.active());
 }
 
 void SavedTagsState::persist()
 {
-    m_app.bumpTags();
-    SavedTagStore::save(m_app.accountPrefs(), m_tags);
+    m_ctx.bumpTags();
+    SavedTagStore::save(m_ctx.accountPrefs(), m_tags);
     emit tagsChanged();
-    m_app.notify();
 }
 
 void SavedTagsState::addSavedTagByIdx(int index, const QString &tag)
@@ -41,10 +43,10 @@ void SavedTagsState::addSavedTagByIdx(int index, const QString &tag)
         return;
     const auto &id = (*list)[size_t(index)]->id;
     if (!id || id->isEmpty()) {
-        m_app.showToast(QStringLiteral("Тег станет доступен после отправки"));
+        m_ctx.showToast(QStringLiteral("Тег станет доступен после отправки"));
         return;
     }
-    m_app.overlays()->closeCtx(false);
+    m_overlays.closeCtx();
     addSavedTag(*id, tag);
 }
 
@@ -72,7 +74,6 @@ void SavedTagsState::setSavedTagFilter(std::optional<QString> tag)
 {
     m_filter = std::move(tag);
     emit tagsChanged();
-    m_app.notify();
 }
 
 void SavedTagsState::setSavedTagFilterText(const QString &tag)
@@ -82,7 +83,7 @@ void SavedTagsState::setSavedTagFilterText(const QString &tag)
 
 QStringList SavedTagsState::usedSavedTags()
 {
-    const Memo key{m_app.msgsRev(), m_app.tagsRev(), 0, m_app.nav()->active(), {}};
+    const Memo key{m_ctx.msgsRev(), m_ctx.tagsRev(), 0, m_chats.active(), {}};
     if (key == m_usedKey)
         return m_used;
     m_used.clear();
@@ -105,7 +106,7 @@ const MessageList &SavedTagsState::savedFilteredMsgs()
     const MessageList *list = activeList();
     if (!m_filter)
         return list ? *list : kNoMessages;
-    const Memo key{m_app.msgsRev(), m_app.tagsRev(), 0, m_app.nav()->active(), *m_filter};
+    const Memo key{m_ctx.msgsRev(), m_ctx.tagsRev(), 0, m_chats.active(), *m_filter};
     if (key == m_filteredKey)
         return m_filtered;
     m_filtered.clear();
@@ -135,16 +136,16 @@ QList<int> SavedTagsState::savedVisibleIndexes() const
 
 bool SavedTagsState::isSavedActive() const
 {
-    return m_app.chatList()->isSaved(m_app.nav()->active());
+    return m_chats.isSaved(m_chats.active());
 }
 
 std::optional<QString> SavedTagsState::pinKey() const
 {
-    const QString active = m_app.nav()->active();
-    const auto it = m_app.chatList()->pinnedByChat().constFind(active);
-    if (it == m_app.chatList()->pinnedByChat().cend())
+    const QString active = m_chats.active();
+    const auto it = m_chats.pinnedByChat().constFind(active);
+    if (it == m_chats.pinnedByChat().cend())
         return std::nullopt;
-    const QString id = it->msgId.isEmpty() ? m_app.nav()->activeChat().pinnedMessageId : it->msgId;
+    const QString id = it->msgId.isEmpty() ? m_chats.activeChat().pinnedMessageId : it->msgId;
     return active + QLatin1Char(':') + id;
 }
 
@@ -163,7 +164,7 @@ std::optional<model::ReplyQuote> SavedTagsState::pinned() const
 {
     if (!hasPinned())
         return std::nullopt;
-    return m_app.chatList()->pinnedByChat().value(m_app.nav()->active());
+    return m_chats.pinnedByChat().value(m_chats.active());
 }
 
 void SavedTagsState::dismissPinnedBar()
@@ -171,7 +172,6 @@ void SavedTagsState::dismissPinnedBar()
     if (const auto key = pinKey()) {
         m_dismissed.insert(*key);
         emit pinnedChanged();
-        m_app.notify();
     }
 }
 
@@ -180,7 +180,6 @@ void SavedTagsState::restorePinnedBar()
     if (const auto key = pinKey()) {
         m_dismissed.remove(*key);
         emit pinnedChanged();
-        m_app.notify();
     }
 }
 
@@ -190,7 +189,6 @@ void SavedTagsState::setThreadRootId(const QString &id)
         return;
     m_threadRootId = id;
     emit tagsChanged();
-    m_app.notify();
 }
 
 bool SavedTagsState::inThreadView(const model::Message &message) const
@@ -201,7 +199,7 @@ bool SavedTagsState::inThreadView(const model::Message &message) const
 int SavedTagsState::threadCommentCount()
 {
     const MessageList *list = activeList();
-    const Memo key{m_app.msgsRev(), 0, list ? qsizetype(list->size()) : 0, m_app.nav()->active(), m_threadRootId};
+    const Memo key{m_ctx.msgsRev(), 0, list ? qsizetype(list->size()) : 0, m_chats.active(), m_threadRootId};
     if (key == m_threadKey)
         return m_threadCount;
     int count = 0;
@@ -229,8 +227,8 @@ QString SavedTagsState::plural(qint64 n, const QString &one, const QString &few,
 
 void SavedTagsState::restore()
 {
-    m_tags = SavedTagStore::load(m_app.accountPrefs()).value_or(QMap<QString, QStringList>());
-    m_app.bumpTags();
+    m_tags = SavedTagStore::load(m_ctx.accountPrefs()).value_or(QMap<QString, QStringList>());
+    m_ctx.bumpTags();
     emit tagsChanged();
 }
 
@@ -243,7 +241,7 @@ void SavedTagsState::clearSession()
     m_usedKey = m_filteredKey = m_threadKey = Memo();
     m_used.clear();
     m_filtered.clear();
-    m_app.bumpTags();
+    m_ctx.bumpTags();
     emit tagsChanged();
     emit pinnedChanged();
 }

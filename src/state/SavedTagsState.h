@@ -14,7 +14,10 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class HistoryState;
+class OverlayState;
+class StateContext;
 
 // Tags on saved messages with the filter of the saved-messages chat, the pinned-message bar of the open
 // chat (dismissed per pinned message), and the comment count of an open thread.
@@ -28,7 +31,8 @@ class SavedTagsState : public QObject
     Q_PROPERTY(bool hasPinned READ hasPinned NOTIFY pinnedChanged)
     Q_PROPERTY(QString threadRootId READ threadRootId WRITE setThreadRootId NOTIFY tagsChanged)
 public:
-    explicit SavedTagsState(AppState &app);
+    SavedTagsState(
+        StateContext &ctx, ChatStore &chats, HistoryState &history, OverlayState &overlays, QObject *parent = nullptr);
 
     const QMap<QString, QStringList> &savedTags() const { return m_tags; }
     Q_INVOKABLE void addSavedTagByIdx(int index, const QString &tag);
@@ -78,7 +82,10 @@ private:
         bool operator==(const Memo &) const = default;
     };
 
-    AppState &m_app;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    HistoryState &m_history;
+    OverlayState &m_overlays;
     QMap<QString, QStringList> m_tags;
     std::optional<QString> m_filter;
     QSet<QString> m_dismissed;

@@ -1,11 +1,11 @@
 #include "state/SearchState.h"
 
-#include "state/AppState.h"
-#include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
+#include "state/ChatStore.h"
+#include "state/Detach.h"
 #include "state/HistoryState.h"
-#include "state/NavigationState.h"
 #include "state/RecentSearchStore.h"
+#include "state/StateContext.h"
 #include "util/SearchMatch.h"
 #include "util/TextFold.h"
 
@@ -16,6 +16,10 @@
 namespace state {
 
 namespace {
+const std::vector<model::Chat> kNoChats;
+} // namespace
+
+namespace {
 
 qsizetype codePoints(const QString &text)
 {
@@ -24,9 +28,13 @@ qsizetype codePoints(const QString &text)
 
 } // namespace
 
-SearchState::SearchState(AppState &app)
-    : QObject(&app)
-    , m_app(app)
+SearchState::SearchState(
+    StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_history(history)
+    , m_chatList(chatList)
 { }
 
 void SearchState::raise()
@@ -47,8 +55,8 @@ QList<model::Chat> SearchState::matchChats(const QString &query) const
     const QString q = util::normaliseQuery(query);
     if (q.isEmpty())
         return out;
-    const auto &users = m_app.nav()->userCache();
-    for (const model::Chat &chat : m_app.chatList()->chats()) {
+    const auto &users = m_chats.userCache();
+    for (const model::Chat &chat : m_chatList.chats()) {
         if (util::foldCase(chat.name).contains(q)) {
             out.append(chat);
             continue;
@@ -66,10 +74,10 @@ QList<model::MessageHit> SearchState::matchLocalMessages(const QString &query) c
     const QString q = util::normaliseQuery(query);
     if (q.size() < util::kMinLocalQuery)
         return hits;
-    const HistoryState *history = m_app.history();
+    const HistoryState *history = &m_history;
     QStringList order;
     QSet<QString> seen;
-    for (const auto &c : m_app.chatList()->chats()) {
+    for (const auto &c : m_chatList.chats()) {
         if (history->list(c.id)) {
             order << c.id;
             seen.insert(c.id);
@@ -107,27 +115,24 @@ void SearchState::setChatSearch(const QString &text)
         m_groupResults.clear();
         m_timer.cancel();
         raise();
-        m_app.notify();
         return;
     }
     m_chatHits = matchChats(q);
     m_messageHits = matchLocalMessages(q);
-    m_app.notify();
     if (publicTagQuery(q).size() > 1)
         detach(searchGroups(q));
     m_timer.cancel();
-    m_timer = m_app.clock().after(kDebounceMs, this, [this, q] { detach(runServerSearch(q)); });
+    m_timer = m_ctx.clock().after(kDebounceMs, this, [this, q] { detach(runServerSearch(q)); });
 }
 
 QCoro::Task<> SearchState::runServerSearch(QString q)
 {
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend || q.isEmpty())
         co_return;
     if (codePoints(q) < 3) {
         m_userResults.clear();
         raise();
-        m_app.notify();
     } else {
         detach(searchUsers(q));
     }
@@ -150,13 +155,12 @@ QCoro::Task<> SearchState::runServerSearch(QString q)
     }
     m_messageHits = std::move(merged);
     raise();
-    m_app.notify();
 }
 
 QCoro::Task<> SearchState::searchGroups(QString text)
 {
     const QString tag = publicTagQuery(text);
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     if (!backend || tag.size() < 2) {
         m_groupResults.clear();
     } else {
@@ -169,19 +173,17 @@ QCoro::Task<> SearchState::searchGroups(QString text)
         m_groupResults = found.ok() ? *found.value : std::vector<model::GroupResult>();
     }
     raise();
-    m_app.notify();
 }
 
 QCoro::Task<> SearchState::searchUsers(QString text)
 {
-    ChatBackend *backend = m_app.backend();
+    ChatBackend *backend = m_ctx.backend();
     const QString q = text.trimmed();
     if (!backend || codePoints(q) <= 2) {
         m_userResults.clear();
     } else {
         m_usersLoading = true;
         raise();
-        m_app.notify();
         QPointer self(this);
         const quint64 generation = m_generation;
         const auto found = co_await backend->searchUsers(q);
@@ -192,7 +194,6 @@ QCoro::Task<> SearchState::searchUsers(QString text)
         m_usersLoading = false;
     }
     raise();
-    m_app.notify();
 }
 
 QString SearchState::publicTagQuery(const QString &text)
@@ -209,15 +210,14 @@ void SearchState::pushRecent(const QString &chatId)
     m_recentIds.prepend(chatId);
     while (m_recentIds.size() > kMaxRecent)
         m_recentIds.removeLast();
-    const model::Chat *listed = m_app.chatList()->find(chatId);
-    const auto &preview = m_app.nav()->previewChat();
+    const model::Chat *listed = m_chatList.find(chatId);
+    const auto &preview = m_chats.previewChat();
     if (listed)
         m_recentChats.insert(chatId, *listed);
     else if (preview && preview->id == chatId)
         m_recentChats.insert(chatId, *preview);
     persistRecents();
     raise();
-    m_app.notify();
 }
 
 void SearchState::removeRecent(const QString &chatId)
@@ -226,12 +226,11 @@ void SearchState::removeRecent(const QString &chatId)
     m_recentChats.remove(chatId);
     persistRecents();
     raise();
-    m_app.notify();
 }
 
 void SearchState::persistRecents()
 {
-    RecentSearchStore::save(m_app.accountPrefs(), m_recentIds);
+    RecentSearchStore::save(m_ctx.accountPrefs(), m_recentIds);
     // Records of the recent ids first, in recent order; older records after them.
     std::vector<model::Chat> records;
     for (const QString &id : m_recentIds) {
@@ -244,14 +243,14 @@ void SearchState::persistRecents()
         if (!m_recentIds.contains(id))
             records.push_back(m_recentChats.value(id));
     }
-    RecentSearchStore::saveChats(m_app.accountPrefs(), records);
+    RecentSearchStore::saveChats(m_ctx.accountPrefs(), records);
 }
 
 std::vector<model::Chat> SearchState::recentChats() const
 {
     std::vector<model::Chat> out;
     for (const QString &id : m_recentIds) {
-        if (const model::Chat *c = m_app.chatList()->find(id))
+        if (const model::Chat *c = m_chatList.find(id))
             out.push_back(*c);
         else if (const auto it = m_recentChats.constFind(id); it != m_recentChats.cend())
             out.push_back(*it);
@@ -262,8 +261,8 @@ std::vector<model::Chat> SearchState::recentChats() const
 std::vector<model::Chat> SearchState::suggestedChats()
 {
     std::vector<model::Chat> out;
-    for (const auto &c : m_app.order()->visibleChats()) {
-        if (m_recentIds.contains(c.id) || m_app.chatList()->isSaved(c.id))
+    for (const auto &c : m_order ? m_order->visibleChats() : kNoChats) {
+        if (m_recentIds.contains(c.id) || m_chatList.isSaved(c.id))
             continue;
         out.push_back(c);
         if (int(out.size()) >= kMaxSuggested)
@@ -274,9 +273,9 @@ std::vector<model::Chat> SearchState::suggestedChats()
 
 void SearchState::restore()
 {
-    m_recentIds = RecentSearchStore::load(m_app.accountPrefs());
+    m_recentIds = RecentSearchStore::load(m_ctx.accountPrefs());
     m_recentChats.clear();
-    for (const auto &c : RecentSearchStore::loadChats(m_app.accountPrefs()))
+    for (const auto &c : RecentSearchStore::loadChats(m_ctx.accountPrefs()))
         m_recentChats.insert(c.id, c);
     raise();
 }

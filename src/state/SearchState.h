@@ -4,6 +4,7 @@
 #include "models/GroupResult.h"
 #include "models/MessageHit.h"
 #include "models/UserResult.h"
+#include "state/VisibleChats.h"
 #include "util/Clock.h"
 
 #include <QHash>
@@ -18,7 +19,10 @@
 
 namespace state {
 
-class AppState;
+class ChatStore;
+class HistoryState;
+class ChatListState;
+class StateContext;
 
 // The sidebar search: local hits at every key, the service's users, public groups and messages once typing
 // pauses, and the chats recently picked from the results.
@@ -31,7 +35,8 @@ class SearchState : public QObject
     Q_PROPERTY(quint64 searchVersion READ searchVersion NOTIFY searchChanged)
     Q_PROPERTY(bool usersLoading READ usersLoading NOTIFY searchChanged)
 public:
-    explicit SearchState(AppState &app);
+    SearchState(
+        StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList, QObject *parent = nullptr);
 
     const QString &sidebarQuery() const { return m_query; }
     quint64 searchVersion() const { return m_version; }
@@ -66,6 +71,9 @@ public:
     static constexpr int kMaxRecent = 12;
     static constexpr int kMaxSuggested = 6;
 
+    // The shown order the topic follows; set once by the composition.
+    void setVisibleChats(VisibleChats *order) { m_order = order; }
+
 signals:
     void searchChanged();
 
@@ -73,7 +81,11 @@ private:
     void raise();
     void persistRecents();
 
-    AppState &m_app;
+    VisibleChats *m_order = nullptr;
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    HistoryState &m_history;
+    ChatListState &m_chatList;
     QString m_query;
     quint64 m_version = 0;
     bool m_usersLoading = false;

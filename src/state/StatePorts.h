@@ -31,7 +31,7 @@ struct HistoryPageResult
 };
 
 // The server operations the state calls. Every one completes on the window's loop with a Result; writes the
-// Parts call fire-and-forget are still awaited by a logging wrapper, never dropped.
+// callers fire and forget are still awaited by a logging wrapper, never dropped.
 class ChatBackend
 {
 public:

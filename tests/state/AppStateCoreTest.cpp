@@ -6,7 +6,7 @@
 
 // ---- the state object ----
 
-TEST_F(AppStateTest, ToastLastsItsOwnFullTimeAndNotifyStopsAfterDispose)
+TEST_F(AppStateTest, ToastLastsItsOwnFullTime)
 {
     app->showToast("one");
     clock.advance(1000);
@@ -15,13 +15,6 @@ TEST_F(AppStateTest, ToastLastsItsOwnFullTimeAndNotifyStopsAfterDispose)
     EXPECT_EQ(app->toast(), QStringLiteral("two"));
     clock.advance(1);
     EXPECT_TRUE(app->toast().isEmpty());
-
-    int notified = 0;
-    QObject::connect(app.get(), &state::AppState::changed, [&] { ++notified; });
-    app->notify();
-    app->dispose();
-    app->notify();
-    EXPECT_EQ(notified, 1);
 }
 
 TEST_F(AppStateTest, LocalDateAndTimeArePadded)
@@ -209,7 +202,9 @@ TEST_F(AppStateTest, WriteBanAndBlankTextsSendNothing)
     account.writeUntil = 0;
     app->composer()->setDraft("   ");
     int notified = 0;
-    QObject::connect(app.get(), &state::AppState::changed, [&] { ++notified; });
+    QObject::connect(app->composer(), &state::ComposerState::composerChanged, [&] { ++notified; });
+    QObject::connect(app.get(), &state::AppState::msgsRevChanged, [&] { ++notified; });
+    QObject::connect(app.get(), &state::AppState::chatsRevChanged, [&] { ++notified; });
     app->composer()->send();
     EXPECT_EQ(notified, 0);
     EXPECT_EQ(rowCountOf("a"), 0);

@@ -32,7 +32,7 @@ TEST_F(ConversationTest, TagsAreStoredOnceAndTheLastRemovalDropsTheEntry)
     setMessages(saved, {"one", "two", "three"});
     open(saved);
     SavedTagsState *tags = app->tags();
-    QSignalSpy changed(app.get(), &AppState::changed);
+    QSignalSpy changed(tags, &SavedTagsState::tagsChanged);
     tags->addSavedTagByIdx(0, QStringLiteral("⭐"));
     tags->addSavedTagByIdx(0, QStringLiteral("⭐"));
     EXPECT_EQ(changed.count(), 1);
@@ -227,7 +227,7 @@ TEST_F(ConversationTest, LinkPreviewsAreAskedOncePerAddressAndForgottenAtSignOut
     SendGate gate;
     backend.unfurlGate = &gate;
     QSignalSpy answered(previews, &LinkPreviewState::previewAnswered);
-    QSignalSpy changed(app.get(), &AppState::changed);
+    QSignalSpy changed(previews, &LinkPreviewState::previewAnswered);
     const auto asks = [&](const QString &url) { return backend.calls.count(QStringLiteral("unfurlLink ") + url); };
 
     // Two bubbles ask at once: one request, none shown until it answers.

@@ -13,11 +13,22 @@
 
 using namespace state;
 
-class OverlayTest : public ListsTest
+class OverlayTest : public ListsTest, public OverlayOwner
 {
 protected:
     std::map<Overlay, bool> shown;
     QList<Overlay> closed;
+
+    bool overlayOpen(Overlay rank) const override
+    {
+        const auto it = shown.find(rank);
+        return it != shown.end() && it->second;
+    }
+    void closeOverlay(Overlay rank) override
+    {
+        shown[rank] = false;
+        closed << rank;
+    }
 
     void SetUp() override
     {
@@ -26,15 +37,36 @@ protected:
             const Overlay slot = Overlay(i);
             if (slot == Overlay::Modal || slot == Overlay::ChatSearch)
                 continue; // owned by the state itself
-            app->overlays()->setOverlay(
-                slot, [this, slot] { return shown[slot]; },
-                [this, slot] {
-                    shown[slot] = false;
-                    closed << slot;
-                });
+            app->overlays()->addOverlay(slot, this);
         }
     }
 };
+
+TEST_F(OverlayTest, EscapeWalksAllTwentyTwoOverlaysInTheirFixedOrder)
+{
+    OverlayState *overlays = app->overlays();
+    ASSERT_EQ(int(Overlay::Count), 22);
+    bool back = true;
+    overlays->setOverlayBack([&] {
+        back = false;
+        overlays->clearOverlayBack();
+    });
+    for (int i = 1; i < int(Overlay::Count); ++i)
+        shown[Overlay(i)] = true;
+    app->nav()->openCompose();
+    app->jumps()->openChatSearch();
+    for (int i = 0; i < int(Overlay::Count); ++i)
+        ASSERT_TRUE(overlays->isOpen(Overlay(i))) << i;
+
+    for (int i = 0; i < int(Overlay::Count); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(overlays->closeTopOverlay());
+        for (int j = 0; j < int(Overlay::Count); ++j)
+            EXPECT_EQ(overlays->isOpen(Overlay(j)), j > i) << "row " << j;
+    }
+    EXPECT_FALSE(back);
+    EXPECT_FALSE(overlays->closeTopOverlay());
+}
 
 TEST_F(OverlayTest, EscapeClosesTheFirstOpenOverlayOfEachPair)
 {
@@ -92,7 +124,7 @@ TEST_F(OverlayTest, ABackHandlerRunsAloneAndGesturesIgnoreSharePickerAndMenus)
     shown[Overlay::StickerManager] = true;
     EXPECT_TRUE(overlays->overlayBlocksGestures());
 
-    QSignalSpy notified(app.get(), &AppState::changed);
+    QSignalSpy notified(overlays, &OverlayState::ctxChanged);
     overlays->closeCtx();
     EXPECT_EQ(notified.count(), 1);
     overlays->closeCtx();
@@ -113,38 +145,39 @@ TEST_F(OverlayTest, ShellChromeChangesOnlyWithItsValues)
     group.kind = QStringLiteral("group");
     loadChats({group});
     OverlayState *overlays = app->overlays();
+    AppState *chrome = app.get();
     int theme = 1;
-    overlays->addChromeValue([&] { return QVariant(theme); });
-    const ShellChrome idle = overlays->shellChrome();
+    chrome->addChromeValue([&] { return QVariant(theme); });
+    const ShellChrome idle = chrome->shellChrome();
     EXPECT_TRUE(idle.noActiveChat);
-    EXPECT_EQ(overlays->shellChrome(), idle);
+    EXPECT_EQ(chrome->shellChrome(), idle);
     app->chatList()->bumpPreview(QStringLiteral("g"), QStringLiteral("new text"), false);
-    EXPECT_EQ(overlays->shellChrome(), idle) << "a new message is no layout change";
+    EXPECT_EQ(chrome->shellChrome(), idle) << "a new message is no layout change";
 
     open(QStringLiteral("g"));
-    const ShellChrome opened = overlays->shellChrome();
+    const ShellChrome opened = chrome->shellChrome();
     EXPECT_TRUE(opened.hasActiveChat);
     EXPECT_TRUE(opened.activeGroup);
     EXPECT_EQ(opened.activeKind, QStringLiteral("group"));
     EXPECT_NE(opened, idle);
 
     app->nav()->openCompose();
-    const ShellChrome modal = overlays->shellChrome();
+    const ShellChrome modal = chrome->shellChrome();
     EXPECT_EQ(modal.modal, QStringLiteral("compose"));
     EXPECT_TRUE(modal.overlayBlocksGestures);
     theme = 2;
-    EXPECT_NE(overlays->shellChrome(), modal);
+    EXPECT_NE(chrome->shellChrome(), modal);
     app->folders()->createFolder(QStringLiteral("Work"));
-    EXPECT_TRUE(overlays->shellChrome().hasCustomFolders);
+    EXPECT_TRUE(chrome->shellChrome().hasCustomFolders);
 
-    const ChatPanelChrome panel = overlays->chatPanelChrome();
+    const ChatPanelChrome panel = chrome->chatPanelChrome();
     EXPECT_TRUE(panel.hasActiveChat);
     app->chatList()->bumpPreview(QStringLiteral("g"), QStringLiteral("another"), false);
-    EXPECT_EQ(overlays->chatPanelChrome(), panel);
+    EXPECT_EQ(chrome->chatPanelChrome(), panel);
     app->jumps()->openDateCalendar(QStringLiteral("2025-01-09"));
-    EXPECT_TRUE(overlays->chatPanelChrome().calendarOpen);
+    EXPECT_TRUE(chrome->chatPanelChrome().calendarOpen);
     overlays->toggleSelect(2);
-    EXPECT_TRUE(overlays->chatPanelChrome().selecting);
+    EXPECT_TRUE(chrome->chatPanelChrome().selecting);
     overlays->exitSelect();
     EXPECT_TRUE(overlays->selectedIndexes().isEmpty());
 }
@@ -176,7 +209,7 @@ TEST_F(ListsTest, NothingOfTheFirstAccountReachesTheNext)
     app->overlays()->setSelectedText(QStringLiteral("words A selected"));
     EXPECT_EQ(app->tags()->savedTags().size(), 2) << "the device-wide tags moved to A";
 
-    QSignalSpy notified(app.get(), &AppState::changed);
+    QSignalSpy notified(app.get(), &AppState::sessionCleared);
     QCoro::waitFor(app->clearSession());
     EXPECT_EQ(notified.count(), 1);
     EXPECT_EQ(snapshots.clears, 1);

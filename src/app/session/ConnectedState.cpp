@@ -272,7 +272,7 @@ void ConnectedState::resyncAfterReconnect()
 
 void ConnectedState::notify()
 {
-    m_appRef->notify();
+    m_appRef->context()->announceAccount();
 }
 
 void ConnectedState::showToast(const QString &text)
@@ -282,7 +282,7 @@ void ConnectedState::showToast(const QString &text)
 
 void ConnectedState::hydrateOwnFromAuthUser()
 {
-    m_appRef->notify();
+    m_appRef->context()->announceAccount();
 }
 
 QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ext)

@@ -19,7 +19,12 @@ void ChatHeaderModel::setApp(state::AppState *app)
     m_links.clear();
     m_app = app;
     if (m_app) {
-        m_links << connect(m_app, &state::AppState::changed, this, &ChatHeaderModel::refresh);
+        state::LiveEventHandlers *live = m_app->live();
+        m_links << connect(live, &state::LiveEventHandlers::typingChanged, this, &ChatHeaderModel::refresh);
+        m_links << connect(live, &state::LiveEventHandlers::presenceChanged, this, &ChatHeaderModel::refresh);
+        m_links << connect(live, &state::LiveEventHandlers::membershipChanged, this, &ChatHeaderModel::refresh);
+        m_links << connect(m_app->nav(), &state::NavigationState::peopleChanged, this, &ChatHeaderModel::refresh);
+        m_links << connect(m_app->chatList(), &state::ChatListState::listChanged, this, &ChatHeaderModel::refresh);
         m_links << connect(m_app, &state::AppState::chatsRevChanged, this, &ChatHeaderModel::refresh);
         m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &ChatHeaderModel::refresh);
     }

@@ -49,11 +49,20 @@ void MessageRowView::setApp(state::AppState *app)
     if (m_app) {
         disconnect(m_app, nullptr, this, nullptr);
         disconnect(m_app->overlays(), nullptr, this, nullptr);
+        disconnect(m_app->live(), nullptr, this, nullptr);
+        disconnect(m_app->nav(), nullptr, this, nullptr);
+        disconnect(m_app->actions(), nullptr, this, nullptr);
+        disconnect(m_app->lookup(), nullptr, this, nullptr);
     }
     m_app = app;
     if (app) {
         // Read marks, chat kind, saved tags and the selection live outside the message record.
-        connect(app, &state::AppState::changed, this, &MessageRowView::refresh);
+        connect(app->live(), &state::LiveEventHandlers::readMarkChanged, this, &MessageRowView::refresh);
+        connect(app->live(), &state::LiveEventHandlers::messageChanged, this, &MessageRowView::refresh);
+        connect(app->nav(), &state::NavigationState::activeChanged, this, &MessageRowView::refresh);
+        connect(app->nav(), &state::NavigationState::peopleChanged, this, &MessageRowView::refresh);
+        connect(app->actions(), &state::MessageActions::snappingChanged, this, &MessageRowView::refresh);
+        connect(app->lookup(), &state::ProfileLookup::lookupChanged, this, &MessageRowView::refresh);
         connect(app, &state::AppState::msgsRevChanged, this, &MessageRowView::refresh);
         connect(app, &state::AppState::chatsRevChanged, this, &MessageRowView::refresh);
         connect(app, &state::AppState::tagsRevChanged, this, &MessageRowView::refresh);

@@ -65,10 +65,17 @@ void SidebarModel::setApp(state::AppState *app)
             = std::make_unique<SearchDebounce>(app->clock(), this, [this](const QString &text) { applySearch(text); });
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::modeChanged);
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::resultsChanged);
-        m_links << connect(app, &state::AppState::changed, this, [this] {
+        const auto raise = [this] {
             ++m_stateRev;
             emit stateRevChanged();
-        });
+        };
+        state::LiveEventHandlers *live = app->live();
+        m_links << connect(live, &state::LiveEventHandlers::typingChanged, this, raise);
+        m_links << connect(live, &state::LiveEventHandlers::readMarkChanged, this, raise);
+        m_links << connect(live, &state::LiveEventHandlers::messageArrived, this, raise);
+        m_links << connect(live, &state::LiveEventHandlers::presenceChanged, this, raise);
+        m_links << connect(app->chatList(), &state::ChatListState::listChanged, this, raise);
+        m_links << connect(app->calls(), &state::CallSignals::callChanged, this, raise);
         m_links << connect(app->folders(), &state::FolderState::foldersChanged, this, &SidebarModel::modeChanged);
     }
     emit appChanged();

@@ -293,7 +293,7 @@ TEST_F(MessageRowViewTest, ReadMarksFollowThePeersReadPosition)
     EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("sentCheck")));
     auto *view = qvariant_cast<chat::MessageRowView *>(row(QStringLiteral("m1"))->property("view"));
     QSignalSpy changes(view, &chat::MessageRowView::changed);
-    app->notify(); // a change elsewhere: the row stays as it is
+    app->bumpChats(); // a change elsewhere: the row stays as it is
     app->bumpMsgs();
     EXPECT_EQ(changes.count(), 0);
     app->live()->onRemoteReadReceipt(QStringLiteral("g1"), QStringLiteral("u2"), 7);
@@ -416,6 +416,5 @@ TEST_F(MessageRowViewTest, ReplyQuoteOfAHiddenMessageSaysItWasDeleted)
     EXPECT_EQ(view->property("replyText").toString(), QStringLiteral("•••• раскрыта всё"))
         << "one plain line without spoiler text";
     app->history()->hideMsgLocally(QStringLiteral("g1"), QStringLiteral("m1"));
-    app->notify();
     EXPECT_EQ(view->property("replyText").toString(), QStringLiteral("Сообщение удалено"));
 }

@@ -1,0 +1,307 @@
+#include "state/MessageStore.h"
+
+#include "l10n/L10n.h"
+#include "state/ChatStore.h"
+#include "state/StateContext.h"
+
+namespace state {
+
+namespace {
+const QString kHiddenKey = QStringLiteral("hidden.messages");
+
+QString postKeyOf(const QString &postChatId, const QString &postId)
+{
+    return postChatId + QLatin1Char('|') + postId;
+}
+
+QString reactionKey(const QString &chatId, const QString &messageId)
+{
+    return chatId + QLatin1Char('/') + messageId;
+}
+} // namespace
+
+MessageStore::MessageStore(StateContext &ctx, ChatStore &chats, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+{ }
+
+bool MessageStore::isActive(const QString &chatId) const
+{
+    return chatId == m_chats.active();
+}
+
+const MessageList *MessageStore::list(const QString &chatId) const
+{
+    const auto it = m_msgs.constFind(chatId);
+    return it == m_msgs.cend() ? nullptr : &*it;
+}
+
+const MessageStore::IdIndex &MessageStore::indexFor(const QString &chatId) const
+{
+    IdIndex &index = m_index[chatId];
+    if (index.valid)
+        return index;
+    index.byId.clear();
+    index.posts.clear();
+    if (const MessageList *l = list(chatId)) {
+        index.byId.reserve(qsizetype(l->size()));
+        for (const auto &m : *l) {
+            if (m->id && !m->id->isEmpty())
+                index.byId.insert(*m->id, m);
+            if (!m->postId.isEmpty())
+                index.posts.insert(postKeyOf(m->postChatId, m->postId));
+        }
+    }
+    index.valid = true;
+    return index;
+}
+
+void MessageStore::indexAdd(const QString &chatId, const MessagePtr &message)
+{
+    auto it = m_index.find(chatId);
+    if (it == m_index.end() || !it->valid)
+        return;
+    if (message->id && !message->id->isEmpty())
+        it->byId.insert(*message->id, message);
+    if (!message->postId.isEmpty())
+        it->posts.insert(postKeyOf(message->postChatId, message->postId));
+}
+
+bool MessageStore::containsId(const QString &chatId, const QString &messageId) const
+{
+    return !messageId.isEmpty() && list(chatId) && indexFor(chatId).byId.contains(messageId);
+}
+
+bool MessageStore::containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const
+{
+    return !postId.isEmpty() && list(chatId) && indexFor(chatId).posts.contains(postKeyOf(postChatId, postId));
+}
+
+void MessageStore::setList(const QString &chatId, MessageList list)
+{
+    m_msgs.insert(chatId, std::move(list));
+    invalidate(chatId);
+    if (isActive(chatId))
+        showActive();
+}
+
+void MessageStore::append(const QString &chatId, MessagePtr message)
+{
+    indexAdd(chatId, message);
+    m_msgs[chatId].push_back(message);
+    if (chatId == m_model.chatId() && isActive(chatId))
+        m_model.append(std::move(message));
+    else if (isActive(chatId))
+        showActive();
+}
+
+bool MessageStore::removeRecord(const QString &chatId, const model::Message *record)
+{
+    auto it = m_msgs.find(chatId);
+    if (it == m_msgs.end())
+        return false;
+    const auto pos = std::find_if(it->begin(), it->end(), [&](const MessagePtr &m) { return m.get() == record; });
+    if (pos == it->end())
+        return false;
+    it->erase(pos);
+    invalidate(chatId);
+    if (isActive(chatId))
+        showActive();
+    return true;
+}
+
+bool MessageStore::removeMessage(const QString &chatId, const QString &messageId)
+{
+    auto it = m_msgs.find(chatId);
+    if (it == m_msgs.end() || messageId.isEmpty())
+        return false;
+    auto &list = *it;
+    const auto pos = std::find_if(list.begin(), list.end(), [&](const MessagePtr &m) { return m->id == messageId; });
+    if (pos == list.end())
+        return false;
+    list.erase(pos);
+    invalidate(chatId);
+    if (isActive(chatId))
+        showActive();
+    return true;
+}
+
+MessagePtr MessageStore::findById(const QString &chatId, const QString &messageId) const
+{
+    if (messageId.isEmpty() || !list(chatId))
+        return {};
+    return indexFor(chatId).byId.value(messageId);
+}
+
+void MessageStore::refresh(const QString &chatId, const model::Message *message)
+{
+    // The record may have just got its id (an echo confirmed).
+    if (message && message->id && !message->id->isEmpty()) {
+        auto it = m_index.find(chatId);
+        if (it != m_index.end() && it->valid && !it->byId.contains(*message->id))
+            invalidate(chatId);
+    }
+    if (chatId == m_model.chatId())
+        m_model.refresh(message);
+}
+
+void MessageStore::forget(const QString &chatId)
+{
+    m_msgs.remove(chatId);
+    invalidate(chatId);
+    if (chatId == m_model.chatId())
+        m_model.clear();
+}
+
+void MessageStore::showActive()
+{
+    const QString &active = m_chats.active();
+    if (active.isEmpty()) {
+        if (!m_model.chatId().isEmpty())
+            m_model.clear();
+        return;
+    }
+    const MessageList *l = list(active);
+    m_model.show(active, l ? *l : MessageList());
+}
+
+MessageList MessageStore::fromRecords(std::vector<model::Message> records, bool markOut)
+{
+    MessageList out;
+    out.reserve(records.size());
+    for (auto &r : records) {
+        if (markOut)
+            r.out = true;
+        out.push_back(std::make_shared<model::Message>(std::move(r)));
+    }
+    return out;
+}
+
+MessageList MessageStore::mergePage(const QString &chatId, const MessageList &page) const
+{
+    MessageList fresh = withoutHidden(chatId, page, m_hidden);
+    const MessageList *memory = list(chatId);
+    // A page asked for before the user's reaction reached the service still has the reactions from before.
+    for (MessagePtr &p : fresh) {
+        if (!p->id || !reactionInFlight(chatId, *p->id))
+            continue;
+        if (const MessagePtr shown = findById(chatId, *p->id)) {
+            p = std::make_shared<model::Message>(*p);
+            p->reacts = shown->reacts;
+        }
+    }
+    return mergeHistoryPage(memory ? *memory : MessageList(), fresh);
+}
+
+MessageList MessageStore::keepNewOlder(const QString &chatId, const MessageList &page)
+{
+    indexFor(chatId);
+    IdIndex &index = m_index[chatId];
+    MessageList kept;
+    for (const auto &m : page) {
+        if (m->id && !m->id->isEmpty()) {
+            if (index.byId.contains(*m->id))
+                continue;
+            index.byId.insert(*m->id, m);
+        }
+        if (!m->postId.isEmpty()) {
+            const QString key = postKeyOf(m->postChatId, m->postId);
+            if (index.posts.contains(key))
+                continue;
+            index.posts.insert(key);
+        }
+        kept.push_back(m);
+    }
+    return kept;
+}
+
+bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
+{
+    auto it = m_msgs.find(chatId);
+    if (it == m_msgs.end() || page.empty())
+        return false;
+    const MessageList kept = keepNewOlder(chatId, withoutHidden(chatId, page, m_hidden));
+    if (kept.empty())
+        return false;
+    it->insert(it->begin(), kept.begin(), kept.end());
+    if (chatId == m_model.chatId() && isActive(chatId))
+        m_model.prepend(kept);
+    else if (isActive(chatId))
+        showActive();
+    return true;
+}
+
+void MessageStore::redactQuotesOf(const QString &chatId, const QString &msgId)
+{
+    const MessageList *messages = list(chatId);
+    if (msgId.isEmpty() || !messages)
+        return;
+    const QString deleted = l10n::tr(QStringLiteral("Сообщение удалено"));
+    bool changed = false;
+    for (const auto &m : *messages) {
+        if (m->reply && m->reply->msgId == msgId && m->reply->text != deleted) {
+            model::ReplyQuote q = *m->reply;
+            q.text = deleted;
+            m->reply = q;
+            refresh(chatId, m.get());
+            changed = true;
+        }
+    }
+    if (changed)
+        m_ctx.bumpMsgs();
+}
+
+bool MessageStore::isHiddenMsg(const QString &chatId, const QString &msgId) const
+{
+    return !msgId.isEmpty() && m_hidden.contains(hiddenMsgKey(chatId, msgId));
+}
+
+bool MessageStore::hideMsg(const QString &chatId, const QString &msgId)
+{
+    const QString key = hiddenMsgKey(chatId, msgId);
+    if (msgId.isEmpty() || m_hidden.contains(key))
+        return false;
+    m_hidden.insert(key);
+    m_ctx.accountPrefs().setStringList(kHiddenKey, QStringList(m_hidden.begin(), m_hidden.end()));
+    return true;
+}
+
+MessageList MessageStore::withoutHiddenOf(const QString &chatId, const MessageList &list) const
+{
+    return withoutHidden(chatId, list, m_hidden);
+}
+
+void MessageStore::beginReaction(const QString &chatId, const QString &messageId)
+{
+    ++m_reacting[reactionKey(chatId, messageId)];
+}
+
+void MessageStore::endReaction(const QString &chatId, const QString &messageId)
+{
+    const QString key = reactionKey(chatId, messageId);
+    if (--m_reacting[key] <= 0)
+        m_reacting.remove(key);
+}
+
+bool MessageStore::reactionInFlight(const QString &chatId, const QString &messageId) const
+{
+    return !m_reacting.isEmpty() && m_reacting.contains(reactionKey(chatId, messageId));
+}
+
+void MessageStore::restore()
+{
+    const QStringList stored = m_ctx.accountPrefs().getStringList(kHiddenKey).value_or(QStringList());
+    m_hidden = QSet<QString>(stored.begin(), stored.end());
+}
+
+void MessageStore::clear()
+{
+    m_msgs.clear();
+    m_index.clear();
+    m_hidden.clear();
+    m_reacting.clear();
+    m_model.clear();
+}
+
+} // namespace state

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "state/HistoryMerge.h"
+#include "state/MessageListModel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace state {
+
+class ChatStore;
+class StateContext;
+
+// The loaded messages of every chat as shared records with an id index, the open chat's list model, the
+// merge of service pages into what is loaded, the messages hidden on this device and the reactions still on
+// their way to the service. Loading them is the history topic's.
+class MessageStore : public QObject
+{
+    Q_OBJECT
+public:
+    MessageStore(StateContext &ctx, ChatStore &chats, QObject *parent = nullptr);
+
+    MessageListModel *model() { return &m_model; }
+    const MessageList *list(const QString &chatId) const;
+    void setList(const QString &chatId, MessageList list);
+    void append(const QString &chatId, MessagePtr message);
+    // Removes one message by id; false when it is not loaded.
+    bool removeMessage(const QString &chatId, const QString &messageId);
+    bool removeRecord(const QString &chatId, const model::Message *record);
+    MessagePtr findById(const QString &chatId, const QString &messageId) const;
+    // Whether a message with this id, or this channel post copy, is loaded (no scan of the history).
+    bool containsId(const QString &chatId, const QString &messageId) const;
+    bool containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const;
+    // Tells the open list that a record changed in place.
+    void refresh(const QString &chatId, const model::Message *message);
+    // Drops the chat's messages.
+    void forget(const QString &chatId);
+    QStringList chatIds() const { return m_msgs.keys(); }
+    // Shows the open chat's list in the model.
+    void showActive();
+
+    // Records of a page; the saved-messages chat's are all the user's own.
+    static MessageList fromRecords(std::vector<model::Message> records, bool markOut);
+    MessageList mergePage(const QString &chatId, const MessageList &page) const;
+    // Of an older page, the messages not loaded yet (by id or post key), in page order; the index learns them.
+    MessageList keepNewOlder(const QString &chatId, const MessageList &page);
+    // Puts an older page in front of what is loaded; false when nothing of it was new.
+    bool prependOlder(const QString &chatId, const MessageList &page);
+
+    // Quotes of a deleted or hidden message say so instead of its text.
+    void redactQuotesOf(const QString &chatId, const QString &msgId);
+
+    // Hidden messages.
+    bool isHiddenMsg(const QString &chatId, const QString &msgId) const;
+    // True when the message was not hidden yet.
+    bool hideMsg(const QString &chatId, const QString &msgId);
+    const QSet<QString> &hiddenMsgs() const { return m_hidden; }
+    MessageList withoutHiddenOf(const QString &chatId, const MessageList &list) const;
+
+    // The user's reaction on this message is on its way to the service: a history page asked for earlier
+    // must not take it back on screen.
+    void beginReaction(const QString &chatId, const QString &messageId);
+    void endReaction(const QString &chatId, const QString &messageId);
+    bool reactionInFlight(const QString &chatId, const QString &messageId) const;
+
+    // Reads the account's hidden messages.
+    void restore();
+    void clear();
+
+private:
+    // Ids and post keys of a chat's loaded messages, kept beside the list so lookups and older pages cost
+    // what the page costs, not what the history costs. Rebuilt after changes it cannot follow.
+    struct IdIndex
+    {
+        QHash<QString, MessagePtr> byId;
+        QSet<QString> posts;
+        bool valid = false;
+    };
+    const IdIndex &indexFor(const QString &chatId) const;
+    void invalidate(const QString &chatId) { m_index.remove(chatId); }
+    void indexAdd(const QString &chatId, const MessagePtr &message);
+    bool isActive(const QString &chatId) const;
+
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    MessageListModel m_model;
+    QHash<QString, MessageList> m_msgs;
+    mutable QHash<QString, IdIndex> m_index;
+    QSet<QString> m_hidden;
+    QHash<QString, int> m_reacting; // "<chat>/<message id>" → calls out
+};
+
+} // namespace state

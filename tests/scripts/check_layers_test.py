@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""The layer checker's rules for the state: no topic includes the composition above it, no circles."""
+import importlib.util
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check-layers.py"
+spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
+check_layers = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check_layers)
+
+
+class StateTopicRule(unittest.TestCase):
+    def tree(self, files):
+        root = Path(tempfile.mkdtemp())
+        for name, text in files.items():
+            path = root / "src" / "state" / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text)
+        return root
+
+    def test_a_topic_that_includes_the_composition_is_named_by_file_and_line(self):
+        root = self.tree({
+            "ChatListState.cpp": '#include "state/ChatListState.h"\n\n#include "state/AppState.h"\n',
+            "NavigationState.h": '#pragma once\n#include "AppState.h"\n',
+        })
+        self.assertEqual(check_layers.state_topic_errors(root), [
+            "src/state/ChatListState.cpp:3: a state topic includes the composition (AppState.h)",
+            "src/state/NavigationState.h:2: a state topic includes the composition (AppState.h)",
+        ])
+
+    def test_the_composition_and_topics_below_it_pass(self):
+        root = self.tree({
+            "AppState.cpp": '#include "state/AppState.h"\n#include "state/ChatListState.h"\n',
+            "AppStateSession.cpp": '#include "state/AppState.h"\n',
+            "ChatListState.cpp": '#include "state/ChatStore.h"\n// "state/AppState.h" in a comment\n',
+            "ComposerState.cpp": '#include "state/ChatListState.h"\n#include "state/AppStateFixture.h"\n',
+        })
+        self.assertEqual(check_layers.state_topic_errors(root), [])
+
+    def test_topics_that_include_each_other_in_a_loop_are_a_circle(self):
+        root = self.tree({
+            "ChatStore.h": '#pragma once\n#include "state/StateContext.h"\n',
+            "StateContext.h": "#pragma once\n",
+            "HistoryState.h": '#pragma once\n#include "state/ChatStore.h"\n',
+            "HistoryState.cpp": '#include "state/HistoryState.h"\n#include "state/ComposerState.h"\n',
+            "ComposerState.h": '#pragma once\n#include "state/ChatListState.h"\n',
+            "ChatListState.h": "#pragma once\n",
+            "ChatListState.cpp": '#include "state/ChatListState.h"\n#include "state/HistoryState.h"\n',
+        })
+        self.assertEqual(check_layers.state_include_circles(root), [
+            "src/state: ChatListState, ComposerState, HistoryState include each other in a circle",
+        ])
+        (root / "src" / "state" / "HistoryState.cpp").write_text('#include "state/HistoryState.h"\n')
+        self.assertEqual(check_layers.state_include_circles(root), [])
+
+    def test_the_tree_as_it_stands_passes(self):
+        root = SCRIPT.parents[1]
+        self.assertEqual(check_layers.state_topic_errors(root), [])
+        self.assertEqual(check_layers.state_include_circles(root), [])
+
+
+if __name__ == "__main__":
+    sys.exit(unittest.main())
