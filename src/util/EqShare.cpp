@@ -29,7 +29,8 @@ std::optional<EqGains> parseEqShare(const QString &text)
     const QUrlQuery query(url);
     if (!query.hasQueryItem(QStringLiteral("g")))
         return std::nullopt;
-    const QString g = query.queryItemValue(QStringLiteral("g"), QUrl::FullyDecoded);
+    // A repeated parameter counts by its last value, as query maps read it.
+    const QString g = query.allQueryItemValues(QStringLiteral("g"), QUrl::FullyDecoded).constLast();
     if (g.isEmpty())
         return std::nullopt;
     EqGains gains{};
