@@ -34,6 +34,10 @@ QCoro::Task<> AppState::clearSession()
     QPointer self(this);
     clearToast();
     m_search->clearSession(); // its debounce first: no server search may start for the old account
+    // The snapshot timers and history loads stop before the wipe: one coming due while the store clears
+    // would write the old account's snapshot again behind it.
+    m_chatList->clearSession();
+    m_history->clearSession();
     if (SnapshotStore *store = snapshots()) {
         try {
             co_await store->clear();
@@ -47,8 +51,6 @@ QCoro::Task<> AppState::clearSession()
         store->use(QString());
     }
     // Everything below runs in one go; the counters and `sessionCleared` tell listeners once, at the end.
-    m_chatList->clearSession();
-    m_history->clearSession();
     m_chats->clear();
     m_msgs->clear();
     m_composer->clearSession();
