@@ -1,6 +1,8 @@
 // Account operations: each failure style, the own reports and notices, and their announcements.
 #include "AuthFixture.h"
 
+#include <QTest>
+
 #include <functional>
 
 using namespace authtest;
@@ -24,6 +26,9 @@ protected:
     {
         AuthTest::SetUp();
         controller = signedInController();
+        // The sign-in's own loads of the report and notice lists have come in, so none lands after a
+        // test's first load and takes its list back.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->account()->listsRevision() >= 2; }, 5000));
     }
 
     Seen run(const std::function<QString()> &op)
