@@ -50,10 +50,23 @@ AppState::AppState(Ports ports, QObject *parent)
     m_live = new LiveEventHandlers(*this);
     m_calls = new CallSignals(*this);
     m_labels = new ChatLabels(*this);
+    m_chatList->model()->setRowContext(m_labels);
+    // The rows of the chat whose call starts or ends show it.
+    connect(m_calls, &CallSignals::callChanged, this, [this, shown = QString()]() mutable {
+        const QString now = m_labels->callRunning(m_calls->call() ? m_calls->call()->chatId : QString())
+            ? m_calls->call()->chatId
+            : QString();
+        if (now == shown)
+            return;
+        for (const QString &id : {std::exchange(shown, now), now})
+            if (!id.isEmpty())
+                m_chatList->model()->contextChanged(id, {ChatListModel::CallRole});
+    });
     m_preferences = new PreferencesState(*this);
     m_folders = new FolderState(*this);
     m_search = new SearchState(*this);
-    m_order = new ChatListOrder(*this);
+    m_order = new ChatListOrder({m_chatList, m_history, m_nav, m_folders, m_search}, this);
+    connect(this, &AppState::msgsRevChanged, m_order, &ChatListOrder::messagesChanged);
     m_lookup = new ProfileLookup(*this);
     m_tags = new SavedTagsState(*this);
     m_jumps = new JumpState(*this);
@@ -62,11 +75,40 @@ AppState::AppState(Ports ports, QObject *parent)
     m_actions = new MessageActions(*this);
     m_forward = new ForwardState(*this); // after the overlays: Escape closes its picker and sheet
     m_discussion = new DiscussionState(*this);
+    linkMessageRows();
     m_chatList->restore();
     m_history->restore();
     m_preferences->loadActivitySettings();
     m_preferences->loadSidebarWidth();
     m_preferences->loadLocale();
+}
+
+void AppState::linkMessageRows()
+{
+    // What message rows show from outside their record reaches them as roles of the rows it touches.
+    MessageListModel *rows = m_history->model();
+    ChatListModel *chats = m_chatList->model();
+    rows->setSources({
+        [chats](const QString &chatId) {
+            const model::Chat *c = chats->find(chatId);
+            return c ? c->peerReadSeq : qint64(0);
+        },
+        [tags = m_tags](
+            const QString &messageId) { return tags->isSavedActive() ? tags->tagsFor(messageId) : QStringList(); },
+    });
+    connect(chats, &QAbstractItemModel::dataChanged, rows,
+        [rows, chats](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+            if (!roles.isEmpty() && !roles.contains(ChatListModel::PeerReadSeqRole))
+                return;
+            const int row = chats->rowOf(rows->chatId());
+            if (row >= from.row() && row <= to.row())
+                rows->setPeerReadSeq(chats->chatAt(row).peerReadSeq);
+        });
+    connect(m_tags, &SavedTagsState::tagsChanged, rows, &MessageListModel::refreshTags);
+    connect(m_overlays, &OverlayState::selectionChanged, rows,
+        [rows, overlays = m_overlays] { rows->setSelection(overlays->selecting(), overlays->selectedIndexes()); });
+    connect(m_actions, &MessageActions::snappingChanged, rows,
+        [rows, actions = m_actions] { rows->setSnapping(actions->snappingKeys()); });
 }
 
 void AppState::onMediaForbidden()

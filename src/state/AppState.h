@@ -190,6 +190,8 @@ signals:
     void chatVisibleChanged();
 
 private:
+    void linkMessageRows();
+
     Ports m_ports;
     ChatListState *m_chatList;
     HistoryState *m_history;

@@ -2,6 +2,7 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
+#include "state/CallSignals.h"
 #include "state/ChatListState.h"
 #include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
@@ -146,6 +147,12 @@ qint64 ChatLabels::peerReadSeqOf(const QString &chatId) const
 {
     const model::Chat *c = m_app.chatList()->find(chatId);
     return c ? c->peerReadSeq : 0;
+}
+
+bool ChatLabels::callRunning(const QString &chatId) const
+{
+    const auto &call = m_app.calls()->call();
+    return call && call->chatId == chatId && call->phase != QLatin1String("ended");
 }
 
 bool ChatLabels::isUserOnline(const QString &userId) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Chat.h"
+#include "state/ChatRowContext.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -12,7 +13,7 @@ namespace state {
 class AppState;
 
 // Read-only texts the chat header and the chat rows show: subtitle, typing line, ticks, read position.
-class ChatLabels : public QObject
+class ChatLabels : public QObject, public ChatRowContext
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,9 +30,15 @@ public:
     Q_INVOKABLE QString subtitleFor(const QString &chatId) const;
     Q_INVOKABLE bool subtitleIsTyping(const QString &chatId) const;
     qint64 headerMemberCount(const model::Chat &chat) const;
-    Q_INVOKABLE QString typingLine(const QString &chatId) const { return typingLabelFor(chatId).value_or(QString()); }
+    Q_INVOKABLE QString typingLine(const QString &chatId) const override
+    {
+        return typingLabelFor(chatId).value_or(QString());
+    }
     std::optional<QString> typingLabelFor(const QString &chatId) const;
     Q_INVOKABLE int lastOutgoingChecks(const QString &chatId) const;
+    int deliveryMarks(const QString &chatId) const override { return lastOutgoingChecks(chatId); }
+    // A call of this chat is running (not yet ended).
+    bool callRunning(const QString &chatId) const override;
     qint64 peerReadSeqOf(const QString &chatId) const;
     Q_INVOKABLE bool isUserOnline(const QString &userId) const;
 

@@ -1,59 +1,58 @@
 #include "state/ChatListOrder.h"
 
-#include "state/AppState.h"
 #include "state/ChatListState.h"
 #include "state/FolderState.h"
 #include "state/HistoryState.h"
 #include "state/NavigationState.h"
 #include "state/SearchState.h"
 
-#include <QTimer>
-
-#include <algorithm>
-
 namespace state {
 
-ChatListOrder::ChatListOrder(AppState &app)
-    : QObject(&app)
-    , m_app(app)
-{
-    ChatListModel *source = app.chatList()->model();
-    auto sourceChanged = [this] {
-        ++m_sourceRev;
-        scheduleSync();
-    };
-    connect(source, &QAbstractItemModel::dataChanged, this, sourceChanged);
-    connect(source, &QAbstractItemModel::rowsInserted, this, sourceChanged);
-    connect(source, &QAbstractItemModel::rowsRemoved, this, sourceChanged);
-    connect(source, &QAbstractItemModel::rowsMoved, this, sourceChanged);
-    connect(source, &QAbstractItemModel::modelReset, this, sourceChanged);
-    connect(&app, &AppState::chatsRevChanged, this, &ChatListOrder::scheduleSync);
-    connect(&app, &AppState::msgsRevChanged, this, &ChatListOrder::scheduleSync);
-    connect(&app, &AppState::changed, this, &ChatListOrder::scheduleSync);
-    connect(app.nav(), &NavigationState::activeChanged, this, &ChatListOrder::scheduleSync);
-}
+using Role = ChatListModel::Role;
 
-ChatListOrder::Key ChatListOrder::keyNow(bool withFolder) const
+ChatListOrder::ChatListOrder(Sources sources, QObject *parent)
+    : QObject(parent)
+    , m_in(sources)
+    , m_listed({Role::PlacementRole, Role::PreviewRole})
+    , m_ordered({Role::PinRole, Role::PinRankRole, Role::TimeUnixRole})
+    , m_folder({Role::NameRole, Role::GroupRole, Role::BotRole, Role::KindRole})
+    , m_archived({Role::PlacementRole})
 {
-    Key key{m_app.chatsRev(), m_app.msgsRev(), m_sourceRev, m_app.nav()->active(), {}, {}};
-    if (withFolder) {
-        key.folder = m_app.folders()->selectedFolderId();
-        key.query = m_app.search()->sidebarQuery();
-    }
-    return key;
+    ChatListModel *all = m_in.chats->model();
+    // Before the proxies hear of a new list: its order starts from fresh times.
+    connect(all, &QAbstractItemModel::modelReset, this, [this] { m_loadedTime.clear(); });
+    m_listed.setAccept([this, all](const model::Chat &c) {
+        return all->placement(c.id) == ChatListModel::Placement::List && !hiddenSaved(c);
+    });
+    m_listed.setSource(all);
+    m_ordered.setOrder([this](const model::Chat &a, const model::Chat &b) {
+        if (a.pin != b.pin)
+            return a.pin;
+        if (a.pin)
+            return pinRank(a.id) < pinRank(b.id);
+        return recencyScore(a) > recencyScore(b);
+    });
+    m_ordered.setSource(&m_listed);
+    m_folder.setSource(&m_ordered);
+    m_archived.setAccept(
+        [all](const model::Chat &c) { return all->placement(c.id) == ChatListModel::Placement::Archive; });
+    m_archived.setSource(all);
+    folderChanged();
+
+    connect(m_in.nav, &NavigationState::activeChanged, this, [this] { m_listed.recheck(m_in.chats->savedChatId()); });
+    connect(m_in.chats, &ChatListState::chatsLoadedChanged, this, [this] { m_listed.invalidate(); });
+    connect(m_in.folders, &FolderState::foldersChanged, this, &ChatListOrder::folderChanged);
+    connect(m_in.search, &SearchState::searchChanged, this, &ChatListOrder::folderChanged);
 }
 
 int ChatListOrder::pinRank(const QString &chatId) const
 {
-    const qsizetype i = m_app.chatList()->pinOrder().indexOf(chatId);
-    return i < 0 ? kUnrankedPin : int(i);
+    return m_in.chats->model()->pinRank(chatId);
 }
 
-qint64 ChatListOrder::recencyScore(const model::Chat &chat) const
+qint64 ChatListOrder::loadedTime(const QString &chatId) const
 {
-    if (chat.timeUnix > 0)
-        return chat.timeUnix;
-    if (const MessageList *list = m_app.history()->list(chat.id)) {
+    if (const MessageList *list = m_in.history->list(chatId)) {
         for (auto it = list->rbegin(); it != list->rend(); ++it) {
             if ((*it)->timeUnix > 0)
                 return (*it)->timeUnix;
@@ -62,57 +61,58 @@ qint64 ChatListOrder::recencyScore(const model::Chat &chat) const
     return kUnknownTimeScore;
 }
 
-std::vector<model::Chat> ChatListOrder::byRecency(std::vector<model::Chat> chats) const
+qint64 ChatListOrder::recencyScore(const model::Chat &chat) const
 {
-    std::vector<std::pair<qint64, size_t>> order;
-    order.reserve(chats.size());
-    for (size_t i = 0; i < chats.size(); ++i)
-        order.emplace_back(recencyScore(chats[i]), i);
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    std::vector<model::Chat> out;
-    out.reserve(chats.size());
-    for (const auto &[score, i] : order)
-        out.push_back(std::move(chats[i]));
-    return out;
+    if (chat.timeUnix > 0)
+        return chat.timeUnix;
+    // Kept until the messages change, so the order's key of a row never changes behind its back.
+    const auto it = m_loadedTime.constFind(chat.id);
+    return it != m_loadedTime.cend() ? *it : *m_loadedTime.insert(chat.id, loadedTime(chat.id));
 }
 
-const std::vector<model::Chat> &ChatListOrder::visibleChats()
+bool ChatListOrder::hiddenSaved(const model::Chat &chat) const
 {
-    const Key key = keyNow(false);
-    if (key == m_visibleKey)
-        return m_visible;
-    const ChatListState *list = m_app.chatList();
-    const auto &chats = list->chats();
-    const auto &archived = list->archivedChatIds();
-    const auto &deleted = list->deletedChats();
-    const QString &active = m_app.nav()->active();
-    // Indexes first: records are copied once, into their final place.
-    std::vector<std::pair<int, size_t>> pinned;
-    std::vector<std::pair<qint64, size_t>> others;
-    for (size_t i = 0; i < chats.size(); ++i) {
-        const model::Chat &c = chats[i];
-        if (archived.contains(c.id) || deleted.contains(c.id))
-            continue;
-        if (list->isSaved(c.id) && c.prev.isEmpty() && c.id != active) {
-            const MessageList *msgs = m_app.history()->list(c.id);
-            if (!msgs || msgs->empty())
-                continue;
-        }
-        if (c.pin)
-            pinned.emplace_back(pinRank(c.id), i);
-        else
-            others.emplace_back(recencyScore(c), i);
+    if (!m_in.chats->isSaved(chat.id) || !chat.prev.isEmpty() || chat.id == m_in.nav->active())
+        return false;
+    const MessageList *msgs = m_in.history->list(chat.id);
+    return !msgs || msgs->empty();
+}
+
+void ChatListOrder::messagesChanged()
+{
+    m_listed.recheck(m_in.chats->savedChatId());
+    // A chat without a time of its own sorts by its newest loaded message; several may change at once.
+    bool moved = false;
+    for (auto it = m_loadedTime.begin(); it != m_loadedTime.end(); ++it) {
+        const qint64 now = loadedTime(it.key());
+        moved = moved || now != *it;
+        *it = now;
     }
-    std::stable_sort(pinned.begin(), pinned.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::stable_sort(others.begin(), others.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    m_visible.clear();
-    m_visible.reserve(pinned.size() + others.size());
-    for (const auto &p : pinned)
-        m_visible.push_back(chats[p.second]);
-    for (const auto &o : others)
-        m_visible.push_back(chats[o.second]);
-    m_visibleKey = key;
-    return m_visible;
+    if (moved)
+        m_ordered.invalidate();
+}
+
+void ChatListOrder::folderChanged()
+{
+    const QString folderId = m_in.folders->selectedFolderId();
+    const model::Folder *folder = folderId == QLatin1String("all") ? nullptr : m_in.folders->folderById(folderId);
+    const QString query = m_in.search->sidebarQuery();
+    const bool all = !folder;
+    if (folderId == m_folderId && query == m_query && all == m_folderAll
+        && (all
+            || (folder->included == m_folderRule.included && folder->excluded == m_folderRule.excluded
+                && folder->types == m_folderRule.types)))
+        return;
+    m_folderId = folderId;
+    m_query = query;
+    m_folderAll = all;
+    m_folderRule = folder ? *folder : model::Folder();
+    const QString needle = query.toLower();
+    m_folder.setAccept([this, needle](const model::Chat &c) {
+        if (!m_folderAll && !inFolder(m_folderRule, c))
+            return false;
+        return needle.isEmpty() || c.name.toLower().contains(needle);
+    });
 }
 
 bool ChatListOrder::matchesTypes(const model::Folder &folder, const model::Chat &chat)
@@ -140,92 +140,16 @@ bool ChatListOrder::inFolder(const model::Folder &folder, const model::Chat &cha
     return matchesTypes(folder, chat);
 }
 
-std::vector<model::Chat> ChatListOrder::chatsForFolder(const QString &folderId)
+std::vector<model::Chat> ChatListOrder::chatsForFolder(const QString &folderId) const
 {
-    const std::vector<model::Chat> &visible = visibleChats();
-    const model::Folder *folder = folderId == QLatin1String("all") ? nullptr : m_app.folders()->folderById(folderId);
-    if (!folder)
-        return visible;
+    const model::Folder *folder = folderId == QLatin1String("all") ? nullptr : m_in.folders->folderById(folderId);
     std::vector<model::Chat> out;
-    for (const auto &c : visible) {
-        if (inFolder(*folder, c))
+    for (int i = 0; i < m_ordered.count(); ++i) {
+        const model::Chat &c = m_ordered.chatAt(i);
+        if (!folder || inFolder(*folder, c))
             out.push_back(c);
     }
     return out;
-}
-
-const std::vector<model::Chat> &ChatListOrder::folderChats()
-{
-    const Key key = keyNow(true);
-    if (key == m_folderKey)
-        return m_folder;
-    m_folder = chatsForFolder(key.folder);
-    if (!key.query.isEmpty()) {
-        const QString needle = key.query.toLower();
-        std::erase_if(m_folder, [&](const model::Chat &c) { return !c.name.toLower().contains(needle); });
-    }
-    m_folderKey = key;
-    return m_folder;
-}
-
-const std::vector<model::Chat> &ChatListOrder::archivedChats()
-{
-    const Key key = keyNow(false);
-    if (key == m_archivedKey)
-        return m_archived;
-    const ChatListState *list = m_app.chatList();
-    m_archived.clear();
-    for (const auto &c : list->chats()) {
-        if (list->archivedChatIds().contains(c.id) && !list->deletedChats().contains(c.id))
-            m_archived.push_back(c);
-    }
-    m_archivedKey = key;
-    return m_archived;
-}
-
-void ChatListOrder::scheduleSync()
-{
-    if (m_syncQueued)
-        return;
-    m_syncQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_syncQueued)
-            syncModels();
-    });
-}
-
-void ChatListOrder::syncModels()
-{
-    m_syncQueued = false;
-    // The memos may have been read since the last sync: the models keep their own keys.
-    visibleChats();
-    if (!(m_visibleKey == m_visibleModelKey)) {
-        m_visibleModel.setChats(m_visible);
-        m_visibleModelKey = m_visibleKey;
-    }
-    folderChats();
-    if (!(m_folderKey == m_folderModelKey)) {
-        m_folderModel.setChats(m_folder);
-        m_folderModelKey = m_folderKey;
-    }
-    archivedChats();
-    if (!(m_archivedKey == m_archivedModelKey)) {
-        m_archivedModel.setChats(m_archived);
-        m_archivedModelKey = m_archivedKey;
-    }
-}
-
-void ChatListOrder::clearSession()
-{
-    m_syncQueued = false;
-    m_visibleKey = m_folderKey = m_archivedKey = Key();
-    m_visibleModelKey = m_folderModelKey = m_archivedModelKey = Key();
-    m_visible.clear();
-    m_folder.clear();
-    m_archived.clear();
-    m_visibleModel.clear();
-    m_folderModel.clear();
-    m_archivedModel.clear();
 }
 
 } // namespace state

@@ -45,12 +45,15 @@ void ChatListState::restore()
     m_pinOrder = prefs.getStringList(kPinOrderKey).value_or(QStringList());
     const QStringList deleted = prefs.getStringList(kDeletedChatsKey).value_or(QStringList());
     m_deleted = QSet<QString>(deleted.begin(), deleted.end());
+    m_model.setPinOrder(m_pinOrder);
+    m_model.setPlacement(m_archived, m_deleted);
     m_app.bumpChats();
 }
 
 void ChatListState::setPinOrder(const QStringList &order)
 {
     m_pinOrder = order;
+    m_model.setPinOrder(order);
     m_app.accountPrefs().setStringList(kPinOrderKey, order);
 }
 
@@ -152,6 +155,7 @@ QCoro::Task<> ChatListState::loadFromServer()
                     m_archived.insert(c.id);
             }
             applyPinnedQuotes(list);
+            m_model.setPlacement(m_archived, m_deleted);
             setChats(list);
             persistChatsSnapshot();
         }
@@ -199,6 +203,7 @@ QCoro::Task<> ChatListState::refreshChats()
             m_archived.remove(c.id);
     }
     applyPinnedQuotes(merged);
+    m_model.setPlacement(m_archived, m_deleted);
     setChats(merged);
     seedDraftsFromChats();
     m_app.bumpChats();
@@ -411,6 +416,7 @@ void ChatListState::deleteChat(const QString &chatId)
     if (direct) {
         m_archived.remove(chatId);
         m_deleted.insert(chatId);
+        m_model.setPlacement(m_archived, m_deleted);
         persistDeletedChats();
         m_app.bumpChats();
         reassignActive(chatId);
@@ -456,6 +462,7 @@ void ChatListState::archiveChat(const QString &chatId)
 {
     m_archived.insert(chatId);
     m_archiveOverrides.insert(chatId, true);
+    m_model.setPlacement(m_archived, m_deleted);
     m_app.bumpChats();
     sendPrefs(chatId);
     reassignActive(chatId);
@@ -467,6 +474,7 @@ void ChatListState::unarchiveChat(const QString &chatId)
 {
     m_archived.remove(chatId);
     m_archiveOverrides.insert(chatId, false);
+    m_model.setPlacement(m_archived, m_deleted);
     m_app.bumpChats();
     sendPrefs(chatId);
     m_app.nav()->closeCtx();
@@ -484,8 +492,10 @@ void ChatListState::unhideIfNeeded(const QString &chatId)
         persistDeletedChats();
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        m_model.setPlacement(m_archived, m_deleted);
         m_app.bumpChats();
+    }
 }
 
 void ChatListState::persistDeletedChats()
@@ -527,7 +537,7 @@ void ChatListState::togglePinChat(const QString &chatId)
 
 // ---- previews ----
 
-void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool mine)
+void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool mine, bool countUnread)
 {
     const QString preview = mine ? ownPreview(text) : text;
     const QString time = m_app.nowTime();
@@ -536,6 +546,8 @@ void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool
         c.prev = preview;
         c.time = time;
         c.timeUnix = unix;
+        if (countUnread)
+            ++c.unread;
     });
     if (!listed)
         return;
@@ -589,6 +601,8 @@ void ChatListState::clearSession()
     m_archiveOverrides.clear();
     m_deleted.clear();
     m_pinOrder.clear();
+    m_model.setPinOrder({});
+    m_model.setPlacement(m_archived, m_deleted);
     m_pinnedByChat.clear();
     m_pendingOpenChatId.clear();
     emit chatsLoadedChanged();

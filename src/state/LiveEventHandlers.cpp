@@ -78,10 +78,8 @@ void LiveEventHandlers::ingestRemote(const QString &chatId, model::Message messa
                 QStringLiteral("markRead"), backend->markRead(chatId, list ? qint64(list->size()) : 0, stored->seq));
         }
     }
-    if (!viewing && !stored->out)
-        m_app.chatList()->modify(chatId, [](model::Chat &c) { ++c.unread; });
     osNotifyIncoming(chatId, *stored);
-    m_app.chatList()->bumpPreview(chatId, msgPreview(*stored), stored->out);
+    m_app.chatList()->bumpPreview(chatId, msgPreview(*stored), stored->out, !viewing && !stored->out);
     m_app.notify();
 }
 
@@ -119,6 +117,7 @@ void LiveEventHandlers::onRemoteTyping(
     m_typingTimers[key].cancel();
     m_typingTimers[key]
         = m_app.clock().after(kTypingExpiryMs, this, [this, chatId, name] { expireTyping(chatId, name); });
+    m_app.chatList()->model()->contextChanged(chatId, {ChatListModel::TypingRole});
     m_app.notify();
 }
 
@@ -132,6 +131,7 @@ void LiveEventHandlers::expireTyping(const QString &chatId, const QString &name)
         if (it->empty())
             m_typing.erase(it);
     }
+    m_app.chatList()->model()->contextChanged(chatId, {ChatListModel::TypingRole});
     m_app.notify();
 }
 

@@ -271,6 +271,7 @@ QCoro::Task<> NavigationState::fetchMembers(QString chatId)
     if (!self || generation != m_generation || !members.ok())
         co_return;
     m_members.insert(chatId, *members.value);
+    emit membersChanged(chatId);
     m_app.notify();
 }
 

@@ -91,6 +91,7 @@ public:
 signals:
     void activeChanged();
     void overlaysChanged();
+    void membersChanged(const QString &chatId);
 
 private:
     AppState &m_app;

@@ -19,9 +19,20 @@ void ChatHeaderModel::setApp(state::AppState *app)
     m_links.clear();
     m_app = app;
     if (m_app) {
-        m_links << connect(m_app, &state::AppState::changed, this, &ChatHeaderModel::refresh);
-        m_links << connect(m_app, &state::AppState::chatsRevChanged, this, &ChatHeaderModel::refresh);
+        state::ChatListModel *rows = m_app->chatList()->model();
         m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &ChatHeaderModel::refresh);
+        m_links << connect(rows, &QAbstractItemModel::dataChanged, this, &ChatHeaderModel::rowsChanged);
+        m_links << connect(rows, &QAbstractItemModel::rowsInserted, this, &ChatHeaderModel::refresh);
+        m_links << connect(rows, &QAbstractItemModel::rowsRemoved, this, &ChatHeaderModel::refresh);
+        m_links << connect(rows, &QAbstractItemModel::modelReset, this, &ChatHeaderModel::refresh);
+        m_links << connect(m_app->nav(), &state::NavigationState::membersChanged, this, [this](const QString &chatId) {
+            if (chatId == m_chat.id)
+                refresh();
+        });
+        m_links << connect(m_app, &state::AppState::msgsRevChanged, this, [this] {
+            if (countsSenders())
+                refresh();
+        });
     }
     emit appChanged();
     refresh();
@@ -39,6 +50,22 @@ void ChatHeaderModel::refresh()
     m_typing = line.typing;
     m_online = m_chat.online;
     emit changed();
+}
+
+void ChatHeaderModel::rowsChanged(const QModelIndex &from, const QModelIndex &to)
+{
+    if (!m_app)
+        return;
+    const int row = m_app->chatList()->model()->rowOf(m_app->nav()->active());
+    if (row >= from.row() && row <= to.row())
+        refresh();
+}
+
+bool ChatHeaderModel::countsSenders() const
+{
+    const bool counted = !m_chat.guildId.isEmpty() || m_chat.kind == QLatin1String("channel") || m_chat.group
+        || m_chat.kind == QLatin1String("group");
+    return counted && m_chat.memberCount <= 0 && !m_saved;
 }
 
 bool ChatHeaderModel::callsShown() const

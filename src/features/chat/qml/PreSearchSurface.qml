@@ -7,11 +7,8 @@ Flickable {
     id: surface
     property SidebarModel sidebar: SidebarModel {}
     property real sideInset: 8
-    // Read again whenever the search or the list changes.
-    readonly property var recent: ViewEnv.appState !== null && ViewEnv.appState.search.searchVersion >= 0
-                                  && ViewEnv.appState.chatsRev >= 0 ? sidebar.recentRows() : []
-    readonly property var suggested: ViewEnv.appState !== null && ViewEnv.appState.chatsRev >= 0
-                                     ? sidebar.suggestedRows() : []
+    readonly property var recent: sidebar.recentRows
+    readonly property var suggested: sidebar.suggestedRows
 
     contentHeight: column.implicitHeight + 14
     clip: true
