@@ -53,7 +53,8 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
     static const QVariantMap none;
     static const QHash<QString, QVariantMap> table{
         {QStringLiteral("src/features/chat/qml/MessageRow.qml"),
-            {{QStringLiteral("index"), 0}, {QStringLiteral("rowData"), QVariant()}}},
+            {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
+                {QStringLiteral("rowData"), QVariant()}}},
         {QStringLiteral("src/features/chat/qml/ChatRow.qml"), chatRowRoles()},
         {QStringLiteral("src/features/chat/qml/PinDragRow.qml"), chatRowRoles()},
     };

@@ -65,7 +65,8 @@ void SidebarModel::setApp(state::AppState *app)
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::modeChanged);
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::resultsChanged);
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::archiveChanged);
-        m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::surfaceChanged);
+        m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::recentRowsChanged);
+        m_links << connect(this, &SidebarModel::surfaceChanged, this, &SidebarModel::recentRowsChanged);
         m_links << connect(
             app->order()->archivedModel(), &state::ChatRows::countChanged, this, &SidebarModel::archiveChanged);
         // Names and pictures of the listed chats, and which chats are listed.

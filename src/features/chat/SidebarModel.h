@@ -47,9 +47,10 @@ class SidebarModel : public QObject
     // The archive entry over the list and its count follow the archive's rows and the search text.
     Q_PROPERTY(bool archiveEntryShown READ showArchiveEntry NOTIFY archiveChanged)
     Q_PROPERTY(int archivedCount READ archiveCount NOTIFY archiveChanged)
-    // The pre-search surface: recent picks and suggestions as {chatId, name, gradient, initials, photo}; they
-    // follow the search lists and the listed chats.
-    Q_PROPERTY(QVariantList recentRows READ recentRows NOTIFY surfaceChanged)
+    // The pre-search surface: recent picks and suggestions as {chatId, name, gradient, initials, photo}. Both
+    // follow the listed chats; the recent picks also the search lists, while the suggestions stay put as
+    // picks are removed.
+    Q_PROPERTY(QVariantList recentRows READ recentRows NOTIFY recentRowsChanged)
     Q_PROPERTY(QVariantList suggestedRows READ suggestedRows NOTIFY surfaceChanged)
     Q_PROPERTY(QStringList searchTabs READ searchTabs NOTIFY resultsChanged)
     Q_PROPERTY(QString searchCategory READ searchCategory WRITE setSearchCategory NOTIFY resultsChanged)
@@ -113,6 +114,7 @@ signals:
     void resultsChanged();
     void archiveChanged();
     void surfaceChanged();
+    void recentRowsChanged();
     void pinnedRowsChanged();
 
 private:

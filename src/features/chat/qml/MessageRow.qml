@@ -8,6 +8,7 @@ import Zelmor.Features.Chat
 Item {
     id: row
     required property int index
+    required property string messageId
     // The record and what the row shows beside it, in one role.
     required property var rowData
 
