@@ -6,6 +6,7 @@
 #include "features/chat/RootLayer.h"
 #include "l10n/L10n.h"
 #include "state/Detach.h"
+#include "state/MessageListModel.h"
 #include "state/MessagePreview.h"
 #include "util/Css.h"
 #include "util/Identity.h"
@@ -72,7 +73,10 @@ void MessageRowView::refresh()
     const state::MessagePtr ptr = m_data.message;
     const bool wasValid = std::exchange(m_valid, bool(ptr));
     if (!ptr) {
-        if (wasValid && !m_building)
+        if (!wasValid && m_shown.isEmpty())
+            return;
+        m_shown.clear();
+        if (!m_building)
             emit changed();
         return;
     }
@@ -157,6 +161,22 @@ void MessageRowView::refresh()
     m_selecting = m_data.selecting;
     m_selected = m_data.selected;
     m_snapping = m_data.snapping;
+
+    // A change of the record the row does not show (its delivery answer, say) leaves the row's parts alone,
+    // so its chips and loaders are not made again under the pointer.
+    const QChar sep = u'\x1f';
+    QString shown = m_data.liveSig + sep + m_key + sep + QString::number(m_index) + sep
+        + QString::number(m_data.firstOfGroup) + QString::number(m_data.lastOfGroup)
+        + QString::number(m_data.continuesGroup) + QString::number(m_channel) + QString::number(m_mentions)
+        + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark)
+        + QString::number(m_selecting) + QString::number(m_selected) + QString::number(m_snapping)
+        + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content) + sep + m_avatarUrl
+        + sep + m_commentsLabel + sep + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName
+        + sep + m_forwardName + sep + m_placeholderText + sep + m_mediaLine + sep + m_translationNote + sep
+        + state::reactionSig(m.reacts);
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
     // While the row is being made its parts have not read anything yet.
     if (!m_building)
         emit changed();

@@ -128,6 +128,7 @@ private:
     int m_index = -1;
     state::MessageRowData m_data;
     int m_refreshes = 0;
+    QString m_shown; // what the row showed at its last change
 
     bool m_valid = false;
     bool m_out = false;
