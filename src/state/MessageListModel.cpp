@@ -81,6 +81,8 @@ QString messageLiveSig(const model::Message &m)
         QString::number(int(m.transcriptState)),
         QString::number(m.transcriptShown),
         m.transcript.value_or(QString()),
+        // A quote changes in place when the message it quotes is deleted or hidden.
+        m.reply ? m.reply->name + sep + m.reply->text : QString(),
     };
     return parts.join(sep);
 }

@@ -146,6 +146,11 @@ TEST(MessageRulesTest, LiveSignatureChangesExactlyWithLiveParts)
         {"transcript state", [](auto &m) { m.transcriptState = model::TranscriptState::Done; }, true},
         {"transcript shown", [](auto &m) { m.transcriptShown = true; }, true},
         {"transcript text", [](auto &m) { m.transcript = QStringLiteral("слова"); }, true},
+        {"quote redacted",
+            [](auto &m) {
+                m.reply = model::ReplyQuote{QStringLiteral("Вера"), QStringLiteral("удалено"), {}};
+            },
+            true},
         {"seq", [](auto &m) { m.seq = 99; }, false},
         {"time", [](auto &m) { m.timeUnix += 60; }, false},
         {"sender", [](auto &m) { m.sender = QStringLiteral("Вера"); }, false},
