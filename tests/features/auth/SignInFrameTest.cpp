@@ -103,7 +103,7 @@ TEST(SignInFrame, TheFormIsAColumnThatScrollsTheWholePage)
     QQmlEngine engine;
     QmlWarnings warnings(engine);
     state::AppState appState{state::AppState::Ports{}};
-    widgets::ViewEnv::of(&engine)->setAppState(&appState);
+    common::AppEnv::of(&engine)->setAppState(&appState);
     widgets::ViewEnv::of(&engine)->setReduceMotion(true);
     util::ManualClock clock;
     QuietBackend backend;
