@@ -76,7 +76,6 @@ struct Scene
             chats.push_back(c);
         }
         app->chatList()->setChats(chats);
-        app->order()->syncModels();
         state::MessageList list;
         for (int i = 1; i <= 10000; ++i) {
             auto m = std::make_shared<model::Message>();

@@ -1,5 +1,5 @@
-// Chat-list costs on a large account: the visible order after one change (with its memo), the row model
-// following that order, and the local half of the sidebar search.
+// Chat-list costs on a large account: the ordered rows following one change, a read of the whole visible
+// list, and the local half of the sidebar search.
 #include "state/AppState.h"
 
 #include <benchmark/benchmark.h>
@@ -49,54 +49,31 @@ struct LargeAccount
     }
 };
 
-// One incoming message moves a chat to the top; the next read of the visible list recomputes it once.
-void BM_VisibleChatsAfterOneChange(benchmark::State &state)
-{
-    LargeAccount account;
-    state::ChatListOrder *order = account.app->order();
-    order->visibleChats();
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto &chats = account.app->chatList()->chats();
-        const QString id = chats[size_t(kChats - 1 - (round++ % 100))].id;
-        account.app->chatList()->modify(id, [&](model::Chat &c) { c.timeUnix = 1'800'000'000 + round; });
-        account.app->bumpChats();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(order->visibleChats().size());
-    }
-}
-BENCHMARK(BM_VisibleChatsAfterOneChange)->Unit(benchmark::kMicrosecond);
-
-// A read with nothing changed costs one key comparison.
-void BM_VisibleChatsMemoHit(benchmark::State &state)
-{
-    LargeAccount account;
-    state::ChatListOrder *order = account.app->order();
-    order->visibleChats();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(order->visibleChats().size());
-}
-BENCHMARK(BM_VisibleChatsMemoHit);
-
-// The change above reaching the rows: the new order as one move, not a reset.
+// One chat's new time reaching the ordered rows: the root row changes, the proxies move it (one move each).
 void BM_VisibleModelAfterOneChange(benchmark::State &state)
 {
     LargeAccount account;
     state::ChatListOrder *order = account.app->order();
-    order->syncModels();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString id = account.app->chatList()->chats()[size_t(kChats - 1 - (round++ % 100))].id;
-        account.app->chatList()->modify(id, [&](model::Chat &c) { c.timeUnix = 1'800'000'000 + round; });
-        account.app->bumpChats();
         state.ResumeTiming();
-        order->syncModels();
+        account.app->chatList()->modify(id, [&](model::Chat &c) { c.timeUnix = 1'800'000'000 + round; });
     }
     state.counters["rows"] = order->visibleModel()->count();
 }
 BENCHMARK(BM_VisibleModelAfterOneChange)->Unit(benchmark::kMicrosecond);
+
+// The whole visible list read as records (the folder counts and suggestions do this).
+void BM_VisibleChatsRead(benchmark::State &state)
+{
+    LargeAccount account;
+    state::ChatListOrder *order = account.app->order();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(order->visibleChats().size());
+}
+BENCHMARK(BM_VisibleChatsRead)->Unit(benchmark::kMicrosecond);
 
 // Local hits of one key press: 2,000 chat names and 10,000 loaded messages (200 chats × 50), with a text that
 // matches nothing, so every message is looked at.

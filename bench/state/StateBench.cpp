@@ -1,5 +1,6 @@
 // Application state costs: the chat-list poll against the raw decode, an older page into a long history
-// against one into a short one, live messages into the open chat, and the memory of a large session.
+// against one into a short one, live messages into the open chat and into another one, and the memory of a
+// large session.
 #include "services/WireMapping.h"
 #include "state/AppState.h"
 
@@ -132,6 +133,41 @@ void BM_LiveMessagesOpenChat(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LiveMessagesOpenChat);
+
+// A message into a chat that is not open, of a 2,000-chat list with the ordered proxies attached: the chat's
+// row changes and moves to the top of the list.
+void BM_LiveMessageOtherChat(benchmark::State &state)
+{
+    util::ManualClock clock;
+    state::AppState::Ports ports;
+    ports.clock = &clock;
+    state::AppState app(ports);
+    state::ChatList chats;
+    for (int i = 0; i < 2000; ++i) {
+        model::Chat c;
+        c.id = QStringLiteral("c%1").arg(i);
+        c.name = c.id;
+        c.prev = QStringLiteral("…");
+        c.timeUnix = 1'700'000'000 - i;
+        chats.push_back(c);
+    }
+    app.chatList()->setChats(chats);
+    app.nav()->openChat(QStringLiteral("c0"));
+    qint64 n = 0;
+    for (auto _ : state) {
+        model::Message m;
+        m.id = QStringLiteral("other%1").arg(n);
+        m.seq = ++n;
+        m.text = QStringLiteral("Привет");
+        m.senderId = QStringLiteral("u2");
+        // Always the last of the list: the longest move.
+        const QString chatId = app.order()->visibleModel()->chatAt(1999).id;
+        clock.advance(1000);
+        app.live()->ingestRemote(chatId, std::move(m));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LiveMessageOtherChat)->Unit(benchmark::kMicrosecond);
 
 qint64 residentBytes()
 {

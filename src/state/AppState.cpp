@@ -50,10 +50,23 @@ AppState::AppState(Ports ports, QObject *parent)
     m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);
     m_live = new LiveEventHandlers(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_calls, *m_nav, this);
-    m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, this);
+    m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, *m_calls, this);
+    m_chats->model()->setRowContext(m_labels);
+    // The rows of the chat whose call starts or ends show it.
+    connect(m_calls, &CallSignals::callChanged, this, [this, shown = QString()]() mutable {
+        const QString now = m_labels->callRunning(m_calls->call() ? m_calls->call()->chatId : QString())
+            ? m_calls->call()->chatId
+            : QString();
+        if (now == shown)
+            return;
+        for (const QString &id : {std::exchange(shown, now), now})
+            if (!id.isEmpty())
+                m_chats->model()->contextChanged(id, {ChatListModel::CallRole});
+    });
     m_order = new ChatListOrder(*m_ctx, *m_chats, *m_chatList, *m_history, *m_folders, *m_search, this);
     m_folders->setVisibleChats(m_order);
     m_search->setVisibleChats(m_order);
+    linkMessageRows();
     // A new account's local lists are read before its chats load.
     connect(m_chatList, &ChatListState::accountChosen, this, &AppState::useAccount);
     m_chatList->restore();
@@ -111,6 +124,34 @@ ChatPanelChrome AppState::chatPanelChrome() const
 void AppState::addPanelChromeValue(std::function<QVariant()> value)
 {
     m_panelValues.push_back(std::move(value));
+}
+
+void AppState::linkMessageRows()
+{
+    // What message rows show from outside their record reaches them as roles of the rows it touches.
+    MessageListModel *rows = m_msgs->model();
+    ChatListModel *chats = m_chats->model();
+    rows->setSources({
+        [chats](const QString &chatId) {
+            const model::Chat *c = chats->find(chatId);
+            return c ? c->peerReadSeq : qint64(0);
+        },
+        [tags = m_tags](
+            const QString &messageId) { return tags->isSavedActive() ? tags->tagsFor(messageId) : QStringList(); },
+    });
+    connect(chats, &QAbstractItemModel::dataChanged, rows,
+        [rows, chats](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+            if (!roles.isEmpty() && !roles.contains(ChatListModel::PeerReadSeqRole))
+                return;
+            const int row = chats->rowOf(rows->chatId());
+            if (row >= from.row() && row <= to.row())
+                rows->setPeerReadSeq(chats->chatAt(row).peerReadSeq);
+        });
+    connect(m_tags, &SavedTagsState::tagsChanged, rows, &MessageListModel::refreshTags);
+    connect(m_overlays, &OverlayState::selectionChanged, rows,
+        [rows, overlays = m_overlays] { rows->setSelection(overlays->selecting(), overlays->selectedIndexes()); });
+    connect(m_actions, &MessageActions::snappingChanged, rows,
+        [rows, actions = m_actions] { rows->setSnapping(actions->snappingKeys()); });
 }
 
 void AppState::onMediaForbidden()

@@ -204,6 +204,8 @@ signals:
     void chatVisibleChanged();
 
 private:
+    void linkMessageRows();
+
     StateContext *m_ctx;
     ChatStore *m_chats;
     MessageStore *m_msgs;

@@ -57,7 +57,6 @@ QCoro::Task<> AppState::clearSession()
     m_nav->clearSession();
     m_live->clearSession();
     m_calls->clearSession();
-    m_order->clearSession();
     m_folders->clearSession();
     m_search->clearSession();
     m_lookup->clearSession();

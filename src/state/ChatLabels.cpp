@@ -1,6 +1,7 @@
 #include "state/ChatLabels.h"
 
 #include "l10n/L10n.h"
+#include "state/CallSignals.h"
 #include "state/ChatStore.h"
 #include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
@@ -10,13 +11,14 @@
 
 namespace state {
 
-ChatLabels::ChatLabels(
-    StateContext &ctx, ChatStore &chats, HistoryState &history, LiveEventHandlers &live, QObject *parent)
+ChatLabels::ChatLabels(StateContext &ctx, ChatStore &chats, HistoryState &history, LiveEventHandlers &live,
+    CallSignals &calls, QObject *parent)
     : QObject(parent)
     , m_ctx(ctx)
     , m_chats(chats)
     , m_history(history)
     , m_live(live)
+    , m_calls(calls)
 { }
 
 QString ChatLabels::plural(qint64 n, const QString &one, const QString &few, const QString &many)
@@ -149,6 +151,12 @@ qint64 ChatLabels::peerReadSeqOf(const QString &chatId) const
 {
     const model::Chat *c = m_chats.find(chatId);
     return c ? c->peerReadSeq : 0;
+}
+
+bool ChatLabels::callRunning(const QString &chatId) const
+{
+    const auto &call = m_calls.call();
+    return call && call->chatId == chatId && call->phase != QLatin1String("ended");
 }
 
 bool ChatLabels::isUserOnline(const QString &userId) const

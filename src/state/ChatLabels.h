@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Chat.h"
+#include "state/ChatRowContext.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -9,20 +10,21 @@
 
 namespace state {
 
+class CallSignals;
 class ChatStore;
 class HistoryState;
 class LiveEventHandlers;
 class StateContext;
 
 // Read-only texts the chat header and the chat rows show: subtitle, typing line, ticks, read position.
-class ChatLabels : public QObject
+class ChatLabels : public QObject, public ChatRowContext
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("part of the application state")
 public:
-    ChatLabels(
-        StateContext &ctx, ChatStore &chats, HistoryState &history, LiveEventHandlers &live, QObject *parent = nullptr);
+    ChatLabels(StateContext &ctx, ChatStore &chats, HistoryState &history, LiveEventHandlers &live, CallSignals &calls,
+        QObject *parent = nullptr);
 
     struct Subtitle
     {
@@ -33,9 +35,15 @@ public:
     Q_INVOKABLE QString subtitleFor(const QString &chatId) const;
     Q_INVOKABLE bool subtitleIsTyping(const QString &chatId) const;
     qint64 headerMemberCount(const model::Chat &chat) const;
-    Q_INVOKABLE QString typingLine(const QString &chatId) const { return typingLabelFor(chatId).value_or(QString()); }
+    Q_INVOKABLE QString typingLine(const QString &chatId) const override
+    {
+        return typingLabelFor(chatId).value_or(QString());
+    }
     std::optional<QString> typingLabelFor(const QString &chatId) const;
     Q_INVOKABLE int lastOutgoingChecks(const QString &chatId) const;
+    int deliveryMarks(const QString &chatId) const override { return lastOutgoingChecks(chatId); }
+    // A call of this chat is running (not yet ended).
+    bool callRunning(const QString &chatId) const override;
     qint64 peerReadSeqOf(const QString &chatId) const;
     Q_INVOKABLE bool isUserOnline(const QString &userId) const;
 
@@ -50,6 +58,7 @@ private:
     ChatStore &m_chats;
     HistoryState &m_history;
     LiveEventHandlers &m_live;
+    CallSignals &m_calls;
 };
 
 } // namespace state

@@ -1,11 +1,13 @@
 #include "state/ChatListModel.h"
 
+#include "state/ChatRowContext.h"
+
 #include <algorithm>
 
 namespace state {
 
 ChatListModel::ChatListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : ChatRows(parent)
 { }
 
 int ChatListModel::rowCount(const QModelIndex &parent) const
@@ -66,6 +68,21 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
         return c.status;
     case EmojiStatusRole:
         return c.emojiStatus;
+    case TypingRole:
+        return m_context ? m_context->typingLine(c.id) : QString();
+    case MarksRole: {
+        const int marks = m_context ? m_context->deliveryMarks(c.id) : 0;
+        m_shownMarks.insert(c.id, marks);
+        return marks;
+    }
+    case CallRole:
+        return m_context && m_context->callRunning(c.id);
+    case PlacementRole:
+        return int(placement(c.id));
+    case PinRankRole:
+        return pinRank(c.id);
+    case PeerReadSeqRole:
+        return c.peerReadSeq;
     default:
         return {};
     }
@@ -97,6 +114,12 @@ QHash<int, QByteArray> ChatListModel::roleNames() const
         {VerifiedRole, "verified"},
         {StatusRole, "status"},
         {EmojiStatusRole, "emojiStatus"},
+        {TypingRole, "typing"},
+        {MarksRole, "marks"},
+        {CallRole, "calling"},
+        {PlacementRole, "placement"},
+        {PinRankRole, "pinRank"},
+        {PeerReadSeqRole, "peerReadSeq"},
     };
     return names;
 }
@@ -130,6 +153,7 @@ QList<int> ChatListModel::changedRoles(const model::Chat &a, const model::Chat &
     check(a.verified != b.verified, VerifiedRole);
     check(a.status != b.status, StatusRole);
     check(a.emojiStatus != b.emojiStatus, EmojiStatusRole);
+    check(a.peerReadSeq != b.peerReadSeq, PeerReadSeqRole);
     if (roles.isEmpty() && !(a == b))
         roles.push_back(IdRole); // a field no role shows: still tell delegates that read the record
     return roles;
@@ -156,17 +180,18 @@ void ChatListModel::setChats(const std::vector<model::Chat> &chats)
         beginRemoveRows({}, row, row);
         m_rowById.remove(m_rows[size_t(row)].id);
         m_rows.erase(m_rows.begin() + row);
-        endRemoveRows();
         reindex(row, int(m_rows.size()) - 1);
+        endRemoveRows();
     }
     // Walk the wanted order: a row in place is updated, one further down moves up, a new one is inserted.
     for (int i = 0; i < int(chats.size()); ++i) {
         const model::Chat &want = chats[size_t(i)];
         const int at = m_rowById.value(want.id, -1);
         if (at == i) {
-            const auto roles = changedRoles(m_rows[size_t(i)], want);
+            auto roles = changedRoles(m_rows[size_t(i)], want);
             if (!roles.isEmpty()) {
                 m_rows[size_t(i)] = want;
+                addMarks(want.id, roles);
                 emit dataChanged(index(i), index(i), roles);
             }
             continue;
@@ -176,19 +201,20 @@ void ChatListModel::setChats(const std::vector<model::Chat> &chats)
             model::Chat moved = std::move(m_rows[size_t(at)]);
             m_rows.erase(m_rows.begin() + at);
             m_rows.insert(m_rows.begin() + i, std::move(moved));
-            endMoveRows();
             reindex(i, at);
-            const auto roles = changedRoles(m_rows[size_t(i)], want);
+            endMoveRows();
+            auto roles = changedRoles(m_rows[size_t(i)], want);
             if (!roles.isEmpty()) {
                 m_rows[size_t(i)] = want;
+                addMarks(want.id, roles);
                 emit dataChanged(index(i), index(i), roles);
             }
             continue;
         }
         beginInsertRows({}, i, i);
         m_rows.insert(m_rows.begin() + i, want);
-        endInsertRows();
         reindex(i, int(m_rows.size()) - 1);
+        endInsertRows();
     }
     if (count() != before)
         emit countChanged();
@@ -199,10 +225,11 @@ void ChatListModel::updateChat(const model::Chat &chat)
     const int row = rowOf(chat.id);
     if (row < 0)
         return;
-    const auto roles = changedRoles(m_rows[size_t(row)], chat);
+    auto roles = changedRoles(m_rows[size_t(row)], chat);
     if (roles.isEmpty())
         return;
     m_rows[size_t(row)] = chat;
+    addMarks(chat.id, roles);
     emit dataChanged(index(row), index(row), roles);
 }
 
@@ -218,12 +245,6 @@ bool ChatListModel::modifyChat(const QString &id, const std::function<void(model
     return true;
 }
 
-const model::Chat *ChatListModel::find(const QString &id) const
-{
-    const int row = rowOf(id);
-    return row < 0 ? nullptr : &m_rows[size_t(row)];
-}
-
 bool ChatListModel::moveToFront(const QString &id)
 {
     const int row = rowOf(id);
@@ -233,8 +254,8 @@ bool ChatListModel::moveToFront(const QString &id)
     model::Chat moved = std::move(m_rows[size_t(row)]);
     m_rows.erase(m_rows.begin() + row);
     m_rows.insert(m_rows.begin(), std::move(moved));
-    endMoveRows();
     reindex(0, row);
+    endMoveRows();
     return true;
 }
 
@@ -246,8 +267,8 @@ bool ChatListModel::removeChat(const QString &id)
     beginRemoveRows({}, row, row);
     m_rowById.remove(id);
     m_rows.erase(m_rows.begin() + row);
-    endRemoveRows();
     reindex(row, int(m_rows.size()) - 1);
+    endRemoveRows();
     emit countChanged();
     return true;
 }
@@ -261,13 +282,14 @@ void ChatListModel::insertFront(const model::Chat &chat)
     }
     beginInsertRows({}, 0, 0);
     m_rows.insert(m_rows.begin(), chat);
-    endInsertRows();
     reindex(0, int(m_rows.size()) - 1);
+    endInsertRows();
     emit countChanged();
 }
 
 void ChatListModel::clear()
 {
+    m_shownMarks.clear();
     if (m_rows.empty())
         return;
     beginResetModel();
@@ -275,6 +297,83 @@ void ChatListModel::clear()
     m_rowById.clear();
     endResetModel();
     emit countChanged();
+}
+
+void ChatListModel::emitRow(const QString &id, const QList<int> &roles)
+{
+    const int row = rowOf(id);
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), roles);
+}
+
+void ChatListModel::addMarks(const QString &id, QList<int> &roles) const
+{
+    if (!m_context || !(roles.contains(PreviewRole) || roles.contains(PeerReadSeqRole)))
+        return;
+    const auto shown = m_shownMarks.constFind(id);
+    if (shown != m_shownMarks.cend() && *shown != m_context->deliveryMarks(id))
+        roles.push_back(MarksRole);
+}
+
+void ChatListModel::contextChanged(const QString &chatId, const QList<int> &roles)
+{
+    emitRow(chatId, roles);
+}
+
+ChatListModel::Placement ChatListModel::placement(const QString &id) const
+{
+    if (m_deleted.contains(id))
+        return Placement::Deleted;
+    return m_archived.contains(id) ? Placement::Archive : Placement::List;
+}
+
+void ChatListModel::setPlacement(const QSet<QString> &archived, const QSet<QString> &deleted)
+{
+    if (archived == m_archived && deleted == m_deleted)
+        return;
+    QSet<QString> touched;
+    for (const QSet<QString> *set :
+        std::initializer_list<const QSet<QString> *>{&archived, &m_archived, &deleted, &m_deleted})
+        for (const QString &id : *set)
+            if (archived.contains(id) != m_archived.contains(id) || deleted.contains(id) != m_deleted.contains(id))
+                touched.insert(id);
+    // One chat at a time: whoever follows the rows sees one row change at each signal.
+    for (const QString &id : std::as_const(touched)) {
+        if (archived.contains(id))
+            m_archived.insert(id);
+        else
+            m_archived.remove(id);
+        if (deleted.contains(id))
+            m_deleted.insert(id);
+        else
+            m_deleted.remove(id);
+        emitRow(id, {PlacementRole});
+    }
+}
+
+void ChatListModel::setPinOrder(const QStringList &order)
+{
+    QHash<QString, int> ranks;
+    for (int i = 0; i < order.size(); ++i)
+        if (!ranks.contains(order[i]))
+            ranks.insert(order[i], i);
+    if (ranks == m_pinRank)
+        return;
+    QStringList touched;
+    for (auto it = m_pinRank.cbegin(); it != m_pinRank.cend(); ++it)
+        if (!ranks.contains(it.key()))
+            touched << it.key();
+    for (const QString &id : order)
+        if (m_pinRank.value(id, kUnrankedPin) != ranks.value(id) && !touched.contains(id))
+            touched << id;
+    // One chat at a time, as above.
+    for (const QString &id : std::as_const(touched)) {
+        if (const auto it = ranks.constFind(id); it != ranks.cend())
+            m_pinRank.insert(id, *it);
+        else
+            m_pinRank.remove(id);
+        emitRow(id, {PinRankRole});
+    }
 }
 
 } // namespace state

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "models/Chat.h"
+#include "state/ChatRows.h"
 
-#include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -11,14 +12,17 @@
 
 namespace state {
 
+class ChatRowContext;
+
 // The chat list as rows. A new list is applied as removals, moves, inserts and changed roles, never a reset,
-// so the view keeps its scroll position and delegates.
-class ChatListModel : public QAbstractListModel
+// so the view keeps its scroll position and delegates. Besides the record a row carries where it is listed
+// (the list, the archive, deleted), its place among the pinned chats, and what the row context tells
+// (typing, marks, a running call); each change is one dataChanged with its roles for its row.
+class ChatListModel : public ChatRows
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the application state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -44,7 +48,15 @@ public:
         VerifiedRole,
         StatusRole,
         EmojiStatusRole,
+        TypingRole,
+        MarksRole,
+        CallRole,
+        PlacementRole,
+        PinRankRole,
+        PeerReadSeqRole,
     };
+    enum class Placement { List, Archive, Deleted };
+    static constexpr int kUnrankedPin = 0x100000;
 
     explicit ChatListModel(QObject *parent = nullptr);
 
@@ -52,9 +64,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_rows.size()); }
     const std::vector<model::Chat> &chats() const { return m_rows; }
-    int rowOf(const QString &id) const { return m_rowById.value(id, -1); }
+    const model::Chat &chatAt(int row) const override { return m_rows[size_t(row)]; }
+    int rowOf(const QString &id) const override { return m_rowById.value(id, -1); }
+    using ChatRows::find;
 
     // Makes the rows equal to `chats` (unique ids) with the fewest row operations.
     void setChats(const std::vector<model::Chat> &chats);
@@ -62,22 +75,38 @@ public:
     void updateChat(const model::Chat &chat);
     // Changes one chat in place through `change`; the view hears the roles that changed. False when not listed.
     bool modifyChat(const QString &id, const std::function<void(model::Chat &)> &change);
-    const model::Chat *find(const QString &id) const;
     // Moves a listed chat to row 0; false when absent or already first.
     bool moveToFront(const QString &id);
     bool removeChat(const QString &id);
     void insertFront(const model::Chat &chat);
     void clear();
 
-signals:
-    void countChanged();
+    // The typing line, marks and call of the rows come from `context` (not owned; none: empty).
+    void setRowContext(const ChatRowContext *context) { m_context = context; }
+    // Tells the view that `roles` of the context changed for one chat.
+    void contextChanged(const QString &chatId, const QList<int> &roles);
+    // Where chats are listed: chats of neither set are in the list; deleted wins over archived.
+    void setPlacement(const QSet<QString> &archived, const QSet<QString> &deleted);
+    Placement placement(const QString &id) const;
+    // The user's order of pinned chats; a chat outside it ranks after all of them.
+    void setPinOrder(const QStringList &order);
+    int pinRank(const QString &id) const { return m_pinRank.value(id, kUnrankedPin); }
 
 private:
     static QList<int> changedRoles(const model::Chat &a, const model::Chat &b);
     void reindex(int from, int to);
+    void emitRow(const QString &id, const QList<int> &roles);
+    // The marks follow the last message and the peer's read position: announced when they differ from
+    // what the row last showed.
+    void addMarks(const QString &id, QList<int> &roles) const;
 
     std::vector<model::Chat> m_rows;
     QHash<QString, int> m_rowById;
+    const ChatRowContext *m_context = nullptr;
+    QSet<QString> m_archived;
+    QSet<QString> m_deleted;
+    QHash<QString, int> m_pinRank;
+    mutable QHash<QString, int> m_shownMarks;
 };
 
 } // namespace state

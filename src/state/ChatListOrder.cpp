@@ -8,61 +8,58 @@
 #include "state/SearchState.h"
 #include "state/StateContext.h"
 
-#include <QTimer>
-
-#include <algorithm>
-
 namespace state {
+
+using Role = ChatListModel::Role;
 
 ChatListOrder::ChatListOrder(StateContext &ctx, ChatStore &chats, ChatListState &chatList, HistoryState &history,
     FolderState &folders, SearchState &search, QObject *parent)
     : QObject(parent)
-    , m_ctx(ctx)
     , m_chats(chats)
-    , m_chatList(chatList)
     , m_history(history)
     , m_folders(folders)
     , m_search(search)
+    , m_listed({Role::PlacementRole, Role::PreviewRole})
+    , m_ordered({Role::PinRole, Role::PinRankRole, Role::TimeUnixRole})
+    , m_folder({Role::NameRole, Role::GroupRole, Role::BotRole, Role::KindRole})
+    , m_archived({Role::PlacementRole})
 {
-    ChatListModel *source = chatList.model();
-    auto sourceChanged = [this] {
-        ++m_sourceRev;
-        scheduleSync();
-    };
-    connect(source, &QAbstractItemModel::dataChanged, this, sourceChanged);
-    connect(source, &QAbstractItemModel::rowsInserted, this, sourceChanged);
-    connect(source, &QAbstractItemModel::rowsRemoved, this, sourceChanged);
-    connect(source, &QAbstractItemModel::rowsMoved, this, sourceChanged);
-    connect(source, &QAbstractItemModel::modelReset, this, sourceChanged);
-    connect(&ctx, &StateContext::chatsRevChanged, this, &ChatListOrder::scheduleSync);
-    connect(&ctx, &StateContext::msgsRevChanged, this, &ChatListOrder::scheduleSync);
-    connect(&chatList, &ChatListState::listChanged, this, &ChatListOrder::scheduleSync);
-    connect(&folders, &FolderState::foldersChanged, this, &ChatListOrder::scheduleSync);
-    connect(&search, &SearchState::searchChanged, this, &ChatListOrder::scheduleSync);
-    connect(&chats, &ChatStore::activeChanged, this, &ChatListOrder::scheduleSync);
-}
+    ChatListModel *all = chats.model();
+    // Before the proxies hear of a new list: its order starts from fresh times.
+    connect(all, &QAbstractItemModel::modelReset, this, [this] { m_loadedTime.clear(); });
+    m_listed.setAccept([this, all](const model::Chat &c) {
+        return all->placement(c.id) == ChatListModel::Placement::List && !hiddenSaved(c);
+    });
+    m_listed.setSource(all);
+    m_ordered.setOrder([this](const model::Chat &a, const model::Chat &b) {
+        if (a.pin != b.pin)
+            return a.pin;
+        if (a.pin)
+            return pinRank(a.id) < pinRank(b.id);
+        return recencyScore(a) > recencyScore(b);
+    });
+    m_ordered.setSource(&m_listed);
+    m_folder.setSource(&m_ordered);
+    m_archived.setAccept(
+        [all](const model::Chat &c) { return all->placement(c.id) == ChatListModel::Placement::Archive; });
+    m_archived.setSource(all);
+    folderChanged();
 
-ChatListOrder::Key ChatListOrder::keyNow(bool withFolder) const
-{
-    Key key{m_ctx.chatsRev(), m_ctx.msgsRev(), m_sourceRev, m_chats.active(), {}, {}};
-    if (withFolder) {
-        key.folder = m_folders.selectedFolderId();
-        key.query = m_search.sidebarQuery();
-    }
-    return key;
+    connect(&chats, &ChatStore::activeChanged, this, [this] { m_listed.recheck(m_chats.savedChatId()); });
+    connect(&chatList, &ChatListState::chatsLoadedChanged, this, [this] { m_listed.invalidate(); });
+    connect(&folders, &FolderState::foldersChanged, this, &ChatListOrder::folderChanged);
+    connect(&search, &SearchState::searchChanged, this, &ChatListOrder::folderChanged);
+    connect(&ctx, &StateContext::msgsRevChanged, this, &ChatListOrder::messagesChanged);
 }
 
 int ChatListOrder::pinRank(const QString &chatId) const
 {
-    const qsizetype i = m_chatList.pinOrder().indexOf(chatId);
-    return i < 0 ? kUnrankedPin : int(i);
+    return m_chats.model()->pinRank(chatId);
 }
 
-qint64 ChatListOrder::recencyScore(const model::Chat &chat) const
+qint64 ChatListOrder::loadedTime(const QString &chatId) const
 {
-    if (chat.timeUnix > 0)
-        return chat.timeUnix;
-    if (const MessageList *list = m_history.list(chat.id)) {
+    if (const MessageList *list = m_history.list(chatId)) {
         for (auto it = list->rbegin(); it != list->rend(); ++it) {
             if ((*it)->timeUnix > 0)
                 return (*it)->timeUnix;
@@ -71,57 +68,58 @@ qint64 ChatListOrder::recencyScore(const model::Chat &chat) const
     return kUnknownTimeScore;
 }
 
-std::vector<model::Chat> ChatListOrder::byRecency(std::vector<model::Chat> chats) const
+qint64 ChatListOrder::recencyScore(const model::Chat &chat) const
 {
-    std::vector<std::pair<qint64, size_t>> order;
-    order.reserve(chats.size());
-    for (size_t i = 0; i < chats.size(); ++i)
-        order.emplace_back(recencyScore(chats[i]), i);
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    std::vector<model::Chat> out;
-    out.reserve(chats.size());
-    for (const auto &[score, i] : order)
-        out.push_back(std::move(chats[i]));
-    return out;
+    if (chat.timeUnix > 0)
+        return chat.timeUnix;
+    // Kept until the messages change, so the order's key of a row never changes behind its back.
+    const auto it = m_loadedTime.constFind(chat.id);
+    return it != m_loadedTime.cend() ? *it : *m_loadedTime.insert(chat.id, loadedTime(chat.id));
 }
 
-const std::vector<model::Chat> &ChatListOrder::visibleChats()
+bool ChatListOrder::hiddenSaved(const model::Chat &chat) const
 {
-    const Key key = keyNow(false);
-    if (key == m_visibleKey)
-        return m_visible;
-    const ChatListState *list = &m_chatList;
-    const auto &chats = list->chats();
-    const auto &archived = list->archivedChatIds();
-    const auto &deleted = list->deletedChats();
-    const QString &active = m_chats.active();
-    // Indexes first: records are copied once, into their final place.
-    std::vector<std::pair<int, size_t>> pinned;
-    std::vector<std::pair<qint64, size_t>> others;
-    for (size_t i = 0; i < chats.size(); ++i) {
-        const model::Chat &c = chats[i];
-        if (archived.contains(c.id) || deleted.contains(c.id))
-            continue;
-        if (list->isSaved(c.id) && c.prev.isEmpty() && c.id != active) {
-            const MessageList *msgs = m_history.list(c.id);
-            if (!msgs || msgs->empty())
-                continue;
-        }
-        if (c.pin)
-            pinned.emplace_back(pinRank(c.id), i);
-        else
-            others.emplace_back(recencyScore(c), i);
+    if (!m_chats.isSaved(chat.id) || !chat.prev.isEmpty() || chat.id == m_chats.active())
+        return false;
+    const MessageList *msgs = m_history.list(chat.id);
+    return !msgs || msgs->empty();
+}
+
+void ChatListOrder::messagesChanged()
+{
+    m_listed.recheck(m_chats.savedChatId());
+    // A chat without a time of its own sorts by its newest loaded message; several may change at once.
+    bool moved = false;
+    for (auto it = m_loadedTime.begin(); it != m_loadedTime.end(); ++it) {
+        const qint64 now = loadedTime(it.key());
+        moved = moved || now != *it;
+        *it = now;
     }
-    std::stable_sort(pinned.begin(), pinned.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::stable_sort(others.begin(), others.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    m_visible.clear();
-    m_visible.reserve(pinned.size() + others.size());
-    for (const auto &p : pinned)
-        m_visible.push_back(chats[p.second]);
-    for (const auto &o : others)
-        m_visible.push_back(chats[o.second]);
-    m_visibleKey = key;
-    return m_visible;
+    if (moved)
+        m_ordered.invalidate();
+}
+
+void ChatListOrder::folderChanged()
+{
+    const QString folderId = m_folders.selectedFolderId();
+    const model::Folder *folder = folderId == QLatin1String("all") ? nullptr : m_folders.folderById(folderId);
+    const QString query = m_search.sidebarQuery();
+    const bool all = !folder;
+    if (folderId == m_folderId && query == m_query && all == m_folderAll
+        && (all
+            || (folder->included == m_folderRule.included && folder->excluded == m_folderRule.excluded
+                && folder->types == m_folderRule.types)))
+        return;
+    m_folderId = folderId;
+    m_query = query;
+    m_folderAll = all;
+    m_folderRule = folder ? *folder : model::Folder();
+    const QString needle = query.toLower();
+    m_folder.setAccept([this, needle](const model::Chat &c) {
+        if (!m_folderAll && !inFolder(m_folderRule, c))
+            return false;
+        return needle.isEmpty() || c.name.toLower().contains(needle);
+    });
 }
 
 bool ChatListOrder::matchesTypes(const model::Folder &folder, const model::Chat &chat)
@@ -134,92 +132,16 @@ bool ChatListOrder::inFolder(const model::Folder &folder, const model::Chat &cha
     return chatInFolder(folder, chat);
 }
 
-std::vector<model::Chat> ChatListOrder::chatsForFolder(const QString &folderId)
+std::vector<model::Chat> ChatListOrder::chatsForFolder(const QString &folderId) const
 {
-    const std::vector<model::Chat> &visible = visibleChats();
     const model::Folder *folder = folderId == QLatin1String("all") ? nullptr : m_folders.folderById(folderId);
-    if (!folder)
-        return visible;
     std::vector<model::Chat> out;
-    for (const auto &c : visible) {
-        if (inFolder(*folder, c))
+    for (int i = 0; i < m_ordered.count(); ++i) {
+        const model::Chat &c = m_ordered.chatAt(i);
+        if (!folder || inFolder(*folder, c))
             out.push_back(c);
     }
     return out;
-}
-
-const std::vector<model::Chat> &ChatListOrder::folderChats()
-{
-    const Key key = keyNow(true);
-    if (key == m_folderKey)
-        return m_folder;
-    m_folder = chatsForFolder(key.folder);
-    if (!key.query.isEmpty()) {
-        const QString needle = key.query.toLower();
-        std::erase_if(m_folder, [&](const model::Chat &c) { return !c.name.toLower().contains(needle); });
-    }
-    m_folderKey = key;
-    return m_folder;
-}
-
-const std::vector<model::Chat> &ChatListOrder::archivedChats()
-{
-    const Key key = keyNow(false);
-    if (key == m_archivedKey)
-        return m_archived;
-    const ChatListState *list = &m_chatList;
-    m_archived.clear();
-    for (const auto &c : list->chats()) {
-        if (list->archivedChatIds().contains(c.id) && !list->deletedChats().contains(c.id))
-            m_archived.push_back(c);
-    }
-    m_archivedKey = key;
-    return m_archived;
-}
-
-void ChatListOrder::scheduleSync()
-{
-    if (m_syncQueued)
-        return;
-    m_syncQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_syncQueued)
-            syncModels();
-    });
-}
-
-void ChatListOrder::syncModels()
-{
-    m_syncQueued = false;
-    // The memos may have been read since the last sync: the models keep their own keys.
-    visibleChats();
-    if (!(m_visibleKey == m_visibleModelKey)) {
-        m_visibleModel.setChats(m_visible);
-        m_visibleModelKey = m_visibleKey;
-    }
-    folderChats();
-    if (!(m_folderKey == m_folderModelKey)) {
-        m_folderModel.setChats(m_folder);
-        m_folderModelKey = m_folderKey;
-    }
-    archivedChats();
-    if (!(m_archivedKey == m_archivedModelKey)) {
-        m_archivedModel.setChats(m_archived);
-        m_archivedModelKey = m_archivedKey;
-    }
-}
-
-void ChatListOrder::clearSession()
-{
-    m_syncQueued = false;
-    m_visibleKey = m_folderKey = m_archivedKey = Key();
-    m_visibleModelKey = m_folderModelKey = m_archivedModelKey = Key();
-    m_visible.clear();
-    m_folder.clear();
-    m_archived.clear();
-    m_visibleModel.clear();
-    m_folderModel.clear();
-    m_archivedModel.clear();
 }
 
 } // namespace state

@@ -2,7 +2,7 @@
 
 #include "models/Chat.h"
 #include "models/Folder.h"
-#include "state/ChatListModel.h"
+#include "state/ChatRowsProxy.h"
 #include "state/VisibleChats.h"
 
 #include <QObject>
@@ -12,80 +12,68 @@
 
 namespace state {
 
-class ChatStore;
 class ChatListState;
-class HistoryState;
+class ChatStore;
 class FolderState;
+class HistoryState;
 class SearchState;
 class StateContext;
 
-// What the chat list shows: the visible chats in display order (pins first in the user's order, then by
-// recency), the chats of the selected folder filtered by the sidebar text, and the archive. Each list is
-// memoised on the counters it depends on and feeds its own row model, which takes a new order as moves.
+// What the chat list shows, as proxies over the one chat list model: the listed chats (not archived, not
+// deleted, not the empty saved chat) → in display order (pins first in the user's order, then by recency) →
+// those of the selected folder matching the sidebar text; and the archive. Each follows its source row by
+// row, so a new message is one dataChanged and one move.
 class ChatListOrder : public QObject, public VisibleChats
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("part of the application state")
-    Q_PROPERTY(state::ChatListModel *visibleModel READ visibleModel CONSTANT)
-    Q_PROPERTY(state::ChatListModel *folderModel READ folderModel CONSTANT)
-    Q_PROPERTY(state::ChatListModel *archivedModel READ archivedModel CONSTANT)
+    Q_PROPERTY(state::ChatRowsProxy *visibleModel READ visibleModel CONSTANT)
+    Q_PROPERTY(state::ChatRowsProxy *folderModel READ folderModel CONSTANT)
+    Q_PROPERTY(state::ChatRowsProxy *archivedModel READ archivedModel CONSTANT)
 public:
     ChatListOrder(StateContext &ctx, ChatStore &chats, ChatListState &chatList, HistoryState &history,
         FolderState &folders, SearchState &search, QObject *parent = nullptr);
 
-    ChatListModel *visibleModel() { return &m_visibleModel; }
-    ChatListModel *folderModel() { return &m_folderModel; }
-    ChatListModel *archivedModel() { return &m_archivedModel; }
+    ChatRowsProxy *visibleModel() { return &m_ordered; }
+    ChatRowsProxy *folderModel() { return &m_folder; }
+    ChatRowsProxy *archivedModel() { return &m_archived; }
 
-    const std::vector<model::Chat> &visibleChats() override;
-    const std::vector<model::Chat> &folderChats();
-    std::vector<model::Chat> chatsForFolder(const QString &folderId) override;
-    const std::vector<model::Chat> &archivedChats();
+    std::vector<model::Chat> visibleChats() const override { return m_ordered.rows(); }
+    std::vector<model::Chat> folderChats() const { return m_folder.rows(); }
+    std::vector<model::Chat> chatsForFolder(const QString &folderId) const override;
+    std::vector<model::Chat> archivedChats() const { return m_archived.rows(); }
 
     int pinRank(const QString &chatId) const;
-    // Sorted by last activity, newest first; equal scores keep their order; unknown times first.
-    std::vector<model::Chat> byRecency(std::vector<model::Chat> chats) const;
     static bool matchesTypes(const model::Folder &folder, const model::Chat &chat);
     // Excluded beats included beats the type filters.
     static bool inFolder(const model::Folder &folder, const model::Chat &chat);
 
-    // Brings the row models up to date now (they also follow on their own, once per loop turn).
-    void syncModels();
-    void clearSession();
+    // The loaded messages changed: the empty saved chat and chats without a time of their own may move.
+    void messagesChanged();
 
-    static constexpr int kUnrankedPin = 0x100000;
     static constexpr qint64 kUnknownTimeScore = 10'000'000'000;
 
 private:
-    struct Key
-    {
-        quint64 chats = ~0ULL;
-        quint64 msgs = 0;
-        quint64 source = 0;
-        QString active;
-        QString folder;
-        QString query;
-        bool operator==(const Key &) const = default;
-    };
-    Key keyNow(bool withFolder) const;
     qint64 recencyScore(const model::Chat &chat) const;
-    void scheduleSync();
+    qint64 loadedTime(const QString &chatId) const;
+    bool hiddenSaved(const model::Chat &chat) const;
+    void folderChanged();
 
-    StateContext &m_ctx;
     ChatStore &m_chats;
-    ChatListState &m_chatList;
     HistoryState &m_history;
     FolderState &m_folders;
     SearchState &m_search;
-    ChatListModel m_visibleModel;
-    ChatListModel m_folderModel;
-    ChatListModel m_archivedModel;
-    quint64 m_sourceRev = 0; // rows of the raw list changed in place
-    Key m_visibleKey, m_folderKey, m_archivedKey;
-    Key m_visibleModelKey, m_folderModelKey, m_archivedModelKey;
-    std::vector<model::Chat> m_visible, m_folder, m_archived;
-    bool m_syncQueued = false;
+    // The newest loaded message's time of chats without a time of their own, as last ordered by.
+    mutable QHash<QString, qint64> m_loadedTime;
+    ChatRowsProxy m_listed;
+    ChatRowsProxy m_ordered;
+    ChatRowsProxy m_folder;
+    ChatRowsProxy m_archived;
+    QString m_folderId;
+    QString m_query;
+    model::Folder m_folderRule;
+    bool m_folderAll = true;
 };
 
 } // namespace state

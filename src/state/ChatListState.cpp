@@ -42,12 +42,15 @@ void ChatListState::restore()
     m_pinOrder = prefs.getStringList(kPinOrderKey).value_or(QStringList());
     const QStringList deleted = prefs.getStringList(kDeletedChatsKey).value_or(QStringList());
     m_deleted = QSet<QString>(deleted.begin(), deleted.end());
+    model()->setPinOrder(m_pinOrder);
+    model()->setPlacement(m_archived, m_deleted);
     m_ctx.bumpChats();
 }
 
 void ChatListState::setPinOrder(const QStringList &order)
 {
     m_pinOrder = order;
+    model()->setPinOrder(order);
     m_ctx.accountPrefs().setStringList(kPinOrderKey, order);
 }
 
@@ -149,6 +152,7 @@ QCoro::Task<> ChatListState::loadFromServer()
                     m_archived.insert(c.id);
             }
             applyPinnedQuotes(list);
+            model()->setPlacement(m_archived, m_deleted);
             setChats(list);
             persistChatsSnapshot();
         }
@@ -193,6 +197,7 @@ QCoro::Task<> ChatListState::refreshChats()
             m_archived.remove(c.id);
     }
     applyPinnedQuotes(merged);
+    model()->setPlacement(m_archived, m_deleted);
     setChats(merged);
     emit chatsMerged(false);
     m_ctx.bumpChats();
@@ -355,6 +360,7 @@ void ChatListState::deleteChat(const QString &chatId)
     if (direct) {
         m_archived.remove(chatId);
         m_deleted.insert(chatId);
+        model()->setPlacement(m_archived, m_deleted);
         persistDeletedChats();
         m_ctx.bumpChats();
         reassignActive(chatId);
@@ -398,6 +404,7 @@ void ChatListState::archiveChat(const QString &chatId)
 {
     m_archived.insert(chatId);
     m_archiveOverrides.insert(chatId, true);
+    model()->setPlacement(m_archived, m_deleted);
     m_ctx.bumpChats();
     sendPrefs(chatId);
     reassignActive(chatId);
@@ -409,6 +416,7 @@ void ChatListState::unarchiveChat(const QString &chatId)
 {
     m_archived.remove(chatId);
     m_archiveOverrides.insert(chatId, false);
+    model()->setPlacement(m_archived, m_deleted);
     m_ctx.bumpChats();
     sendPrefs(chatId);
     m_overlays.closeCtx();
@@ -426,8 +434,10 @@ void ChatListState::unhideIfNeeded(const QString &chatId)
         persistDeletedChats();
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        model()->setPlacement(m_archived, m_deleted);
         m_ctx.bumpChats();
+    }
 }
 
 void ChatListState::persistDeletedChats()
@@ -469,7 +479,7 @@ void ChatListState::togglePinChat(const QString &chatId)
 
 // ---- previews ----
 
-void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool mine)
+void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool mine, bool countUnread)
 {
     const QString preview = mine ? ownPreview(text) : text;
     const QString time = m_ctx.nowTime();
@@ -478,6 +488,8 @@ void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool
         c.prev = preview;
         c.time = time;
         c.timeUnix = unix;
+        if (countUnread)
+            ++c.unread;
     });
     if (!listed)
         return;
@@ -526,6 +538,8 @@ void ChatListState::clearSession()
     m_archiveOverrides.clear();
     m_deleted.clear();
     m_pinOrder.clear();
+    model()->setPinOrder({});
+    model()->setPlacement(m_archived, m_deleted);
     m_pendingOpenChatId.clear();
     emit chatsLoadedChanged();
 }

@@ -81,7 +81,9 @@ public:
     void unhideIfNeeded(const QString &chatId);
 
     // Previews.
-    void bumpPreview(const QString &chatId, const QString &text, bool mine = true);
+    // The chat's last message changed to `text`: preview, time and (for a message not seen yet) the unread
+    // count change together, as one change of the row.
+    void bumpPreview(const QString &chatId, const QString &text, bool mine = true, bool countUnread = false);
     void recomputePreview(const QString &chatId);
     bool moveChatToFront(const QString &chatId);
 

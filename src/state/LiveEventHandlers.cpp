@@ -87,10 +87,8 @@ void LiveEventHandlers::ingestRemote(const QString &chatId, model::Message messa
                 QStringLiteral("markRead"), backend->markRead(chatId, list ? qint64(list->size()) : 0, stored->seq));
         }
     }
-    if (!viewing && !stored->out)
-        m_chatList.modify(chatId, [](model::Chat &c) { ++c.unread; });
     osNotifyIncoming(chatId, *stored);
-    m_chatList.bumpPreview(chatId, msgPreview(*stored), stored->out);
+    m_chatList.bumpPreview(chatId, msgPreview(*stored), stored->out, !viewing && !stored->out);
     emit messageArrived(chatId);
 }
 
@@ -128,6 +126,7 @@ void LiveEventHandlers::onRemoteTyping(
     m_typingTimers[key].cancel();
     m_typingTimers[key]
         = m_ctx.clock().after(kTypingExpiryMs, this, [this, chatId, name] { expireTyping(chatId, name); });
+    m_chats.model()->contextChanged(chatId, {ChatListModel::TypingRole});
     emit typingChanged(chatId);
 }
 
@@ -141,6 +140,7 @@ void LiveEventHandlers::expireTyping(const QString &chatId, const QString &name)
         if (it->empty())
             m_typing.erase(it);
     }
+    m_chats.model()->contextChanged(chatId, {ChatListModel::TypingRole});
     emit typingChanged(chatId);
 }
 

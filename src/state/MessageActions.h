@@ -44,6 +44,7 @@ public:
     void deleteMessageAt(int index, bool forEveryone);
     // The message with this key (its id, or "idx:" and its index) is playing its removal.
     Q_INVOKABLE bool isSnapping(const QString &key) const { return m_snapping.contains(key); }
+    const QSet<QString> &snappingKeys() const { return m_snapping; }
     bool canIDelete(const model::Message &message, const model::Chat &chat) const;
     void clearSession();
 

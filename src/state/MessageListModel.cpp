@@ -81,6 +81,8 @@ QString messageLiveSig(const model::Message &m)
         QString::number(int(m.transcriptState)),
         QString::number(m.transcriptShown),
         m.transcript.value_or(QString()),
+        // A quote changes in place when the message it quotes is deleted or hidden.
+        m.reply ? m.reply->name + sep + m.reply->text : QString(),
     };
     return parts.join(sep);
 }
@@ -95,7 +97,7 @@ MessageListModel::MessageListModel(QObject *parent)
         [this](const QModelIndex &, int first, int) { touchNeighbours(first - 1, first); });
     connect(this, &QAbstractItemModel::rowsMoved, this, [this] {
         if (count() > 0)
-            emit dataChanged(index(0), index(count() - 1), {ContinuesGroupRole, FirstOfGroupRole, LastOfGroupRole});
+            rowsChanged(0, count() - 1, {ContinuesGroupRole, FirstOfGroupRole, LastOfGroupRole});
     });
 }
 
@@ -111,7 +113,7 @@ void MessageListModel::touchNeighbours(int first, int last)
     static const QList<int> roles{ContinuesGroupRole, FirstOfGroupRole, LastOfGroupRole};
     for (const int row : {first, last})
         if (row >= 0 && row < count())
-            emit dataChanged(index(row), index(row), roles);
+            rowsChanged(row, row, roles);
 }
 
 int MessageListModel::rowCount(const QModelIndex &parent) const
@@ -178,6 +180,30 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         const int row = index.row();
         return row + 1 >= count() || !sameRun(m, *m_rows[size_t(row + 1)]);
     }
+    case PeerReadRole:
+        return m.out && m.seq >= 1 && m.seq <= m_peerReadSeq;
+    case TagsRole:
+        return tagsOf(m);
+    case SelectingRole:
+        return m_selecting;
+    case SelectedRole:
+        return m_selecting && m_selected.contains(index.row());
+    case SnappingRole:
+        return !m_snapping.isEmpty() && m_snapping.contains(rowKey(index.row()));
+    case RowDataRole: {
+        MessageRowData row;
+        row.message = m_rows[size_t(index.row())];
+        row.liveSig = messageLiveSig(m);
+        row.firstOfGroup = data(index, FirstOfGroupRole).toBool();
+        row.lastOfGroup = data(index, LastOfGroupRole).toBool();
+        row.continuesGroup = !row.firstOfGroup;
+        row.peerRead = m.out && m.seq >= 1 && m.seq <= m_peerReadSeq;
+        row.tags = tagsOf(m);
+        row.selecting = m_selecting;
+        row.selected = m_selecting && m_selected.contains(index.row());
+        row.snapping = !m_snapping.isEmpty() && m_snapping.contains(rowKey(index.row()));
+        return QVariant::fromValue(row);
+    }
     default:
         return {};
     }
@@ -210,6 +236,12 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {ContinuesGroupRole, "continuesGroup"},
         {FirstOfGroupRole, "firstOfGroup"},
         {LastOfGroupRole, "lastOfGroup"},
+        {PeerReadRole, "peerRead"},
+        {TagsRole, "tags"},
+        {SelectingRole, "selecting"},
+        {SelectedRole, "selected"},
+        {SnappingRole, "snapping"},
+        {RowDataRole, "rowData"},
     };
     return names;
 }
@@ -246,6 +278,8 @@ void MessageListModel::show(const QString &chatId, const MessageList &list)
         m_chatId = chatId;
         m_rows = list;
         m_indexDirty = true;
+        m_peerReadSeq = m_sources.peerReadSeq && !chatId.isEmpty() ? m_sources.peerReadSeq(chatId) : 0;
+        fillTagCache();
         endResetModel();
         if (count() != before)
             emit countChanged();
@@ -387,7 +421,7 @@ void MessageListModel::refresh(const model::Message *message, const QList<int> &
 {
     const int row = rowOf(message);
     if (row >= 0)
-        emit dataChanged(index(row), index(row), roles);
+        rowsChanged(row, row, roles);
 }
 
 void MessageListModel::clear()
@@ -397,8 +431,96 @@ void MessageListModel::clear()
     m_rows.clear();
     m_rowByPtr.clear();
     m_indexDirty = false;
+    m_peerReadSeq = 0;
+    m_tagCache.clear();
     endResetModel();
     emit countChanged();
+}
+
+void MessageListModel::rowsChanged(int first, int last, QList<int> roles)
+{
+    if (!roles.isEmpty())
+        roles << RowDataRole;
+    emit dataChanged(index(first), index(last), roles);
+}
+
+QString MessageListModel::rowKey(int row) const
+{
+    const model::Message &m = *m_rows[size_t(row)];
+    return m.id && !m.id->isEmpty() ? *m.id : QStringLiteral("idx:") + QString::number(row);
+}
+
+QStringList MessageListModel::tagsOf(const model::Message &m) const
+{
+    return m_sources.tags && m.id && !m.id->isEmpty() ? m_sources.tags(*m.id) : QStringList();
+}
+
+void MessageListModel::fillTagCache()
+{
+    m_tagCache.clear();
+    for (const MessagePtr &m : m_rows)
+        if (QStringList tags = tagsOf(*m); !tags.isEmpty())
+            m_tagCache.insert(*m->id, std::move(tags));
+}
+
+void MessageListModel::setPeerReadSeq(qint64 seq)
+{
+    if (seq == m_peerReadSeq)
+        return;
+    const qint64 low = std::min(seq, m_peerReadSeq);
+    const qint64 high = std::max(seq, m_peerReadSeq);
+    m_peerReadSeq = seq;
+    for (int row = 0; row < count(); ++row) {
+        const model::Message &m = *m_rows[size_t(row)];
+        if (m.out && m.seq >= 1 && m.seq > low && m.seq <= high)
+            rowsChanged(row, row, {PeerReadRole});
+    }
+}
+
+void MessageListModel::refreshTags()
+{
+    for (int row = 0; row < count(); ++row) {
+        const model::Message &m = *m_rows[size_t(row)];
+        QStringList tags = tagsOf(m);
+        if (!m.id || tags == m_tagCache.value(*m.id))
+            continue;
+        if (tags.isEmpty())
+            m_tagCache.remove(*m.id);
+        else
+            m_tagCache.insert(*m.id, std::move(tags));
+        rowsChanged(row, row, {TagsRole});
+    }
+}
+
+void MessageListModel::setSelection(bool selecting, const QSet<int> &rows)
+{
+    const QSet<int> shown = selecting ? rows : QSet<int>();
+    if (selecting != m_selecting) {
+        m_selecting = selecting;
+        m_selected = shown;
+        if (count() > 0)
+            rowsChanged(0, count() - 1, {SelectingRole, SelectedRole});
+        return;
+    }
+    if (shown == m_selected)
+        return;
+    const QSet<int> before = std::exchange(m_selected, shown);
+    for (const QSet<int> *set : std::initializer_list<const QSet<int> *>{&before, &m_selected})
+        for (const int row : *set)
+            if (before.contains(row) != m_selected.contains(row) && row >= 0 && row < count())
+                rowsChanged(row, row, {SelectedRole});
+}
+
+void MessageListModel::setSnapping(const QSet<QString> &keys)
+{
+    if (keys == m_snapping)
+        return;
+    const QSet<QString> before = std::exchange(m_snapping, keys);
+    for (int row = 0; row < count(); ++row) {
+        const QString key = rowKey(row);
+        if (before.contains(key) != m_snapping.contains(key))
+            rowsChanged(row, row, {SnappingRole});
+    }
 }
 
 } // namespace state

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "state/HistoryMerge.h"
+#include "state/MessageRowData.h"
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 namespace state {
 
@@ -16,6 +20,8 @@ QString reactionSig(const QList<model::Reaction> &reacts);
 
 // The open chat's messages as rows, oldest first. Rows are the shared message records; a new list is applied
 // by identity as removals, inserts and moves, so a merged page costs rows for the page, not the history.
+// Besides the record a row carries what it shows from outside it (the peer's read mark, saved tags, the
+// selection, the removal), each change emitted for the rows it touches with its role only.
 class MessageListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -50,6 +56,22 @@ public:
         ContinuesGroupRole,
         FirstOfGroupRole,
         LastOfGroupRole,
+        // An own message the peer has read.
+        PeerReadRole,
+        TagsRole,
+        SelectingRole,
+        SelectedRole,
+        // The message is being deleted: its row plays the removal.
+        SnappingRole,
+        // All of the above as one MessageRowData: announced with every change of any of them.
+        RowDataRole,
+    };
+
+    // Where the rows' outside parts come from.
+    struct Sources
+    {
+        std::function<qint64(const QString &chatId)> peerReadSeq;
+        std::function<QStringList(const QString &messageId)> tags;
     };
 
     explicit MessageListModel(QObject *parent = nullptr);
@@ -73,6 +95,17 @@ public:
     void clear();
     const QString &chatId() const { return m_chatId; }
 
+    void setSources(Sources sources) { m_sources = std::move(sources); }
+    // The peer read up to `seq`: the own messages between the old and the new mark change.
+    void setPeerReadSeq(qint64 seq);
+    qint64 peerReadSeq() const { return m_peerReadSeq; }
+    // The tags may have changed: rows whose tags differ from what they showed hear it.
+    void refreshTags();
+    void setSelection(bool selecting, const QSet<int> &rows);
+    // Keys (id, or "idx:" and the row) of the messages being deleted.
+    void setSnapping(const QSet<QString> &keys);
+    QString rowKey(int row) const;
+
 signals:
     void countChanged();
 
@@ -84,12 +117,21 @@ private:
     bool applyFast(const MessageList &list);
     void ensureIndex() const;
     void reindex(int from);
+    void rowsChanged(int first, int last, QList<int> roles);
+    QStringList tagsOf(const model::Message &m) const;
+    void fillTagCache();
 
     QString m_chatId;
     MessageList m_rows;
     // Rebuilt on demand after a prepend, so taking in an older page costs rows for the page only.
     mutable QHash<const model::Message *, int> m_rowByPtr;
     mutable bool m_indexDirty = false;
+    Sources m_sources;
+    qint64 m_peerReadSeq = 0;
+    QHash<QString, QStringList> m_tagCache; // rows with tags, by message id, as last announced
+    bool m_selecting = false;
+    QSet<int> m_selected;
+    QSet<QString> m_snapping;
 };
 
 } // namespace state

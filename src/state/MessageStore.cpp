@@ -134,7 +134,7 @@ MessagePtr MessageStore::findById(const QString &chatId, const QString &messageI
     return indexFor(chatId).byId.value(messageId);
 }
 
-void MessageStore::refresh(const QString &chatId, const model::Message *message)
+void MessageStore::refresh(const QString &chatId, const model::Message *message, const QList<int> &roles)
 {
     // The record may have just got its id (an echo confirmed).
     if (message && message->id && !message->id->isEmpty()) {
@@ -143,7 +143,7 @@ void MessageStore::refresh(const QString &chatId, const model::Message *message)
             invalidate(chatId);
     }
     if (chatId == m_model.chatId())
-        m_model.refresh(message);
+        m_model.refresh(message, roles);
 }
 
 void MessageStore::forget(const QString &chatId)
@@ -244,7 +244,7 @@ void MessageStore::redactQuotesOf(const QString &chatId, const QString &msgId)
             model::ReplyQuote q = *m->reply;
             q.text = deleted;
             m->reply = q;
-            refresh(chatId, m.get());
+            refresh(chatId, m.get(), {MessageListModel::ReplyTextRole});
             changed = true;
         }
     }

@@ -33,8 +33,8 @@ public:
     // Whether a message with this id, or this channel post copy, is loaded (no scan of the history).
     bool containsId(const QString &chatId, const QString &messageId) const;
     bool containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const;
-    // Tells the open list that a record changed in place.
-    void refresh(const QString &chatId, const model::Message *message);
+    // Tells the open list that a record changed in place (`roles`: what changed; none: all of it).
+    void refresh(const QString &chatId, const model::Message *message, const QList<int> &roles = {});
     // Drops the chat's messages.
     void forget(const QString &chatId);
     QStringList chatIds() const { return m_msgs.keys(); }

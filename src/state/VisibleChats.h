@@ -14,8 +14,8 @@ class VisibleChats
 {
 public:
     // Not hidden, archived or deleted; pins first in the user's order, then by recency.
-    virtual const std::vector<model::Chat> &visibleChats() = 0;
-    virtual std::vector<model::Chat> chatsForFolder(const QString &folderId) = 0;
+    virtual std::vector<model::Chat> visibleChats() const = 0;
+    virtual std::vector<model::Chat> chatsForFolder(const QString &folderId) const = 0;
 
 protected:
     ~VisibleChats() = default;

@@ -36,6 +36,20 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/chat/qml"), QStringLiteral("qrc:/Zelmor/Features/Chat/qml/")},
 };
 
+// The roles a chat row takes, as an empty chat.
+QVariantMap chatRowRoles()
+{
+    QVariantMap roles;
+    for (const char *name : {"chatId", "name", "avatarGradient", "initials", "avatarUrl", "preview", "timeText",
+             "draft", "typing", "emojiStatus"})
+        roles.insert(QString::fromLatin1(name), QString());
+    for (const char *name : {"online", "pinned", "muted", "isGroup", "isSaved", "verified", "calling"})
+        roles.insert(QString::fromLatin1(name), false);
+    roles.insert(QStringLiteral("unread"), 0);
+    roles.insert(QStringLiteral("marks"), 0);
+    return roles;
+}
+
 // Files whose root declares required properties (list delegates) and what they are created with here.
 const QVariantMap &initialPropertiesOf(const QString &relative)
 {
@@ -43,8 +57,9 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
     static const QHash<QString, QVariantMap> table{
         {QStringLiteral("src/features/chat/qml/MessageRow.qml"),
             {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
-                {QStringLiteral("liveSig"), QString()}, {QStringLiteral("firstOfGroup"), true},
-                {QStringLiteral("lastOfGroup"), true}, {QStringLiteral("continuesGroup"), false}}},
+                {QStringLiteral("rowData"), QVariant()}}},
+        {QStringLiteral("src/features/chat/qml/ChatRow.qml"), chatRowRoles()},
+        {QStringLiteral("src/features/chat/qml/PinDragRow.qml"), chatRowRoles()},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-// An application state on a manual clock with scripted stand-ins for the world outside; its two list
-// models run under the model tester the whole time.
+// An application state on a manual clock with scripted stand-ins for the world outside; its list models and
+// the chat list's proxies run under the model tester the whole time.
 class AppStateTest : public ::testing::Test
 {
 protected:
@@ -24,6 +24,7 @@ protected:
     services::PrefsStore *prefsStore = nullptr; // none: the state keeps nothing on disk
     std::unique_ptr<state::AppState> app;
     std::unique_ptr<QAbstractItemModelTester> chatTester, msgTester;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> proxyTesters;
 
     void SetUp() override { make(); }
 
@@ -39,17 +40,25 @@ protected:
         ports.prefs = prefsStore;
         chatTester.reset();
         msgTester.reset();
+        proxyTesters.clear();
         app = std::make_unique<state::AppState>(ports);
         chatTester = std::make_unique<QAbstractItemModelTester>(
             app->chatList()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         msgTester = std::make_unique<QAbstractItemModelTester>(
             app->history()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        state::ChatListOrder *order = app->order();
+        for (QAbstractItemModel *proxy : {static_cast<QAbstractItemModel *>(order->visibleModel()),
+                 static_cast<QAbstractItemModel *>(order->folderModel()),
+                 static_cast<QAbstractItemModel *>(order->archivedModel())})
+            proxyTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                proxy, QAbstractItemModelTester::FailureReportingMode::Fatal));
     }
 
     void TearDown() override
     {
         chatTester.reset();
         msgTester.reset();
+        proxyTesters.clear();
         app.reset();
     }
 

@@ -67,9 +67,8 @@ TEST_F(ListsTest, VisibleModelFollowsANewOrderWithMovesNotResets)
     for (int i = 0; i < 30; ++i)
         chats.push_back(timed(QStringLiteral("c%1").arg(i), 1000 - i, i < 2));
     loadChats(chats);
-    ChatListModel *model = app->order()->visibleModel();
+    ChatRows *model = app->order()->visibleModel();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    app->order()->syncModels();
     ASSERT_EQ(model->count(), 30);
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
@@ -257,7 +256,7 @@ TEST_F(ListsTest, FolderRowsFollowTheSidebarTextAsTyped)
     model::Chat bob = timed("b", 2);
     bob.name = QStringLiteral("Bob");
     loadChats({abby, bob});
-    ChatListModel *rows = app->order()->folderModel();
+    ChatRows *rows = app->order()->folderModel();
     QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
     app->search()->setChatSearch(QStringLiteral("AB"));

@@ -36,5 +36,5 @@ protected:
         return out;
     }
     QStringList visible() { return ids(app->order()->visibleChats()); }
-    QStringList modelIds(state::ChatListModel *model) const { return ids(model->chats()); }
+    QStringList modelIds(const state::ChatRows *model) const { return ids(model->rows()); }
 };

@@ -205,7 +205,6 @@ void seedChats(state::AppState &app)
         if (r.archived)
             app.chatList()->archiveChat(QString::fromUtf8(r.id));
     app.clearToast();
-    app.order()->syncModels();
     app.live()->onRemoteTyping(QStringLiteral("g_news"), QStringLiteral("Глеб"), QStringLiteral("1004"), QString());
 }
 

@@ -132,7 +132,6 @@ int main(int argc, char *argv[])
     ports.account = &account;
     state::AppState app(ports);
     app.chatList()->setChats(makeChats());
-    app.order()->syncModels();
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

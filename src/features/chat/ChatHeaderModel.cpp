@@ -3,6 +3,7 @@
 #include "state/ChatLabels.h"
 #include "state/ChatListState.h"
 #include "state/JumpState.h"
+#include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
 
@@ -19,14 +20,21 @@ void ChatHeaderModel::setApp(state::AppState *app)
     m_links.clear();
     m_app = app;
     if (m_app) {
+        state::ChatListModel *rows = m_app->chatList()->model();
+        // What the header shows beyond the open chat's row: people and the members' presence.
         state::LiveEventHandlers *live = m_app->live();
-        m_links << connect(live, &state::LiveEventHandlers::typingChanged, this, &ChatHeaderModel::refresh);
         m_links << connect(live, &state::LiveEventHandlers::presenceChanged, this, &ChatHeaderModel::refresh);
         m_links << connect(live, &state::LiveEventHandlers::membershipChanged, this, &ChatHeaderModel::refresh);
         m_links << connect(m_app->nav(), &state::NavigationState::peopleChanged, this, &ChatHeaderModel::refresh);
-        m_links << connect(m_app->chatList(), &state::ChatListState::listChanged, this, &ChatHeaderModel::refresh);
-        m_links << connect(m_app, &state::AppState::chatsRevChanged, this, &ChatHeaderModel::refresh);
         m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &ChatHeaderModel::refresh);
+        m_links << connect(rows, &QAbstractItemModel::dataChanged, this, &ChatHeaderModel::rowsChanged);
+        m_links << connect(rows, &QAbstractItemModel::rowsInserted, this, &ChatHeaderModel::refresh);
+        m_links << connect(rows, &QAbstractItemModel::rowsRemoved, this, &ChatHeaderModel::refresh);
+        m_links << connect(rows, &QAbstractItemModel::modelReset, this, &ChatHeaderModel::refresh);
+        m_links << connect(m_app, &state::AppState::msgsRevChanged, this, [this] {
+            if (countsSenders())
+                refresh();
+        });
     }
     emit appChanged();
     refresh();
@@ -44,6 +52,22 @@ void ChatHeaderModel::refresh()
     m_typing = line.typing;
     m_online = m_chat.online;
     emit changed();
+}
+
+void ChatHeaderModel::rowsChanged(const QModelIndex &from, const QModelIndex &to)
+{
+    if (!m_app)
+        return;
+    const int row = m_app->chatList()->model()->rowOf(m_app->nav()->active());
+    if (row >= from.row() && row <= to.row())
+        refresh();
+}
+
+bool ChatHeaderModel::countsSenders() const
+{
+    const bool counted = !m_chat.guildId.isEmpty() || m_chat.kind == QLatin1String("channel") || m_chat.group
+        || m_chat.kind == QLatin1String("group");
+    return counted && m_chat.memberCount <= 0 && !m_saved;
 }
 
 bool ChatHeaderModel::callsShown() const

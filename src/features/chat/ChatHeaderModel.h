@@ -10,7 +10,8 @@
 namespace chat {
 
 // What the header of the open chat shows: who it is, its live subtitle (typing, presence, members) and which
-// buttons apply. Follows every change of the application state, as typing lines have no signal of their own.
+// buttons apply. Follows the open chat, its row of the chat list (record and typing line), its members and,
+// while it counts members by the senders of its messages, the message counter.
 class ChatHeaderModel : public QObject
 {
     Q_OBJECT
@@ -54,6 +55,8 @@ signals:
 
 private:
     void refresh();
+    void rowsChanged(const QModelIndex &from, const QModelIndex &to);
+    bool countsSenders() const;
 
     QPointer<state::AppState> m_app;
     util::Links m_links;

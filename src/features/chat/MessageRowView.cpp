@@ -1,10 +1,12 @@
 #include "features/chat/MessageRowView.h"
 
+#include "features/chat/EntranceMemory.h"
 #include "features/chat/LinkConfirm.h"
 #include "features/chat/MessageText.h"
 #include "features/chat/RootLayer.h"
 #include "l10n/L10n.h"
 #include "state/Detach.h"
+#include "state/MessageListModel.h"
 #include "state/MessagePreview.h"
 #include "util/Css.h"
 #include "util/Identity.h"
@@ -13,115 +15,47 @@
 #include <QDebug>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QSet>
 
 #include <utility>
 
 namespace chat {
 
-namespace {
-
-QSet<QString> &seenKeys()
-{
-    static QSet<QString> keys;
-    return keys;
-}
-
-constexpr qsizetype kSeenKeysCap = 4000;
-
-} // namespace
-
 MessageRowView::MessageRowView(QObject *parent)
     : QObject(parent)
 { }
-
-#define ROW_INPUT(member, value)                                                                                       \
-    if (member == value)                                                                                               \
-        return;                                                                                                        \
-    member = value;                                                                                                    \
-    emit inputChanged();                                                                                               \
-    refresh();
 
 void MessageRowView::setApp(state::AppState *app)
 {
     if (m_app == app)
         return;
-    if (m_app) {
-        disconnect(m_app, nullptr, this, nullptr);
-        disconnect(m_app->overlays(), nullptr, this, nullptr);
-        disconnect(m_app->live(), nullptr, this, nullptr);
-        disconnect(m_app->nav(), nullptr, this, nullptr);
-        disconnect(m_app->actions(), nullptr, this, nullptr);
-        disconnect(m_app->lookup(), nullptr, this, nullptr);
-    }
     m_app = app;
-    if (app) {
-        // Read marks, chat kind, saved tags and the selection live outside the message record.
-        connect(app->live(), &state::LiveEventHandlers::readMarkChanged, this, &MessageRowView::refresh);
-        connect(app->live(), &state::LiveEventHandlers::messageChanged, this, &MessageRowView::refresh);
-        connect(app->nav(), &state::NavigationState::activeChanged, this, &MessageRowView::refresh);
-        connect(app->nav(), &state::NavigationState::peopleChanged, this, &MessageRowView::refresh);
-        connect(app->actions(), &state::MessageActions::snappingChanged, this, &MessageRowView::refresh);
-        connect(app->lookup(), &state::ProfileLookup::lookupChanged, this, &MessageRowView::refresh);
-        connect(app, &state::AppState::msgsRevChanged, this, &MessageRowView::refresh);
-        connect(app, &state::AppState::chatsRevChanged, this, &MessageRowView::refresh);
-        connect(app, &state::AppState::tagsRevChanged, this, &MessageRowView::refresh);
-        connect(app->overlays(), &state::OverlayState::selectionChanged, this, &MessageRowView::refresh);
-    }
     emit inputChanged();
     refresh();
 }
 
-void MessageRowView::setModel(QObject *model)
-{
-    auto *list = qobject_cast<state::MessageListModel *>(model);
-    ROW_INPUT(m_model, list)
-}
 void MessageRowView::setIndex(int index)
 {
-    ROW_INPUT(m_index, index)
-}
-void MessageRowView::setLiveSig(const QString &sig)
-{
-    ROW_INPUT(m_liveSig, sig)
-}
-void MessageRowView::setStateRev(quint64 rev)
-{
-    ROW_INPUT(m_stateRev, rev)
-}
-void MessageRowView::setFirstOfGroup(bool on)
-{
-    ROW_INPUT(m_first, on)
-}
-void MessageRowView::setLastOfGroup(bool on)
-{
-    ROW_INPUT(m_last, on)
-}
-void MessageRowView::setContinuesGroup(bool on){ROW_INPUT(m_continues, on)}
-
-#undef ROW_INPUT
-
-state::MessagePtr MessageRowView::message() const
-{
-    state::MessageListModel *model = m_model ? m_model.data() : (m_app ? m_app->history()->model() : nullptr);
-    if (!model || m_index < 0 || m_index >= model->count())
-        return {};
-    return model->messages()[size_t(m_index)];
+    if (m_index == index)
+        return;
+    m_index = index;
+    emit inputChanged();
+    // The row's key names its index only while the message has no id.
+    if (m_data.message && (!m_data.message->id || m_data.message->id->isEmpty()))
+        refresh();
 }
 
-bool MessageRowView::takeEntrance(const QString &key, bool animateIn, bool reduceMotion)
+void MessageRowView::setRowData(const QVariant &data)
 {
-    QSet<QString> &seen = seenKeys();
-    const bool fresh = !seen.contains(key);
-    seen.insert(key);
-    if (seen.size() > kSeenKeysCap)
-        seen.clear();
-    return animateIn && fresh && !reduceMotion;
+    // Set when the row is made or reused and whenever the model announces a change of this row.
+    m_data = data.value<state::MessageRowData>();
+    emit inputChanged();
+    refresh();
 }
 
-void MessageRowView::forgetEntrances()
+bool MessageRowView::takeEntrance(const QString &key, bool animateIn, bool reduceMotion) const
 {
-    seenKeys().clear();
+    QQmlEngine *engine = qmlEngine(this);
+    return engine && EntranceMemory::of(engine)->take(key, animateIn, reduceMotion);
 }
 
 void MessageRowView::componentComplete()
@@ -136,24 +70,23 @@ void MessageRowView::refresh()
     // would be thrown away.
     if (m_building && !m_app)
         return;
-    const state::MessagePtr ptr = message();
+    const state::MessagePtr ptr = m_data.message;
     const bool wasValid = std::exchange(m_valid, bool(ptr));
     if (!ptr) {
-        // A row waiting in the list's pool hears of every change of the state: it has nothing new to show.
         if (!wasValid && m_shown.isEmpty())
             return;
         m_shown.clear();
-        emit changed();
+        if (!m_building)
+            emit changed();
         return;
     }
+    ++m_refreshes;
     const model::Message &m = *ptr;
     model::Chat chat;
     bool saved = false;
-    qint64 peerRead = 0;
     if (m_app) {
         chat = m_app->nav()->activeChat();
         saved = m_app->tags()->isSavedActive();
-        peerRead = m_app->labels()->peerReadSeqOf(chat.id);
     }
     const bool isGroup = chat.group;
     m_channel = chat.kind == QLatin1String("channel");
@@ -178,8 +111,8 @@ void MessageRowView::refresh()
     m_insetTop = in.top;
     m_insetRight = in.right;
     m_insetBottom = in.bottom;
-    m_bubbleFirst = m_channel || m_first;
-    m_bubbleLast = m_channel || m_last;
+    m_bubbleFirst = m_channel || m_data.firstOfGroup;
+    m_bubbleLast = m_channel || m_data.lastOfGroup;
 
     const QString sender = m.sender.value_or(QString());
     m_senderId = m.senderId.value_or(QString());
@@ -204,7 +137,7 @@ void MessageRowView::refresh()
     m_text = m.text.value_or(QString());
     m_mentions = mentionsOn(isGroup, !chat.guildId.isEmpty(), chat.kind);
     m_metaText = metaText(m);
-    m_readMark = int(readMark(m, saved, peerRead));
+    m_readMark = int(readMark(m, saved, m_data.peerRead ? m.seq : 0));
     m_previewUrl = rule.content == BubbleContent::Text ? firstPreviewUrl(m_text) : QString();
     m_metaOwnLine = metaOnOwnLine(m, !m_previewUrl.isEmpty());
     const TranslationLine tl = translationLine(m);
@@ -212,11 +145,11 @@ void MessageRowView::refresh()
     m_translationText = tl.text;
     m_translationNote = tl.note;
 
-    m_spaceAbove = spaceAbove(m_channel, m_continues);
+    m_spaceAbove = spaceAbove(m_channel, m_data.continuesGroup);
     m_showAvatar = showAvatarColumn(m, isGroup);
     m_avatarGradient = look.gradient;
     m_avatarInitials = look.initials;
-    m_avatarUrl = m_showAvatar && m_last && m_app ? m_app->lookup()->avatarUrlFor(m_senderId) : QString();
+    m_avatarUrl = m_showAvatar && m_data.lastOfGroup && m_app ? m_app->lookup()->avatarUrlFor(m_senderId) : QString();
 
     m_reactions.clear();
     for (const model::Reaction &r : m.reacts)
@@ -224,21 +157,23 @@ void MessageRowView::refresh()
             QVariantMap{{QStringLiteral("e"), r.e}, {QStringLiteral("n"), r.n}, {QStringLiteral("me"), r.me}});
     m_commentsShown = m_channel && !chat.linkedChatId.isEmpty() && m.id && !m.id->isEmpty() && !m.system;
     m_commentsLabel = m_commentsShown ? commentsLabel(m.commentCount) : QString();
-    m_tags = saved && m.id && m_app ? m_app->tags()->tagsFor(*m.id) : QStringList();
-    m_selecting = m_app && m_app->overlays()->selecting();
-    m_selected = m_selecting && m_app->overlays()->selectedIndexes().contains(m_index);
-    m_snapping = m_app && m_app->actions()->isSnapping(m_key);
+    m_tags = m_data.tags;
+    m_selecting = m_data.selecting;
+    m_selected = m_data.selected;
+    m_snapping = m_data.snapping;
 
-    // The state tells of every change anywhere; the row's bindings run again only when what it shows changed.
+    // A change of the record the row does not show (its delivery answer, say) leaves the row's parts alone,
+    // so its chips and loaders are not made again under the pointer.
     const QChar sep = u'\x1f';
-    QString shown = m_liveSig + sep + m_key + sep + QString::number(m_index) + sep + QString::number(m_first)
-        + QString::number(m_last) + QString::number(m_continues) + QString::number(m_channel)
-        + QString::number(m_mentions) + QString::number(m_showSender) + QString::number(m_showAvatar)
-        + QString::number(m_readMark) + QString::number(m_selecting) + QString::number(m_selected)
-        + QString::number(m_snapping) + QString::number(m_commentsShown) + QString::number(m_out)
-        + QString::number(m_content) + sep + m_avatarUrl + sep + m_commentsLabel + sep + m_replyText + sep + m_metaText
-        + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep + m_placeholderText + sep
-        + m_mediaLine + sep + m_translationNote + sep + reactionSig(m.reacts);
+    QString shown = m_data.liveSig + sep + m_key + sep + QString::number(m_index) + sep
+        + QString::number(m_data.firstOfGroup) + QString::number(m_data.lastOfGroup)
+        + QString::number(m_data.continuesGroup) + QString::number(m_channel) + QString::number(m_mentions)
+        + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark)
+        + QString::number(m_selecting) + QString::number(m_selected) + QString::number(m_snapping)
+        + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content) + sep + m_avatarUrl
+        + sep + m_commentsLabel + sep + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName
+        + sep + m_forwardName + sep + m_placeholderText + sep + m_mediaLine + sep + m_translationNote + sep
+        + state::reactionSig(m.reacts);
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);

@@ -2,7 +2,7 @@
 
 #include "features/chat/MessageRules.h"
 #include "state/AppState.h"
-#include "state/MessageListModel.h"
+#include "state/MessageRowData.h"
 
 #include <QColor>
 #include <QObject>
@@ -15,22 +15,18 @@ class QQuickItem;
 
 namespace chat {
 
-// What one message row shows, read from its message when the row is made and when the message's live
-// signature or the state's message counter changes, and what the row's controls do.
+// What one message row shows, read from its row data (the record and what the row shows beside it) when the
+// row is made and when the list model announces a change of that row; and what the row's controls do.
 class MessageRowView : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY inputChanged)
-    // The list's model; the open chat's history model when it is none or another kind of model.
-    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY inputChanged)
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY inputChanged)
-    Q_PROPERTY(QString liveSig READ liveSig WRITE setLiveSig NOTIFY inputChanged)
-    Q_PROPERTY(quint64 stateRev READ stateRev WRITE setStateRev NOTIFY inputChanged)
-    Q_PROPERTY(bool firstOfGroup READ firstOfGroup WRITE setFirstOfGroup NOTIFY inputChanged)
-    Q_PROPERTY(bool lastOfGroup READ lastOfGroup WRITE setLastOfGroup NOTIFY inputChanged)
-    Q_PROPERTY(bool continuesGroup READ continuesGroup WRITE setContinuesGroup NOTIFY inputChanged)
+    // The row's MessageRowData role.
+    Q_PROPERTY(QVariant rowData READ rowData WRITE setRowData NOTIFY inputChanged)
+    Q_PROPERTY(bool lastOfGroup READ lastOfGroup NOTIFY changed)
 
     Q_PROPERTY(bool valid MEMBER m_valid NOTIFY changed)
     Q_PROPERTY(bool out MEMBER m_out NOTIFY changed)
@@ -91,28 +87,19 @@ public:
 
     state::AppState *app() const { return m_app; }
     void setApp(state::AppState *app);
-    QObject *model() const { return m_model; }
-    void setModel(QObject *model);
     int index() const { return m_index; }
     void setIndex(int index);
-    QString liveSig() const { return m_liveSig; }
-    void setLiveSig(const QString &sig);
-    quint64 stateRev() const { return m_stateRev; }
-    void setStateRev(quint64 rev);
-    bool firstOfGroup() const { return m_first; }
-    void setFirstOfGroup(bool on);
-    bool lastOfGroup() const { return m_last; }
-    void setLastOfGroup(bool on);
-    bool continuesGroup() const { return m_continues; }
-    void setContinuesGroup(bool on);
+    QVariant rowData() const { return QVariant::fromValue(m_data); }
+    void setRowData(const QVariant &data);
+    bool lastOfGroup() const { return m_data.lastOfGroup; }
 
     // The message shown, or none while the row is not bound.
-    state::MessagePtr message() const;
+    state::MessagePtr message() const { return m_data.message; }
+    // How many times the row read its message (made, or told of a change).
+    int refreshCount() const { return m_refreshes; }
 
-    // The entrance plays once per message key for the life of the application, only for the row the list
-    // marks and never with reduce motion; the set of seen keys is emptied past 4000.
-    Q_INVOKABLE static bool takeEntrance(const QString &key, bool animateIn, bool reduceMotion);
-    static void forgetEntrances();
+    // The entrance plays once per message key in this window (see EntranceMemory).
+    Q_INVOKABLE bool takeEntrance(const QString &key, bool animateIn, bool reduceMotion) const;
 
     Q_INVOKABLE void openSender();
     Q_INVOKABLE void openForward();
@@ -138,13 +125,9 @@ private:
 
     bool m_building = false;
     QPointer<state::AppState> m_app;
-    QPointer<state::MessageListModel> m_model;
     int m_index = -1;
-    QString m_liveSig;
-    quint64 m_stateRev = 0;
-    bool m_first = true;
-    bool m_last = true;
-    bool m_continues = false;
+    state::MessageRowData m_data;
+    int m_refreshes = 0;
     QString m_shown; // what the row showed at its last change
 
     bool m_valid = false;

@@ -1,7 +1,6 @@
 #include "features/chat/SidebarModel.h"
 
 #include "state/AppState.h"
-#include "state/CallSignals.h"
 #include "state/ChatListModel.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
@@ -65,22 +64,25 @@ void SidebarModel::setApp(state::AppState *app)
             = std::make_unique<SearchDebounce>(app->clock(), this, [this](const QString &text) { applySearch(text); });
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::modeChanged);
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::resultsChanged);
-        const auto raise = [this] {
-            ++m_stateRev;
-            emit stateRevChanged();
-        };
-        state::LiveEventHandlers *live = app->live();
-        m_links << connect(live, &state::LiveEventHandlers::typingChanged, this, raise);
-        m_links << connect(live, &state::LiveEventHandlers::readMarkChanged, this, raise);
-        m_links << connect(live, &state::LiveEventHandlers::messageArrived, this, raise);
-        m_links << connect(live, &state::LiveEventHandlers::presenceChanged, this, raise);
-        m_links << connect(app->chatList(), &state::ChatListState::listChanged, this, raise);
-        m_links << connect(app->calls(), &state::CallSignals::callChanged, this, raise);
+        m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::archiveChanged);
+        m_links << connect(app->search(), &state::SearchState::searchChanged, this, &SidebarModel::recentRowsChanged);
+        m_links << connect(this, &SidebarModel::surfaceChanged, this, &SidebarModel::recentRowsChanged);
+        m_links << connect(
+            app->order()->archivedModel(), &state::ChatRows::countChanged, this, &SidebarModel::archiveChanged);
+        // Names and pictures of the listed chats, and which chats are listed.
+        state::ChatRows *listed = app->order()->visibleModel();
+        m_links << connect(listed, &QAbstractItemModel::dataChanged, this, &SidebarModel::surfaceChanged);
+        m_links << connect(listed, &QAbstractItemModel::rowsInserted, this, &SidebarModel::surfaceChanged);
+        m_links << connect(listed, &QAbstractItemModel::rowsRemoved, this, &SidebarModel::surfaceChanged);
+        m_links << connect(listed, &QAbstractItemModel::rowsMoved, this, &SidebarModel::surfaceChanged);
+        m_links << connect(listed, &QAbstractItemModel::modelReset, this, &SidebarModel::surfaceChanged);
         m_links << connect(app->folders(), &state::FolderState::foldersChanged, this, &SidebarModel::modeChanged);
     }
     emit appChanged();
     emit filterChanged();
     emit modeChanged();
+    emit archiveChanged();
+    emit surfaceChanged();
     countPins();
 }
 
@@ -170,14 +172,6 @@ int SidebarModel::pinnedCount() const
     while (n < m_chats.rowCount() && m_chats.index(n, 0).data(state::ChatListModel::PinRole).toBool())
         ++n;
     return n;
-}
-
-bool SidebarModel::callRunning(const QString &chatId) const
-{
-    if (!m_app)
-        return false;
-    const auto &call = m_app->calls()->call();
-    return call && call->chatId == chatId && call->phase != QLatin1String("ended");
 }
 
 int SidebarModel::archiveCount() const

@@ -44,9 +44,14 @@ class SidebarModel : public QObject
     // The row models themselves while every chat is shown, so a reorder reaches the list as row moves.
     Q_PROPERTY(QAbstractItemModel *chats READ chats NOTIFY filterChanged)
     Q_PROPERTY(QAbstractItemModel *archived READ archived NOTIFY filterChanged)
-    // Moves on every change of the application state (typing lines and delivery marks have no signal of
-    // their own); the rows read those through it.
-    Q_PROPERTY(quint64 stateRev READ stateRev NOTIFY stateRevChanged)
+    // The archive entry over the list and its count follow the archive's rows and the search text.
+    Q_PROPERTY(bool archiveEntryShown READ showArchiveEntry NOTIFY archiveChanged)
+    Q_PROPERTY(int archivedCount READ archiveCount NOTIFY archiveChanged)
+    // The pre-search surface: recent picks and suggestions as {chatId, name, gradient, initials, photo}. Both
+    // follow the listed chats; the recent picks also the search lists, while the suggestions stay put as
+    // picks are removed.
+    Q_PROPERTY(QVariantList recentRows READ recentRows NOTIFY recentRowsChanged)
+    Q_PROPERTY(QVariantList suggestedRows READ suggestedRows NOTIFY surfaceChanged)
     Q_PROPERTY(QStringList searchTabs READ searchTabs NOTIFY resultsChanged)
     Q_PROPERTY(QString searchCategory READ searchCategory WRITE setSearchCategory NOTIFY resultsChanged)
     Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultsChanged)
@@ -64,7 +69,6 @@ public:
     bool searchFocused() const { return m_focused; }
     void setSearchFocused(bool on);
     QString mode() const;
-    quint64 stateRev() const { return m_stateRev; }
     QAbstractItemModel *chats();
     QAbstractItemModel *archived();
 
@@ -73,9 +77,8 @@ public:
     QString searchCategory();
     void setSearchCategory(const QString &category);
     QVariantList resultRows();
-    // The pre-search surface: recent picks and suggestions as {chatId, name, gradient, initials, photo}.
-    Q_INVOKABLE QVariantList recentRows() const;
-    Q_INVOKABLE QVariantList suggestedRows() const;
+    QVariantList recentRows() const;
+    QVariantList suggestedRows() const;
     Q_INVOKABLE void openFromSurface(const QString &chatId);
     // A tap on row `row` of resultRows: opens it and empties the field.
     Q_INVOKABLE void openResult(int row);
@@ -88,10 +91,10 @@ public:
     {
         return rules::composeMenuLeft(buttonLeft, buttonWidth);
     }
-    Q_INVOKABLE bool showArchiveEntry() const;
+    bool showArchiveEntry() const;
     // Pinned chats at the top of the filtered list (the order puts them first).
     Q_INVOKABLE int pinnedCount() const;
-    Q_INVOKABLE int archiveCount() const;
+    int archiveCount() const;
     // A pinned row dropped at `finalIndex` of the folder's pinned block of `count` chats.
     Q_INVOKABLE void dropPinned(const QString &chatId, int oldIndex, int finalIndex, int count);
     // The preview line of a row: {source: "typing"|"draft"|"preview", text}.
@@ -102,8 +105,6 @@ public:
     Q_INVOKABLE static bool showPresence(bool saved, bool online) { return rules::showPresence(saved, online); }
     Q_INVOKABLE static int deliveryMarks(bool saved, int marks) { return rules::deliveryMarks(saved, marks); }
     Q_INVOKABLE static QString statusGlyph(const QString &status) { return rules::emojiStatusGlyph(status); }
-    // A call of this chat is running (not yet ended).
-    Q_INVOKABLE bool callRunning(const QString &chatId) const;
 
 signals:
     void appChanged();
@@ -111,7 +112,9 @@ signals:
     void searchTextChanged();
     void modeChanged();
     void resultsChanged();
-    void stateRevChanged();
+    void archiveChanged();
+    void surfaceChanged();
+    void recentRowsChanged();
     void pinnedRowsChanged();
 
 private:
@@ -123,7 +126,6 @@ private:
     ChatFilter m_filter = ChatFilter::All;
     QString m_text;
     bool m_focused = false;
-    quint64 m_stateRev = 0;
     QString m_category = QStringLiteral("all");
     int m_pinnedRows = 0;
     std::vector<ResultRow> m_rows;

@@ -1,6 +1,7 @@
 // Message rows on screen over the open chat's real history model: every kind loads without warnings, and
 // clicks on links, mentions, hashtags and the bubble do what they should.
 #include "features/chat/MessageRowView.h"
+#include "features/chat/EntranceMemory.h"
 #include "features/chat/LinkConfirm.h"
 #include "features/chat/LinkPreviews.h"
 #include "features/chat/MessageTextItem.h"
@@ -62,7 +63,7 @@ protected:
     void show(std::vector<model::Message> messages, bool group = true)
     {
         chat::LinkConfirm::setOpener([this](const QUrl &url) { opened.append(url); });
-        chat::MessageRowView::forgetEntrances();
+        chat::EntranceMemory::of(&engine)->forget();
         model::Chat g = chat(QStringLiteral("g1"), {}, group);
         g.kind = group ? QStringLiteral("group") : QString();
         model::Chat club = chat(QStringLiteral("club"), {}, true);

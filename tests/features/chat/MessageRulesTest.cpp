@@ -1,6 +1,7 @@
 // Decisions of a message bubble: what content a message gets, when the bubble rebuilds, the read marks, where
 // the meta row goes, and the small labels of the row.
 #include "features/chat/MessageRules.h"
+#include "features/chat/EntranceMemory.h"
 #include "features/chat/MessageRowView.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,11 @@ TEST(MessageRulesTest, LiveSignatureChangesExactlyWithLiveParts)
         {"transcript state", [](auto &m) { m.transcriptState = model::TranscriptState::Done; }, true},
         {"transcript shown", [](auto &m) { m.transcriptShown = true; }, true},
         {"transcript text", [](auto &m) { m.transcript = QStringLiteral("слова"); }, true},
+        {"quote redacted",
+            [](auto &m) {
+                m.reply = model::ReplyQuote{QStringLiteral("Вера"), QStringLiteral("удалено"), {}};
+            },
+            true},
         {"seq", [](auto &m) { m.seq = 99; }, false},
         {"time", [](auto &m) { m.timeUnix += 60; }, false},
         {"sender", [](auto &m) { m.sender = QStringLiteral("Вера"); }, false},
@@ -324,16 +330,16 @@ TEST(MessageRulesTest, FirstPreviewUrl)
 
 TEST(MessageRulesTest, EntranceOncePerKeyOnlyForTheMarkedRowAndNeverWithReduceMotion)
 {
-    MessageRowView::forgetEntrances();
-    EXPECT_FALSE(MessageRowView::takeEntrance(QStringLiteral("a"), false, false)) << "not the newest row";
-    EXPECT_FALSE(MessageRowView::takeEntrance(QStringLiteral("a"), true, false)) << "seen already";
-    EXPECT_TRUE(MessageRowView::takeEntrance(QStringLiteral("b"), true, false));
-    EXPECT_FALSE(MessageRowView::takeEntrance(QStringLiteral("b"), true, false));
-    EXPECT_FALSE(MessageRowView::takeEntrance(QStringLiteral("c"), true, true)) << "reduce motion";
+    EntranceMemory memory;
+    EXPECT_FALSE(memory.take(QStringLiteral("a"), false, false)) << "not the newest row";
+    EXPECT_FALSE(memory.take(QStringLiteral("a"), true, false)) << "seen already";
+    EXPECT_TRUE(memory.take(QStringLiteral("b"), true, false));
+    EXPECT_FALSE(memory.take(QStringLiteral("b"), true, false));
+    EXPECT_FALSE(memory.take(QStringLiteral("c"), true, true)) << "reduce motion";
     // Past 4000 keys the set is emptied, so an old key may rise in again.
     for (int i = 0; i < 4000; ++i)
-        MessageRowView::takeEntrance(QString::number(i), false, false);
-    EXPECT_TRUE(MessageRowView::takeEntrance(QStringLiteral("b"), true, false));
+        memory.take(QString::number(i), false, false);
+    EXPECT_TRUE(memory.take(QStringLiteral("b"), true, false));
 }
 
 TEST(MessageRulesTest, OneTranslationLineLoadingFirstThenShownThenFailed)

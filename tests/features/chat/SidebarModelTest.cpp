@@ -58,7 +58,6 @@ TEST_F(SidebarModelTest, ChipsFilterTheListInItsOrder)
     auto g = timed(QStringLiteral("g"), 4);
     g.group = true;
     loadChats({timed(QStringLiteral("p"), 1, true), g, timed(QStringLiteral("d"), 3), timed(QStringLiteral("e"), 2)});
-    app->order()->syncModels();
     EXPECT_EQ(rowIds(), QStringList({"p", "g", "d", "e"}));
     sidebar.setFilter(int(chat::ChatFilter::Dm));
     EXPECT_EQ(rowIds(), QStringList({"p", "d", "e"}));
@@ -74,13 +73,11 @@ TEST_F(SidebarModelTest, PinnedDropsMoveTheChatAndInPlaceDoesNothing)
     loadChats({timed(QStringLiteral("a"), 3, true), timed(QStringLiteral("b"), 2, true),
         timed(QStringLiteral("c"), 1, true), timed(QStringLiteral("x"), 9)});
     app->chatList()->setPinOrder({"a", "b", "c"});
-    app->order()->syncModels();
     EXPECT_EQ(sidebar.pinnedCount(), 3);
     sidebar.dropPinned(QStringLiteral("b"), 1, 1, 3);
     EXPECT_EQ(visible(), QStringList({"a", "b", "c", "x"}));
     sidebar.dropPinned(QStringLiteral("a"), 0, 2, 3);
     EXPECT_EQ(visible(), QStringList({"b", "c", "a", "x"}));
-    app->order()->syncModels();
     EXPECT_EQ(rowIds(), QStringList({"b", "c", "a", "x"}));
 }
 

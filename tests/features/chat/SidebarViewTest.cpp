@@ -51,7 +51,6 @@ protected:
     QQuickItem *find(const QString &name) const { return findItem(window.contentItem(), name); }
     void settle()
     {
-        app->order()->syncModels();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

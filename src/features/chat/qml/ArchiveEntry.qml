@@ -51,7 +51,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 9
         anchors.verticalCenter: parent.verticalCenter
-        text: entry.sidebar.stateRev >= 0 ? entry.sidebar.archiveCount() : 0
+        text: entry.sidebar.archivedCount
         textFormat: Text.PlainText
         font: Style.ts(10)
         color: nav.time

@@ -69,7 +69,7 @@ Item {
                 id: entry
                 width: parent.width
                 active: body.sidebar.mode === "archive"
-                        || (body.app !== null && body.sidebar.stateRev >= 0 && body.sidebar.showArchiveEntry())
+                        || body.sidebar.archiveEntryShown
                 sourceComponent: ArchiveEntry {
                     sidebar: body.sidebar
                     compact: body.compact
@@ -93,7 +93,6 @@ Item {
             border.color: "#21FFFFFF"
         }
         delegate: PinDragRow {
-            required property var model
             required property int index
             sidebar: body.sidebar
             inBlock: body.sidebar.mode === "chats" && index < body.sidebar.pinnedRows
@@ -101,22 +100,6 @@ Item {
             padTop: inBlock && index === 0 ? 3 : 0
             padBottom: inBlock && index === body.sidebar.pinnedRows - 1 ? 11 : 0
             padSide: inBlock ? 3 : 0
-            emojiStatus: model.emojiStatus
-            chatId: model.chatId
-            name: model.name
-            avatarGradient: model.avatarGradient
-            initials: model.initials
-            avatarUrl: model.avatarUrl
-            online: model.online
-            preview: model.preview
-            timeText: model.timeText
-            unread: model.unread
-            pinned: model.pinned
-            muted: model.muted
-            isGroup: model.isGroup
-            isSaved: model.isSaved
-            draft: model.draft
-            verified: model.verified
             rowIndex: index
             compact: body.compact
             listView: chatList

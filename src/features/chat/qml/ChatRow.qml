@@ -7,23 +7,27 @@ import Zelmor.Features.Chat
 Item {
     id: row
     property SidebarModel sidebar: SidebarModel {}
-    property string chatId: ""
-    property string name: ""
-    property string avatarGradient: ""
-    property string initials: ""
-    property string avatarUrl: ""
-    property bool online: false
-    property string preview: ""
-    property string timeText: ""
-    property int unread: 0
-    property bool pinned: false
-    property bool muted: false
-    property bool isGroup: false
-    property bool isSaved: false
-    property string draft: ""
-    property bool verified: false
+    // The model's roles.
+    required property string chatId
+    required property string name
+    required property string avatarGradient
+    required property string initials
+    required property string avatarUrl
+    required property bool online
+    required property string preview
+    required property string timeText
+    required property int unread
+    required property bool pinned
+    required property bool muted
+    required property bool isGroup
+    required property bool isSaved
+    required property string draft
+    required property bool verified
+    required property string typing
+    required property int marks
+    required property bool calling
     property bool compact: false
-    property string emojiStatus: ""
+    required property string emojiStatus
     // Room above and below the row inside the outlined block of pinned chats.
     property real padTop: 0
     property real padBottom: 0
@@ -37,15 +41,11 @@ Item {
 
     readonly property var app: AppEnv.appState
     readonly property bool active: app !== null && app.nav.active === chatId
-    readonly property string typing: app !== null && sidebar.stateRev >= 0 ? app.labels.typingLine(chatId) : ""
     readonly property string liveDraft: active && app !== null ? app.composer.draftText : ""
     readonly property var line: sidebar.previewOf(chatId, isSaved, draft, preview, typing, liveDraft)
-    readonly property int marks: app !== null && sidebar.stateRev >= 0 && app.msgsRev >= 0
-                                 ? sidebar.deliveryMarks(isSaved, app.labels.lastOutgoingChecks(chatId)) : 0
+    readonly property int checks: sidebar.deliveryMarks(isSaved, marks)
     readonly property real avatarSize: compact ? 40 : 34
     readonly property real faceHeight: compact ? 50 : 48
-    readonly property bool calling: app !== null && app.calls.inCall && sidebar.stateRev >= 0
-                                    && sidebar.callRunning(chatId)
 
     objectName: "chatRow_" + chatId
     width: ListView.view ? ListView.view.width : 200
@@ -220,12 +220,12 @@ Item {
                 SvgIcon {
                     objectName: "rowChecks"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.marks > 0
+                    visible: row.checks > 0
                     width: 12
                     height: 12
                     size: 12
-                    path: row.marks === 2 ? "M17 6 7 17l-5-5M22 9l-7.5 8-1.5-1.5" : "M20 6 9 17l-5-5"
-                    color: row.marks === 2 ? ViewEnv.tokens.accentText : nav.time
+                    path: row.checks === 2 ? "M17 6 7 17l-5-5M22 9l-7.5 8-1.5-1.5" : "M20 6 9 17l-5-5"
+                    color: row.checks === 2 ? ViewEnv.tokens.accentText : nav.time
                     strokeWidth: 2
                 }
                 Text {

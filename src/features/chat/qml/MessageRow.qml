@@ -10,10 +10,8 @@ Item {
     id: row
     required property int index
     required property string messageId
-    required property string liveSig
-    required property bool firstOfGroup
-    required property bool lastOfGroup
-    required property bool continuesGroup
+    // The record and what the row shows beside it, in one role.
+    required property var rowData
 
     readonly property var app: AppEnv.appState
     readonly property MessageRowView view: view
@@ -67,7 +65,7 @@ Item {
             }
         }
         Loader {
-            active: view.showAvatar && row.lastOfGroup
+            active: view.showAvatar && view.lastOfGroup
             x: row.startX - 36
             anchors.bottom: parent.bottom
             sourceComponent: GradAvatar {
@@ -147,12 +145,8 @@ Item {
     MessageRowView {
         id: view
         app: row.app
-        model: row.ListView.view ? row.ListView.view.model : null
         index: row.index
-        liveSig: row.liveSig
-        firstOfGroup: row.firstOfGroup
-        lastOfGroup: row.lastOfGroup
-        continuesGroup: row.continuesGroup
+        rowData: row.rowData
     }
 
     Component.onCompleted: {

@@ -8,11 +8,8 @@ Flickable {
     id: surface
     property SidebarModel sidebar: SidebarModel {}
     property real sideInset: 8
-    // Read again whenever the search or the list changes.
-    readonly property var recent: AppEnv.appState !== null && AppEnv.appState.search.searchVersion >= 0
-                                  && AppEnv.appState.chatsRev >= 0 ? sidebar.recentRows() : []
-    readonly property var suggested: AppEnv.appState !== null && AppEnv.appState.chatsRev >= 0
-                                     ? sidebar.suggestedRows() : []
+    readonly property var recent: sidebar.recentRows
+    readonly property var suggested: sidebar.suggestedRows
 
     contentHeight: column.implicitHeight + 14
     clip: true
