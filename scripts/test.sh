@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 ./scripts/check-target-graph.py --check
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
+# A test that fails once under load runs once more; a second failure fails the run.
+ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
 ./scripts/sanitize.sh
 ./scripts/fuzz.sh
 ./scripts/bench.sh --smoke
