@@ -83,7 +83,8 @@ TEST_F(SignOutSnapshotsTest, SnapshotsDueDuringTheClearAreNotWrittenForTheOldAcc
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowCountOf(QStringLiteral("dm_1")) == 2; }, 5000));
     // The account's snapshots are on disk, and both kinds are armed again.
     clock.advance(5000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filesOnDisk().size() >= 2; }, 5000)) << filesOnDisk().join(u' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filesOnDisk().size() >= 2; }, 5000))
+        << filesOnDisk().join(u' ').toStdString();
     app->chatList()->persistChatsSnapshot();
     app->history()->scheduleSnapshot(QStringLiteral("dm_1"));
 
