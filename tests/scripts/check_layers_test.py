@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """The layer checker's rules for the state: no topic includes the composition above it, no circles."""
-import importlib.util
+import runpy
 import sys
 import tempfile
 import unittest
 from pathlib import Path
+from types import SimpleNamespace
 
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check-layers.py"
-spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
-check_layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_layers)
+# The checker is a script, not a package: its functions are read from a run of it under another name.
+check_layers = SimpleNamespace(**runpy.run_path(str(SCRIPT), run_name="check_layers"))
 
 
 class StateTopicRule(unittest.TestCase):
