@@ -13,7 +13,7 @@ namespace crypto {
 Q_LOGGING_CATEGORY(lcMessageCache, "app.crypto.cache")
 
 E2eeMessageCache::E2eeMessageCache(services::PrefsStore &prefs, KeyStore &keys)
-    : m_prefs(prefs)
+    : m_prefs(&prefs)
     , m_keys(keys)
 { }
 
@@ -32,7 +32,7 @@ std::optional<QString> E2eeMessageCache::readSealed(const QString &prefKey) cons
 {
     if (!canPersist())
         return std::nullopt;
-    const auto stored = m_prefs.getString(prefKey);
+    const auto stored = m_prefs->getString(prefKey);
     if (!stored)
         return std::nullopt;
     const auto blob = Primitives::fromBase64(*stored);
@@ -47,11 +47,13 @@ std::optional<QString> E2eeMessageCache::readSealed(const QString &prefKey) cons
 
 void E2eeMessageCache::writeSealed(const QString &messageId, const QString &plaintext)
 {
+    if (!m_prefs)
+        return;
     const QString prefKey = sealedKey(messageId);
     const QByteArray nonce = Primitives::randomBytes(Primitives::kNonceSize);
     // The entry's own name is authenticated, so entries cannot be swapped between ids or accounts.
     const QByteArray sealed = nonce + Primitives::aeadSeal(m_key, nonce, plaintext.toUtf8(), prefKey.toUtf8());
-    m_prefs.setString(prefKey, Primitives::toBase64(sealed));
+    m_prefs->setString(prefKey, Primitives::toBase64(sealed));
 }
 
 QCoro::Task<void> E2eeMessageCache::setAccount(QString userId)
@@ -75,8 +77,8 @@ QCoro::Task<void> E2eeMessageCache::setAccount(QString userId)
     } catch (const CryptoError &) {
         unreadable = true;
     }
-    if (userId != m_userId)
-        co_return; // switched again meanwhile
+    if (userId != m_userId || !m_prefs)
+        co_return; // switched again meanwhile, or the store is gone
     if (unreadable) {
         // The key may well be stored: a new one would orphan every sealed entry.
         qCWarning(lcMessageCache).noquote().nospace()
@@ -93,7 +95,7 @@ QCoro::Task<void> E2eeMessageCache::setAccount(QString userId)
     // Sealed entries without their key: secure storage is unreachable right now. Minting a new key
     // would orphan them, so this run keeps opened texts in memory only.
     const QString sealedPrefix = QLatin1String(kSealedPrefix) + m_accountTag + QLatin1Char('.');
-    for (const QString &k : m_prefs.keys()) {
+    for (const QString &k : m_prefs->keys()) {
         if (k.startsWith(sealedPrefix)) {
             qCWarning(lcMessageCache).noquote().nospace()
                 << "[E2eeMessageCache] cache key unavailable; opened texts are kept in memory only";
@@ -117,11 +119,11 @@ QCoro::Task<std::optional<QString>> E2eeMessageCache::get(QString messageId, QSt
             co_return sealed;
         }
         const QString legacyKey = QLatin1String(kLegacyPrefix) + messageId;
-        if (const auto legacy = m_prefs.getString(legacyKey)) {
+        if (const auto legacy = m_prefs ? m_prefs->getString(legacyKey) : std::nullopt) {
             m_byId.insert(messageId, *legacy);
             if (canPersist()) {
                 writeSealed(messageId, *legacy);
-                m_prefs.remove(legacyKey);
+                m_prefs->remove(legacyKey);
             }
             co_return legacy;
         }
@@ -133,7 +135,7 @@ QCoro::Task<std::optional<QString>> E2eeMessageCache::get(QString messageId, QSt
     std::optional<QString> hit;
     if (const auto it = m_byBlob.constFind(blob); it != m_byBlob.cend()) {
         hit = *it;
-    } else if (const auto stored = m_prefs.getString(QLatin1String(kBlobPrefix) + blob)) {
+    } else if (const auto stored = m_prefs ? m_prefs->getString(QLatin1String(kBlobPrefix) + blob) : std::nullopt) {
         m_byBlob.insert(blob, *stored);
         hit = stored;
     }
@@ -155,21 +157,23 @@ QCoro::Task<void> E2eeMessageCache::put(QString messageId, QString plaintext)
 QCoro::Task<QHash<QString, QString>> E2eeMessageCache::exportAll()
 {
     QHash<QString, QString> all = m_byId;
+    if (!m_prefs)
+        co_return all;
     const QString sealedPrefix = QLatin1String(kSealedPrefix) + m_accountTag + QLatin1Char('.');
     const QLatin1String legacyPrefix(kLegacyPrefix);
-    for (const QString &key : m_prefs.keys()) {
+    for (const QString &key : m_prefs->keys()) {
         if (canPersist() && key.startsWith(sealedPrefix)) {
             if (const auto text = readSealed(key))
                 all.insert(key.mid(sealedPrefix.size()), *text);
         } else if (key.startsWith(legacyPrefix)) {
-            const auto text = m_prefs.getString(key);
+            const auto text = m_prefs->getString(key);
             if (!text)
                 break; // not a text: the walk ends here
             const QString id = key.mid(legacyPrefix.size());
             all.insert(id, *text);
             if (canPersist() && !id.isEmpty()) {
                 writeSealed(id, *text);
-                m_prefs.remove(key);
+                m_prefs->remove(key);
             }
         }
     }

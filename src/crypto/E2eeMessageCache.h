@@ -1,16 +1,15 @@
 #pragma once
 
+#include "storage/PrefsStore.h"
+
 #include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
-
-namespace services {
-class PrefsStore;
-}
 
 namespace crypto {
 
@@ -46,9 +45,10 @@ private:
     QString sealedKey(const QString &messageId) const;
     std::optional<QString> readSealed(const QString &prefKey) const;
     void writeSealed(const QString &messageId, const QString &plaintext);
-    bool canPersist() const { return !m_key.isEmpty(); }
+    bool canPersist() const { return !m_key.isEmpty() && m_prefs; }
 
-    services::PrefsStore &m_prefs;
+    // The store may go with its window while a key read is still pending: then texts stay in memory.
+    QPointer<services::PrefsStore> m_prefs;
     KeyStore &m_keys;
     QString m_userId;
     QString m_accountTag;

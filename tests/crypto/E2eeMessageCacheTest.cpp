@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <coroutine>
+
 #include <gtest/gtest.h>
 
 using crypto::E2eeMessageCache;
@@ -120,6 +122,45 @@ TEST_F(E2eeMessageCacheTest, UnreachableKeyNeverOrphansSealedTexts)
     E2eeMessageCache recovered(m_prefs, m_keys);
     wait(recovered.setAccount(QStringLiteral("alice")));
     EXPECT_EQ(wait(recovered.get(QStringLiteral("m1"), QString())), QStringLiteral("kept"));
+}
+
+// Key reads wait until released, as a keyring asking the user would.
+class SlowKeyStore : public MemoryKeyStore
+{
+public:
+    std::coroutine_handle<> waiting;
+    struct Held
+    {
+        SlowKeyStore &store;
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> h) { store.waiting = h; }
+        void await_resume() const { }
+    };
+    QCoro::Task<std::optional<QString>> read(QString name) override
+    {
+        co_await Held{*this};
+        co_return co_await MemoryKeyStore::read(std::move(name));
+    }
+    void release() { std::exchange(waiting, {}).resume(); }
+};
+
+TEST(E2eeMessageCacheLifetime, AStoreThatGoesDuringTheKeyReadIsNeverTouched)
+{
+    QTemporaryDir dir;
+    auto prefs = std::make_unique<PrefsStore>(dir.filePath(QStringLiteral("p.json")));
+    prefs->setString(QStringLiteral("unrelated"), QStringLiteral("x"));
+    SlowKeyStore keys;
+    E2eeMessageCache cache(*prefs, keys);
+    auto switching = cache.setAccount(QStringLiteral("alice"));
+    prefs.reset(); // the window owning the store closed while the keyring was still answering
+    ASSERT_TRUE(keys.waiting);
+    keys.release();
+    wait(std::move(switching));
+
+    wait(cache.put(QStringLiteral("m1"), QStringLiteral("memory only")));
+    EXPECT_EQ(wait(cache.get(QStringLiteral("m1"), QString())), QStringLiteral("memory only"));
+    EXPECT_EQ(wait(cache.get(QStringLiteral("m2"), QStringLiteral("blob"))), std::nullopt);
+    EXPECT_EQ(wait(cache.exportAll()).value(QStringLiteral("m1")), QStringLiteral("memory only"));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(DataFolderLockTest, AFileNobodyHoldsNeverBlocks)
         {"naming this very process", QByteArray::number(QCoreApplication::applicationPid()) + '\n' + appLine + host},
         {"empty", QByteArray()},
         {"truncated", QByteArray("12")},
-        {"random", QByteArray("\x9f\x00\xff\x13garbage\n\n\x01", 17)},
+        {"random", QByteArray("\x9f\x00\xff\x13garbage\n\n\x01", 14)},
         {"a negative number", QByteArray("-1\n")},
     };
     for (const auto &[what, bytes] : contents) {
