@@ -15,7 +15,7 @@ namespace {
 void BM_PrefsSet(benchmark::State &state)
 {
     QTemporaryDir dir;
-    services::PrefsStore store(dir.filePath(QStringLiteral("p.json")));
+    storage::PrefsStore store(dir.filePath(QStringLiteral("p.json")));
     for (int i = 0; i < 500; ++i)
         store.setString(QStringLiteral("key.%1").arg(i), QStringLiteral("value %1").arg(i));
     qint64 n = 0;
@@ -28,7 +28,7 @@ BENCHMARK(BM_PrefsSet);
 void BM_PrefsFlush500Keys(benchmark::State &state)
 {
     QTemporaryDir dir;
-    services::PrefsStore store(dir.filePath(QStringLiteral("p.json")));
+    storage::PrefsStore store(dir.filePath(QStringLiteral("p.json")));
     for (int i = 0; i < 500; ++i)
         store.setString(QStringLiteral("key.%1").arg(i), QStringLiteral("value %1").arg(i));
     qint64 n = 0;
@@ -44,9 +44,9 @@ BENCHMARK(BM_PrefsFlush500Keys)->Unit(benchmark::kMicrosecond);
 void BM_PrefsSliderDragWrites(benchmark::State &state)
 {
     QTemporaryDir dir;
-    services::PrefsStore store(dir.filePath(QStringLiteral("p.json")));
+    storage::PrefsStore store(dir.filePath(QStringLiteral("p.json")));
     int writes = 0;
-    QObject::connect(&store, &services::PrefsStore::writeFinished, [&writes] { ++writes; });
+    QObject::connect(&store, &storage::PrefsStore::writeFinished, [&writes] { ++writes; });
     double value = 0;
     for (auto _ : state) {
         writes = 0;

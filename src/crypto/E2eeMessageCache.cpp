@@ -12,7 +12,7 @@ namespace crypto {
 
 Q_LOGGING_CATEGORY(lcMessageCache, "app.crypto.cache")
 
-E2eeMessageCache::E2eeMessageCache(services::PrefsStore &prefs, KeyStore &keys)
+E2eeMessageCache::E2eeMessageCache(storage::PrefsStore &prefs, KeyStore &keys)
     : m_prefs(&prefs)
     , m_keys(keys)
 { }

@@ -27,7 +27,7 @@ public:
     static constexpr auto kBlobPrefix = "e2eeptblob.";
     static constexpr auto kKeyNamePrefix = "cache.key.";
 
-    E2eeMessageCache(services::PrefsStore &prefs, KeyStore &keys);
+    E2eeMessageCache(storage::PrefsStore &prefs, KeyStore &keys);
 
     // Switches to the account's texts (memory is emptied when the account changes).
     QCoro::Task<void> setAccount(QString userId);
@@ -48,7 +48,7 @@ private:
     bool canPersist() const { return !m_key.isEmpty() && m_prefs; }
 
     // The store may go with its window while a key read is still pending: then texts stay in memory.
-    QPointer<services::PrefsStore> m_prefs;
+    QPointer<storage::PrefsStore> m_prefs;
     KeyStore &m_keys;
     QString m_userId;
     QString m_accountTag;

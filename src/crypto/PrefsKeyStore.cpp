@@ -7,16 +7,16 @@
 namespace crypto {
 
 PrefsKeyStore::PrefsKeyStore()
-    : m_secrets(services::SecretStore::instance())
+    : m_secrets(storage::SecretStore::instance())
 { }
 
-PrefsKeyStore::PrefsKeyStore(services::SecretStore &secrets)
+PrefsKeyStore::PrefsKeyStore(storage::SecretStore &secrets)
     : m_secrets(secrets)
 { }
 
 QCoro::Task<std::optional<QString>> PrefsKeyStore::read(QString name)
 {
-    const services::SecretOutcome stored = co_await m_secrets.read(QLatin1String(kPrefix) + name);
+    const storage::SecretOutcome stored = co_await m_secrets.read(QLatin1String(kPrefix) + name);
     if (stored.failed())
         throw CryptoError("keys: secure storage could not be read: " + stored.error.toStdString());
     if (!stored.ok() || stored.text.isEmpty())

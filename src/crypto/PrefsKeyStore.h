@@ -2,7 +2,7 @@
 
 #include "crypto/KeyStore.h"
 
-namespace services {
+namespace storage {
 class SecretStore;
 }
 
@@ -15,14 +15,14 @@ public:
     static constexpr auto kPrefix = "e2ee.";
 
     PrefsKeyStore();
-    explicit PrefsKeyStore(services::SecretStore &secrets);
+    explicit PrefsKeyStore(storage::SecretStore &secrets);
 
     QCoro::Task<std::optional<QString>> read(QString name) override;
     QCoro::Task<bool> write(QString name, QString value) override;
     QCoro::Task<bool> remove(QString name) override;
 
 private:
-    services::SecretStore &m_secrets;
+    storage::SecretStore &m_secrets;
 };
 
 } // namespace crypto

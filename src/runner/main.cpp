@@ -60,11 +60,11 @@ int main(int argc, char *argv[])
     auth::loadIconFont();
 
     // One process per data folder, taken before anything can write there.
-    services::DataFolderLock folderLock(services::DataFolderLock::defaultFolder());
+    storage::DataFolderLock folderLock(storage::DataFolderLock::defaultFolder());
     switch (folderLock.tryLock()) {
-    case services::DataFolderLock::Result::Acquired:
+    case storage::DataFolderLock::Result::Acquired:
         break;
-    case services::DataFolderLock::Result::HeldByOther:
+    case storage::DataFolderLock::Result::HeldByOther:
         if (runner::InstanceHandover::askOwnerToShow(folderLock.handoverName())) {
             printLine(QStringLiteral("Zelmor Chat is already running with the data folder %1; its window was "
                                      "brought to the front.")
@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
                 : QStringLiteral("Zelmor Chat is already running with the data folder %1; stopping.")
                       .arg(folderLock.folder()));
         return 1;
-    case services::DataFolderLock::Result::Failed:
+    case storage::DataFolderLock::Result::Failed:
         printLine(QStringLiteral("Zelmor Chat cannot lock its data folder %1; stopping.").arg(folderLock.folder()));
         return 1;
     }

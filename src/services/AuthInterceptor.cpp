@@ -23,7 +23,7 @@ gen::CallOptions AuthInterceptor::withAuth(const gen::CallOptions &options) cons
     auth.set("x-talvik-platform", "Windows"); // the service may rely on this value
     auth.set("x-talvik-version", kVersion);
     auth.set("x-talvik-login-challenge", "1");
-    const QString installId = DeviceInstall::installId();
+    const QString installId = storage::DeviceInstall::installId();
     if (!installId.isEmpty())
         auth.set("x-talvik-install", installId.toStdString());
     const QString token = m_tokenProvider ? m_tokenProvider() : QString();

@@ -40,7 +40,7 @@ E2eeHooks::State::State(ServiceCore &serviceCore, Options opts)
     , clock(options.clock ? options.clock : &util::Clock::system())
 {
     keyStore = options.makeKeyStore ? options.makeKeyStore() : std::make_unique<crypto::PrefsKeyStore>();
-    PrefsStore &prefs = options.prefs ? *options.prefs : PrefsStore::instance();
+    storage::PrefsStore &prefs = options.prefs ? *options.prefs : storage::PrefsStore::instance();
     cache = std::make_unique<crypto::E2eeMessageCache>(prefs, *keyStore);
 }
 

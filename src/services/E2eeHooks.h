@@ -26,9 +26,12 @@ struct E2eeDeviceBundle;
 struct PreKeyBundle;
 } // namespace crypto
 
+namespace storage {
+class PrefsStore;
+}
+
 namespace services {
 
-class PrefsStore;
 struct ServiceCore;
 
 // The encrypted direct-chat hooks of the server client, the opener of old encrypted texts: live
@@ -48,7 +51,7 @@ public:
 
     struct Options
     {
-        PrefsStore *prefs = nullptr; // the opened-text cache; null = the process's store
+        storage::PrefsStore *prefs = nullptr; // the opened-text cache; null = the process's store
         // Makes the key stores (the key manager's and the cache's); empty = secure storage.
         std::function<std::unique_ptr<crypto::KeyStore>()> makeKeyStore;
         // The device directory; empty = no devices (the open path never asks it).

@@ -24,12 +24,15 @@ namespace util {
 class Clock;
 }
 
+namespace storage {
+class PrefsStore;
+}
+
 namespace services {
 
 class E2eeDirectoryHttp;
 class LivePipeline;
 class LiveStream;
-class PrefsStore;
 struct ServiceCore;
 
 // Everything one signed-in account of one window talks to the service with: the channel, the operation
@@ -49,7 +52,7 @@ public:
         // Makes the channel (and its renewals) instead of the service host's; ignored when `channel` is set.
         std::function<std::shared_ptr<grpc::ChannelInterface>()> makeChannel;
         util::Clock *clock = nullptr; // every delay of the session; null: the real clock
-        PrefsStore *prefs = nullptr; // the process's preference store, handed down from the window
+        storage::PrefsStore *prefs = nullptr; // the process's preference store, handed down from the window
         E2eeHooks::Options opener; // its `prefs` and `clock` are taken from above when unset
         // Stands in for the application-data folder of the offline snapshots (tests); empty: the platform's.
         QString offlineDirectory;

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace services {
+namespace storage {
 class PrefsStore;
 }
 
@@ -18,11 +18,11 @@ namespace state {
 class AccountPrefs
 {
 public:
-    explicit AccountPrefs(services::PrefsStore *prefs = nullptr)
+    explicit AccountPrefs(storage::PrefsStore *prefs = nullptr)
         : m_prefs(prefs)
     { }
 
-    services::PrefsStore *store() const { return m_prefs; }
+    storage::PrefsStore *store() const { return m_prefs; }
     const QString &userId() const { return m_userId; }
     bool active() const { return m_prefs && !m_userId.isEmpty(); }
 
@@ -46,7 +46,7 @@ public:
 private:
     void migrateLegacy();
 
-    services::PrefsStore *m_prefs;
+    storage::PrefsStore *m_prefs;
     QString m_userId;
 };
 

@@ -39,7 +39,7 @@
 
 #include "util/Clock.h"
 
-namespace services {
+namespace storage {
 class PrefsStore;
 }
 
@@ -129,7 +129,7 @@ public:
     Notifier *notifier() const { return m_ctx->notifier(); }
     SoundPlayer *sounds() const { return m_ctx->sounds(); }
     WindowControllers *windows() const { return m_ctx->windows(); }
-    services::PrefsStore *prefs() const { return m_ctx->prefs(); }
+    storage::PrefsStore *prefs() const { return m_ctx->prefs(); }
     AccountInfo *account() const { return m_ctx->account(); }
     util::Clock &clock() const { return m_ctx->clock(); }
 

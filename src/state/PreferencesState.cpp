@@ -28,7 +28,7 @@ void PreferencesState::loadLocale()
 {
     l10n::L10n &catalogs = l10n::L10n::I();
     catalogs.loadBundled();
-    services::PrefsStore *prefs = m_ctx.prefs();
+    storage::PrefsStore *prefs = m_ctx.prefs();
     QString locale = prefs ? prefs->getString(kLocale).value_or(QStringLiteral("ru")) : QStringLiteral("ru");
     bool customOk = false;
     if (prefs) {
@@ -65,7 +65,7 @@ void PreferencesState::setSidebarWidth(double width)
 
 void PreferencesState::loadSidebarWidth()
 {
-    services::PrefsStore *prefs = m_ctx.prefs();
+    storage::PrefsStore *prefs = m_ctx.prefs();
     const auto stored = prefs ? prefs->getDouble(kSidebar) : std::nullopt;
     if (!stored)
         return;
@@ -75,7 +75,7 @@ void PreferencesState::loadSidebarWidth()
 
 void PreferencesState::loadActivitySettings()
 {
-    services::PrefsStore *prefs = m_ctx.prefs();
+    storage::PrefsStore *prefs = m_ctx.prefs();
     if (!prefs)
         return;
     m_actSpotify = prefs->getBool(kSpotify).value_or(true);

@@ -13,7 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace services {
+namespace storage {
 class PrefsStore;
 }
 
@@ -36,7 +36,7 @@ public:
         SoundPlayer *sounds = nullptr;
         WindowControllers *windows = nullptr;
         AccountInfo *account = nullptr;
-        services::PrefsStore *prefs = nullptr;
+        storage::PrefsStore *prefs = nullptr;
         util::Clock *clock = nullptr; // the real clock when none
         bool subWindow = false;
     };
@@ -51,7 +51,7 @@ public:
     Notifier *notifier() const { return m_ports.notifier; }
     SoundPlayer *sounds() const { return m_ports.sounds; }
     WindowControllers *windows() const { return m_ports.windows; }
-    services::PrefsStore *prefs() const { return m_ports.prefs; }
+    storage::PrefsStore *prefs() const { return m_ports.prefs; }
     AccountInfo *account() const { return m_ports.account; }
     util::Clock &clock() const { return *m_ports.clock; }
     bool subWindow() const { return m_ports.subWindow; }

@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace services {
+namespace storage {
 
 namespace {
 
@@ -69,4 +69,4 @@ QString AtomicFile::write(const QString &path, const QByteArray &data)
     return {};
 }
 
-} // namespace services
+} // namespace storage

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace services {
+namespace storage {
 
 // Writes a file so that readers see either the old or the new content: a uniquely named temporary file
 // beside it ("<name>.part-XXXXXX"), flush and fsync, rename over "<name>", fsync the folder. Two writers of
@@ -15,4 +15,4 @@ public:
     static QString write(const QString &path, const QByteArray &data);
 };
 
-} // namespace services
+} // namespace storage

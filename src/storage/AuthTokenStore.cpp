@@ -2,7 +2,7 @@
 
 #include "storage/SecretStore.h"
 
-namespace services {
+namespace storage {
 
 AuthTokenStore::AuthTokenStore(SecretStore &secrets)
     : m_secrets(secrets)
@@ -42,4 +42,4 @@ QCoro::Task<bool> AuthTokenStore::clear()
     co_return co_await m_secrets.remove(QString::fromLatin1(kKey));
 }
 
-} // namespace services
+} // namespace storage

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace services {
+namespace storage {
 
 class SecretStore;
 
@@ -33,4 +33,4 @@ private:
     SecretStore &m_secrets;
 };
 
-} // namespace services
+} // namespace storage

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace services {
+namespace storage {
 
 namespace {
 
@@ -115,4 +115,4 @@ QString DataFolderLock::handoverName() const
     return folder + QStringLiteral("/handover-") + QString::fromLatin1(digest.left(24));
 }
 
-} // namespace services
+} // namespace storage

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace services {
+namespace storage {
 
 // One app process owns a data folder: the lock is taken at start, before anything writes there, and held
 // until the process ends. A second process on the same folder fails to take it and must hand over to the
@@ -44,4 +44,4 @@ private:
     qint64 m_ownerPid = 0;
 };
 
-} // namespace services
+} // namespace storage

@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-namespace services {
+namespace storage {
 
 bool DeviceInstall::isValid(const QString &id)
 {
@@ -65,4 +65,4 @@ void DeviceInstall::resetForTesting()
     s_permanentlyBanned = false;
 }
 
-} // namespace services
+} // namespace storage

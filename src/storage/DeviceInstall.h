@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace services {
+namespace storage {
 
 class PrefsStore;
 
@@ -38,4 +38,4 @@ private:
     static inline bool s_permanentlyBanned = false;
 };
 
-} // namespace services
+} // namespace storage

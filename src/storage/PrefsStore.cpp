@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace services {
+namespace storage {
 
 Q_LOGGING_CATEGORY(lcPrefsStore, "app.services.prefs")
 
@@ -304,4 +304,4 @@ QCoro::Task<bool> PrefsStore::flush()
     co_return m_revision == m_writtenRevision;
 }
 
-} // namespace services
+} // namespace storage

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace services {
+namespace storage {
 
 // The key-value preference store of the process: typed values (text, bool, integer, real, list of
 // texts) kept in one JSON file. Reads come from memory; changes are written in the background,
@@ -89,4 +89,4 @@ private:
     bool m_readOnly = false; // the damaged file could not be moved aside: never overwrite it
 };
 
-} // namespace services
+} // namespace storage

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace services::secretwire {
+namespace storage::secretwire {
 
 // The (oayays) secret of the Secret Service: session, parameters, value, content type.
 struct Secret
@@ -82,11 +82,11 @@ private:
     QString m_path;
 };
 
-} // namespace services::secretwire
+} // namespace storage::secretwire
 
-Q_DECLARE_METATYPE(services::secretwire::Secret)
+Q_DECLARE_METATYPE(storage::secretwire::Secret)
 
-namespace services {
+namespace storage {
 
 using namespace secretwire;
 
@@ -434,6 +434,6 @@ QCoro::Task<SecretOutcome> SecretService::remove(QString key)
     co_return success();
 }
 
-} // namespace services
+} // namespace storage
 
 #include "SecretService.moc"

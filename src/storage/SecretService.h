@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-namespace services {
+namespace storage {
 
 // What one secure-storage operation ended with. Failed covers a locked keyring whose unlock was
 // refused or not answered, a missing service and a time-out: never the same as "nothing stored".
@@ -70,4 +70,4 @@ private:
     QDBusConnection m_bus;
 };
 
-} // namespace services
+} // namespace storage

@@ -4,7 +4,7 @@
 
 #include <QLoggingCategory>
 
-namespace services {
+namespace storage {
 
 Q_LOGGING_CATEGORY(lcSecretStore, "app.services.secretstore")
 
@@ -64,4 +64,4 @@ QCoro::Task<bool> SecretStore::remove(QString name)
     co_return outcome.ok();
 }
 
-} // namespace services
+} // namespace storage

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <optional>
 
-namespace services {
+namespace storage {
 
 class PrefsStore;
 
@@ -46,4 +46,4 @@ private:
     SecretService m_secure;
 };
 
-} // namespace services
+} // namespace storage

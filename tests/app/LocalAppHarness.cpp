@@ -51,10 +51,10 @@ QString nextKeyringService()
 struct LocalApp::Parts
 {
     QTemporaryDir dir;
-    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
+    storage::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
     // Each window has a keyring entry of its own, so two windows can hold two accounts.
-    services::SecretStore secrets{prefs, nextKeyringService()};
-    services::AuthTokenStore tokens{secrets};
+    storage::SecretStore secrets{prefs, nextKeyringService()};
+    storage::AuthTokenStore tokens{secrets};
     std::unique_ptr<app::ConnectedState> connected;
     app::AppStartup startup{nullptr};
     app::WindowFacility facility;

@@ -27,11 +27,11 @@ class SessionGate;
 class WindowFacility;
 class WindowHost;
 } // namespace app
-namespace services {
+namespace storage {
 class AuthTokenStore;
 class PrefsStore;
 class SecretStore;
-} // namespace services
+} // namespace storage
 namespace state {
 class AppState;
 class AuthController;

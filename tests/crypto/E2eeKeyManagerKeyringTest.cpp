@@ -20,9 +20,9 @@ namespace {
 TEST(E2eeKeyManagerLockedKeyring, IdentityOutlivesALockedKeyring)
 {
     QTemporaryDir dir;
-    services::PrefsStore prefs(dir.filePath(QStringLiteral("p.json")));
-    services::SecretStore secrets(
-        prefs, QStringLiteral("talvik-keyring-test"), services::SecretStore::kTimeout, std::chrono::seconds(3));
+    storage::PrefsStore prefs(dir.filePath(QStringLiteral("p.json")));
+    storage::SecretStore secrets(
+        prefs, QStringLiteral("talvik-keyring-test"), storage::SecretStore::kTimeout, std::chrono::seconds(3));
     const auto keys = [&] { return E2eeKeyManager(std::make_unique<crypto::PrefsKeyStore>(secrets)); };
 
     E2eeKeyManager first = keys();

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using crypto::E2eeMessageCache;
-using services::PrefsStore;
+using storage::PrefsStore;
 
 namespace {
 

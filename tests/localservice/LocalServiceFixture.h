@@ -77,7 +77,7 @@ struct Session
     QString token;
     QString userId;
     QTemporaryDir dir;
-    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
+    storage::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
     std::unique_ptr<services::LiveEventSink> sink; // outlives the client
     std::unique_ptr<services::ServerSession> client;
     // "message:<chat>:<id>:<text>", "read:<chat>:<reader>:<seq>", "typing:...", "draft:...",

@@ -39,7 +39,7 @@ class LocalService : public ::testing::Test
 protected:
     void SetUp() override
     {
-        services::DeviceInstall::resetForTesting();
+        storage::DeviceInstall::resetForTesting();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(service.start()) << service.lines().join(u'\n').toStdString();
     }

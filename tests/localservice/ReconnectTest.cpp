@@ -13,7 +13,7 @@ namespace {
 
 TEST(Reconnect, TheStreamIsBackWithinAboutOneRetryAfterATwentySecondOutage)
 {
-    services::DeviceInstall::resetForTesting();
+    storage::DeviceInstall::resetForTesting();
     QTemporaryDir dir;
     localtest::ServiceProcess service(dir.path());
     ASSERT_TRUE(service.start()) << service.lines().join(u'\n').toStdString();

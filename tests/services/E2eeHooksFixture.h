@@ -129,7 +129,7 @@ class E2eeHooksTest : public ::testing::Test
 {
 protected:
     QTemporaryDir m_dir;
-    services::PrefsStore m_prefs{m_dir.filePath(QStringLiteral("prefs.json"))};
+    storage::PrefsStore m_prefs{m_dir.filePath(QStringLiteral("prefs.json"))};
     std::shared_ptr<MemoryKeyStore> m_keys = std::make_shared<MemoryKeyStore>();
     testsupport::TestService m_service;
     services::ServiceCore m_core;

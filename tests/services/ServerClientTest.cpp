@@ -127,7 +127,7 @@ struct Recorder : services::LiveEventSink
 class ServerClient : public ::testing::Test
 {
 protected:
-    void SetUp() override { services::DeviceInstall::resetForTesting(); }
+    void SetUp() override { storage::DeviceInstall::resetForTesting(); }
 
     std::unique_ptr<ServerSession> makeClient(const TestService *on = nullptr)
     {
@@ -141,7 +141,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
+    storage::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
     TestService service;
     QString token = QStringLiteral("tok");
     Recorder recorder;

@@ -18,6 +18,7 @@
 #include <functional>
 
 using namespace services;
+using storage::PrefsStore;
 using testsupport::Outcome;
 using testsupport::TestService;
 

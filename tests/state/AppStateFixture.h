@@ -21,7 +21,7 @@ protected:
     FakeNotifier notifier;
     FakeSounds sounds;
     FakeAccount account;
-    services::PrefsStore *prefsStore = nullptr; // none: the state keeps nothing on disk
+    storage::PrefsStore *prefsStore = nullptr; // none: the state keeps nothing on disk
     std::unique_ptr<state::AppState> app;
     std::unique_ptr<QAbstractItemModelTester> chatTester, msgTester;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> proxyTesters;

@@ -114,7 +114,7 @@ class AuthTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        services::DeviceInstall::resetForTesting();
+        storage::DeviceInstall::resetForTesting();
         wait(tokens.clear());
     }
     void TearDown() override { wait(tokens.clear()); }
@@ -148,9 +148,9 @@ protected:
     testsupport::TestService service;
     util::ManualClock clock;
     QTemporaryDir dir;
-    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
-    services::SecretStore secrets{prefs, QStringLiteral("Zelmor Chat Tests")};
-    services::AuthTokenStore tokens{secrets};
+    storage::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
+    storage::SecretStore secrets{prefs, QStringLiteral("Zelmor Chat Tests")};
+    storage::AuthTokenStore tokens{secrets};
     FakeHost host;
     FakeServer server;
 };

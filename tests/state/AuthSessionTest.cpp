@@ -2,8 +2,8 @@
 #include "AuthFixture.h"
 
 using namespace authtest;
-using services::DeviceInstall;
 using state::AuthController;
+using storage::DeviceInstall;
 
 namespace {
 

@@ -10,11 +10,11 @@ class ListsTest : public AppStateTest
 {
 protected:
     QTemporaryDir dir;
-    std::unique_ptr<services::PrefsStore> prefs;
+    std::unique_ptr<storage::PrefsStore> prefs;
 
     void SetUp() override
     {
-        prefs = std::make_unique<services::PrefsStore>(dir.filePath(QStringLiteral("prefs.json")));
+        prefs = std::make_unique<storage::PrefsStore>(dir.filePath(QStringLiteral("prefs.json")));
         prefsStore = prefs.get();
         make();
     }

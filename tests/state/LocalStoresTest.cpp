@@ -29,7 +29,7 @@ class StoresTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
+    storage::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
     AccountPrefs account{&prefs};
 
     void SetUp() override { account.use(QStringLiteral("u1")); }

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-using services::AtomicFile;
+using storage::AtomicFile;
 
 namespace {
 

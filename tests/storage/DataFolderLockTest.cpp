@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-using services::DataFolderLock;
+using storage::DataFolderLock;
 
 namespace {
 

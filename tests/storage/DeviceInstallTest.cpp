@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-using services::DeviceInstall;
-using services::PrefsStore;
+using storage::DeviceInstall;
+using storage::PrefsStore;
 
 namespace {
 

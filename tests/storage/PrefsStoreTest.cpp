@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-using services::PrefsStore;
+using storage::PrefsStore;
 
 namespace {
 

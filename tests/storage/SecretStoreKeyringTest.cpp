@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-using services::AuthTokenStore;
-using services::PrefsStore;
-using services::SecretStore;
+using storage::AuthTokenStore;
+using storage::PrefsStore;
+using storage::SecretStore;
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
 
     std::optional<QString> read(const QString &name)
     {
-        const services::SecretOutcome outcome = QCoro::waitFor(m_secrets.read(name));
+        const storage::SecretOutcome outcome = QCoro::waitFor(m_secrets.read(name));
         EXPECT_FALSE(outcome.failed()) << outcome.error.toStdString();
         if (!outcome.ok())
             return std::nullopt;
@@ -88,7 +88,7 @@ TEST_F(SecretStoreLockedTest, ReadIsAFailureNotNothingStored)
     ASSERT_TRUE(QCoro::waitFor(tokens.save(QStringLiteral("the-token"))));
     ASSERT_TRUE(keyringtest::lockLogin());
 
-    const services::SecretOutcome token = QCoro::waitFor(tokens.read());
+    const storage::SecretOutcome token = QCoro::waitFor(tokens.read());
     EXPECT_TRUE(token.failed()) << int(token.kind);
     EXPECT_FALSE(token.error.isEmpty());
     EXPECT_EQ(QCoro::waitFor(tokens.load()), std::nullopt);
@@ -96,9 +96,9 @@ TEST_F(SecretStoreLockedTest, ReadIsAFailureNotNothingStored)
 
     ASSERT_TRUE(keyringtest::unlockLogin());
     EXPECT_EQ(QCoro::waitFor(tokens.load()), QStringLiteral("the-token"));
-    EXPECT_EQ(QCoro::waitFor(tokens.read()).kind, services::SecretOutcome::Kind::Ok);
+    EXPECT_EQ(QCoro::waitFor(tokens.read()).kind, storage::SecretOutcome::Kind::Ok);
     EXPECT_EQ(
-        QCoro::waitFor(m_impatient.read(QStringLiteral("never.stored"))).kind, services::SecretOutcome::Kind::NotFound);
+        QCoro::waitFor(m_impatient.read(QStringLiteral("never.stored"))).kind, storage::SecretOutcome::Kind::NotFound);
 }
 
 TEST_F(SecretStoreLockedTest, WriteReportedFailedNeverLandsLater)

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-using services::AuthTokenStore;
-using services::PrefsStore;
-using services::SecretStore;
+using storage::AuthTokenStore;
+using storage::PrefsStore;
+using storage::SecretStore;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST_F(SecretStoreNoKeyringTest, WriteFailsLoudlyAndStoresNothing)
         << log.lines().front().toStdString();
     EXPECT_FALSE(log.lines().front().contains(QStringLiteral("secret-value")));
     // Unreachable secure storage cannot say "nothing stored".
-    const services::SecretOutcome read = QCoro::waitFor(m_secrets.read(QStringLiteral("e2ee.k")));
+    const storage::SecretOutcome read = QCoro::waitFor(m_secrets.read(QStringLiteral("e2ee.k")));
     EXPECT_TRUE(read.failed());
     EXPECT_FALSE(read.error.isEmpty());
 }

@@ -99,7 +99,7 @@ struct SessionOnTestService
     }
 
     QTemporaryDir dir;
-    services::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
+    storage::PrefsStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
     std::unique_ptr<services::ServerSession> session;
 };
 

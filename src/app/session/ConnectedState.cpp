@@ -161,7 +161,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
     ports.sounds = m_desktop.get();
     ports.account = m_account.get();
     ports.windows = m_windows.get();
-    ports.prefs = m_options.prefs ? m_options.prefs : &services::PrefsStore::instance();
+    ports.prefs = m_options.prefs ? m_options.prefs : &storage::PrefsStore::instance();
     ports.clock = m_options.clock;
     ports.subWindow = m_options.subWindow;
     m_app = std::make_unique<state::AppState>(ports);

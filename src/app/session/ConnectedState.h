@@ -16,13 +16,16 @@ namespace util {
 class Clock;
 }
 namespace services {
-class AuthTokenStore;
 class NotifyService;
-class PrefsStore;
 class Sfx;
 class ServerSession;
 class UpdateService;
 } // namespace services
+
+namespace storage {
+class AuthTokenStore;
+class PrefsStore;
+} // namespace storage
 class QNetworkAccessManager;
 
 namespace state {
@@ -46,8 +49,8 @@ public:
     {
         bool subWindow = false;
         util::Clock *clock = nullptr; // null: real time
-        services::PrefsStore *prefs = nullptr; // null: the process's store
-        services::AuthTokenStore *tokens = nullptr; // null: the process's token store
+        storage::PrefsStore *prefs = nullptr; // null: the process's store
+        storage::AuthTokenStore *tokens = nullptr; // null: the process's token store
         std::shared_ptr<grpc::ChannelInterface> channel; // null: the service host
         state::SnapshotStore *snapshots = nullptr; // null: the session's offline store
         bool desktop = true; // desktop notifications and sounds (off in tests)

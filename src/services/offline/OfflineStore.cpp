@@ -137,7 +137,7 @@ QCoro::Task<> writeList(std::shared_ptr<OfflineStore::State> s, QString name, mo
     ++s->writesByPath[*path];
     QFuture<QString> work = QtConcurrent::run(&s->fileQueue, [target = *path, list = std::move(list)] {
         const std::string text = model::dumpCompact(list);
-        return AtomicFile::write(target, QByteArray(text.data(), qsizetype(text.size())));
+        return storage::AtomicFile::write(target, QByteArray(text.data(), qsizetype(text.size())));
     });
     const QString error = co_await work;
     if (!error.isEmpty())

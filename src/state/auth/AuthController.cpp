@@ -22,9 +22,9 @@
 
 Q_LOGGING_CATEGORY(lcAuth, "app.state.auth")
 
-using services::DeviceInstall;
 using services::Done;
 using services::VoidResult;
+using storage::DeviceInstall;
 
 namespace state {
 
@@ -54,8 +54,8 @@ struct AuthController::BoundMe
 AuthController::AuthController(Deps deps, QObject *parent)
     : QObject(parent)
     , m_host(deps.host)
-    , m_prefs(deps.prefs ? *deps.prefs : services::PrefsStore::instance())
-    , m_tokens(deps.tokens ? *deps.tokens : services::AuthTokenStore::instance())
+    , m_prefs(deps.prefs ? *deps.prefs : storage::PrefsStore::instance())
+    , m_tokens(deps.tokens ? *deps.tokens : storage::AuthTokenStore::instance())
     , m_clock(deps.clock ? *deps.clock : util::Clock::system())
     , m_showTestCodes(deps.showTestCodes.value_or(kDevBuild))
 {

@@ -29,9 +29,12 @@ class ChannelInterface;
 }
 namespace services {
 class AccountClient;
+}
+
+namespace storage {
 class AuthTokenStore;
 class PrefsStore;
-} // namespace services
+} // namespace storage
 
 namespace state {
 
@@ -81,8 +84,8 @@ public:
     struct Deps
     {
         AuthHost *host = nullptr; // required
-        services::PrefsStore *prefs = nullptr; // default: the process's store
-        services::AuthTokenStore *tokens = nullptr; // default: the process's token store
+        storage::PrefsStore *prefs = nullptr; // default: the process's store
+        storage::AuthTokenStore *tokens = nullptr; // default: the process's token store
         util::Clock *clock = nullptr; // default: the system clock
         std::shared_ptr<grpc::ChannelInterface> channel; // default: the window's channel
         // Whether the test codes a challenge may carry are shown (development builds only).
@@ -203,8 +206,8 @@ private:
 
     AuthHost *m_host;
     AuthServerHooks *m_server = nullptr;
-    services::PrefsStore &m_prefs;
-    services::AuthTokenStore &m_tokens;
+    storage::PrefsStore &m_prefs;
+    storage::AuthTokenStore &m_tokens;
     util::Clock &m_clock;
     bool m_showTestCodes;
     std::shared_ptr<services::PermanentBan> m_ban = std::make_shared<services::PermanentBan>();
