@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the library tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (g++ 12;
 # clang 14 cannot compile the coroutines with them) in build-asan and runs them. The view layers (QML
-# screens and the application) and the benchmarks stay out. Any report fails the test that caused it.
+# screens and the application, but not the window's session wiring) and the benchmarks stay out. Any
+# report fails the test that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_SANITIZE=ON -DTALVIK_BUILD_BENCH=OFF \
-  "-DTALVIK_SKIP_LAYERS=src/widgets;src/features;src/app;src/runner;tests/widgets;tests/features;tests/app" >/dev/null
+  "-DTALVIK_SKIP_LAYERS=src/widgets;src/features;src/app;src/runner;tests/widgets;tests/features;tests/app" \
+  "-DTALVIK_KEEP_LAYERS=src/app/session;tests/app/session" >/dev/null
 cmake --build build-asan
 export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_order=1"
 # Only the objects gRPC keeps on purpose for the life of the process are suppressed, by name.
