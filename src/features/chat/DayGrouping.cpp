@@ -1,6 +1,7 @@
 #include "features/chat/DayGrouping.h"
 
 #include "l10n/L10n.h"
+#include "models/MediaKind.h"
 
 #include <QRegularExpression>
 
@@ -38,14 +39,10 @@ bool sameGroup(const model::Message &a, const model::Message &b, const QString &
     return a.out == b.out && a.sender == b.sender && dayA == dayB;
 }
 
-bool showsAsPhoto(const model::MediaFile &f)
+// A photo that can be a day's picture: shown as a photo, with something to draw.
+bool photoThumb(const model::MediaFile &f)
 {
-    if (f.kind == QStringLiteral("video"))
-        return false;
-    const bool photo = f.isImage || f.kind == QStringLiteral("photo");
-    const bool drawable
-        = (f.bytes && !f.bytes->isEmpty()) || (f.url && !f.url->isEmpty()) || (f.path && !f.path->isEmpty());
-    return photo && drawable;
+    return f.kind != QLatin1String("video") && model::attachmentShowsAsPhoto(f) && model::hasRenderablePhoto(f);
 }
 
 bool videoWithPoster(const model::MediaFile &f)
@@ -216,7 +213,7 @@ std::vector<std::pair<QString, CalendarDayInfo>> calendarDays(const state::Messa
         if (info.thumb || !messages[i])
             continue;
         for (const auto &f : messages[i]->media) {
-            if (showsAsPhoto(f) || videoWithPoster(f)) {
+            if (photoThumb(f) || videoWithPoster(f)) {
                 info.thumb = f;
                 break;
             }

@@ -104,9 +104,13 @@ void MessageRowView::refresh()
         files.text.reset();
         m_mediaLine = state::msgPreview(files);
     }
-    m_bare = rule.bare && !m_placeholder;
+    m_bare = rule.bare;
     m_metaAfter = rule.metaAfter || m_placeholder;
-    const Insets in = m_bare ? Insets{} : m_placeholder ? Insets{12, 8, 12, 6} : bubbleInsets(m, rule);
+    Insets in = bubbleInsets(m, rule);
+    // Content drawn by a later view shows a text line: inside a painted bubble it gets the text's inner space,
+    // unless the bubble has the album's narrow margin.
+    if (m_placeholder && !m_bare && !albumMargin(m, rule))
+        in = {12, 8, 12, 6};
     m_insetLeft = in.left;
     m_insetTop = in.top;
     m_insetRight = in.right;
@@ -170,10 +174,10 @@ void MessageRowView::refresh()
         + QString::number(m_data.continuesGroup) + QString::number(m_channel) + QString::number(m_mentions)
         + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark)
         + QString::number(m_selecting) + QString::number(m_selected) + QString::number(m_snapping)
-        + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content) + sep + m_avatarUrl
-        + sep + m_commentsLabel + sep + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName
-        + sep + m_forwardName + sep + m_placeholderText + sep + m_mediaLine + sep + m_translationNote + sep
-        + state::reactionSig(m.reacts);
+        + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content)
+        + QString::number(m_bare) + QString::number(m_insetLeft) + sep + m_avatarUrl + sep + m_commentsLabel + sep
+        + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep
+        + m_placeholderText + sep + m_mediaLine + sep + m_translationNote + sep + state::reactionSig(m.reacts);
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);

@@ -8,19 +8,12 @@
 
 namespace chat {
 
-bool mosaicTile(const model::MediaFile &file)
-{
-    return file.isImage || file.kind == QLatin1String("photo") || file.kind == QLatin1String("video");
-}
-
-namespace {
-
 bool pureMedia(const model::Message &m)
 {
     bool anyTile = false;
     bool allTiles = true;
     for (const auto &f : m.media) {
-        const bool tile = mosaicTile(f);
+        const bool tile = model::mosaicTile(f);
         anyTile = anyTile || tile;
         allTiles = allTiles && tile;
     }
@@ -28,12 +21,10 @@ bool pureMedia(const model::Message &m)
         && !m.circle && !m.voice && !m.attach;
 }
 
-} // namespace
-
 ContentRule contentRule(const model::Message &m)
 {
     using C = BubbleContent;
-    const bool bare = m.sticker || m.gif || m.customSticker || m.circle;
+    const bool bare = m.sticker || m.gif || m.customSticker || m.circle || (pureMedia(m) && !m.hasText());
     if (m.system)
         return {C::System, false, true};
     if (m.call)
@@ -80,11 +71,19 @@ Radii bubbleRadii(bool outgoing, bool firstOfGroup)
     return {top, 20, 20, 7};
 }
 
+bool albumMargin(const model::Message &m, const ContentRule &rule)
+{
+    if (rule.bare)
+        return false;
+    // A call or poll with photos and text is a captioned album as well, whatever content it shows.
+    return rule.content == BubbleContent::CaptionedAlbum || m.photo || (pureMedia(m) && m.hasText());
+}
+
 Insets bubbleInsets(const model::Message &m, const ContentRule &rule)
 {
     if (rule.bare)
         return {};
-    if (rule.content == BubbleContent::CaptionedAlbum || m.photo)
+    if (albumMargin(m, rule))
         return {5, 5, 5, 5};
     if (rule.content == BubbleContent::Poll)
         return {12, 10, 12, 8};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/MediaKind.h"
 #include "models/Message.h"
 #include "state/MessageListModel.h"
 
@@ -36,8 +37,11 @@ struct ContentRule
     bool operator==(const ContentRule &) const = default;
 };
 
-// A media file that takes part in the photo/video mosaic.
-bool mosaicTile(const model::MediaFile &file);
+// Photos and videos only (album tiles, or the photo flag), with nothing that needs a bubble of its own: no
+// forward, reply, sticker, GIF, round video, voice note or attachment card.
+bool pureMedia(const model::Message &m);
+// A call or poll that also carries only photos takes the frame of its media: bare without text, the album's
+// narrow margin with it.
 ContentRule contentRule(const model::Message &m);
 // Content drawn by its own later view; until then the row shows its one-line preview.
 bool placeholderContent(BubbleContent content);
@@ -61,6 +65,8 @@ struct Insets
     double bottom = 0;
     bool operator==(const Insets &) const = default;
 };
+// A captioned album, or a message with the photo flag: 5 of inner space on every side.
+bool albumMargin(const model::Message &m, const ContentRule &rule);
 Insets bubbleInsets(const model::Message &m, const ContentRule &rule);
 
 double bubbleMaxWidth(double windowWidth);

@@ -1,6 +1,7 @@
 #include "services/mapping/WireMapping.h"
 
 #include "models/CustomSticker.h"
+#include "models/MediaKind.h"
 #include "models/MediaUrl.h"
 #include "util/JsonText.h"
 #include "util/ServiceHost.h"
@@ -21,66 +22,6 @@ QString absoluteUploadUrl(const QString &address)
     if (model::isRemoteUrl(address))
         return address;
     return httpBase() + address;
-}
-
-// The last path segment, without query or fragment.
-QString mediaBasename(const QString &text)
-{
-    QString b = text.trimmed();
-    if (const qsizetype q = b.indexOf(QLatin1Char('?')); q >= 0)
-        b.truncate(q);
-    if (const qsizetype h = b.indexOf(QLatin1Char('#')); h >= 0)
-        b.truncate(h);
-    const qsizetype slash = b.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0 || slash == b.size() - 1)
-        return b;
-    return b.mid(slash + 1);
-}
-
-QString mediaExt(const QString &text)
-{
-    const QString b = mediaBasename(text);
-    const qsizetype dot = b.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot == b.size() - 1)
-        return {};
-    return b.mid(dot + 1).toLower();
-}
-
-bool nameLooksLikePhoto(const QString &text)
-{
-    static const QStringList exts{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("heic"),
-        QStringLiteral("heif")};
-    return exts.contains(mediaExt(text));
-}
-
-bool nameLooksLikeVideo(const QString &text)
-{
-    static const QStringList exts{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("webm"),
-        QStringLiteral("mkv"), QStringLiteral("m4v"), QStringLiteral("avi"), QStringLiteral("3gp"),
-        QStringLiteral("mpeg"), QStringLiteral("mpg"), QStringLiteral("wmv"), QStringLiteral("flv"),
-        QStringLiteral("ogv"), QStringLiteral("ts")};
-    return exts.contains(mediaExt(text));
-}
-
-bool mimeLooksLikePhoto(const std::optional<QString> &mime)
-{
-    const QString m = mime.value_or(QString()).toLower();
-    return m.startsWith(QLatin1String("image/")) && !m.contains(QLatin1String("svg"))
-        && !m.contains(QLatin1String("tiff")) && !m.contains(QLatin1String("dng"));
-}
-
-QString inferredAttachmentKind(
-    const QString &kind, const std::optional<QString> &mime, const QString &name, const std::optional<QString> &url)
-{
-    if (kind == QLatin1String("photo") || kind == QLatin1String("video") || kind == QLatin1String("file"))
-        return kind;
-    const QString address = url.value_or(QString());
-    if (nameLooksLikeVideo(name) || nameLooksLikeVideo(address))
-        return QStringLiteral("video");
-    if (mimeLooksLikePhoto(mime) || nameLooksLikePhoto(name) || nameLooksLikePhoto(address))
-        return QStringLiteral("photo");
-    return kind.isEmpty() ? QStringLiteral("file") : kind;
 }
 
 std::optional<QString> nonEmpty(const std::string &text)
@@ -105,7 +46,7 @@ model::MediaFile mediaFromWire(const wire::MediaItem &item)
     file.name = wireText(item.name());
     file.mime = nonEmpty(item.mime());
     file.url = wireText(item.url());
-    file.kind = inferredAttachmentKind(wireText(item.kind()), file.mime, file.name, file.url);
+    file.kind = model::inferredAttachmentKind(wireText(item.kind()), file.mime, file.name, file.url);
     file.size = item.size();
     file.isImage = file.kind == QLatin1String("photo");
     file.w = item.w();

@@ -198,3 +198,48 @@ TEST(DayGrouping, CalendarDaysCountEveryMessageAndTakeTheFirstDrawableThumb)
     EXPECT_FALSE(days[1].second.thumb);
     EXPECT_TRUE(calendarDays({withMedia("2024-03-07", bareVideo)}, "2024-06-01")[0].second.thumb == std::nullopt);
 }
+
+TEST(DayGrouping, CalendarPhotoDaysFollowTheMediaKindRules)
+{
+    auto file = [](const char *kind, bool isImage, const char *url) {
+        model::MediaFile f;
+        f.kind = QString::fromUtf8(kind);
+        f.isImage = isImage;
+        if (*url)
+            f.url = QString::fromUtf8(url);
+        return f;
+    };
+    model::MediaFile typed = file("", false, "/media/x");
+    typed.mime = QStringLiteral("image/png");
+    model::MediaFile svg = file("", false, "/media/x");
+    svg.mime = QStringLiteral("image/svg+xml");
+    model::MediaFile local = file("photo", false, "");
+    local.path = QStringLiteral("/tmp/shot.jpg");
+    model::MediaFile posterInMemory = file("video", false, "");
+    posterInMemory.posterBytes = QByteArray("\xff\xd8", 2);
+    struct Case
+    {
+        const char *what;
+        model::MediaFile file;
+        bool thumb;
+    };
+    const Case cases[] = {
+        {"photo with an address", file("photo", true, "/media/p.jpg"), true},
+        {"file marked as an image", file("file", true, "/media/p.jpg"), false},
+        {"file with a photo name", file("file", false, "/media/p.jpg"), false},
+        {"photo without an address", file("photo", true, ""), false},
+        {"photo on disk", local, true},
+        {"untyped with an image type", typed, true},
+        {"untyped with an SVG type", svg, false},
+        {"other kind with a photo address", file("audio", false, "/media/c.webp"), true},
+        {"video marked as an image, no poster", file("video", true, "/media/v.jpg"), false},
+        {"video with its poster in memory", posterInMemory, true},
+    };
+    for (const Case &c : cases) {
+        auto m = msg(QStringLiteral("2024-03-07"));
+        m->media << c.file;
+        const auto days = calendarDays({m}, QStringLiteral("2024-06-01"));
+        ASSERT_EQ(days.size(), 1u) << c.what;
+        EXPECT_EQ(days[0].second.thumb.has_value(), c.thumb) << c.what;
+    }
+}

@@ -225,6 +225,85 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
     EXPECT_TRUE(findItem(row(QStringLiteral("reacts")), QStringLiteral("reaction_👍")));
 }
 
+TEST_F(MessageRowViewTest, CallsAndPollsWithPhotosTakeTheAlbumLayouts)
+{
+    model::MediaFile unstored = photo();
+    unstored.url.reset();
+    struct Case
+    {
+        const char *id;
+        bool out;
+        std::function<void(model::Message &)> make;
+        bool painted;
+        double inset;
+    };
+    const Case cases[] = {
+        {"callbare", true,
+            [](auto &m) {
+                m.call = model::CallLog{};
+                m.text.reset();
+                m.media = {photo(), photo()};
+            },
+            false, 0},
+        {"callalbum", false,
+            [](auto &m) {
+                m.call = model::CallLog{};
+                m.media = {photo()};
+            },
+            true, 5},
+        {"callunstored", false,
+            [&](auto &m) {
+                m.call = model::CallLog{};
+                m.text.reset();
+                m.media = {unstored};
+            },
+            true, 12},
+        {"callplain", false, [](auto &m) { m.call = model::CallLog{}; }, true, 12},
+        {"pollbare", true,
+            [](auto &m) {
+                m.poll = model::PollData{};
+                m.poll->question = QStringLiteral("Куда?");
+                m.text.reset();
+                m.media = {photo()};
+            },
+            false, 0},
+        {"pollalbum", false,
+            [](auto &m) {
+                m.poll = model::PollData{};
+                m.poll->question = QStringLiteral("Куда?");
+                m.media = {photo(), photo()};
+            },
+            true, 5},
+    };
+    std::vector<model::Message> all;
+    int seq = 1;
+    for (const Case &c : cases) {
+        model::Message m = msg(QString::fromLatin1(c.id), seq++, QStringLiteral("подпись"), c.out);
+        c.make(m);
+        all.push_back(m);
+    }
+    show(all);
+    nextFrame();
+    for (const Case &c : cases) {
+        QQuickItem *bubble = findItem(row(QString::fromLatin1(c.id)), QStringLiteral("bubble"));
+        ASSERT_TRUE(bubble) << c.id;
+        QQuickItem *shape = findItem(bubble, QStringLiteral("bubbleShape"));
+        ASSERT_TRUE(shape) << c.id;
+        EXPECT_EQ(shape->isVisible(), c.painted) << c.id;
+        EXPECT_EQ(findItem(bubble, QStringLiteral("bubbleParts"))->x(), c.inset) << c.id;
+        QQuickItem *line = findItem(bubble, QStringLiteral("placeholderLine"));
+        ASSERT_TRUE(line) << c.id;
+        EXPECT_TRUE(line->isVisible()) << c.id;
+    }
+    // Outgoing and without its accent fill, the line is drawn in the text colour, not in white on a light chat.
+    widgets::ViewEnv::of(&engine)->setDark(false);
+    QCoreApplication::processEvents();
+    const QColor bare = findItem(row(QStringLiteral("callbare")), QStringLiteral("placeholderLine"))
+                            ->property("color")
+                            .value<QColor>();
+    EXPECT_NE(bare, QColor(Qt::white));
+}
+
 TEST_F(MessageRowViewTest, LinksOpenOnlyThroughTheConfirmation)
 {
     show({msg(QStringLiteral("m1"), 1, QStringLiteral("[сайт](example.com) и [приложение](tg://resolve?domain=x)"))});

@@ -28,6 +28,7 @@ model::MediaFile photoFile()
     model::MediaFile f;
     f.kind = QStringLiteral("photo");
     f.isImage = true;
+    f.url = QStringLiteral("/media/p.jpg");
     return f;
 }
 
@@ -120,6 +121,131 @@ TEST(MessageRulesTest, KindPrecedenceFirstMatchWins)
     for (const C later :
         {C::Poll, C::Circle, C::Sticker, C::Gif, C::MediaOnly, C::Voice, C::Attach, C::EqShare, C::System})
         EXPECT_TRUE(placeholderContent(later)) << int(later);
+}
+
+TEST(MessageRulesTest, MediaKindRulesDecideWhatIsMediaOnly)
+{
+    auto file = [](const char *kind, bool isImage, const char *url) {
+        model::MediaFile f;
+        f.kind = QString::fromUtf8(kind);
+        f.isImage = isImage;
+        if (*url)
+            f.url = QString::fromUtf8(url);
+        return f;
+    };
+    model::MediaFile uploading = file("photo", true, "");
+    uploading.bytes = QByteArray("\xff\xd8", 2);
+    model::MediaFile typed = file("", false, "/media/x");
+    typed.mime = QStringLiteral("image/webp");
+    struct Case
+    {
+        const char *name;
+        model::MediaFile file;
+        ContentRule want;
+    };
+    const Case cases[] = {
+        {"photo with an address", file("photo", true, "/media/p.jpg"), {C::MediaOnly, false, true}},
+        {"file marked as an image", file("file", true, "/media/p.jpg"), {C::MetaOnly, true, false}},
+        {"photo without an address", file("photo", true, ""), {C::MetaOnly, true, false}},
+        {"photo still uploading from memory", uploading, {C::MediaOnly, false, true}},
+        {"video not yet stored", file("video", false, ""), {C::MediaOnly, false, true}},
+        {"untyped kind with an image type", typed, {C::MediaOnly, false, true}},
+        {"untyped kind with a photo address", file("", false, "/media/a.PNG?s=1"), {C::MediaOnly, false, true}},
+        {"audio", file("audio", false, "/media/s.mp3"), {C::MetaOnly, true, false}},
+    };
+    for (const Case &c : cases) {
+        model::Message m = text();
+        m.text.reset();
+        m.media = {c.file};
+        EXPECT_EQ(contentRule(m), c.want) << c.name;
+        m.text = QStringLiteral("подпись");
+        EXPECT_EQ(contentRule(m).content == C::CaptionedAlbum, c.want.content == C::MediaOnly) << c.name;
+    }
+}
+
+TEST(MessageRulesTest, CallsAndPollsWithPhotosTakeTheAlbumFrame)
+{
+    const Insets none{};
+    const Insets album{5, 5, 5, 5};
+    const Insets textual{12, 8, 12, 6};
+    const Insets poll{12, 10, 12, 8};
+    struct Case
+    {
+        const char *name;
+        std::function<void(model::Message &)> make;
+        ContentRule want;
+        Insets insets;
+    };
+    const auto call = [](model::Message &m) { m.call = model::CallLog{}; };
+    const auto withPoll = [](model::Message &m) { m.poll = model::PollData{}; };
+    const auto noText = [](model::Message &m) { m.text.reset(); };
+    const Case cases[] = {
+        {"call with photos stands bare",
+            [&](auto &m) {
+                call(m);
+                noText(m);
+                m.media = {photoFile(), photoFile()};
+            },
+            {C::Call, false, true}, none},
+        {"call with the photo flag stands bare",
+            [&](auto &m) {
+                call(m);
+                noText(m);
+                m.photo = true;
+            },
+            {C::Call, false, true}, none},
+        {"call with photos and text has the album margin",
+            [&](auto &m) {
+                call(m);
+                m.media = {photoFile()};
+            },
+            {C::Call, false, false}, album},
+        {"call alone", [&](auto &m) { call(m); }, {C::Call, false, false}, textual},
+        {"call with a document",
+            [&](auto &m) {
+                call(m);
+                noText(m);
+                m.media = {docFile()};
+            },
+            {C::Call, false, false}, textual},
+        {"poll with photos stands bare",
+            [&](auto &m) {
+                withPoll(m);
+                noText(m);
+                m.media = {photoFile()};
+            },
+            {C::Poll, true, true}, none},
+        {"poll with photos and text has the album margin",
+            [&](auto &m) {
+                withPoll(m);
+                m.media = {photoFile(), photoFile()};
+            },
+            {C::Poll, true, false}, album},
+        {"poll with photos and a reply keeps its own frame",
+            [&](auto &m) {
+                withPoll(m);
+                noText(m);
+                m.media = {photoFile()};
+                m.reply = model::ReplyQuote{};
+            },
+            {C::Poll, true, false}, poll},
+        {"poll with a photo that has no address keeps its own frame",
+            [&](auto &m) {
+                withPoll(m);
+                noText(m);
+                m.media = {photoFile()};
+                m.media[0].url.reset();
+            },
+            {C::Poll, true, false}, poll},
+        {"poll alone", [&](auto &m) { withPoll(m); }, {C::Poll, true, false}, poll},
+    };
+    for (const Case &c : cases) {
+        model::Message m = text();
+        c.make(m);
+        const ContentRule rule = contentRule(m);
+        EXPECT_EQ(rule, c.want) << c.name;
+        EXPECT_EQ(bubbleInsets(m, rule), c.insets) << c.name;
+    }
 }
 
 TEST(MessageRulesTest, LiveSignatureChangesExactlyWithLiveParts)

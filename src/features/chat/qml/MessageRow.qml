@@ -165,8 +165,10 @@ Item {
 
         readonly property bool out: view.out
         readonly property real innerMax: Math.max(40, maxWidth - view.insetLeft - view.insetRight)
-        readonly property color bodyColor: out ? "white" : ViewEnv.tokens.text
-        readonly property color metaColor: out ? "#9EFFFFFF" : (ViewEnv.dark ? "#66FFFFFF" : ViewEnv.tokens.faint)
+        // Without the painted bubble an outgoing message is drawn in the incoming colours, on the chat's ground.
+        readonly property bool onAccent: out && !view.bare
+        readonly property color bodyColor: onAccent ? "white" : ViewEnv.tokens.text
+        readonly property color metaColor: onAccent ? "#9EFFFFFF" : (ViewEnv.dark ? "#66FFFFFF" : ViewEnv.tokens.faint)
         readonly property real fontScale: ViewEnv.tokens.fontScale
         readonly property real contentWidth: Math.min(innerMax, Math.max(
             senderName.visible ? senderName.implicitWidth : 0,
@@ -218,6 +220,7 @@ Item {
         readonly property bool ctxMine: out
 
         BubbleShape {
+            objectName: "bubbleShape"
             visible: !bubble.view.bare
             x: -margin
             width: bubble.width + 2 * margin
@@ -251,6 +254,7 @@ Item {
 
         Column {
             id: parts
+            objectName: "bubbleParts"
             x: bubble.view.insetLeft
             y: bubble.view.insetTop
             width: bubble.contentWidth
@@ -284,7 +288,7 @@ Item {
                 sourceComponent: ForwardHeader {
                     name: bubble.view.forwardName
                     tappable: bubble.view.forwardTappable
-                    out: bubble.out
+                    out: bubble.onAccent
                     maxWidth: bubble.innerMax
                     onOpen: bubble.view.openForward()
                 }
@@ -297,7 +301,7 @@ Item {
                 sourceComponent: ReplyQuote {
                     name: bubble.view.replyName
                     text: bubble.view.replyText
-                    out: bubble.out
+                    out: bubble.onAccent
                     onOpen: bubble.view.jumpToReply()
                 }
             }
@@ -441,7 +445,7 @@ Item {
                 height: 15
                 size: 15
                 strokeWidth: 2
-                color: "#D9FFFFFF"
+                color: meta.view.out && !meta.view.bare ? "#D9FFFFFF" : meta.color
                 path: meta.view.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
             }
         }
