@@ -95,10 +95,18 @@ void LocalService::start()
     m_server = builder.BuildAndStart();
     if (!m_server || m_port == 0)
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
+
+    const auto mediaDir = m_options.dataDir / "media";
+    MediaServer::seedAvatars(mediaDir);
+    m_media = std::make_unique<MediaServer>(*this, mediaDir);
+    const int httpsPort = m_options.httpsPort >= 0 ? m_options.httpsPort : (m_options.port == 0 ? 0 : m_port + 1);
+    m_media->start(httpsPort, readFile(certFile), readFile(keyFile));
 }
 
 void LocalService::stop()
 {
+    if (m_media)
+        m_media->stop();
     if (m_server) {
         m_hub.flush();
         m_hub.endAll(grpc::Status(grpc::StatusCode::UNAVAILABLE, "service shutting down"));
@@ -112,7 +120,16 @@ void LocalService::stop()
 
 std::optional<Caller> LocalService::callerLocked(const grpc::CallbackServerContext *context)
 {
-    const std::string header = metadata(context, "authorization");
+    return callerForHeaderLocked(metadata(context, "authorization"));
+}
+
+int LocalService::httpsPort() const
+{
+    return m_media ? m_media->port() : 0;
+}
+
+std::optional<Caller> LocalService::callerForHeaderLocked(const std::string &header)
+{
     static const std::string kBearer = "Bearer ";
     if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0
         || header.size() > kBearer.size() + limits::kId)

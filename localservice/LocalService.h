@@ -1,6 +1,7 @@
 #pragma once
 
 #include "localservice/Hub.h"
+#include "localservice/MediaServer.h"
 #include "localservice/RequestLog.h"
 #include "localservice/Store.h"
 
@@ -22,6 +23,7 @@ struct Options
 {
     std::filesystem::path dataDir = "localservice-data";
     int port = 50443; // 0 picks a free port
+    int httpsPort = -1; // the HTTPS media side; -1: the gRPC port + 1 (a free one when that is 0)
     bool seed = false; // seed the world when the state is empty
     bool reset = false; // start empty (seeded with `seed`)
     bool quiet = false; // no per-request lines
@@ -61,6 +63,11 @@ public:
 
     // The caller of a request, with the store lock held; nothing without a valid token of an existing account.
     std::optional<Caller> callerLocked(const grpc::CallbackServerContext *context);
+    // The same for an "Authorization" header's value ("Bearer <token>").
+    std::optional<Caller> callerForHeaderLocked(const std::string &header);
+    // The HTTPS side (media, signing, uploads); its port is `httpsPort()`.
+    MediaServer &media() { return *m_media; }
+    int httpsPort() const;
     // A sign-in answer for an account: a TOTP challenge when it has TOTP, else a new session
     // (lock held).
     talvik::AuthResponse signInLocked(const Account &account, const grpc::CallbackServerContext *context);
@@ -86,6 +93,7 @@ private:
     std::unique_ptr<grpc::Service> m_guild;
     std::unique_ptr<grpc::Service> m_calls;
     std::unique_ptr<grpc::Server> m_server;
+    std::unique_ptr<MediaServer> m_media;
     int m_port = 0;
 };
 

@@ -119,6 +119,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_av(peer ? peer->avatar : std::string());
         out.set_txt(peer ? peer->initials : std::string());
         out.set_username(peer ? peer->username : std::string());
+        out.set_avatar_url(peer ? peer->avatarUrl : std::string());
         if (const Member *peerMember = chat.member(peerId))
             out.set_peer_read_seq(peerMember->readSeq);
     } else {

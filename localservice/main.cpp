@@ -17,6 +17,7 @@ namespace {
 const char kUsage[] = R"(usage: talvik-localservice [options]
   --data DIR            data folder (state.json, cert.pem, key.pem); default ./localservice-data
   --port N              port on 127.0.0.1; 0 picks a free one; default 50443
+  --https-port N        port of the HTTPS media side; default the port + 1 (a free one with --port 0)
   --seed                seed the demo world when the state is empty
   --reset               start empty (seeded again with --seed)
   --seed-passwords A,B,C  passwords of the three seeded accounts
@@ -47,6 +48,8 @@ bool parse(int argc, char **argv, localservice::Options &options)
             options.dataDir = value();
         else if (arg == "--port")
             options.port = std::stoi(value());
+        else if (arg == "--https-port")
+            options.httpsPort = std::stoi(value());
         else if (arg == "--seed")
             options.seed = true;
         else if (arg == "--reset")
@@ -62,6 +65,8 @@ bool parse(int argc, char **argv, localservice::Options &options)
         else
             throw std::invalid_argument("unknown option " + arg);
     }
+    if (options.httpsPort < -1 || options.httpsPort > 65535)
+        throw std::invalid_argument("--https-port must be 0 to 65535");
     if (options.port < 0 || options.port > 65535)
         throw std::invalid_argument("--port must be 0 to 65535");
     if (!options.seedPasswords.empty() && options.seedPasswords.size() != 3)
@@ -125,6 +130,7 @@ int main(int argc, char **argv)
     }
     printAccounts(service);
     localservice::printLine("certificate " + service.certPath());
+    localservice::printLine("media on https://127.0.0.1:" + std::to_string(service.httpsPort()));
     localservice::printLine("listening on 127.0.0.1:" + std::to_string(service.port()));
 
     std::thread console([&service] {

@@ -11,7 +11,7 @@ PKGS=(
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
-  qcoro-qt6-dev libssl-dev openssl gnome-keyring dbus
+  qcoro-qt6-dev libssl-dev zlib1g-dev openssl gnome-keyring dbus
   libmpv-dev libmd4c-dev libmd4c-html0-dev libgif-dev libqrencode-dev librlottie-dev nlohmann-json3-dev
   libgl1-mesa-dri xvfb xauth x11-apps imagemagick ffmpeg
   fonts-dejavu-core fonts-noto-color-emoji fonts-inter

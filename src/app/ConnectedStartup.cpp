@@ -5,11 +5,14 @@
 #include "features/auth/SignInSession.h"
 #include "features/chat/LinkPreviews.h"
 #include "features/chat/UpdateBannerModel.h"
+#include "services/media/MediaCache.h"
 #include "services/media/MediaHost.h"
+#include "services/media/quick/MediaImageProvider.h"
 #include "state/AppState.h"
 #include "state/LinkPreviewState.h"
 #include "state/auth/AuthController.h"
 #include "util/ServiceHost.h"
+#include "widgets/AvatarLook.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -72,6 +75,17 @@ void wireLinkPreviews(chat::LinkPreviews *previews, state::AppState &appState)
         [host = services::MediaHost(endpoint)](const QString &path) { return host.absoluteUploadUrl(path); });
 }
 
+// Server pictures of this window ("image://media/...") come through its media cache; so do the avatars.
+void wireMedia(QQmlEngine &engine, services::MediaCache *cache)
+{
+    if (!cache)
+        return;
+    engine.removeImageProvider(QString::fromLatin1(services::MediaImageProvider::kName));
+    engine.addImageProvider(
+        QString::fromLatin1(services::MediaImageProvider::kName), new services::MediaImageProvider(cache));
+    widgets::AvatarLook::instance()->setCache(cache);
+}
+
 } // namespace
 
 void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Options()> options,
@@ -93,6 +107,7 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
                     toastLine->showToast(text);
             });
             wireLinkPreviews(chat::LinkPreviews::of(engine), appState);
+            wireMedia(*engine, holder->mediaCache());
         }
         QObject::connect(auth, &state::AuthController::changed, &gate,
             [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });

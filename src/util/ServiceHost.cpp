@@ -30,6 +30,10 @@ int talvikGrpcPort()
 
 QString serverHttpBase()
 {
+#ifdef TALVIK_LOCAL_SERVICE
+    // The local service answers HTTPS (media, uploads) on the port after its gRPC one.
+    return QStringLiteral("https://127.0.0.1:") + QString::number(TALVIK_LOCAL_SERVICE_PORT + 1);
+#endif
     const int port = talvikGrpcPort();
     return QStringLiteral("https://") + talvikGrpcHost() + (port == 443 ? QString() : u':' + QString::number(port));
 }

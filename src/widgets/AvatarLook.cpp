@@ -1,7 +1,6 @@
 #include "widgets/AvatarLook.h"
 
 #include "services/media/MediaCache.h"
-#include "util/ServiceHost.h"
 
 #include <QJSEngine>
 #include <cmath>
@@ -47,10 +46,26 @@ int AvatarLook::variantFor(int decodeWidth)
     return 0;
 }
 
-QUrl AvatarLook::photoSource(const QString &address, int version, double devicePixelRatio, double decodeSize)
+void AvatarLook::setCache(services::MediaCache *cache)
 {
-    const QString url = photoAddress(address, version, util::serverHttpBase());
-    if (url.isEmpty() || !m_cache)
+    if (m_cache == cache)
+        return;
+    QObject::disconnect(m_cleared);
+    m_cache = cache;
+    if (cache)
+        m_cleared = connect(cache, &services::MediaCache::cleared, this, &AvatarLook::generationChanged);
+    emit generationChanged();
+}
+
+QUrl AvatarLook::photoSource(
+    const QString &address, int version, double devicePixelRatio, double decodeSize, int generation)
+{
+    Q_UNUSED(generation); // the cache's own generation is in the source
+    if (!m_cache)
+        return {};
+    // Relative photo paths belong to the host the cache fetches from.
+    const QString url = photoAddress(address, version, m_cache->host().endpoint().baseUrl);
+    if (url.isEmpty())
         return {};
     services::MediaImage image{url, std::nullopt, 1.0};
     if (const int variant = variantFor(decodeWidth(devicePixelRatio, decodeSize)); variant > 0)

@@ -19,6 +19,8 @@ class AvatarLook : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // Raised when the media cache is cleared; photo bindings pass it to photoSource so they follow.
+    Q_PROPERTY(int generation READ generation NOTIFY generationChanged)
 public:
     static AvatarLook *instance();
     static AvatarLook *create(QQmlEngine *, QJSEngine *);
@@ -29,15 +31,22 @@ public:
     Q_INVOKABLE static int decodeWidth(double devicePixelRatio, double decodeSize);
     // 160 up to 160 px, 512 up to 512 px, else 0 (the full image).
     Q_INVOKABLE static int variantFor(int decodeWidth);
-    // The image source of a photo, or an empty address when there is no photo or no media cache.
-    Q_INVOKABLE QUrl photoSource(const QString &address, int version, double devicePixelRatio, double decodeSize);
+    // The image source of a photo, or an empty address when there is no photo or no media cache. `generation`
+    // is the caller's binding on generation(): a new one after a clear gives a new source.
+    Q_INVOKABLE QUrl photoSource(
+        const QString &address, int version, double devicePixelRatio, double decodeSize, int generation = 0);
 
     // The media cache that serves photos to this process (none in tests and before the bootstrap).
-    void setCache(services::MediaCache *cache) { m_cache = cache; }
+    void setCache(services::MediaCache *cache);
+    int generation() const { return m_cache ? m_cache->generation() : 0; }
+
+signals:
+    void generationChanged();
 
 private:
     AvatarLook() = default;
     QPointer<services::MediaCache> m_cache;
+    QMetaObject::Connection m_cleared;
 };
 
 } // namespace widgets

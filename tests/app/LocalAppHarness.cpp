@@ -22,6 +22,11 @@
 #include <QTest>
 #include <grpcpp/channel.h>
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 namespace apptest {
@@ -60,11 +65,29 @@ struct LocalApp::Parts
     app::WindowFacility facility;
     app::WindowHost *host = nullptr;
     std::unique_ptr<QmlWarnings> warnings;
+    QString httpsBase;
+    std::optional<QSslConfiguration> httpsSsl;
 };
 
+namespace {
+
+// TLS settings that trust the local service's own certificate.
+QSslConfiguration trusting(const LocalService &service)
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(service.certPem()), QSsl::Pem));
+    return ssl;
+}
+
+} // namespace
+
 LocalApp::LocalApp(LocalService &service, QSize size)
-    : LocalApp([&service] { return service.channel(); }, size)
-{ }
+    : m_parts(std::make_unique<Parts>())
+{
+    m_parts->httpsBase = service.httpsBase();
+    m_parts->httpsSsl = trusting(service);
+    start([&service] { return service.channel(); }, size, {});
+}
 
 LocalApp::LocalApp(ChannelMaker channel, QSize size)
     : m_parts(std::make_unique<Parts>())
@@ -75,6 +98,8 @@ LocalApp::LocalApp(ChannelMaker channel, QSize size)
 LocalApp::LocalApp(LocalService &service, const QString &storedToken)
     : m_parts(std::make_unique<Parts>())
 {
+    m_parts->httpsBase = service.httpsBase();
+    m_parts->httpsSsl = trusting(service);
     start([&service] { return service.channel(); }, QSize(1180, 760), storedToken);
 }
 
@@ -91,6 +116,9 @@ void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &sto
             options.tokens = &p.tokens;
             options.channel = channel();
             options.desktop = false;
+            options.httpsBase = p.httpsBase;
+            options.httpsSsl = p.httpsSsl;
+            options.mediaDir = p.dir.filePath(QStringLiteral("media"));
             return options;
         },
         p.connected);
@@ -121,6 +149,33 @@ QQuickView *LocalApp::window() const
 state::AppState &LocalApp::appState() const
 {
     return *m_parts->startup.appState();
+}
+
+app::ConnectedState &LocalApp::connected() const
+{
+    return *m_parts->connected;
+}
+
+namespace {
+
+QQuickItem *findUnder(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!item)
+        return nullptr;
+    if (match(item))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findUnder(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *LocalApp::findWhere(const std::function<bool(QQuickItem *)> &match) const
+{
+    return window() ? findUnder(window()->contentItem(), match) : nullptr;
 }
 
 state::AuthController &LocalApp::auth() const

@@ -87,6 +87,10 @@ public:
     state::AppState &appState() const;
     state::AuthController &auth() const;
     app::SessionGate &gate() const;
+    // The window's composition root (its media cache, activity engine...).
+    app::ConnectedState &connected() const;
+    // The first item anywhere in the window for which `match` holds, or none.
+    QQuickItem *findWhere(const std::function<bool(QQuickItem *)> &match) const;
 
     // The first item named `objectName` that is visible, waiting up to timeoutMs for it to appear.
     QQuickItem *find(const QString &objectName, int timeoutMs = 5000) const;

@@ -76,13 +76,18 @@ bool ServiceProcess::start(const QStringList &args)
     });
     const int listening = countLines(QStringLiteral("listening on "));
     m_process->start(QStringLiteral(TALVIK_LOCALSERVICE_BIN),
-        QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--port"), QString::number(m_port)} + args);
+        QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--port"), QString::number(m_port),
+            QStringLiteral("--https-port"), QString::number(m_httpsPort)}
+            + args);
     if (!m_process->waitForStarted(5000) || !waitForLines(QStringLiteral("listening on "), listening + 1, 30000))
         return false;
     static const QRegularExpression portRe(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression httpsRe(QStringLiteral("media on https://127\\.0\\.0\\.1:(\\d+)"));
     for (const QString &line : m_lines) {
         if (const auto match = portRe.match(line); match.hasMatch())
             m_port = match.captured(1).toInt();
+        if (const auto match = httpsRe.match(line); match.hasMatch())
+            m_httpsPort = match.captured(1).toInt();
     }
     return m_port > 0;
 }

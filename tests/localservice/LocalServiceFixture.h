@@ -40,6 +40,9 @@ public:
     int exitCode() const;
 
     int port() const { return m_port; }
+    // The HTTPS media side: "https://127.0.0.1:<port>".
+    int httpsPort() const { return m_httpsPort; }
+    QString httpsBase() const { return QStringLiteral("https://127.0.0.1:") + QString::number(m_httpsPort); }
     std::string certPem() const;
     // A TLS channel that trusts the service's certificate.
     std::shared_ptr<grpc::Channel> channel() const;
@@ -59,6 +62,7 @@ private:
     QString m_partial;
     QStringList m_lines;
     int m_port = 0;
+    int m_httpsPort = 0;
 };
 
 // One signed-in app session: a server session on its own channel with every event it delivered.

@@ -6,17 +6,29 @@
 #include "services/E2eeHooks.h"
 #include "services/LiveStream.h"
 #include "services/ServerSession.h"
+#include "services/account/AccountRecords.h"
+#include "services/activity/ActivityService.h"
+#include "services/activity/MediaActivityProvider.h"
 #include "services/desktop/NotifyService.h"
 #include "services/desktop/Sfx.h"
+#include "services/media/MediaCache.h"
+#include "services/media/MediaHost.h"
+#include "services/media/MediaStore.h"
 #include "services/offline/OfflineStore.h"
 #include "services/update/UpdateService.h"
 #include "state/AppState.h"
+#include "state/PreferencesState.h"
+#include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
 #include "storage/PrefsStore.h"
+#include "util/Clock.h"
+#include "util/ServiceHost.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSslCertificate>
 
 #include <exception>
 
@@ -209,6 +221,19 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
     if (!m_options.subWindow)
         QObject::connect(m_auth.get(), &state::AuthController::changed, this, &ConnectedState::onAuthChanged);
 
+    makeMedia();
+
+    // Main window: what plays on the computer becomes the own activity while its switch is on.
+    if (!m_options.subWindow && m_options.activity) {
+        QPointer<state::PreferencesState> prefs(m_appRef->preferences());
+        util::Clock &clock = m_options.clock ? *m_options.clock : util::Clock::system();
+        auto provider
+            = services::MediaActivityProvider::forMpris([prefs] { return prefs && prefs->actSpotify(); }, clock);
+        m_activity = std::make_unique<services::ActivityService>(
+            std::vector<std::shared_ptr<services::ActivityProvider>>{provider},
+            [this](const model::Activity &activity) { broadcastOwnActivity(activity); }, clock);
+    }
+
     // Main window: the release check waits while a call runs.
     if (!m_options.subWindow && m_options.desktop) {
         m_network = std::make_unique<QNetworkAccessManager>();
@@ -219,14 +244,60 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
 
 ConnectedState::~ConnectedState()
 {
+    m_activity.reset();
     m_appRef->dispose();
     m_appRef->setBackend(nullptr);
     m_backend.reset();
     m_update.reset();
     m_session.reset(); // the stream ends before the sink and the state it feeds
     m_sink.reset();
+    m_mediaCache.reset();
     m_auth.reset();
     m_app.reset();
+}
+
+void ConnectedState::makeMedia()
+{
+    QPointer<state::AuthController> auth(m_auth.get());
+    m_mediaNetwork = std::make_unique<QNetworkAccessManager>();
+    services::HttpsEndpoint endpoint
+        = services::HttpsEndpoint::service(*m_mediaNetwork, [auth] { return auth ? auth->token() : QString(); });
+    if (!m_options.httpsBase.isEmpty())
+        endpoint.baseUrl = m_options.httpsBase;
+    if (m_options.clock)
+        endpoint.clock = m_options.clock;
+    endpoint.ssl = m_options.httpsSsl;
+    if (!endpoint.ssl && util::isLocalServiceBuild()) {
+        // The development build trusts the local service's own certificate, as its channel does.
+        QFile pem(util::localServiceCertPath());
+        if (pem.open(QIODevice::ReadOnly)) {
+            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+            ssl.setCaCertificates(QSslCertificate::fromData(pem.readAll(), QSsl::Pem));
+            endpoint.ssl = ssl;
+        }
+    }
+    auto store = m_options.mediaDir.isEmpty() ? std::make_shared<services::MediaStore>()
+                                              : std::make_shared<services::MediaStore>(m_options.mediaDir);
+    m_mediaCache = std::make_unique<services::MediaCache>(services::MediaHost(endpoint), std::move(store));
+    // A picture still refused after its re-signing: a fresh chat list brings freshly signed addresses.
+    QPointer<state::AppState> app(m_appRef);
+    m_mediaCache->setOnForbidden([app] {
+        if (app)
+            app->onMediaForbidden();
+    });
+}
+
+void ConnectedState::broadcastOwnActivity(const model::Activity &activity)
+{
+    const QString me = m_account->userId();
+    if (!me.isEmpty())
+        m_appRef->live()->onRemoteActivity(me, activity); // the own profile shows it like anyone's
+    if (m_session && m_account->signedIn())
+        state::detach(
+            [](services::ServerSession *session, model::Activity a) -> QCoro::Task<> {
+                (void)co_await session->chats().setActivity(std::move(a)); // its failure is the table's line
+            }(m_session.get(), activity),
+            QStringLiteral("ActivityService"));
 }
 
 std::unique_ptr<state::AppState> ConnectedState::takeApp()
@@ -236,6 +307,8 @@ std::unique_ptr<state::AppState> ConnectedState::takeApp()
 
 void ConnectedState::start()
 {
+    if (m_activity)
+        m_activity->start();
     if (m_update)
         state::detach(m_update->checkOnce(), QStringLiteral("UpdateService"));
     state::detach(restoreThenLoad());
@@ -287,15 +360,38 @@ void ConnectedState::hydrateOwnFromAuthUser()
 
 QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ext)
 {
-    Q_UNUSED(bytes);
-    Q_UNUSED(ext);
-    // The own profile (and its photo upload) comes with the profile editor.
-    co_return;
+    QPointer self(this);
+    m_appRef->showToast(QStringLiteral("Загрузка…"));
+    const services::Result<QString> uploaded = co_await m_mediaCache->host().uploadBytes(std::move(bytes), ext);
+    if (!self)
+        co_return;
+    if (!uploaded.ok() || !uploaded.value || uploaded.value->isEmpty()) {
+        m_appRef->showToast(QStringLiteral("Не удалось загрузить"));
+        co_return;
+    }
+    services::ProfileUpdate profile;
+    if (const auto &user = m_auth->user()) {
+        profile.avatar = user->avatar;
+        profile.banner = user->banner;
+        profile.bannerUrl = user->bannerUrl;
+        profile.bio = user->bio;
+        profile.initials = user->initials;
+        profile.name = user->name;
+        profile.profileAccent = user->profileAccent;
+        profile.username = user->username;
+    }
+    profile.avatarUrl = *uploaded.value;
+    const std::optional<model::AuthUser> saved = co_await m_auth->account()->updateProfile(profile);
+    if (!self)
+        co_return;
+    m_ownAvatarUrl = saved && !saved->avatarUrl.isEmpty() ? saved->avatarUrl : *uploaded.value;
+    m_appRef->context()->announceAccount();
+    m_appRef->showToast(QStringLiteral("Фото обновлено"));
 }
 
 QString ConnectedState::ownAvatarUrl() const
 {
-    return {};
+    return m_ownAvatarUrl;
 }
 
 void ConnectedState::loadFromServer()

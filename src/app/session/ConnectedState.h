@@ -1,10 +1,13 @@
 #pragma once
 
+#include "models/Activity.h"
 #include "state/StatePorts.h"
 #include "state/auth/AuthHost.h"
 #include "state/auth/AuthServerHooks.h"
 
 #include <QObject>
+#include <QSslConfiguration>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -16,6 +19,8 @@ namespace util {
 class Clock;
 }
 namespace services {
+class ActivityService;
+class MediaCache;
 class NotifyService;
 class Sfx;
 class ServerSession;
@@ -55,6 +60,14 @@ public:
         state::SnapshotStore *snapshots = nullptr; // null: the session's offline store
         bool desktop = true; // desktop notifications and sounds (off in tests)
         std::optional<bool> showTestCodes;
+        // The HTTPS side of the service (media, uploads): empty for the service host; tests name a local one.
+        QString httpsBase;
+        // TLS settings of those requests; none: the development build's certificate, else the system's roots.
+        std::optional<QSslConfiguration> httpsSsl;
+        // The store folder of downloaded media; empty: the shared one under the temporary folder.
+        QString mediaDir;
+        // Polls what plays on the computer and reports it as the own activity (main window only).
+        bool activity = true;
     };
 
     explicit ConnectedState(Options options, QObject *parent = nullptr);
@@ -68,6 +81,11 @@ public:
     services::ServerSession *session() { return m_session.get(); }
     // The release check of the main window (none in secondary windows and tests).
     services::UpdateService *updates() { return m_update.get(); }
+    // The window's download cache of server media (avatars, pictures); the views reach it through the
+    // window's image provider.
+    services::MediaCache *mediaCache() { return m_mediaCache.get(); }
+    // What plays on the computer, reported as the own activity; the main window only.
+    services::ActivityService *activity() { return m_activity.get(); }
 
     // Runs the session restore and, once it ends signed in, connects, loads the chat list and syncs guilds.
     void start();
@@ -95,6 +113,8 @@ private:
     QCoro::Task<> restoreThenLoad();
     void onAuthChanged();
     void resyncAfterReconnect();
+    void makeMedia();
+    void broadcastOwnActivity(const model::Activity &activity);
 
     class Account;
     class Desktop;
@@ -113,6 +133,10 @@ private:
     std::unique_ptr<services::UpdateService> m_update;
     std::unique_ptr<StateEventSink> m_sink;
     std::unique_ptr<services::ServerSession> m_session;
+    std::unique_ptr<QNetworkAccessManager> m_mediaNetwork;
+    std::unique_ptr<services::MediaCache> m_mediaCache;
+    std::unique_ptr<services::ActivityService> m_activity;
+    QString m_ownAvatarUrl; // the photo the last avatar change stored
     std::unique_ptr<SessionBackend> m_backend;
     bool m_wasSignedIn = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -90,7 +91,9 @@ QString MediaCache::cacheKey(const MediaImage &image) const
 
 QUrl MediaCache::imageSource(const MediaImage &image)
 {
-    const QString size = QString::number(image.size.value_or(0));
+    QString size = QString::number(image.size.value_or(0));
+    if (m_generation > 0)
+        size += QLatin1Char('.') + QString::number(m_generation);
     const QString key = cacheKey(resolvedUrl(image));
     if (key.isEmpty()) {
         // Not cacheable: the address travels in the source itself.
@@ -107,7 +110,7 @@ std::optional<MediaImage> MediaCache::imageForSourceId(const QString &id) const
     if (slash <= 0)
         return std::nullopt;
     bool ok = false;
-    const int size = id.left(slash).toInt(&ok);
+    const int size = id.left(slash).section(QLatin1Char('.'), 0, 0).toInt(&ok); // the generation is not needed
     if (!ok)
         return std::nullopt;
     const QString rest = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
@@ -139,8 +142,13 @@ QCoro::Task<Result<QByteArray>> MediaCache::bytes(QString address)
 QCoro::Task<> MediaCache::clear()
 {
     auto store = m_store;
+    QPointer self(this);
     auto future = QtConcurrent::run([store] { store->clearMediaCache(); });
     co_await future;
+    if (!self)
+        co_return;
+    ++m_generation;
+    emit cleared();
 }
 
 QCoro::Task<qint64> MediaCache::cacheSizeBytes()

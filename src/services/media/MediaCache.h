@@ -44,8 +44,11 @@ public:
     // The file's bytes. A failure carries the HTTP status in `code` (0 for an empty body or a refused address)
     // and "MediaFetchException(<status>): <address>" as its message.
     QCoro::Task<Result<QByteArray>> bytes(QString address);
-    // Empties the store (the QML image cache is the view layer's to drop).
+    // Empties the store and starts a new generation of image sources, so the toolkit's image cache (which
+    // keeps decoded pictures by source) holds nothing the views still show; emits cleared().
     QCoro::Task<> clear();
+    // Raised by every clear(); part of every image source.
+    int generation() const { return m_generation; }
     // The settings page's figures, gathered on a worker: total bytes (partial files included) and the files.
     QCoro::Task<qint64> cacheSizeBytes();
     QCoro::Task<QList<CachedMediaFile>> listCachedMedia();
@@ -61,7 +64,8 @@ public:
     // A MediaImage's address with its variant, and its key (the address itself when it has none).
     QString resolvedUrl(const MediaImage &image) const;
     QString cacheKey(const MediaImage &image) const;
-    // The QML source "image://media/<size>/<key>" of an image; equal for equal keys. The address behind a key
+    // The QML source "image://media/<size>/<key>" of an image ("<size>.<generation>" after a clear); equal for
+    // equal keys within a generation. The address behind a key
     // is remembered (the latest one wins) for the image provider.
     QUrl imageSource(const MediaImage &image);
     // The image a source id (the part after "image://media/") names, or nothing.
@@ -70,6 +74,10 @@ public:
     const MediaHost &host() const { return m_host; }
     const std::shared_ptr<MediaStore> &store() const { return m_store; }
     int activeDownloads() const { return m_active; }
+signals:
+    void cleared();
+
+public:
     int waitingDownloads() const { return int(m_waiters.size()); }
 
 private:
@@ -87,6 +95,7 @@ private:
     QHash<QString, std::shared_ptr<detail::MediaPending>> m_inflight;
     QHash<QString, QString> m_urlByKey;
     int m_writes = 0;
+    int m_generation = 0;
     QFuture<void> m_trim;
 };
 

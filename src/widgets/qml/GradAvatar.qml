@@ -13,7 +13,8 @@ Item {
     property string photo: ""
     property int photoVersion: 0
     property real decodeSize: diameter
-    readonly property url photoSource: AvatarLook.photoSource(photo, photoVersion, Screen.devicePixelRatio, decodeSize)
+    readonly property url photoSource: AvatarLook.photoSource(photo, photoVersion, Screen.devicePixelRatio, decodeSize,
+                                                              AvatarLook.generation)
     readonly property bool photoShown: image.status === Image.Ready
 
     width: diameter

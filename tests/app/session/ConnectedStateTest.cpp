@@ -1,13 +1,17 @@
 // The state wired to the real server client over TLS: bootstrap, the chat list, history, sending and the
 // live event table, against the test service with a stateful chat stand-in.
 #include "app/session/ConnectedState.h"
+#include "services/activity/ActivityService.h"
+#include "services/media/MediaCache.h"
 #include "state/AppState.h"
 #include "state/AuthFixture.h"
 #include "state/FakeBackend.h"
 #include "support/FakeChatService.h"
+#include "support/HttpsScriptServer.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -33,6 +37,9 @@ class ConnectedStateTest : public authtest::AuthTest
 {
 protected:
     testsupport::FakeChatService chats{service, "u1"};
+    HttpsScriptServer media; // the service host's HTTPS side
+    QTemporaryDir mediaDir;
+    bool activity = false;
     FakeSnapshots snapshots;
     std::unique_ptr<app::ConnectedState> connected;
     std::unique_ptr<QAbstractItemModelTester> chatTester, msgTester;
@@ -56,6 +63,10 @@ protected:
     void make()
     {
         app::ConnectedState::Options options;
+        options.httpsBase = media.baseUrl();
+        options.httpsSsl = media.clientSsl();
+        options.mediaDir = mediaDir.path();
+        options.activity = activity;
         options.clock = &clock;
         options.prefs = &prefs;
         options.tokens = &tokens;
@@ -258,6 +269,64 @@ TEST_F(ConnectedStateTest, SignOutClearsTheSessionAndTheStreamStaysClosed)
     EXPECT_EQ(connected->auth().status(), authtest::Status::SignedOut);
     EXPECT_EQ(app().chatList()->model()->count(), 0);
     EXPECT_FALSE(storedToken().has_value());
+}
+
+} // namespace
+
+namespace {
+
+// The window's media cache: a picture the service still refuses after its re-signing brings a fresh chat list
+// (once per 30 s), which carries freshly signed addresses.
+TEST_F(ConnectedStateTest, RefusedPictureReloadsTheChatListOnceIn30Seconds)
+{
+    wait(tokens.save(QStringLiteral("tok")));
+    service.script(path("Me"), Outcome::reply(authtest::signedIn("", "u1")));
+    addDirectChat("dm_u1_u2", "Борис");
+    media.route("GET", "/media/gone.png", HttpsScriptServer::Answer{403, "no"});
+    media.route("POST", "/media-sign", HttpsScriptServer::Answer{200, R"({"paths":["/media/gone.png?e=1&s=old"]})"});
+    start();
+    ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+    const std::size_t loads = service.callsTo(kGetChats).size();
+    services::MediaCache *cache = connected->mediaCache();
+    ASSERT_TRUE(cache);
+
+    const auto refused = wait(cache->bytes(QStringLiteral("/media/gone.png")));
+    EXPECT_EQ(refused.code, 403);
+    // The re-signing carried the session's token to the service host the window was given.
+    ASSERT_EQ(media.count("POST", "/media-sign"), 1);
+    for (const auto &request : media.requests) {
+        if (request.path == "/media-sign")
+            EXPECT_EQ(request.header("authorization"), QByteArray("Bearer tok"));
+    }
+    ASSERT_TRUE(service.waitForCalls(kGetChats, int(loads) + 1));
+
+    (void)wait(cache->bytes(QStringLiteral("/media/gone.png")));
+    EXPECT_FALSE(service.waitForCalls(kGetChats, int(loads) + 2, 300));
+    clock.advance(31'000);
+    (void)wait(cache->bytes(QStringLiteral("/media/gone.png")));
+    EXPECT_TRUE(service.waitForCalls(kGetChats, int(loads) + 2));
+}
+
+TEST_F(ConnectedStateTest, MainWindowRunsTheActivityEngineAndSubWindowsDoNot)
+{
+    activity = true;
+    start();
+    ASSERT_TRUE(connected->activity());
+    EXPECT_TRUE(connected->activity()->running());
+
+    connected.reset();
+    chatTester.reset();
+    msgTester.reset();
+    app::ConnectedState::Options options;
+    options.prefs = &prefs;
+    options.tokens = &tokens;
+    options.channel = service.makeChannel();
+    options.desktop = false;
+    options.subWindow = true;
+    app::ConnectedState sub(options);
+    sub.start();
+    EXPECT_FALSE(sub.activity());
+    EXPECT_TRUE(sub.mediaCache()); // every window shows pictures
 }
 
 } // namespace

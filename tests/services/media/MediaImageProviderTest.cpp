@@ -3,9 +3,11 @@
 #include "services/media/MediaCache.h"
 
 #include "MediaTestSupport.h"
+#include "support/Wait.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,29 @@ TEST_F(MediaImageProviderTest, FailuresReachTheImageAsErrors)
     EXPECT_EQ(show(cache.imageSource(MediaImage{"/media/bad.jpg" + fresh, {}}))->property("status").toInt(), 3);
     EXPECT_EQ(show(cache.imageSource(MediaImage{"/media/none.jpg" + fresh, {}}))->property("status").toInt(), 3);
     EXPECT_EQ(show(QUrl("image://media/0/unknown-key"))->property("status").toInt(), 3);
+}
+
+TEST_F(MediaImageProviderTest, ClearedCacheDropsPicturesTheToolkitKeeps)
+{
+    const QString stored = "/media/face.png?e=" + QString::number(nowSeconds() + 3600) + "&s=x";
+    server.route("GET", "/media/face.png", Answer{200, encodedImage(8, 8, "PNG", Qt::red)});
+    const QUrl before = cache.imageSource(MediaImage{stored, {}});
+    const auto shown = show(before); // still on screen while the cache is cleared
+    ASSERT_EQ(shown->property("status").toInt(), 1);
+
+    server.route("GET", "/media/face.png", Answer{200, encodedImage(8, 8, "PNG", Qt::blue)});
+    QSignalSpy cleared(&cache, &MediaCache::cleared);
+    wait(cache.clear());
+    EXPECT_EQ(cleared.count(), 1);
+    const QUrl after = cache.imageSource(MediaImage{stored, {}});
+    EXPECT_NE(after, before);
+    // The same picture asked again comes from the service, not from the toolkit's decoded copy.
+    const auto again = show(after);
+    ASSERT_EQ(again->property("status").toInt(), 1);
+    EXPECT_EQ(server.count("GET", "/media/face.png"), 2);
+    const auto image = cache.imageForSourceId(after.toString().mid(QString("image://media/").size()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->url, stored);
 }
 
 } // namespace

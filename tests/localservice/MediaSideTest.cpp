@@ -1,0 +1,155 @@
+// The local service's HTTPS media side, over real TLS: signed downloads, re-signing and uploads for
+// signed-in callers, and refusals that change nothing.
+#include "LocalServiceFixture.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using localtest::ServiceProcess;
+
+namespace {
+
+struct Reply
+{
+    int status = 0;
+    QByteArray body;
+};
+
+class MediaSide : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start()) << service.lines().join(u'\n').toStdString();
+        ASSERT_GT(service.httpsPort(), 0);
+        auto anna = localtest::signIn(service, QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1"));
+        ASSERT_TRUE(anna);
+        token = anna->token;
+    }
+
+    Reply call(const QByteArray &method, const QString &target, const QByteArray &body = {}, const QString &bearer = {},
+        const QByteArray &contentType = "application/json")
+    {
+        QNetworkRequest request(QUrl(target.startsWith(u'/') ? service.httpsBase() + target : target));
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(service.certPem()), QSsl::Pem));
+        request.setSslConfiguration(ssl);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        if (!bearer.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+        QNetworkReply *reply = network.sendCustomRequest(request, method, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        reply->deleteLater();
+        return out;
+    }
+
+    QString signedPath(const QString &path)
+    {
+        const Reply reply = call("POST", QStringLiteral("/media-sign"),
+            QJsonDocument(QJsonObject{{"paths", QJsonArray{path}}}).toJson(), token);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        return QJsonDocument::fromJson(reply.body).object().value("paths").toArray().at(0).toString();
+    }
+
+    QStringList mediaFiles() const
+    {
+        return QDir(service.dataDir() + QStringLiteral("/media")).entryList(QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    ServiceProcess service{dir.path()};
+    QNetworkAccessManager network;
+    QString token;
+};
+
+TEST_F(MediaSide, SeededAvatarNeedsAFreshSignature)
+{
+    EXPECT_EQ(call("GET", QStringLiteral("/media/avatar_u2.png")).status, 403);
+    const QString path = signedPath(QStringLiteral("/media/avatar_u2.png?v=3"));
+    EXPECT_TRUE(path.startsWith(QStringLiteral("/media/avatar_u2.png?v=3&e="))) << path.toStdString();
+    const Reply picture = call("GET", path);
+    ASSERT_EQ(picture.status, 200);
+    const QImage image = QImage::fromData(picture.body, "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.pixelColor(48, 48).green(), image.pixelColor(48, 48).red());
+    // A signature of another file, a changed expiry and a signed file that is not there.
+    const QString query = path.mid(path.indexOf(u'?'));
+    EXPECT_EQ(call("GET", QStringLiteral("/media/avatar_u3.png") + query).status, 403);
+    QString later = path;
+    later.replace(QStringLiteral("&e="), QStringLiteral("&e=9"));
+    EXPECT_EQ(call("GET", later).status, 403);
+    EXPECT_EQ(call("GET", signedPath(QStringLiteral("/media/none.png"))).status, 404);
+}
+
+TEST_F(MediaSide, UploadSlotTakesOnePutOfItsOwnType)
+{
+    const Reply slot = call("POST", QStringLiteral("/upload-url"), R"({"ext":"PNG","size":5})", token);
+    ASSERT_EQ(slot.status, 200) << slot.body.toStdString();
+    const QJsonObject answer = QJsonDocument::fromJson(slot.body).object();
+    const QString uploadUrl = answer.value("uploadUrl").toString();
+    const QString path = answer.value("path").toString();
+    EXPECT_TRUE(uploadUrl.startsWith(service.httpsBase() + QStringLiteral("/upload/")));
+    EXPECT_TRUE(path.startsWith(QStringLiteral("/media/")) && path.endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(answer.value("contentType").toString(), QStringLiteral("image/png"));
+    EXPECT_GT(answer.value("maxBytes").toInteger(), 5);
+
+    EXPECT_EQ(call("PUT", uploadUrl, "hello", {}, "text/plain").status, 400); // not the slot's type
+    EXPECT_EQ(call("PUT", uploadUrl, "hello", {}, "image/png").status, 200);
+    EXPECT_EQ(call("PUT", uploadUrl, "again", {}, "image/png").status, 404); // one PUT per slot
+    const Reply back = call("GET", signedPath(path));
+    EXPECT_EQ(back.status, 200);
+    EXPECT_EQ(back.body, QByteArray("hello"));
+}
+
+TEST_F(MediaSide, RefusedRequestsChangeNothing)
+{
+    const QStringList before = mediaFiles();
+    EXPECT_EQ(before,
+        QStringList(
+            {QStringLiteral("avatar_u1.png"), QStringLiteral("avatar_u2.png"), QStringLiteral("avatar_u3.png")}));
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QString target;
+        QByteArray body;
+        QString bearer;
+        int status;
+    };
+    const QString ok = token;
+    const QString none;
+    const Case cases[] = {
+        {"sign without a token", "POST", "/media-sign", R"({"paths":["/media/avatar_u2.png"]})", none, 401},
+        {"sign with a wrong token", "POST", "/media-sign", R"({"paths":["/media/avatar_u2.png"]})", "nope", 401},
+        {"sign without a list", "POST", "/media-sign", R"({"paths":"x"})", ok, 400},
+        {"sign bad JSON", "POST", "/media-sign", "{", ok, 400},
+        {"slot without a token", "POST", "/upload-url", R"({"ext":"png","size":5})", none, 401},
+        {"slot with a path in its ext", "POST", "/upload-url", R"({"ext":"../x","size":5})", ok, 400},
+        {"slot of no bytes", "POST", "/upload-url", R"({"ext":"png","size":0})", ok, 400},
+        {"slot too large", "POST", "/upload-url", R"({"ext":"png","size":999999999999})", ok, 413},
+        {"put to no slot", "PUT", "/upload/feedfeed", "bytes", none, 404},
+        {"file outside the folder", "GET", "/media/..%2Fstate.json", {}, none, 404},
+        {"unknown address", "GET", "/state.json", {}, none, 404},
+        {"wrong method", "DELETE", "/media/avatar_u2.png", {}, ok, 405},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call(c.method, c.target, c.body, c.bearer).status, c.status) << c.name;
+    EXPECT_EQ(mediaFiles(), before);
+    // A path outside "/media/" is not signed; it comes back as it was.
+    EXPECT_EQ(signedPath(QStringLiteral("/state.json")), QStringLiteral("/state.json"));
+}
+
+} // namespace
