@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -95,6 +97,9 @@ private:
     QCoro::Task<> restoreThenLoad();
     void onAuthChanged();
     void resyncAfterReconnect();
+    QCoro::Task<> resyncAll();
+    // The staff capability that opens the case queue.
+    static constexpr qint64 kStaffQueueCap = 1;
 
     class Account;
     class Desktop;
