@@ -24,6 +24,7 @@
 #include "state/SearchState.h"
 #include "state/StateContext.h"
 #include "state/StatePorts.h"
+#include "state/StickerState.h"
 
 #include <QObject>
 
@@ -75,6 +76,7 @@ class AppState : public QObject
     Q_PROPERTY(state::SearchState *search READ search CONSTANT)
     Q_PROPERTY(state::ProfileLookup *lookup READ lookup CONSTANT)
     Q_PROPERTY(state::SavedTagsState *tags READ tags CONSTANT)
+    Q_PROPERTY(state::StickerState *stickers READ stickers CONSTANT)
     Q_PROPERTY(state::JumpState *jumps READ jumps CONSTANT)
     Q_PROPERTY(state::OverlayState *overlays READ overlays CONSTANT)
     Q_PROPERTY(state::MessageActions *actions READ actions CONSTANT)
@@ -104,6 +106,7 @@ public:
     SearchState *search() const { return m_search; }
     ProfileLookup *lookup() const { return m_lookup; }
     SavedTagsState *tags() const { return m_tags; }
+    StickerState *stickers() const { return m_stickers; }
     JumpState *jumps() const { return m_jumps; }
     OverlayState *overlays() const { return m_overlays; }
     LinkPreviewState *linkPreviews() const { return m_linkPreviews; }
@@ -223,6 +226,7 @@ private:
     SearchState *m_search;
     ProfileLookup *m_lookup;
     SavedTagsState *m_tags;
+    StickerState *m_stickers;
     JumpState *m_jumps;
     OverlayState *m_overlays;
     LinkPreviewState *m_linkPreviews;

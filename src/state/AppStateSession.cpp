@@ -27,6 +27,7 @@ void AppState::useAccount(const QString &userId)
     m_folders->restore();
     m_search->restore();
     m_tags->restore();
+    m_stickers->restore();
 }
 
 QCoro::Task<> AppState::clearSession()
@@ -61,6 +62,7 @@ QCoro::Task<> AppState::clearSession()
     m_search->clearSession();
     m_lookup->clearSession();
     m_tags->clearSession();
+    m_stickers->clearSession();
     m_jumps->clearSession();
     m_overlays->clearSession();
     m_linkPreviews->clearSession();

@@ -137,14 +137,28 @@ QCoro::Task<> ComposerState::backgroundSend(
         if (echo->id && !echo->id->isEmpty())
             break; // the stream copy already confirmed it
     }
+    std::optional<model::Message> adopted;
+    for (const auto &p : m_pending)
+        if (p.echo == echo)
+            adopted = p.adopted;
     dropPending(echo);
     if (stored) {
+        const bool otherCopy = adopted && adopted->id != stored->id;
+        if (otherCopy && m_msgs.containsId(chatId, *stored->id)) {
+            // The send's own copy is shown already, and the echo stands for the adopted one: both are there.
+            emit composerChanged();
+            co_return;
+        }
         echo->id = stored->id;
         if (stored->seq > 0)
             echo->seq = stored->seq;
         if (stored->timeUnix > 0)
             echo->timeUnix = stored->timeUnix;
         m_msgs.refresh(chatId, echo.get());
+        if (otherCopy) {
+            // The copy taken by its text was not this send's: it comes back as a message of its own.
+            releaseAdopted(chatId, *adopted);
+        }
         m_ctx.bumpMsgs();
         emit composerChanged();
         co_return;
@@ -154,14 +168,42 @@ QCoro::Task<> ComposerState::backgroundSend(
         co_return;
     }
     m_msgs.removeRecord(chatId, echo.get());
-    // The typed text comes back, so nothing the user wrote is lost.
-    if (chatId == m_chats.active() && m_draftText.trimmed().isEmpty() && !m_editing)
-        setDraftText(text);
-    else if (!m_drafts.contains(chatId))
-        m_drafts.insert(chatId, text);
+    restoreFailedText(chatId, text);
     m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
     m_ctx.bumpMsgs();
     emit composerChanged();
+}
+
+void ComposerState::restoreFailedText(const QString &chatId, const QString &text)
+{
+    // Nothing the user wrote is lost: the failed text goes after what was typed since, on a line of its own.
+    auto joined = [&](const QString &typed) {
+        if (typed.trimmed().isEmpty())
+            return text;
+        return typed.endsWith(QLatin1Char('\n')) ? typed + text : typed + QLatin1Char('\n') + text;
+    };
+    if (chatId == m_chats.active() && !m_editing) {
+        const QString draft = joined(m_draftText);
+        setDraftText(draft);
+        m_drafts.insert(chatId, draft);
+        scheduleDraftSync(chatId, draft);
+        return;
+    }
+    const QString draft = joined(m_drafts.value(chatId));
+    m_drafts.insert(chatId, draft);
+    if (auto *backend = m_ctx.backend(); backend && !m_chats.isDraftChat(chatId))
+        m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, draft));
+}
+
+void ComposerState::releaseAdopted(const QString &chatId, const model::Message &copy)
+{
+    if (!copy.id || copy.id->isEmpty() || m_msgs.containsId(chatId, *copy.id))
+        return;
+    const MessageList *list = m_msgs.list(chatId);
+    MessageList next = list ? *list : MessageList();
+    next.push_back(std::make_shared<model::Message>(copy));
+    sortMessages(next);
+    m_msgs.setList(chatId, std::move(next));
 }
 
 void ComposerState::dropPending(const MessagePtr &echo)
@@ -177,10 +219,12 @@ bool ComposerState::adoptEcho(const QString &chatId, const model::Message &copy)
         return false;
     const QString text = copy.text.value_or(QString()).trimmed();
     const qint64 now = m_ctx.nowMs();
-    for (const auto &p : m_pending) {
+    for (auto &p : m_pending) {
         if (p.chatId != chatId || p.text != text || (p.echo->id && !p.echo->id->isEmpty())
             || now - p.atMs > kEchoMatchMs)
             continue;
+        // Taken by its text for now: the send's answer tells whether it was this send's copy.
+        p.adopted = copy;
         p.echo->id = copy.id;
         if (copy.seq > 0)
             p.echo->seq = copy.seq;

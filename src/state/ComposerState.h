@@ -131,12 +131,19 @@ private:
         MessagePtr echo;
         QString text;
         qint64 atMs = 0;
+        // The stream copy the echo took by its text before the answer named the send's own id.
+        std::optional<model::Message> adopted;
     };
     QCoro::Task<> backgroundSend(
         QString chatId, QString text, std::optional<model::ReplyQuote> quote, QString threadRootId, MessagePtr echo);
     void applyEdit(const QString &text);
     void armChatAction(const QString &chatId);
     void dropPending(const MessagePtr &echo);
+    // An adopted stream copy that the answer showed to be another message (the user's other device) is shown
+    // as the message it is.
+    void releaseAdopted(const QString &chatId, const model::Message &copy);
+    // Puts the text of a send that failed back into the chat's composer text, after what is there.
+    void restoreFailedText(const QString &chatId, const QString &text);
 
     StateContext &m_ctx;
     ChatStore &m_chats;

@@ -80,7 +80,7 @@ void sortMessages(MessageList &list)
         [](const MessagePtr &a, const MessagePtr &b) { return a->timeUnix < b->timeUnix; });
 }
 
-MessageList mergeHistoryPage(const MessageList &memory, const MessageList &page)
+MessageList mergeHistoryPage(const MessageList &memory, const MessageList &page, std::vector<MessagePtr> *changed)
 {
     if (memory.empty())
         return page;
@@ -102,7 +102,8 @@ MessageList mergeHistoryPage(const MessageList &memory, const MessageList &page)
         if (p->id && !p->id->isEmpty()) {
             pageIds.insert(*p->id);
             if (const auto it = byId.constFind(*p->id); it != byId.cend()) {
-                copyServerFields(**it, *p);
+                if (copyServerFields(**it, *p) && changed)
+                    changed->push_back(*it);
                 result.push_back(*it);
                 continue;
             }

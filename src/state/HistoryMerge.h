@@ -34,7 +34,9 @@ void sortMessages(MessageList &list);
 // Merges a first page (already without hidden messages) into the history in memory. Known ids keep their
 // record (with the page's server fields copied on), unacknowledged echoes stay, messages missing from the page
 // stay only when newer than it (or unnumbered), then the list is sorted and copies of one channel post collapse.
-MessageList mergeHistoryPage(const MessageList &memory, const MessageList &page);
+// `changed` (when given) receives the kept records that the page changed in place, for the open list to redraw.
+MessageList mergeHistoryPage(
+    const MessageList &memory, const MessageList &page, std::vector<MessagePtr> *changed = nullptr);
 
 // Of an older page (already without hidden messages), the messages not yet in memory by id or post key, in
 // page order.

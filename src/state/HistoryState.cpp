@@ -65,7 +65,7 @@ QCoro::Task<> HistoryState::ensureHistory(QString chatId)
     if (page.ok()) {
         if (!page.value->messages.empty() || !hasMemory) {
             const MessageList fetched = MessageStore::fromRecords(page.value->messages, m_chats.isSaved(chatId));
-            setList(chatId, mergePage(chatId, fetched));
+            m_store.takePage(chatId, fetched);
             markLoaded(chatId);
             m_hasMore.insert(chatId, page.value->hasMore);
             clearHistoryRetry(key);

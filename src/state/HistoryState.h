@@ -68,6 +68,8 @@ public:
     {
         return m_store.mergePage(chatId, page);
     }
+    // Merges a first page into the chat's list, redrawing the rows it changed in place.
+    void takePage(const QString &chatId, const MessageList &page) { m_store.takePage(chatId, page); }
     MessageList keepNewOlder(const QString &chatId, const MessageList &page)
     {
         return m_store.keepNewOlder(chatId, page);

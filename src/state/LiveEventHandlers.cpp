@@ -319,13 +319,16 @@ void LiveEventHandlers::onRemoteModeration(const QString &chatId, const QString 
 {
     ChatListState *list = &m_chatList;
     if (action == QLatin1String("deleted")) {
+        const model::Chat *gone = list->find(chatId);
+        const bool modalShowsIt = m_nav.modalShowsChat(chatId, gone ? gone->peerId : QString());
         list->remove(chatId);
         m_chats.adminStates().remove(chatId);
         m_chats.members().remove(chatId);
         m_history.forget(chatId);
         m_ctx.bumpChats();
         list->reassignActive(chatId);
-        m_nav.closeModal();
+        if (modalShowsIt)
+            m_nav.closeModal();
         emit membershipChanged(chatId);
         return;
     }
@@ -380,7 +383,7 @@ QCoro::Task<> LiveEventHandlers::resyncAfterReconnect()
             m.out = true;
         fetched.push_back(std::make_shared<model::Message>(std::move(m)));
     }
-    history->setList(open, history->mergePage(open, fetched));
+    history->takePage(open, fetched);
     history->setHasMore(open, page.value->hasMore);
     m_ctx.bumpMsgs();
     emit historyCaughtUp(open);

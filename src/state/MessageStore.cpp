@@ -178,7 +178,8 @@ MessageList MessageStore::fromRecords(std::vector<model::Message> records, bool 
     return out;
 }
 
-MessageList MessageStore::mergePage(const QString &chatId, const MessageList &page) const
+MessageList MessageStore::mergePage(
+    const QString &chatId, const MessageList &page, std::vector<MessagePtr> *changed) const
 {
     MessageList fresh = withoutHidden(chatId, page, m_hidden);
     const MessageList *memory = list(chatId);
@@ -191,7 +192,15 @@ MessageList MessageStore::mergePage(const QString &chatId, const MessageList &pa
             p->reacts = shown->reacts;
         }
     }
-    return mergeHistoryPage(memory ? *memory : MessageList(), fresh);
+    return mergeHistoryPage(memory ? *memory : MessageList(), fresh, changed);
+}
+
+void MessageStore::takePage(const QString &chatId, const MessageList &page)
+{
+    std::vector<MessagePtr> changed;
+    setList(chatId, mergePage(chatId, page, &changed));
+    for (const MessagePtr &m : changed)
+        refresh(chatId, m.get());
 }
 
 MessageList MessageStore::keepNewOlder(const QString &chatId, const MessageList &page)

@@ -43,7 +43,10 @@ public:
 
     // Records of a page; the saved-messages chat's are all the user's own.
     static MessageList fromRecords(std::vector<model::Message> records, bool markOut);
-    MessageList mergePage(const QString &chatId, const MessageList &page) const;
+    MessageList mergePage(
+        const QString &chatId, const MessageList &page, std::vector<MessagePtr> *changed = nullptr) const;
+    // Merges a first page into the chat's list; rows whose record the page changed in place are redrawn.
+    void takePage(const QString &chatId, const MessageList &page);
     // Of an older page, the messages not loaded yet (by id or post key), in page order; the index learns them.
     MessageList keepNewOlder(const QString &chatId, const MessageList &page);
     // Puts an older page in front of what is loaded; false when nothing of it was new.

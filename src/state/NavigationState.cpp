@@ -2,6 +2,7 @@
 
 #include "l10n/L10n.h"
 #include "state/ChatListState.h"
+#include "state/ChatListSync.h"
 #include "state/ChatStore.h"
 #include "state/ComposerState.h"
 #include "state/Detach.h"
@@ -63,6 +64,9 @@ void NavigationState::setActive(const QString &id)
             composer->drafts().insert(old, text);
         composer->flushDraftSync(old, blank ? QString() : text);
     }
+    // Selected rows are positions in the old chat's list.
+    if (m_overlays.selecting() || !m_overlays.selectedIndexes().isEmpty())
+        m_overlays.exitSelect();
     m_chats.setActive(id);
     composer->setDraftText(composer->drafts().value(id));
     m_history.showActive();
@@ -262,6 +266,13 @@ void NavigationState::closeModal()
     m_modal.clear();
     m_profileUserId.reset();
     emit overlaysChanged();
+}
+
+bool NavigationState::modalShowsChat(const QString &chatId, const QString &peerId) const
+{
+    if (m_modal != QLatin1String("profile") || !m_profileUserId || chatId.isEmpty())
+        return false;
+    return (!peerId.isEmpty() && *m_profileUserId == peerId) || dmIdFor(m_ctx.myUserId(), *m_profileUserId) == chatId;
 }
 
 void NavigationState::openDrawer()

@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE void openNewGroup();
     Q_INVOKABLE void openNewChannel();
     Q_INVOKABLE void closeModal();
+    // Whether the open modal shows this chat (a direct chat's profile, `peerId` its other member).
+    bool modalShowsChat(const QString &chatId, const QString &peerId) const;
     Q_INVOKABLE void openDrawer();
     Q_INVOKABLE void closeDrawer();
     void closeCtx();

@@ -3,6 +3,7 @@
 #include "state/ChatLabels.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
 
 // ---- the state object ----
 
@@ -190,6 +191,77 @@ TEST_F(AppStateTest, ASendFailingTwiceRemovesTheEchoAndGivesTheTextBack)
     EXPECT_EQ(rowCountOf("a"), 1);
 }
 
+TEST_F(AppStateTest, AFailedSendsTextComesBackAfterWhatWasTypedSince)
+{
+    loadChats({chat("a"), chat("b")});
+    struct Case
+    {
+        const char *typedSince;
+        bool switchedAway; // the user opened another chat before the send failed
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", false, "lost?"},
+        {"next one", false, "next one\nlost?"},
+        {"next one\n", false, "next one\nlost?"},
+        {"", true, "lost?"},
+        {"next one", true, "next one\nlost?"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typedSince) + (c.switchedAway ? " / away" : ""));
+        open("a");
+        backend.holdSends = true;
+        backend.sendFailures = 2;
+        app->composer()->setDraft("lost?");
+        app->composer()->send();
+        if (*c.typedSince)
+            app->composer()->setDraft(QString::fromUtf8(c.typedSince));
+        if (c.switchedAway)
+            open("b");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            backend.gate.open();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(app->toast(), QStringLiteral("Невозможно отправить сообщение"));
+        EXPECT_EQ(rowCountOf("a"), 0);
+        if (c.switchedAway) {
+            EXPECT_EQ(app->composer()->draftText(), QString());
+            open("a");
+        }
+        EXPECT_EQ(app->composer()->draftText(), QString::fromUtf8(c.expected));
+        app->composer()->setDraft(QString());
+        open("b");
+    }
+}
+
+TEST_F(AppStateTest, AnotherDevicesMessageWithTheSameTextStaysBesideTheSend)
+{
+    loadChats({chat("a")});
+    open("a");
+    for (const bool ownCopyFirst : {false, true}) {
+        SCOPED_TRACE(ownCopyFirst ? "own copy before the answer" : "answer first");
+        app->history()->forget("a");
+        backend.holdSends = true;
+        app->composer()->setDraft("ok");
+        app->composer()->send();
+        const QString own = QStringLiteral("srv-%1").arg(backend.nextSeq);
+        const qint64 ownSeq = backend.nextSeq;
+        // The same account wrote the same text on another device while the send was out.
+        app->live()->ingestRemote("a", message("dev2", ownSeq - 1, "ok", "u1"));
+        EXPECT_EQ(rowCountOf("a"), 1);
+        if (ownCopyFirst)
+            app->live()->ingestRemote("a", message(own, ownSeq, "ok", "u1"));
+        backend.gate.open();
+        QCoreApplication::processEvents();
+        app->live()->ingestRemote("a", message(own, ownSeq, "ok", "u1")); // the stream copy (again)
+        const auto *list = app->history()->list("a");
+        ASSERT_EQ(list->size(), 2u);
+        EXPECT_EQ(list->at(0)->id, QStringLiteral("dev2"));
+        EXPECT_EQ(list->at(1)->id, own);
+        EXPECT_EQ(app->history()->model()->count(), 2);
+    }
+}
+
 TEST_F(AppStateTest, WriteBanAndBlankTextsSendNothing)
 {
     loadChats({chat("a")});
@@ -369,6 +441,77 @@ TEST_F(AppStateTest, ReconnectCatchUpKeepsUnconfirmedHistoryAndNeverWipesOnAnEmp
     EXPECT_EQ(app->history()->list("b"), nullptr);
     EXPECT_EQ(rowCountOf("c"), 2);
     EXPECT_EQ(rowCountOf("a"), 1);
+}
+
+TEST_F(AppStateTest, AnEditInAReconnectPageRedrawsTheRowAsALiveEditDoes)
+{
+    loadChats({chat("a")});
+    open("a");
+    app->live()->ingestRemote("a", message("a0", 1, "first"));
+    app->live()->ingestRemote("a", message("a1", 2, "old"));
+    state::MessageListModel *model = app->history()->model();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    app->live()->onRemoteEdit("a", "a1", "live");
+    ASSERT_EQ(changed.count(), 1);
+    const QList<QVariant> live = changed.takeFirst();
+
+    auto edited = message("a1", 2, "from the page");
+    edited.edited = true;
+    state::HistoryPageResult page;
+    page.messages = {message("a0", 1, "first"), edited};
+    backend.scriptedPages.push_back(services::Result<state::HistoryPageResult>::success(page));
+    auto t = app->live()->resyncAfterReconnect();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1) << "only the edited row";
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.at(0).at(2), live.at(2)) << "the roles a live edit announces";
+    EXPECT_EQ(model->data(model->index(1), state::MessageListModel::TextRole).toString(), "from the page");
+}
+
+TEST_F(AppStateTest, OpeningAnotherChatLeavesSelectionMode)
+{
+    loadChats({chat("a"), chat("b")});
+    app->live()->ingestRemote("b", message("b1", 1));
+    open("a");
+    app->live()->ingestRemote("a", message("a1", 1));
+    app->live()->ingestRemote("a", message("a2", 2));
+    app->overlays()->toggleSelect(0);
+    app->overlays()->toggleSelect(1);
+    ASSERT_TRUE(app->overlays()->selecting());
+    open("b");
+    EXPECT_FALSE(app->overlays()->selecting());
+    EXPECT_TRUE(app->overlays()->selectedIndexes().isEmpty());
+    state::MessageListModel *model = app->history()->model();
+    ASSERT_EQ(model->count(), 1);
+    EXPECT_FALSE(model->data(model->index(0), state::MessageListModel::SelectingRole).toBool());
+    EXPECT_FALSE(model->data(model->index(0), state::MessageListModel::SelectedRole).toBool());
+}
+
+TEST_F(AppStateTest, AChatDeletedByModerationClosesOnlyItsOwnDialog)
+{
+    struct Case
+    {
+        const char *deleted;
+        const char *modal; // "profile" opens the profile of u2, whose direct chat is "d"
+        bool closes;
+    };
+    const Case cases[] = {
+        {"g", "profile", false},
+        {"d", "profile", true},
+        {"d", "compose", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.deleted) + " / " + c.modal);
+        loadChats({chat("g", "", true), chat("d", "u2")});
+        if (QLatin1String(c.modal) == QLatin1String("profile"))
+            app->nav()->openProfile("Bob", "u2");
+        else
+            app->nav()->openCompose();
+        app->live()->onRemoteModeration(c.deleted, QString(), "deleted");
+        EXPECT_EQ(app->chatList()->find(c.deleted), nullptr);
+        EXPECT_EQ(app->nav()->modal(), c.closes ? QString() : QString::fromUtf8(c.modal));
+        app->nav()->closeModal();
+    }
 }
 
 // ---- labels ----

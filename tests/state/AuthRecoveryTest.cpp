@@ -125,6 +125,25 @@ TEST_F(QrTest, PollsNeverOverlapAndACancelDuringAPollDoesNotReArm)
     EXPECT_EQ(polls(), 2);
 }
 
+TEST_F(QrTest, AConfirmationOfTheOldCodeStillSignsInAfterARestart)
+{
+    Outcome slow = Outcome::reply(qrAnswer("CONFIRMED", signedIn("qr-tok", "u1")));
+    slow.delay = std::chrono::milliseconds(300);
+    service.script(path("PollQrLogin"), slow);
+    auto controller = started();
+    clock.advance(2000);
+    ASSERT_TRUE(service.waitForCalls(path("PollQrLogin"), 1));
+    wire::GenerateQrLoginResponse second;
+    second.set_qr_token("qr-2");
+    service.script(path("GenerateQrLogin"), Outcome::reply(second));
+    wait(controller->startQrLogin()); // restarted while the poll of "qr-1" is out
+    EXPECT_EQ(controller->qrToken(), QStringLiteral("qr-2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->status() == Status::SignedIn; }, 5000));
+    EXPECT_FALSE(controller->qrRunning());
+    EXPECT_EQ(clock.pending(), 0);
+    EXPECT_EQ(storedToken(), QStringLiteral("qr-tok"));
+}
+
 TEST_F(QrTest, StartingAgainReplacesTheRunningLogin)
 {
     service.script(path("PollQrLogin"), Outcome::reply(qrAnswer("PENDING")));

@@ -1,6 +1,11 @@
 #include "ListsFixture.h"
 
+#include "data/DefaultStickers.h"
 #include "l10n/L10n.h"
+#include "state/AccountPrefs.h"
+#include "state/EmojiStore.h"
+#include "state/RecentEmojiStore.h"
+#include "state/StickerStore.h"
 
 class PreferencesTest : public ListsTest
 {
@@ -91,4 +96,62 @@ TEST_F(PreferencesTest, MediaRecoveryRefreshesAtMostEvery30Seconds)
     clock.advance(21000);
     app->onMediaForbidden();
     EXPECT_EQ(backend.callsStartingWith("fetchChats").size(), 2);
+}
+
+TEST_F(PreferencesTest, StickersCustomEmojiAndRecentEmojiComeBackWithTheAccount)
+{
+    {
+        state::AccountPrefs account(prefs.get());
+        account.use(QStringLiteral("u1"));
+        model::CustomSticker mine;
+        mine.id = QStringLiteral("s1");
+        mine.data = QStringLiteral("<svg/>");
+        mine.pack = QStringLiteral("p1");
+        model::CustomSticker builtInCopy;
+        builtInCopy.id = QStringLiteral("tlk_salute");
+        builtInCopy.format = QStringLiteral("lottie");
+        state::StickerStore::saveStickers(account, {mine, builtInCopy});
+        state::StickerStore::savePacks(account, {model::StickerPack{QStringLiteral("p1"), QStringLiteral("Mine"), {}}});
+        model::CustomEmoji cat;
+        cat.id = QStringLiteral("e1");
+        cat.data = QStringLiteral("/media/cat.png");
+        cat.name = QStringLiteral("cat");
+        state::EmojiStore::save(account, {cat});
+        state::RecentEmojiStore::save(account, {QStringLiteral("😀"), QStringLiteral("❤️"), QStringLiteral("😀")});
+    }
+    const auto builtIns = data::DefaultStickers::instance().ensureLoaded();
+    ASSERT_FALSE(builtIns.isEmpty());
+    auto ids = [](const auto &list) {
+        QStringList out;
+        for (const auto &item : list)
+            out << item.id;
+        return out;
+    };
+
+    make();
+    state::StickerState *stickers = app->stickers();
+    EXPECT_EQ(ids(stickers->stickerPacks()), QStringList{"talvik"}) << "the built-in pack before any account";
+    app->useAccount(QStringLiteral("u1"));
+    EXPECT_TRUE(stickers->stickersRestored());
+    const QStringList stickerIds = ids(stickers->customStickers());
+    ASSERT_EQ(stickerIds.size(), builtIns.size() + 1);
+    EXPECT_TRUE(stickerIds.front().startsWith(QStringLiteral("tlk_")));
+    EXPECT_EQ(stickerIds.count(QStringLiteral("tlk_salute")), 1);
+    EXPECT_EQ(stickerIds.at(builtIns.size() - 1), QStringLiteral("s1")) << "the user's own after the built-ins";
+    EXPECT_EQ(ids(stickers->stickerPacks()), QStringList({"talvik", "p1"}));
+    EXPECT_EQ(ids(stickers->customEmojis()), QStringList{"e1"});
+    EXPECT_TRUE(stickers->customEmojiKnown());
+    EXPECT_EQ(stickers->recentEmoji(), QStringList({"😀", "❤️"}));
+
+    stickers->pushRecentEmoji(QStringLiteral("❤️"));
+    EXPECT_EQ(state::RecentEmojiStore::load(app->accountPrefs()), QStringList({"❤️", "😀"}));
+
+    // Another account on this device has none of them.
+    make();
+    app->useAccount(QStringLiteral("u2"));
+    EXPECT_EQ(app->stickers()->customStickers().size(), size_t(builtIns.size()));
+    EXPECT_EQ(ids(app->stickers()->stickerPacks()), QStringList{"talvik"});
+    EXPECT_TRUE(app->stickers()->customEmojis().empty());
+    EXPECT_FALSE(app->stickers()->customEmojiKnown());
+    EXPECT_TRUE(app->stickers()->recentEmoji().isEmpty());
 }

@@ -338,7 +338,21 @@ void ConnectedState::onAuthChanged()
 
 void ConnectedState::resyncAfterReconnect()
 {
-    state::detach(m_appRef->live()->resyncAfterReconnect());
+    state::detach(resyncAll());
+}
+
+QCoro::Task<> ConnectedState::resyncAll()
+{
+    QPointer self(this);
+    co_await m_appRef->live()->resyncAfterReconnect();
+    if (!self)
+        co_return;
+    // Staff who may open the case queue get it again without the loading mark: cases may have come or
+    // been claimed while the stream was down.
+    const auto &user = m_auth->user();
+    const bool queue = user && (user->isAdmin || (user->staffMask & kStaffQueueCap) != 0);
+    if (queue && m_auth->status() == Status::SignedIn)
+        co_await m_auth->staff()->loadStaffCases(true);
 }
 
 // ---- AuthHost ----

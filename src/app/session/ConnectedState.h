@@ -9,6 +9,8 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -115,6 +117,9 @@ private:
     void resyncAfterReconnect();
     void makeMedia();
     void broadcastOwnActivity(const model::Activity &activity);
+    QCoro::Task<> resyncAll();
+    // The staff capability that opens the case queue.
+    static constexpr qint64 kStaffQueueCap = 1;
 
     class Account;
     class Desktop;

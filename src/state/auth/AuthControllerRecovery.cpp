@@ -170,8 +170,15 @@ QCoro::Task<void> AuthController::pollQrLogin(quint64 generation)
     auto result = co_await m_client->pollQrLogin(polled);
     if (!self)
         co_return;
-    if (m_qrToken != polled)
-        co_return; // a new QR login replaced this one
+    if (m_qrToken != polled) {
+        // A new QR login replaced this one while the poll was out; a confirmation of the old code still
+        // signs in (the other device has already given this login), everything else of it is dropped.
+        const bool confirmed
+            = result.ok() && result.value->status == QLatin1String("CONFIRMED") && result.value->auth.has_value();
+        if (!confirmed || m_status == AuthStatus::SignedIn)
+            co_return;
+        m_qrToken = polled;
+    }
     if (result.ok()) {
         const services::QrPoll poll = *result.value;
         const bool statusChanged = poll.status != m_qrStatus;

@@ -330,3 +330,52 @@ TEST_F(ConnectedStateTest, MainWindowRunsTheActivityEngineAndSubWindowsDoNot)
 }
 
 } // namespace
+
+class StaffReconnectTest : public ConnectedStateTest
+{
+protected:
+    // Signs in with this staff mask, drops the live stream and lets the client subscribe again.
+    void reconnectAs(qint64 staffMask, bool &loadingSeen)
+    {
+        wait(tokens.save(QStringLiteral("tok")));
+        auto me = authtest::signedIn("", "u1");
+        me.mutable_user()->set_staff_mask(staffMask);
+        service.script(path("Me"), Outcome::reply(me));
+        service.script(path("ListStaffCases"), Outcome::reply(wire::ListStaffCasesResponse()));
+        start();
+        ASSERT_TRUE(service.waitForStreams(1));
+        ASSERT_TRUE(spinUntil([&] { return app().chatList()->chatsLoaded(); }));
+        ASSERT_TRUE(service.callsTo(path("ListStaffCases")).empty());
+        state::StaffDesk *staff = connected->auth().staff();
+        QObject::connect(staff, &state::StaffDesk::changed, connected.get(),
+            [&loadingSeen, staff] { loadingSeen = loadingSeen || staff->staffCasesLoading(); });
+        service.endStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "restart"));
+        // The retry waits on the session clock: moved on until the client has subscribed again.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                if (service.callsTo(kSubscribe).size() >= 2)
+                    return true;
+                clock.advance(500);
+                return false;
+            },
+            10000));
+    }
+};
+
+TEST_F(StaffReconnectTest, QueueStaffGetTheCasesAgainQuietlyAfterAReconnect)
+{
+    bool loadingSeen = false;
+    reconnectAs(1, loadingSeen);
+    ASSERT_TRUE(spinUntil([&] { return !service.callsTo(path("ListStaffCases")).empty(); }));
+    EXPECT_TRUE(spinUntil([&] { return !connected->auth().staff()->staffCasesLoading(); }));
+    EXPECT_FALSE(loadingSeen) << "a quiet reload shows no loading mark";
+}
+
+TEST_F(StaffReconnectTest, OthersLoadNoCasesAfterAReconnect)
+{
+    bool loadingSeen = false;
+    reconnectAs(0, loadingSeen);
+    ASSERT_TRUE(spinUntil([&] { return service.callsTo(kGetChats).size() >= 2; }));
+    spinUntil([] { return false; }, 300);
+    EXPECT_TRUE(service.callsTo(path("ListStaffCases")).empty());
+}
