@@ -1,6 +1,5 @@
 #include "state/FolderState.h"
 
-#include "crypto/E2eeService.h"
 #include "state/ChatListState.h"
 #include "state/FolderRules.h"
 #include "state/FolderStore.h"
@@ -309,20 +308,7 @@ void FolderState::reorderFolderPins(const QString &folderId, const QString &chat
 
 QString FolderState::chatPreviewLine(const model::Chat &chat) const
 {
-    const QString &prev = chat.prev;
-    if (!prev.isEmpty() && !prev.contains(QStringLiteral("🔒"))
-        && !prev.contains(QStringLiteral("Старое зашифрованное сообщение")))
-        return prev;
-    const MessageList *list = m_history.list(chat.id);
-    if (!list || list->empty())
-        return prev;
-    const model::Message &last = *list->back();
-    if (last.text && crypto::E2eeService::isEncrypted(*last.text))
-        return prev;
-    const QString s = msgPreview(last);
-    if (s.isEmpty() || crypto::E2eeService::isEncrypted(s))
-        return prev;
-    return last.out ? ownPreview(s) : s;
+    return state::chatPreviewLine(chat, m_history.list(chat.id));
 }
 
 QString FolderState::chatPreviewLine(const QString &chatId) const

@@ -249,6 +249,107 @@ TEST_F(ListsTest, PreviewLineReplacesALockedServerPreviewWithTheReadableLastMess
     EXPECT_EQ(f->chatPreviewLine(QStringLiteral("b")), QStringLiteral("server text"));
 }
 
+namespace {
+
+QString roleOf(state::ChatListModel *model, const QString &chatId, int role)
+{
+    return model->data(model->index(model->rowOf(chatId)), role).toString();
+}
+
+// The dataChanged signals of a chat list model as "<chat id> <role names>", named when they come.
+struct RowChanges
+{
+    explicit RowChanges(state::ChatListModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &guard,
+            [this, model](const QModelIndex &from, const QModelIndex &, const QList<int> &roles) {
+                QStringList names;
+                for (int role : roles)
+                    names << QString::fromLatin1(model->roleNames().value(role));
+                lines << model->chatAt(from.row()).id + QLatin1Char(' ') + names.join(QLatin1Char(','));
+            });
+    }
+    QObject guard;
+    QStringList lines;
+};
+
+} // namespace
+
+TEST_F(ListsTest, RowLinesFollowTheLoadedMessagesAndLocalDraftsOneRowAtATime)
+{
+    model::Chat locked = timed("a", 5);
+    locked.prev = QStringLiteral("🔒 Сообщение");
+    loadChats({locked, timed("b", 4), timed("c", 3)});
+    state::ChatListModel *model = app->chatList()->model();
+    using R = state::ChatListModel;
+    for (const char *id : {"a", "b", "c"}) { // as a view that shows the rows
+        roleOf(model, QString::fromLatin1(id), R::PreviewLineRole);
+        roleOf(model, QString::fromLatin1(id), R::DraftLineRole);
+    }
+    EXPECT_EQ(roleOf(model, "a", R::PreviewLineRole), QStringLiteral("🔒 Сообщение"));
+    RowChanges changes(model);
+
+    // The locked chat's history loads: its readable last message, the user's own, stands in.
+    auto mine = message(QStringLiteral("m1"), 1, QStringLiteral("hello"));
+    mine.out = true;
+    backend.history[QStringLiteral("a")] = {mine};
+    open(QStringLiteral("a"));
+    EXPECT_EQ(roleOf(model, "a", R::PreviewLineRole), QStringLiteral("Ты: hello"));
+    EXPECT_EQ(changes.lines.filter(QStringLiteral("previewLine")), QStringList{"a previewLine"});
+    changes.lines.clear();
+
+    // Typing in the open chat changes its draft line key by key, and nothing else.
+    app->composer()->setDraft(QStringLiteral(" x"));
+    app->composer()->setDraft(QStringLiteral(" xy "));
+    app->composer()->setDraft(QStringLiteral(" xy  ")); // the same line
+    EXPECT_EQ(roleOf(model, "a", R::DraftLineRole), QStringLiteral("xy"));
+    EXPECT_EQ(changes.lines, (QStringList{"a draftLine", "a draftLine"}));
+    changes.lines.clear();
+
+    // Leaving it keeps the draft on its row; a draft from the user's other device shows on its chat's row.
+    open(QStringLiteral("b"));
+    EXPECT_EQ(roleOf(model, "a", R::DraftLineRole), QStringLiteral("xy"));
+    EXPECT_EQ(roleOf(model, "b", R::DraftLineRole), QString());
+    app->live()->onRemoteDraft(QStringLiteral("c"), QStringLiteral("later\n"));
+    EXPECT_EQ(roleOf(model, "c", R::DraftLineRole), QStringLiteral("later"));
+    EXPECT_TRUE(changes.lines.contains(QStringLiteral("c draftLine")));
+    EXPECT_EQ(app->composer()->draftPreviewOf(QStringLiteral("c")), QStringLiteral("later"));
+}
+
+TEST_F(ListsTest, StoredDraftsAreTrimmedOnTheirRows)
+{
+    struct Case
+    {
+        const char *name;
+        QString serviceDraft; // the chat's draft in the service's list
+        QString typed; // typed in the chat before leaving it
+        QString remote; // a draft event from another device
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a service draft of spaces", QStringLiteral("   "), {}, {}, {}},
+        {"a service draft", QStringLiteral("  hi \n"), {}, {}, QStringLiteral("hi")},
+        {"typed spaces", {}, QStringLiteral("    "), {}, {}},
+        {"typed text", {}, QStringLiteral("  typed\t"), {}, QStringLiteral("typed")},
+        {"a remote draft of spaces", {}, {}, QStringLiteral(" \n "), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        model::Chat d = timed("d", 5);
+        d.draft = c.serviceDraft;
+        loadChats({d, timed("e", 4)});
+        if (!c.typed.isEmpty()) {
+            open(QStringLiteral("d"));
+            app->composer()->setDraft(c.typed);
+            open(QStringLiteral("e"));
+        }
+        if (!c.remote.isEmpty())
+            app->live()->onRemoteDraft(QStringLiteral("d"), c.remote);
+        EXPECT_EQ(roleOf(app->chatList()->model(), "d", state::ChatListModel::DraftLineRole), c.expected);
+    }
+}
+
 TEST_F(ListsTest, FolderRowsFollowTheSidebarTextAsTyped)
 {
     model::Chat abby = timed("a", 3);
