@@ -255,14 +255,17 @@ QStringList FolderState::visiblePinnedIds()
 
 void FolderState::applyPinOrder(const QStringList &visiblePinned)
 {
-    // Pins hidden at the moment (archived, deleted here) keep their places in the stored order.
+    // Pins hidden at the moment (archived, deleted here) keep their places in the stored order; ids of chats
+    // no longer pinned or gone from the list drop out, so they never come back at an old place.
     const QSet<QString> visible(visiblePinned.begin(), visiblePinned.end());
     QStringList order;
     qsizetype next = 0;
     for (const QString &id : m_chatList.pinOrder()) {
-        if (!visible.contains(id))
-            order << id;
-        else if (next < visiblePinned.size())
+        if (!visible.contains(id)) {
+            const model::Chat *hidden = m_chatList.find(id);
+            if (hidden && hidden->pin && !order.contains(id))
+                order << id;
+        } else if (next < visiblePinned.size())
             order << visiblePinned[next++];
     }
     for (; next < visiblePinned.size(); ++next)

@@ -207,6 +207,81 @@ TEST_F(ListsTest, ReorderPinsKeepsHiddenPinsAndClampsTheIndex)
     EXPECT_EQ(visible(), QStringList({"a", "h", "b", "c", "x"})) << "the hidden pin kept its place";
 }
 
+TEST_F(ListsTest, AReorderDropsStoredPinsOfChatsNoLongerPinnedOrGone)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList stored;
+        QStringList afterDrag; // "b" dragged to the top
+        QStringList shownOnceXIsPinned;
+    };
+    const Case cases[] = {
+        {"an unpinned chat", {"x", "a", "b"}, {"b", "a"}, {"b", "a", "x"}},
+        {"a chat gone from the list", {"gone", "a", "b"}, {"b", "a"}, {"b", "a", "x"}},
+        {"both, and a duplicate", {"a", "gone", "x", "a", "b"}, {"b", "a"}, {"b", "a", "x"}},
+        {"an archived pin keeps its place", {"h", "a", "b"}, {"h", "b", "a"}, {"b", "a", "x"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        loadChats({timed("a", 5, true), timed("b", 4, true), timed("h", 3, true), timed("x", 2)});
+        app->chatList()->archiveChat(QStringLiteral("h"));
+        app->chatList()->setPinOrder(c.stored);
+        app->folders()->reorderPins(QStringLiteral("b"), 0);
+        EXPECT_EQ(app->chatList()->pinOrder(), c.afterDrag);
+        EXPECT_EQ(app->accountPrefs().getStringList(QStringLiteral("talvik_pin_order_v1")), c.afterDrag);
+        // A chat pinned later ranks after the ordered pins, not at a place it once had.
+        app->chatList()->togglePinChat(QStringLiteral("x"));
+        EXPECT_EQ(visible(), c.shownOnceXIsPinned);
+    }
+}
+
+TEST_F(ListsTest, TheArchiveViewIsLeftWhenTheArchiveEmpties)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(state::AppState &)> act;
+        bool stillShown;
+    };
+    const Case cases[] = {
+        {"the last archived chat unarchived",
+            [](state::AppState &s) {
+                s.chatList()->unarchiveChat(QStringLiteral("a1"));
+                s.chatList()->unarchiveChat(QStringLiteral("a2"));
+            },
+            false},
+        {"one of two unarchived", [](state::AppState &s) { s.chatList()->unarchiveChat(QStringLiteral("a1")); }, true},
+        {"the last one back with a new message",
+            [](state::AppState &s) {
+                s.chatList()->unarchiveChat(QStringLiteral("a1"));
+                s.chatList()->unhideIfNeeded(QStringLiteral("a2"));
+            },
+            false},
+        {"the last one deleted here (last: it stays deleted in the stored prefs)",
+            [](state::AppState &s) {
+                s.chatList()->unarchiveChat(QStringLiteral("a1"));
+                s.chatList()->deleteChat(QStringLiteral("a2"));
+            },
+            false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        loadChats({timed("a1", 3), timed("a2", 2), timed("p", 1)});
+        app->chatList()->archiveChat(QStringLiteral("a1"));
+        app->chatList()->archiveChat(QStringLiteral("a2"));
+        app->folders()->toggleArchivedView();
+        ASSERT_TRUE(app->folders()->showArchived());
+        c.act(*app);
+        EXPECT_EQ(app->folders()->showArchived(), c.stillShown);
+    }
+    // Opening the archive view while it is empty is the user's choice and stays.
+    app->folders()->toggleArchivedView();
+    EXPECT_TRUE(app->folders()->showArchived());
+}
+
 TEST_F(ListsTest, ADragInAFolderPinnedBlockLandsNextToItsFolderNeighbour)
 {
     loadChats({timed("b", 5, true), timed("a", 4, true), timed("c", 3, true)});
