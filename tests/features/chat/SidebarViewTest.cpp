@@ -413,3 +413,50 @@ TEST_F(SidebarViewTest, RowsShowTheComputedPreviewAndTheLocalDrafts)
     EXPECT_FALSE(draftMarkShown("b"));
     EXPECT_EQ(previewText("b"), QStringLiteral("…"));
 }
+
+TEST_F(SidebarViewTest, APinnedRowDragsInTheCompactSidebarToo)
+{
+    loadChats({timed(QStringLiteral("p1"), 4, true), timed(QStringLiteral("p2"), 3, true),
+        timed(QStringLiteral("p3"), 2, true), timed(QStringLiteral("x"), 1)});
+    show(149);
+    settle();
+    ASSERT_TRUE(find(QStringLiteral("compactTopBar"))->isVisible());
+    QQuickItem *first = find(QStringLiteral("chatRow_p1"));
+    QQuickItem *third = find(QStringLiteral("chatRow_p3"));
+    ASSERT_TRUE(first && third);
+    EXPECT_TRUE(first->property("draggable").toBool());
+    liftAndDrop(first, third);
+    EXPECT_EQ(visible(), (QStringList{"p2", "p3", "p1", "x"}));
+    EXPECT_NE(app->nav()->active(), QStringLiteral("p1")) << "a drag is not a tap";
+}
+
+TEST_F(SidebarViewTest, APickOnThePreSearchSurfaceLetsGoOfTheField)
+{
+    loadChats({timed(QStringLiteral("a"), 2), timed(QStringLiteral("b"), 1)});
+    app->search()->pushRecent(QStringLiteral("a"));
+    show(332);
+    settle();
+    window.requestActivate();
+    auto *model = sidebar->findChild<chat::SidebarModel *>();
+    QQuickItem *input = find(QStringLiteral("searchInput"));
+    ASSERT_TRUE(input);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(input));
+    settle();
+    ASSERT_TRUE(input->hasActiveFocus());
+    EXPECT_EQ(model->mode(), QStringLiteral("presearch"));
+
+    QQuickItem *pick = find(QStringLiteral("surfaceRow_a"));
+    ASSERT_TRUE(pick);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(pick));
+    settle();
+    EXPECT_EQ(app->nav()->active(), QStringLiteral("a"));
+    EXPECT_FALSE(input->hasActiveFocus()) << "the keyboard left the field";
+    EXPECT_EQ(model->mode(), QStringLiteral("chats"));
+
+    // A click into the field brings the recent and suggested chats back.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(input));
+    settle();
+    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_EQ(model->mode(), QStringLiteral("presearch"));
+    EXPECT_TRUE(find(QStringLiteral("surfaceRow_a")));
+}
