@@ -51,7 +51,7 @@ AppState::AppState(Ports ports, QObject *parent)
     m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);
     m_live = new LiveEventHandlers(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_calls, *m_nav, this);
-    m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, *m_calls, this);
+    m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, *m_calls, *m_composer, this);
     m_chats->model()->setRowContext(m_labels);
     // The rows of the chat whose call starts or ends show it.
     connect(m_calls, &CallSignals::callChanged, this, [this, shown = QString()]() mutable {
@@ -64,6 +64,16 @@ AppState::AppState(Ports ports, QObject *parent)
             if (!id.isEmpty())
                 m_chats->model()->contextChanged(id, {ChatListModel::CallRole});
     });
+    // The preview and draft lines of the rows: a local draft change, a new open chat or new loaded messages
+    // reach only the rows whose line changed.
+    connect(m_composer, &ComposerState::draftLineChanged, m_chats->model(), &ChatListModel::draftChanged);
+    connect(m_chats, &ChatStore::activeChanged, this, [this, shown = QString()]() mutable {
+        const QString now = m_chats->active();
+        for (const QString &id : {std::exchange(shown, now), now})
+            if (!id.isEmpty())
+                m_chats->model()->draftChanged(id);
+    });
+    connect(m_ctx, &StateContext::msgsRevChanged, m_chats->model(), &ChatListModel::messagesChanged);
     m_order = new ChatListOrder(*m_ctx, *m_chats, *m_chatList, *m_history, *m_folders, *m_search, this);
     m_folders->setVisibleChats(m_order);
     m_search->setVisibleChats(m_order);

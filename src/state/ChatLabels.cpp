@@ -3,8 +3,10 @@
 #include "l10n/L10n.h"
 #include "state/CallSignals.h"
 #include "state/ChatStore.h"
+#include "state/ComposerState.h"
 #include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
+#include "state/MessagePreview.h"
 #include "state/StateContext.h"
 
 #include <QSet>
@@ -12,14 +14,25 @@
 namespace state {
 
 ChatLabels::ChatLabels(StateContext &ctx, ChatStore &chats, HistoryState &history, LiveEventHandlers &live,
-    CallSignals &calls, QObject *parent)
+    CallSignals &calls, ComposerState &composer, QObject *parent)
     : QObject(parent)
     , m_ctx(ctx)
     , m_chats(chats)
     , m_history(history)
     , m_live(live)
     , m_calls(calls)
+    , m_composer(composer)
 { }
+
+QString ChatLabels::previewLine(const model::Chat &chat) const
+{
+    return chatPreviewLine(chat, m_history.list(chat.id));
+}
+
+QString ChatLabels::draftLine(const QString &chatId) const
+{
+    return m_composer.draftPreviewOf(chatId);
+}
 
 QString ChatLabels::plural(qint64 n, const QString &one, const QString &few, const QString &many)
 {

@@ -12,11 +12,13 @@ namespace state {
 
 class CallSignals;
 class ChatStore;
+class ComposerState;
 class HistoryState;
 class LiveEventHandlers;
 class StateContext;
 
-// Read-only texts the chat header and the chat rows show: subtitle, typing line, ticks, read position.
+// Read-only texts the chat header and the chat rows show: subtitle, typing line, ticks, read position, the
+// preview and draft lines.
 class ChatLabels : public QObject, public ChatRowContext
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ class ChatLabels : public QObject, public ChatRowContext
     QML_UNCREATABLE("part of the application state")
 public:
     ChatLabels(StateContext &ctx, ChatStore &chats, HistoryState &history, LiveEventHandlers &live, CallSignals &calls,
-        QObject *parent = nullptr);
+        ComposerState &composer, QObject *parent = nullptr);
 
     struct Subtitle
     {
@@ -44,6 +46,8 @@ public:
     int deliveryMarks(const QString &chatId) const override { return lastOutgoingChecks(chatId); }
     // A call of this chat is running (not yet ended).
     bool callRunning(const QString &chatId) const override;
+    QString previewLine(const model::Chat &chat) const override;
+    QString draftLine(const QString &chatId) const override;
     qint64 peerReadSeqOf(const QString &chatId) const;
     Q_INVOKABLE bool isUserOnline(const QString &userId) const;
 
@@ -59,6 +63,7 @@ private:
     HistoryState &m_history;
     LiveEventHandlers &m_live;
     CallSignals &m_calls;
+    ComposerState &m_composer;
 };
 
 } // namespace state

@@ -1,6 +1,7 @@
 #include "state/ChatListModel.h"
 
 #include "state/ChatRowContext.h"
+#include "state/MessagePreview.h"
 
 #include <algorithm>
 
@@ -83,6 +84,19 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
         return pinRank(c.id);
     case PeerReadSeqRole:
         return c.peerReadSeq;
+    case PreviewLineRole: {
+        const QString line = m_context ? m_context->previewLine(c) : c.prev;
+        if (previewFollowsMessages(c.prev))
+            m_shownLines.insert(c.id, line);
+        else
+            m_shownLines.remove(c.id);
+        return line;
+    }
+    case DraftLineRole: {
+        const QString line = m_context ? m_context->draftLine(c.id) : QString();
+        m_shownDrafts.insert(c.id, line);
+        return line;
+    }
     default:
         return {};
     }
@@ -120,6 +134,8 @@ QHash<int, QByteArray> ChatListModel::roleNames() const
         {PlacementRole, "placement"},
         {PinRankRole, "pinRank"},
         {PeerReadSeqRole, "peerReadSeq"},
+        {PreviewLineRole, "previewLine"},
+        {DraftLineRole, "draftLine"},
     };
     return names;
 }
@@ -137,6 +153,7 @@ QList<int> ChatListModel::changedRoles(const model::Chat &a, const model::Chat &
     check(a.avatarUrl != b.avatarUrl, AvatarUrlRole);
     check(a.online != b.online, OnlineRole);
     check(a.prev != b.prev, PreviewRole);
+    check(a.prev != b.prev, PreviewLineRole);
     check(a.time != b.time || a.timeUnix != b.timeUnix, TimeRole);
     check(a.timeUnix != b.timeUnix, TimeUnixRole);
     check(a.unread != b.unread, UnreadRole);
@@ -290,6 +307,8 @@ void ChatListModel::insertFront(const model::Chat &chat)
 void ChatListModel::clear()
 {
     m_shownMarks.clear();
+    m_shownDrafts.clear();
+    m_shownLines.clear();
     if (m_rows.empty())
         return;
     beginResetModel();
@@ -308,6 +327,8 @@ void ChatListModel::emitRow(const QString &id, const QList<int> &roles)
 
 void ChatListModel::addMarks(const QString &id, QList<int> &roles) const
 {
+    if (roles.contains(PreviewLineRole))
+        m_shownLines.remove(id); // read again with the new preview
     if (!m_context || !(roles.contains(PreviewRole) || roles.contains(PeerReadSeqRole)))
         return;
     const auto shown = m_shownMarks.constFind(id);
@@ -318,6 +339,38 @@ void ChatListModel::addMarks(const QString &id, QList<int> &roles) const
 void ChatListModel::contextChanged(const QString &chatId, const QList<int> &roles)
 {
     emitRow(chatId, roles);
+}
+
+void ChatListModel::draftChanged(const QString &chatId)
+{
+    const auto shown = m_shownDrafts.constFind(chatId);
+    if (!m_context || shown == m_shownDrafts.cend())
+        return; // never shown: the view reads it when it shows the row
+    const QString now = m_context->draftLine(chatId);
+    if (*shown == now)
+        return;
+    m_shownDrafts.insert(chatId, now);
+    emitRow(chatId, {DraftLineRole});
+}
+
+void ChatListModel::messagesChanged()
+{
+    if (!m_context)
+        return;
+    // Collected first: the views read the rows again while they hear of them.
+    QStringList changed;
+    for (auto it = m_shownLines.begin(); it != m_shownLines.end(); ++it) {
+        const model::Chat *chat = find(it.key());
+        if (!chat)
+            continue;
+        QString now = m_context->previewLine(*chat);
+        if (*it != now) {
+            *it = std::move(now);
+            changed << it.key();
+        }
+    }
+    for (const QString &id : std::as_const(changed))
+        emitRow(id, {PreviewLineRole});
 }
 
 ChatListModel::Placement ChatListModel::placement(const QString &id) const

@@ -17,7 +17,8 @@ class ChatRowContext;
 // The chat list as rows. A new list is applied as removals, moves, inserts and changed roles, never a reset,
 // so the view keeps its scroll position and delegates. Besides the record a row carries where it is listed
 // (the list, the archive, deleted), its place among the pinned chats, and what the row context tells
-// (typing, marks, a running call); each change is one dataChanged with its roles for its row.
+// (typing, marks, a running call, the preview and draft lines); each change is one dataChanged with its roles
+// for its row.
 class ChatListModel : public ChatRows
 {
     Q_OBJECT
@@ -54,6 +55,8 @@ public:
         PlacementRole,
         PinRankRole,
         PeerReadSeqRole,
+        PreviewLineRole,
+        DraftLineRole,
     };
     enum class Placement { List, Archive, Deleted };
     static constexpr int kUnrankedPin = 0x100000;
@@ -85,6 +88,11 @@ public:
     void setRowContext(const ChatRowContext *context) { m_context = context; }
     // Tells the view that `roles` of the context changed for one chat.
     void contextChanged(const QString &chatId, const QList<int> &roles);
+    // The draft line of one chat may have changed: its row hears it when the line differs from what it showed.
+    void draftChanged(const QString &chatId);
+    // The loaded messages changed: rows whose preview line stands in for a locked or empty preview are checked
+    // again, each that changed is told.
+    void messagesChanged();
     // Where chats are listed: chats of neither set are in the list; deleted wins over archived.
     void setPlacement(const QSet<QString> &archived, const QSet<QString> &deleted);
     Placement placement(const QString &id) const;
@@ -97,7 +105,7 @@ private:
     void reindex(int from, int to);
     void emitRow(const QString &id, const QList<int> &roles);
     // The marks follow the last message and the peer's read position: announced when they differ from
-    // what the row last showed.
+    // what the row last showed. A new preview also drops the preview line the row showed.
     void addMarks(const QString &id, QList<int> &roles) const;
 
     std::vector<model::Chat> m_rows;
@@ -107,6 +115,9 @@ private:
     QSet<QString> m_deleted;
     QHash<QString, int> m_pinRank;
     mutable QHash<QString, int> m_shownMarks;
+    mutable QHash<QString, QString> m_shownDrafts;
+    // Only the shown lines that follow the loaded messages.
+    mutable QHash<QString, QString> m_shownLines;
 };
 
 } // namespace state

@@ -44,6 +44,11 @@ ChatListOrder::ChatListOrder(StateContext &ctx, ChatStore &chats, ChatListState 
         [all](const model::Chat &c) { return all->placement(c.id) == ChatListModel::Placement::Archive; });
     m_archived.setSource(all);
     folderChanged();
+    // An archive view left empty (its last chat unarchived, deleted or back in the list) goes back to the list.
+    connect(&m_archived, &ChatRows::countChanged, this, [this] {
+        if (m_archived.count() == 0 && m_folders.showArchived())
+            m_folders.setShowArchived(false);
+    });
 
     connect(&chats, &ChatStore::activeChanged, this, [this] { m_listed.recheck(m_chats.savedChatId()); });
     connect(&chatList, &ChatListState::chatsLoadedChanged, this, [this] { m_listed.invalidate(); });

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/Chat.h"
+
 #include <QString>
 
 namespace state {
 
-// What a chat row shows beyond its record: the typing line, the marks of the last own message and a running
-// call. The chat list model reads it per row; whoever changes one of them tells the model which row changed.
+// What a chat row shows beyond its record: the typing line, the marks of the last own message, a running
+// call, the preview line and the draft line. The chat list model reads it per row; whoever changes one of
+// them tells the model which row changed.
 class ChatRowContext
 {
 public:
@@ -14,6 +17,10 @@ public:
     // 0 none, 1 sent, 2 read.
     virtual int deliveryMarks(const QString &chatId) const = 0;
     virtual bool callRunning(const QString &chatId) const = 0;
+    // The service's preview, or the readable last loaded message in place of a locked one.
+    virtual QString previewLine(const model::Chat &chat) const = 0;
+    // The chat's draft as the row shows it (trimmed; the composer's text for the open chat).
+    virtual QString draftLine(const QString &chatId) const = 0;
 };
 
 } // namespace state

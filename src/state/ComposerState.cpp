@@ -24,6 +24,14 @@ ComposerState::ComposerState(
     , m_chatList(chatList)
 {
     connect(&m_chatList, &ChatListState::chatsMerged, this, &ComposerState::seedDraftsFromChats);
+    m_drafts.setListener([this](const QString &chatId) { emit draftLineChanged(chatId); });
+}
+
+QString ComposerState::draftPreviewOf(const QString &chatId) const
+{
+    if (chatId.isEmpty())
+        return {};
+    return chatId == m_chats.active() ? m_draftTrimmed : m_drafts.value(chatId).trimmed();
 }
 
 void ComposerState::setDraftText(const QString &text)
@@ -36,6 +44,8 @@ void ComposerState::setDraftText(const QString &text)
     if (m_draftTrimmed != trimmed) {
         m_draftTrimmed = trimmed;
         emit draftTrimmedChanged();
+        if (!m_chats.active().isEmpty())
+            emit draftLineChanged(m_chats.active());
     }
 }
 

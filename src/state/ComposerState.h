@@ -2,6 +2,7 @@
 
 #include "models/MediaFile.h"
 #include "models/ReplyQuote.h"
+#include "state/DraftMap.h"
 #include "state/HistoryMerge.h"
 #include "util/Clock.h"
 
@@ -58,7 +59,10 @@ public:
     const QString &draftTrimmed() const { return m_draftTrimmed; }
     // The `draft` setter: the text and its trimmed mirror.
     void setDraftText(const QString &text);
-    QHash<QString, QString> &drafts() { return m_drafts; }
+    DraftMap &drafts() { return m_drafts; }
+    // The draft line of a chat row, trimmed: the composer's text for the open chat, else the chat's saved
+    // draft; empty when none.
+    Q_INVOKABLE QString draftPreviewOf(const QString &chatId) const;
     const std::optional<Editing> &editing() const { return m_editing; }
     bool editingMessage() const { return m_editing.has_value(); }
     void setEditing(std::optional<Editing> editing);
@@ -120,6 +124,8 @@ signals:
     void composerChanged();
     void draftTextChanged();
     void draftTrimmedChanged();
+    // The draft line of this chat may have changed (`draftPreviewOf`).
+    void draftLineChanged(const QString &chatId);
     void editingChanged();
     void pendingFilesAdded(int count, bool asFiles);
     void replyChanged();
@@ -152,7 +158,7 @@ private:
     SendHook *m_sendHook = nullptr;
     QString m_draftText;
     QString m_draftTrimmed;
-    QHash<QString, QString> m_drafts;
+    DraftMap m_drafts;
     util::TimerHandle m_draftSyncTimer;
     std::optional<QString> m_pendingDraft;
     QHash<QString, model::ReplyQuote> m_replyByChat;

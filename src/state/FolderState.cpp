@@ -1,6 +1,5 @@
 #include "state/FolderState.h"
 
-#include "crypto/E2eeService.h"
 #include "state/ChatListState.h"
 #include "state/FolderRules.h"
 #include "state/FolderStore.h"
@@ -256,14 +255,17 @@ QStringList FolderState::visiblePinnedIds()
 
 void FolderState::applyPinOrder(const QStringList &visiblePinned)
 {
-    // Pins hidden at the moment (archived, deleted here) keep their places in the stored order.
+    // Pins hidden at the moment (archived, deleted here) keep their places in the stored order; ids of chats
+    // no longer pinned or gone from the list drop out, so they never come back at an old place.
     const QSet<QString> visible(visiblePinned.begin(), visiblePinned.end());
     QStringList order;
     qsizetype next = 0;
     for (const QString &id : m_chatList.pinOrder()) {
-        if (!visible.contains(id))
-            order << id;
-        else if (next < visiblePinned.size())
+        if (!visible.contains(id)) {
+            const model::Chat *hidden = m_chatList.find(id);
+            if (hidden && hidden->pin && !order.contains(id))
+                order << id;
+        } else if (next < visiblePinned.size())
             order << visiblePinned[next++];
     }
     for (; next < visiblePinned.size(); ++next)
@@ -309,20 +311,7 @@ void FolderState::reorderFolderPins(const QString &folderId, const QString &chat
 
 QString FolderState::chatPreviewLine(const model::Chat &chat) const
 {
-    const QString &prev = chat.prev;
-    if (!prev.isEmpty() && !prev.contains(QStringLiteral("🔒"))
-        && !prev.contains(QStringLiteral("Старое зашифрованное сообщение")))
-        return prev;
-    const MessageList *list = m_history.list(chat.id);
-    if (!list || list->empty())
-        return prev;
-    const model::Message &last = *list->back();
-    if (last.text && crypto::E2eeService::isEncrypted(*last.text))
-        return prev;
-    const QString s = msgPreview(last);
-    if (s.isEmpty() || crypto::E2eeService::isEncrypted(s))
-        return prev;
-    return last.out ? ownPreview(s) : s;
+    return state::chatPreviewLine(chat, m_history.list(chat.id));
 }
 
 QString FolderState::chatPreviewLine(const QString &chatId) const

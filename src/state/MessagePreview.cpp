@@ -63,4 +63,24 @@ QString ownPreview(const QString &preview)
     return preview.startsWith(QStringLiteral("📞")) ? preview : QStringLiteral("Ты: ") + preview;
 }
 
+bool previewFollowsMessages(const QString &servicePreview)
+{
+    return servicePreview.isEmpty() || servicePreview.contains(QStringLiteral("🔒"))
+        || servicePreview.contains(QStringLiteral("Старое зашифрованное сообщение"));
+}
+
+QString chatPreviewLine(const model::Chat &chat, const MessageList *loaded)
+{
+    const QString &prev = chat.prev;
+    if (!previewFollowsMessages(prev) || !loaded || loaded->empty())
+        return prev;
+    const model::Message &last = *loaded->back();
+    if (last.text && crypto::E2eeEnvelope::isEncrypted(*last.text))
+        return prev;
+    const QString s = msgPreview(last);
+    if (s.isEmpty() || crypto::E2eeEnvelope::isEncrypted(s))
+        return prev;
+    return last.out ? ownPreview(s) : s;
+}
+
 } // namespace state

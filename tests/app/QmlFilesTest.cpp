@@ -40,8 +40,8 @@ const ModuleFolder kFolders[] = {
 QVariantMap chatRowRoles()
 {
     QVariantMap roles;
-    for (const char *name : {"chatId", "name", "avatarGradient", "initials", "avatarUrl", "preview", "timeText",
-             "draft", "typing", "emojiStatus"})
+    for (const char *name : {"chatId", "name", "avatarGradient", "initials", "avatarUrl", "previewLine", "timeText",
+             "draftLine", "typing", "emojiStatus"})
         roles.insert(QString::fromLatin1(name), QString());
     for (const char *name : {"online", "pinned", "muted", "isGroup", "isSaved", "verified", "calling"})
         roles.insert(QString::fromLatin1(name), false);

@@ -8,6 +8,8 @@
 #include "app/windows/WindowHost.h"
 #include "features/drawer/DrawerModel.h"
 #include "state/AppState.h"
+#include "state/JumpState.h"
+#include "state/NavigationState.h"
 #include "state/PreferencesState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
@@ -250,5 +252,40 @@ TEST_F(SignedInWindow, NarrowWidthsHandTheShellToTheNarrowLayout)
             [&] { return bool(findItem(view->contentItem(), QStringLiteral("sidebar"))) == c.desktop; }, 2000))
             << c.width;
     }
+    EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
+}
+
+TEST_F(SignedInWindow, EscapeClosesTheTopmostOverlayAndOtherwisePassesOn)
+{
+    state::AppState *appState = startup.appState();
+    ASSERT_TRUE(find("sidebar"));
+    view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    // True when the window took the key.
+    const auto escape = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &release);
+        return press.isAccepted();
+    };
+
+    appState->nav()->showModal(QStringLiteral("profile"));
+    appState->jumps()->openChatSearch();
+    EXPECT_TRUE(escape());
+    EXPECT_FALSE(appState->jumps()->inChatSearchOpen()) << "the in-chat search lies above the modal";
+    EXPECT_EQ(appState->nav()->modal(), QStringLiteral("profile"));
+    EXPECT_TRUE(escape());
+    EXPECT_TRUE(appState->nav()->modal().isEmpty());
+    EXPECT_FALSE(escape()) << "nothing open: the key goes on";
+
+    // With the keyboard in the sidebar's search field the key still reaches the shell.
+    QQuickItem *input = find("searchInput");
+    ASSERT_TRUE(input);
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(input));
+    ASSERT_TRUE(input->hasActiveFocus());
+    appState->jumps()->openChatSearch();
+    EXPECT_TRUE(escape());
+    EXPECT_FALSE(appState->jumps()->inChatSearchOpen());
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
 }

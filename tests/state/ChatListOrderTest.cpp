@@ -207,6 +207,81 @@ TEST_F(ListsTest, ReorderPinsKeepsHiddenPinsAndClampsTheIndex)
     EXPECT_EQ(visible(), QStringList({"a", "h", "b", "c", "x"})) << "the hidden pin kept its place";
 }
 
+TEST_F(ListsTest, AReorderDropsStoredPinsOfChatsNoLongerPinnedOrGone)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList stored;
+        QStringList afterDrag; // "b" dragged to the top
+        QStringList shownOnceXIsPinned;
+    };
+    const Case cases[] = {
+        {"an unpinned chat", {"x", "a", "b"}, {"b", "a"}, {"b", "a", "x"}},
+        {"a chat gone from the list", {"gone", "a", "b"}, {"b", "a"}, {"b", "a", "x"}},
+        {"both, and a duplicate", {"a", "gone", "x", "a", "b"}, {"b", "a"}, {"b", "a", "x"}},
+        {"an archived pin keeps its place", {"h", "a", "b"}, {"h", "b", "a"}, {"b", "a", "x"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        loadChats({timed("a", 5, true), timed("b", 4, true), timed("h", 3, true), timed("x", 2)});
+        app->chatList()->archiveChat(QStringLiteral("h"));
+        app->chatList()->setPinOrder(c.stored);
+        app->folders()->reorderPins(QStringLiteral("b"), 0);
+        EXPECT_EQ(app->chatList()->pinOrder(), c.afterDrag);
+        EXPECT_EQ(app->accountPrefs().getStringList(QStringLiteral("talvik_pin_order_v1")), c.afterDrag);
+        // A chat pinned later ranks after the ordered pins, not at a place it once had.
+        app->chatList()->togglePinChat(QStringLiteral("x"));
+        EXPECT_EQ(visible(), c.shownOnceXIsPinned);
+    }
+}
+
+TEST_F(ListsTest, TheArchiveViewIsLeftWhenTheArchiveEmpties)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(state::AppState &)> act;
+        bool stillShown;
+    };
+    const Case cases[] = {
+        {"the last archived chat unarchived",
+            [](state::AppState &s) {
+                s.chatList()->unarchiveChat(QStringLiteral("a1"));
+                s.chatList()->unarchiveChat(QStringLiteral("a2"));
+            },
+            false},
+        {"one of two unarchived", [](state::AppState &s) { s.chatList()->unarchiveChat(QStringLiteral("a1")); }, true},
+        {"the last one back with a new message",
+            [](state::AppState &s) {
+                s.chatList()->unarchiveChat(QStringLiteral("a1"));
+                s.chatList()->unhideIfNeeded(QStringLiteral("a2"));
+            },
+            false},
+        {"the last one deleted here (last: it stays deleted in the stored prefs)",
+            [](state::AppState &s) {
+                s.chatList()->unarchiveChat(QStringLiteral("a1"));
+                s.chatList()->deleteChat(QStringLiteral("a2"));
+            },
+            false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        loadChats({timed("a1", 3), timed("a2", 2), timed("p", 1)});
+        app->chatList()->archiveChat(QStringLiteral("a1"));
+        app->chatList()->archiveChat(QStringLiteral("a2"));
+        app->folders()->toggleArchivedView();
+        ASSERT_TRUE(app->folders()->showArchived());
+        c.act(*app);
+        EXPECT_EQ(app->folders()->showArchived(), c.stillShown);
+    }
+    // Opening the archive view while it is empty is the user's choice and stays.
+    app->folders()->toggleArchivedView();
+    EXPECT_TRUE(app->folders()->showArchived());
+}
+
 TEST_F(ListsTest, ADragInAFolderPinnedBlockLandsNextToItsFolderNeighbour)
 {
     loadChats({timed("b", 5, true), timed("a", 4, true), timed("c", 3, true)});
@@ -247,6 +322,107 @@ TEST_F(ListsTest, PreviewLineReplacesALockedServerPreviewWithTheReadableLastMess
     EXPECT_EQ(f->chatPreviewLine(QStringLiteral("a")), QStringLiteral("hi there"));
     app->history()->setList(QStringLiteral("b"), {std::make_shared<model::Message>(theirs)});
     EXPECT_EQ(f->chatPreviewLine(QStringLiteral("b")), QStringLiteral("server text"));
+}
+
+namespace {
+
+QString roleOf(state::ChatListModel *model, const QString &chatId, int role)
+{
+    return model->data(model->index(model->rowOf(chatId)), role).toString();
+}
+
+// The dataChanged signals of a chat list model as "<chat id> <role names>", named when they come.
+struct RowChanges
+{
+    explicit RowChanges(state::ChatListModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &guard,
+            [this, model](const QModelIndex &from, const QModelIndex &, const QList<int> &roles) {
+                QStringList names;
+                for (int role : roles)
+                    names << QString::fromLatin1(model->roleNames().value(role));
+                lines << model->chatAt(from.row()).id + QLatin1Char(' ') + names.join(QLatin1Char(','));
+            });
+    }
+    QObject guard;
+    QStringList lines;
+};
+
+} // namespace
+
+TEST_F(ListsTest, RowLinesFollowTheLoadedMessagesAndLocalDraftsOneRowAtATime)
+{
+    model::Chat locked = timed("a", 5);
+    locked.prev = QStringLiteral("🔒 Сообщение");
+    loadChats({locked, timed("b", 4), timed("c", 3)});
+    state::ChatListModel *model = app->chatList()->model();
+    using R = state::ChatListModel;
+    for (const char *id : {"a", "b", "c"}) { // as a view that shows the rows
+        roleOf(model, QString::fromLatin1(id), R::PreviewLineRole);
+        roleOf(model, QString::fromLatin1(id), R::DraftLineRole);
+    }
+    EXPECT_EQ(roleOf(model, "a", R::PreviewLineRole), QStringLiteral("🔒 Сообщение"));
+    RowChanges changes(model);
+
+    // The locked chat's history loads: its readable last message, the user's own, stands in.
+    auto mine = message(QStringLiteral("m1"), 1, QStringLiteral("hello"));
+    mine.out = true;
+    backend.history[QStringLiteral("a")] = {mine};
+    open(QStringLiteral("a"));
+    EXPECT_EQ(roleOf(model, "a", R::PreviewLineRole), QStringLiteral("Ты: hello"));
+    EXPECT_EQ(changes.lines.filter(QStringLiteral("previewLine")), QStringList{"a previewLine"});
+    changes.lines.clear();
+
+    // Typing in the open chat changes its draft line key by key, and nothing else.
+    app->composer()->setDraft(QStringLiteral(" x"));
+    app->composer()->setDraft(QStringLiteral(" xy "));
+    app->composer()->setDraft(QStringLiteral(" xy  ")); // the same line
+    EXPECT_EQ(roleOf(model, "a", R::DraftLineRole), QStringLiteral("xy"));
+    EXPECT_EQ(changes.lines, (QStringList{"a draftLine", "a draftLine"}));
+    changes.lines.clear();
+
+    // Leaving it keeps the draft on its row; a draft from the user's other device shows on its chat's row.
+    open(QStringLiteral("b"));
+    EXPECT_EQ(roleOf(model, "a", R::DraftLineRole), QStringLiteral("xy"));
+    EXPECT_EQ(roleOf(model, "b", R::DraftLineRole), QString());
+    app->live()->onRemoteDraft(QStringLiteral("c"), QStringLiteral("later\n"));
+    EXPECT_EQ(roleOf(model, "c", R::DraftLineRole), QStringLiteral("later"));
+    EXPECT_TRUE(changes.lines.contains(QStringLiteral("c draftLine")));
+    EXPECT_EQ(app->composer()->draftPreviewOf(QStringLiteral("c")), QStringLiteral("later"));
+}
+
+TEST_F(ListsTest, StoredDraftsAreTrimmedOnTheirRows)
+{
+    struct Case
+    {
+        const char *name;
+        QString serviceDraft; // the chat's draft in the service's list
+        QString typed; // typed in the chat before leaving it
+        QString remote; // a draft event from another device
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a service draft of spaces", QStringLiteral("   "), {}, {}, {}},
+        {"a service draft", QStringLiteral("  hi \n"), {}, {}, QStringLiteral("hi")},
+        {"typed spaces", {}, QStringLiteral("    "), {}, {}},
+        {"typed text", {}, QStringLiteral("  typed\t"), {}, QStringLiteral("typed")},
+        {"a remote draft of spaces", {}, {}, QStringLiteral(" \n "), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        model::Chat d = timed("d", 5);
+        d.draft = c.serviceDraft;
+        loadChats({d, timed("e", 4)});
+        if (!c.typed.isEmpty()) {
+            open(QStringLiteral("d"));
+            app->composer()->setDraft(c.typed);
+            open(QStringLiteral("e"));
+        }
+        if (!c.remote.isEmpty())
+            app->live()->onRemoteDraft(QStringLiteral("d"), c.remote);
+        EXPECT_EQ(roleOf(app->chatList()->model(), "d", state::ChatListModel::DraftLineRole), c.expected);
+    }
 }
 
 TEST_F(ListsTest, FolderRowsFollowTheSidebarTextAsTyped)

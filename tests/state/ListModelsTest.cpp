@@ -42,7 +42,7 @@ TEST(ChatListModel, NewOrdersMoveRowsInsteadOfResetting)
     EXPECT_EQ(moves.count(), 1);
     ASSERT_EQ(changes.count(), 1);
     const auto roles = changes.at(0).at(2).value<QList<int>>();
-    EXPECT_EQ(roles, QList<int>{state::ChatListModel::PreviewRole});
+    EXPECT_EQ(roles, (QList<int>{state::ChatListModel::PreviewRole, state::ChatListModel::PreviewLineRole}));
 
     // Random reorders, insertions and removals end in exactly the wanted rows.
     std::mt19937 rng(3);

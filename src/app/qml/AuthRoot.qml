@@ -39,6 +39,8 @@ Item {
     }
     Slot {
         shown: SessionGate.screen === SessionGate.Shell
+        // The shell's keys (Escape) reach it whatever inside it has the focus.
+        focus: shown
         source: "TalvikShell.qml"
     }
     // The full-window news, over every screen while the state says so.

@@ -1,11 +1,16 @@
 import QtQuick
 import Zelmor
 import Zelmor.Widgets
+import Zelmor.Features.Common
 import Zelmor.Features.Drawer
 
-// What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout.
-Item {
+// What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
+// the topmost overlay; with none open the key goes on to whoever else wants it.
+FocusScope {
     id: root
+    focus: true
+    Keys.onEscapePressed: event => event.accepted = AppEnv.appState !== null
+                                                    && AppEnv.appState.overlays.closeTopOverlay()
 
     Binding {
         target: ShellLayout

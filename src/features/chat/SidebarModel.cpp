@@ -188,11 +188,10 @@ void SidebarModel::dropPinned(const QString &chatId, int oldIndex, int finalInde
     m_app->folders()->reorderFolderPins(m_app->folders()->selectedFolderId(), chatId, *at);
 }
 
-QVariantMap SidebarModel::previewOf(const QString &chatId, bool saved, const QString &storedDraft,
-    const QString &preview, const QString &typing, const QString &liveComposer) const
+QVariantMap SidebarModel::previewOf(
+    bool saved, const QString &typing, const QString &draftLine, const QString &previewLine)
 {
-    const bool active = m_app && m_app->nav()->active() == chatId;
-    const PreviewLine line = rules::previewLine(saved, typing, active, liveComposer, storedDraft, preview);
+    const PreviewLine line = rules::previewLine(saved, typing, draftLine, previewLine);
     static const char *const kNames[] = {"typing", "draft", "preview"};
     return {
         {QStringLiteral("source"), QString::fromLatin1(kNames[int(line.source)])}, {QStringLiteral("text"), line.text}};

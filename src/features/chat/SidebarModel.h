@@ -97,9 +97,9 @@ public:
     int archiveCount() const;
     // A pinned row dropped at `finalIndex` of the folder's pinned block of `count` chats.
     Q_INVOKABLE void dropPinned(const QString &chatId, int oldIndex, int finalIndex, int count);
-    // The preview line of a row: {source: "typing"|"draft"|"preview", text}.
-    Q_INVOKABLE QVariantMap previewOf(const QString &chatId, bool saved, const QString &storedDraft,
-        const QString &preview, const QString &typing, const QString &liveComposer) const;
+    // The preview line of a row from its roles: {source: "typing"|"draft"|"preview", text}.
+    Q_INVOKABLE static QVariantMap previewOf(
+        bool saved, const QString &typing, const QString &draftLine, const QString &previewLine);
     Q_INVOKABLE static bool showPinIcon(double w) { return rules::showPinIcon(w); }
     Q_INVOKABLE static bool showTime(double w) { return rules::showTime(w); }
     Q_INVOKABLE static bool showPresence(bool saved, bool online) { return rules::showPresence(saved, online); }

@@ -77,14 +77,12 @@ QString oneLine(const QString &text)
     return out;
 }
 
-PreviewLine previewLine(bool saved, const QString &typing, bool active, const QString &liveComposer,
-    const QString &storedDraft, const QString &preview)
+PreviewLine previewLine(bool saved, const QString &typing, const QString &draft, const QString &preview)
 {
     if (!saved && !typing.isEmpty())
         return {PreviewSource::Typing, typing};
-    const QString draft = active ? liveComposer.trimmed() : storedDraft;
-    if (!draft.isEmpty())
-        return {PreviewSource::Draft, oneLine(draft)};
+    if (const QString trimmed = draft.trimmed(); !trimmed.isEmpty())
+        return {PreviewSource::Draft, oneLine(trimmed)};
     return {PreviewSource::Preview, util::plainPreview(preview)};
 }
 

@@ -56,10 +56,10 @@ int chatListItemCount(bool archiveEntry, int pinnedCount, int otherCount);
 // `oldIndex`), or none when the chat stayed where it was.
 std::optional<int> pinDropIndex(int oldIndex, int finalIndex, int count);
 
-// Row preview precedence: someone typing, then the open chat's live composer text, then the stored draft,
-// then the last message drawn as plain text. The saved-messages chat never shows typing.
-PreviewLine previewLine(bool saved, const QString &typing, bool active, const QString &liveComposer,
-    const QString &storedDraft, const QString &preview);
+// Row preview precedence: someone typing, then the chat's draft line (the open chat's composer text or the
+// saved draft; blank counts as none), then the preview line drawn as plain text. The saved-messages chat never
+// shows typing.
+PreviewLine previewLine(bool saved, const QString &typing, const QString &draft, const QString &preview);
 QString oneLine(const QString &text);
 
 inline bool showPinIcon(double lineWidth)

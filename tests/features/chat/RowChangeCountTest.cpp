@@ -143,7 +143,7 @@ TEST_F(RowChangeCountTest, AMessageInAnotherChatChangesOneChatRowAndNoMessageRow
     app->live()->ingestRemote(QStringLiteral("d"), incoming);
     QCoreApplication::processEvents();
 
-    const QStringList rowChange{QStringLiteral("changed d preview,timeText,timeUnix,unread")};
+    const QStringList rowChange{QStringLiteral("changed d preview,timeText,timeUnix,unread,previewLine")};
     EXPECT_EQ(all.take(), rowChange + QStringList{QStringLiteral("moved")}) << "one change, then the list's own move";
     EXPECT_EQ(ordered.take(), QStringList{"moved"} + rowChange) << "one move to the top, one change";
     EXPECT_EQ(shown.take(), QStringList{"moved"} + rowChange);

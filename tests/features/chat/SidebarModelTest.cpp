@@ -89,16 +89,3 @@ TEST_F(SidebarModelTest, ModeFollowsFocusAndArchive)
     sidebar.setSearchFocused(true);
     EXPECT_EQ(sidebar.mode(), QStringLiteral("presearch"));
 }
-
-TEST_F(SidebarModelTest, PreviewOfTheOpenChatFollowsTheComposer)
-{
-    loadChats({timed(QStringLiteral("a"), 3), timed(QStringLiteral("b"), 2)});
-    open(QStringLiteral("a"));
-    const auto a = sidebar.previewOf(QStringLiteral("a"), false, QStringLiteral("stored"), QStringLiteral("last"),
-        QString(), QStringLiteral(" live "));
-    EXPECT_EQ(a.value(QStringLiteral("source")).toString(), QStringLiteral("draft"));
-    EXPECT_EQ(a.value(QStringLiteral("text")).toString(), QStringLiteral("live"));
-    const auto b = sidebar.previewOf(QStringLiteral("b"), false, QStringLiteral("stored"), QStringLiteral("last"),
-        QString(), QStringLiteral(" live "));
-    EXPECT_EQ(b.value(QStringLiteral("text")).toString(), QStringLiteral("stored"));
-}

@@ -114,7 +114,6 @@ TEST(SidebarRules, PinDropIndex)
 TEST(SidebarRules, PreviewPrecedence)
 {
     const QString typing = QStringLiteral("Anna печатает…");
-    const QString live = QStringLiteral("  typed now  ");
     const QString draft = QStringLiteral("line one\nline two");
     const QString preview = QStringLiteral("**last** message\n```\nmake\n```");
     const QString shown = QStringLiteral("last message make"); // the mark-up as plain text on one line
@@ -122,22 +121,20 @@ TEST(SidebarRules, PreviewPrecedence)
     {
         bool saved;
         QString typing;
-        bool active;
-        QString live, draft;
+        QString draft;
         PreviewLine expected;
     };
     const Case cases[] = {
-        {false, typing, true, live, draft, {PreviewSource::Typing, typing}},
-        {false, {}, true, live, draft, {PreviewSource::Draft, QStringLiteral("typed now")}},
-        {false, {}, true, QStringLiteral("   "), draft, {PreviewSource::Preview, shown}}, // emptied composer
-        {false, {}, false, live, draft, {PreviewSource::Draft, QStringLiteral("line one line two")}},
-        {false, {}, false, live, {}, {PreviewSource::Preview, shown}},
-        {true, typing, false, {}, {}, {PreviewSource::Preview, shown}}, // saved never shows typing
-        {true, typing, false, {}, draft, {PreviewSource::Draft, QStringLiteral("line one line two")}},
+        {false, typing, draft, {PreviewSource::Typing, typing}},
+        {false, {}, draft, {PreviewSource::Draft, QStringLiteral("line one line two")}},
+        {false, {}, QStringLiteral("  typed now \n"), {PreviewSource::Draft, QStringLiteral("typed now")}},
+        {false, {}, QStringLiteral("   "), {PreviewSource::Preview, shown}}, // a draft of spaces is none
+        {false, {}, {}, {PreviewSource::Preview, shown}},
+        {true, typing, {}, {PreviewSource::Preview, shown}}, // saved never shows typing
+        {true, typing, draft, {PreviewSource::Draft, QStringLiteral("line one line two")}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(rules::previewLine(c.saved, c.typing, c.active, c.live, c.draft, preview), c.expected)
-            << c.expected.text.toStdString();
+        EXPECT_EQ(rules::previewLine(c.saved, c.typing, c.draft, preview), c.expected) << c.expected.text.toStdString();
     EXPECT_EQ(rules::oneLine(QStringLiteral("a\r\nb\rc\u2028d")), QStringLiteral("a b c d"));
 }
 

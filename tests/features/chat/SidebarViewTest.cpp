@@ -54,6 +54,32 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    static QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    // Holds `row` until it lifts, then lets go over `over` in small steps as a hand moves.
+    void liftAndDrop(QQuickItem *row, QQuickItem *over)
+    {
+        const QPoint from = centreOf(row), to = centreOf(over);
+        QTest::mousePress(&window, Qt::LeftButton, {}, from);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("armed").toBool(); }, 3000)) << "the row lifts";
+        for (int y = from.y(); y < to.y(); y += 8)
+            QTest::mouseMove(&window, QPoint(from.x(), y));
+        QTest::mouseMove(&window, to);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+        settle();
+    }
+    QString previewText(const char *chatId) const
+    {
+        QQuickItem *row = find(QStringLiteral("chatRow_") + QString::fromLatin1(chatId));
+        return row ? findItem(row, QStringLiteral("rowPreview"))->property("text").toString() : QString();
+    }
+    bool draftMarkShown(const char *chatId) const
+    {
+        QQuickItem *row = find(QStringLiteral("chatRow_") + QString::fromLatin1(chatId));
+        return row && findItem(row, QStringLiteral("rowDraftMark"))->isVisible();
+    }
 
     void TearDown() override
     {
@@ -346,4 +372,91 @@ TEST_F(SidebarViewTest, TheComposeMenuOpensUnderItsButtonAndClosesOnAnyTapOutsid
     QTest::mouseClick(&window, Qt::LeftButton, {}, menuItem()->mapToScene(QPointF(40, 10)).toPoint());
     EXPECT_EQ(app->nav()->modal(), QStringLiteral("group"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
+}
+
+TEST_F(SidebarViewTest, RowsShowTheComputedPreviewAndTheLocalDrafts)
+{
+    auto locked = timed(QStringLiteral("a"), 4);
+    locked.prev = QStringLiteral("🔒 Сообщение");
+    auto spaces = timed(QStringLiteral("s"), 1);
+    spaces.prev = QStringLiteral("last words");
+    spaces.draft = QStringLiteral("   ");
+    loadChats({locked, timed(QStringLiteral("b"), 3), timed(QStringLiteral("c"), 2), spaces});
+    show(332);
+    settle();
+    EXPECT_EQ(previewText("a"), QStringLiteral("🔒 Сообщение"));
+    EXPECT_EQ(previewText("s"), QStringLiteral("last words")) << "a draft of spaces is no draft";
+    EXPECT_FALSE(draftMarkShown("s"));
+
+    auto mine = message(QStringLiteral("m1"), 1, QStringLiteral("hello"));
+    mine.out = true;
+    backend.history[QStringLiteral("a")] = {mine};
+    open(QStringLiteral("a"));
+    settle();
+    EXPECT_EQ(previewText("a"), QStringLiteral("Ты: hello"));
+
+    // Typed in one chat, shown key by key on its row, and kept there after another chat opens.
+    open(QStringLiteral("b"));
+    app->composer()->setDraft(QStringLiteral("see you\nsoon "));
+    settle();
+    EXPECT_TRUE(draftMarkShown("b"));
+    EXPECT_EQ(previewText("b"), QStringLiteral("see you soon"));
+    open(QStringLiteral("c"));
+    settle();
+    EXPECT_TRUE(draftMarkShown("b"));
+    EXPECT_EQ(previewText("b"), QStringLiteral("see you soon"));
+    EXPECT_FALSE(draftMarkShown("c"));
+    // Emptied again: the message preview comes back.
+    open(QStringLiteral("b"));
+    app->composer()->setDraft(QString());
+    settle();
+    EXPECT_FALSE(draftMarkShown("b"));
+    EXPECT_EQ(previewText("b"), QStringLiteral("…"));
+}
+
+TEST_F(SidebarViewTest, APinnedRowDragsInTheCompactSidebarToo)
+{
+    loadChats({timed(QStringLiteral("p1"), 4, true), timed(QStringLiteral("p2"), 3, true),
+        timed(QStringLiteral("p3"), 2, true), timed(QStringLiteral("x"), 1)});
+    show(149);
+    settle();
+    ASSERT_TRUE(find(QStringLiteral("compactTopBar"))->isVisible());
+    QQuickItem *first = find(QStringLiteral("chatRow_p1"));
+    QQuickItem *third = find(QStringLiteral("chatRow_p3"));
+    ASSERT_TRUE(first && third);
+    EXPECT_TRUE(first->property("draggable").toBool());
+    liftAndDrop(first, third);
+    EXPECT_EQ(visible(), (QStringList{"p2", "p3", "p1", "x"}));
+    EXPECT_NE(app->nav()->active(), QStringLiteral("p1")) << "a drag is not a tap";
+}
+
+TEST_F(SidebarViewTest, APickOnThePreSearchSurfaceLetsGoOfTheField)
+{
+    loadChats({timed(QStringLiteral("a"), 2), timed(QStringLiteral("b"), 1)});
+    app->search()->pushRecent(QStringLiteral("a"));
+    show(332);
+    settle();
+    window.requestActivate();
+    auto *model = sidebar->findChild<chat::SidebarModel *>();
+    QQuickItem *input = find(QStringLiteral("searchInput"));
+    ASSERT_TRUE(input);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(input));
+    settle();
+    ASSERT_TRUE(input->hasActiveFocus());
+    EXPECT_EQ(model->mode(), QStringLiteral("presearch"));
+
+    QQuickItem *pick = find(QStringLiteral("surfaceRow_a"));
+    ASSERT_TRUE(pick);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(pick));
+    settle();
+    EXPECT_EQ(app->nav()->active(), QStringLiteral("a"));
+    EXPECT_FALSE(input->hasActiveFocus()) << "the keyboard left the field";
+    EXPECT_EQ(model->mode(), QStringLiteral("chats"));
+
+    // A click into the field brings the recent and suggested chats back.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(input));
+    settle();
+    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_EQ(model->mode(), QStringLiteral("presearch"));
+    EXPECT_TRUE(find(QStringLiteral("surfaceRow_a")));
 }

@@ -14,14 +14,14 @@ Item {
     required property string initials
     required property string avatarUrl
     required property bool online
-    required property string preview
+    required property string previewLine
     required property string timeText
     required property int unread
     required property bool pinned
     required property bool muted
     required property bool isGroup
     required property bool isSaved
-    required property string draft
+    required property string draftLine
     required property bool verified
     required property string typing
     required property int marks
@@ -41,8 +41,7 @@ Item {
 
     readonly property var app: AppEnv.appState
     readonly property bool active: app !== null && app.nav.active === chatId
-    readonly property string liveDraft: active && app !== null ? app.composer.draftText : ""
-    readonly property var line: sidebar.previewOf(chatId, isSaved, draft, preview, typing, liveDraft)
+    readonly property var line: sidebar.previewOf(isSaved, typing, draftLine, previewLine)
     readonly property int checks: sidebar.deliveryMarks(isSaved, marks)
     readonly property real avatarSize: compact ? 40 : 34
     readonly property real faceHeight: compact ? 50 : 48
@@ -242,6 +241,7 @@ Item {
                 width: parent.width - (badge.visible ? badge.width + 6 : 0)
                 Text {
                     id: draftMark
+                    objectName: "rowDraftMark"
                     visible: row.line.source === "draft"
                     text: ViewEnv.tr("Черновик", ViewEnv.localeRev) + ": "
                     textFormat: Text.PlainText

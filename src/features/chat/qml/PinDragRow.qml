@@ -12,7 +12,7 @@ ChatRow {
 
     // Inside the outlined block of pinned chats of the folder's list.
     property bool inBlock: false
-    readonly property bool draggable: inBlock && sidebar.filter === 0 && !compact
+    readonly property bool draggable: inBlock && sidebar.filter === 0
     // Lifted by a long press, until the press ends.
     property bool armed: false
     property real dragOffset: 0

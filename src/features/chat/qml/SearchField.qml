@@ -46,6 +46,11 @@ Rectangle {
                 if (input.text !== field.sidebar.searchText)
                     input.text = field.sidebar.searchText
             }
+            // A pick on the pre-search surface lets go of the field, so the next click into it takes it again.
+            function onModeChanged() {
+                if (!field.sidebar.searchFocused && input.activeFocus)
+                    input.focus = false
+            }
         }
         Text {
             visible: input.text.length === 0
