@@ -251,9 +251,8 @@ bool ChatListModel::moveToFront(const QString &id)
     if (row <= 0)
         return false;
     beginMoveRows({}, row, row, {}, 0);
-    model::Chat moved = std::move(m_rows[size_t(row)]);
-    m_rows.erase(m_rows.begin() + row);
-    m_rows.insert(m_rows.begin(), std::move(moved));
+    // One pass over the rows above it, not an erase and an insert that each move the rest of the list.
+    std::rotate(m_rows.begin(), m_rows.begin() + row, m_rows.begin() + row + 1);
     reindex(0, row);
     endMoveRows();
     return true;
