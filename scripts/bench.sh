@@ -23,34 +23,42 @@ else
 fi
 [ -d "$dir/bench" ] || { echo "bench: no benchmarks in $dir (build it first)" >&2; exit 1; }
 
-# The programs that draw frames in a window: run by themselves under Xvfb (full run only).
-window_programs="bench_message_rows chatlist_frames"
+# The programs that draw frames in a window run under Xvfb with software GL; the plain ones (no Google
+# Benchmark flags) are left to the full run, bench_chat_panel is a Google Benchmark program and takes the same
+# treatment as the others.
+plain_window_programs="bench_message_rows chatlist_frames"
+window_programs="bench_chat_panel"
 memory_filter='Memory'
 
 run() { QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$@"; }
+run_window() {
+  LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' "$@"
+}
 
 while IFS= read -r bin; do
   name=$(basename "$bin")
-  case " $window_programs " in *" $name "*) continue ;; esac
+  case " $plain_window_programs " in *" $name "*) continue ;; esac
+  runner=run
+  case " $window_programs " in *" $name "*) runner=run_window ;; esac
   echo "bench: $name"
   memory=$("$bin" --benchmark_list_tests=true | grep "$memory_filter" || true)
   if [ -z "$memory" ]; then
-    run "$bin" "${args[@]}"
+    $runner "$bin" "${args[@]}"
     continue
   fi
   if "$bin" --benchmark_list_tests=true | grep -qv "$memory_filter"; then
-    run "$bin" "${args[@]}" --benchmark_filter="-$memory_filter"
+    $runner "$bin" "${args[@]}" --benchmark_filter="-$memory_filter"
   fi
   for one in $memory; do
-    run "$bin" "${args[@]}" --benchmark_filter="^${one}\$"
+    $runner "$bin" "${args[@]}" --benchmark_filter="^${one}\$"
   done
 done < <(find "$dir/bench" -type f -executable -name 'bench_*' | sort)
 
 if [ "$smoke" = 0 ]; then
-  for name in $window_programs; do
+  for name in $plain_window_programs; do
     bin=$(find "$dir/bench" -type f -executable -name "$name" | head -1)
-    [ -n "$bin" ] || continue
+    [ -n "$bin" ] || { echo "bench: $name is missing from $dir" >&2; exit 1; }
     echo "bench: $name"
-    LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' "$bin"
+    run_window "$bin"
   done
 fi

@@ -5,7 +5,9 @@
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
+#include "state/ChatRowsProxy.h"
 #include "state/HistoryState.h"
+#include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
 
 #include <QElapsedTimer>
@@ -252,6 +254,89 @@ void BM_FlickFrameTimes(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FlickFrameTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Live messages into the open long chat with the list and the chat list on screen: bursts of 100 messages as
+// the live stream hands them over, each followed by the frame that shows them. msgs_per_s is the state and
+// model work of the bursts; frame_* the time from the end of a burst to that frame on screen.
+void BM_LiveBurstOpenChat(benchmark::State &state)
+{
+    Scene &s = scene();
+    s.app->nav()->openChat(kLongChat, false);
+    s.waitFrames(3);
+    QQuickItem *list = s.messageList();
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    s.waitFrames(2);
+    std::vector<double> frames;
+    double busyNs = 0;
+    qint64 messages = 0;
+    static qint64 seq = 100'000;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 100; ++i) {
+            model::Message m;
+            m.id = QStringLiteral("live%1").arg(++seq);
+            m.seq = seq;
+            m.text = QStringLiteral("Новое сообщение %1").arg(seq);
+            m.senderId = QStringLiteral("u0");
+            m.sender = QStringLiteral("Борис");
+            m.timeUnix = 1'766'000'000 + seq;
+            s.app->live()->ingestRemote(kLongChat, std::move(m));
+        }
+        busyNs += double(timer.nsecsElapsed());
+        messages += 100;
+        // From the end of the burst to the first frame swapped after it.
+        timer.restart();
+        QEventLoop loop;
+        qint64 took = -1;
+        auto link = QObject::connect(
+            &s.window(), &QQuickWindow::frameSwapped, &loop,
+            [&] {
+                if (took < 0)
+                    took = timer.nsecsElapsed();
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        s.window().update();
+        loop.exec();
+        QObject::disconnect(link);
+        frames.push_back(double(took) / 1e6);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["msgs_per_s"] = busyNs > 0 ? double(messages) / (busyNs / 1e9) : 0;
+    state.counters["frame_p50_ms"] = frames[frames.size() / 2];
+    state.counters["frame_max_ms"] = frames.back();
+    state.counters["at_end"] = list->property("atYEnd").toBool() ? 1 : 0;
+}
+BENCHMARK(BM_LiveBurstOpenChat)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A message into a chat that is not open, the last of the listed ones, with both views on screen: the state
+// and model work of the row moving to the top (us_per_msg), the frames left to the loop.
+void BM_LiveMessageOtherChatOnScreen(benchmark::State &state)
+{
+    Scene &s = scene();
+    s.app->nav()->openChat(kLongChat, false);
+    s.waitFrames(3);
+    auto *rows = s.app->order()->visibleModel();
+    static qint64 seq = 0;
+    for (auto _ : state) {
+        const QString chatId = rows->chatAt(rows->rowCount() - 1).id;
+        model::Message m;
+        m.id = QStringLiteral("other%1").arg(++seq);
+        m.seq = seq;
+        m.text = QStringLiteral("Привет");
+        m.senderId = QStringLiteral("u2");
+        m.timeUnix = 1'767'000'000 + seq;
+        s.app->live()->ingestRemote(chatId, std::move(m));
+        state.PauseTiming();
+        if (seq % 20 == 0)
+            s.waitFrames(1);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LiveMessageOtherChatOnScreen)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 // Resident memory with 1,000 chats listed and the 10,000-message chat open and drawn.
 void BM_ResidentMemory(benchmark::State &state)

@@ -126,6 +126,7 @@ void BM_LiveMessagesOpenChat(benchmark::State &state)
         m.seq = ++n;
         m.text = QStringLiteral("Привет");
         m.senderId = QStringLiteral("u2");
+        m.timeUnix = 1'765'000'000 + n; // as the service sends every message
         app.live()->ingestRemote(QStringLiteral("c1000"), std::move(m));
         if (n % 1000 == 0)
             clock.advance(5000); // debounced snapshot writes fall due now and then

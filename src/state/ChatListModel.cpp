@@ -268,9 +268,10 @@ bool ChatListModel::moveToFront(const QString &id)
     if (row <= 0)
         return false;
     beginMoveRows({}, row, row, {}, 0);
+    // One move of each row above it, not an erase and an insert that each move the rest of the list.
     model::Chat moved = std::move(m_rows[size_t(row)]);
-    m_rows.erase(m_rows.begin() + row);
-    m_rows.insert(m_rows.begin(), std::move(moved));
+    std::move_backward(m_rows.begin(), m_rows.begin() + row, m_rows.begin() + row + 1);
+    m_rows.front() = std::move(moved);
     reindex(0, row);
     endMoveRows();
     return true;

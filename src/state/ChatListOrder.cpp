@@ -93,14 +93,29 @@ bool ChatListOrder::hiddenSaved(const model::Chat &chat) const
 void ChatListOrder::messagesChanged()
 {
     m_listed.recheck(m_chats.savedChatId());
-    // A chat without a time of its own sorts by its newest loaded message; several may change at once.
-    bool moved = false;
-    for (auto it = m_loadedTime.begin(); it != m_loadedTime.end(); ++it) {
+    // A chat without a time of its own sorts by its newest loaded message; several may change at once. Only
+    // the chats whose messages changed are looked at: a message must not cost a walk over every chat.
+    bool all = false;
+    const QSet<QString> changed = m_history.store().takeChangedChats(&all);
+    QStringList moved;
+    const auto recheck = [&](QHash<QString, qint64>::iterator it) {
         const qint64 now = loadedTime(it.key());
-        moved = moved || now != *it;
+        if (now != *it)
+            moved.append(it.key());
         *it = now;
+    };
+    if (all) {
+        for (auto it = m_loadedTime.begin(); it != m_loadedTime.end(); ++it)
+            recheck(it);
+    } else {
+        for (const QString &chatId : changed)
+            if (const auto it = m_loadedTime.find(chatId); it != m_loadedTime.end())
+                recheck(it);
     }
-    if (moved)
+    // One chat moved: only its row finds its new place; more at once, the whole order is made again.
+    if (moved.size() == 1)
+        m_ordered.recheck(moved.first());
+    else if (!moved.isEmpty())
         m_ordered.invalidate();
 }
 

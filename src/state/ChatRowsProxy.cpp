@@ -145,9 +145,11 @@ void ChatRowsProxy::place(int row)
     if (to == row)
         return;
     beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
-    QString id = std::move(m_ids[size_t(row)]);
-    m_ids.erase(m_ids.begin() + row);
-    m_ids.insert(m_ids.begin() + to, std::move(id));
+    // Only the rows between the two places move, once.
+    if (to < row)
+        std::rotate(m_ids.begin() + to, m_ids.begin() + row, m_ids.begin() + row + 1);
+    else
+        std::rotate(m_ids.begin() + row, m_ids.begin() + row + 1, m_ids.begin() + to + 1);
     reindex(std::min(row, to), std::max(row, to));
     endMoveRows();
 }

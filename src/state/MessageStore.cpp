@@ -4,6 +4,8 @@
 #include "state/ChatStore.h"
 #include "state/StateContext.h"
 
+#include <utility>
+
 namespace state {
 
 namespace {
@@ -80,6 +82,7 @@ bool MessageStore::containsPost(const QString &chatId, const QString &postChatId
 
 void MessageStore::setList(const QString &chatId, MessageList list)
 {
+    m_changed.insert(chatId);
     m_msgs.insert(chatId, std::move(list));
     invalidate(chatId);
     if (isActive(chatId))
@@ -88,6 +91,7 @@ void MessageStore::setList(const QString &chatId, MessageList list)
 
 void MessageStore::append(const QString &chatId, MessagePtr message)
 {
+    m_changed.insert(chatId);
     indexAdd(chatId, message);
     m_msgs[chatId].push_back(message);
     if (chatId == m_model.chatId() && isActive(chatId))
@@ -105,6 +109,7 @@ bool MessageStore::removeRecord(const QString &chatId, const model::Message *rec
     if (pos == it->end())
         return false;
     it->erase(pos);
+    m_changed.insert(chatId);
     invalidate(chatId);
     if (isActive(chatId))
         showActive();
@@ -121,6 +126,7 @@ bool MessageStore::removeMessage(const QString &chatId, const QString &messageId
     if (pos == list.end())
         return false;
     list.erase(pos);
+    m_changed.insert(chatId);
     invalidate(chatId);
     if (isActive(chatId))
         showActive();
@@ -136,6 +142,7 @@ MessagePtr MessageStore::findById(const QString &chatId, const QString &messageI
 
 void MessageStore::refresh(const QString &chatId, const model::Message *message, const QList<int> &roles)
 {
+    m_changed.insert(chatId);
     // The record may have just got its id (an echo confirmed).
     if (message && message->id && !message->id->isEmpty()) {
         auto it = m_index.find(chatId);
@@ -148,6 +155,7 @@ void MessageStore::refresh(const QString &chatId, const model::Message *message,
 
 void MessageStore::forget(const QString &chatId)
 {
+    m_changed.insert(chatId);
     m_msgs.remove(chatId);
     invalidate(chatId);
     if (chatId == m_model.chatId())
@@ -233,12 +241,19 @@ bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
     const MessageList kept = keepNewOlder(chatId, withoutHidden(chatId, page, m_hidden));
     if (kept.empty())
         return false;
+    m_changed.insert(chatId);
     it->insert(it->begin(), kept.begin(), kept.end());
     if (chatId == m_model.chatId() && isActive(chatId))
         m_model.prepend(kept);
     else if (isActive(chatId))
         showActive();
     return true;
+}
+
+QSet<QString> MessageStore::takeChangedChats(bool *all)
+{
+    *all = std::exchange(m_changedAll, false);
+    return std::exchange(m_changed, {});
 }
 
 void MessageStore::redactQuotesOf(const QString &chatId, const QString &msgId)
@@ -306,6 +321,8 @@ void MessageStore::restore()
 
 void MessageStore::clear()
 {
+    m_changed.clear();
+    m_changedAll = true;
     m_msgs.clear();
     m_index.clear();
     m_hidden.clear();

@@ -68,6 +68,10 @@ public:
     void endReaction(const QString &chatId, const QString &messageId);
     bool reactionInFlight(const QString &chatId, const QString &messageId) const;
 
+    // The chats whose loaded messages changed since the last call, and those are forgotten; `all` is set when
+    // any chat may have changed (after a clear). For a reader that keeps something per chat.
+    QSet<QString> takeChangedChats(bool *all);
+
     // Reads the account's hidden messages.
     void restore();
     void clear();
@@ -93,6 +97,8 @@ private:
     mutable QHash<QString, IdIndex> m_index;
     QSet<QString> m_hidden;
     QHash<QString, int> m_reacting; // "<chat>/<message id>" → calls out
+    QSet<QString> m_changed;
+    bool m_changedAll = true;
 };
 
 } // namespace state

@@ -41,6 +41,18 @@ TEST_F(ListsTest, TimeOfTheNewestLoadedMessageStandsInForAMissingChatTime)
     open(QStringLiteral("b"));
     open(QStringLiteral("a"));
     EXPECT_EQ(visible(), QStringList({"b", "a"}));
+
+    // Only the chat whose messages changed is looked at again, and it moves with them.
+    loadChats({timed("a", 1'700'000'050), chat(QStringLiteral("b")), chat(QStringLiteral("c"))});
+    app->history()->setList(QStringLiteral("c"), {std::make_shared<model::Message>(message(QStringLiteral("n1"), 60))});
+    app->bumpMsgs();
+    EXPECT_EQ(visible(), QStringList({"b", "c", "a"}));
+    ASSERT_TRUE(app->history()->removeMessage(QStringLiteral("c"), QStringLiteral("n1")));
+    app->bumpMsgs();
+    EXPECT_EQ(visible(), QStringList({"c", "b", "a"})); // no loaded message left: an unknown time sorts first
+    app->history()->setList(QStringLiteral("b"), {std::make_shared<model::Message>(message(QStringLiteral("m2"), 10))});
+    app->bumpMsgs();
+    EXPECT_EQ(visible(), QStringList({"c", "a", "b"}));
 }
 
 TEST_F(ListsTest, ArchivedDeletedAndTheEmptySavedChat)
