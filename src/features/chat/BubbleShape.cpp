@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace chat {
 
@@ -170,7 +171,8 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!node)
         node = new BubbleNode(win);
     if (!node->picture || !(node->key == key)) {
-        node->picture = pictures().get(key, paintPicture);
+        // The parts still show the old picture: it may only go once they show the new one.
+        const std::shared_ptr<QSGTexture> previous = std::exchange(node->picture, pictures().get(key, paintPicture));
         node->key = key;
         for (QSGImageNode *part : node->parts)
             part->setTexture(node->picture.get());
