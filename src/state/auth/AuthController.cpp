@@ -555,15 +555,7 @@ QCoro::Task<void> AuthController::lockPermanentlyBanned()
     if (m_status == AuthStatus::PermanentlyBanned)
         co_return;
     QPointer self(this);
-    ++m_epoch;
-    m_token.reset();
-    m_pendingTotpToken.reset();
-    m_emailChallengeId.reset();
-    m_resetChallengeId.reset();
-    m_resetEmail.reset();
-    m_resetCodeSpent = false;
-    m_emailFromLogin = false;
-    m_pendingAvatar.reset();
+    forgetSignIn();
     m_user.reset();
     m_error.reset();
     m_busy = false;
@@ -583,7 +575,8 @@ QCoro::Task<void> AuthController::lockPermanentlyBanned()
         notify();
 }
 
-void AuthController::endSession()
+// Every flow under way and the token it would have given: what a ban and a sign-out both drop.
+void AuthController::forgetSignIn()
 {
     ++m_epoch;
     m_token.reset();
@@ -594,6 +587,11 @@ void AuthController::endSession()
     m_resetCodeSpent = false;
     m_emailFromLogin = false;
     m_pendingAvatar.reset();
+}
+
+void AuthController::endSession()
+{
+    forgetSignIn();
     m_debugCode.reset();
     m_user.reset();
     m_staff->clear();

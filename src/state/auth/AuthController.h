@@ -200,6 +200,7 @@ private:
     void scheduleRetry(qint64 waitMs);
     QCoro::Task<void> retryRestore(qint64 waitMs, quint64 epoch);
     // Forgets the session in memory; a new session epoch starts.
+    void forgetSignIn();
     void endSession();
     void scheduleQrPoll(quint64 generation);
     QCoro::Task<void> pollQrLogin(quint64 generation);

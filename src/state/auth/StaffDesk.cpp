@@ -85,10 +85,11 @@ QCoro::Task<void> StaffDesk::loadStaffCases(bool quiet)
     notify();
 }
 
-QCoro::Task<void> StaffDesk::loadStaffAppeals()
+template <typename T>
+QCoro::Task<void> StaffDesk::loadOrToast(QList<T> *list, QCoro::Task<services::Result<QList<T>>> call)
 {
     QPointer self(this);
-    const auto loaded = co_await loadInto(&m_staffAppeals, m_session.client().listStaffAppeals(kAppealLimit));
+    const auto loaded = co_await loadInto(list, std::move(call));
     if (!self || !loaded)
         co_return;
     if (!loaded->ok()) {
@@ -99,18 +100,14 @@ QCoro::Task<void> StaffDesk::loadStaffAppeals()
     notify();
 }
 
+QCoro::Task<void> StaffDesk::loadStaffAppeals()
+{
+    return loadOrToast(&m_staffAppeals, m_session.client().listStaffAppeals(kAppealLimit));
+}
+
 QCoro::Task<void> StaffDesk::loadStaffActs()
 {
-    QPointer self(this);
-    const auto loaded = co_await loadInto(&m_staffActs, m_session.client().listStaffActions(kJournalLimit));
-    if (!self || !loaded)
-        co_return;
-    if (!loaded->ok()) {
-        if (loaded->code >= 0)
-            m_session.toast(failureTextOf(*loaded));
-        co_return;
-    }
-    notify();
+    return loadOrToast(&m_staffActs, m_session.client().listStaffActions(kJournalLimit));
 }
 
 QCoro::Task<void> StaffDesk::loadUsers(QString query)

@@ -85,6 +85,8 @@ private:
     template <typename T>
     QCoro::Task<std::optional<services::VoidResult>> loadInto(
         QList<T> *list, QCoro::Task<services::Result<QList<T>>> call);
+    // The same for a list whose failure is a toast; the desk announces a successful load.
+    template <typename T> QCoro::Task<void> loadOrToast(QList<T> *list, QCoro::Task<services::Result<QList<T>>> call);
     // Toasts the failure or the success text, then awaits the reload the action needs.
     QCoro::Task<bool> caseAction(services::VoidResult result, QString successToast, int reload);
 
