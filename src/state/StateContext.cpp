@@ -1,6 +1,7 @@
 #include "state/StateContext.h"
 
 #include "l10n/L10n.h"
+#include "models/LocalTime.h"
 #include "state/Detach.h"
 
 #include <QDateTime>
@@ -144,9 +145,13 @@ QCoro::Task<bool> StateContext::mutate(QString label, QCoro::Task<services::Void
     co_return false;
 }
 
+// Through the local-time helper, which looks the zone up once a day rather than on every message.
 QString StateContext::nowDate() const
 {
-    const QDate d = QDateTime::fromMSecsSinceEpoch(nowMs()).date();
+    const qint64 ms = nowMs();
+    if (QString day = model::LocalTime::date(ms / 1000, {}); !day.isEmpty())
+        return day;
+    const QDate d = QDateTime::fromMSecsSinceEpoch(ms).date();
     return QStringLiteral("%1-%2-%3")
         .arg(d.year())
         .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -155,7 +160,10 @@ QString StateContext::nowDate() const
 
 QString StateContext::nowTime() const
 {
-    const QTime t = QDateTime::fromMSecsSinceEpoch(nowMs()).time();
+    const qint64 ms = nowMs();
+    if (QString time = model::LocalTime::hourMinute(ms / 1000, {}); !time.isEmpty())
+        return time;
+    const QTime t = QDateTime::fromMSecsSinceEpoch(ms).time();
     return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 

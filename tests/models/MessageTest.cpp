@@ -193,3 +193,33 @@ TEST(Message, LocalLabelsUnderAFixedZone)
     m.timeUnix = 3600 * 6; // 01:00 local on the first day of the epoch
     EXPECT_EQ(m.localDate(), QStringLiteral("1970-01-01"));
 }
+
+// Times and days near the changes of a zone with summer time, and a zone changed between two calls.
+TEST(Message, LocalLabelsAcrossSummerTimeAndZoneChanges)
+{
+    struct Case
+    {
+        const char *zone;
+        qint64 unix;
+        const char *time;
+        const char *day;
+    };
+    const Case cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1711841400, "00:30", "2024-03-31"}, // midnight passed at +1
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1711846799, "01:59", "2024-03-31"}, // the last second of winter time
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1711846800, "03:00", "2024-03-31"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1729990799, "02:59", "2024-10-27"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1729990800, "02:00", "2024-10-27"},
+        {"<+14>-14", 1704067200, "14:00", "2024-01-01"},
+        {"<-12>12", 1704067200, "12:00", "2023-12-31"},
+        {"<+0545>-5:45", 1704067200, "05:45", "2024-01-01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.unix));
+        const LocalTz tz(c.zone);
+        Message m;
+        m.timeUnix = c.unix;
+        EXPECT_EQ(m.timeLabel(), QString::fromLatin1(c.time));
+        EXPECT_EQ(m.localDate(), QString::fromLatin1(c.day));
+    }
+}
