@@ -26,6 +26,7 @@ ChatListState::ChatListState(
     , m_store(store)
     , m_history(history)
     , m_overlays(overlays)
+    , m_chatsSnapshot(ctx.clock(), kChatsSnapshotMs, this, [this] { detach(persistChatsNow()); })
 {
     // The poll runs while the window is in front.
     connect(&m_ctx, &StateContext::appForegroundChanged, this, [this] {
@@ -206,12 +207,12 @@ QCoro::Task<> ChatListState::refreshChats()
 
 void ChatListState::persistChatsSnapshot(bool immediate)
 {
-    m_chatsSnapshotTimer.cancel();
     if (immediate) {
+        m_chatsSnapshot.cancel();
         detach(persistChatsNow());
         return;
     }
-    m_chatsSnapshotTimer = m_ctx.clock().after(kChatsSnapshotMs, this, [this] { detach(persistChatsNow()); });
+    m_chatsSnapshot.poke();
 }
 
 QCoro::Task<> ChatListState::persistChatsNow()
@@ -532,7 +533,7 @@ void ChatListState::clearSession()
 {
     ++m_generation;
     stopAutoSync();
-    m_chatsSnapshotTimer.cancel();
+    m_chatsSnapshot.cancel();
     m_chatsLoaded = false;
     m_archived.clear();
     m_archiveOverrides.clear();

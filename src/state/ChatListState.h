@@ -135,7 +135,7 @@ private:
     QString m_pendingOpenChatId;
     util::TimerHandle m_autoSync;
     bool m_autoSyncBusy = false;
-    util::TimerHandle m_chatsSnapshotTimer;
+    util::Debounce m_chatsSnapshot;
     quint64 m_generation = 0; // raised at sign-out: answers of the old session are dropped
 };
 

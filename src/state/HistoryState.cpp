@@ -182,11 +182,11 @@ void HistoryState::persistSnapshot(const QString &chatId)
 
 void HistoryState::scheduleSnapshot(const QString &chatId)
 {
-    m_snapshotTimers[chatId].cancel();
-    m_snapshotTimers[chatId] = m_ctx.clock().after(kHistorySnapshotMs, this, [this, chatId] {
-        m_snapshotTimers.remove(chatId);
-        persistSnapshot(chatId);
-    });
+    auto &snapshot = m_snapshots[chatId];
+    if (!snapshot)
+        snapshot = std::make_shared<util::Debounce>(
+            m_ctx.clock(), kHistorySnapshotMs, this, [this, chatId] { persistSnapshot(chatId); });
+    snapshot->poke();
 }
 
 void HistoryState::retryHistorySoon(const QString &key, std::function<void()> action)
@@ -222,9 +222,7 @@ void HistoryState::clearSession()
         t.cancel();
     m_retryTimers.clear();
     m_retryCounts.clear();
-    for (auto &t : m_snapshotTimers)
-        t.cancel();
-    m_snapshotTimers.clear();
+    m_snapshots.clear();
     m_loaded.clear();
     m_stale.clear();
     m_loading.clear();

@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -127,7 +128,7 @@ private:
     QHash<QString, bool> m_hasMore;
     QHash<QString, util::TimerHandle> m_retryTimers;
     QHash<QString, int> m_retryCounts;
-    QHash<QString, util::TimerHandle> m_snapshotTimers;
+    QHash<QString, std::shared_ptr<util::Debounce>> m_snapshots;
     quint64 m_generation = 0;
 };
 

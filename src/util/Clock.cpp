@@ -98,4 +98,30 @@ qint64 ManualClock::nextDueIn() const
     return best;
 }
 
+Debounce::Debounce(Clock &clock, qint64 delayMs, QObject *context, std::function<void()> fn)
+    : m_clock(clock)
+    , m_delay(delayMs)
+    , m_context(context)
+    , m_fn(std::move(fn))
+{ }
+
+void Debounce::poke()
+{
+    m_due = m_clock.nowMs() + m_delay;
+    if (!m_timer.active())
+        arm(m_delay);
+}
+
+void Debounce::arm(qint64 ms)
+{
+    m_timer = m_clock.after(ms, m_context, [this] {
+        // Poked again while waiting: wait for the rest.
+        if (const qint64 left = m_due - m_clock.nowMs(); left > 0) {
+            arm(left);
+            return;
+        }
+        m_fn();
+    });
+}
+
 } // namespace util

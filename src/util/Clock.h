@@ -77,4 +77,30 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// A call that runs `delayMs` after the last poke of a run of them. A poke moves only the time the call is
+// due; the clock's timer starts again only when it runs out before that time, so a burst of pokes costs one
+// timer, not one each. Lives inside `context` (or longer): it holds itself, not a copy, in the pending call.
+class Debounce
+{
+public:
+    Debounce(Clock &clock, qint64 delayMs, QObject *context, std::function<void()> fn);
+    ~Debounce() { cancel(); }
+    Debounce(const Debounce &) = delete;
+    Debounce &operator=(const Debounce &) = delete;
+
+    void poke();
+    void cancel() { m_timer.cancel(); }
+    bool pending() const { return m_timer.active(); }
+
+private:
+    void arm(qint64 ms);
+
+    Clock &m_clock;
+    qint64 m_delay;
+    QObject *m_context;
+    std::function<void()> m_fn;
+    qint64 m_due = 0;
+    TimerHandle m_timer;
+};
+
 } // namespace util

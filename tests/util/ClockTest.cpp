@@ -57,6 +57,39 @@ TEST(ManualClock, CancelledAndContextlessCallsDoNotRun)
     EXPECT_EQ(ran, 0);
 }
 
+// A run of pokes ends in one call, the delay after the last of them, on one clock timer at a time; a
+// cancel drops it, and so does the end of its context.
+TEST(Debounce, RunsOnceTheDelayAfterTheLastPokeOnOneTimer)
+{
+    util::ManualClock clock;
+    std::vector<qint64> at;
+    const qint64 start = clock.nowMs();
+    auto context = std::make_unique<QObject>();
+    util::Debounce debounce(clock, 500, context.get(), [&] { at.push_back(clock.nowMs() - start); });
+    for (int i = 0; i < 10; ++i) {
+        debounce.poke();
+        EXPECT_EQ(clock.pending(), 1);
+        clock.advance(100);
+    }
+    EXPECT_TRUE(at.empty());
+    clock.advance(399);
+    EXPECT_TRUE(at.empty());
+    clock.advance(1);
+    EXPECT_EQ(at, (std::vector<qint64>{1400}));
+    EXPECT_FALSE(debounce.pending());
+
+    // A cancel drops the waiting call, and so does the end of its context.
+    debounce.poke();
+    clock.advance(200);
+    debounce.cancel();
+    clock.advance(1000);
+    EXPECT_EQ(at.size(), 1u);
+    debounce.poke();
+    context.reset();
+    clock.advance(1000);
+    EXPECT_EQ(at.size(), 1u);
+}
+
 TEST(SystemClock, RunsOnTheEventLoopAndCanBeCancelled)
 {
     bool ran = false, cancelledRan = false;
