@@ -1,7 +1,5 @@
 #include "state/ChatRowsProxy.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace state {
@@ -21,10 +19,12 @@ void ChatRowsProxy::setSource(ChatRows *source)
         m_links << connect(source, &QAbstractItemModel::dataChanged, this, &ChatRowsProxy::sourceDataChanged);
         m_links << connect(
             source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ChatRowsProxy::sourceAboutToRemove);
+        m_links << connect(source, &QAbstractItemModel::rowsRemoved, this, &ChatRowsProxy::sourceRemoved);
         m_links << connect(source, &QAbstractItemModel::rowsInserted, this, &ChatRowsProxy::sourceInserted);
         m_links << connect(source, &QAbstractItemModel::rowsMoved, this, &ChatRowsProxy::sourceMoved);
         m_links << connect(source, &QAbstractItemModel::modelReset, this, [this] { rebuild(true); });
-        m_links << connect(source, &QAbstractItemModel::layoutChanged, this, [this] { rebuild(false); });
+        // The rows are kept as source rows: a new layout of the source leaves nothing to follow.
+        m_links << connect(source, &QAbstractItemModel::layoutChanged, this, [this] { rebuild(true); });
     }
     rebuild(true);
 }
@@ -51,26 +51,26 @@ void ChatRowsProxy::recheck(const QString &id)
     if (!m_source || id.isEmpty())
         return;
     const int at = rowOf(id);
-    const model::Chat *chat = m_source->find(id);
-    const bool in = chat && accepts(*chat);
+    const int source = m_source->rowOf(id);
+    const bool in = source >= 0 && accepts(m_source->chatAt(source));
     if (at >= 0 && !in)
         removeRow(at);
     else if (at < 0 && in)
-        insertRow(id);
+        insertRow(source);
     else if (at >= 0)
         place(at);
 }
 
 int ChatRowsProxy::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_ids.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant ChatRowsProxy::data(const QModelIndex &index, int role) const
 {
-    if (!m_source || !index.isValid() || index.row() < 0 || index.row() >= int(m_ids.size()))
+    if (!m_source || !index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
         return {};
-    return m_source->data(m_source->index(m_source->rowOf(m_ids[size_t(index.row())])), role);
+    return m_source->data(m_source->index(m_rows[size_t(index.row())]), role);
 }
 
 QHash<int, QByteArray> ChatRowsProxy::roleNames() const
@@ -80,32 +80,36 @@ QHash<int, QByteArray> ChatRowsProxy::roleNames() const
 
 const model::Chat &ChatRowsProxy::chatAt(int row) const
 {
-    return m_source->chatAt(m_source->rowOf(m_ids[size_t(row)]));
+    return m_source->chatAt(m_rows[size_t(row)]);
 }
 
-bool ChatRowsProxy::before(const QString &a, const QString &b) const
+int ChatRowsProxy::rowOf(const QString &id) const
 {
-    const int ra = m_source->rowOf(a);
-    const int rb = m_source->rowOf(b);
+    const int source = m_source ? m_source->rowOf(id) : -1;
+    return source >= 0 && source < int(m_rowOfSource.size()) ? m_rowOfSource[size_t(source)] : -1;
+}
+
+bool ChatRowsProxy::before(int a, int b) const
+{
     if (m_before) {
-        const model::Chat &ca = m_source->chatAt(ra);
-        const model::Chat &cb = m_source->chatAt(rb);
+        const model::Chat &ca = m_source->chatAt(a);
+        const model::Chat &cb = m_source->chatAt(b);
         if (m_before(ca, cb))
             return true;
         if (m_before(cb, ca))
             return false;
     }
-    return ra < rb;
+    return a < b;
 }
 
-int ChatRowsProxy::placeFor(const QString &id, int skip) const
+int ChatRowsProxy::placeFor(int source, int skip) const
 {
     int lo = 0;
-    int hi = int(m_ids.size()) - (skip >= 0 ? 1 : 0);
+    int hi = int(m_rows.size()) - (skip >= 0 ? 1 : 0);
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const int at = skip >= 0 && mid >= skip ? mid + 1 : mid;
-        if (before(m_ids[size_t(at)], id))
+        if (before(m_rows[size_t(at)], source))
             lo = mid + 1;
         else
             hi = mid;
@@ -115,16 +119,16 @@ int ChatRowsProxy::placeFor(const QString &id, int skip) const
 
 void ChatRowsProxy::reindex(int from, int to)
 {
-    for (int i = std::max(from, 0); i <= to && i < int(m_ids.size()); ++i)
-        m_rowById.insert(m_ids[size_t(i)], i);
+    for (int i = std::max(from, 0); i <= to && i < int(m_rows.size()); ++i)
+        m_rowOfSource[size_t(m_rows[size_t(i)])] = i;
 }
 
-void ChatRowsProxy::insertRow(const QString &id)
+void ChatRowsProxy::insertRow(int source)
 {
-    const int at = placeFor(id, -1);
+    const int at = placeFor(source, -1);
     beginInsertRows({}, at, at);
-    m_ids.insert(m_ids.begin() + at, id);
-    reindex(at, int(m_ids.size()) - 1);
+    m_rows.insert(m_rows.begin() + at, source);
+    reindex(at, int(m_rows.size()) - 1);
     endInsertRows();
     emit countChanged();
 }
@@ -132,24 +136,24 @@ void ChatRowsProxy::insertRow(const QString &id)
 void ChatRowsProxy::removeRow(int row)
 {
     beginRemoveRows({}, row, row);
-    m_rowById.remove(m_ids[size_t(row)]);
-    m_ids.erase(m_ids.begin() + row);
-    reindex(row, int(m_ids.size()) - 1);
+    m_rowOfSource[size_t(m_rows[size_t(row)])] = -1;
+    m_rows.erase(m_rows.begin() + row);
+    reindex(row, int(m_rows.size()) - 1);
     endRemoveRows();
     emit countChanged();
 }
 
 void ChatRowsProxy::place(int row)
 {
-    const int to = placeFor(m_ids[size_t(row)], row);
+    const int to = placeFor(m_rows[size_t(row)], row);
     if (to == row)
         return;
     beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
     // Only the rows between the two places move, once.
     if (to < row)
-        std::rotate(m_ids.begin() + to, m_ids.begin() + row, m_ids.begin() + row + 1);
+        std::rotate(m_rows.begin() + to, m_rows.begin() + row, m_rows.begin() + row + 1);
     else
-        std::rotate(m_ids.begin() + row, m_ids.begin() + row + 1, m_ids.begin() + to + 1);
+        std::rotate(m_rows.begin() + row, m_rows.begin() + row + 1, m_rows.begin() + to + 1);
     reindex(std::min(row, to), std::max(row, to));
     endMoveRows();
 }
@@ -157,47 +161,44 @@ void ChatRowsProxy::place(int row)
 void ChatRowsProxy::rebuild(bool reset)
 {
     const int before = count();
-    std::vector<QString> wanted;
-    if (m_source) {
-        wanted.reserve(size_t(m_source->count()));
-        for (int r = 0; r < m_source->count(); ++r) {
-            const model::Chat &c = m_source->chatAt(r);
-            if (accepts(c))
-                wanted.push_back(c.id);
-        }
-        if (m_before)
-            std::stable_sort(wanted.begin(), wanted.end(), [this](const QString &a, const QString &b) {
-                return m_before(m_source->chatAt(m_source->rowOf(a)), m_source->chatAt(m_source->rowOf(b)));
-            });
-    }
+    const int sources = m_source ? m_source->count() : 0;
+    std::vector<int> wanted;
+    wanted.reserve(size_t(sources));
+    for (int r = 0; r < sources; ++r)
+        if (accepts(m_source->chatAt(r)))
+            wanted.push_back(r);
+    if (m_before)
+        std::stable_sort(wanted.begin(), wanted.end(),
+            [this](int a, int b) { return m_before(m_source->chatAt(a), m_source->chatAt(b)); });
     if (reset) {
         beginResetModel();
-        m_ids = std::move(wanted);
-        m_rowById.clear();
-        reindex(0, int(m_ids.size()) - 1);
+        m_rows = std::move(wanted);
+        m_rowOfSource.assign(size_t(sources), -1);
+        reindex(0, int(m_rows.size()) - 1);
         endResetModel();
     } else {
-        const QSet<QString> keep(wanted.begin(), wanted.end());
-        for (int row = int(m_ids.size()) - 1; row >= 0; --row)
-            if (!keep.contains(m_ids[size_t(row)]))
+        std::vector<char> keep(size_t(sources), 0);
+        for (const int r : wanted)
+            keep[size_t(r)] = 1;
+        for (int row = int(m_rows.size()) - 1; row >= 0; --row)
+            if (!keep[size_t(m_rows[size_t(row)])])
                 removeRow(row);
         // Walk the wanted order: a row in place stays, one further down moves up, a new one is inserted.
         for (int i = 0; i < int(wanted.size()); ++i) {
-            const int at = rowOf(wanted[size_t(i)]);
+            const int source = wanted[size_t(i)];
+            const int at = m_rowOfSource[size_t(source)];
             if (at == i)
                 continue;
             if (at > i) {
                 beginMoveRows({}, at, at, {}, i);
-                QString id = std::move(m_ids[size_t(at)]);
-                m_ids.erase(m_ids.begin() + at);
-                m_ids.insert(m_ids.begin() + i, std::move(id));
+                std::rotate(m_rows.begin() + i, m_rows.begin() + at, m_rows.begin() + at + 1);
                 reindex(i, at);
                 endMoveRows();
                 continue;
             }
             beginInsertRows({}, i, i);
-            m_ids.insert(m_ids.begin() + i, wanted[size_t(i)]);
-            reindex(i, int(m_ids.size()) - 1);
+            m_rows.insert(m_rows.begin() + i, source);
+            reindex(i, int(m_rows.size()) - 1);
             endInsertRows();
         }
     }
@@ -211,8 +212,7 @@ void ChatRowsProxy::sourceDataChanged(
     const bool key
         = roles.isEmpty() || std::any_of(roles.begin(), roles.end(), [this](int r) { return m_keyRoles.contains(r); });
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
-        const QString id = m_source->chatAt(r).id;
-        int at = rowOf(id);
+        int at = m_rowOfSource[size_t(r)];
         if (key) {
             const bool in = accepts(m_source->chatAt(r));
             if (at >= 0 && !in) {
@@ -220,13 +220,13 @@ void ChatRowsProxy::sourceDataChanged(
                 continue;
             }
             if (at < 0 && in) {
-                insertRow(id);
+                insertRow(r);
                 continue;
             }
             if (at < 0)
                 continue;
             place(at);
-            at = rowOf(id);
+            at = m_rowOfSource[size_t(r)];
         } else if (at < 0) {
             continue;
         }
@@ -237,26 +237,56 @@ void ChatRowsProxy::sourceDataChanged(
 void ChatRowsProxy::sourceAboutToRemove(const QModelIndex &, int first, int last)
 {
     for (int r = last; r >= first; --r)
-        if (const int at = rowOf(m_source->chatAt(r).id); at >= 0)
+        if (const int at = m_rowOfSource[size_t(r)]; at >= 0)
             removeRow(at);
+}
+
+// The removed rows left already; the source rows after them move up.
+void ChatRowsProxy::sourceRemoved(const QModelIndex &, int first, int last)
+{
+    const int gone = last - first + 1;
+    m_rowOfSource.erase(m_rowOfSource.begin() + first, m_rowOfSource.begin() + last + 1);
+    for (int &r : m_rows)
+        if (r > last)
+            r -= gone;
 }
 
 void ChatRowsProxy::sourceInserted(const QModelIndex &, int first, int last)
 {
+    const int added = last - first + 1;
+    m_rowOfSource.insert(m_rowOfSource.begin() + first, size_t(added), -1);
+    for (int &r : m_rows)
+        if (r >= first)
+            r += added;
     for (int r = first; r <= last; ++r)
         if (accepts(m_source->chatAt(r)))
-            insertRow(m_source->chatAt(r).id);
+            insertRow(r);
 }
 
 void ChatRowsProxy::sourceMoved(const QModelIndex &, int first, int last, const QModelIndex &, int row)
 {
-    if (first != last) {
+    // The source rows between the old and the new place shift past the moved block; nothing else changes.
+    const int moved = last - first + 1;
+    const int lo = std::min(first, row);
+    const int hi = row > last ? row - 1 : last;
+    const auto after = [&](int r) {
+        if (r < lo || r > hi)
+            return r;
+        if (r >= first && r <= last)
+            return row > last ? r + (row - last - 1) : r - (first - row);
+        return row > last ? r - moved : r + moved;
+    };
+    for (int &r : m_rows)
+        r = after(r);
+    std::vector<int> shifted(m_rowOfSource.begin() + lo, m_rowOfSource.begin() + hi + 1);
+    for (int r = lo; r <= hi; ++r)
+        m_rowOfSource[size_t(after(r))] = shifted[size_t(r - lo)];
+    if (moved != 1) {
         rebuild(false);
         return;
     }
     // Only the moved row left its place in the source order, which breaks ties here.
-    const int now = row > first ? row - 1 : row;
-    if (const int at = rowOf(m_source->chatAt(now).id); at >= 0)
+    if (const int at = m_rowOfSource[size_t(after(first))]; at >= 0)
         place(at);
 }
 

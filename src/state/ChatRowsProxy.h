@@ -41,20 +41,22 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     const model::Chat &chatAt(int row) const override;
-    int rowOf(const QString &id) const override { return m_rowById.value(id, -1); }
+    int rowOf(const QString &id) const override;
 
 private:
     bool accepts(const model::Chat &chat) const { return !m_accept || m_accept(chat); }
-    bool before(const QString &a, const QString &b) const;
-    // Where `id` belongs among the rows, leaving row `skip` out.
-    int placeFor(const QString &id, int skip) const;
-    void insertRow(const QString &id);
+    // Both by the source's rows.
+    bool before(int a, int b) const;
+    // Where source row `source` belongs among the rows, leaving row `skip` out.
+    int placeFor(int source, int skip) const;
+    void insertRow(int source);
     void removeRow(int row);
     void place(int row);
     void reindex(int from, int to);
     void rebuild(bool reset);
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
     void sourceAboutToRemove(const QModelIndex &parent, int first, int last);
+    void sourceRemoved(const QModelIndex &parent, int first, int last);
     void sourceInserted(const QModelIndex &parent, int first, int last);
     void sourceMoved(const QModelIndex &parent, int first, int last, const QModelIndex &dest, int row);
 
@@ -62,8 +64,10 @@ private:
     QPointer<ChatRows> m_source;
     Accept m_accept;
     Before m_before;
-    std::vector<QString> m_ids;
-    QHash<QString, int> m_rowById;
+    // The rows as source rows, and each source row's row here (-1: not listed). Plain numbers, so a row that
+    // moves across the whole list costs a pass over numbers, not a look-up per row that moved with it.
+    std::vector<int> m_rows;
+    std::vector<int> m_rowOfSource;
     QList<QMetaObject::Connection> m_links;
 };
 

@@ -1,5 +1,5 @@
-#include "state/ChatListModel.h"
 #include "state/ChatRowsProxy.h"
+#include "state/ChatListModel.h"
 
 #include <gtest/gtest.h>
 
