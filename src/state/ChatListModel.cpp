@@ -13,14 +13,14 @@ ChatListModel::ChatListModel(QObject *parent)
 
 int ChatListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_order.size());
 }
 
 QVariant ChatListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_order.size()))
         return {};
-    const model::Chat &c = m_rows[size_t(index.row())];
+    const model::Chat &c = chatAt(index.row());
     switch (role) {
     case IdRole:
     case Qt::DisplayRole:
@@ -178,8 +178,32 @@ QList<int> ChatListModel::changedRoles(const model::Chat &a, const model::Chat &
 
 void ChatListModel::reindex(int from, int to)
 {
-    for (int i = std::max(from, 0); i <= to && i < int(m_rows.size()); ++i)
-        m_rowById.insert(m_rows[size_t(i)].id, i);
+    for (int i = std::max(from, 0); i <= to && i < int(m_order.size()); ++i)
+        m_rowOfSlot[size_t(m_order[size_t(i)])] = i;
+}
+
+int ChatListModel::takeSlot(const model::Chat &chat)
+{
+    int slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        m_slots[size_t(slot)] = chat;
+    } else {
+        slot = int(m_slots.size());
+        m_slots.push_back(chat);
+        m_rowOfSlot.push_back(-1);
+    }
+    m_slotById.insert(chat.id, slot);
+    return slot;
+}
+
+void ChatListModel::releaseSlot(int slot)
+{
+    m_slotById.remove(m_slots[size_t(slot)].id);
+    m_slots[size_t(slot)] = model::Chat();
+    m_rowOfSlot[size_t(slot)] = -1;
+    m_freeSlots.push_back(slot);
 }
 
 void ChatListModel::setChats(const std::vector<model::Chat> &chats)
@@ -191,23 +215,23 @@ void ChatListModel::setChats(const std::vector<model::Chat> &chats)
         wanted.insert(chats[size_t(i)].id, i);
 
     // Removals, from the end so earlier rows keep their places.
-    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
-        if (wanted.contains(m_rows[size_t(row)].id))
+    for (int row = int(m_order.size()) - 1; row >= 0; --row) {
+        if (wanted.contains(chatAt(row).id))
             continue;
         beginRemoveRows({}, row, row);
-        m_rowById.remove(m_rows[size_t(row)].id);
-        m_rows.erase(m_rows.begin() + row);
-        reindex(row, int(m_rows.size()) - 1);
+        releaseSlot(m_order[size_t(row)]);
+        m_order.erase(m_order.begin() + row);
+        reindex(row, int(m_order.size()) - 1);
         endRemoveRows();
     }
     // Walk the wanted order: a row in place is updated, one further down moves up, a new one is inserted.
     for (int i = 0; i < int(chats.size()); ++i) {
         const model::Chat &want = chats[size_t(i)];
-        const int at = m_rowById.value(want.id, -1);
+        const int at = rowOf(want.id);
         if (at == i) {
-            auto roles = changedRoles(m_rows[size_t(i)], want);
+            auto roles = changedRoles(recordAt(i), want);
             if (!roles.isEmpty()) {
-                m_rows[size_t(i)] = want;
+                recordAt(i) = want;
                 addMarks(want.id, roles);
                 emit dataChanged(index(i), index(i), roles);
             }
@@ -215,22 +239,20 @@ void ChatListModel::setChats(const std::vector<model::Chat> &chats)
         }
         if (at > i) {
             beginMoveRows({}, at, at, {}, i);
-            model::Chat moved = std::move(m_rows[size_t(at)]);
-            m_rows.erase(m_rows.begin() + at);
-            m_rows.insert(m_rows.begin() + i, std::move(moved));
+            std::rotate(m_order.begin() + i, m_order.begin() + at, m_order.begin() + at + 1);
             reindex(i, at);
             endMoveRows();
-            auto roles = changedRoles(m_rows[size_t(i)], want);
+            auto roles = changedRoles(recordAt(i), want);
             if (!roles.isEmpty()) {
-                m_rows[size_t(i)] = want;
+                recordAt(i) = want;
                 addMarks(want.id, roles);
                 emit dataChanged(index(i), index(i), roles);
             }
             continue;
         }
         beginInsertRows({}, i, i);
-        m_rows.insert(m_rows.begin() + i, want);
-        reindex(i, int(m_rows.size()) - 1);
+        m_order.insert(m_order.begin() + i, takeSlot(want));
+        reindex(i, int(m_order.size()) - 1);
         endInsertRows();
     }
     if (count() != before)
@@ -242,10 +264,10 @@ void ChatListModel::updateChat(const model::Chat &chat)
     const int row = rowOf(chat.id);
     if (row < 0)
         return;
-    auto roles = changedRoles(m_rows[size_t(row)], chat);
+    auto roles = changedRoles(chatAt(row), chat);
     if (roles.isEmpty())
         return;
-    m_rows[size_t(row)] = chat;
+    recordAt(row) = chat;
     addMarks(chat.id, roles);
     emit dataChanged(index(row), index(row), roles);
 }
@@ -255,7 +277,7 @@ bool ChatListModel::modifyChat(const QString &id, const std::function<void(model
     const int row = rowOf(id);
     if (row < 0)
         return false;
-    model::Chat updated = m_rows[size_t(row)];
+    model::Chat updated = chatAt(row);
     change(updated);
     updated.id = id; // the id is the row's key
     updateChat(updated);
@@ -268,10 +290,7 @@ bool ChatListModel::moveToFront(const QString &id)
     if (row <= 0)
         return false;
     beginMoveRows({}, row, row, {}, 0);
-    // One move of each row above it, not an erase and an insert that each move the rest of the list.
-    model::Chat moved = std::move(m_rows[size_t(row)]);
-    std::move_backward(m_rows.begin(), m_rows.begin() + row, m_rows.begin() + row + 1);
-    m_rows.front() = std::move(moved);
+    std::rotate(m_order.begin(), m_order.begin() + row, m_order.begin() + row + 1);
     reindex(0, row);
     endMoveRows();
     return true;
@@ -283,9 +302,9 @@ bool ChatListModel::removeChat(const QString &id)
     if (row < 0)
         return false;
     beginRemoveRows({}, row, row);
-    m_rowById.remove(id);
-    m_rows.erase(m_rows.begin() + row);
-    reindex(row, int(m_rows.size()) - 1);
+    releaseSlot(m_order[size_t(row)]);
+    m_order.erase(m_order.begin() + row);
+    reindex(row, int(m_order.size()) - 1);
     endRemoveRows();
     emit countChanged();
     return true;
@@ -299,8 +318,8 @@ void ChatListModel::insertFront(const model::Chat &chat)
         return;
     }
     beginInsertRows({}, 0, 0);
-    m_rows.insert(m_rows.begin(), chat);
-    reindex(0, int(m_rows.size()) - 1);
+    m_order.insert(m_order.begin(), takeSlot(chat));
+    reindex(0, int(m_order.size()) - 1);
     endInsertRows();
     emit countChanged();
 }
@@ -310,11 +329,14 @@ void ChatListModel::clear()
     m_shownMarks.clear();
     m_shownDrafts.clear();
     m_shownLines.clear();
-    if (m_rows.empty())
+    if (m_order.empty())
         return;
     beginResetModel();
-    m_rows.clear();
-    m_rowById.clear();
+    m_slots.clear();
+    m_freeSlots.clear();
+    m_order.clear();
+    m_rowOfSlot.clear();
+    m_slotById.clear();
     endResetModel();
     emit countChanged();
 }

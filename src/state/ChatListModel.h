@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace state {
@@ -67,9 +68,64 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const std::vector<model::Chat> &chats() const { return m_rows; }
-    const model::Chat &chatAt(int row) const override { return m_rows[size_t(row)]; }
-    int rowOf(const QString &id) const override { return m_rowById.value(id, -1); }
+    // The records in row order, read in place; converts to a copied list where one is needed.
+    class Rows
+    {
+    public:
+        class Iterator
+        {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = model::Chat;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const model::Chat *;
+            using reference = const model::Chat &;
+            Iterator(const ChatListModel *model, int row)
+                : m_model(model)
+                , m_row(row)
+            { }
+            reference operator*() const { return m_model->chatAt(m_row); }
+            pointer operator->() const { return &m_model->chatAt(m_row); }
+            Iterator &operator++()
+            {
+                ++m_row;
+                return *this;
+            }
+            Iterator operator++(int)
+            {
+                Iterator was = *this;
+                ++m_row;
+                return was;
+            }
+            bool operator==(const Iterator &other) const { return m_row == other.m_row; }
+
+        private:
+            const ChatListModel *m_model;
+            int m_row;
+        };
+        explicit Rows(const ChatListModel *model)
+            : m_model(model)
+        { }
+        size_t size() const { return m_model->m_order.size(); }
+        bool empty() const { return m_model->m_order.empty(); }
+        const model::Chat &operator[](size_t row) const { return m_model->chatAt(int(row)); }
+        const model::Chat &front() const { return m_model->chatAt(0); }
+        const model::Chat &back() const { return m_model->chatAt(int(size()) - 1); }
+        Iterator begin() const { return {m_model, 0}; }
+        Iterator end() const { return {m_model, int(size())}; }
+        operator std::vector<model::Chat>() const { return {begin(), end()}; }
+
+    private:
+        const ChatListModel *m_model;
+    };
+
+    Rows chats() const { return Rows(this); }
+    const model::Chat &chatAt(int row) const override { return m_slots[size_t(m_order[size_t(row)])]; }
+    int rowOf(const QString &id) const override
+    {
+        const int slot = m_slotById.value(id, -1);
+        return slot < 0 ? -1 : m_rowOfSlot[size_t(slot)];
+    }
     using ChatRows::find;
 
     // Makes the rows equal to `chats` (unique ids) with the fewest row operations.
@@ -108,8 +164,18 @@ private:
     // what the row last showed. A new preview also drops the preview line the row showed.
     void addMarks(const QString &id, QList<int> &roles) const;
 
-    std::vector<model::Chat> m_rows;
-    QHash<QString, int> m_rowById;
+    model::Chat &recordAt(int row) { return m_slots[size_t(m_order[size_t(row)])]; }
+    // A slot for a new record, and the slot of one that left.
+    int takeSlot(const model::Chat &chat);
+    void releaseSlot(int slot);
+
+    // The records stay in their slots while the rows move: a chat that moves across the whole list moves
+    // numbers, not records, and no look-up of the rows it passes.
+    std::vector<model::Chat> m_slots;
+    std::vector<int> m_freeSlots;
+    std::vector<int> m_order; // row → slot
+    std::vector<int> m_rowOfSlot; // slot → row, -1 when free
+    QHash<QString, int> m_slotById;
     const ChatRowContext *m_context = nullptr;
     QSet<QString> m_archived;
     QSet<QString> m_deleted;

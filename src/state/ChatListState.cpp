@@ -180,9 +180,10 @@ QCoro::Task<> ChatListState::refreshChats()
     const QString userId = m_ctx.myUserId();
     ChatList fresh = dedupeChats(std::move(*fetched.value), userId);
     const QString viewing = m_store.isViewingChat(m_store.active()) ? m_store.active() : QString();
-    ChatList merged = dedupeChats(mergePolledChats(chats(), std::move(fresh), viewing), userId);
+    const ChatList current = chats();
+    ChatList merged = dedupeChats(mergePolledChats(current, std::move(fresh), viewing), userId);
     markSaved(merged, m_store.savedChatId());
-    if (samePollSignature(chats(), merged))
+    if (samePollSignature(current, merged))
         co_return;
     for (auto &c : merged) {
         bool archived = c.archived;

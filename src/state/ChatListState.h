@@ -36,7 +36,7 @@ public:
 
     // The records, kept in the chat store.
     ChatListModel *model() { return m_store.model(); }
-    const std::vector<model::Chat> &chats() const { return m_store.chats(); }
+    ChatListModel::Rows chats() const { return m_store.chats(); }
     const model::Chat *find(const QString &id) const { return m_store.find(id); }
     bool modify(const QString &id, const std::function<void(model::Chat &)> &change)
     {

@@ -31,7 +31,7 @@ public:
 
     // The list.
     ChatListModel *model() { return &m_model; }
-    const std::vector<model::Chat> &chats() const { return m_model.chats(); }
+    ChatListModel::Rows chats() const { return m_model.chats(); }
     const model::Chat *find(const QString &id) const { return m_model.find(id); }
     bool modify(const QString &id, const std::function<void(model::Chat &)> &change);
     void setChats(const std::vector<model::Chat> &chats) { m_model.setChats(chats); }
