@@ -100,8 +100,7 @@ std::vector<AlbumRect> complexLayout(const std::vector<double> &r, double A, dou
                 longerFirst = true;
             o += std::size_t(k);
         }
-        const double score
-            = std::abs(total - 4 * W / 3) * (smallest < M ? 1.5 : 1.0) * (longerFirst ? 1.5 : 1.0);
+        const double score = std::abs(total - 4 * W / 3) * (smallest < M ? 1.5 : 1.0) * (longerFirst ? 1.5 : 1.0);
         if (score < bestScore) {
             bestScore = score;
             best = &rows;
@@ -131,8 +130,7 @@ std::vector<AlbumRect> fixedLayout(const std::vector<double> &r, double A, doubl
             return {{0, 0, w, h}, {w + S, 0, w, h}};
         }
         const double m = rnd(1.5 * M);
-        const double w1
-            = std::min(rnd(std::max(0.4 * (W - S), (W - S) / r[0] / (1 / r[0] + 1 / r[1]))), W - S - m);
+        const double w1 = std::min(rnd(std::max(0.4 * (W - S), (W - S) / r[0] / (1 / r[0] + 1 / r[1]))), W - S - m);
         const double w0 = W - w1 - S;
         const double h = std::min(W, rnd(std::min(w0 / r[0], w1 / r[1])));
         return {{0, 0, w0, h}, {w0 + S, 0, w1, h}};
