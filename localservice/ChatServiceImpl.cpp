@@ -3,6 +3,7 @@
 #include "localservice/ChatRules.h"
 #include "localservice/Limits.h"
 #include "localservice/LocalService.h"
+#include "localservice/MediaParts.h"
 #include "localservice/Seed.h"
 #include "localservice/Views.h"
 
@@ -151,7 +152,9 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
                 return s;
             if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
                 return s;
-            if (req->text().empty() && req->sticker().empty())
+            if (auto s = checkParts(*req); !s.ok())
+                return s;
+            if (req->text().empty() && req->sticker().empty() && !hasParts(*req))
                 return invalid("the message has no text");
             return grpc::Status::OK;
         },
@@ -163,6 +166,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
             message.senderId = caller.userId;
             message.text = req->text();
             message.sticker = req->sticker();
+            message.parts = partsOf(*req);
             if (req->has_reply() && !req->reply().msg_id().empty()) {
                 const StoredMessage *quoted = chat->message(req->reply().msg_id());
                 if (!quoted)
@@ -687,13 +691,6 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetChatAdminState(
         resp->set_history_visible(true);
         return grpc::Status::OK;
     });
-}
-
-ChatServiceImpl::Reactor *ChatServiceImpl::ListFavoriteGifs(
-    Context *ctx, const talvik::Empty *, talvik::FavoriteGifList *)
-{
-    return answerAs(
-        m_service, ctx, "ChatService/ListFavoriteGifs", [&](const Caller &, State &) { return grpc::Status::OK; });
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::UnfurlLink(

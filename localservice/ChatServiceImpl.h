@@ -16,8 +16,8 @@ struct Caller;
 // Chats and messages: the live stream, chat list, history pages, sending with slow mode and write
 // bans, edits, deletions, reactions, read marks and unread marks, typing, drafts, pins, chat
 // preferences, direct chats and groups (joining, leaving, removing, deleting, the member list),
-// search of users, groups and messages, forwarding, call signals, the previews of the seeded links
-// and the encrypted backup. Other methods answer UNIMPLEMENTED.
+// search of users, groups and messages, forwarding, call signals, the previews of the seeded links,
+// the encrypted backup, polls, favourite GIFs and translation. Other methods answer UNIMPLEMENTED.
 class ChatServiceImpl final : public talvik::ChatService::CallbackService
 {
 public:
@@ -48,7 +48,6 @@ public:
     Reactor *ForwardMessages(Context *, const talvik::ForwardRequest *, talvik::Empty *) override;
     Reactor *SetChatSettings(Context *, const talvik::SetChatSettingsRequest *, talvik::Empty *) override;
     Reactor *GetChatAdminState(Context *, const talvik::ChatIdRequest *, talvik::ChatAdminState *) override;
-    Reactor *ListFavoriteGifs(Context *, const talvik::Empty *, talvik::FavoriteGifList *) override;
     Reactor *UnfurlLink(Context *, const talvik::UnfurlRequest *, talvik::LinkPreview *) override;
     // ChatServiceMembers.cpp
     Reactor *MarkUnread(Context *, const talvik::MarkUnreadRequest *, talvik::Empty *) override;
@@ -64,6 +63,15 @@ public:
         Context *, const talvik::GetPreKeyBundleRequest *, talvik::PreKeyBundleResponse *) override;
     Reactor *PutE2eeBackup(Context *, const talvik::E2eeBackupPutRequest *, talvik::Empty *) override;
     Reactor *GetE2eeBackup(Context *, const talvik::E2eeBackupGetRequest *, talvik::E2eeBackupResponse *) override;
+
+    // ChatServiceMedia.cpp: polls, favourite GIFs and translation
+    Reactor *VotePoll(Context *, const talvik::VotePollRequest *, talvik::PollUpdate *) override;
+    Reactor *AddPollOption(Context *, const talvik::AddPollOptionRequest *, talvik::PollUpdate *) override;
+    Reactor *ClosePoll(Context *, const talvik::ClosePollRequest *, talvik::PollUpdate *) override;
+    Reactor *ToggleFavoriteGif(
+        Context *, const talvik::ToggleFavoriteGifRequest *, talvik::ToggleFavoriteGifResponse *) override;
+    Reactor *ListFavoriteGifs(Context *, const talvik::Empty *, talvik::FavoriteGifList *) override;
+    Reactor *Translate(Context *, const talvik::TranslateRequest *, talvik::TranslateResponse *) override;
 
 private:
     LocalService &m_service;

@@ -98,6 +98,7 @@ void LocalService::start()
 
     const auto mediaDir = m_options.dataDir / "media";
     MediaServer::seedAvatars(mediaDir);
+    MediaServer::seedGifs(mediaDir);
     m_media = std::make_unique<MediaServer>(*this, mediaDir);
     const int httpsPort = m_options.httpsPort >= 0 ? m_options.httpsPort : (m_options.port == 0 ? 0 : m_port + 1);
     m_media->start(httpsPort, readFile(certFile), readFile(keyFile));

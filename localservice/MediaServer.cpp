@@ -70,7 +70,7 @@ std::optional<std::string> queryValue(const std::string &query, const std::strin
 
 MediaServer::Answer jsonAnswer(int status, const nlohmann::json &body)
 {
-    return {status, "application/json", body.dump()};
+    return {status, "application/json", body.dump(), {}};
 }
 
 MediaServer::Answer errorAnswer(int status, const std::string &error)
@@ -83,6 +83,10 @@ std::string statusText(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 206:
+        return "Partial Content";
+    case 416:
+        return "Range Not Satisfiable";
     case 400:
         return "Bad Request";
     case 401:
@@ -369,7 +373,7 @@ void MediaServer::serve(int fd)
     Tls tls(m_ctx, fd);
     if (!tls.accept())
         return;
-    Answer answer{0, {}, {}}; // status 0: no answer (the client went away or stalled)
+    Answer answer{0, {}, {}, {}}; // status 0: no answer (the client went away or stalled)
     std::optional<Request> request;
     try {
         request = readRequest(tls, answer);
@@ -381,8 +385,8 @@ void MediaServer::serve(int fd)
     if (answer.status == 0)
         return;
     std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + statusText(answer.status) + "\r\n";
-    head += "Content-Type: " + answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size())
-        + "\r\nConnection: close\r\n\r\n";
+    head += "Content-Type: " + answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n"
+        + answer.extraHeaders + "Connection: close\r\n\r\n";
     if (tls.write(head))
         tls.write(answer.body);
 }
@@ -393,8 +397,13 @@ MediaServer::Answer MediaServer::handle(const Request &request)
     const std::string path = request.target.substr(0, question);
     const std::string query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
     Answer answer;
+    const auto range = request.headers.find("range");
     if (path.rfind("/media/", 0) == 0)
-        answer = request.method == "GET" ? getMedia(path.substr(7), query) : errorAnswer(405, "method");
+        answer = request.method == "GET"
+            ? getMedia(path.substr(7), query, range == request.headers.end() ? std::string() : range->second)
+            : errorAnswer(405, "method");
+    else if (path == "/gifs/search" || path == "/gifs/trending")
+        answer = request.method == "GET" ? gifPage(request, path == "/gifs/search", query) : errorAnswer(405, "method");
     else if (path == "/media-sign")
         answer = request.method == "POST" ? signPaths(request) : errorAnswer(405, "method");
     else if (path == "/upload-url")
@@ -441,7 +450,7 @@ std::string MediaServer::sign(const std::string &mediaPath, std::int64_t nowSeco
     return out + "e=" + std::to_string(expiry) + "&s=" + signatureOf(name, expiry);
 }
 
-MediaServer::Answer MediaServer::getMedia(const std::string &name, const std::string &query)
+MediaServer::Answer MediaServer::getMedia(const std::string &name, const std::string &query, const std::string &range)
 {
     if (!safeName(name))
         return errorAnswer(404, "not found");
@@ -452,7 +461,49 @@ MediaServer::Answer MediaServer::getMedia(const std::string &name, const std::st
         return errorAnswer(404, "not found");
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return {200, contentTypeFor(extensionOf(name)), bytes.str()};
+    Answer whole{200, contentTypeFor(extensionOf(name)), bytes.str(), "Accept-Ranges: bytes\r\n"};
+    if (range.empty())
+        return whole;
+    // One range "bytes=a-b", "bytes=a-" or "bytes=-n"; anything else is answered with the whole file.
+    const std::size_t size = whole.body.size();
+    if (range.rfind("bytes=", 0) != 0 || range.find(',') != std::string::npos)
+        return whole;
+    const std::string spec = range.substr(6);
+    const auto dash = spec.find('-');
+    const auto digits = [](const std::string &t) {
+        return !t.empty() && t.size() < 19
+            && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); });
+    };
+    if (dash == std::string::npos)
+        return whole;
+    const std::string a = spec.substr(0, dash);
+    const std::string b = spec.substr(dash + 1);
+    std::size_t first = 0;
+    std::size_t last = size == 0 ? 0 : size - 1;
+    if (a.empty()) {
+        if (!digits(b))
+            return whole;
+        const std::size_t tail = std::stoull(b);
+        if (tail == 0)
+            first = size;
+        else
+            first = tail >= size ? 0 : size - tail;
+    } else {
+        if (!digits(a) || (!b.empty() && !digits(b)))
+            return whole;
+        first = std::stoull(a);
+        if (!b.empty())
+            last = std::min<std::size_t>(std::stoull(b), last);
+    }
+    if (first >= size || first > last) {
+        Answer refused = errorAnswer(416, "range");
+        refused.extraHeaders = "Content-Range: bytes */" + std::to_string(size) + "\r\n";
+        return refused;
+    }
+    Answer part{206, whole.contentType, whole.body.substr(first, last - first + 1), {}};
+    part.extraHeaders = "Accept-Ranges: bytes\r\nContent-Range: bytes " + std::to_string(first) + "-"
+        + std::to_string(last) + "/" + std::to_string(size) + "\r\n";
+    return part;
 }
 
 std::string MediaServer::callerOf(const Request &request)
@@ -497,6 +548,8 @@ MediaServer::Answer MediaServer::uploadSlot(const Request &request)
     if (ext.empty() || ext.size() > 8
         || !std::all_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isalnum(c); }))
         return errorAnswer(400, "ext");
+    if (refusedExtension(ext))
+        return errorAnswer(400, "ext refused");
     const std::int64_t size = body["size"].get<std::int64_t>();
     if (size <= 0)
         return errorAnswer(400, "size");
@@ -517,7 +570,7 @@ MediaServer::Answer MediaServer::uploadSlot(const Request &request)
         std::erase_if(m_slots, [now](const auto &entry) { return entry.second.expiresAt <= now; });
         m_slots[id] = std::move(slot);
     }
-    return {200, "application/json", answer.dump()};
+    return {200, "application/json", answer.dump(), {}};
 }
 
 MediaServer::Answer MediaServer::putUpload(const std::string &id, const Request &request)

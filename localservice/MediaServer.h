@@ -18,13 +18,14 @@ class LocalService;
 
 // The HTTPS side of the service beside the gRPC server: media files under "/media/<name>" (only with a valid
 // signature), "/media-sign" and "/upload-url" for signed-in callers, and the PUT of an upload slot. One
-// request per connection; every answer closes it.
+// request per connection; every answer closes it. Media downloads take one byte range ("Range: bytes=a-b"), so
+// videos can seek; "/gifs/search" and "/gifs/trending" page through a small seeded catalogue of GIF files.
 class MediaServer
 {
 public:
     static constexpr std::int64_t kSignatureSeconds = 3600;
     static constexpr std::int64_t kSlotSeconds = 600;
-    static constexpr std::size_t kMaxUploadBytes = 32 * 1024 * 1024;
+    static constexpr std::size_t kMaxUploadBytes = 128 * 1024 * 1024;
     static constexpr std::size_t kMaxRequestBodyBytes = 64 * 1024; // of a JSON request
 
     MediaServer(LocalService &service, std::filesystem::path mediaDir);
@@ -43,12 +44,17 @@ public:
     static void seedAvatars(const std::filesystem::path &mediaDir);
     // The stored media path of a seeded account's avatar.
     static std::string seededAvatarPath(const std::string &userId);
+    // Writes the GIF catalogue's files (small animated GIFs) when they are missing.
+    static void seedGifs(const std::filesystem::path &mediaDir);
+    // Upload extensions refused with 400 (programs and scripts).
+    static bool refusedExtension(const std::string &ext);
 
     struct Answer
     {
         int status = 200;
         std::string contentType = "application/json";
         std::string body;
+        std::string extraHeaders; // whole header lines, each ending in "\r\n"
     };
     struct Request
     {
@@ -72,7 +78,8 @@ private:
 
     void acceptLoop();
     void serve(int fd);
-    Answer getMedia(const std::string &path, const std::string &query);
+    Answer getMedia(const std::string &path, const std::string &query, const std::string &range = {});
+    Answer gifPage(const Request &request, bool search, const std::string &query);
     Answer signPaths(const Request &request);
     Answer uploadSlot(const Request &request);
     Answer putUpload(const std::string &id, const Request &request);

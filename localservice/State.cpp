@@ -66,6 +66,12 @@ Json messageJson(const StoredMessage &m)
             reacts.push_back({{"e", r.emoji}, {"users", r.userIds}});
         j["reacts"] = std::move(reacts);
     }
+    if (!m.parts.empty())
+        j["parts"] = m.parts;
+    if (!m.pollVotes.empty())
+        j["votes"] = m.pollVotes;
+    if (m.pollClosed)
+        j["pollClosed"] = true;
     return j;
 }
 
@@ -92,6 +98,10 @@ StoredMessage messageFrom(const Json &j)
         for (const auto &r : *it)
             m.reactions.push_back({r.at("e").get<std::string>(), r.at("users").get<std::vector<std::string>>()});
     }
+    m.parts = j.value("parts", "");
+    if (const auto it = j.find("votes"); it != j.end())
+        m.pollVotes = it->get<std::map<std::string, std::vector<std::string>>>();
+    m.pollClosed = j.value("pollClosed", false);
     return m;
 }
 
@@ -101,6 +111,8 @@ Json accountJson(const Account &a)
         {"initials", a.initials}, {"bio", a.bio}, {"password", a.passwordHash}, {"totp", a.totpSecret},
         {"verified", a.emailVerified}, {"writeUntil", a.writeUntilMs}, {"created", a.createdAt},
         {"settings", a.settingsJson}, {"blocked", a.blocked}};
+    if (!a.favoriteGifs.empty())
+        j["favoriteGifs"] = a.favoriteGifs;
     for (const auto &[key, value] : {std::pair{"totpPending", &a.totpPending}, std::pair{"avatarUrl", &a.avatarUrl},
              std::pair{"bannerUrl", &a.bannerUrl}, std::pair{"banner", &a.banner}, std::pair{"accent", &a.accent}}) {
         if (!value->empty())
@@ -126,6 +138,7 @@ Account accountFrom(const Json &a)
     x.createdAt = a.value("created", std::int64_t(0));
     x.settingsJson = a.value("settings", "{}");
     x.blocked = a.value("blocked", std::vector<std::string>{});
+    x.favoriteGifs = a.value("favoriteGifs", std::vector<std::string>{});
     x.totpPending = a.value("totpPending", "");
     x.avatarUrl = a.value("avatarUrl", "");
     x.bannerUrl = a.value("bannerUrl", "");

@@ -34,6 +34,8 @@ struct Account
     std::int64_t createdAt = 0;
     std::string settingsJson = "{}";
     std::vector<std::string> blocked;
+    // Media, GIFs and polls: the favourite GIFs as GifData JSON texts, newest first.
+    std::vector<std::string> favoriteGifs;
 };
 
 struct Session
@@ -89,6 +91,11 @@ struct StoredMessage
     std::string forwardFromId;
     std::string sticker;
     std::vector<StoredReaction> reactions;
+    // Media, GIFs and polls: the sent parts (photo flag, media list, GIF, attachment card, poll without its
+    // votes) as the JSON form of a wire message, and the poll's voters per option id.
+    std::string parts;
+    std::map<std::string, std::vector<std::string>> pollVotes;
+    bool pollClosed = false;
 };
 
 struct StoredChat

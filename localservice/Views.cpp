@@ -1,5 +1,7 @@
 #include "localservice/Views.h"
 
+#include "localservice/MediaParts.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -86,6 +88,7 @@ talvik::Message messageView(State &state, const StoredChat &chat, const StoredMe
         out.mutable_forwarded()->set_from_name(m.forwardFromName);
         out.mutable_forwarded()->set_from_id(m.forwardFromId);
     }
+    applyParts(state, out, m, viewerId);
     for (const auto &r : m.reactions) {
         auto *react = out.add_reacts();
         react->set_e(r.emoji);
@@ -128,7 +131,9 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_txt(initialsOf(chat.name));
     }
     if (const StoredMessage *last = lastMessage(chat)) {
-        out.set_prev(last->text.empty() && !last->sticker.empty() ? std::string("Стикер") : last->text);
+        out.set_prev(last->text.empty() && !last->sticker.empty() ? std::string("Стикер")
+                : last->text.empty()                              ? partsPreview(*last)
+                                                                  : last->text);
         out.set_time(clockText(last->timeUnix));
         out.set_time_unix(last->timeUnix);
     }

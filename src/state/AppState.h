@@ -15,6 +15,7 @@
 #include "state/JumpState.h"
 #include "state/LinkPreviewState.h"
 #include "state/LiveEventHandlers.h"
+#include "state/MediaTopics.h"
 #include "state/MessageActions.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
@@ -82,6 +83,8 @@ class AppState : public QObject
     Q_PROPERTY(state::MessageActions *actions READ actions CONSTANT)
     Q_PROPERTY(state::ForwardState *forward READ forward CONSTANT)
     Q_PROPERTY(state::DiscussionState *discussion READ discussion CONSTANT)
+    // Media: preview and uploads, polls, GIFs, translation.
+    Q_PROPERTY(state::MediaTopics *media READ media CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -113,6 +116,7 @@ public:
     MessageActions *actions() const { return m_actions; }
     ForwardState *forward() const { return m_forward; }
     DiscussionState *discussion() const { return m_discussion; }
+    MediaTopics *media() const { return m_media; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -233,6 +237,7 @@ private:
     MessageActions *m_actions;
     ForwardState *m_forward;
     DiscussionState *m_discussion;
+    MediaTopics *m_media;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

@@ -68,6 +68,7 @@ QCoro::Task<> AppState::clearSession()
     m_linkPreviews->clearSession();
     m_actions->clearSession();
     m_forward->clearSession();
+    m_media->clearSession();
     accountPrefs().remove(kOwnOverridesKey);
     if (prefs())
         prefs()->remove(kOwnOverridesKey);

@@ -117,7 +117,7 @@ TEST_F(MediaSide, UploadSlotTakesOnePutOfItsOwnType)
 TEST_F(MediaSide, RefusedRequestsChangeNothing)
 {
     const QStringList before = mediaFiles();
-    EXPECT_EQ(before,
+    EXPECT_EQ(QStringList(before).filter(QStringLiteral("avatar_")), // beside the GIF catalogue's files
         QStringList(
             {QStringLiteral("avatar_u1.png"), QStringLiteral("avatar_u2.png"), QStringLiteral("avatar_u3.png")}));
     struct Case

@@ -1,6 +1,7 @@
 #include "app/session/ConnectedState.h"
 
 #include "app/session/SessionBackend.h"
+#include "app/session/SessionMediaBackend.h"
 #include "app/session/StateEventSink.h"
 #include "services/AuthInterceptor.h"
 #include "services/E2eeHooks.h"
@@ -247,6 +248,8 @@ ConnectedState::~ConnectedState()
     m_activity.reset();
     m_appRef->dispose();
     m_appRef->setBackend(nullptr);
+    m_appRef->media()->setBackend(nullptr);
+    m_mediaBackend.reset();
     m_backend.reset();
     m_update.reset();
     m_session.reset(); // the stream ends before the sink and the state it feeds
@@ -279,6 +282,9 @@ void ConnectedState::makeMedia()
     auto store = m_options.mediaDir.isEmpty() ? std::make_shared<services::MediaStore>()
                                               : std::make_shared<services::MediaStore>(m_options.mediaDir);
     m_mediaCache = std::make_unique<services::MediaCache>(services::MediaHost(endpoint), std::move(store));
+    // Uploads, polls, GIFs and translation of the state go through the same session and host.
+    m_mediaBackend = std::make_unique<SessionMediaBackend>(m_session.get(), endpoint);
+    m_appRef->media()->setBackend(m_mediaBackend.get());
     // A picture still refused after its re-signing: a fresh chat list brings freshly signed addresses.
     QPointer<state::AppState> app(m_appRef);
     m_mediaCache->setOnForbidden([app] {
@@ -413,6 +419,7 @@ void ConnectedState::loadFromServer()
     // Every road to signed in (restore, a retry of it, any sign-in answer) comes here once.
     connect();
     state::detach(m_appRef->chatList()->loadFromServer());
+    state::detach(m_appRef->media()->gifs()->loadFavoriteGifs());
 }
 
 QCoro::Task<void> ConnectedState::clearSession()

@@ -43,6 +43,7 @@ class AuthController;
 namespace app {
 
 class SessionBackend;
+class SessionMediaBackend;
 class StateEventSink;
 
 // A window's application state made and wired to the service: the state object, the session controller, the
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<services::ActivityService> m_activity;
     QString m_ownAvatarUrl; // the photo the last avatar change stored
     std::unique_ptr<SessionBackend> m_backend;
+    std::unique_ptr<SessionMediaBackend> m_mediaBackend;
     bool m_wasSignedIn = false;
 };
 
