@@ -25,6 +25,9 @@
 #include "state/StateContext.h"
 #include "state/StatePorts.h"
 #include "state/StickerState.h"
+// Media viewer, picture-in-picture and playback entry points.
+#include "state/PlaybackState.h"
+#include "state/ViewerState.h"
 
 #include <QObject>
 
@@ -82,6 +85,8 @@ class AppState : public QObject
     Q_PROPERTY(state::MessageActions *actions READ actions CONSTANT)
     Q_PROPERTY(state::ForwardState *forward READ forward CONSTANT)
     Q_PROPERTY(state::DiscussionState *discussion READ discussion CONSTANT)
+    Q_PROPERTY(state::ViewerState *viewer READ viewer CONSTANT)
+    Q_PROPERTY(state::PlaybackState *playback READ playback CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -113,6 +118,8 @@ public:
     MessageActions *actions() const { return m_actions; }
     ForwardState *forward() const { return m_forward; }
     DiscussionState *discussion() const { return m_discussion; }
+    ViewerState *viewer() const { return m_viewer; }
+    PlaybackState *playback() const { return m_playback; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -233,6 +240,8 @@ private:
     MessageActions *m_actions;
     ForwardState *m_forward;
     DiscussionState *m_discussion;
+    ViewerState *m_viewer;
+    PlaybackState *m_playback;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };
