@@ -41,8 +41,8 @@ class PlaybackState : public QObject
     QML_UNCREATABLE("part of the application state")
     Q_PROPERTY(services::PlaybackService *service READ service CONSTANT)
 public:
-    PlaybackState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
-        JumpState &jumps, ProfileLookup &lookup, ViewerState &viewer, QObject *parent = nullptr);
+    PlaybackState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList, JumpState &jumps,
+        ProfileLookup &lookup, ViewerState &viewer, QObject *parent = nullptr);
     ~PlaybackState() override;
 
     services::PlaybackService *service() const { return m_service.get(); }

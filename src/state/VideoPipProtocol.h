@@ -22,8 +22,8 @@ struct PipSnapshot
 };
 
 // The window's argument text: {"w":"pip","src","vw","vh","pos","playing","rate","volume"} in this order.
-QString encodePipArgs(const QString &src, qint64 width, qint64 height, qint64 positionMs, bool playing, double rate,
-    double volume);
+QString encodePipArgs(
+    const QString &src, qint64 width, qint64 height, qint64 positionMs, bool playing, double rate, double volume);
 
 // What a picture-in-picture window starts from, read back from its argument text.
 struct PipArgs

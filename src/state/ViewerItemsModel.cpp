@@ -45,6 +45,10 @@ QVariant ViewerItemsModel::data(const QModelIndex &index, int role) const
         return row.when;
     case OutRole:
         return message.out;
+    case SourceRole:
+        return pictureSource(file.bytes, file.path, file.url);
+    case PosterSourceRole:
+        return pictureSource(file.posterBytes, std::nullopt, file.poster);
     default:
         return {};
     }
@@ -66,8 +70,24 @@ QHash<int, QByteArray> ViewerItemsModel::roleNames() const
         {AuthorRole, "author"},
         {WhenRole, "when"},
         {OutRole, "out"},
+        {SourceRole, "source"},
+        {PosterSourceRole, "posterSource"},
     };
     return names;
+}
+
+QUrl ViewerItemsModel::pictureSource(
+    const std::optional<QByteArray> &bytes, const std::optional<QString> &path, const std::optional<QString> &url) const
+{
+    if (bytes && !bytes->isEmpty())
+        return QUrl(QStringLiteral("data:image/*;base64,") + QString::fromLatin1(bytes->toBase64()));
+    if (path && !path->isEmpty() && !url)
+        return QUrl::fromLocalFile(*path);
+    if (url && !url->isEmpty() && m_sourceOf)
+        return m_sourceOf(*url);
+    if (path && !path->isEmpty())
+        return QUrl::fromLocalFile(*path);
+    return {};
 }
 
 void ViewerItemsModel::reset(const std::vector<ViewerItem> &items)
@@ -88,6 +108,17 @@ void ViewerItemsModel::fileChanged(int row)
     if (row < 0 || row >= int(m_rows.size()))
         return;
     emit dataChanged(index(row), index(row), {WidthRole, HeightRole});
+}
+
+QVariantMap ViewerItemsModel::get(int row) const
+{
+    QVariantMap out;
+    if (row < 0 || row >= int(m_rows.size()))
+        return out;
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        out.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
+    return out;
 }
 
 const ViewerItem *ViewerItemsModel::at(int row) const

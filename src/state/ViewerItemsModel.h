@@ -3,6 +3,7 @@
 #include "state/ViewerRecords.h"
 
 #include <QAbstractListModel>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -32,6 +33,8 @@ public:
         AuthorRole,
         WhenRole,
         OutRole,
+        SourceRole,
+        PosterSourceRole,
     };
     Q_ENUM(Role)
 
@@ -41,6 +44,12 @@ public:
         std::function<QString(const model::Message &)> author;
         std::function<QString()> today;
     };
+    // The picture source of a server address for the views (the window's media cache).
+    using SourceOf = std::function<QUrl(const QString &url)>;
+    void setSourceOf(SourceOf sourceOf) { m_sourceOf = std::move(sourceOf); }
+    // Bytes in memory as a data address, a local file as a file address, a server file through the cache.
+    QUrl pictureSource(const std::optional<QByteArray> &bytes, const std::optional<QString> &path,
+        const std::optional<QString> &url) const;
 
     explicit ViewerItemsModel(QObject *parent = nullptr);
     void setLabels(Labels labels) { m_labels = std::move(labels); }
@@ -53,6 +62,8 @@ public:
     // The row's file changed in place (a measured size).
     void fileChanged(int row);
     const ViewerItem *at(int row) const;
+    // Every role of a row by name, for the pager's slots (empty out of range).
+    Q_INVOKABLE QVariantMap get(int row) const;
 
 private:
     struct Row
@@ -63,6 +74,7 @@ private:
     };
     std::vector<Row> m_rows;
     Labels m_labels;
+    SourceOf m_sourceOf;
 };
 
 } // namespace state

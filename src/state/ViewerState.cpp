@@ -242,8 +242,8 @@ QCoro::Task<> ViewerState::extendViewerIfNeeded()
         co_return;
     }
     std::vector<ViewerItem> pages = pagesOf(*after);
-    const auto it = std::find_if(
-        pages.begin(), pages.end(), [&](const ViewerItem &p) { return p.sameFile(currentItem); });
+    const auto it
+        = std::find_if(pages.begin(), pages.end(), [&](const ViewerItem &p) { return p.sameFile(currentItem); });
     const int index = it == pages.end() ? m_index : int(it - pages.begin());
     m_extending = false;
     if (!pages.empty()) {
@@ -365,7 +365,8 @@ QCoro::Task<> ViewerState::openPipWindow(ViewerItem item, VideoResume resume)
         source = std::move(fresh);
     }
     const double volume = m_muted ? 0.0 : m_volume;
-    m_pipWindow.open(source, file.w, file.h, resume.position, resume.playing, m_rate, volume,
+    m_pipWindow.open(
+        source, file.w, file.h, resume.position, resume.playing, m_rate, volume,
         [this, item, resume](const PipSnapshot &s) {
             applyPipReport(s);
             m_pip = VideoPipData{item, resume};

@@ -31,6 +31,8 @@ public:
     virtual ~MediaAddresses() = default;
     virtual QString absoluteUploadUrl(const QString &pathOrUrl) const = 0;
     virtual QCoro::Task<QString> playableMediaUrl(QString pathOrUrl) const = 0;
+    // A new signature even when the held one looks fresh (the service refused it); the address itself on failure.
+    virtual QCoro::Task<QString> resignedMediaUrl(QString pathOrUrl) const = 0;
 };
 
 // The media viewer and the video picture-in-picture: which photos and videos the viewer pages through and which
@@ -62,6 +64,7 @@ public:
         OverlayState &overlays, QObject *parent = nullptr);
 
     void setAddresses(const MediaAddresses *addresses) { m_addresses = addresses; }
+    const MediaAddresses *addresses() const { return m_addresses; }
     // Brings the main window to the front after an expand from the separate window.
     void setFocusWindow(std::function<void()> focus) { m_focusWindow = std::move(focus); }
     VideoPipWindow *pipWindow() { return &m_pipWindow; }
@@ -115,7 +118,10 @@ public:
     // The current page into picture-in-picture at the player's position.
     Q_INVOKABLE void openCurrentInPip(qint64 positionMs, bool playing);
     void expandVideoPip(VideoResume resume);
-    Q_INVOKABLE void expandPip(qint64 positionMs, bool playing) { expandVideoPip({std::chrono::milliseconds(positionMs), playing}); }
+    Q_INVOKABLE void expandPip(qint64 positionMs, bool playing)
+    {
+        expandVideoPip({std::chrono::milliseconds(positionMs), playing});
+    }
     Q_INVOKABLE void closeVideoPip();
     // A report of the separate window.
     void applyPipReport(const PipSnapshot &snapshot);

@@ -1,8 +1,8 @@
 // Playback entry points on a real player with a null audio output: clips of a chat in order, the jump to the
 // playing message, and equaliser presets sent and applied.
 #include "ListsFixture.h"
-#include "support/SpinUntil.h"
 #include "services/playback/PlaybackService.h"
+#include "support/SpinUntil.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -71,6 +71,10 @@ public:
     {
         co_return absoluteUploadUrl(p) + QStringLiteral("?e=9&s=fresh");
     }
+    QCoro::Task<QString> resignedMediaUrl(QString p) const override
+    {
+        co_return absoluteUploadUrl(p) + QStringLiteral("?e=9&s=again");
+    }
 };
 
 } // namespace
