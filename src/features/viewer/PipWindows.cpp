@@ -129,10 +129,13 @@ QCoro::Task<std::optional<quint64>> PipWindows::createWindow(QString args)
     const quint64 handle = m_next++;
     QPointer<state::ViewerState> viewer = m_viewer;
     auto view = std::make_unique<QQuickView>(m_engine.data(), nullptr);
-    auto *session = new PipSession(args, m_viewer, [viewer](const QString &method, const QString &payload) {
-        if (viewer)
-            viewer->pipWindow()->handleMessage(method, payload);
-    }, view.get());
+    auto *session = new PipSession(
+        args, m_viewer,
+        [viewer](const QString &method, const QString &payload) {
+            if (viewer)
+                viewer->pipWindow()->handleMessage(method, payload);
+        },
+        view.get());
     const state::PipArgs a = state::PipArgs::fromJsonString(args);
     const QSizeF size = pipWindowSize(a.vw, a.vh);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -150,8 +153,8 @@ QCoro::Task<std::optional<quint64>> PipWindows::createWindow(QString args)
             view->setPosition(area.right() - view->width() - 16, area.bottom() - view->height() - 16);
         }
     }
-    view->setInitialProperties({{QStringLiteral("session"), QVariant::fromValue(session)},
-        {QStringLiteral("aspect"), pipAspect(a.vw, a.vh)}});
+    view->setInitialProperties(
+        {{QStringLiteral("session"), QVariant::fromValue(session)}, {QStringLiteral("aspect"), pipAspect(a.vw, a.vh)}});
     view->setSource(QUrl(QStringLiteral("qrc:/Zelmor/Features/Viewer/qml/PipWindow.qml")));
     if (view->status() != QQuickView::Ready) {
         for (const QQmlError &e : view->errors())

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/ViewerState.h"
 #include "state/VideoPipWindow.h"
+#include "state/ViewerState.h"
 
 #include <QHash>
 #include <QObject>

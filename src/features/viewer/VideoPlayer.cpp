@@ -94,7 +94,8 @@ void VideoPlayer::start(
     state::detach(startTask(url, path, playing, resumeMs, rate, volumePercent), QStringLiteral("Video"));
 }
 
-QCoro::Task<> VideoPlayer::startTask(QString url, QString path, bool playing, qint64 resumeMs, double rate, double volume)
+QCoro::Task<> VideoPlayer::startTask(
+    QString url, QString path, bool playing, qint64 resumeMs, double rate, double volume)
 {
     stop();
     const quint64 generation = ++m_generation;

@@ -16,7 +16,7 @@ namespace services {
 class MpvPlayer;
 class MpvVideoOutput;
 class ScreenAwake;
-}
+} // namespace services
 
 namespace viewer {
 
@@ -50,8 +50,8 @@ public:
 
     // Starts on the file's address (made playable), else its local path; nothing without either. `resumeMs` < 0:
     // from the start.
-    Q_INVOKABLE void start(const QString &url, const QString &path, bool playing, qint64 resumeMs, double rate,
-        double volumePercent);
+    Q_INVOKABLE void start(
+        const QString &url, const QString &path, bool playing, qint64 resumeMs, double rate, double volumePercent);
     QCoro::Task<> startTask(QString url, QString path, bool playing, qint64 resumeMs, double rate, double volume);
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void play();

@@ -174,8 +174,7 @@ bool ViewerController::key(int key, bool autoRepeat)
     if (autoRepeat)
         return false;
     const auto item = m_app ? m_app->viewer()->current() : std::nullopt;
-    const KeyAction action
-        = keyAction(key, {menuOpen(), m_fullScreen, m_videoRegistered, item && item->isVideo()});
+    const KeyAction action = keyAction(key, {menuOpen(), m_fullScreen, m_videoRegistered, item && item->isVideo()});
     switch (action) {
     case KeyAction::Ignore:
         return false;
@@ -416,8 +415,8 @@ QCoro::Task<> ViewerController::downloadTask()
         QString path = dir.filePath(name);
         for (int n = 1; QFile::exists(path) && n < 1000; ++n)
             path = dir.filePath(QStringLiteral("%1 (%2)").arg(name).arg(n));
-        const QString error = dir.mkpath(QStringLiteral(".")) ? storage::AtomicFile::write(path, *bytes)
-                                                                : QStringLiteral("no folder");
+        const QString error
+            = dir.mkpath(QStringLiteral(".")) ? storage::AtomicFile::write(path, *bytes) : QStringLiteral("no folder");
         if (error.isEmpty())
             saved = path;
         else

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "features/viewer/ViewerRules.h"
 #include "state/AppState.h"
 #include <QQuickWindow>
-#include "features/viewer/ViewerRules.h"
 
 #include <QMatrix4x4>
 #include <QObject>

@@ -31,8 +31,8 @@ public:
     Q_INVOKABLE static double controlsWidth(double pageWidth);
     Q_INVOKABLE static qint64 seekTarget(qint64 durationMs, double fraction);
     Q_INVOKABLE static double playerVolume(double volume, bool muted);
-    Q_INVOKABLE static bool inVideoRect(double x, double y, double pageW, double pageH, qint64 fileW, qint64 fileH,
-        qint64 playerW, qint64 playerH);
+    Q_INVOKABLE static bool inVideoRect(
+        double x, double y, double pageW, double pageH, qint64 fileW, qint64 fileH, qint64 playerW, qint64 playerH);
     // [{rate, label}] of the viewer's (false) or the capsule's (true) speed menu.
     Q_INVOKABLE static QVariantList ratePresets(bool capsule);
     Q_INVOKABLE static QVariantMap capsuleTexts(state::AppState *app);

@@ -117,7 +117,8 @@ QString suggestedSaveName(const QString &remoteName, bool isVideo)
         clean.remove(0, 1);
     if (clean.size() > 200) {
         const QString ext = QFileInfo(clean).suffix().left(16);
-        clean = clean.left(200 - (ext.isEmpty() ? 0 : ext.size() + 1)) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
+        clean = clean.left(200 - (ext.isEmpty() ? 0 : ext.size() + 1))
+            + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
     }
     if (clean.isEmpty())
         return isVideo ? QStringLiteral("video.mp4") : QStringLiteral("image.jpg");
@@ -128,9 +129,8 @@ QString fmtTime(qint64 ms)
 {
     const qint64 s = std::max<qint64>(0, ms / 1000);
     const qint64 h = s / 3600;
-    const QString mmss = QStringLiteral("%1:%2")
-                             .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(s % 60, 2, 10, QLatin1Char('0'));
+    const QString mmss
+        = QStringLiteral("%1:%2").arg((s % 3600) / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
     return h == 0 ? mmss : QString::number(h) + QLatin1Char(':') + mmss;
 }
 

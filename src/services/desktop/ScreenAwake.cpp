@@ -44,7 +44,7 @@ void ScreenAwake::setHeld(bool held)
     m_asking = true;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
     const QString app = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Zelmor Chat")
-                                                                       : QCoreApplication::applicationName();
+                                                                      : QCoreApplication::applicationName();
     call << app << m_reason;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {

@@ -112,7 +112,9 @@ TEST(ViewerRules, MenuPlacementAndSaveNames)
         {"beach.jpg", false, "beach.jpg"},
         {"../../.bashrc", false, "bashrc"},
         {"..\\evil\\x.png", false, "x.png"},
-        {"a\nb\x01" "c.mp4", true, "abc.mp4"},
+        {"a\nb\x01"
+         "c.mp4",
+            true, "abc.mp4"},
         {"what?.png", false, "what.png"},
         {"/etc/", false, "image.jpg"},
         {"...", true, "video.mp4"},
@@ -130,8 +132,8 @@ TEST(ViewerRules, VideoControlsTimesRatesVolumeAndTapArea)
         qint64 ms;
         const char *want;
     };
-    const TimeCase times[] = {{65000, "01:05"}, {3725000, "1:02:05"}, {12500, "00:12"}, {17500, "00:17"},
-        {0, "00:00"}, {7200000, "2:00:00"}, {-5, "00:00"}};
+    const TimeCase times[] = {{65000, "01:05"}, {3725000, "1:02:05"}, {12500, "00:12"}, {17500, "00:17"}, {0, "00:00"},
+        {7200000, "2:00:00"}, {-5, "00:00"}};
     for (const TimeCase &c : times)
         EXPECT_EQ(fmtTime(c.ms), c.want) << c.ms;
 
@@ -225,7 +227,8 @@ TEST(ViewerRules, PictureInPictureFramesAndWindow)
         const char *label;
         double next;
     };
-    const Case cases[] = {{1.33, "1.3x", 0.5}, {1.2, "1.2x", 1.5}, {2.0, "2x", 0.5}, {1.0, "1x", 1.2}, {0.5, "0.5x", 1.0}};
+    const Case cases[]
+        = {{1.33, "1.3x", 0.5}, {1.2, "1.2x", 1.5}, {2.0, "2x", 0.5}, {1.0, "1x", 1.2}, {0.5, "0.5x", 1.0}};
     for (const Case &c : cases) {
         EXPECT_EQ(pipRateLabel(c.rate), c.label);
         EXPECT_DOUBLE_EQ(cycleRate(c.rate), c.next) << c.rate;

@@ -13,7 +13,7 @@ Column {
     Row {
         spacing: 8
         Text { text: "☰"; font.pixelSize: 16; color: card.out ? "white" : ViewEnv.tokens.accentText }
-        Text { text: ViewEnv.tr("Настройки эквалайзера", ViewEnv.localeRev); font.pixelSize: 13.5; font.weight: Font.DemiBold; color: card.out ? "white" : ViewEnv.tokens.text }
+        Text { text: ViewEnv.tr("Настройки эквалайзера", ViewEnv.localeRev); font.pixelSize: 14; font.weight: Font.DemiBold; color: card.out ? "white" : ViewEnv.tokens.text }
     }
     Item { width: 1; height: 10 }
     Item {
@@ -35,7 +35,7 @@ Column {
     Row {
         Repeater {
             model: ViewerFormat.eqBandLabels().slice(0, card.gains.length)
-            delegate: Text { required property string modelData; width: 24; horizontalAlignment: Text.AlignHCenter; text: modelData; font.pixelSize: 8.5; fontSizeMode: Text.HorizontalFit; color: card.out ? Qt.rgba(1, 1, 1, 0.7) : ViewEnv.tokens.faint }
+            delegate: Text { required property string modelData; width: 24; horizontalAlignment: Text.AlignHCenter; text: modelData; font.pixelSize: 9; fontSizeMode: Text.HorizontalFit; color: card.out ? Qt.rgba(1, 1, 1, 0.7) : ViewEnv.tokens.faint }
         }
     }
     Item { width: 1; height: 10 }
@@ -45,7 +45,7 @@ Column {
         color: card.out ? Qt.rgba(1, 1, 1, 0.24) : ViewEnv.tokens.accentSoft
         border.width: 1
         border.color: card.out ? Qt.rgba(1, 1, 1, 0.35) : ViewEnv.tokens.accentBord
-        Text { id: applyText; anchors.centerIn: parent; text: ViewEnv.tr("Применить", ViewEnv.localeRev); font.pixelSize: 12.5; font.weight: Font.DemiBold; color: card.out ? "white" : ViewEnv.tokens.accentText }
+        Text { id: applyText; anchors.centerIn: parent; text: ViewEnv.tr("Применить", ViewEnv.localeRev); font.pixelSize: 13; font.weight: Font.DemiBold; color: card.out ? "white" : ViewEnv.tokens.accentText }
         MouseArea { anchors.fill: parent; onClicked: card.app.playback.applyEqShare(card.gains) }
     }
 }

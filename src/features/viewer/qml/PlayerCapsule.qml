@@ -46,17 +46,22 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             MouseArea { anchors.fill: parent; onClicked: capsule.app.playback.openPlayingCover() }
         }
-        Column {
+        Item {
             width: row.width - 6 * 30 - (capsule.compact ? 0 : 40) - 60
+            height: lines.implicitHeight
             anchors.verticalCenter: parent.verticalCenter
-            Text { objectName: "capsuleMain"; width: parent.width; text: capsule.texts.main || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 13; font.weight: Font.DemiBold; color: ViewEnv.tokens.text }
-            Text { objectName: "capsuleSecond"; width: parent.width; text: capsule.texts.second || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 12; color: ViewEnv.tokens.faint }
+            Column {
+                id: lines
+                width: parent.width
+                Text { objectName: "capsuleMain"; width: parent.width; text: capsule.texts.main || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 13; font.weight: Font.DemiBold; color: ViewEnv.tokens.text }
+                Text { objectName: "capsuleSecond"; width: parent.width; text: capsule.texts.second || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 12; color: ViewEnv.tokens.faint }
+            }
             MouseArea { anchors.fill: parent; onClicked: capsule.app.playback.jumpToPlaybackMessage() }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: ViewerFormat.fmtTime(capsule.service.positionMs)
-            font.pixelSize: 11.5; font.features: { "tnum": 1 }; color: ViewEnv.tokens.faint
+            font.pixelSize: 12; color: ViewEnv.tokens.faint
         }
         EqControl { visible: capsule.texts.showEq === true; app: capsule.app; anchors.verticalCenter: parent.verticalCenter }
         CapsuleGlyph {
@@ -74,7 +79,7 @@ Item {
                 objectName: "capsuleSpeed"
                 anchors.centerIn: parent
                 text: capsule.service.speedLabel
-                font.pixelSize: 11.5; font.bold: true
+                font.pixelSize: 12; font.bold: true
                 color: capsule.service.speed !== 1 ? ViewEnv.tokens.accent : ViewEnv.tokens.dim
             }
             MouseArea {

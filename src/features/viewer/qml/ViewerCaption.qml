@@ -29,7 +29,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: cap.item.caption || ""
             textFormat: Text.PlainText
-            color: "white"; font.pixelSize: 14.5; lineHeight: 1.35
+            color: "white"; font.pixelSize: 15; lineHeight: 1.35
             wrapMode: Text.Wrap; maximumLineCount: 4; elide: Text.ElideRight
             bottomPadding: 10
         }
@@ -37,7 +37,7 @@ Item {
             visible: text.length > 0
             text: cap.item.author || ""
             textFormat: Text.PlainText
-            color: "white"; font.pixelSize: 13.5; font.weight: Font.DemiBold
+            color: "white"; font.pixelSize: 14; font.weight: Font.DemiBold
         }
         Text {
             objectName: "viewerWhen"

@@ -38,8 +38,8 @@ Rectangle {
                 onTapped: menu.picked(modelData.rate)
                 Row {
                     x: 14; anchors.verticalCenter: parent.verticalCenter
-                    Text { width: 38; text: ViewerFormat.trimSpeed(row.modelData.rate) + "x"; font.pixelSize: 11.5; font.bold: true; color: row.selected ? "#4EA4F6" : Qt.rgba(1, 1, 1, 0.6) }
-                    Text { width: menu.width - 28 - 38 - 16; text: ViewEnv.tr(row.modelData.label, ViewEnv.localeRev); font.pixelSize: 13.5; color: row.selected ? "#4EA4F6" : "white" }
+                    Text { width: 38; text: ViewerFormat.trimSpeed(row.modelData.rate) + "x"; font.pixelSize: 12; font.bold: true; color: row.selected ? "#4EA4F6" : Qt.rgba(1, 1, 1, 0.6) }
+                    Text { width: menu.width - 28 - 38 - 16; text: ViewEnv.tr(row.modelData.label, ViewEnv.localeRev); font.pixelSize: 14; color: row.selected ? "#4EA4F6" : "white" }
                     Text { objectName: "presetCheck"; visible: row.selected; text: "✓"; color: "#4EA4F6"; font.pixelSize: 13 }
                 }
             }

@@ -28,11 +28,11 @@ Rectangle {
             onMoved: v => { box.viewer.volume = v; if (v > 0) box.viewer.muted = false; box.player.setVolume(ViewerFormat.playerVolume(box.viewer.volume, box.viewer.muted)) }
         }
     }
-    HoverButton {
+    ViewerHoverBox {
         objectName: "playButton"
         x: (box.width - 34) / 2; y: 6
         width: 34; height: 34; radius: 17
-        hoverColor: Qt.rgba(1, 1, 1, 0.12)
+        hoverFill: Qt.rgba(1, 1, 1, 0.12)
         onTapped: { box.player.toggle(); box.page.controller.pokeChrome() }
         Text { text: box.player.playing ? "❚❚" : "▶"; color: "white"; font.pixelSize: 15 }
     }
@@ -51,7 +51,7 @@ Rectangle {
         objectName: "elapsed"
         x: 12; y: 6 + 34 + 3 + 4; width: 44
         text: ViewerFormat.fmtTime(box.player.positionMs)
-        color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12; font.features: { "tnum": 1 }
+        color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12
     }
     ViewerSlider {
         objectName: "seekBar"
@@ -67,7 +67,7 @@ Rectangle {
         x: box.width - 12 - 52; y: 6 + 34 + 3 + 4; width: 52
         horizontalAlignment: Text.AlignRight
         text: "-" + ViewerFormat.fmtTime(Math.max(0, box.player.durationMs - box.player.positionMs))
-        color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12; font.features: { "tnum": 1 }
+        color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12
     }
     ViewerSpeedMenu {
         visible: box.page.speedOpen
