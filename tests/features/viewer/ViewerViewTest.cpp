@@ -9,9 +9,9 @@
 
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace state;
