@@ -50,6 +50,8 @@ AppState::AppState(Ports ports, QObject *parent)
     m_nav = new NavigationState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_search, *m_overlays, this);
     m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);
+    m_viewer = new ViewerState(*m_ctx, *m_chats, *m_msgs, *m_history, *m_jumps, *m_overlays, this);
+    m_playback = new PlaybackState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_jumps, *m_lookup, *m_viewer, this);
     m_live = new LiveEventHandlers(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_calls, *m_nav, this);
     m_media = new MediaTopics(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, this);
     m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, *m_calls, *m_composer, this);
@@ -197,6 +199,7 @@ void AppState::dispose()
     m_chatList->stopAutoSync();
     m_calls->dispose();
     m_composer->dispose();
+    m_playback->clearSession();
 }
 
 } // namespace state

@@ -26,6 +26,9 @@
 #include "state/StateContext.h"
 #include "state/StatePorts.h"
 #include "state/StickerState.h"
+// Media viewer, picture-in-picture and playback entry points.
+#include "state/PlaybackState.h"
+#include "state/ViewerState.h"
 
 #include <QObject>
 
@@ -85,6 +88,8 @@ class AppState : public QObject
     Q_PROPERTY(state::DiscussionState *discussion READ discussion CONSTANT)
     // Media: preview and uploads, polls, GIFs, translation.
     Q_PROPERTY(state::MediaTopics *media READ media CONSTANT)
+    Q_PROPERTY(state::ViewerState *viewer READ viewer CONSTANT)
+    Q_PROPERTY(state::PlaybackState *playback READ playback CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -117,6 +122,8 @@ public:
     ForwardState *forward() const { return m_forward; }
     DiscussionState *discussion() const { return m_discussion; }
     MediaTopics *media() const { return m_media; }
+    ViewerState *viewer() const { return m_viewer; }
+    PlaybackState *playback() const { return m_playback; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -238,6 +245,8 @@ private:
     ForwardState *m_forward;
     DiscussionState *m_discussion;
     MediaTopics *m_media;
+    ViewerState *m_viewer;
+    PlaybackState *m_playback;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

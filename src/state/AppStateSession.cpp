@@ -69,6 +69,8 @@ QCoro::Task<> AppState::clearSession()
     m_actions->clearSession();
     m_forward->clearSession();
     m_media->clearSession();
+    m_viewer->clearSession();
+    m_playback->clearSession();
     accountPrefs().remove(kOwnOverridesKey);
     if (prefs())
         prefs()->remove(kOwnOverridesKey);

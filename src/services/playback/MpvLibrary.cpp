@@ -26,6 +26,7 @@ struct Api
     decltype(&::mpv_set_option_string) set_option_string = nullptr;
     decltype(&::mpv_command) command = nullptr;
     decltype(&::mpv_command_async) command_async = nullptr;
+    decltype(&::mpv_command_ret) command_ret = nullptr;
     decltype(&::mpv_set_property) set_property = nullptr;
     decltype(&::mpv_set_property_string) set_property_string = nullptr;
     decltype(&::mpv_get_property) get_property = nullptr;
@@ -64,6 +65,7 @@ void open()
         && resolve(library, "mpv_free_node_contents", api.free_node_contents)
         && resolve(library, "mpv_set_option_string", api.set_option_string)
         && resolve(library, "mpv_command", api.command) && resolve(library, "mpv_command_async", api.command_async)
+        && resolve(library, "mpv_command_ret", api.command_ret)
         && resolve(library, "mpv_set_property", api.set_property)
         && resolve(library, "mpv_set_property_string", api.set_property_string)
         && resolve(library, "mpv_get_property", api.get_property)
@@ -152,6 +154,11 @@ int mpv_set_option_string(mpv_handle *ctx, const char *name, const char *data)
 int mpv_command(mpv_handle *ctx, const char **args)
 {
     return services::mpvlib::load() ? g_api.command(ctx, args) : MPV_ERROR_UNINITIALIZED;
+}
+
+int mpv_command_ret(mpv_handle *ctx, const char **args, mpv_node *result)
+{
+    return services::mpvlib::load() ? g_api.command_ret(ctx, args, result) : MPV_ERROR_UNINITIALIZED;
 }
 
 int mpv_command_async(mpv_handle *ctx, uint64_t reply_userdata, const char **args)

@@ -1,5 +1,7 @@
 #include "services/playback/MpvPlayer.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 
@@ -11,7 +13,7 @@ namespace services {
 
 namespace {
 
-enum Observed : quint64 { kTimePos = 1, kDuration, kPause, kPausedForCache };
+enum Observed : quint64 { kTimePos = 1, kDuration, kPause, kPausedForCache, kEofReached, kCacheTime };
 
 QString nodeText(const mpv_node &node)
 {
@@ -65,6 +67,8 @@ MpvPlayer::MpvPlayer(std::shared_ptr<MpvCore> core)
     mpv_observe_property(h, kDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(h, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     QPointer self(this);
     m_core->setWakeup([self] {
         // On an mpv thread: only queue the drain to the player's own thread.
@@ -170,6 +174,53 @@ std::optional<QVariantMap> MpvPlayer::metadata() const
     return out;
 }
 
+QSize MpvPlayer::videoSize() const
+{
+    int64_t w = 0, h = 0;
+    mpv_get_property(m_core->handle(), "width", MPV_FORMAT_INT64, &w);
+    mpv_get_property(m_core->handle(), "height", MPV_FORMAT_INT64, &h);
+    return QSize(int(w), int(h));
+}
+
+QByteArray MpvPlayer::screenshotPng() const
+{
+    const char *args[] = {"screenshot-raw", "video", nullptr};
+    mpv_node result;
+    if (mpv_command_ret(m_core->handle(), args, &result) < 0)
+        return {};
+    QByteArray png;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        int64_t w = 0, h = 0, stride = 0;
+        const mpv_byte_array *data = nullptr;
+        QByteArray format;
+        const mpv_node_list *list = result.u.list;
+        for (int i = 0; i < list->num; ++i) {
+            const QByteArray key(list->keys[i]);
+            const mpv_node &value = list->values[i];
+            if (key == "w" && value.format == MPV_FORMAT_INT64)
+                w = value.u.int64;
+            else if (key == "h" && value.format == MPV_FORMAT_INT64)
+                h = value.u.int64;
+            else if (key == "stride" && value.format == MPV_FORMAT_INT64)
+                stride = value.u.int64;
+            else if (key == "format" && value.format == MPV_FORMAT_STRING)
+                format = value.u.string;
+            else if (key == "data" && value.format == MPV_FORMAT_BYTE_ARRAY)
+                data = value.u.ba;
+        }
+        if (data && w > 0 && h > 0 && stride >= w * 4 && int64_t(data->size) >= stride * h
+            && (format == "bgr0" || format == "bgra")) {
+            const QImage frame(
+                static_cast<const uchar *>(data->data), int(w), int(h), int(stride), QImage::Format_RGB32);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            frame.copy().save(&buffer, "PNG");
+        }
+    }
+    mpv_free_node_contents(&result);
+    return png;
+}
+
 void MpvPlayer::drainEvents()
 {
     QPointer self(this);
@@ -186,12 +237,16 @@ void MpvPlayer::drainEvents()
                     emit positionChanged(value);
                 else if (event->reply_userdata == kDuration)
                     emit durationChanged(value);
+                else if (event->reply_userdata == kCacheTime)
+                    emit bufferChanged(value);
             } else if (property->format == MPV_FORMAT_FLAG) {
                 const bool value = *static_cast<int *>(property->data) != 0;
                 if (event->reply_userdata == kPause)
                     emit playingChanged(!value);
                 else if (event->reply_userdata == kPausedForCache)
                     emit bufferingChanged(value);
+                else if (event->reply_userdata == kEofReached)
+                    emit eofReachedChanged(value);
             }
             break;
         }

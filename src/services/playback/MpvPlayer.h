@@ -3,6 +3,7 @@
 #include "services/playback/MpvCore.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
@@ -40,12 +41,19 @@ public:
 
     std::shared_ptr<MpvCore> core() const { return m_core; }
 
+    // Video pages: the picture's size (0 until known) and the frame on screen as PNG (empty when none).
+    QSize videoSize() const;
+    QByteArray screenshotPng() const;
+
 signals:
     void positionChanged(double seconds);
     void durationChanged(double seconds);
     void playingChanged(bool playing);
     void bufferingChanged(bool buffering);
     void endOfFile();
+    // With "keep-open" the player stays on the last frame: this turns true there and false after a seek back.
+    void eofReachedChanged(bool reached);
+    void bufferChanged(double seconds);
     void failed(QString error);
 
 public:

@@ -1,0 +1,27 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.State
+
+// The capsule's equaliser glyph and its panel, anchored under it.
+Item {
+    id: control
+    required property AppState app
+    property bool open: false
+    width: 24
+    height: 24
+    Text {
+        objectName: "eqGlyph"
+        anchors.centerIn: parent
+        text: "☰"
+        font.pixelSize: 15
+        color: control.app.playback.service.eqEnabled ? ViewEnv.tokens.accent : ViewEnv.tokens.dim
+    }
+    MouseArea { anchors.fill: parent; onClicked: control.open = !control.open }
+    EqPanel {
+        visible: control.open
+        z: 30
+        app: control.app
+        anchors.right: parent.right
+        y: parent.height + 8
+    }
+}

@@ -1,0 +1,134 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.State
+import Zelmor.Features.Viewer
+
+// The full-window viewer of a chat's photos and videos: three recycled page slots around the current page, the
+// chrome, the filmstrip and the menu. Everything it decides lives in ViewerController.
+FocusScope {
+    id: root
+    required property AppState app
+    readonly property ViewerState viewer: app.viewer
+    property real openT: 0
+    focus: true
+
+    ViewerController {
+        id: ctl
+        appState: root.app
+        window: root.Window.window
+    }
+
+    Component.onCompleted: { openAnim.start(); forceActiveFocus() }
+    NumberAnimation on openT { id: openAnim; running: false; from: 0; to: 1; duration: 320; easing.type: Easing.OutCubic }
+    NumberAnimation {
+        id: closeAnim
+        target: root; property: "openT"; to: 0; duration: 320; easing.type: Easing.OutCubic
+        onFinished: ctl.closeFinished()
+    }
+    Connections {
+        target: ctl
+        function onChromeChanged() { if (ctl.closing && !closeAnim.running && root.openT > 0) closeAnim.start() }
+    }
+
+    Keys.onPressed: event => { event.accepted = ctl.key(event.key, event.isAutoRepeat) }
+
+    Rectangle { anchors.fill: parent; color: "#0A0A0C"; opacity: 0.95 * root.openT }
+
+    Item {
+        id: pages
+        anchors.fill: parent
+        opacity: root.openT
+        scale: 0.94 + 0.06 * root.openT
+        Repeater {
+            model: ctl.count >= 2 ? [-1, 0, 1] : [0]
+            delegate: Loader {
+                id: slot
+                required property int modelData
+                readonly property int row: ctl.count > 0 ? (((ctl.current + modelData) % ctl.count) + ctl.count) % ctl.count : 0
+                readonly property var item: root.viewer.items.get(row)
+                readonly property bool isCurrent: modelData === 0
+                x: modelData * pages.width
+                width: pages.width
+                height: pages.height
+                visible: isCurrent
+                // The page number keys the video page: each virtual page gets a player of its own.
+                readonly property string pageKey: (item.isVideo ? "vid " : "pic ") + (ctl.page + modelData)
+                sourceComponent: item.isVideo && isCurrent ? videoPage : photoPage
+                onPageKeyChanged: if (item.isVideo && isCurrent) { active = false; active = true }
+                Component {
+                    id: photoPage
+                    ViewerPhotoPage {
+                        item: slot.item
+                        zoom: slot.isCurrent ? ctl.zoom : Qt.matrix4x4()
+                        onMenu: pos => ctl.openMenu(pos.x, pos.y, false, root.width, root.height)
+                    }
+                }
+                Component {
+                    id: videoPage
+                    ViewerVideoPage {
+                        item: slot.item
+                        viewer: root.viewer
+                        controller: ctl
+                        chromeVisible: !ctl.chromeHidden && !ctl.closing
+                        bottomInset: ctl.count < 2 || ctl.fullScreen ? 12 : 86
+                    }
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        cursorShape: ctl.chromeHidden ? Qt.BlankCursor : Qt.ArrowCursor
+        onPositionChanged: ctl.pokeChrome()
+        onWheel: wheel => { ctl.wheel(wheel.angleDelta.y > 0 ? -1 : 1, root.width, root.height); wheel.accepted = true }
+    }
+
+    readonly property bool chromeShown: !ctl.chromeHidden && !ctl.closing && !ctl.fullScreen
+    ViewerTopBar {
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        shown: root.chromeShown
+        index: ctl.current
+        count: ctl.count
+        onDownload: ctl.download()
+        onClose: ctl.requestClose()
+    }
+    ViewerRoundButton {
+        visible: ctl.count > 1
+        opacity: root.chromeShown ? 1 : 0
+        enabled: root.chromeShown
+        x: 14; anchors.verticalCenter: parent.verticalCenter
+        icon: "M15 6l-6 6 6 6"; label: "Назад"
+        onTapped: ctl.go(-1)
+    }
+    ViewerRoundButton {
+        visible: ctl.count > 1
+        opacity: root.chromeShown ? 1 : 0
+        enabled: root.chromeShown
+        x: parent.width - width - 14; anchors.verticalCenter: parent.verticalCenter
+        icon: "M9 6l6 6-6 6"; label: "Вперёд"
+        onTapped: ctl.go(1)
+    }
+    ViewerCaption {
+        anchors { left: parent.left; right: parent.right }
+        y: parent.height - height - (ctl.count < 2 ? 0 : 86)
+        shown: root.chromeShown
+        item: root.viewer.items.get(ctl.current)
+    }
+    ViewerFilmstrip {
+        visible: ctl.count > 1
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        shown: root.chromeShown
+        items: root.viewer.items
+        current: ctl.current
+        onPicked: i => ctl.jumpToItem(i)
+    }
+    ViewerMenu {
+        anchors.fill: parent
+        visible: ctl.menuOpen
+        controller: ctl
+    }
+}

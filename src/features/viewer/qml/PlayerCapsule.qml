@@ -1,0 +1,117 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.State
+import Zelmor.Features.Viewer
+
+// The now-playing bar over the conversation: previous, play, next, cover, the two lines, time, equaliser,
+// volume, speed and stop, with the progress behind and a seek band along the bottom.
+Item {
+    id: capsule
+    required property AppState app
+    property bool compact: false
+    readonly property var service: app.playback.service
+    property int serviceRev: 0
+    readonly property bool shown: serviceRev >= 0 && ViewerFormat.capsuleVisible(app)
+    readonly property var texts: serviceRev >= 0 ? ViewerFormat.capsuleTexts(app) : ({})
+    implicitHeight: shown ? 44 : 0
+    visible: shown
+    Connections { target: capsule.service; function onChanged() { capsule.serviceRev++ } }
+
+    Rectangle {
+        id: plate
+        anchors.fill: parent
+        radius: 18
+        clip: true
+        color: ViewEnv.tokens.panelStrong
+        border.color: ViewEnv.tokens.border
+        Rectangle {
+            height: parent.height
+            width: Math.max(0, Math.min(1, capsule.service.fraction)) * parent.width
+            color: ViewEnv.tokens.accent
+            opacity: ViewEnv.dark ? 0.22 : 0.15
+        }
+    }
+    Row {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 6
+        CapsuleGlyph { objectName: "capsulePrev"; text: "⏮"; onTapped: capsule.app.playback.playAdjacentClip(-1) }
+        CapsuleGlyph { objectName: "capsulePlay"; text: capsule.service.playing ? "❚❚" : "▶"; color: ViewEnv.tokens.accent; onTapped: capsule.service.toggle() }
+        CapsuleGlyph { objectName: "capsuleNext"; text: "⏭"; onTapped: capsule.app.playback.playAdjacentClip(1) }
+        Rectangle {
+            visible: capsule.texts.hasCover === true
+            width: 27; height: 27; radius: 6; color: ViewEnv.tokens.pillBg
+            anchors.verticalCenter: parent.verticalCenter
+            MouseArea { anchors.fill: parent; onClicked: capsule.app.playback.openPlayingCover() }
+        }
+        Item {
+            width: row.width - 6 * 30 - (capsule.compact ? 0 : 40) - 60
+            height: lines.implicitHeight
+            anchors.verticalCenter: parent.verticalCenter
+            Column {
+                id: lines
+                width: parent.width
+                Text { objectName: "capsuleMain"; width: parent.width; text: capsule.texts.main || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 13; font.weight: Font.DemiBold; color: ViewEnv.tokens.text }
+                Text { objectName: "capsuleSecond"; width: parent.width; text: capsule.texts.second || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 12; color: ViewEnv.tokens.faint }
+            }
+            MouseArea { anchors.fill: parent; onClicked: capsule.app.playback.jumpToPlaybackMessage() }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: ViewerFormat.fmtTime(capsule.service.positionMs)
+            font.pixelSize: 12; color: ViewEnv.tokens.faint
+        }
+        EqControl { visible: capsule.texts.showEq === true; app: capsule.app; anchors.verticalCenter: parent.verticalCenter }
+        CapsuleGlyph {
+            objectName: "capsuleMute"
+            text: capsule.service.muted ? "🔇" : "🔊"
+            color: capsule.service.muted ? ViewEnv.tokens.faint : ViewEnv.tokens.dim
+            onTapped: capsule.service.toggleMuted()
+        }
+        Item {
+            id: speed
+            width: speedLabel.implicitWidth + 6; height: parent.height
+            property bool menuShown: false
+            Text {
+                id: speedLabel
+                objectName: "capsuleSpeed"
+                anchors.centerIn: parent
+                text: capsule.service.speedLabel
+                font.pixelSize: 12; font.bold: true
+                color: capsule.service.speed !== 1 ? ViewEnv.tokens.accent : ViewEnv.tokens.dim
+            }
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: !capsule.compact
+                onClicked: capsule.compact ? speed.menuShown = !speed.menuShown : capsule.service.toggleSpeed()
+                onEntered: speed.menuShown = true
+            }
+            ViewerSpeedMenu {
+                objectName: "capsuleSpeedMenu"
+                visible: speed.menuShown
+                z: 20
+                anchors.right: parent.right
+                y: parent.height + 8
+                width: 232
+                presets: ViewerFormat.ratePresets(true)
+                rate: capsule.service.speed
+                tolerance: 0.01
+                onPicked: r => { capsule.service.setSpeed(r); if (capsule.compact) speed.menuShown = false }
+                onSlid: r => capsule.service.setSpeed(r)
+                HoverHandler { onHoveredChanged: if (!hovered && !capsule.compact) closeTimer.restart(); else closeTimer.stop() }
+            }
+            Timer { id: closeTimer; interval: 250; onTriggered: speed.menuShown = false }
+        }
+        CapsuleGlyph { objectName: "capsuleStop"; text: "✕"; onTapped: capsule.service.stop() }
+    }
+    MouseArea {
+        objectName: "capsuleSeek"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 18
+        function frac(x) { return Math.max(0, Math.min(1, x / width)) }
+        onPressed: mouse => capsule.service.seekFraction(frac(mouse.x))
+        onPositionChanged: mouse => { if (pressed) capsule.service.seekFraction(frac(mouse.x)) }
+    }
+}

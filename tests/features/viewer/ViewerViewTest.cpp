@@ -1,0 +1,162 @@
+// The viewer's views in a real window: every file loads without a QML warning, the viewer pages with the arrow
+// keys around both ends, Escape closes the menu before the viewer, and the viewer closes within its 600 ms.
+#include "features/common/AppEnv.h"
+#include "features/viewer/PipWindows.h"
+#include "features/viewer/ViewerController.h"
+#include "state/ListsFixture.h"
+#include "support/QmlHarness.h"
+#include "support/SpinUntil.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace state;
+
+namespace {
+
+model::MediaFile photo(const QString &folder, const QString &name)
+{
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(folder + QLatin1Char('/') + name);
+    model::MediaFile f;
+    f.kind = QStringLiteral("photo");
+    f.isImage = true;
+    f.name = name;
+    f.path = folder + QLatin1Char('/') + name;
+    f.w = 800;
+    f.h = 600;
+    return f;
+}
+
+} // namespace
+
+class ViewerViewTest : public ListsTest
+{
+protected:
+    QQmlEngine engine;
+    std::unique_ptr<QmlWarnings> warnings;
+    QTemporaryDir dir;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+    MessageList list;
+
+    void SetUp() override
+    {
+        ListsTest::SetUp();
+        warnings = std::make_unique<QmlWarnings>(engine);
+        common::AppEnv::of(&engine)->setAppState(app.get());
+        loadChats({timed("a", 10)});
+        for (int i = 0; i < 3; ++i) {
+            auto m = std::make_shared<model::Message>(message(QStringLiteral("p%1").arg(i), i + 1, QString()));
+            m->media = {photo(dir.path(), QStringLiteral("%1.png").arg(i))};
+            list.push_back(m);
+        }
+        app->history()->setList("a", list);
+        open("a");
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
+        ListsTest::TearDown();
+    }
+    QQuickItem *load(const QString &file, const QVariantMap &properties)
+    {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Viewer/qml/") + file));
+        EXPECT_TRUE(component.isReady()) << file.toStdString() << component.errorString().toStdString();
+        QObject *object = component.beginCreate(engine.rootContext());
+        auto *item = qobject_cast<QQuickItem *>(object);
+        EXPECT_TRUE(item) << file.toStdString();
+        if (!item)
+            return nullptr;
+        component.setInitialProperties(item, properties);
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(window.size()));
+        component.completeCreate();
+        return item;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ViewerViewTest, EveryViewLoadsWithoutWarnings)
+{
+    app->viewer()->openMediaViewer(list[1], 0);
+    auto *controller = new viewer::ViewerController(&window);
+    controller->setAppState(app.get());
+    viewer::PipWindows windows(&engine, app->viewer());
+    viewer::PipSession session(state::encodePipArgs("", 0, 0, 0, true, 1, 0), app->viewer(), {});
+    const QVariantMap withApp{{"app", QVariant::fromValue(app.get())}};
+    const QHash<QString, QVariantMap> properties = {
+        {"MediaViewer.qml", withApp},
+        {"PlayerCapsule.qml", withApp},
+        {"EqPanel.qml", withApp},
+        {"EqControl.qml", withApp},
+        {"EqShareCard.qml", {{"app", QVariant::fromValue(app.get())}, {"gains", QVariantList{1, -2, 3}}}},
+        {"PipCircle.qml", withApp},
+        {"VideoPipOverlay.qml", withApp},
+        {"PipWindow.qml", {{"session", QVariant::fromValue(&session)}}},
+        {"ViewerMenu.qml", {{"controller", QVariant::fromValue(controller)}}},
+    };
+    const QStringList skipped = {"ViewerVideoControls.qml", "ViewerVideoPage.qml"}; // parts of a video page
+    const QStringList files = QDir(QStringLiteral(":/Zelmor/Features/Viewer/qml")).entryList({"*.qml"});
+    ASSERT_GE(files.size(), 20);
+    for (const QString &file : files) {
+        if (skipped.contains(file))
+            continue;
+        std::unique_ptr<QQuickItem> item(load(file, properties.value(file)));
+        settle();
+        EXPECT_TRUE(warnings->lines().isEmpty()) << file.toStdString() << ": " << warnings->text().toStdString();
+        warnings->clear();
+    }
+}
+
+TEST_F(ViewerViewTest, ArrowKeysWrapAndEscapeClosesTheMenuFirstThenTheViewer)
+{
+    ViewerState *v = app->viewer();
+    v->openMediaViewer(list[2], 0);
+    root.reset(load("MediaViewer.qml", {{"app", QVariant::fromValue(app.get())}}));
+    ASSERT_TRUE(root);
+    settle();
+    EXPECT_EQ(findItem(root.get(), "viewerCounter")->property("text").toString(), "3 / 3");
+
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(v->index(), 0) << "right of the last comes the first";
+    QTest::keyClick(&window, Qt::Key_Left);
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(v->index(), 1);
+    settle();
+    EXPECT_EQ(findItem(root.get(), "viewerCounter")->property("text").toString(), "2 / 3");
+
+    // A right click opens the menu at the clamped point; Escape takes only the menu.
+    ASSERT_TRUE(spinUntil([&] { return root->property("openT").toDouble() == 1.0; }, 2000)) << "opened";
+    QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(1279, 600));
+    auto *controller = root->findChild<viewer::ViewerController *>();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->menuOpen());
+    EXPECT_EQ(controller->menuAt(), QPointF(1048, 540));
+    settle();
+    QQuickItem *panel = findItem(root.get(), "viewerMenuPanel");
+    ASSERT_TRUE(panel && panel->isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(controller->menuOpen());
+    EXPECT_TRUE(v->isOpen());
+
+    QTest::keyClick(&window, Qt::Key_Space); // a photo: not handled, nothing happens
+    EXPECT_TRUE(v->isOpen());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(controller->closing());
+    EXPECT_TRUE(spinUntil([&] { return !v->isOpen(); }, 700)) << "closed within its 600 ms";
+}
