@@ -148,7 +148,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
         [&] {
             if (auto s = checkField("text", req->text(), limits::kText, false); !s.ok())
                 return s;
-            if (auto s = checkField("sticker", req->sticker(), limits::kText, false); !s.ok())
+            if (auto s = checkField("sticker", req->sticker(), limits::kSticker, false); !s.ok())
                 return s;
             if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
                 return s;

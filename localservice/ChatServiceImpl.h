@@ -63,6 +63,11 @@ public:
         Context *, const talvik::GetPreKeyBundleRequest *, talvik::PreKeyBundleResponse *) override;
     Reactor *PutE2eeBackup(Context *, const talvik::E2eeBackupPutRequest *, talvik::Empty *) override;
     Reactor *GetE2eeBackup(Context *, const talvik::E2eeBackupGetRequest *, talvik::E2eeBackupResponse *) override;
+    // ChatServiceSuggestions.cpp: channel post suggestions
+    Reactor *SuggestPost(Context *, const talvik::SuggestPostRequest *, talvik::Empty *) override;
+    Reactor *ListSuggestions(Context *, const talvik::ListSuggestionsRequest *, talvik::SuggestionList *) override;
+    Reactor *ApproveSuggestion(Context *, const talvik::SuggestionActionRequest *, talvik::Empty *) override;
+    Reactor *RejectSuggestion(Context *, const talvik::SuggestionActionRequest *, talvik::Empty *) override;
 
     // ChatServiceMedia.cpp: polls, favourite GIFs and translation
     Reactor *VotePoll(Context *, const talvik::VotePollRequest *, talvik::PollUpdate *) override;

@@ -10,6 +10,8 @@ namespace localservice {
 // Sizes the service accepts; anything larger is refused with INVALID_ARGUMENT and changes nothing.
 namespace limits {
 inline constexpr std::size_t kText = 4096; // characters of a message, draft or edit
+inline constexpr std::size_t kSticker = 64 * 1024; // a sticker text ("cst:" with inline SVG up to 48 KiB)
+inline constexpr std::size_t kEmojiStatus = 2048; // characters of an emoji status
 inline constexpr std::size_t kName = 64; // characters of a name
 inline constexpr std::size_t kDescription = 255;
 inline constexpr std::size_t kId = 128; // bytes of an id or token

@@ -202,6 +202,13 @@ Json chatJson(const StoredChat &c, bool withMessages)
     Json j = {{"id", c.id}, {"kind", c.kind}, {"name", c.name}, {"description", c.description}, {"avatar", c.avatar},
         {"owner", c.ownerId}, {"slowmode", c.slowmodeSeconds}, {"pinned", c.pinnedMessageId}, {"nextSeq", c.nextSeq},
         {"created", c.createdAt}, {"members", std::move(members)}};
+    if (!c.suggestions.empty()) {
+        Json suggestions = Json::array();
+        for (const auto &sg : c.suggestions)
+            suggestions.push_back(
+                {{"id", sg.id}, {"author", sg.authorId}, {"text", sg.text}, {"created", sg.createdAt}});
+        j["suggestions"] = std::move(suggestions);
+    }
     if (withMessages) {
         Json messages = Json::array();
         for (const auto &m : c.messages)
@@ -239,6 +246,11 @@ StoredChat chatFrom(const Json &c)
     if (const auto it = c.find("messages"); it != c.end()) {
         for (const auto &m : *it)
             x.messages.push_back(messageFrom(m));
+    }
+    if (const auto it = c.find("suggestions"); it != c.end()) {
+        for (const auto &sg : *it)
+            x.suggestions.push_back({sg.at("id").get<std::string>(), sg.value("author", ""), sg.value("text", ""),
+                sg.value("created", std::int64_t(0))});
     }
     return x;
 }

@@ -98,6 +98,15 @@ struct StoredMessage
     bool pollClosed = false;
 };
 
+// A post suggested to a channel, waiting for its admins.
+struct StoredSuggestion
+{
+    std::string id;
+    std::string authorId;
+    std::string text;
+    std::int64_t createdAt = 0;
+};
+
 struct StoredChat
 {
     std::string id;
@@ -112,6 +121,7 @@ struct StoredChat
     std::int64_t nextSeq = 1;
     std::int64_t createdAt = 0;
     std::vector<StoredMessage> messages; // by seq, oldest first
+    std::vector<StoredSuggestion> suggestions; // waiting, oldest first
     // Counts changes to stored messages other than appending (edits, deletions, reactions), so a
     // save can copy just the new messages when there were none; not saved.
     std::uint64_t rewrites = 0;
@@ -188,5 +198,8 @@ StoredMessage messageFrom(const Json &json);
 // A chat with its messages, or only its own fields (`withMessages` false; read back with none).
 Json chatJson(const StoredChat &chat, bool withMessages = true);
 StoredChat chatFrom(const Json &json);
+
+// The emoji status others see: "emojiStatus" of the account's settings text (empty when none or unreadable).
+std::string emojiStatusOf(const Account &account);
 
 } // namespace localservice

@@ -123,6 +123,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_txt(peer ? peer->initials : std::string());
         out.set_username(peer ? peer->username : std::string());
         out.set_avatar_url(peer ? peer->avatarUrl : std::string());
+        out.set_emoji_status(peer ? emojiStatusOf(*peer) : std::string());
         if (const Member *peerMember = chat.member(peerId))
             out.set_peer_read_seq(peerMember->readSeq);
     } else {
@@ -197,6 +198,7 @@ talvik::UserResult userResult(const Account &a)
     out.set_initials(a.initials);
     out.set_username(a.username);
     out.set_bio(a.bio);
+    out.set_emoji_status(emojiStatusOf(a));
     if (!a.username.empty())
         out.add_usernames(a.username);
     return out;

@@ -26,7 +26,7 @@ HOME_OVERRIDES = {
     # The server layer's fuzzers, beside the readers of its sub-targets (each a coroutine-free source).
     "fuzz/services": [
         "services", "services_tags", "services_transcription", "services_account", "services_gifs",
-        "services_media", "services_update",
+        "services_media", "services_update", "services_stickers",
     ],
     # The origin rule of the HTTPS layer, tried on each client built on it.
     "tests/services/http": ["services_http", "services_media", "services_gifs", "services_e2ee", "services_transcription"],

@@ -17,6 +17,7 @@ PKGS=(
   fonts-dejavu-core fonts-noto-color-emoji fonts-inter
   clang libclang-rt-14-dev python3
   unicode-cldr-core
+  libheif-dev qt6-image-formats-plugins
 )
 # The line-icon font of the auth screens (family "lucide", ISC licence) comes from the npm package
 # lucide-static, pinned and checked by hash, into .cache/ where the build takes it from.

@@ -46,7 +46,8 @@ AppState::AppState(Ports ports, QObject *parent)
     m_folders = new FolderState(*m_ctx, *m_history, *m_chatList, this);
     m_jumps = new JumpState(*m_ctx, *m_chats, *m_history, *m_overlays, this);
     m_tags = new SavedTagsState(*m_ctx, *m_chats, *m_history, *m_overlays, this);
-    m_stickers = new StickerState(*m_ctx, this);
+    m_stickers = new StickerState(*m_ctx, m_overlays, this);
+    m_stickerSends = new StickerSends(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, *m_stickers, this);
     m_nav = new NavigationState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_search, *m_overlays, this);
     m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);

@@ -25,6 +25,7 @@
 #include "state/SearchState.h"
 #include "state/StateContext.h"
 #include "state/StatePorts.h"
+#include "state/StickerSends.h"
 #include "state/StickerState.h"
 // Media viewer, picture-in-picture and playback entry points.
 #include "state/PlaybackState.h"
@@ -81,6 +82,7 @@ class AppState : public QObject
     Q_PROPERTY(state::ProfileLookup *lookup READ lookup CONSTANT)
     Q_PROPERTY(state::SavedTagsState *tags READ tags CONSTANT)
     Q_PROPERTY(state::StickerState *stickers READ stickers CONSTANT)
+    Q_PROPERTY(state::StickerSends *stickerSends READ stickerSends CONSTANT)
     Q_PROPERTY(state::JumpState *jumps READ jumps CONSTANT)
     Q_PROPERTY(state::OverlayState *overlays READ overlays CONSTANT)
     Q_PROPERTY(state::MessageActions *actions READ actions CONSTANT)
@@ -115,6 +117,7 @@ public:
     ProfileLookup *lookup() const { return m_lookup; }
     SavedTagsState *tags() const { return m_tags; }
     StickerState *stickers() const { return m_stickers; }
+    StickerSends *stickerSends() const { return m_stickerSends; }
     JumpState *jumps() const { return m_jumps; }
     OverlayState *overlays() const { return m_overlays; }
     LinkPreviewState *linkPreviews() const { return m_linkPreviews; }
@@ -238,6 +241,7 @@ private:
     ProfileLookup *m_lookup;
     SavedTagsState *m_tags;
     StickerState *m_stickers;
+    StickerSends *m_stickerSends;
     JumpState *m_jumps;
     OverlayState *m_overlays;
     LinkPreviewState *m_linkPreviews;

@@ -2,6 +2,7 @@
 #include "state/AppState.h"
 
 #include "state/ChatStore.h"
+#include "state/Detach.h"
 #include "state/MessageStore.h"
 #include "storage/PrefsStore.h"
 #include "util/ErrorText.h"
@@ -28,6 +29,9 @@ void AppState::useAccount(const QString &userId)
     m_search->restore();
     m_tags->restore();
     m_stickers->restore();
+    // The account's server copy of the stickers, custom emoji and status is merged into what was restored.
+    if (signedIn())
+        detach(m_stickers->loadServerSettings(), QStringLiteral("StickerState"));
 }
 
 QCoro::Task<> AppState::clearSession()

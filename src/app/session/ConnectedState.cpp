@@ -3,6 +3,7 @@
 #include "app/session/SessionBackend.h"
 #include "app/session/SessionMediaBackend.h"
 #include "app/session/StateEventSink.h"
+#include "app/session/StickerSessionBackend.h"
 #include "services/AuthInterceptor.h"
 #include "services/E2eeHooks.h"
 #include "services/LiveStream.h"
@@ -223,6 +224,10 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
         QObject::connect(m_auth.get(), &state::AuthController::changed, this, &ConnectedState::onAuthChanged);
 
     makeMedia();
+    if (m_session) {
+        m_stickerBackend = std::make_unique<StickerSessionBackend>(*m_session, m_mediaCache.get(), m_auth.get());
+        m_appRef->stickers()->setBackend(m_stickerBackend.get());
+    }
 
     // Main window: what plays on the computer becomes the own activity while its switch is on.
     if (!m_options.subWindow && m_options.activity) {
@@ -251,6 +256,8 @@ ConnectedState::~ConnectedState()
     m_appRef->media()->setBackend(nullptr);
     m_mediaBackend.reset();
     m_backend.reset();
+    m_appRef->stickers()->setBackend(nullptr);
+    m_stickerBackend.reset();
     m_update.reset();
     m_session.reset(); // the stream ends before the sink and the state it feeds
     m_sink.reset();

@@ -44,6 +44,7 @@ namespace app {
 
 class SessionBackend;
 class SessionMediaBackend;
+class StickerSessionBackend;
 class StateEventSink;
 
 // A window's application state made and wired to the service: the state object, the session controller, the
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<services::ServerSession> m_session;
     std::unique_ptr<QNetworkAccessManager> m_mediaNetwork;
     std::unique_ptr<services::MediaCache> m_mediaCache;
+    std::unique_ptr<StickerSessionBackend> m_stickerBackend; // after the media cache it uploads through
     std::unique_ptr<services::ActivityService> m_activity;
     QString m_ownAvatarUrl; // the photo the last avatar change stored
     std::unique_ptr<SessionBackend> m_backend;

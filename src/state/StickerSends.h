@@ -1,0 +1,74 @@
+#pragma once
+
+#include "models/Chat.h"
+#include "models/ChatAdminState.h"
+#include "models/CustomSticker.h"
+#include "models/SuggestionPost.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace model {
+struct Message;
+}
+
+namespace state {
+
+class ChatListState;
+class ChatStore;
+class ComposerState;
+class MessageStore;
+class StateContext;
+class StickerState;
+
+// May the user write into the chat (direct chats always; guild channels by their permission mask; groups
+// and channels by the cached administration state).
+bool canIPost(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId);
+// Stickers and GIFs additionally need the member permission for them in groups and channels.
+bool canISendStickers(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId);
+
+// Sending quick, built-in and own stickers into the open chat, and the channel post suggestions.
+class StickerSends : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the application state")
+public:
+    StickerSends(StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList,
+        ComposerState &composer, StickerState &stickers, QObject *parent = nullptr);
+
+    // The open chat.
+    Q_INVOKABLE bool canISendStickersHere() const;
+    // A quick sticker (an emoji glyph) or a "tlk:" reference.
+    Q_INVOKABLE void sendSticker(const QString &text);
+    Q_INVOKABLE void sendCustomStickerById(const QString &stickerId);
+    void sendCustomSticker(const model::CustomSticker &sticker);
+    // The text a custom sticker travels as: "tlk:" + id for a built-in one, else "cst:" + its JSON with
+    // raster and Lottie content hosted first (once: the collection keeps the hosted copy).
+    QCoro::Task<QString> wireCustomSticker(model::CustomSticker sticker);
+
+    Q_INVOKABLE void submitSuggestion(const QString &chatId, const QString &text);
+    Q_INVOKABLE void approveSuggestion(const QString &chatId, const QString &suggestionId);
+    Q_INVOKABLE void rejectSuggestion(const QString &chatId, const QString &suggestionId);
+    QCoro::Task<QList<model::SuggestionPost>> listSuggestions(QString chatId);
+
+private:
+    bool rejectIfCannotSend();
+    std::shared_ptr<model::Message> appendEcho(const QString &chatId);
+    QCoro::Task<> deliver(QString chatId, std::shared_ptr<model::Message> echo, QString wire,
+        std::optional<model::ReplyQuote> reply, QString threadRootId, bool custom);
+    QCoro::Task<> submit(QString chatId, QString text);
+
+    StateContext &m_ctx;
+    ChatStore &m_chats;
+    MessageStore &m_msgs;
+    ChatListState &m_chatList;
+    ComposerState &m_composer;
+    StickerState &m_stickers;
+};
+
+} // namespace state
