@@ -1,4 +1,5 @@
 #include "app/ConnectedStartup.h"
+#include "app/ViewerWiring.h"
 
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
@@ -108,6 +109,7 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
             });
             wireLinkPreviews(chat::LinkPreviews::of(engine), appState);
             wireMedia(*engine, holder->mediaCache());
+            wireViewer(*engine, appState, holder->mediaCache());
         }
         QObject::connect(auth, &state::AuthController::changed, &gate,
             [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });

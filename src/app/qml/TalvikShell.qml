@@ -3,6 +3,7 @@ import Zelmor
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Drawer
+import Zelmor.Features.Viewer
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
 // the topmost overlay; with none open the key goes on to whoever else wants it.
@@ -32,4 +33,29 @@ FocusScope {
         visible: ShellLayout.desktop
     }
     E2eeUnlockOverlay {}
+    // The player capsule and the floating round note over the conversation, the media viewer over everything,
+    // and the in-window video frame above the viewer.
+    Loader {
+        x: root.width - width - 24
+        y: 64
+        width: Math.min(560, root.width * 0.55)
+        active: AppEnv.appState !== null
+        sourceComponent: PlayerCapsule { app: AppEnv.appState }
+    }
+    Loader {
+        anchors.fill: parent
+        active: AppEnv.appState !== null
+        sourceComponent: PipCircle { app: AppEnv.appState; topInset: 120; bottomInset: 90 }
+    }
+    Loader {
+        anchors.fill: parent
+        active: AppEnv.appState !== null && AppEnv.appState.viewer.open
+        focus: active
+        sourceComponent: MediaViewer { app: AppEnv.appState }
+    }
+    Loader {
+        anchors.fill: parent
+        active: AppEnv.appState !== null && AppEnv.appState.viewer.pipOpen
+        sourceComponent: VideoPipOverlay { app: AppEnv.appState }
+    }
 }

@@ -45,9 +45,9 @@ QString makeVideo(const QString &folder, int seconds)
     const QString out = folder + QStringLiteral("/clip.mp4");
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-        {"-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc=duration=%1:size=160x120:rate=25").arg(seconds),
-            "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-pix_fmt",
-            "yuv420p", "-shortest", out});
+        {"-v", "error", "-y", "-f", "lavfi", "-i",
+            QStringLiteral("testsrc=duration=%1:size=160x120:rate=25").arg(seconds), "-f", "lavfi", "-i",
+            QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-pix_fmt", "yuv420p", "-shortest", out});
     ffmpeg.waitForFinished(60000);
     return ffmpeg.exitCode() == 0 ? out : QString();
 }
@@ -151,10 +151,12 @@ TEST_F(VideoPlayback, TheEqualiserChangesMpvsAudioFilter)
     ASSERT_TRUE(spinUntil([&] { return service.mediaPlayer() && service.positionMs() > 100; }, 10000));
     service.setEqPreset({7, 6, 5, 3, 1, 0, 0, 0, 0, 0});
     service.setEqEnabled(true);
-    ASSERT_TRUE(spinUntil([&] { return service.mediaPlayer()->audioFilter().value_or("").contains("equalizer"); }, 5000))
+    ASSERT_TRUE(
+        spinUntil([&] { return service.mediaPlayer()->audioFilter().value_or("").contains("equalizer"); }, 5000))
         << service.mediaPlayer()->audioFilter().value_or("none").toStdString();
     service.setEqEnabled(false);
-    ASSERT_TRUE(spinUntil([&] { return !service.mediaPlayer()->audioFilter().value_or("x").contains("equalizer"); }, 5000));
+    ASSERT_TRUE(
+        spinUntil([&] { return !service.mediaPlayer()->audioFilter().value_or("x").contains("equalizer"); }, 5000));
     service.stop();
 }
 

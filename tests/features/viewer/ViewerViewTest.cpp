@@ -1,6 +1,5 @@
 // The viewer's views in a real window: every file loads without a QML warning, the viewer pages with the arrow
 // keys around both ends, Escape closes the menu before the viewer, and the viewer closes within its 600 ms.
-#include "features/common/AppEnv.h"
 #include "features/viewer/PipWindows.h"
 #include "features/viewer/ViewerController.h"
 #include "state/ListsFixture.h"
@@ -49,7 +48,6 @@ protected:
     {
         ListsTest::SetUp();
         warnings = std::make_unique<QmlWarnings>(engine);
-        common::AppEnv::of(&engine)->setAppState(app.get());
         loadChats({timed("a", 10)});
         for (int i = 0; i < 3; ++i) {
             auto m = std::make_shared<model::Message>(message(QStringLiteral("p%1").arg(i), i + 1, QString()));

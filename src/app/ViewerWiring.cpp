@@ -1,0 +1,76 @@
+#include "app/ViewerWiring.h"
+
+#include "features/viewer/PipWindows.h"
+#include "services/media/MediaCache.h"
+#include "services/media/MediaHost.h"
+#include "services/media/MediaImage.h"
+#include "state/AppState.h"
+#include "state/ViewerState.h"
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QWindow>
+
+namespace app {
+
+namespace {
+
+class HostAddresses : public QObject, public state::MediaAddresses
+{
+public:
+    HostAddresses(const services::MediaHost &host, QObject *parent)
+        : QObject(parent)
+        , m_host(host)
+    { }
+    QString absoluteUploadUrl(const QString &pathOrUrl) const override { return m_host.absoluteUploadUrl(pathOrUrl); }
+    QCoro::Task<QString> playableMediaUrl(QString pathOrUrl) const override
+    {
+        return m_host.playableMediaUrl(std::move(pathOrUrl));
+    }
+    QCoro::Task<QString> resignedMediaUrl(QString pathOrUrl) const override
+    {
+        QStringList one;
+        one << pathOrUrl;
+        const QStringList signedUrls = co_await m_host.resignMediaUrls(one);
+        co_return signedUrls.isEmpty() ? m_host.absoluteUploadUrl(pathOrUrl) : m_host.absoluteUploadUrl(signedUrls.first());
+    }
+
+private:
+    services::MediaHost m_host;
+};
+
+} // namespace
+
+void wireViewer(QQmlEngine &engine, state::AppState &appState, services::MediaCache *cache)
+{
+    state::ViewerState *viewer = appState.viewer();
+    if (cache) {
+        auto *addresses = new HostAddresses(cache->host(), &appState);
+        viewer->setAddresses(addresses);
+        appState.playback()->setAddresses(addresses);
+        QPointer<services::MediaCache> media(cache);
+        viewer->items()->setSourceOf([media](const QString &url) {
+            return media ? media->imageSource(services::MediaImage{url, std::nullopt, 1.0}) : QUrl();
+        });
+    }
+    auto *windows = new viewer::PipWindows(&engine, viewer, &appState);
+    viewer->pipWindow()->setHost(windows);
+    QPointer<QQmlEngine> owner(&engine);
+    viewer->setFocusWindow([owner] {
+        if (!owner)
+            return;
+        auto *appEngine = qobject_cast<QQmlApplicationEngine *>(owner.data());
+        if (!appEngine)
+            return;
+        for (QObject *root : appEngine->rootObjects()) {
+            if (auto *window = qobject_cast<QWindow *>(root)) {
+                window->show();
+                window->requestActivate();
+                return;
+            }
+        }
+    });
+}
+
+} // namespace app
