@@ -7,6 +7,8 @@
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
 
+#include <algorithm>
+
 namespace chat {
 
 ChatHeaderModel::ChatHeaderModel(QObject *parent)
@@ -54,9 +56,16 @@ void ChatHeaderModel::refresh()
     emit changed();
 }
 
-void ChatHeaderModel::rowsChanged(const QModelIndex &from, const QModelIndex &to)
+void ChatHeaderModel::rowsChanged(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles)
 {
-    if (!m_app)
+    using Role = state::ChatListModel::Role;
+    // What only the row shows (its last message, counters, marks, draft, place in the list): a new message in
+    // the open chat changes these and leaves the header as it is.
+    static const QList<int> rowOnly{Role::PreviewRole, Role::PreviewLineRole, Role::TimeRole, Role::TimeUnixRole,
+        Role::UnreadRole, Role::MentionCountRole, Role::MarksRole, Role::DraftRole, Role::DraftLineRole, Role::PinRole,
+        Role::PinRankRole, Role::PeerReadSeqRole};
+    if (!m_app
+        || (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int r) { return rowOnly.contains(r); })))
         return;
     const int row = m_app->chatList()->model()->rowOf(m_app->nav()->active());
     if (row >= from.row() && row <= to.row())

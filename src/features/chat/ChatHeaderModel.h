@@ -55,7 +55,7 @@ signals:
 
 private:
     void refresh();
-    void rowsChanged(const QModelIndex &from, const QModelIndex &to);
+    void rowsChanged(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles);
     bool countsSenders() const;
 
     QPointer<state::AppState> m_app;

@@ -392,10 +392,27 @@ void MessageListController::onInserted(int first, int last)
     }
     const auto &newest = model->messages().back();
     if (!m_app->jumps()->jumpTarget() && (m_atBottom || (newest && newest->out))) {
-        toEnd();
         setAtBottom(true);
+        toEndSoon();
     }
     maybeJump();
+}
+
+// Live messages come in bursts: the list is laid out and brought to its end once after the burst, before
+// the frame that shows it, not once for each of its rows.
+void MessageListController::toEndSoon()
+{
+    if (std::exchange(m_endQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_endQueued = false;
+            // A jump or a glide that started since has the last word.
+            if (m_app && !m_app->jumps()->jumpTarget() && m_scroll.state() != QAbstractAnimation::Running)
+                toEnd();
+        },
+        Qt::QueuedConnection);
 }
 
 void MessageListController::jumpOnOpen()

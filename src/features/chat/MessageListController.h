@@ -104,6 +104,7 @@ private:
     double viewHeight() const;
     double endY() const;
     void toEnd();
+    void toEndSoon();
     bool userMoving() const;
     void holdAnchor();
 
@@ -131,6 +132,7 @@ private:
     QTimer m_refill;
     QVariantAnimation m_scroll;
     bool m_scrollToEnd = false; // the running scroll goes to the newest row, wherever that ends up
+    bool m_endQueued = false;
 };
 
 } // namespace chat
