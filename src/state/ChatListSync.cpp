@@ -155,14 +155,14 @@ ChatList mergePolledChats(const ChatList &local, ChatList fresh, const QString &
     for (qsizetype i = 0; i < qsizetype(fresh.size()); ++i)
         index.insert(fresh[i].id, i);
     std::vector<bool> taken(fresh.size(), false);
-    ChatList kept;
+    std::vector<qsizetype> kept;
     kept.reserve(local.size());
     for (const auto &l : local) {
         const auto it = index.constFind(l.id);
         if (it == index.cend() || taken[*it])
             continue; // gone from the service
         taken[*it] = true;
-        model::Chat s = std::move(fresh[*it]);
+        model::Chat &s = fresh[*it];
         if (s.memberCount < 1 && l.memberCount > 0)
             s.memberCount = l.memberCount;
         if (s.onlineCount < 1 && l.onlineCount > 0)
@@ -175,15 +175,26 @@ ChatList mergePolledChats(const ChatList &local, ChatList fresh, const QString &
             s.unread = 0;
         else if (!viewingId.isEmpty() && s.id == viewingId)
             s.unread = 0;
-        kept.push_back(std::move(s));
+        kept.push_back(*it);
     }
-    ChatList out;
-    out.reserve(fresh.size());
+    // New chats first in the service's order, then the known ones in their local order: every record of
+    // `fresh` once. The usual poll keeps the order, and the list is handed back without moving a record.
+    std::vector<qsizetype> order;
+    order.reserve(fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i) {
         if (!taken[i])
-            out.push_back(std::move(fresh[i]));
+            order.push_back(qsizetype(i));
     }
-    out.insert(out.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    order.insert(order.end(), kept.begin(), kept.end());
+    bool same = true;
+    for (size_t i = 0; i < order.size() && same; ++i)
+        same = order[i] == qsizetype(i);
+    if (same)
+        return fresh;
+    ChatList out;
+    out.reserve(order.size());
+    for (const qsizetype i : order)
+        out.push_back(std::move(fresh[size_t(i)]));
     return out;
 }
 

@@ -160,6 +160,40 @@ MessageList olderPageNew(const MessageList &memory, const MessageList &page)
     return kept;
 }
 
+namespace {
+
+size_t roomFor(size_t needed, size_t page)
+{
+    return needed + std::max(needed / 2, page);
+}
+
+} // namespace
+
+void insertFront(MessageList &list, const MessageList &older)
+{
+    if (older.empty())
+        return;
+    const size_t needed = list.size() + older.size();
+    if (needed <= list.capacity()) {
+        list.insert(list.begin(), older.begin(), older.end());
+        return;
+    }
+    MessageList grown;
+    grown.reserve(roomFor(needed, older.size()));
+    grown.insert(grown.end(), older.begin(), older.end());
+    std::move(list.begin(), list.end(), std::back_inserter(grown));
+    list.swap(grown);
+}
+
+void reserveWithRoom(MessageList &list, size_t size)
+{
+    // Short lists grow cheaply anyway.
+    if (size < 256)
+        list.reserve(size);
+    else if (list.capacity() < size + size / 4)
+        list.reserve(roomFor(size, 0));
+}
+
 qint64 historyRetryDelayMs(int attempt)
 {
     const int n = std::clamp(attempt, 1, 5);

@@ -42,6 +42,13 @@ MessageList mergeHistoryPage(
 // page order.
 MessageList olderPageNew(const MessageList &memory, const MessageList &page);
 
+// Puts `older` in front of `list`. Room for more pages is kept when the list has to grow, so a long history
+// taking page after page does not copy and free itself each time.
+void insertFront(MessageList &list, const MessageList &older);
+// Gives a list that is to hold `size` messages the room `insertFront` keeps, so its first older page does not
+// copy it either.
+void reserveWithRoom(MessageList &list, size_t size);
+
 // Delay before the n-th retry (1-based) of a history fetch: 500, 1000, 2000, 4000, 8000, 8000 ... ms.
 qint64 historyRetryDelayMs(int attempt);
 

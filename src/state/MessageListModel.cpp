@@ -276,7 +276,9 @@ void MessageListModel::show(const QString &chatId, const MessageList &list)
         const int before = count();
         beginResetModel();
         m_chatId = chatId;
-        m_rows = list;
+        m_rows.clear();
+        reserveWithRoom(m_rows, list.size());
+        m_rows.insert(m_rows.end(), list.begin(), list.end());
         m_indexDirty = true;
         m_peerReadSeq = m_sources.peerReadSeq && !chatId.isEmpty() ? m_sources.peerReadSeq(chatId) : 0;
         fillTagCache();
@@ -400,7 +402,7 @@ void MessageListModel::prepend(const MessageList &older)
     if (older.empty())
         return;
     beginInsertRows({}, 0, int(older.size()) - 1);
-    m_rows.insert(m_rows.begin(), older.begin(), older.end());
+    insertFront(m_rows, older);
     endInsertRows();
     m_indexDirty = true;
     emit countChanged();

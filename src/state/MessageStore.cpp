@@ -82,8 +82,9 @@ bool MessageStore::containsPost(const QString &chatId, const QString &postChatId
 
 void MessageStore::setList(const QString &chatId, MessageList list)
 {
+    reserveWithRoom(list, list.size());
     m_changed.insert(chatId);
-    m_msgs.insert(chatId, std::move(list));
+    m_msgs[chatId] = std::move(list); // QHash::insert would copy the list
     invalidate(chatId);
     if (isActive(chatId))
         showActive();
@@ -242,7 +243,7 @@ bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
     if (kept.empty())
         return false;
     m_changed.insert(chatId);
-    it->insert(it->begin(), kept.begin(), kept.end());
+    insertFront(*it, kept);
     if (chatId == m_model.chatId() && isActive(chatId))
         m_model.prepend(kept);
     else if (isActive(chatId))

@@ -63,3 +63,27 @@ TEST(LocalApp, AStoredSessionRestoredOnceTheServiceIsUpShowsTheChats)
         << service.lines().join(u'\n').toStdString();
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
+
+TEST(LocalApp, AStartWithAStoredSessionSubscribesOnceAndLoadsTheChatsOnce)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    QString token;
+    {
+        auto anna = localtest::signIn(service, kAnna.email, kAnna.password);
+        ASSERT_TRUE(anna);
+        token = anna->token;
+    }
+    const int before = service.countLines(QStringLiteral("ChatService/GetChats user="));
+
+    LocalApp anna(service, token);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().chatList()->model()->rowCount() >= 5; }, 20000));
+    // A second stream or load would follow the first within moments; the chat-list poll comes much later.
+    QTest::qWait(2000);
+    EXPECT_EQ(service.countLines(QStringLiteral("ChatService/Subscribe user=")), 1)
+        << service.lines().join(u'\n').toStdString();
+    EXPECT_EQ(service.countLines(QStringLiteral("ChatService/GetChats user=")) - before, 1)
+        << service.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
