@@ -2,6 +2,7 @@
 
 #include "services/result/Result.h"
 #include "state/AccountPrefs.h"
+#include "state/BlockState.h"
 #include "state/CallSignals.h"
 #include "state/ChatLabels.h"
 #include "state/ChatListOrder.h"
@@ -18,8 +19,10 @@
 #include "state/MessageActions.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/PostingRights.h"
 #include "state/PreferencesState.h"
 #include "state/ProfileLookup.h"
+#include "state/ReplyActions.h"
 #include "state/SavedTagsState.h"
 #include "state/SearchState.h"
 #include "state/StateContext.h"
@@ -82,6 +85,10 @@ class AppState : public QObject
     Q_PROPERTY(state::MessageActions *actions READ actions CONSTANT)
     Q_PROPERTY(state::ForwardState *forward READ forward CONSTANT)
     Q_PROPERTY(state::DiscussionState *discussion READ discussion CONSTANT)
+    // Message actions: replies, edits, copies, pins and reports; posting rights and mentions; blocking.
+    Q_PROPERTY(state::ReplyActions *replies READ replies CONSTANT)
+    Q_PROPERTY(state::PostingRights *posting READ posting CONSTANT)
+    Q_PROPERTY(state::BlockState *blocks READ blocks CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -113,6 +120,11 @@ public:
     MessageActions *actions() const { return m_actions; }
     ForwardState *forward() const { return m_forward; }
     DiscussionState *discussion() const { return m_discussion; }
+    ReplyActions *replies() const { return m_replies; }
+    PostingRights *posting() const { return m_posting; }
+    BlockState *blocks() const { return m_blocks; }
+    // The selection bar's forward: the selected messages of the open chat start a forward.
+    Q_INVOKABLE void forwardSelected() { m_forward->forwardSelected(m_actions->selectedMessages()); }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -233,6 +245,9 @@ private:
     MessageActions *m_actions;
     ForwardState *m_forward;
     DiscussionState *m_discussion;
+    ReplyActions *m_replies;
+    PostingRights *m_posting;
+    BlockState *m_blocks;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

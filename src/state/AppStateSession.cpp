@@ -68,6 +68,9 @@ QCoro::Task<> AppState::clearSession()
     m_linkPreviews->clearSession();
     m_actions->clearSession();
     m_forward->clearSession();
+    m_replies->clearSession();
+    m_posting->clearSession();
+    m_blocks->clearSession();
     accountPrefs().remove(kOwnOverridesKey);
     if (prefs())
         prefs()->remove(kOwnOverridesKey);
