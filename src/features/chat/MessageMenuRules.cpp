@@ -132,11 +132,12 @@ const QStringList &quickReactions()
 
 const QStringList &allReactions()
 {
-    static const QStringList all
-        = QStringLiteral("❤️ 👍 👎 🔥 🥰 👏 😁 🤔 🤯 😱 🤬 😢 🎉 🤩 🤮 💩 🙏 👌 🕊️ 🤡 🥱 🥴 😍 🐳 🌚 💯 🤣 "
-                         "⚡ 🍌 🏆 💔 🤨 😐 🍓 🍾 💋 😈 😴 "
-                         "😭 🤓 👻 👀 🎃 🙈 😇 😨 🤝 ✍️ 🤗 🫡 💅 🤪 🗿 😘")
-              .split(QLatin1Char(' '));
+    // clang-format off
+    static const QStringList all = QStringLiteral(
+        "❤️ 👍 👎 🔥 🥰 👏 😁 🤔 🤯 😱 🤬 😢 🎉 🤩 🤮 💩 🙏 👌 🕊️ 🤡 🥱 🥴 😍 🐳 🌚 💯 🤣 "
+        "⚡ 🍌 🏆 💔 🤨 😐 🍓 🍾 💋 😈 😴 😭 🤓 👻 👀 🎃 🙈 😇 😨 🤝 ✍️ 🤗 🫡 💅 🤪 🗿 😘")
+        .split(QLatin1Char(' '));
+    // clang-format on
     return all;
 }
 
