@@ -124,8 +124,10 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetHistory(
             StoredChat *chat = nullptr;
             if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
                 return s;
-            const int limit = req->limit() == 0 ? limits::kDefaultPage : std::min(req->limit(), limits::kMaxPage);
+            // Limit 0 asks for the whole history (the date jump); otherwise at most the largest page.
             const auto &messages = chat->messages;
+            const std::ptrdiff_t limit
+                = req->limit() == 0 ? std::ptrdiff_t(messages.size()) : std::min(req->limit(), limits::kMaxPage);
             auto end = messages.end();
             if (req->before_seq() > 0) {
                 end = std::lower_bound(messages.begin(), messages.end(), req->before_seq(),

@@ -10,6 +10,7 @@
 #include "state/HistoryState.h"
 #include "state/JumpState.h"
 #include "state/LiveEventHandlers.h"
+#include "state/MessageKey.h"
 #include "state/MessageStore.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
@@ -57,6 +58,17 @@ AppState::AppState(Ports ports, QObject *parent)
     m_media = new MediaTopics(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, this);
     m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, *m_calls, *m_composer, this);
     m_chats->model()->setRowContext(m_labels);
+    // Message actions: replies, edits, copies, pins and reports; posting rights and mentions; blocking.
+    m_replies = new ReplyActions(*m_ctx, *m_chats, *m_history, *m_composer, *m_actions, *m_overlays, this);
+    m_posting = new PostingRights(*m_ctx, *m_chats, *m_history, this);
+    m_blocks = new BlockState(*m_ctx, *m_chats, *m_chatList, this);
+    connect(m_replies, &ReplyActions::pinChanged, m_tags, &SavedTagsState::pinnedChanged);
+    connect(m_live, &LiveEventHandlers::pinnedChanged, m_tags, [tags = m_tags, chats = m_chats](const QString &id) {
+        if (id == chats->active())
+            emit tags->pinnedChanged();
+    });
+    connect(m_chats, &ChatStore::activeChanged, m_posting, &PostingRights::clearMentions);
+    m_composer->setPostGuard([posting = m_posting] { return posting->rejectIfCannotPost(); });
     // The rows of the chat whose call starts or ends show it.
     connect(m_calls, &CallSignals::callChanged, this, [this, shown = QString()]() mutable {
         const QString now = m_labels->callRunning(m_calls->call() ? m_calls->call()->chatId : QString())
@@ -163,8 +175,12 @@ void AppState::linkMessageRows()
                 rows->setPeerReadSeq(chats->chatAt(row).peerReadSeq);
         });
     connect(m_tags, &SavedTagsState::tagsChanged, rows, &MessageListModel::refreshTags);
-    connect(m_overlays, &OverlayState::selectionChanged, rows,
-        [rows, overlays = m_overlays] { rows->setSelection(overlays->selecting(), overlays->selectedIndexes()); });
+    connect(m_overlays, &OverlayState::selectionChanged, rows, [rows, overlays = m_overlays, msgs = m_msgs] {
+        rows->setSelection(overlays->selecting(), overlays->selectedKeys(), [rows, msgs](const QString &key) {
+            const model::Message *local = localKeyRecord(key);
+            return local ? local : msgs->findById(rows->chatId(), key).get();
+        });
+    });
     connect(m_actions, &MessageActions::snappingChanged, rows,
         [rows, actions = m_actions] { rows->setSnapping(actions->snappingKeys()); });
 }

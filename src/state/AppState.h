@@ -2,6 +2,7 @@
 
 #include "services/result/Result.h"
 #include "state/AccountPrefs.h"
+#include "state/BlockState.h"
 #include "state/CallSignals.h"
 #include "state/ChatLabels.h"
 #include "state/ChatListOrder.h"
@@ -19,8 +20,10 @@
 #include "state/MessageActions.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/PostingRights.h"
 #include "state/PreferencesState.h"
 #include "state/ProfileLookup.h"
+#include "state/ReplyActions.h"
 #include "state/SavedTagsState.h"
 #include "state/SearchState.h"
 #include "state/StateContext.h"
@@ -92,6 +95,10 @@ class AppState : public QObject
     Q_PROPERTY(state::MediaTopics *media READ media CONSTANT)
     Q_PROPERTY(state::ViewerState *viewer READ viewer CONSTANT)
     Q_PROPERTY(state::PlaybackState *playback READ playback CONSTANT)
+    // Message actions: replies, edits, copies, pins and reports; posting rights and mentions; blocking.
+    Q_PROPERTY(state::ReplyActions *replies READ replies CONSTANT)
+    Q_PROPERTY(state::PostingRights *posting READ posting CONSTANT)
+    Q_PROPERTY(state::BlockState *blocks READ blocks CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -127,6 +134,11 @@ public:
     MediaTopics *media() const { return m_media; }
     ViewerState *viewer() const { return m_viewer; }
     PlaybackState *playback() const { return m_playback; }
+    ReplyActions *replies() const { return m_replies; }
+    PostingRights *posting() const { return m_posting; }
+    BlockState *blocks() const { return m_blocks; }
+    // The selection bar's forward: the selected messages of the open chat start a forward.
+    Q_INVOKABLE void forwardSelected() { m_forward->forwardSelected(m_actions->selectedMessages()); }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -251,6 +263,9 @@ private:
     MediaTopics *m_media;
     ViewerState *m_viewer;
     PlaybackState *m_playback;
+    ReplyActions *m_replies;
+    PostingRights *m_posting;
+    BlockState *m_blocks;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

@@ -75,6 +75,9 @@ QCoro::Task<> AppState::clearSession()
     m_media->clearSession();
     m_viewer->clearSession();
     m_playback->clearSession();
+    m_replies->clearSession();
+    m_posting->clearSession();
+    m_blocks->clearSession();
     accountPrefs().remove(kOwnOverridesKey);
     if (prefs())
         prefs()->remove(kOwnOverridesKey);

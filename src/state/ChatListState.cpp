@@ -376,6 +376,16 @@ void ChatListState::deleteChat(const QString &chatId)
         detach(deleteOwnedChatTask(chatId));
 }
 
+void ChatListState::hideAsDeleted(const QString &chatId)
+{
+    m_archived.remove(chatId);
+    m_deleted.insert(chatId);
+    model()->setPlacement(m_archived, m_deleted);
+    persistDeletedChats();
+    m_ctx.bumpChats();
+    reassignActive(chatId);
+}
+
 void ChatListState::reassignActive(const QString &chatId)
 {
     if (m_store.active() == chatId)

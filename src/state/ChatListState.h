@@ -79,6 +79,9 @@ public:
     Q_INVOKABLE void togglePinChat(const QString &chatId);
     void reassignActive(const QString &chatId);
     void unhideIfNeeded(const QString &chatId);
+    // Hides a chat as deleted on this device (a blocked user's direct chat), out of the archive; closes it
+    // when open.
+    void hideAsDeleted(const QString &chatId);
 
     // Previews.
     // The chat's last message changed to `text`: preview, time and (for a message not seen yet) the unread

@@ -73,6 +73,8 @@ void ComposerState::send()
     }
     if (text.isEmpty() || chatId.isEmpty())
         return;
+    if (m_postGuard && m_postGuard())
+        return; // refused with its toast; the text stays
     promoteDraftChat();
     m_chatList.unhideIfNeeded(chatId);
 

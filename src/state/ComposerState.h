@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -71,6 +72,8 @@ public:
 
     Q_INVOKABLE void send();
     void setSendHook(SendHook *hook) { m_sendHook = hook; }
+    // Asked before a new text message goes (not a forward or an edit): true refuses it.
+    void setPostGuard(std::function<bool()> guard) { m_postGuard = std::move(guard); }
     // Drafts of the chats from the service's list (not the open chat's, not direct chats but saved messages);
     // a draft that is the echo of a message just sent is cleared on the service. With `adoptActive` the open
     // chat's stored draft fills an empty field.
@@ -156,6 +159,7 @@ private:
     MessageStore &m_msgs;
     ChatListState &m_chatList;
     SendHook *m_sendHook = nullptr;
+    std::function<bool()> m_postGuard;
     QString m_draftText;
     QString m_draftTrimmed;
     DraftMap m_drafts;

@@ -153,6 +153,13 @@ void ForwardState::forwardMessage(int index)
         emit forwardChanged();
 }
 
+void ForwardState::forwardSelected(const MessageList &selected)
+{
+    if (!m_history.list(m_nav.active()) || selected.empty())
+        return;
+    beginForward(selected);
+}
+
 void ForwardState::forwardByIds(const QString &fromChatId, const QStringList &messageIds)
 {
     MessageList picked;
@@ -287,8 +294,16 @@ void ForwardState::sendForward(const QString &comment)
         if (m->id && !m->id->isEmpty())
             ids << *m->id;
     const QString text = comment.trimmed();
+    const bool savedTarget = target == QLatin1String("saved_local") || m_chatList.isSaved(target);
+    const bool allIds = ids.size() == qsizetype(messages.size());
+    if (m_ctx.backend() && !savedTarget && !allIds) {
+        // A message the service does not know yet cannot be forwarded to another chat, and copies that only
+        // look delivered would mislead: the forward and the typed comment stay as they are.
+        m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось переслать сообщения")));
+        return;
+    }
 
-    if (!m_ctx.backend() || target == QLatin1String("saved_local") || ids.size() < qsizetype(messages.size())) {
+    if (!m_ctx.backend() || target == QLatin1String("saved_local") || !allIds) {
         localCopies(messages, target, hideCaption, author, name, hideSender);
         if (!text.isEmpty()) {
             MessagePtr note = ownMessage();
@@ -329,8 +344,15 @@ QCoro::Task<> ForwardState::deliver(bool hideCaption, QString comment, QString f
     const auto forwarded = co_await backend->forwardMessages(from, ids, to, hideCaption, hideSender);
     if (!self || generation != m_generation)
         co_return;
-    if (!forwarded.ok())
-        localCopies(messages, target, hideCaption, authorId, authorName, hideSender);
+    if (!forwarded.ok()) {
+        // Only the saved messages keep copies of their own; elsewhere nothing may look delivered.
+        if (m_chatList.isSaved(target)) {
+            localCopies(messages, target, hideCaption, authorId, authorName, hideSender);
+        } else {
+            m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось переслать сообщения")));
+            m_chatList.recomputePreview(target);
+        }
+    }
     // The comment follows the forwarded messages, as a message of its own.
     if (!comment.isEmpty())
         m_composer.sendOwnText(target, comment);

@@ -37,6 +37,7 @@ class ForwardState : public QObject, public OverlayOwner, public SendHook
     Q_PROPERTY(bool hideSender READ hideSender WRITE setForwardHideSender NOTIFY forwardChanged)
     Q_PROPERTY(bool hideCaption READ hideCaption WRITE setForwardHideCaption NOTIFY forwardChanged)
     Q_PROPERTY(QString preview READ forwardPreview NOTIFY forwardChanged)
+    Q_PROPERTY(bool canHideCaption READ forwardCanHideCaption NOTIFY forwardChanged)
 public:
     ForwardState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
         ComposerState &composer, NavigationState &nav, OverlayState &overlays, QObject *parent = nullptr);
@@ -58,6 +59,8 @@ public:
     void beginForward(const MessageList &messages, const QString &fromChatId = {});
     // The message at that index of the open chat.
     Q_INVOKABLE void forwardMessage(int index);
+    // The selected messages of the open chat; the selection stays when none is selected.
+    Q_INVOKABLE void forwardSelected(const MessageList &selected);
     // The messages with these ids of a loaded chat; nothing when none of them is loaded.
     Q_INVOKABLE void forwardByIds(const QString &fromChatId, const QStringList &messageIds);
     // The picker chose the target: it opens with the forward bar over its composer.

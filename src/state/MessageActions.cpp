@@ -6,6 +6,7 @@
 #include "state/ChatStore.h"
 #include "state/Detach.h"
 #include "state/HistoryState.h"
+#include "state/MessageKey.h"
 #include "state/MessageStore.h"
 #include "state/OverlayState.h"
 #include "state/StateContext.h"
@@ -113,10 +114,20 @@ QCoro::Task<> MessageActions::sendReaction(
     m_history.refresh(chatId, message.get());
 }
 
+bool MessageActions::reactedWith(const model::Message &message, const QString &emoji)
+{
+    const QString e = model::canonReactionEmoji(emoji);
+    return std::any_of(message.reacts.cbegin(), message.reacts.cend(),
+        [&](const model::Reaction &r) { return r.me && model::canonReactionEmoji(r.e) == e; });
+}
+
 bool MessageActions::canIDelete(const model::Message &message, const model::Chat &chat) const
 {
-    if (message.out)
-        return true;
+    return message.out || canDeleteOthersIn(chat);
+}
+
+bool MessageActions::canDeleteOthersIn(const model::Chat &chat) const
+{
     const QString me = m_ctx.myUserId();
     if ((chat.group || chat.kind == QLatin1String("channel")) && !me.isEmpty() && chat.ownerId == me)
         return true;
@@ -132,8 +143,7 @@ void MessageActions::deleteMessageAt(int index, bool forEveryone)
     if (!list || index < 0 || index >= int(list->size()))
         return;
     const MessagePtr message = (*list)[size_t(index)];
-    const QString key
-        = message->id && !message->id->isEmpty() ? *message->id : QStringLiteral("idx:") + QString::number(index);
+    const QString key = messageKey(*message);
     const bool allowed = forEveryone && canIDelete(*message, chat);
     m_overlays.closeCtx();
     m_snapping.insert(key);
@@ -142,8 +152,10 @@ void MessageActions::deleteMessageAt(int index, bool forEveryone)
     const QString chatId = chat.id;
     m_removals.append(m_ctx.clock().after(
         kRemovalMs, this, [this, chatId, message, key, allowed] { finishDelete(chatId, message, key, allowed); }));
-    m_ctx.showToast(forEveryone ? l10n::tr(QStringLiteral("Сообщение удалено"))
-                                : l10n::tr(QStringLiteral("Сообщение удалено у вас")));
+    // "Deleted" only when the service is asked to delete it; anything else stays on this device only.
+    const bool serverDelete = allowed && message->id && !message->id->isEmpty();
+    m_ctx.showToast(serverDelete ? l10n::tr(QStringLiteral("Сообщение удалено"))
+                                 : l10n::tr(QStringLiteral("Сообщение удалено у вас")));
 }
 
 void MessageActions::finishDelete(const QString &chatId, const MessagePtr &message, const QString &key, bool allowed)
@@ -165,6 +177,170 @@ void MessageActions::finishDelete(const QString &chatId, const MessagePtr &messa
     } else if (!id.isEmpty()) {
         m_history.hideMsgLocally(chatId, id);
     }
+}
+
+bool MessageActions::canIDeleteAt(int index) const
+{
+    const model::Chat chat = m_chats.activeChat();
+    const MessageList *list = m_history.list(chat.id);
+    return list && index >= 0 && index < int(list->size()) && canIDelete(*(*list)[size_t(index)], chat);
+}
+
+bool MessageActions::canDeleteOthersHere() const
+{
+    return canDeleteOthersIn(m_chats.activeChat());
+}
+
+void MessageActions::enterSelect(int index)
+{
+    m_overlays.closeCtx();
+    const MessageList *list = m_history.list(m_chats.active());
+    QSet<QString> keys;
+    if (list && index >= 0 && index < int(list->size()))
+        keys.insert(messageKey(*(*list)[size_t(index)]));
+    m_overlays.selectOnly(keys);
+}
+
+void MessageActions::toggleSelect(int index)
+{
+    const MessageList *list = m_history.list(m_chats.active());
+    if (!list || index < 0 || index >= int(list->size()))
+        return;
+    m_overlays.toggleSelectKey(messageKey(*(*list)[size_t(index)]));
+}
+
+namespace {
+
+// The Russian plural of a count: 0 for "one", 1 for "few", 2 for "many".
+int pluralForm(qint64 n)
+{
+    const qint64 d = n % 10, h = n % 100;
+    if (d == 1 && h != 11)
+        return 0;
+    if (d >= 2 && d <= 4 && (h < 12 || h > 14))
+        return 1;
+    return 2;
+}
+
+} // namespace
+
+QString MessageActions::selCountLabelFor(int n)
+{
+    if (n == 0)
+        return QStringLiteral("Выберите сообщения");
+    static const char *const words[] = {"сообщение", "сообщения", "сообщений"};
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(words[pluralForm(n)]);
+}
+
+QString MessageActions::selCountLabel() const
+{
+    return selCountLabelFor(m_overlays.selectedCount());
+}
+
+QString MessageActions::deletedToast(int n)
+{
+    static const char *const words[] = {"сообщение удалено", "сообщения удалено", "сообщений удалено"};
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(words[pluralForm(n)]);
+}
+
+MessageList MessageActions::selectedMessages() const
+{
+    MessageList out;
+    const QSet<QString> &keys = m_overlays.selectedKeys();
+    const MessageList *list = m_history.list(m_chats.active());
+    if (!list || keys.isEmpty())
+        return out;
+    for (const MessagePtr &m : *list)
+        if (keys.contains(messageKey(*m)))
+            out.push_back(m);
+    return out;
+}
+
+bool MessageActions::selectionDeletableForEveryone() const
+{
+    const model::Chat chat = m_chats.activeChat();
+    const MessageList picked = selectedMessages();
+    return std::any_of(picked.cbegin(), picked.cend(), [&](const MessagePtr &m) { return canIDelete(*m, chat); });
+}
+
+void MessageActions::copySelected()
+{
+    QStringList texts;
+    for (const MessagePtr &m : selectedMessages())
+        if (m->text && !m->text->isEmpty())
+            texts << *m->text;
+    copyText(texts.join(QLatin1Char('\n')));
+    m_overlays.exitSelect();
+    m_ctx.showToast(l10n::tr(QStringLiteral("Скопировано в буфер обмена")));
+}
+
+int MessageActions::removeMessages(
+    const QString &chatId, const std::function<bool(const model::Message &, size_t)> &pick, bool forEveryone)
+{
+    const MessageList *list = m_history.list(chatId);
+    if (!list)
+        return 0;
+    const model::Chat *listed = m_chats.find(chatId);
+    const model::Chat chat = listed ? *listed : m_chats.activeChat();
+    const bool others = canDeleteOthersIn(chat);
+    ChatBackend *backend = m_ctx.backend();
+    MessageList kept;
+    kept.reserve(list->size());
+    QStringList redacted;
+    int removed = 0;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const MessagePtr &m = (*list)[i];
+        if (!pick(*m, i)) {
+            kept.push_back(m);
+            continue;
+        }
+        ++removed;
+        const QString id = m->id.value_or(QString());
+        if (id.isEmpty())
+            continue; // never reached the service: it only leaves the list
+        if (forEveryone && (m->out || others)) {
+            if (backend)
+                m_ctx.bg(QStringLiteral("deleteMessage"), backend->deleteMessage(chatId, id));
+        } else {
+            m_msgs.hideMsg(chatId, id);
+            redacted << id;
+        }
+    }
+    if (removed == 0)
+        return 0;
+    // One change of the list: the open chat's rows leave in runs, never by a reset.
+    m_history.setList(chatId, std::move(kept));
+    for (const QString &id : redacted)
+        m_msgs.redactQuotesOf(chatId, id);
+    m_ctx.bumpMsgs();
+    m_chatList.recomputePreview(chatId);
+    m_history.scheduleSnapshot(chatId);
+    return removed;
+}
+
+void MessageActions::deleteSelected(bool forEveryone)
+{
+    const QSet<QString> keys = m_overlays.selectedKeys();
+    const int n = int(keys.size());
+    removeMessages(
+        m_chats.active(), [&](const model::Message &m, size_t) { return keys.contains(messageKey(m)); }, forEveryone);
+    m_overlays.exitSelect();
+    m_ctx.showToast(deletedToast(n));
+}
+
+void MessageActions::deleteMessagesForDays(const QSet<QString> &days, const QStringList &dayOfMessage)
+{
+    const QString chatId = m_chats.active();
+    if (!m_history.list(chatId))
+        return;
+    const int n = removeMessages(
+        chatId,
+        [&](const model::Message &, size_t i) {
+            return i < size_t(dayOfMessage.size()) && days.contains(dayOfMessage[qsizetype(i)]);
+        },
+        true);
+    emit daysDeleted();
+    m_ctx.showToast(deletedToast(n));
 }
 
 void MessageActions::clearSession()

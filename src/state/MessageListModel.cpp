@@ -1,5 +1,7 @@
 #include "state/MessageListModel.h"
 
+#include "state/MessageKey.h"
+
 #include "models/LocalTime.h"
 
 #include <QDateTime>
@@ -187,7 +189,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case SelectingRole:
         return m_selecting;
     case SelectedRole:
-        return m_selecting && m_selected.contains(index.row());
+        return m_selecting && m_selected.contains(rowKey(index.row()));
     case SnappingRole:
         return !m_snapping.isEmpty() && m_snapping.contains(rowKey(index.row()));
     case RowDataRole: {
@@ -200,7 +202,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         row.peerRead = m.out && m.seq >= 1 && m.seq <= m_peerReadSeq;
         row.tags = tagsOf(m);
         row.selecting = m_selecting;
-        row.selected = m_selecting && m_selected.contains(index.row());
+        row.selected = m_selecting && !m_selected.isEmpty() && m_selected.contains(rowKey(index.row()));
         row.snapping = !m_snapping.isEmpty() && m_snapping.contains(rowKey(index.row()));
         return QVariant::fromValue(row);
     }
@@ -448,8 +450,7 @@ void MessageListModel::rowsChanged(int first, int last, QList<int> roles)
 
 QString MessageListModel::rowKey(int row) const
 {
-    const model::Message &m = *m_rows[size_t(row)];
-    return m.id && !m.id->isEmpty() ? *m.id : QStringLiteral("idx:") + QString::number(row);
+    return messageKey(*m_rows[size_t(row)]);
 }
 
 QStringList MessageListModel::tagsOf(const model::Message &m) const
@@ -494,9 +495,9 @@ void MessageListModel::refreshTags()
     }
 }
 
-void MessageListModel::setSelection(bool selecting, const QSet<int> &rows)
+void MessageListModel::setSelection(bool selecting, const QSet<QString> &keys, const RecordOf &recordOf)
 {
-    const QSet<int> shown = selecting ? rows : QSet<int>();
+    const QSet<QString> shown = selecting ? keys : QSet<QString>();
     if (selecting != m_selecting) {
         m_selecting = selecting;
         m_selected = shown;
@@ -506,11 +507,16 @@ void MessageListModel::setSelection(bool selecting, const QSet<int> &rows)
     }
     if (shown == m_selected)
         return;
-    const QSet<int> before = std::exchange(m_selected, shown);
-    for (const QSet<int> *set : std::initializer_list<const QSet<int> *>{&before, &m_selected})
-        for (const int row : *set)
-            if (before.contains(row) != m_selected.contains(row) && row >= 0 && row < count())
+    const QSet<QString> before = std::exchange(m_selected, shown);
+    // Only the rows whose key came or went hear it, found through their records, not by a walk of the list.
+    for (const QSet<QString> *set : std::initializer_list<const QSet<QString> *>{&before, &m_selected})
+        for (const QString &key : *set) {
+            if (before.contains(key) == m_selected.contains(key))
+                continue;
+            const int row = recordOf ? rowOf(recordOf(key)) : -1;
+            if (row >= 0 && row < count())
                 rowsChanged(row, row, {SelectedRole});
+        }
 }
 
 void MessageListModel::setSnapping(const QSet<QString> &keys)

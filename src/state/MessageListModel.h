@@ -101,8 +101,10 @@ public:
     qint64 peerReadSeq() const { return m_peerReadSeq; }
     // The tags may have changed: rows whose tags differ from what they showed hear it.
     void refreshTags();
-    void setSelection(bool selecting, const QSet<int> &rows);
-    // Keys (id, or "idx:" and the row) of the messages being deleted.
+    // The record a selection key names in the open chat (none when not loaded).
+    using RecordOf = std::function<const model::Message *(const QString &key)>;
+    void setSelection(bool selecting, const QSet<QString> &keys, const RecordOf &recordOf);
+    // Keys (`messageKey`) of the messages being deleted.
     void setSnapping(const QSet<QString> &keys);
     QString rowKey(int row) const;
 
@@ -130,7 +132,7 @@ private:
     qint64 m_peerReadSeq = 0;
     QHash<QString, QStringList> m_tagCache; // rows with tags, by message id, as last announced
     bool m_selecting = false;
-    QSet<int> m_selected;
+    QSet<QString> m_selected;
     QSet<QString> m_snapping;
 };
 

@@ -65,7 +65,7 @@ void NavigationState::setActive(const QString &id)
         composer->flushDraftSync(old, blank ? QString() : text);
     }
     // Selected rows are positions in the old chat's list.
-    if (m_overlays.selecting() || !m_overlays.selectedIndexes().isEmpty())
+    if (m_overlays.selecting() || !m_overlays.selectedKeys().isEmpty())
         m_overlays.exitSelect();
     m_chats.setActive(id);
     composer->setDraftText(composer->drafts().value(id));

@@ -106,12 +106,29 @@ void OverlayState::closeCtx()
     emit ctxChanged();
 }
 
-void OverlayState::toggleSelect(int index)
+void OverlayState::toggleSelectKey(const QString &key)
 {
     m_selecting = true;
-    if (!m_selected.remove(index))
-        m_selected.insert(index);
+    if (!m_selected.remove(key))
+        m_selected.insert(key);
     emit selectionChanged();
+}
+
+void OverlayState::selectOnly(const QSet<QString> &keys)
+{
+    m_selecting = true;
+    m_selected = keys;
+    emit selectionChanged();
+}
+
+bool OverlayState::imeLocked() const
+{
+    for (const Overlay o :
+        {Overlay::Modal, Overlay::NewPoll, Overlay::ChatSearch, Overlay::Settings, Overlay::SettingsSub,
+            Overlay::EditProfile, Overlay::FilePreview, Overlay::StickerCreate, Overlay::StickerManager})
+        if (isOpen(o))
+            return true;
+    return false;
 }
 
 void OverlayState::exitSelect()

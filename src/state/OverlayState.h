@@ -108,6 +108,8 @@ class OverlayState : public QObject
     QML_UNCREATABLE("part of the application state")
     Q_PROPERTY(bool overlayBlocksGestures READ overlayBlocksGestures NOTIFY overlaysChanged)
     Q_PROPERTY(bool selecting READ selecting NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(bool imeLocked READ imeLocked NOTIFY overlaysChanged)
     Q_PROPERTY(bool ctxOpen READ ctxOpen NOTIFY ctxChanged)
     Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY overlaysChanged)
     // The full-window news screen is up.
@@ -137,10 +139,17 @@ public:
     Q_INVOKABLE void openMessageCtx(int index, double x, double y, bool mine);
     Q_INVOKABLE void closeCtx();
 
+    // Selection mode and the selected messages by their keys (`messageKey`), never by list position.
     bool selecting() const { return m_selecting; }
-    const QSet<int> &selectedIndexes() const { return m_selected; }
-    Q_INVOKABLE void toggleSelect(int index);
+    const QSet<QString> &selectedKeys() const { return m_selected; }
+    int selectedCount() const { return int(m_selected.size()); }
+    // Adds the key, or takes it out when present; selection mode stays on when the set empties.
+    void toggleSelectKey(const QString &key);
+    // Selection mode on with exactly these keys.
+    void selectOnly(const QSet<QString> &keys);
     Q_INVOKABLE void exitSelect();
+    // An overlay holds the keyboard, so the composer does not take focus.
+    bool imeLocked() const;
 
     // Written by the message list on every change of its text selection; no state notification.
     QString selectedText() const { return m_selectedText; }
@@ -166,7 +175,7 @@ private:
     int m_sidebarWidth = 0;
     std::optional<CtxMenu> m_ctx;
     bool m_selecting = false;
-    QSet<int> m_selected;
+    QSet<QString> m_selected;
     QString m_selectedText;
     bool m_newsOpen = false;
 };

@@ -29,6 +29,8 @@ class SavedTagsState : public QObject
     Q_PROPERTY(QString savedTagFilter READ savedTagFilterText NOTIFY tagsChanged)
     Q_PROPERTY(QStringList usedSavedTags READ usedSavedTags NOTIFY tagsChanged)
     Q_PROPERTY(bool hasPinned READ hasPinned NOTIFY pinnedChanged)
+    // The pinned bar's line: the quote's author, ": " and its text.
+    Q_PROPERTY(QString pinnedLine READ pinnedLine NOTIFY pinnedChanged)
     Q_PROPERTY(QString threadRootId READ threadRootId WRITE setThreadRootId NOTIFY tagsChanged)
 public:
     SavedTagsState(
@@ -47,11 +49,17 @@ public:
     const MessageList &savedFilteredMsgs();
     QList<int> savedVisibleIndexes() const;
     bool isSavedActive() const;
+    Q_INVOKABLE bool isSavedActiveNow() const { return isSavedActive(); }
 
     std::optional<QString> pinKey() const;
     bool pinnedDismissed() const;
     bool hasPinned() const;
     std::optional<model::ReplyQuote> pinned() const;
+    QString pinnedLine() const
+    {
+        const auto q = pinned();
+        return q ? q->name + QStringLiteral(": ") + q->text : QString();
+    }
     Q_INVOKABLE void dismissPinnedBar();
     Q_INVOKABLE void restorePinnedBar();
 

@@ -77,6 +77,21 @@ public:
     virtual QCoro::Task<> publishE2eeKeys() = 0;
     // The live stream for the signed-in session: opened again unless it is already open for it.
     virtual QCoro::Task<> reconnect() = 0;
+
+    // Message actions: pinning (an empty id unpins) and the member search behind mentions.
+    virtual QCoro::Task<services::VoidResult> pinMessage(QString chatId, QString messageId)
+    {
+        Q_UNUSED(chatId);
+        Q_UNUSED(messageId);
+        co_return services::VoidResult::failure(services::Status::Internal, QStringLiteral("not wired"));
+    }
+    virtual QCoro::Task<services::Result<std::vector<model::ChatMember>>> searchMembers(QString chatId, QString query)
+    {
+        Q_UNUSED(chatId);
+        Q_UNUSED(query);
+        co_return services::Result<std::vector<model::ChatMember>>::failure(
+            services::Status::Internal, QStringLiteral("not wired"));
+    }
 };
 
 // Per-account snapshots of the chat list and of each chat's latest messages.

@@ -183,7 +183,7 @@ TEST_F(ChatListLocal, TheShellsMenuLayerFollowsRightClicksOnRows)
     QTest::mouseClick(window, Qt::RightButton, {}, anna->centreOf(group));
     ASSERT_TRUE(ctx);
     EXPECT_EQ(ctx->chatId, kGroup);
-    QQuickItem *open = anna->find(QStringLiteral("ctxOpenChat"));
+    QQuickItem *open = anna->find(QStringLiteral("ctx_open"));
     ASSERT_TRUE(open);
 
     // With the menu open, a right click on another row moves it there; a left click outside closes it and
@@ -199,7 +199,7 @@ TEST_F(ChatListLocal, TheShellsMenuLayerFollowsRightClicksOnRows)
     // The menu's own entry opens the chat.
     QTest::mouseClick(window, Qt::RightButton, {}, anna->centreOf(group));
     ASSERT_TRUE(ctx);
-    open = anna->find(QStringLiteral("ctxOpenChat"));
+    open = anna->find(QStringLiteral("ctx_open"));
     QQuickItem *menu = anna->find(QStringLiteral("contextMenu"));
     ASSERT_TRUE(open && menu);
     // The menu grows out of the pointer first.

@@ -159,11 +159,13 @@ TEST_F(LocalService, HistoryPagingReturnsTheLongChatOnceInOrder)
     }
     EXPECT_EQ(ids.size(), 10000u);
 
-    // Limit 0 takes the default page of 50, the newest last.
-    const auto first = anna->history(kLongHistory);
-    ASSERT_EQ(first.messages.size(), 50u);
-    EXPECT_TRUE(first.hasMore);
-    EXPECT_EQ(first.messages.back().text.value_or(QString()), QStringLiteral("Сообщение №10000"));
+    // Limit 0 takes the whole history in one page, the newest last (the date jump's load).
+    const auto whole = anna->history(kLongHistory);
+    ASSERT_EQ(whole.messages.size(), 10000u);
+    EXPECT_FALSE(whole.hasMore);
+    EXPECT_EQ(whole.messages.back().text.value_or(QString()), QStringLiteral("Сообщение №10000"));
+    const auto older = anna->history(kLongHistory, 101, 0);
+    EXPECT_EQ(older.messages.size(), 100u);
 }
 
 TEST_F(LocalService, RestartMidStreamLosesAndDoublesNothing)

@@ -475,12 +475,12 @@ TEST_F(AppStateTest, OpeningAnotherChatLeavesSelectionMode)
     open("a");
     app->live()->ingestRemote("a", message("a1", 1));
     app->live()->ingestRemote("a", message("a2", 2));
-    app->overlays()->toggleSelect(0);
-    app->overlays()->toggleSelect(1);
+    app->actions()->toggleSelect(0);
+    app->actions()->toggleSelect(1);
     ASSERT_TRUE(app->overlays()->selecting());
     open("b");
     EXPECT_FALSE(app->overlays()->selecting());
-    EXPECT_TRUE(app->overlays()->selectedIndexes().isEmpty());
+    EXPECT_TRUE(app->overlays()->selectedKeys().isEmpty());
     state::MessageListModel *model = app->history()->model();
     ASSERT_EQ(model->count(), 1);
     EXPECT_FALSE(model->data(model->index(0), state::MessageListModel::SelectingRole).toBool());

@@ -165,12 +165,31 @@ public:
     QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString c) override
     {
         calls << QStringLiteral("fetchAdminState %1").arg(c);
-        co_return services::Result<model::ChatAdminState>::success({});
+        // A plain member of a chat whose members may write.
+        model::ChatAdminState member;
+        member.myRole = QStringLiteral("member");
+        member.defaultPerms = 1;
+        co_return services::Result<model::ChatAdminState>::success(member);
     }
     QCoro::Task<services::Result<std::vector<model::ChatMember>>> fetchMembers(QString c) override
     {
         calls << QStringLiteral("fetchMembers %1").arg(c);
         co_return services::Result<std::vector<model::ChatMember>>::success({});
+    }
+    // Pins: refused when set; member search answers by query after its gate when held.
+    bool failPins = false;
+    QCoro::Task<services::VoidResult> pinMessage(QString c, QString m) override
+    {
+        calls << QStringLiteral("pinMessage %1 %2").arg(c, m);
+        if (failPins)
+            co_return services::VoidResult::failure(services::Status::PermissionDenied, "no", 7);
+        co_return services::VoidResult::success({});
+    }
+    QHash<QString, std::vector<model::ChatMember>> memberHits;
+    QCoro::Task<services::Result<std::vector<model::ChatMember>>> searchMembers(QString c, QString q) override
+    {
+        calls << QStringLiteral("searchMembers %1 %2").arg(c, q);
+        co_return services::Result<std::vector<model::ChatMember>>::success(memberHits.value(q));
     }
     QCoro::Task<services::VoidResult> ring(QString c, QString k, QString m) override
     {

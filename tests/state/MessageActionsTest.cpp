@@ -1,5 +1,6 @@
 // Reactions, deleting with the removal delay, and the forward in preparation with its delivery.
 #include "ListsFixture.h"
+#include "state/MessageKey.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -167,14 +168,16 @@ TEST_F(MessageActionsTest, ADeletedMessageStaysWhileItsRowFadesAndThenLeaves)
     EXPECT_TRUE(app->history()->isHiddenMsg(QStringLiteral("a"), QStringLiteral("m0")));
     EXPECT_EQ(backend.callsStartingWith(QStringLiteral("deleteMessage")).size(), 1);
 
-    // A message without id is known by its row; switching chats meanwhile still removes that one.
+    // A message without id is known by its record; switching chats meanwhile still removes that one.
+    const QString echoKey = messageKey(*app->history()->list(QStringLiteral("a"))->front());
+    EXPECT_TRUE(echoKey.startsWith(QStringLiteral("loc:")));
     app->actions()->deleteMessageForMe(0);
-    EXPECT_TRUE(app->actions()->isSnapping(QStringLiteral("idx:0")));
+    EXPECT_TRUE(app->actions()->isSnapping(echoKey));
     EXPECT_EQ(app->toast(), QStringLiteral("Сообщение удалено у вас"));
     open(QStringLiteral("b"));
     clock.advance(MessageActions::kRemovalMs);
     EXPECT_EQ(rowCountOf(QStringLiteral("a")), 0);
-    EXPECT_FALSE(app->actions()->isSnapping(QStringLiteral("idx:0")));
+    EXPECT_FALSE(app->actions()->isSnapping(echoKey));
 
     // Out of range: nothing; sign-out drops a removal under way.
     app->actions()->deleteMessage(5);
@@ -229,7 +232,7 @@ TEST_F(MessageActionsTest, AForwardGoesByIdsWithItsCommentOrAsLocalCopies)
     ASSERT_EQ(rowCountOf(QStringLiteral("b")), 1) << "the forwarded copy comes from the service, the comment is ours";
     EXPECT_EQ(app->history()->list(QStringLiteral("b"))->back()->text, QStringLiteral("look"));
 
-    // The service refuses: local copies with the origin stand in.
+    // The service refuses: an error, and nothing in the target looks delivered.
     backend.failForwards = true;
     open(QStringLiteral("a"));
     fwd->forwardByIds(QStringLiteral("a"), {"m1", "m2"});
@@ -237,12 +240,10 @@ TEST_F(MessageActionsTest, AForwardGoesByIdsWithItsCommentOrAsLocalCopies)
     app->composer()->send();
     QCoreApplication::processEvents();
     const MessageList &b = *app->history()->list(QStringLiteral("b"));
-    ASSERT_EQ(b.size(), 3u);
-    EXPECT_TRUE(b[1]->out);
-    EXPECT_EQ(b[1]->forwarded->fromName, QStringLiteral("Chat a"));
-    EXPECT_FALSE(b[1]->id.has_value());
+    EXPECT_EQ(b.size(), 1u);
+    EXPECT_EQ(app->toast(), QStringLiteral("Не удалось переслать сообщения"));
 
-    // A message the service does not know yet never goes to it.
+    // A message the service does not know yet cannot go to another chat: the forward and the comment stay.
     backend.calls.clear();
     open(QStringLiteral("a"));
     auto echo = std::make_shared<model::Message>(message(QString(), 4, QStringLiteral("unsent")));
@@ -252,12 +253,30 @@ TEST_F(MessageActionsTest, AForwardGoesByIdsWithItsCommentOrAsLocalCopies)
     fwd->setForwardHideSender(true);
     fwd->forwardPick(QStringLiteral("b"));
     app->composer()->setDraft(QStringLiteral("note"));
+    app->clearToast();
     app->composer()->send();
     QCoreApplication::processEvents();
     EXPECT_TRUE(backend.calls.filter(QRegularExpression("^(forwardMessages|sendText)")).isEmpty());
-    ASSERT_EQ(b.size(), 5u);
-    EXPECT_FALSE(b[3]->forwarded.has_value());
-    EXPECT_EQ(b[4]->text, QStringLiteral("note"));
+    EXPECT_EQ(b.size(), 1u);
+    EXPECT_EQ(app->toast(), QStringLiteral("Не удалось переслать сообщения"));
+    EXPECT_TRUE(fwd->pending());
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("note"));
+
+    // Into the saved messages the same forward makes local copies by design, with the comment.
+    fwd->cancelForward();
+    backend.failForwards = false;
+    open(QStringLiteral("a"));
+    fwd->forwardMessage(3);
+    fwd->forwardPick(app->chatList()->savedChatId());
+    QCoreApplication::processEvents();
+    const QString savedId = fwd->targetId();
+    ASSERT_TRUE(app->chatList()->isSaved(savedId));
+    fwd->sendForward(QStringLiteral("kept"));
+    const MessageList *saved = app->history()->list(savedId);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 2u);
+    EXPECT_EQ(saved->front()->text, QStringLiteral("unsent"));
+    EXPECT_EQ(saved->back()->text, QStringLiteral("kept"));
 }
 
 TEST_F(MessageActionsTest, PickingTheSavedChatBeforeItExistsKeepsTheForwardUntilTheChatIsMade)

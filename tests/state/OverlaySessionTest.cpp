@@ -176,10 +176,10 @@ TEST_F(OverlayTest, ShellChromeChangesOnlyWithItsValues)
     EXPECT_EQ(chrome->chatPanelChrome(), panel);
     app->jumps()->openDateCalendar(QStringLiteral("2025-01-09"));
     EXPECT_TRUE(chrome->chatPanelChrome().calendarOpen);
-    overlays->toggleSelect(2);
+    overlays->toggleSelectKey(QStringLiteral("m2"));
     EXPECT_TRUE(chrome->chatPanelChrome().selecting);
     overlays->exitSelect();
-    EXPECT_TRUE(overlays->selectedIndexes().isEmpty());
+    EXPECT_TRUE(overlays->selectedKeys().isEmpty());
 }
 
 // A signs out, B signs in on the same machine.

@@ -49,5 +49,11 @@ Wallpaper {
             }
         }
     }
+    ForwardPicker {
+        anchors.fill: parent
+    }
+    ForwardOptions {
+        anchors.fill: parent
+    }
     ContextMenuOverlay {}
 }

@@ -159,6 +159,25 @@ public:
     void focusCall() override { qCInfo(lcBootstrap).noquote() << "[AppState] call window focus requested"; }
 };
 
+namespace {
+
+QCoro::Task<std::optional<QStringList>> setBlockedVia(QPointer<state::AuthController> auth, QString userId, bool on)
+{
+    if (!auth)
+        co_return std::nullopt;
+    co_return co_await auth->account()->setBlocked(userId, on);
+}
+
+QCoro::Task<std::optional<QStringList>> listBlockedVia(QPointer<state::AuthController> auth)
+{
+    if (!auth)
+        co_return std::nullopt;
+    const QStringList ids = co_await auth->account()->listBlocked();
+    co_return ids;
+}
+
+} // namespace
+
 ConnectedState::ConnectedState(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
@@ -189,6 +208,12 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
     deps.channel = m_options.channel;
     deps.showTestCodes = m_options.showTestCodes;
     m_auth = std::make_unique<state::AuthController>(std::move(deps));
+    // Blocking goes through the account's session.
+    {
+        QPointer<state::AuthController> auth(m_auth.get());
+        m_appRef->blocks()->setCalls([auth](QString userId, bool on) { return setBlockedVia(auth, userId, on); },
+            [auth] { return listBlockedVia(auth); });
+    }
 
     // The server client; a failure leaves the state working offline.
     try {
@@ -427,6 +452,7 @@ void ConnectedState::loadFromServer()
     connect();
     state::detach(m_appRef->chatList()->loadFromServer());
     state::detach(m_appRef->media()->gifs()->loadFavoriteGifs());
+    state::detach(m_appRef->blocks()->loadBlocked());
 }
 
 QCoro::Task<void> ConnectedState::clearSession()

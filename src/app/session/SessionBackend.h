@@ -37,6 +37,9 @@ public:
     QCoro::Task<services::Result<model::Chat>> joinByInvite(QString tag) override;
     QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString chatId) override;
     QCoro::Task<services::Result<std::vector<model::ChatMember>>> fetchMembers(QString chatId) override;
+    // Message actions.
+    QCoro::Task<services::VoidResult> pinMessage(QString chatId, QString messageId) override;
+    QCoro::Task<services::Result<std::vector<model::ChatMember>>> searchMembers(QString chatId, QString query) override;
     QCoro::Task<services::VoidResult> ring(QString chatId, QString kind, QString mode) override;
     QCoro::Task<services::Result<std::vector<model::UserResult>>> searchUsers(QString query) override;
     QCoro::Task<services::Result<std::vector<model::GroupResult>>> searchGroups(QString tag) override;

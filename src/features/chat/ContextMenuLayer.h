@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
+#include <QVariantList>
 #include <QtQmlIntegration>
 
 namespace chat {
@@ -41,6 +42,14 @@ class ContextMenuLayer : public QObject
     Q_PROPERTY(bool mine READ mine NOTIFY menuChanged)
     // Changes with every new opening, also of the same target at another place.
     Q_PROPERTY(quint64 generation READ generation NOTIFY menuChanged)
+    // The open menu's rows: {key, label, danger, icon}, a "divider" row for a line.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The message menu's quick-reaction strip: {emoji, chosen}; all 54 while unfolded.
+    Q_PROPERTY(QVariantList reactions READ reactions NOTIFY rowsChanged)
+    Q_PROPERTY(bool reactExpanded READ reactExpanded WRITE setReactExpanded NOTIFY rowsChanged)
+    // The time footer of an own or edited message; empty for none.
+    Q_PROPERTY(QString footer READ footer NOTIFY rowsChanged)
+    Q_PROPERTY(bool footerEdited READ footerEdited NOTIFY rowsChanged)
 public:
     explicit ContextMenuLayer(QObject *parent = nullptr);
 
@@ -63,18 +72,39 @@ public:
     // The same with the target already found: a chat id, or none to close.
     Q_INVOKABLE void reopenChat(const QString &chatId, double x, double y);
 
+    QVariantList rows() const { return m_rows; }
+    QVariantList reactions() const;
+    bool reactExpanded() const { return m_reactExpanded; }
+    void setReactExpanded(bool on);
+    QString footer() const { return m_footer; }
+    bool footerEdited() const { return m_footerEdited; }
+    // Runs the row's action.
+    Q_INVOKABLE void trigger(const QString &key);
+    Q_INVOKABLE void react(const QString &emoji);
+
 signals:
     void appChanged();
     void menuChanged();
+    void rowsChanged();
+    // The delete choice asks about the message at the index (or the selection when -1).
+    void deleteChoiceRequested(int index, bool allowForEveryone);
 
 private:
     void follow();
+    void rebuild();
+    void buildMessageRows();
+    void buildChatRows();
 
     QPointer<state::AppState> m_app;
     std::optional<state::CtxMenu> m_now;
     std::optional<state::CtxMenu> m_last; // the shown menu, kept while it closes
     quint64 m_generation = 0;
     QMetaObject::Connection m_link;
+    QList<QMetaObject::Connection> m_watch;
+    QVariantList m_rows;
+    bool m_reactExpanded = false;
+    QString m_footer;
+    bool m_footerEdited = false;
 };
 
 } // namespace chat

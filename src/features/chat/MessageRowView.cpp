@@ -287,7 +287,7 @@ void MessageRowView::openMenu(double x, double y)
 void MessageRowView::toggleSelect()
 {
     if (m_app)
-        m_app->overlays()->toggleSelect(m_index);
+        m_app->actions()->toggleSelect(m_index);
 }
 
 void MessageRowView::removeTag(const QString &tag)

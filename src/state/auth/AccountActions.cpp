@@ -145,12 +145,13 @@ QCoro::Task<QStringList> AccountActions::listBlocked()
     co_return *result.value;
 }
 
-QCoro::Task<QStringList> AccountActions::setBlocked(QString userId, bool blocked)
+QCoro::Task<std::optional<QStringList>> AccountActions::setBlocked(QString userId, bool blocked)
 {
     auto result = co_await m_session.client().setBlocked(userId, blocked);
     if (!result.ok())
-        co_return QStringList{};
-    co_return *result.value;
+        co_return std::nullopt;
+    QStringList ids = *result.value;
+    co_return ids;
 }
 
 QCoro::Task<std::optional<services::TotpEnrollment>> AccountActions::enrollTotp()

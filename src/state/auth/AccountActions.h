@@ -47,7 +47,8 @@ public:
     QCoro::Task<std::optional<QString>> getSettings();
     QCoro::Task<void> pushSettings(QString settingsJson);
     QCoro::Task<QStringList> listBlocked();
-    QCoro::Task<QStringList> setBlocked(QString userId, bool blocked);
+    // The service's blocked list after the change; none when the service did not take it.
+    QCoro::Task<std::optional<QStringList>> setBlocked(QString userId, bool blocked);
     QCoro::Task<std::optional<services::TotpEnrollment>> enrollTotp();
     QCoro::Task<bool> confirmTotp(QString code);
     QCoro::Task<bool> disableTotp(QString code);

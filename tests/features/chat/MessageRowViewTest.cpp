@@ -467,7 +467,7 @@ TEST_F(MessageRowViewTest, InSelectionModeATapTogglesTheRowButALinkStillRuns)
 {
     show({msg(QStringLiteral("m1"), 1, QStringLiteral("первое")),
         msg(QStringLiteral("m2"), 2, QStringLiteral("[сайт](example.com) и текст"))});
-    app->overlays()->toggleSelect(0);
+    app->actions()->toggleSelect(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("selectCheck")));
     nextFrame();
@@ -475,10 +475,10 @@ TEST_F(MessageRowViewTest, InSelectionModeATapTogglesTheRowButALinkStillRuns)
     QTest::mouseClick(
         &window, Qt::LeftButton, {}, bubble->mapToScene(QPointF(bubble->width() - 6, bubble->height() - 4)).toPoint());
     QCoreApplication::processEvents();
-    EXPECT_EQ(app->overlays()->selectedIndexes(), (QSet<int>{0, 1}));
+    EXPECT_EQ(app->overlays()->selectedKeys(), (QSet<QString>{"m1", "m2"}));
     clickRun(QStringLiteral("m2"), K::Link);
     EXPECT_TRUE(find(QStringLiteral("linkConfirmDialog")));
-    EXPECT_EQ(app->overlays()->selectedIndexes(), (QSet<int>{0, 1})) << "the link ran instead of a toggle";
+    EXPECT_EQ(app->overlays()->selectedKeys(), (QSet<QString>{"m1", "m2"})) << "the link ran instead of a toggle";
     clickItem(QStringLiteral("linkCancel"));
     app->overlays()->exitSelect();
     QCoreApplication::processEvents();

@@ -79,6 +79,29 @@ Item {
             id: header
             width: parent.width
         }
+        // Under the header: the in-chat search, the pinned message; over it while selecting, the selection bar.
+        Column {
+            y: header.height
+            width: parent.width
+            InChatSearchBar {
+                width: parent.width
+                visible: root.app !== null && root.app.jumps.inChatSearchOpen
+                height: visible ? 46 : 0
+            }
+            PinnedBar {
+                width: parent.width
+            }
+        }
+        SelectionBar {
+            width: parent.width
+            visible: root.app !== null && root.app.overlays.selecting
+            onAskDelete: allow => selectionDelete.ask(-1, allow)
+        }
+        DeleteChoice {
+            id: selectionDelete
+            anchors.fill: parent
+            z: 10
+        }
         FloatingDatePill {
             y: panel.headerHeight + 6
             day: messages.controller.pillDate

@@ -50,19 +50,29 @@ Item {
         enabled: ctx.open
         onActivated: ctx.close()
     }
-    Rectangle {
+    DeleteChoice {
+        id: deleteChoice
+        anchors.fill: parent
+        z: 2
+    }
+    Connections {
+        target: ctx
+        function onDeleteChoiceRequested(index, allowForEveryone) {
+            deleteChoice.ask(index, allowForEveryone)
+        }
+    }
+    Item {
         id: menu
         objectName: "contextMenu"
-        readonly property real fullHeight: column.implicitHeight + 12
+        readonly property bool isMsg: ctx.kind === "msg"
+        readonly property real stripHeight: isMsg ? strip.height + 8 : 0
+        readonly property real fullHeight: stripHeight + panel.fullHeight
         readonly property var placement: ctx.place(layer.width, layer.height, width, fullHeight)
         x: placement.left
         y: placement.top
-        width: ctx.kind === "msg" ? 222 : 240
+        width: isMsg ? Math.max(222, strip.width) : 240
         height: Math.min(fullHeight, placement.maxHeight)
         enabled: ctx.open
-        radius: 14
-        color: ViewEnv.tokens.panelStrong
-        border.color: ViewEnv.tokens.border
         transform: Scale {
             origin.x: menu.placement.anchorX
             origin.y: menu.placement.anchorY
@@ -75,27 +85,100 @@ Item {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
         }
-        Flickable {
-            anchors.fill: parent
-            clip: true
-            contentHeight: menu.fullHeight
-            interactive: contentHeight > height
-            boundsBehavior: Flickable.StopAtBounds
-            Column {
-                id: column
-                x: 6
-                y: 6
-                width: menu.width - 12
-                CtxItem {
-                    visible: ctx.kind === "chat"
-                    objectName: "ctxOpenChat"
-                    width: column.width
-                    icon: "M4 12h16M14 6l6 6-6 6"
-                    label: ViewEnv.tr("Открыть", ViewEnv.localeRev)
-                    onTapped: {
-                        const id = ctx.chatId
-                        ctx.close()
-                        AppEnv.appState.nav.openChat(id)
+        ReactStrip {
+            id: strip
+            visible: menu.isMsg && ctx.rows.length > 0
+            reactions: ctx.reactions
+            expanded: ctx.reactExpanded
+            onToggle: ctx.reactExpanded = !ctx.reactExpanded
+            onPicked: emoji => ctx.react(emoji)
+        }
+        Rectangle {
+            id: panel
+            objectName: "contextMenuPanel"
+            readonly property real fullHeight: ctx.rows.length > 0 ? column.implicitHeight + 12 : 0
+            y: menu.stripHeight
+            width: menu.isMsg ? 222 : 240
+            height: Math.max(0, menu.height - menu.stripHeight)
+            visible: ctx.rows.length > 0
+            radius: 16
+            color: ViewEnv.tokens.panelStrong
+            border.color: ViewEnv.tokens.border
+            Flickable {
+                anchors.fill: parent
+                clip: true
+                contentHeight: panel.fullHeight
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: column
+                    x: 6
+                    y: 6
+                    width: panel.width - 12
+                    Repeater {
+                        model: ctx.rows
+                        delegate: Loader {
+                            required property var modelData
+                            width: column.width
+                            sourceComponent: modelData.key === "divider" ? dividerRow : itemRow
+                            Component {
+                                id: itemRow
+                                CtxItem {
+                                    objectName: "ctx_" + modelData.key
+                                    icon: modelData.icon
+                                    label: modelData.label
+                                    danger: modelData.danger
+                                    onTapped: ctx.trigger(modelData.key)
+                                }
+                            }
+                            Component {
+                                id: dividerRow
+                                Item {
+                                    height: 9
+                                    Rectangle {
+                                        x: 6
+                                        y: 4
+                                        width: parent.width - 12
+                                        height: 1
+                                        color: ViewEnv.tokens.border
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Item {
+                        objectName: "ctxFooter"
+                        visible: ctx.footer !== "" && menu.isMsg
+                        width: column.width
+                        height: visible ? 38 : 0
+                        Rectangle {
+                            x: 6
+                            y: 4
+                            width: parent.width - 12
+                            height: 1
+                            color: ViewEnv.tokens.border
+                        }
+                        SvgIcon {
+                            id: footerIcon
+                            x: 10
+                            y: 16
+                            width: 14
+                            height: 14
+                            size: 14
+                            path: ctx.footerEdited ? "M3 12a9 9 0 1 0 3-6.7M3 4v5h5M12 7v5l3 2" : "M2 13l4 4 8-9M10 17l1 0 8-9"
+                            color: ViewEnv.tokens.dim
+                            strokeWidth: 1.8
+                        }
+                        Text {
+                            x: footerIcon.x + 22
+                            y: 14
+                            width: parent.width - x - 8
+                            text: ctx.footer
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: ViewEnv.tokens.dim
+                            font: Style.ts(12.5)
+                        }
                     }
                 }
             }
