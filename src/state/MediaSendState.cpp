@@ -8,6 +8,7 @@
 #include "state/Detach.h"
 #include "state/FileIntake.h"
 #include "state/MessageStore.h"
+#include "state/PostingRights.h"
 #include "state/StateContext.h"
 
 #include <QFile>
@@ -68,32 +69,6 @@ struct MediaSendState::Run
     quint64 session = 0;
     bool stopped() const { return failed || cancel->cancelled(); }
 };
-
-bool rejectIfCannotPost(StateContext &ctx, ChatStore &chats, const QString &chatId)
-{
-    const model::Chat *chat = chats.find(chatId);
-    if (!chat)
-        return false;
-    const bool channel = chat->kind == QLatin1String("channel");
-    const bool group = chat->group || chat->kind == QLatin1String("group");
-    if (!channel && !group)
-        return false;
-    const auto state = chats.adminStates().constFind(chatId);
-    const bool known = state != chats.adminStates().constEnd();
-    const QString role = known ? state->myRole : QString();
-    const bool admin = role == QLatin1String("owner") || role == QLatin1String("admin")
-        || (!chat->ownerId.isEmpty() && chat->ownerId == ctx.myUserId());
-    bool allowed = true;
-    if (channel)
-        allowed = admin;
-    else if (known && !admin && state->myRestrictedUntil != 0)
-        allowed = false;
-    if (allowed)
-        return false;
-    ctx.showToast(channel ? l10n::tr(QStringLiteral("Только администраторы могут публиковать"))
-                          : l10n::tr(QStringLiteral("Вы не можете писать в этой группе")));
-    return true;
-}
 
 MediaSendState::MediaSendState(StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList,
     ComposerState &composer, QObject *parent)

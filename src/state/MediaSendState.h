@@ -23,10 +23,6 @@ class ComposerState;
 class MessageStore;
 class StateContext;
 
-// Whether the user may post in a chat: channels take posts from their owner and admins only, a restricted
-// member of a group writes nothing. Shows the refusal's toast and answers true when refused.
-bool rejectIfCannotPost(StateContext &ctx, ChatStore &chats, const QString &chatId);
-
 // Files waiting in the media preview, and sending them: the whole preview becomes one message shown at once as
 // "uploading"; each file is prepared one at a time in order and uploaded with progress while later files are
 // prepared; the message is sent with the uploaded references once every file is stored. A failed or cancelled

@@ -8,6 +8,7 @@
 #include "state/MediaPorts.h"
 #include "state/MediaSendState.h"
 #include "state/MessageStore.h"
+#include "state/PostingRights.h"
 #include "state/StateContext.h"
 
 #include <QPointer>

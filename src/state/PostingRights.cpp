@@ -38,29 +38,26 @@ QString bareHandle(const QString &s)
 
 } // namespace
 
-PostingRights::PostingRights(StateContext &ctx, ChatStore &chats, HistoryState &history, QObject *parent)
-    : QObject(parent)
-    , m_ctx(ctx)
-    , m_chats(chats)
-    , m_history(history)
-{ }
+namespace {
 
-const model::ChatAdminState *PostingRights::adminOf(const QString &chatId) const
+const model::ChatAdminState *adminIn(const ChatStore &chats, const QString &chatId)
 {
-    const auto it = m_chats.adminStates().constFind(chatId);
-    return it == m_chats.adminStates().cend() ? nullptr : &*it;
+    const auto it = chats.adminStates().constFind(chatId);
+    return it == chats.adminStates().cend() ? nullptr : &*it;
 }
 
-bool PostingRights::iAmOwnerOf(const model::Chat &chat) const
+bool ownerOf(const StateContext &ctx, const ChatStore &chats, const model::Chat &chat)
 {
-    const QString me = m_ctx.myUserId();
+    const QString me = ctx.myUserId();
     if (!me.isEmpty() && !chat.ownerId.isEmpty() && chat.ownerId == me)
         return true;
-    const model::ChatAdminState *admin = adminOf(chat.id);
+    const model::ChatAdminState *admin = adminIn(chats, chat.id);
     return admin && admin->myRole == QLatin1String("owner");
 }
 
-bool PostingRights::canIPost(const model::Chat &chat) const
+} // namespace
+
+bool canPostIn(const StateContext &ctx, const ChatStore &chats, const model::Chat &chat)
 {
     if (!chat.group)
         return true;
@@ -70,9 +67,9 @@ bool PostingRights::canIPost(const model::Chat &chat) const
         return chat.kind == QLatin1String("guild_news") ? (chat.myPerms & kGuildManageMessages) != 0
                                                         : (chat.myPerms & kGuildSend) != 0;
     }
-    const model::ChatAdminState *admin = adminOf(chat.id);
+    const model::ChatAdminState *admin = adminIn(chats, chat.id);
     if (!admin)
-        return !isChannel(chat) || iAmOwnerOf(chat);
+        return !isChannel(chat) || ownerOf(ctx, chats, chat);
     if (admin->myRole == QLatin1String("owner"))
         return true;
     if (admin->myRole == QLatin1String("admin"))
@@ -81,6 +78,43 @@ bool PostingRights::canIPost(const model::Chat &chat) const
     if (isChannel(chat) || admin->myRestrictedUntil != 0)
         return false;
     return (admin->defaultPerms & kMembersWrite) != 0;
+}
+
+bool rejectIfCannotPost(StateContext &ctx, const ChatStore &chats, const model::Chat &chat)
+{
+    if (canPostIn(ctx, chats, chat))
+        return false;
+    ctx.showToast(isChannel(chat) ? l10n::tr(QStringLiteral("Только администраторы могут публиковать"))
+                                  : l10n::tr(QStringLiteral("Вы не можете писать в этой группе")));
+    return true;
+}
+
+bool rejectIfCannotPost(StateContext &ctx, const ChatStore &chats, const QString &chatId)
+{
+    const model::Chat *chat = chats.find(chatId);
+    return chat && rejectIfCannotPost(ctx, chats, *chat);
+}
+
+PostingRights::PostingRights(StateContext &ctx, ChatStore &chats, HistoryState &history, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_chats(chats)
+    , m_history(history)
+{ }
+
+const model::ChatAdminState *PostingRights::adminOf(const QString &chatId) const
+{
+    return adminIn(m_chats, chatId);
+}
+
+bool PostingRights::iAmOwnerOf(const model::Chat &chat) const
+{
+    return ownerOf(m_ctx, m_chats, chat);
+}
+
+bool PostingRights::canIPost(const model::Chat &chat) const
+{
+    return canPostIn(m_ctx, m_chats, chat);
 }
 
 bool PostingRights::canIPin(const model::Chat &chat) const
@@ -112,12 +146,7 @@ bool PostingRights::canIPinHere() const
 
 bool PostingRights::rejectIfCannotPost()
 {
-    const model::Chat chat = m_chats.activeChat();
-    if (canIPost(chat))
-        return false;
-    m_ctx.showToast(isChannel(chat) ? l10n::tr(QStringLiteral("Только администраторы могут публиковать"))
-                                    : l10n::tr(QStringLiteral("Вы не можете писать в этой группе")));
-    return true;
+    return state::rejectIfCannotPost(m_ctx, m_chats, m_chats.activeChat());
 }
 
 std::optional<QString> PostingRights::detectMention(const QString &beforeCaret)

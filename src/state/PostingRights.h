@@ -21,6 +21,12 @@ class ChatStore;
 class HistoryState;
 class StateContext;
 
+// Who may write in a chat, for senders without the topic at hand (media, polls, GIFs).
+bool canPostIn(const StateContext &ctx, const ChatStore &chats, const model::Chat &chat);
+// True, after the refusal toast, when the chat refuses the user's post; an unknown chat refuses nothing.
+bool rejectIfCannotPost(StateContext &ctx, const ChatStore &chats, const model::Chat &chat);
+bool rejectIfCannotPost(StateContext &ctx, const ChatStore &chats, const QString &chatId);
+
 // Who may write and pin in a chat, and mention completion: up to 8 people known locally for the typed
 // query at once, joined 180 ms after the last keystroke by the service's member search.
 class PostingRights : public QObject
