@@ -73,8 +73,8 @@ QString StickerBot::failureText()
                           "Lottie-анимацию (.json / .tgs). 🙏");
 }
 
-void StickerBot::onUserMessage(StateContext &ctx, StickerState &stickers, ComposerState &composer, const QString &chatId,
-    const QString &text, const QList<model::MediaFile> &files)
+void StickerBot::onUserMessage(StateContext &ctx, StickerState &stickers, ComposerState &composer,
+    const QString &chatId, const QString &text, const QList<model::MediaFile> &files)
 {
     const QString trimmed = text.trimmed();
     const QString time = ctx.nowTime();

@@ -38,8 +38,8 @@ QImage lottieFrame(const std::shared_ptr<rlottie::Animation> &animation, int fra
     return image;
 }
 
-QCoro::Task<> fetchHosted(QPointer<StickerItem> item, QString address, quint64 generation,
-    std::function<void(QByteArray, quint64)> done)
+QCoro::Task<> fetchHosted(
+    QPointer<StickerItem> item, QString address, quint64 generation, std::function<void(QByteArray, quint64)> done)
 {
     services::MediaCache *cache = AvatarLook::instance()->cache();
     if (!cache) {
@@ -157,14 +157,15 @@ void StickerItem::reload()
         setShown(QStringLiteral("loading"));
         QPointer self(this);
         // The fetch frees itself when it ends; a later reload drops its result by generation.
-        auto running = fetchHosted(self, m_data, m_generation, [self, hostedKind](QByteArray bytes, quint64 generation) {
-            if (!self || generation != self->m_generation)
-                return;
-            if (bytes.isEmpty())
-                self->applyDecoded({}, generation);
-            else
-                self->decode(bytes, hostedKind);
-        });
+        auto running
+            = fetchHosted(self, m_data, m_generation, [self, hostedKind](QByteArray bytes, quint64 generation) {
+                  if (!self || generation != self->m_generation)
+                      return;
+                  if (bytes.isEmpty())
+                      self->applyDecoded({}, generation);
+                  else
+                      self->decode(bytes, hostedKind);
+              });
         Q_UNUSED(running);
         return;
     }
@@ -197,8 +198,8 @@ void StickerItem::decode(QByteArray bytes, int kind)
             if (size.isEmpty())
                 size = QSizeF(px, px);
             size.scale(px, px, Qt::KeepAspectRatio);
-            renderer.render(&painter, QRectF((px - size.width()) / 2, (px - size.height()) / 2, size.width(),
-                                          size.height()));
+            renderer.render(
+                &painter, QRectF((px - size.width()) / 2, (px - size.height()) / 2, size.width(), size.height()));
             painter.end();
             out.image = image;
         } else if (kind == KindLottie) {

@@ -76,7 +76,8 @@ TEST(StickersLocal, PackSentSavedStatusShownAndSecondDeviceSynced)
     ASSERT_TRUE(boris.signInDirect(kBoris));
     state::StickerState *annaStickers = anna.appState().stickers();
 
-    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#7C5CFF"/></svg>)";
+    const QByteArray svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#7C5CFF"/></svg>)";
     const QByteArray tgs = gzip(R"({"v":"5.7","fr":30,"ip":0,"op":30,"w":64,"h":64,"layers":[]})");
     const auto pack = wait(annaStickers->createPackWithStickers(
         QStringLiteral("Мой набор"), {file("a.png", pngBytes()), file("b.svg", svg), file("c.tgs", tgs)}));

@@ -1,7 +1,7 @@
 // The sticker renderer in a real window: what each format and data draws, and hostile or broken content
 // falling back to "🖼" without a warning.
-#include "support/QmlHarness.h"
 #include "widgets/StickerItem.h"
+#include "support/QmlHarness.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -43,7 +43,8 @@ StickerItem { objectName: "sticker"; width: 64; height: 64 })",
     auto *item = qobject_cast<widgets::StickerItem *>(view.rootObject());
     ASSERT_TRUE(item);
 
-    const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" height="4"/></svg>)");
+    const QString svg = QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" height="4"/></svg>)");
     struct Case
     {
         const char *what;
@@ -54,7 +55,8 @@ StickerItem { objectName: "sticker"; width: 64; height: 64 })",
     const Case cases[] = {
         {"inline SVG", QStringLiteral("svg"), svg, "picture"},
         {"SVG with a remote image only", QStringLiteral("svg"),
-            QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><image href="https://evil.example/x.png" width="4" height="4"/></svg>)"),
+            QStringLiteral(
+                R"(<svg xmlns="http://www.w3.org/2000/svg"><image href="https://evil.example/x.png" width="4" height="4"/></svg>)"),
             "picture"},
         {"SVG with entities", QStringLiteral("svg"),
             QStringLiteral(R"(<!DOCTYPE svg [<!ENTITY a "b">]><svg xmlns="http://www.w3.org/2000/svg">&a;</svg>)"),

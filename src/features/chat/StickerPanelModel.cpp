@@ -78,8 +78,8 @@ void StickerPanelModel::setApp(state::AppState *app)
             rebuildStickers();
             emit packsChanged();
         });
-        m_recentChanged
-            = connect(app->stickers(), &state::StickerState::recentEmojiChanged, this, &StickerPanelModel::rebuildBlocks);
+        m_recentChanged = connect(
+            app->stickers(), &state::StickerState::recentEmojiChanged, this, &StickerPanelModel::rebuildBlocks);
         m_localeChanged = connect(app, &state::AppState::localeRevChanged, this, &StickerPanelModel::rebuildBlocks);
     }
     rebuildBlocks();
@@ -116,8 +116,8 @@ void StickerPanelModel::rebuildBlocks()
     m_blocksLocale = locale;
     m_blocks.clear();
     for (const auto &b : state::EmojiCatalog::blocks(recent))
-        m_blocks << QVariantMap{{QStringLiteral("icon"), b.icon}, {QStringLiteral("label"), b.label},
-            {QStringLiteral("glyphs"), b.glyphs}};
+        m_blocks << QVariantMap{
+            {QStringLiteral("icon"), b.icon}, {QStringLiteral("label"), b.label}, {QStringLiteral("glyphs"), b.glyphs}};
     emit emojiBlocksChanged();
 }
 

@@ -30,7 +30,10 @@ protected:
         tester.reset();
         AppStateTest::TearDown();
     }
-    QString blockLabel(int i) const { return panel.emojiBlocks().at(i).toMap().value(QStringLiteral("label")).toString(); }
+    QString blockLabel(int i) const
+    {
+        return panel.emojiBlocks().at(i).toMap().value(QStringLiteral("label")).toString();
+    }
 };
 
 TEST_F(StickerPanelTest, RecentEmojiComeFirstOnceThereAreAny)
@@ -55,7 +58,8 @@ TEST_F(StickerPanelTest, SearchFindsByEnglishNameAndRussianKeyword)
     // The panel started the load; a second caller does not wait for it.
     ASSERT_TRUE(QTest::qWaitFor([] { return state::EmojiKeywords::loaded(); }, 10000));
     panel.setQuery(QStringLiteral("heart"));
-    EXPECT_TRUE(panel.emojiResults().contains(QStringLiteral("❤")) || panel.emojiResults().contains(QStringLiteral("❤️")));
+    EXPECT_TRUE(
+        panel.emojiResults().contains(QStringLiteral("❤")) || panel.emojiResults().contains(QStringLiteral("❤️")));
     EXPECT_GT(panel.emojiResults().size(), 5);
     panel.setQuery(QStringLiteral("кот"));
     EXPECT_TRUE(panel.emojiResults().contains(QStringLiteral("🐱")));
