@@ -17,6 +17,7 @@
 #include "state/ProfileLookup.h"
 #include "state/SavedTagsState.h"
 #include "state/SearchState.h"
+#include "state/StickerBot.h"
 
 namespace state {
 
@@ -49,6 +50,9 @@ AppState::AppState(Ports ports, QObject *parent)
     m_tags = new SavedTagsState(*m_ctx, *m_chats, *m_history, *m_overlays, this);
     m_stickers = new StickerState(*m_ctx, m_overlays, this);
     m_stickerSends = new StickerSends(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, *m_stickers, this);
+    connect(m_composer, &ComposerState::sentToBot, this, [this](const QString &chatId, const QString &text) {
+        StickerBot::onUserMessage(*m_ctx, *m_stickers, *m_composer, chatId, text, {});
+    });
     m_nav = new NavigationState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_search, *m_overlays, this);
     m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);

@@ -103,6 +103,8 @@ void ComposerState::send()
     emit composerChanged();
     // Started last: an answer that comes at once finds the composer already cleared.
     detach(backgroundSend(chatId, text, quote, m_openThreadRootId, echo));
+    if (const model::Chat *chat = m_chats.find(chatId); chat && chat->bot)
+        emit sentToBot(chatId, text);
 }
 
 void ComposerState::recordSent(const QString &chatId, const QString &text)

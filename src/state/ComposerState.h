@@ -125,6 +125,8 @@ public:
 signals:
     // The reply quote, a send or a draft changed what the composer shows beyond its text.
     void composerChanged();
+    // A new message went to a bot chat (the local bots answer it).
+    void sentToBot(const QString &chatId, const QString &text);
     void draftTextChanged();
     void draftTrimmedChanged();
     // The draft line of this chat may have changed (`draftPreviewOf`).

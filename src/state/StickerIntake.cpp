@@ -37,8 +37,7 @@ bool looksLikeImage(const QByteArray &bytes, const QString &mime)
 {
     if (mime.startsWith(QLatin1String("image/")) && !mime.contains(QLatin1String("svg")))
         return true;
-    return !QImageReader::imageFormat(bytes).isEmpty() || services::isGifBytes(bytes)
-        || services::isPngBytes(bytes);
+    return !QImageReader::imageFormat(bytes).isEmpty() || services::isGifBytes(bytes) || services::isPngBytes(bytes);
 }
 
 QByteArray fileBytes(const model::MediaFile &file)
@@ -112,8 +111,9 @@ QCoro::Task<int> StickerState::addStickersFromFiles(QList<model::MediaFile> file
             const QString text = QString::fromUtf8(bytes).trimmed();
             const services::CheckedContent svg = services::sanitizeSvg(text.toUtf8());
             if (text.isEmpty() || !text.toLower().contains(QLatin1String("<svg")) || !svg.ok()) {
-                qCInfo(lcStickerIntake).noquote().nospace() << "[StickerState] " << file.name << " refused: "
-                                                            << (svg.ok() ? QStringLiteral("not SVG") : svg.error);
+                qCInfo(lcStickerIntake).noquote().nospace()
+                    << "[StickerState] " << file.name
+                    << " refused: " << (svg.ok() ? QStringLiteral("not SVG") : svg.error);
                 ++rejected;
                 continue;
             }

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QVariantMap>
 
 namespace state {
 
@@ -423,6 +424,25 @@ void StickerState::removeCustomEmoji(const QString &id)
     saveEmoji();
     emit customEmojiChanged();
     detachSave();
+}
+
+QVariantList StickerState::customEmojiList() const
+{
+    QVariantList out;
+    for (const auto &e : m_emoji)
+        out << QVariantMap{{QStringLiteral("id"), e.id}, {QStringLiteral("format"), e.format},
+            {QStringLiteral("data"), e.data}, {QStringLiteral("name"), e.name}};
+    return out;
+}
+
+QStringList StickerState::popularStatuses()
+{
+    return {QStringLiteral("😎"), QStringLiteral("🔥"), QStringLiteral("💜"), QStringLiteral("✨"), QStringLiteral("🚀"),
+        QStringLiteral("🎧"), QStringLiteral("💻"), QStringLiteral("📚"), QStringLiteral("😴"), QStringLiteral("☕"),
+        QStringLiteral("🎮"), QStringLiteral("🌙"), QStringLiteral("⚡"), QStringLiteral("🥳"),
+        QStringLiteral("\u2764\uFE0F"), QStringLiteral("👑"), QStringLiteral("🍀"), QStringLiteral("🎯"),
+        QStringLiteral("💡"), QStringLiteral("🌈"), QStringLiteral("🤫"), QStringLiteral("🫡"),
+        QStringLiteral("🧠"), QStringLiteral("🎨")};
 }
 
 std::optional<model::CustomEmoji> StickerState::customEmojiById(const QString &id) const

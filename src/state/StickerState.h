@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -39,6 +40,10 @@ class StickerState : public QObject, public OverlayOwner
     Q_PROPERTY(QString activePackId READ activePackId NOTIFY stickersChanged)
     Q_PROPERTY(bool hasOwnPacks READ hasOwnPacks NOTIFY stickersChanged)
     Q_PROPERTY(QString emojiStatus READ emojiStatus NOTIFY emojiStatusChanged)
+    // The custom emoji as the picker shows them: id, format, data, name.
+    Q_PROPERTY(QVariantList customEmojiList READ customEmojiList NOTIFY customEmojiChanged)
+    // The status picker's popular glyphs, in their order.
+    Q_PROPERTY(QStringList popularStatuses READ popularStatuses CONSTANT)
     Q_PROPERTY(bool stickerPanelOpen READ stickerPanelOpen WRITE setStickerPanelOpen NOTIFY overlaysChanged)
     Q_PROPERTY(bool stickerManagerOpen READ stickerManagerOpen NOTIFY overlaysChanged)
     Q_PROPERTY(bool stickerCreateOpen READ stickerCreateOpen NOTIFY overlaysChanged)
@@ -66,6 +71,8 @@ public:
     bool stickersRestored() const { return m_restored; }
     const QString &activePackId() const { return m_activePackId; }
     const QString &emojiStatus() const { return m_emojiStatus; }
+    QVariantList customEmojiList() const;
+    static QStringList popularStatuses();
 
     // The emoji just used goes first (once), at most 24 are kept, and the list is saved.
     Q_INVOKABLE void pushRecentEmoji(const QString &emoji);

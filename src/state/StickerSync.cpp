@@ -193,9 +193,12 @@ QCoro::Task<> StickerState::saveSettings()
 
 QCoro::Task<> StickerState::loadServerSettings()
 {
+    // Without a service there is no copy to merge or publish; the local stores are already written.
+    if (!m_backend)
+        co_return;
     QPointer self(this);
     const quint64 generation = m_generation;
-    if (m_backend && m_restored) {
+    if (m_restored) {
         const services::Result<QString> fetched = co_await m_backend->getSettings();
         if (!self || generation != m_generation)
             co_return;
@@ -210,7 +213,7 @@ QCoro::Task<> StickerState::loadServerSettings()
 
 QCoro::Task<> StickerState::syncStickersToCloud()
 {
-    if (!m_restored || !m_ctx.signedIn())
+    if (!m_restored || !m_ctx.signedIn() || !m_backend)
         co_return;
     if (m_syncRunning) {
         m_syncAgain = true;

@@ -38,6 +38,7 @@ public:
 
     // The media cache that serves photos to this process (none in tests and before the bootstrap).
     void setCache(services::MediaCache *cache);
+    services::MediaCache *cache() const { return m_cache; }
     int generation() const { return m_cache ? m_cache->generation() : 0; }
 
 signals:

@@ -3,6 +3,7 @@
 // their wire form, the posting check, saving another user's sticker and the settings text.
 #include "AppStateFixture.h"
 
+#include "state/StickerBot.h"
 #include "state/StickerPorts.h"
 #include "state/StickerSends.h"
 #include "state/StickerState.h"
@@ -288,7 +289,10 @@ TEST_F(StickerStateTest, CustomEmojiHostingAlsoGoesBackById)
 TEST_F(StickerStateTest, FileKindsByNameThenBytes)
 {
     const QByteArray png = pngBytes();
-    const QByteArray heic("\0\0\0\x18" "ftypheic" "xxxx", 16);
+    const QByteArray heic("\0\0\0\x18"
+                          "ftypheic"
+                          "xxxx",
+        16);
     struct Case
     {
         const char *name;
@@ -510,4 +514,58 @@ TEST_F(StickerStateTest, OverlaysOpenExclusivelyAndCloseFromEscape)
     EXPECT_TRUE(app->overlays()->closeTopOverlay());
     EXPECT_TRUE(app->overlays()->closeTopOverlay());
     EXPECT_FALSE(stickers->stickerCreateOpen());
+}
+
+TEST_F(StickerStateTest, TheStickerBotAnswersInItsChatAndCallsTheStickersTheUsersOwn)
+{
+    model::Chat bot = chat(QStringLiteral("bot1"), QStringLiteral("b1"));
+    bot.bot = true;
+    loadChats({bot, chat(QStringLiteral("c1"), QStringLiteral("u2"))});
+    auto lastTexts = [&](const QString &chatId, int n) {
+        QStringList out;
+        const auto *list = app->history()->list(chatId);
+        for (int i = list ? int(list->size()) - n : 0; list && i < int(list->size()); ++i) {
+            const auto &m = (*list)[size_t(i)];
+            out << (m->customSticker ? QStringLiteral("[sticker]") : m->text.value_or(QString()));
+        }
+        return out;
+    };
+    auto sendText = [&](const QString &chatId, const QString &text) {
+        open(chatId);
+        app->composer()->setDraft(text);
+        app->composer()->send();
+        settle();
+    };
+    struct Case
+    {
+        const char *text;
+        QStringList replies; // after the user's own message
+    };
+    const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="2" height="2"/></svg>)");
+    const Case cases[] = {
+        {"ПРИВЕТ", {state::StickerBot::helpText()}},
+        {"hi there", {state::StickerBot::helpText()}},
+        {"history", {state::StickerBot::helpText()}},
+        {"hi <svg></svg>", {state::StickerBot::helpText()}},
+    };
+    for (const auto &c : cases) {
+        sendText(QStringLiteral("bot1"), QString::fromUtf8(c.text));
+        EXPECT_EQ(lastTexts(QStringLiteral("bot1"), 1), c.replies) << c.text;
+    }
+    const size_t before = stickers->customStickers().size();
+    sendText(QStringLiteral("bot1"), svg);
+    EXPECT_EQ(stickers->customStickers().size(), before + 1);
+    const QStringList replies = lastTexts(QStringLiteral("bot1"), 3);
+    ASSERT_EQ(replies.size(), 3);
+    EXPECT_EQ(replies[0], state::StickerBot::successText(1));
+    EXPECT_EQ(replies[1], QStringLiteral("[sticker]"));
+    EXPECT_TRUE(replies[2].contains(QLatin1String("Zelmor Chat")) || replies[2].contains(QLatin1String("«")));
+    for (const QString &t : {state::StickerBot::helpText(), state::StickerBot::successText(1),
+             state::StickerBot::successText(3), replies[2]})
+        EXPECT_FALSE(t.contains(QLatin1String("всем"))) << "the stickers are the user's own: " << t.toStdString();
+
+    // Another chat never reaches the bot.
+    const int rows = rowCountOf(QStringLiteral("c1"));
+    sendText(QStringLiteral("c1"), QStringLiteral("привет"));
+    EXPECT_EQ(rowCountOf(QStringLiteral("c1")), rows + 1);
 }

@@ -11,6 +11,7 @@
 #include "features/auth/IconFont.h"
 #include "features/auth/SignInSession.h"
 #include "features/chat/ChatPanelModel.h"
+#include "features/chat/StickerPanelModel.h"
 #include "features/profile/PhotoCrop.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
@@ -83,6 +84,9 @@ struct Screen
     bool messagesTop = false; // the same, scrolled to its oldest rows
     bool messagesSelection = false; // the same, with text selected across rows
     bool forward = false; // the chat with Boris open, a message of it about to be forwarded there
+    // The chat with Boris open and the sticker panel on this tab ("emoji", "stickers", "gifs"), or "status" for
+    // the emoji status picker.
+    const char *stickerView = nullptr;
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -390,6 +394,21 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         app.forward()->forwardByIds(QStringLiteral("dm_1001_1002"), {QStringLiteral("g5")});
         app.forward()->forwardPick(QStringLiteral("dm_1001_1002"));
     }
+    if (screen.stickerView) {
+        state::AppState &app = *startup.appState();
+        const QString tab = QString::fromLatin1(screen.stickerView);
+        if (tab == QLatin1String("status")) {
+            app.stickers()->setEmojiStatus(QStringLiteral("🚀"));
+            app.stickers()->openEmojiStatusPicker();
+        } else {
+            app.stickers()->pushRecentEmoji(QStringLiteral("🔥"));
+            app.stickers()->pushRecentEmoji(QStringLiteral("😀"));
+            app.stickers()->setStickerPanelOpen(true);
+            settle(300);
+            if (auto *panel = view->rootObject()->findChild<chat::StickerPanelModel *>())
+                panel->setTab(tab);
+        }
+    }
     if (screen.drop) {
         settle(300);
         if (auto *panel = view->rootObject()->findChild<chat::ChatPanelModel *>()) {
@@ -501,6 +520,26 @@ int main(int argc, char *argv[])
             Screen::Extra::None, false, false, false, false, true},
         {"chat-forward", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
             Screen::Extra::None, false, false, false, false, false, true},
+        {.name = "sticker-panel-emoji",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "emoji"},
+        {.name = "sticker-panel-stickers",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "stickers"},
+        {.name = "sticker-panel-gifs",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "gifs"},
+        {.name = "emoji-status-picker",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "status"},
     };
     bool ok = true;
     // The signed-out screens have fixed colours: no light variant.

@@ -20,8 +20,7 @@ namespace app {
 class StickerSessionBackend final : public state::StickerBackend
 {
 public:
-    StickerSessionBackend(
-        services::ServerSession &session, services::MediaCache *media, state::AuthController *auth);
+    StickerSessionBackend(services::ServerSession &session, services::MediaCache *media, state::AuthController *auth);
 
     QCoro::Task<services::Result<QString>> uploadBytes(QByteArray bytes, QString ext) override;
     QCoro::Task<services::Result<QString>> getSettings() override;

@@ -105,6 +105,7 @@ public:
     Q_INVOKABLE static bool showPresence(bool saved, bool online) { return rules::showPresence(saved, online); }
     Q_INVOKABLE static int deliveryMarks(bool saved, int marks) { return rules::deliveryMarks(saved, marks); }
     Q_INVOKABLE static QString statusGlyph(const QString &status) { return rules::emojiStatusGlyph(status); }
+    Q_INVOKABLE static QString statusPicture(const QString &status) { return rules::emojiStatusPicture(status); }
 
 signals:
     void appChanged();

@@ -121,4 +121,10 @@ QString emojiStatusGlyph(const QString &status)
     return s;
 }
 
+QString emojiStatusPicture(const QString &status)
+{
+    const QString s = status.trimmed();
+    return s.startsWith(QLatin1Char('/')) || s.startsWith(QLatin1String("http")) ? s : QString();
+}
+
 } // namespace chat::rules

@@ -79,6 +79,8 @@ int deliveryMarks(bool saved, int marks);
 // The emoji of a status drawn as a glyph; statuses that name a picture (a path, a web address, a custom emoji)
 // give nothing until the row can draw pictures.
 QString emojiStatusGlyph(const QString &status);
+// The address of a hosted status picture ("/..." or "http..."), trimmed; empty for any other status.
+QString emojiStatusPicture(const QString &status);
 
 // Search result tabs: "all" first, then the categories with results.
 QStringList searchTabs(int chats, int users, int groups, int messages);

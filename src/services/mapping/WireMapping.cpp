@@ -183,7 +183,11 @@ model::Message messageFromWire(const wire::Message &m)
     msg.photo = m.photo();
     if (m.has_sticker()) {
         msg.sticker = wireText(m.sticker());
-        msg.customSticker = model::CustomSticker::fromWire(msg.sticker);
+        // Another user's sticker text is read only within the cap of its largest inline form (8 MiB of raster
+        // in base64 and the record around it); the renderer checks its content again before drawing.
+        constexpr qsizetype kStickerWireMaxChars = 8 * 1024 * 1024 / 3 * 4 + 64 * 1024;
+        if (msg.sticker->size() <= kStickerWireMaxChars)
+            msg.customSticker = model::CustomSticker::fromWire(msg.sticker);
     }
     if (m.has_gif())
         msg.gif = gifFromWire(m.gif());

@@ -190,8 +190,7 @@ CheckedContent sanitizeSvg(const QByteArray &svg)
                     externalRef = true;
             }
             // A picture, use or filter image that points outside is left out with what it holds.
-            if (isDroppedElement(name)
-                || (externalRef && (name == u"image" || name == u"use" || name == u"feImage"))) {
+            if (isDroppedElement(name) || (externalRef && (name == u"image" || name == u"use" || name == u"feImage"))) {
                 skipDepth = 1;
                 break;
             }

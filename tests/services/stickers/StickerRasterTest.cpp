@@ -82,7 +82,12 @@ TEST(StickerRasterTest, GifAndPngStayAsTheyAreOtherFormatsBecomePng)
         {"three bytes of a PNG signature", QByteArray("\x89PN"), "", false},
         {"empty", QByteArray(), "", false},
         {"not a picture", QByteArray("hello, this is text"), "", false},
-        {"HEIC brand over junk", QByteArray("\0\0\0\x18" "ftypheic" "junkjunkjunk", 24), "", false},
+        {"HEIC brand over junk",
+            QByteArray("\0\0\0\x18"
+                       "ftypheic"
+                       "junkjunkjunk",
+                24),
+            "", false},
     };
     for (const auto &c : cases) {
         const auto result = normalizeStickerRaster(c.input);
@@ -116,7 +121,10 @@ TEST(StickerRasterTest, HeicGoesThroughLibheifOrGivesNothing)
     ASSERT_TRUE(jpeg);
     EXPECT_EQ(QImage::fromData(*jpeg, "JPEG").size(), QSize(64, 64));
     EXPECT_FALSE(heicToJpeg(encoded("JPEG"))) << "a JPEG is not converted";
-    EXPECT_FALSE(heicToJpeg(QByteArray("\0\0\0\x18" "ftyphei", 11))) << "11 bytes are too short";
+    EXPECT_FALSE(heicToJpeg(QByteArray("\0\0\0\x18"
+                                       "ftyphei",
+        11)))
+        << "11 bytes are too short";
 }
 
 TEST(StickerRasterTest, SignaturesAndUploadExtensions)
@@ -145,11 +153,15 @@ TEST(StickerRasterTest, SignaturesAndUploadExtensions)
     EXPECT_TRUE(isPngBytes(QByteArray("\x89PNG")));
     EXPECT_FALSE(isPngBytes(QByteArray("\x89PN")));
 
-    const QByteArray mif1("\0\0\0\x18" "ftypmif1", 12);
+    const QByteArray mif1("\0\0\0\x18"
+                          "ftypmif1",
+        12);
     EXPECT_TRUE(looksLikeHeic(nullptr, QStringLiteral("IMG_1.HEIC")));
     EXPECT_TRUE(looksLikeHeic(&mif1, QStringLiteral("photo.jpg")));
     EXPECT_FALSE(looksLikeHeic(nullptr, QStringLiteral("photo.jpg")));
-    const QByteArray shortBrand("\0\0\0\x18" "ftypmif", 11);
+    const QByteArray shortBrand("\0\0\0\x18"
+                                "ftypmif",
+        11);
     EXPECT_FALSE(looksLikeHeic(&shortBrand, QStringLiteral("photo.jpg")));
 }
 

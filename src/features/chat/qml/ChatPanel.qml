@@ -115,6 +115,17 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: ViewEnv.keyboardInset + 12
         }
+        Loader {
+            objectName: "stickerPanelSlot"
+            active: root.app !== null && root.app.stickers.stickerPanelOpen
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.bottom: composer.top
+            anchors.bottomMargin: 8
+            sourceComponent: StickerPanel {
+                onEmojiPicked: glyph => composer.insertText(glyph)
+            }
+        }
         DropOverlay {
             anchors.fill: parent
             visible: panel.dragging
@@ -129,5 +140,11 @@ Item {
             onPositionChanged: drag => panel.dragMoved(drag.x)
             onDropped: drop => panel.drop(drop.urls)
         }
+    }
+    Loader {
+        objectName: "emojiStatusPickerSlot"
+        anchors.fill: parent
+        active: root.app !== null && root.app.stickers.emojiStatusPickerOpen
+        sourceComponent: EmojiStatusPicker {}
     }
 }

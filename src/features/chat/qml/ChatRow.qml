@@ -182,6 +182,20 @@ Item {
                         textFormat: Text.PlainText
                         font: Style.ts(14)
                     }
+                    Loader {
+                        // Only rows with a hosted status picture carry a renderer.
+                        objectName: "rowEmojiStatusPicture"
+                        readonly property string picture: row.isGroup ? "" : row.sidebar.statusPicture(row.emojiStatus)
+                        anchors.verticalCenter: parent.verticalCenter
+                        active: picture.length > 0
+                        visible: active
+                        sourceComponent: StickerItem {
+                            width: 16
+                            height: 16
+                            format: "image"
+                            stickerData: parent ? parent.picture : ""
+                        }
+                    }
                     Mark {
                         objectName: "rowCallIcon"
                         anchors.verticalCenter: parent.verticalCenter

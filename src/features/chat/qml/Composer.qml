@@ -113,6 +113,7 @@ Item {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 6
                     path: "M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20zM8 14s1.5 2 4 2 4-2 4-2M9 9h.01M15 9h.01"
+                    onTapped: root.app.stickers.stickerPanelOpen = !root.app.stickers.stickerPanelOpen
                 }
                 RoundButton {
                     id: sendSlot
@@ -129,6 +130,8 @@ Item {
             }
         }
     }
+    // Puts a picked emoji at the caret.
+    function insertText(text) { edit.insert(edit.cursorPosition, text) }
     InputFormatMenu {
         id: menu
         composer: composer

@@ -1,0 +1,96 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Common
+import Zelmor.Features.Chat
+
+// The panel beside the composer: emoji (search, recents, the category blocks), the sticker packs and GIFs.
+GlassPanel {
+    id: root
+    readonly property var app: AppEnv.appState
+    readonly property alias model: panel
+    signal emojiPicked(string glyph)
+
+    objectName: "stickerPanel"
+    width: 360
+    height: 400
+    radius: 18
+    fill: ViewEnv.tokens.panelStrong
+    borderColor: ViewEnv.tokens.border
+    shadow: true
+
+    StickerPanelModel {
+        id: panel
+        app: root.app
+    }
+    Row {
+        id: tabs
+        x: 10
+        y: 8
+        spacing: 4
+        Repeater {
+            model: [{ key: "emoji", label: "Эмодзи" }, { key: "stickers", label: "Стикеры" }, { key: "gifs", label: "GIF" }]
+            HoverButton {
+                required property var modelData
+                objectName: "panelTab_" + modelData.key
+                width: 72
+                height: 28
+                radius: 14
+                hoverColor: ViewEnv.tokens.hover
+                onTapped: panel.tab = modelData.key
+                Text {
+                    text: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
+                    textFormat: Text.PlainText
+                    color: panel.tab === modelData.key ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
+                    font: Style.ts(12.5, panel.tab === modelData.key ? 700 : 500)
+                }
+            }
+        }
+    }
+    TextInput {
+        id: search
+        objectName: "panelSearch"
+        visible: panel.tab === "emoji"
+        x: 12
+        y: tabs.y + tabs.height + 8
+        width: root.width - 24
+        height: 24
+        color: ViewEnv.tokens.text
+        font: Style.ts(13)
+        clip: true
+        onTextChanged: panel.query = text
+        Text {
+            visible: search.text === ""
+            text: ViewEnv.tr("Поиск эмодзи", ViewEnv.localeRev)
+            color: ViewEnv.tokens.faint
+            font: search.font
+        }
+    }
+    Item {
+        id: body
+        x: 6
+        y: search.y + search.height + 6
+        width: root.width - 12
+        height: root.height - y - 6
+        clip: true
+
+        EmojiTab {
+            anchors.fill: parent
+            visible: panel.tab === "emoji"
+            model: panel
+            onPicked: glyph => { panel.pickEmoji(glyph); root.emojiPicked(glyph) }
+        }
+        StickerTab {
+            anchors.fill: parent
+            visible: panel.tab === "stickers"
+            model: panel
+        }
+        Text {
+            objectName: "gifTabEmpty"
+            visible: panel.tab === "gifs"
+            anchors.centerIn: parent
+            text: ViewEnv.tr("Ничего не найдено", ViewEnv.localeRev)
+            color: ViewEnv.tokens.dim
+            font: Style.ts(13)
+        }
+    }
+}
