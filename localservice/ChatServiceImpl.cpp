@@ -1,4 +1,5 @@
 #include "localservice/ChatServiceImpl.h"
+#include "localservice/ChatServiceNotes.h"
 
 #include "localservice/ChatRules.h"
 #include "localservice/Limits.h"
@@ -151,7 +152,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
                 return s;
             if (auto s = checkField("client_id", req->client_id(), limits::kId, false); !s.ok())
                 return s;
-            if (req->text().empty() && req->sticker().empty())
+            if (req->text().empty() && req->sticker().empty() && !hasNote(*req))
                 return invalid("the message has no text");
             return grpc::Status::OK;
         },
@@ -163,6 +164,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
             message.senderId = caller.userId;
             message.text = req->text();
             message.sticker = req->sticker();
+            if (auto s = takeNote(*req, message); !s.ok())
+                return s;
             if (req->has_reply() && !req->reply().msg_id().empty()) {
                 const StoredMessage *quoted = chat->message(req->reply().msg_id());
                 if (!quoted)

@@ -89,6 +89,12 @@ struct StoredMessage
     std::string forwardFromId;
     std::string sticker;
     std::vector<StoredReaction> reactions;
+    // A voice ("voice") or round ("circle") note: the upload's path, its length, waveform or frame shape.
+    std::string noteKind;
+    std::string noteUrl;
+    std::string noteDur;
+    std::vector<double> noteWave;
+    std::string noteShape;
 };
 
 struct StoredChat

@@ -17,6 +17,8 @@ PKGS=(
   fonts-dejavu-core fonts-noto-color-emoji fonts-inter
   clang libclang-rt-14-dev python3
   unicode-cldr-core
+  # The note encoder (AAC, H.264 in MP4) of the capture layer.
+  libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
 )
 # The line-icon font of the auth screens (family "lucide", ISC licence) comes from the npm package
 # lucide-static, pinned and checked by hash, into .cache/ where the build takes it from.

@@ -51,6 +51,7 @@ AppState::AppState(Ports ports, QObject *parent)
     m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);
     m_live = new LiveEventHandlers(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_calls, *m_nav, this);
+    m_notes = new NotesState(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, this);
     m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, *m_calls, *m_composer, this);
     m_chats->model()->setRowContext(m_labels);
     // The rows of the chat whose call starts or ends show it.

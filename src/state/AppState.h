@@ -17,6 +17,7 @@
 #include "state/LiveEventHandlers.h"
 #include "state/MessageActions.h"
 #include "state/NavigationState.h"
+#include "state/NotesState.h"
 #include "state/OverlayState.h"
 #include "state/PreferencesState.h"
 #include "state/ProfileLookup.h"
@@ -82,6 +83,8 @@ class AppState : public QObject
     Q_PROPERTY(state::MessageActions *actions READ actions CONSTANT)
     Q_PROPERTY(state::ForwardState *forward READ forward CONSTANT)
     Q_PROPERTY(state::DiscussionState *discussion READ discussion CONSTANT)
+    // Recorded notes: sending, clip playback order, transcripts.
+    Q_PROPERTY(state::NotesState *notes READ notes CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -113,6 +116,7 @@ public:
     MessageActions *actions() const { return m_actions; }
     ForwardState *forward() const { return m_forward; }
     DiscussionState *discussion() const { return m_discussion; }
+    NotesState *notes() const { return m_notes; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -233,6 +237,7 @@ private:
     MessageActions *m_actions;
     ForwardState *m_forward;
     DiscussionState *m_discussion;
+    NotesState *m_notes;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

@@ -42,6 +42,7 @@ class AuthController;
 
 namespace app {
 
+class NotesWiring;
 class SessionBackend;
 class StateEventSink;
 
@@ -88,6 +89,8 @@ public:
     services::MediaCache *mediaCache() { return m_mediaCache.get(); }
     // What plays on the computer, reported as the own activity; the main window only.
     services::ActivityService *activity() { return m_activity.get(); }
+    // Uploads, sends, playback and transcription of recorded notes.
+    NotesWiring *notes() { return m_notes.get(); }
 
     // Runs the session restore and, once it ends signed in, connects, loads the chat list and syncs guilds.
     void start();
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<services::ActivityService> m_activity;
     QString m_ownAvatarUrl; // the photo the last avatar change stored
     std::unique_ptr<SessionBackend> m_backend;
+    std::unique_ptr<NotesWiring> m_notes;
     bool m_wasSignedIn = false;
 };
 
