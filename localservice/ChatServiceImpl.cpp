@@ -1,4 +1,5 @@
 #include "localservice/ChatServiceImpl.h"
+#include "localservice/ChatServiceNotes.h"
 
 #include "localservice/ChatRules.h"
 #include "localservice/Limits.h"
@@ -156,7 +157,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
                 return s;
             if (auto s = checkParts(*req); !s.ok())
                 return s;
-            if (req->text().empty() && req->sticker().empty() && !hasParts(*req))
+            if (req->text().empty() && req->sticker().empty() && !hasParts(*req) && !hasNote(*req))
                 return invalid("the message has no text");
             return grpc::Status::OK;
         },
@@ -169,6 +170,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
             message.text = req->text();
             message.sticker = req->sticker();
             message.parts = partsOf(*req);
+            if (auto s = takeNote(*req, message); !s.ok())
+                return s;
             if (req->has_reply() && !req->reply().msg_id().empty()) {
                 const StoredMessage *quoted = chat->message(req->reply().msg_id());
                 if (!quoted)

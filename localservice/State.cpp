@@ -1,5 +1,7 @@
 #include "localservice/State.h"
 
+#include "localservice/ChatServiceNotes.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -60,6 +62,7 @@ Json messageJson(const StoredMessage &m)
         j["fwd"] = {{"name", m.forwardFromName}, {"id", m.forwardFromId}};
     if (!m.sticker.empty())
         j["sticker"] = m.sticker;
+    noteToJson(m, j);
     if (!m.reactions.empty()) {
         Json reacts = Json::array();
         for (const auto &r : m.reactions)
@@ -94,6 +97,7 @@ StoredMessage messageFrom(const Json &j)
         m.forwardFromId = it->value("id", "");
     }
     m.sticker = j.value("sticker", "");
+    noteFromJson(j, m);
     if (const auto it = j.find("reacts"); it != j.end()) {
         for (const auto &r : *it)
             m.reactions.push_back({r.at("e").get<std::string>(), r.at("users").get<std::vector<std::string>>()});

@@ -96,6 +96,12 @@ struct StoredMessage
     std::string parts;
     std::map<std::string, std::vector<std::string>> pollVotes;
     bool pollClosed = false;
+    // A voice ("voice") or round ("circle") note: the upload's path, its length, waveform or frame shape.
+    std::string noteKind;
+    std::string noteUrl;
+    std::string noteDur;
+    std::vector<double> noteWave;
+    std::string noteShape;
 };
 
 // A post suggested to a channel, waiting for its admins.

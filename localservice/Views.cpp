@@ -1,5 +1,6 @@
 #include "localservice/Views.h"
 
+#include "localservice/ChatServiceNotes.h"
 #include "localservice/MediaParts.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ talvik::Message messageView(State &state, const StoredChat &chat, const StoredMe
     out.set_sender(chat.kind == "channel" ? chat.name : displayName(state, m.senderId));
     if (!m.sticker.empty())
         out.set_sticker(m.sticker);
+    addNoteView(m, out);
     if (!m.replyMsgId.empty()) {
         auto *reply = out.mutable_reply();
         reply->set_msg_id(m.replyMsgId);
@@ -132,9 +134,10 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_txt(initialsOf(chat.name));
     }
     if (const StoredMessage *last = lastMessage(chat)) {
-        out.set_prev(last->text.empty() && !last->sticker.empty() ? std::string("Стикер")
-                : last->text.empty()                              ? partsPreview(*last)
-                                                                  : last->text);
+        out.set_prev(!notePreview(*last).empty()               ? notePreview(*last)
+                : last->text.empty() && !last->sticker.empty() ? std::string("Стикер")
+                : last->text.empty()                           ? partsPreview(*last)
+                                                               : last->text);
         out.set_time(clockText(last->timeUnix));
         out.set_time_unix(last->timeUnix);
     }

@@ -18,6 +18,8 @@ PKGS=(
   clang libclang-rt-14-dev python3
   unicode-cldr-core
   libheif-dev qt6-image-formats-plugins
+  # The note encoder (AAC, H.264 in MP4) of the capture layer.
+  libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
 )
 # The line-icon font of the auth screens (family "lucide", ISC licence) comes from the npm package
 # lucide-static, pinned and checked by hash, into .cache/ where the build takes it from.

@@ -19,6 +19,7 @@
 #include "state/MediaTopics.h"
 #include "state/MessageActions.h"
 #include "state/NavigationState.h"
+#include "state/NotesState.h"
 #include "state/OverlayState.h"
 #include "state/PostingRights.h"
 #include "state/PreferencesState.h"
@@ -99,6 +100,8 @@ class AppState : public QObject
     Q_PROPERTY(state::ReplyActions *replies READ replies CONSTANT)
     Q_PROPERTY(state::PostingRights *posting READ posting CONSTANT)
     Q_PROPERTY(state::BlockState *blocks READ blocks CONSTANT)
+    // Recorded notes: sending, clip playback order, transcripts.
+    Q_PROPERTY(state::NotesState *notes READ notes CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -139,6 +142,7 @@ public:
     BlockState *blocks() const { return m_blocks; }
     // The selection bar's forward: the selected messages of the open chat start a forward.
     Q_INVOKABLE void forwardSelected() { m_forward->forwardSelected(m_actions->selectedMessages()); }
+    NotesState *notes() const { return m_notes; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -266,6 +270,7 @@ private:
     ReplyActions *m_replies;
     PostingRights *m_posting;
     BlockState *m_blocks;
+    NotesState *m_notes;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

@@ -41,6 +41,7 @@ QCoro::Task<> AppState::clearSession()
     m_search->clearSession(); // its debounce first: no server search may start for the old account
     // The snapshot timers and history loads stop before the wipe: one coming due while the store clears
     // would write the old account's snapshot again behind it.
+    m_notes->clearSession(); // running transcriptions stop before anything of the account goes
     m_chatList->clearSession();
     m_history->clearSession();
     if (SnapshotStore *store = snapshots()) {

@@ -1,5 +1,7 @@
 // Every QML file of the application loads offscreen without a single QML warning or error.
 #include "app/SessionGate.h"
+#include "features/chat/NoteTiles.h"
+#include "features/chat/RecordButton.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
@@ -50,6 +52,13 @@ QVariantMap chatRowRoles()
     return roles;
 }
 
+// One object of a recording view's controller type, kept for the whole run.
+template <typename T> QVariant noteObject()
+{
+    static T *object = new T;
+    return QVariant::fromValue(static_cast<QObject *>(object));
+}
+
 // Files whose root declares required properties (list delegates) and what they are created with here.
 const QVariantMap &initialPropertiesOf(const QString &relative)
 {
@@ -60,6 +69,17 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
                 {QStringLiteral("rowData"), QVariant()}}},
         {QStringLiteral("src/features/chat/qml/ChatRow.qml"), chatRowRoles()},
         {QStringLiteral("src/features/chat/qml/PinDragRow.qml"), chatRowRoles()},
+        // Recording notes: each view over a fresh controller of its own.
+        {QStringLiteral("src/features/chat/qml/RecordButton.qml"),
+            {{QStringLiteral("controller"), noteObject<chat::RecordButtonController>()}}},
+        {QStringLiteral("src/features/chat/qml/RecordingRow.qml"),
+            {{QStringLiteral("controller"), noteObject<chat::RecordButtonController>()}}},
+        {QStringLiteral("src/features/chat/qml/CircleRecorder.qml"),
+            {{QStringLiteral("controller"), noteObject<chat::CircleHoldController>()}}},
+        {QStringLiteral("src/features/chat/qml/VoiceNoteTile.qml"),
+            {{QStringLiteral("note"), noteObject<chat::NoteTileView>()}}},
+        {QStringLiteral("src/features/chat/qml/RoundVideoTile.qml"),
+            {{QStringLiteral("note"), noteObject<chat::NoteTileView>()}}},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

@@ -1,5 +1,6 @@
 #include "app/session/ConnectedState.h"
 
+#include "app/session/NotesWiring.h"
 #include "app/session/SessionBackend.h"
 #include "app/session/SessionMediaBackend.h"
 #include "app/session/StateEventSink.h"
@@ -275,6 +276,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
 
 ConnectedState::~ConnectedState()
 {
+    m_notes.reset();
     m_activity.reset();
     m_appRef->dispose();
     m_appRef->setBackend(nullptr);
@@ -317,6 +319,17 @@ void ConnectedState::makeMedia()
     // Uploads, polls, GIFs and translation of the state go through the same session and host.
     m_mediaBackend = std::make_unique<SessionMediaBackend>(m_session.get(), endpoint);
     m_appRef->media()->setBackend(m_mediaBackend.get());
+    NotesWiring::Options notes;
+    notes.endpoint = endpoint;
+    notes.session = [this] { return m_session.get(); };
+    notes.token = [auth]() -> QCoro::Task<std::optional<QString>> {
+        if (!auth || auth->token().isEmpty())
+            co_return std::nullopt;
+        co_return auth->token();
+    };
+    notes.httpsBase = m_options.httpsBase;
+    notes.ssl = endpoint.ssl;
+    m_notes = std::make_unique<NotesWiring>(std::move(notes), *m_appRef->notes());
     // A picture still refused after its re-signing: a fresh chat list brings freshly signed addresses.
     QPointer<state::AppState> app(m_appRef);
     m_mediaCache->setOnForbidden([app] {

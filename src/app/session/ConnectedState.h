@@ -42,6 +42,7 @@ class AuthController;
 
 namespace app {
 
+class NotesWiring;
 class SessionBackend;
 class SessionMediaBackend;
 class StickerSessionBackend;
@@ -90,6 +91,8 @@ public:
     services::MediaCache *mediaCache() { return m_mediaCache.get(); }
     // What plays on the computer, reported as the own activity; the main window only.
     services::ActivityService *activity() { return m_activity.get(); }
+    // Uploads, sends, playback and transcription of recorded notes.
+    NotesWiring *notes() { return m_notes.get(); }
 
     // Runs the session restore and, once it ends signed in, connects, loads the chat list and syncs guilds.
     void start();
@@ -147,6 +150,7 @@ private:
     QString m_ownAvatarUrl; // the photo the last avatar change stored
     std::unique_ptr<SessionBackend> m_backend;
     std::unique_ptr<SessionMediaBackend> m_mediaBackend;
+    std::unique_ptr<NotesWiring> m_notes;
     bool m_wasSignedIn = false;
 };
 

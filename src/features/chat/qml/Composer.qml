@@ -117,15 +117,42 @@ Item {
                 }
                 RoundButton {
                     id: sendSlot
-                    objectName: composer.hasContent ? "sendButton" : "recordButton"
+                    objectName: "sendButton"
+                    visible: composer.hasContent
                     anchors.right: parent.right
                     anchors.rightMargin: 6
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 6
-                    filled: composer.hasContent
-                    path: composer.hasContent ? "M12 19V5M5 12l7-7 7 7"
-                                              : "M12 2a3 3 0 0 0-3 3v7a3 3 0 0 0 6 0V5a3 3 0 0 0-3-3zM19 10v2a7 7 0 0 1-14 0v-2M12 19v3"
-                    onTapped: if (composer.hasContent) composer.sendNow()
+                    filled: true
+                    path: "M12 19V5M5 12l7-7 7 7"
+                    onTapped: composer.sendNow()
+                }
+                // Recording: the record button in the send slot and the recording row over the field.
+                RecordButton {
+                    objectName: "recordButton"
+                    visible: !composer.hasContent
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    controller: recordCtl
+                    composer: root
+                }
+                Rectangle {
+                    objectName: "recordingRowPlate"
+                    visible: root.recording
+                    width: sendSlot.x - 4
+                    height: parent.height
+                    radius: 20
+                    color: ViewEnv.tokens.panelStrong
+                    RecordingRow {
+                        anchors.fill: parent
+                        controller: recordCtl
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        z: -1
+                    }
                 }
             }
         }
@@ -135,5 +162,44 @@ Item {
     InputFormatMenu {
         id: menu
         composer: composer
+    }
+
+    // Recording notes.
+    readonly property alias recorder: recordCtl
+    readonly property bool recording: recordCtl.recorder.phase !== 0 || recordCtl.circle !== null
+    RecordButtonController {
+        id: recordCtl
+        appState: root.app
+        onCircleHoldStarted: hold => circleLayer.open(hold)
+    }
+    LockRail {
+        objectName: "lockRail"
+        visible: recordCtl.lockRailShown
+        progress: recordCtl.lockRailProgress
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        y: -height - 8
+    }
+    Loader {
+        id: circleLayer
+        property CircleHoldController hold: null
+        function open(h) {
+            hold = h
+            active = true
+        }
+        active: false
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        x: root.mapToItem(parent, 0, 0).x
+        width: root.width
+        height: Math.max(0, root.mapToItem(parent, 0, 0).y)
+        sourceComponent: CircleRecorder {
+            controller: circleLayer.hold
+            app: root.app
+            // Removed on a later pass: the recorder's own signal is still running.
+            onCloseRequested: Qt.callLater(() => {
+                circleLayer.active = false
+                recordCtl.circleClosed()
+            })
+        }
     }
 }

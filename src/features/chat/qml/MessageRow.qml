@@ -174,6 +174,7 @@ Item {
             senderName.visible ? senderName.implicitWidth : 0,
             forward.implicitWidth, reply.implicitWidth,
             mediaLine.visible ? mediaLine.implicitWidth : 0,
+            noteTile.item ? noteTile.item.implicitWidth : 0,
             placeholder.visible ? placeholder.implicitWidth : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
             card.implicitWidth, translation.implicitWidth,
@@ -306,8 +307,34 @@ Item {
                 }
             }
             Loader {
+                id: noteTile
+                readonly property int kind: NoteTileRules.noteKind(bubble.view.rowData)
+                active: kind !== 0
+                visible: active
+                sourceComponent: kind === 1 ? voiceTile : roundTile
+                Component {
+                    id: voiceTile
+                    VoiceNoteTile {
+                        note: NoteTileView {
+                            app: bubble.view.app
+                            rowData: bubble.view.rowData
+                        }
+                        metaColor: bubble.metaColor
+                    }
+                }
+                Component {
+                    id: roundTile
+                    RoundVideoTile {
+                        note: NoteTileView {
+                            app: bubble.view.app
+                            rowData: bubble.view.rowData
+                        }
+                    }
+                }
+            }
+            Loader {
                 id: mediaLine
-                active: bubble.view.mediaLine !== ""
+                active: bubble.view.mediaLine !== "" && noteTile.kind === 0
                 visible: active
                 sourceComponent: Text {
                     objectName: "mediaLine"
@@ -323,7 +350,7 @@ Item {
             }
             Loader {
                 id: placeholder
-                active: bubble.view.placeholder
+                active: bubble.view.placeholder && noteTile.kind === 0
                 visible: active
                 sourceComponent: Text {
                     objectName: "placeholderLine"

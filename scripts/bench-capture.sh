@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Recording cost with generated sources: CPU while recording a voice note (goal <= 5% of a core) and a round
+# note at 640x640 (<= 60%), start to first level (<= 150 ms), memory flat over the run.
+#   ./scripts/bench-capture.sh [seconds]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_BUILD_BENCH=ON >/dev/null
+cmake --build build --target bench_capture -- -j3 -l 12
+QT_QPA_PLATFORM=offscreen ./build/bench/services/capture/bench_capture "${1:-60}"

@@ -1,0 +1,174 @@
+// Voice and round notes between two real windows over the local service: Anna records with the record
+// button from generated sound and pictures, Boris plays the notes in their tiles and has the voice note
+// transcribed by a stand-in recogniser.
+#include "LocalAppHarness.h"
+
+#include "app/session/ConnectedState.h"
+#include "app/session/NotesWiring.h"
+#include "services/playback/PlaybackService.h"
+#include "state/AppState.h"
+#include "state/MessageStore.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+class NotesLocal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("TALVIK_CAPTURE_SOURCE", "synthetic");
+        // A stand-in recogniser: whatever it is given, it hears two words.
+        ASSERT_TRUE(QDir(whisper.path()).exists());
+        QFile cli(whisper.filePath(QStringLiteral("whisper-cli")));
+        ASSERT_TRUE(cli.open(QIODevice::WriteOnly));
+        cli.write("#!/bin/sh\nprintf ' привет мир\\n'\n");
+        cli.close();
+        cli.setPermissions(cli.permissions() | QFileDevice::ExeOwner);
+        QFile model(whisper.filePath(QStringLiteral("ggml-tiny.bin")));
+        ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+        qputenv("TALVIK_WHISPER_DIR", whisper.path().toUtf8());
+        ASSERT_TRUE(service.startSeeded());
+    }
+    void TearDown() override
+    {
+        qunsetenv("TALVIK_CAPTURE_SOURCE");
+        qunsetenv("TALVIK_WHISPER_DIR");
+    }
+
+    // The newest message of the chat in the window's memory.
+    static state::MessagePtr newest(LocalApp &app, const QString &chatId)
+    {
+        const auto *list = app.appState().messageStore()->list(chatId);
+        return list && !list->empty() ? list->back() : nullptr;
+    }
+
+    // Holds the left button on `item` for `ms`, then lets go where it was pressed.
+    static void hold(LocalApp &app, QQuickItem *item, int ms)
+    {
+        const QPoint at = app.centreOf(item);
+        QTest::mousePress(app.window(), Qt::LeftButton, {}, at);
+        QTest::qWait(ms);
+        QTest::mouseRelease(app.window(), Qt::LeftButton, {}, at);
+    }
+
+    QTemporaryDir whisper;
+    LocalService service;
+};
+
+TEST_F(NotesLocal, VoiceAndRoundNotesTravelAndPlay)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+
+    // Anna holds the record button for three seconds: a voice note is recorded, uploaded and sent.
+    QQuickItem *record = anna.find(QStringLiteral("recordButton"));
+    ASSERT_TRUE(record);
+    hold(anna, record, 3300);
+    state::MessagePtr sent;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            sent = newest(anna, kAnnaBorisChat);
+            return sent && sent->voice && sent->id && sent->voice->url;
+        },
+        20000));
+    EXPECT_TRUE(sent->voice->url->startsWith(QStringLiteral("/media/")));
+    EXPECT_TRUE(sent->voice->dur == QStringLiteral("0:03") || sent->voice->dur == QStringLiteral("0:02"))
+        << sent->voice->dur.toStdString(); // three seconds held, less the hold delay and the start
+    EXPECT_EQ(sent->voice->wave.value_or(QList<double>()).size(), 34);
+
+    // Boris gets it, plays it in its tile and asks for its text.
+    state::MessagePtr got;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            got = newest(boris, kAnnaBorisChat);
+            return got && got->voice && got->id == sent->id;
+        },
+        15000));
+    // The tile hands its note to the window's player (this machine has no sound output, so the clip may
+    // end at once: what counts is that it became the current clip, as a voice note, titled by its sender).
+    services::PlaybackService *playback = boris.connected().notes()->playback();
+    std::optional<services::PlaybackKind> played;
+    QString title;
+    QObject::connect(playback, &services::PlaybackService::changed, playback, [&] {
+        if (playback->hasClip() && playback->isCurrent(*got)) {
+            played = playback->nowPlaying()->kind;
+            title = playback->nowPlaying()->title;
+        }
+    });
+    QQuickItem *play = boris.find(QStringLiteral("voicePlay"));
+    ASSERT_TRUE(play);
+    boris.click(play);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played.has_value(); }, 5000));
+    EXPECT_EQ(*played, services::PlaybackKind::Voice);
+    EXPECT_FALSE(title.isEmpty()); // the sender's name
+    QQuickItem *transcribe = boris.find(QStringLiteral("voiceTranscribe"));
+    ASSERT_TRUE(transcribe);
+    boris.click(transcribe);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got->transcriptState == model::TranscriptState::Done; }, 40000))
+        << "state " << int(got->transcriptState);
+    EXPECT_EQ(got->transcript, QStringLiteral("привет мир"));
+    QQuickItem *text = boris.find(QStringLiteral("transcriptText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("привет мир"));
+
+    // A tap switches Anna's button to round notes; a hold records one in the round recorder.
+    anna.click(record);
+    QObject *button = record->property("controller").value<QObject *>();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("circleMode").toBool(); }, 2000));
+    hold(anna, record, 3600); // past a second of recording even on a loaded machine
+    state::MessagePtr round;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            round = newest(anna, kAnnaBorisChat);
+            return round && round->circle && round->id && round->circle->url;
+        },
+        20000));
+    EXPECT_EQ(round->circle->shape, QStringLiteral("circle"));
+    EXPECT_NE(round->circle->dur, QStringLiteral("0:00"));
+
+    // Boris plays it in its circle.
+    state::MessagePtr gotRound;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            gotRound = newest(boris, kAnnaBorisChat);
+            return gotRound && gotRound->circle && gotRound->id == round->id;
+        },
+        15000));
+    std::optional<services::PlaybackKind> playedRound;
+    QObject::connect(playback, &services::PlaybackService::changed, playback, [&] {
+        if (playback->hasClip() && playback->isCurrent(*gotRound))
+            playedRound = playback->nowPlaying()->kind;
+    });
+    QQuickItem *tile = boris.find(QStringLiteral("roundTile"));
+    ASSERT_TRUE(tile);
+    // The list settles at its end with the new note in view.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QPoint at = boris.centreOf(tile);
+            return at.y() > 0 && at.y() < boris.window()->height();
+        },
+        5000));
+    boris.click(tile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playedRound.has_value(); }, 5000));
+    EXPECT_EQ(*playedRound, services::PlaybackKind::Circle);
+
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+} // namespace
