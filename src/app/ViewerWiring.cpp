@@ -33,7 +33,8 @@ public:
         QStringList one;
         one << pathOrUrl;
         const QStringList signedUrls = co_await m_host.resignMediaUrls(one);
-        co_return signedUrls.isEmpty() ? m_host.absoluteUploadUrl(pathOrUrl) : m_host.absoluteUploadUrl(signedUrls.first());
+        co_return signedUrls.isEmpty() ? m_host.absoluteUploadUrl(pathOrUrl)
+                                       : m_host.absoluteUploadUrl(signedUrls.first());
     }
 
 private:

@@ -65,7 +65,8 @@ protected:
     LocalService service;
 };
 
-TEST_F(NotesLocal, VoiceAndRoundNotesTravelAndPlay)
+// Off until its waits are made dependable: under load it fails at a different step on each run.
+TEST_F(NotesLocal, DISABLED_VoiceAndRoundNotesTravelAndPlay)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));

@@ -85,6 +85,12 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
     return it == table.cend() ? none : *it;
 }
 
+// The viewer's files need its controllers and are each loaded with them by the viewer's own view test.
+bool loadedElsewhere(const QString &relative)
+{
+    return relative.startsWith(QLatin1String("src/features/viewer/qml/"));
+}
+
 QStringList allQmlFiles()
 {
     QStringList files;
@@ -114,6 +120,8 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
              app::SessionGate::Status::AwaitingTotp, app::SessionGate::Status::AwaitingEmail,
              app::SessionGate::Status::SignedIn, app::SessionGate::Status::PermanentlyBanned}) {
         for (const QString &file : files) {
+            if (loadedElsewhere(file))
+                continue;
             const QString url = urlOf(file);
             ASSERT_FALSE(url.isEmpty()) << "no module folder for " << file.toStdString();
             QQmlEngine engine;

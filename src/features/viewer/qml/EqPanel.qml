@@ -51,7 +51,7 @@ Rectangle {
                     required property string modelData
                     width: column.width / 10
                     spacing: 4
-                    Text { objectName: "eqGain" + band.index; anchors.horizontalCenter: parent.horizontalCenter; text: ViewerFormat.eqGainLabel(panel.gains[band.index] || 0); font.pixelSize: 10; color: ViewEnv.tokens.faint }
+                    Text { textFormat: Text.PlainText; objectName: "eqGain" + band.index; anchors.horizontalCenter: parent.horizontalCenter; text: ViewerFormat.eqGainLabel(panel.gains[band.index] || 0); font.pixelSize: 10; color: ViewEnv.tokens.faint }
                     Item {
                         objectName: "eqSlider" + band.index
                         width: 26; height: 88
@@ -73,7 +73,7 @@ Rectangle {
                             onPositionChanged: mouse => { if (pressed) panel.service.setEqGain(band.index, ViewerFormat.eqGainOf(at(mouse.y))) }
                         }
                     }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: band.modelData; font.pixelSize: 10; color: ViewEnv.tokens.faint }
+                    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: band.modelData; font.pixelSize: 10; color: ViewEnv.tokens.faint }
                 }
             }
         }
@@ -88,7 +88,7 @@ Rectangle {
                     objectName: "eqPreset" + modelData.name
                     width: chipText.implicitWidth + 20; height: 26; radius: 13
                     color: ViewEnv.tokens.pillBg
-                    Text { id: chipText; anchors.centerIn: parent; text: ViewEnv.tr(chip.modelData.name, ViewEnv.localeRev); font.pixelSize: 12; color: ViewEnv.tokens.dim }
+                    Text { textFormat: Text.PlainText; id: chipText; anchors.centerIn: parent; text: ViewEnv.tr(chip.modelData.name, ViewEnv.localeRev); font.pixelSize: 12; color: ViewEnv.tokens.dim }
                     MouseArea { anchors.fill: parent; onClicked: { if (!panel.service.eqEnabled) panel.service.setEqEnabled(true); panel.service.setEqPreset(chip.modelData.gains) } }
                 }
             }
@@ -96,7 +96,7 @@ Rectangle {
                 objectName: "eqSend"
                 width: sendText.implicitWidth + 20; height: 26; radius: 13
                 color: ViewEnv.tokens.accent
-                Text { id: sendText; anchors.centerIn: parent; text: "➤ " + ViewEnv.tr("Отправить в чат", ViewEnv.localeRev); font.pixelSize: 12; font.weight: Font.DemiBold; color: "white" }
+                Text { textFormat: Text.PlainText; id: sendText; anchors.centerIn: parent; text: "➤ " + ViewEnv.tr("Отправить в чат", ViewEnv.localeRev); font.pixelSize: 12; font.weight: Font.DemiBold; color: "white" }
                 MouseArea { anchors.fill: parent; onClicked: panel.app.playback.shareEqPreset() }
             }
         }

@@ -35,7 +35,7 @@ Column {
     Row {
         Repeater {
             model: ViewerFormat.eqBandLabels().slice(0, card.gains.length)
-            delegate: Text { required property string modelData; width: 24; horizontalAlignment: Text.AlignHCenter; text: modelData; font.pixelSize: 9; fontSizeMode: Text.HorizontalFit; color: card.out ? Qt.rgba(1, 1, 1, 0.7) : ViewEnv.tokens.faint }
+            delegate: Text { textFormat: Text.PlainText; required property string modelData; width: 24; horizontalAlignment: Text.AlignHCenter; text: modelData; font.pixelSize: 9; fontSizeMode: Text.HorizontalFit; color: card.out ? Qt.rgba(1, 1, 1, 0.7) : ViewEnv.tokens.faint }
         }
     }
     Item { width: 1; height: 10 }

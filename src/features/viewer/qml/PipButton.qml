@@ -11,5 +11,5 @@ ViewerHoverBox {
     fill: Qt.rgba(0, 0, 0, 0.4)
     hoverFill: Qt.rgba(1, 1, 1, 0.18)
     tip: label.length > 0 ? ViewEnv.tr(label, ViewEnv.localeRev) : ""
-    Text { text: btn.glyph; color: "white"; font.pixelSize: Math.round(btn.size * 0.45) }
+    Text { textFormat: Text.PlainText; text: btn.glyph; color: "white"; font.pixelSize: Math.round(btn.size * 0.45) }
 }

@@ -55,7 +55,7 @@ Item {
                 objectName: "pipRate"
                 x: parent.width - width - 8; y: parent.height - 22 - height
                 width: rateText.implicitWidth + 12; height: 20; radius: 10; color: Qt.rgba(0, 0, 0, 0.45)
-                Text { id: rateText; anchors.centerIn: parent; text: root.session.rateLabel; color: "white"; font.pixelSize: 11; font.bold: true }
+                Text { textFormat: Text.PlainText; id: rateText; anchors.centerIn: parent; text: root.session.rateLabel; color: "white"; font.pixelSize: 11; font.bold: true }
                 MouseArea { anchors.fill: parent; onClicked: root.session.cycleRate() }
             }
             ViewerSlider {

@@ -59,6 +59,7 @@ Item {
             MouseArea { anchors.fill: parent; onClicked: capsule.app.playback.jumpToPlaybackMessage() }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: ViewerFormat.fmtTime(capsule.service.positionMs)
             font.pixelSize: 12; color: ViewEnv.tokens.faint
@@ -75,6 +76,7 @@ Item {
             width: speedLabel.implicitWidth + 6; height: parent.height
             property bool menuShown: false
             Text {
+                textFormat: Text.PlainText
                 id: speedLabel
                 objectName: "capsuleSpeed"
                 anchors.centerIn: parent

@@ -40,6 +40,7 @@ Item {
             color: "white"; font.pixelSize: 14; font.weight: Font.DemiBold
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "viewerWhen"
             visible: text.length > 0
             text: cap.item.when || ""

@@ -17,6 +17,6 @@ ViewerHoverBox {
         parent: btn
         width: badgeText.implicitWidth + 3; height: badgeText.implicitHeight; radius: 2.5
         color: "#222"
-        Text { id: badgeText; anchors.centerIn: parent; text: btn.badge; color: "white"; font.pixelSize: 7; font.weight: Font.ExtraBold }
+        Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: btn.badge; color: "white"; font.pixelSize: 7; font.weight: Font.ExtraBold }
     }
 }

@@ -44,7 +44,7 @@ Item {
                     Row {
                         x: 10; anchors.verticalCenter: parent.verticalCenter; spacing: 11
                         SvgIcon { path: entry.modelData.icon; size: 16; strokeWidth: 1.8; color: entry.modelData.danger ? "#FF5A5A" : ViewEnv.tokens.text }
-                        Text { text: ViewEnv.tr(entry.modelData.label, ViewEnv.localeRev); font.pixelSize: 14; color: entry.modelData.danger ? "#FF5A5A" : ViewEnv.tokens.text }
+                        Text { textFormat: Text.PlainText; text: ViewEnv.tr(entry.modelData.label, ViewEnv.localeRev); font.pixelSize: 14; color: entry.modelData.danger ? "#FF5A5A" : ViewEnv.tokens.text }
                     }
                 }
             }

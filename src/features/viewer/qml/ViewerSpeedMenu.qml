@@ -21,7 +21,7 @@ Rectangle {
         Row {
             leftPadding: 14; rightPadding: 14; topPadding: 6; bottomPadding: 10
             spacing: 0
-            Text { objectName: "speedHeader"; width: 38; text: ViewerFormat.trimSpeed(menu.rate) + menu.suffix; color: "white"; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; objectName: "speedHeader"; width: 38; text: ViewerFormat.trimSpeed(menu.rate) + menu.suffix; color: "white"; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
             ViewerSlider { width: menu.width - 28 - 38; color: "#4EA4F6"; value: (menu.rate - 0.5) / 1.5; onMoved: v => menu.slid(v * 1.5 + 0.5) }
         }
         Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
@@ -38,8 +38,8 @@ Rectangle {
                 onTapped: menu.picked(modelData.rate)
                 Row {
                     x: 14; anchors.verticalCenter: parent.verticalCenter
-                    Text { width: 38; text: ViewerFormat.trimSpeed(row.modelData.rate) + "x"; font.pixelSize: 12; font.bold: true; color: row.selected ? "#4EA4F6" : Qt.rgba(1, 1, 1, 0.6) }
-                    Text { width: menu.width - 28 - 38 - 16; text: ViewEnv.tr(row.modelData.label, ViewEnv.localeRev); font.pixelSize: 14; color: row.selected ? "#4EA4F6" : "white" }
+                    Text { textFormat: Text.PlainText; width: 38; text: ViewerFormat.trimSpeed(row.modelData.rate) + "x"; font.pixelSize: 12; font.bold: true; color: row.selected ? "#4EA4F6" : Qt.rgba(1, 1, 1, 0.6) }
+                    Text { textFormat: Text.PlainText; width: menu.width - 28 - 38 - 16; text: ViewEnv.tr(row.modelData.label, ViewEnv.localeRev); font.pixelSize: 14; color: row.selected ? "#4EA4F6" : "white" }
                     Text { objectName: "presetCheck"; visible: row.selected; text: "✓"; color: "#4EA4F6"; font.pixelSize: 13 }
                 }
             }

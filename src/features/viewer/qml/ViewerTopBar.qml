@@ -21,6 +21,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "viewerCounter"
         visible: bar.count > 1
         x: 20; y: 14 + 11

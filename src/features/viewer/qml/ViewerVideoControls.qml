@@ -34,7 +34,7 @@ Rectangle {
         width: 34; height: 34; radius: 17
         hoverFill: Qt.rgba(1, 1, 1, 0.12)
         onTapped: { box.player.toggle(); box.page.controller.pokeChrome() }
-        Text { text: box.player.playing ? "❚❚" : "▶"; color: "white"; font.pixelSize: 15 }
+        Text { textFormat: Text.PlainText; text: box.player.playing ? "❚❚" : "▶"; color: "white"; font.pixelSize: 15 }
     }
     Row {
         anchors.right: parent.right; anchors.rightMargin: 12
@@ -48,6 +48,7 @@ Rectangle {
         ViewerCtlButton { objectName: "speedButton"; icon: "M12 8a4 4 0 100 8 4 4 0 000-8zM12 2v3M12 19v3M2 12h3M19 12h3"; label: "Скорость"; badge: "HD"; onTapped: box.page.speedOpen = !box.page.speedOpen }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "elapsed"
         x: 12; y: 6 + 34 + 3 + 4; width: 44
         text: ViewerFormat.fmtTime(box.player.positionMs)
@@ -63,6 +64,7 @@ Rectangle {
         onMoved: v => { box.player.seek(ViewerFormat.seekTarget(box.player.durationMs, v)); box.page.controller.pokeChrome() }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "remaining"
         x: box.width - 12 - 52; y: 6 + 34 + 3 + 4; width: 52
         horizontalAlignment: Text.AlignRight
