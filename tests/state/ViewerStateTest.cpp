@@ -4,6 +4,9 @@
 #include "state/VideoPipProtocol.h"
 
 #include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotimer.h>
 
 #include <deque>
 
@@ -31,16 +34,16 @@ public:
     QList<quint64> closed;
     bool hold = false;
     bool failClose = false;
-    std::deque<std::shared_ptr<QObject>> gates;
+    std::deque<std::shared_ptr<bool>> gates; // each held open until released
     quint64 next = 1;
 
     QCoro::Task<std::optional<quint64>> createWindow(QString args) override
     {
         if (hold) {
-            auto gate = std::make_shared<QObject>();
+            auto gate = std::make_shared<bool>(false);
             gates.push_back(gate);
-            QObject *raw = gate.get();
-            co_await qCoro(raw, &QObject::objectNameChanged);
+            while (!*gate)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         }
         created << args;
         co_return next++;
@@ -56,7 +59,7 @@ public:
     {
         auto gate = gates.front();
         gates.pop_front();
-        gate->setObjectName(QStringLiteral("go"));
+        *gate = true;
     }
 };
 
@@ -405,12 +408,12 @@ TEST_F(ViewerStateTest, OpensRunOneAfterAnotherAndReplaceTheOlderWindow)
     EXPECT_TRUE(host.created.isEmpty());
     ASSERT_EQ(host.gates.size(), 1u) << "the second waits for the first";
     host.release();
-    QCoreApplication::processEvents();
+    QTest::qWaitFor([&] { return host.created.size() == 1; }, 1000);
     ASSERT_EQ(host.created.size(), 1);
     EXPECT_EQ(host.closed, QList<quint64>({1})) << "the first window closes before the second opens";
     ASSERT_EQ(host.gates.size(), 1u);
     host.release();
-    QCoreApplication::processEvents();
+    QTest::qWaitFor([&] { return host.created.size() == 2; }, 1000);
     EXPECT_EQ(host.created.size(), 2);
     EXPECT_EQ(pip->current(), std::optional<quint64>(2));
     EXPECT_FALSE(pip->opening());
