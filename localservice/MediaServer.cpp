@@ -468,16 +468,16 @@ MediaServer::Answer MediaServer::getMedia(const std::string &name, const std::st
     const std::size_t size = whole.body.size();
     if (range.rfind("bytes=", 0) != 0 || range.find(',') != std::string::npos)
         return whole;
-    const std::string spec = range.substr(6);
-    const auto dash = spec.find('-');
+    const std::string bounds = range.substr(6);
+    const auto dash = bounds.find('-');
     const auto digits = [](const std::string &t) {
         return !t.empty() && t.size() < 19
             && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); });
     };
     if (dash == std::string::npos)
         return whole;
-    const std::string a = spec.substr(0, dash);
-    const std::string b = spec.substr(dash + 1);
+    const std::string a = bounds.substr(0, dash);
+    const std::string b = bounds.substr(dash + 1);
     std::size_t first = 0;
     std::size_t last = size == 0 ? 0 : size - 1;
     if (a.empty()) {

@@ -59,7 +59,7 @@ Run record(bool round, int seconds)
     if (round)
         video = std::make_unique<services::PatternSource>(640, 640, 30);
     services::NoteRecorder recorder(
-        std::make_unique<services::ToneSource>(), std::move(video), services::NoteEncoder::VideoSpec{640, 640, 30});
+        std::make_unique<services::ToneSource>(), std::move(video), services::NoteEncoder::VideoFormat{640, 640, 30});
     const QString path
         = services::newRecordingPath(QStringLiteral("bench"), round ? QStringLiteral("mp4") : QStringLiteral("m4a"));
     Run run;

@@ -68,7 +68,7 @@ public:
         auto relay = std::make_unique<Relay>(m_preview.get());
         m_relay = relay.get();
         m_recorder = std::make_unique<services::NoteRecorder>(
-            std::move(audio), std::move(relay), services::NoteEncoder::VideoSpec{640, 640, 30});
+            std::move(audio), std::move(relay), services::NoteEncoder::VideoFormat{640, 640, 30});
         const QString path = services::newRecordingPath(QStringLiteral("talvik_circle"), QStringLiteral("mp4"));
         if (path.isEmpty() || !m_recorder->start(path)) {
             m_recorder.reset();

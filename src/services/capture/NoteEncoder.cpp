@@ -172,7 +172,7 @@ double NoteEncoder::audioSeconds() const
 }
 
 bool NoteEncoder::open(
-    const QString &path, std::optional<PcmFormat> audio, std::optional<VideoSpec> video, QString *error)
+    const QString &path, std::optional<PcmFormat> audio, std::optional<VideoFormat> video, QString *error)
 {
     d->close();
     d->error.clear();

@@ -22,7 +22,7 @@ struct PcmFormat
 class NoteEncoder
 {
 public:
-    struct VideoSpec
+    struct VideoFormat
     {
         int width = 640; // even; odd sizes are rounded down
         int height = 640;
@@ -35,7 +35,7 @@ public:
     NoteEncoder &operator=(const NoteEncoder &) = delete;
 
     // Creates the file. Without `audio` the note has pictures only; without `video`, sound only.
-    bool open(const QString &path, std::optional<PcmFormat> audio, std::optional<VideoSpec> video, QString *error);
+    bool open(const QString &path, std::optional<PcmFormat> audio, std::optional<VideoFormat> video, QString *error);
     bool writeAudio(const int16_t *samples, int frames);
     // A picture `ms` after the start; pictures not later than the one before are dropped.
     bool writeVideo(const QImage &image, qint64 ms);

@@ -102,11 +102,11 @@ signals:
 };
 
 NoteRecorder::NoteRecorder(
-    std::unique_ptr<PcmSource> audio, std::unique_ptr<FrameSource> video, NoteEncoder::VideoSpec spec, QObject *parent)
+    std::unique_ptr<PcmSource> audio, std::unique_ptr<FrameSource> video, NoteEncoder::VideoFormat format, QObject *parent)
     : QObject(parent)
     , m_audio(std::move(audio))
     , m_video(std::move(video))
-    , m_spec(spec)
+    , m_format(format)
 {
     m_thread.setObjectName(QStringLiteral("note-encoder"));
     m_worker = new Worker;
@@ -144,9 +144,9 @@ bool NoteRecorder::start(const QString &path)
         audio = m_audio->format();
         m_rate = audio->sampleRate;
     }
-    std::optional<NoteEncoder::VideoSpec> video;
+    std::optional<NoteEncoder::VideoFormat> video;
     if (m_video)
-        video = m_spec;
+        video = m_format;
     bool opened = false;
     QMetaObject::invokeMethod(
         m_worker, [&] { opened = m_worker->encoder.open(path, audio, video, nullptr); }, Qt::BlockingQueuedConnection);

@@ -32,7 +32,7 @@ class NoteRecorder : public QObject
 {
     Q_OBJECT
 public:
-    NoteRecorder(std::unique_ptr<PcmSource> audio, std::unique_ptr<FrameSource> video, NoteEncoder::VideoSpec spec = {},
+    NoteRecorder(std::unique_ptr<PcmSource> audio, std::unique_ptr<FrameSource> video, NoteEncoder::VideoFormat format = {},
         QObject *parent = nullptr);
     ~NoteRecorder() override;
 
@@ -66,7 +66,7 @@ private:
 
     std::unique_ptr<PcmSource> m_audio;
     std::unique_ptr<FrameSource> m_video;
-    NoteEncoder::VideoSpec m_spec;
+    NoteEncoder::VideoFormat m_format;
     QThread m_thread;
     Worker *m_worker = nullptr;
     QString m_path;
