@@ -101,8 +101,8 @@ signals:
     void finished(bool ok);
 };
 
-NoteRecorder::NoteRecorder(
-    std::unique_ptr<PcmSource> audio, std::unique_ptr<FrameSource> video, NoteEncoder::VideoFormat format, QObject *parent)
+NoteRecorder::NoteRecorder(std::unique_ptr<PcmSource> audio, std::unique_ptr<FrameSource> video,
+    NoteEncoder::VideoFormat format, QObject *parent)
     : QObject(parent)
     , m_audio(std::move(audio))
     , m_video(std::move(video))

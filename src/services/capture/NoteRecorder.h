@@ -32,8 +32,8 @@ class NoteRecorder : public QObject
 {
     Q_OBJECT
 public:
-    NoteRecorder(std::unique_ptr<PcmSource> audio, std::unique_ptr<FrameSource> video, NoteEncoder::VideoFormat format = {},
-        QObject *parent = nullptr);
+    NoteRecorder(std::unique_ptr<PcmSource> audio, std::unique_ptr<FrameSource> video,
+        NoteEncoder::VideoFormat format = {}, QObject *parent = nullptr);
     ~NoteRecorder() override;
 
     // Opens the file and starts the sources; false (and nothing left running) when any step fails.
