@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QFuture>
 #include <QImage>
 
-#include <libheif/heif.h>
 
 using namespace services;
 
@@ -25,34 +25,12 @@ QByteArray encoded(const char *format, int w = 8, int h = 6)
     return out;
 }
 
-// A real HEIC picture made with libheif's encoder, or empty when this libheif has none.
+// A 64 x 64 HEIC picture made once with libheif's HEVC encoder; encoding here would pull x265 into the
+// run, and it keeps allocations of its own past exit.
 QByteArray heicPicture()
 {
-    heif_context *ctx = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    QByteArray out;
-    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
-        heif_image *image = nullptr;
-        heif_image_create(64, 64, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image);
-        heif_image_add_plane(image, heif_channel_interleaved, 64, 64, 8);
-        int stride = 0;
-        uint8_t *p = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64 * 4; ++x)
-                p[y * stride + x] = uint8_t(x % 4 == 3 ? 255 : 120);
-        heif_context_encode_image(ctx, image, encoder, nullptr, nullptr);
-        heif_encoder_release(encoder);
-        heif_image_release(image);
-        heif_writer writer{};
-        writer.writer_api_version = 1;
-        writer.write = [](heif_context *, const void *data, size_t size, void *userdata) {
-            static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data), qsizetype(size));
-            return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-        };
-        heif_context_write(ctx, &writer, &out);
-    }
-    heif_context_free(ctx);
-    return out;
+    QFile file(QStringLiteral(TALVIK_TEST_DATA_DIR "/plain.heic"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -110,8 +88,7 @@ TEST(StickerRasterTest, GifAndPngStayAsTheyAreOtherFormatsBecomePng)
 TEST(StickerRasterTest, HeicGoesThroughLibheifOrGivesNothing)
 {
     const QByteArray heic = heicPicture();
-    if (heic.isEmpty())
-        GTEST_SKIP() << "this libheif has no HEVC encoder to make the fixture";
+    ASSERT_FALSE(heic.isEmpty());
     ASSERT_TRUE(isHeicBytes(heic));
     const auto png = normalizeStickerRaster(heic);
     ASSERT_TRUE(png);
