@@ -268,8 +268,8 @@ AuthServiceImpl::Reactor *AuthServiceImpl::FileReport(
             std::vector<Hub::Delivery> deliveries;
             // Reports of one target wait in one open case.
             const auto open = std::find_if(state.cases.begin(), state.cases.end(), [&](const StaffCase &c) {
-                return c.status == "open" && c.action.empty() && c.kind == req->kind()
-                    && c.targetId == req->target_id() && c.chatId == chatId;
+                return c.status == "open" && c.action.empty() && c.kind == req->kind() && c.targetId == req->target_id()
+                    && c.chatId == chatId;
             });
             if (open != state.cases.end()) {
                 if (std::find(open->reporterIds.begin(), open->reporterIds.end(), caller.userId)
@@ -296,8 +296,8 @@ AuthServiceImpl::Reactor *AuthServiceImpl::FileReport(
                 state.cases.push_back(std::move(c));
             }
             // The console line lets a developer follow reports without a staff account.
-            printLine("report " + resp->case_id() + ": " + req->kind() + " " + req->target_id() + " ("
-                + req->category() + ")");
+            printLine("report " + resp->case_id() + ": " + req->kind() + " " + req->target_id() + " (" + req->category()
+                + ")");
             queueChanged(m_service, state, &deliveries);
             m_service.publishLocked(std::move(deliveries));
             m_service.store().changed();

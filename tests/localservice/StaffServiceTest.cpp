@@ -164,8 +164,8 @@ TEST_F(StaffService, ReportClaimLimitAppealAndLift)
     EXPECT_EQ(appeals.value.cases(0).appeal(), "Это была шутка");
     ASSERT_TRUE(await(full.auth().replyStaffAppeal(lift)).ok());
     EXPECT_EQ(await(anna.auth().me(wire::MeRequest())).value.user().ban_until(), 0);
-    EXPECT_EQ(await(anna.auth().listMyNotices(wire::ListMyNoticesRequest())).value.notices(0).appeal_reply(),
-        "Снимаем");
+    EXPECT_EQ(
+        await(anna.auth().listMyNotices(wire::ListMyNoticesRequest())).value.notices(0).appeal_reply(), "Снимаем");
 
     // The journal, newest first: lift, ban, claims.
     const auto acts = await(full.auth().listStaffActions(wire::ListStaffActionsRequest()));
@@ -270,8 +270,7 @@ TEST_F(StaffService, RestrictSetsWriteUntilAndPermanentBanEndsSessions)
     const auto refused = await(anna.auth().me(wire::MeRequest()));
     EXPECT_EQ(refused.code(), kDenied);
     EXPECT_NE(refused.status.error_message().find("PERMANENTLY_BANNED"), std::string::npos);
-    EXPECT_EQ(localtest::signIn(service, QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1")),
-        nullptr);
+    EXPECT_EQ(localtest::signIn(service, QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1")), nullptr);
 }
 
 TEST_F(StaffService, AdministratorGrantsMasksAndTheLogKeepsChanges)
