@@ -69,10 +69,8 @@ TEST(StaffDeskRules, QueueBodyPrecedence)
         bool empty;
         QString text;
     } cases[] = {
-        {true, error, true, QStringLiteral("Загрузка…")},
-        {false, error, true, error},
-        {false, {}, true, QStringLiteral("Очередь пуста")},
-        {true, error, false, {}}, // rows win over everything
+        {true, error, true, QStringLiteral("Загрузка…")}, {false, error, true, error},
+        {false, {}, true, QStringLiteral("Очередь пуста")}, {true, error, false, {}}, // rows win over everything
     };
     for (const auto &c : cases)
         EXPECT_EQ(StaffDeskScreen::queueBodyText(c.loading, c.error, c.empty), c.text);
