@@ -98,6 +98,11 @@ bool StaffDeskScreen::hasSelectedAct() const
     return false;
 }
 
+QString StaffDeskScreen::queueBody() const
+{
+    return queueBodyText(m_desk.staffCasesLoading(), m_desk.staffCasesError(), m_desk.staffCases().isEmpty());
+}
+
 void StaffDeskScreen::setTab(const QString &tab)
 {
     if (tab != u"queue" && tab != u"appeals" && tab != u"journal")

@@ -71,6 +71,8 @@ public:
     std::optional<model::DeskCase> selectedCase() const;
     Q_INVOKABLE bool hasSelectedCase() const { return selectedCase().has_value(); }
     Q_INVOKABLE bool hasSelectedAct() const;
+    // The queue tab's body text for the desk's current lists (empty: the rows show).
+    Q_INVOKABLE QString queueBody() const;
 
     Q_INVOKABLE void setTab(const QString &tab);
     Q_INVOKABLE void reload();
