@@ -1,7 +1,7 @@
 // The report sheet's state and the appeal boxes of the notices: what is filed, when nothing is, and that
 // texts stay with their own target or case.
-#include "state/auth/NoticeAppeals.h"
 #include "state/auth/ReportSheetState.h"
+#include "state/auth/NoticeAppeals.h"
 
 #include "support/Wait.h"
 
