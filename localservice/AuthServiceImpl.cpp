@@ -169,6 +169,8 @@ AuthServiceImpl::Reactor *AuthServiceImpl::Login(
         if (!account || account->passwordHash != hash)
             return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "invalid email or password");
         userId = account->id;
+        if (account->bannedForever)
+            return permanentlyBanned();
         if (!account->emailVerified) {
             const Challenge &challenge = m_service.newChallengeLocked("email", account->id, account->email);
             resp->set_email_verification_required(true);
@@ -511,26 +513,6 @@ AuthServiceImpl::Reactor *AuthServiceImpl::PollQrLogin(
     });
 }
 
-AuthServiceImpl::Reactor *AuthServiceImpl::ListMyReports(
-    Context *ctx, const talvik::ListMyReportsRequest *, talvik::ListMyReportsResponse *)
-{
-    return answerAs(
-        m_service, ctx, "AuthService/ListMyReports", [&](const Caller &, State &) { return grpc::Status::OK; });
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ListMyNotices(
-    Context *ctx, const talvik::ListMyNoticesRequest *, talvik::ListMyNoticesResponse *)
-{
-    return answerAs(
-        m_service, ctx, "AuthService/ListMyNotices", [&](const Caller &, State &) { return grpc::Status::OK; });
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::staffOnly(Context *ctx, const char *method)
-{
-    return answerAs(m_service, ctx, method,
-        [](const Caller &, State &) { return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "staff only"); });
-}
-
 grpc::Status AuthServiceImpl::checkOwnPassword(Context *ctx, const std::string &password, std::string &userId)
 {
     if (password.empty() || password.size() > 1024)
@@ -689,129 +671,6 @@ AuthServiceImpl::Reactor *AuthServiceImpl::DeleteAccount(
         m_service.store().changed();
         return grpc::Status::OK;
     });
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::FileReport(
-    Context *ctx, const talvik::FileReportRequest *req, talvik::FileReportResponse *resp)
-{
-    return answerAs(
-        m_service, ctx, "AuthService/FileReport",
-        [&] {
-            if (req->kind() != "message" && req->kind() != "chat" && req->kind() != "user")
-                return invalid("kind must be \"message\", \"chat\" or \"user\"");
-            if (auto s = checkField("target_id", req->target_id(), limits::kId); !s.ok())
-                return s;
-            if (auto s = checkField("chat_id", req->chat_id(), limits::kId, false); !s.ok())
-                return s;
-            if (auto s = checkField("category", req->category(), 64); !s.ok())
-                return s;
-            if (auto s = checkField("snapshot", req->snapshot(), limits::kText, false); !s.ok())
-                return s;
-            return checkField("note", req->note(), limits::kText, false);
-        },
-        [&](const Caller &, State &state) {
-            // There is no staff desk here: the console stands in for it, as it does for the e-mail.
-            resp->set_case_id(state.newId("case"));
-            resp->set_merged(false);
-            printLine("report " + resp->case_id() + ": " + req->kind() + " " + req->target_id() + " (" + req->category()
-                + ")");
-            m_service.store().changed();
-            return grpc::Status::OK;
-        });
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::AppealStaffCase(
-    Context *ctx, const talvik::AppealStaffCaseRequest *req, talvik::AppealStaffCaseResponse *)
-{
-    return answerAs(
-        m_service, ctx, "AuthService/AppealStaffCase",
-        [&] {
-            if (auto s = checkField("case_id", req->case_id(), limits::kId); !s.ok())
-                return s;
-            return checkField("text", req->text(), limits::kText);
-        },
-        [&](const Caller &, State &) {
-            // Nobody is sanctioned here, so there is nothing to appeal.
-            return grpc::Status(grpc::StatusCode::NOT_FOUND, "case not found");
-        });
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ListUsers(
-    Context *ctx, const talvik::ListUsersRequest *, talvik::UsersResponse *)
-{
-    return staffOnly(ctx, "AuthService/ListUsers");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::SetStaffMask(
-    Context *ctx, const talvik::SetStaffMaskRequest *, talvik::SetStaffMaskResponse *)
-{
-    return staffOnly(ctx, "AuthService/SetStaffMask");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffGrants(
-    Context *ctx, const talvik::ListStaffGrantsRequest *, talvik::ListStaffGrantsResponse *)
-{
-    return staffOnly(ctx, "AuthService/ListStaffGrants");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffCases(
-    Context *ctx, const talvik::ListStaffCasesRequest *, talvik::ListStaffCasesResponse *)
-{
-    return staffOnly(ctx, "AuthService/ListStaffCases");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ClaimStaffCase(
-    Context *ctx, const talvik::ClaimStaffCaseRequest *, talvik::ClaimStaffCaseResponse *)
-{
-    return staffOnly(ctx, "AuthService/ClaimStaffCase");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::CloseStaffCase(
-    Context *ctx, const talvik::CloseStaffCaseRequest *, talvik::CloseStaffCaseResponse *)
-{
-    return staffOnly(ctx, "AuthService/CloseStaffCase");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ApplyStaffAction(
-    Context *ctx, const talvik::ApplyStaffActionRequest *, talvik::ApplyStaffActionResponse *)
-{
-    return staffOnly(ctx, "AuthService/ApplyStaffAction");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ReplyStaffAppeal(
-    Context *ctx, const talvik::ReplyStaffAppealRequest *, talvik::ReplyStaffAppealResponse *)
-{
-    return staffOnly(ctx, "AuthService/ReplyStaffAppeal");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffAppeals(
-    Context *ctx, const talvik::ListStaffAppealsRequest *, talvik::ListStaffAppealsResponse *)
-{
-    return staffOnly(ctx, "AuthService/ListStaffAppeals");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::StaffCaseContext(
-    Context *ctx, const talvik::StaffContextRequest *, talvik::StaffContextResponse *)
-{
-    return staffOnly(ctx, "AuthService/StaffCaseContext");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::StaffUserDossier(
-    Context *ctx, const talvik::StaffDossierRequest *, talvik::StaffDossierResponse *)
-{
-    return staffOnly(ctx, "AuthService/StaffUserDossier");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffActions(
-    Context *ctx, const talvik::ListStaffActionsRequest *, talvik::ListStaffActionsResponse *)
-{
-    return staffOnly(ctx, "AuthService/ListStaffActions");
-}
-
-AuthServiceImpl::Reactor *AuthServiceImpl::SetStaffVerified(
-    Context *ctx, const talvik::SetStaffVerifiedRequest *, talvik::SetStaffVerifiedResponse *)
-{
-    return staffOnly(ctx, "AuthService/SetStaffVerified");
 }
 
 } // namespace localservice

@@ -8,7 +8,8 @@ class LocalService;
 
 // Accounts and sessions: registration with an e-mail code, password and TOTP sign-in, password
 // reset, QR sign-in, sessions, settings, blocking, the profile, password change, two-factor set-up,
-// account deletion and reports. Nobody is staff here: the staff desk's methods are refused.
+// account deletion; reports, notices, appeals and the staff desk (AuthServiceStaff.cpp), each staff
+// call checked against the caller's staff mask.
 class AuthServiceImpl final : public talvik::AuthService::CallbackService
 {
 public:
@@ -52,7 +53,7 @@ public:
     Reactor *FileReport(Context *, const talvik::FileReportRequest *, talvik::FileReportResponse *) override;
     Reactor *AppealStaffCase(
         Context *, const talvik::AppealStaffCaseRequest *, talvik::AppealStaffCaseResponse *) override;
-    // Nobody here is staff: these answer PERMISSION_DENIED to every signed-in caller.
+    // Reports and the staff desk (AuthServiceStaff.cpp).
     Reactor *ListUsers(Context *, const talvik::ListUsersRequest *, talvik::UsersResponse *) override;
     Reactor *SetStaffMask(Context *, const talvik::SetStaffMaskRequest *, talvik::SetStaffMaskResponse *) override;
     Reactor *ListStaffGrants(
@@ -77,7 +78,6 @@ public:
         Context *, const talvik::SetStaffVerifiedRequest *, talvik::SetStaffVerifiedResponse *) override;
 
 private:
-    Reactor *staffOnly(Context *ctx, const char *method);
     // The caller's account after checking `password` (slow; runs outside the lock).
     grpc::Status checkOwnPassword(Context *ctx, const std::string &password, std::string &userId);
 

@@ -67,15 +67,22 @@ grpc::ServerWriteReactor<talvik::Envelope> *ChatServiceImpl::Subscribe(
     Context *ctx, const talvik::SubscribeRequest *req)
 {
     std::optional<Caller> caller;
+    bool banned = false;
     {
         const std::lock_guard lock(m_service.store().mutex());
         caller = m_service.callerLocked(ctx);
+        if (caller) {
+            const Account *account = m_service.store().state().account(caller->userId);
+            banned = account && account->bannedForever;
+        }
     }
     const std::string userId = caller ? caller->userId : std::string();
     auto *stream = new SubscribeStream(m_service.hub(), userId, caller ? caller->sessionId : "", req->client_id());
     grpc::Status refusal = checkField("client_id", req->client_id(), limits::kId);
     if (!caller)
         refusal = unauthenticated();
+    else if (banned)
+        refusal = permanentlyBanned();
     if (!refusal.ok()) {
         logRequest("ChatService/Subscribe", userId, refusal);
         stream->end(refusal);

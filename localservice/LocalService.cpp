@@ -147,6 +147,27 @@ std::optional<Caller> LocalService::callerForHeaderLocked(const std::string &hea
     return std::nullopt;
 }
 
+namespace {
+
+// "ipv4:127.0.0.1:5000" or "ipv6:[::1]:5000" -> the address alone.
+std::string peerAddress(const std::string &peer)
+{
+    std::string rest = peer.substr(peer.find(':') == std::string::npos ? 0 : peer.find(':') + 1);
+    if (rest.starts_with('[')) {
+        const auto end = rest.find(']');
+        return end == std::string::npos ? rest : rest.substr(1, end - 1);
+    }
+    const auto colon = rest.rfind(':');
+    return colon == std::string::npos ? rest : rest.substr(0, colon);
+}
+
+} // namespace
+
+grpc::Status permanentlyBanned()
+{
+    return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "PERMANENTLY_BANNED: the account is blocked for good");
+}
+
 talvik::AuthResponse LocalService::signInLocked(const Account &account, const grpc::CallbackServerContext *context)
 {
     talvik::AuthResponse response;
@@ -171,6 +192,7 @@ talvik::AuthResponse LocalService::signInLocked(const Account &account, const gr
     session.platform = metadata(context, "x-talvik-platform").substr(0, 32);
     session.appVersion = metadata(context, "x-talvik-version").substr(0, 32);
     session.device = session.platform.empty() ? "Неизвестное устройство" : "Zelmor Chat (" + session.platform + ")";
+    session.ip = peerAddress(context->peer());
     session.createdAt = Store::nowSeconds();
     session.lastSeen = session.createdAt;
     state.sessions.push_back(session);

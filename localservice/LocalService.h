@@ -120,6 +120,8 @@ grpc::ServerUnaryReactor *answer(
 }
 
 grpc::Status unauthenticated();
+// The refusal every call of an account banned for good gets.
+grpc::Status permanentlyBanned();
 
 // Answers a call of a signed-in caller: `check` looks at the request alone (no lock taken); then, with the
 // store locked, the caller is found (UNAUTHENTICATED without one) and `body(caller, state)` runs.
@@ -135,6 +137,8 @@ grpc::ServerUnaryReactor *answerAs(
         if (!caller)
             return unauthenticated();
         userId = caller->userId;
+        if (const Account *account = service.store().state().account(caller->userId); account && account->bannedForever)
+            return permanentlyBanned();
         return body(*caller, service.store().state());
     });
 }

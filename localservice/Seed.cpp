@@ -194,6 +194,15 @@ std::vector<SeedAccount> seedAccounts(const std::vector<std::string> &passwords)
     return out;
 }
 
+std::vector<SeedStaff> seedStaff()
+{
+    return {
+        {{"staff_admin", "Глеб Администратор", "admin@zelmor.local", "gleb_admin", "admin-local-4", ""}, true, 0},
+        {{"staff_full", "Дина Модератор", "dina@zelmor.local", "dina_mod", "dina-local-5", ""}, false, 1023},
+        {{"staff_queue", "Егор Дежурный", "egor@zelmor.local", "egor_mod", "egor-local-6", ""}, false, 1},
+    };
+}
+
 State seedWorld(const std::vector<SeedAccount> &accounts)
 {
     State state;
@@ -205,6 +214,12 @@ State seedWorld(const std::vector<SeedAccount> &accounts)
     for (Account &account : state.accounts) {
         if (account.id == "u2" || account.id == "u3")
             account.avatarUrl = MediaServer::seededAvatarPath(account.id);
+    }
+    for (const SeedStaff &staff : seedStaff()) {
+        Account account = makeAccount(staff.account, avatars[0]);
+        account.staffAdmin = staff.admin;
+        account.staffMask = staff.mask;
+        state.accounts.push_back(std::move(account));
     }
     state.nextId = 7; // u1..u3 and the chats 4..6 are named below
 

@@ -23,6 +23,16 @@ struct SeedAccount
 // The three accounts of the seeded world; `passwords` replaces the default passwords when it holds three.
 std::vector<SeedAccount> seedAccounts(const std::vector<std::string> &passwords = {});
 
+// The seeded staff: a staff administrator, a moderator with every capability (mask 1023) and one who
+// may only work the queue (mask 1).
+struct SeedStaff
+{
+    SeedAccount account;
+    bool admin = false;
+    std::int64_t mask = 0;
+};
+std::vector<SeedStaff> seedStaff();
+
 // Ids of the seeded chats.
 namespace seedchats {
 inline constexpr const char *kAnnaBoris = "dm_u1_u2";

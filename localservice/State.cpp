@@ -45,6 +45,12 @@ StoredChat *State::chat(const std::string &id)
     return it == chats.end() ? nullptr : &*it;
 }
 
+StaffCase *State::staffCase(const std::string &id)
+{
+    const auto it = std::find_if(cases.begin(), cases.end(), [&](const StaffCase &c) { return c.id == id; });
+    return it == cases.end() ? nullptr : &*it;
+}
+
 Vault *State::vault(const std::string &userId)
 {
     const auto it = std::find_if(vaults.begin(), vaults.end(), [&](const Vault &v) { return v.id == userId; });
@@ -117,6 +123,16 @@ Json accountJson(const Account &a)
         {"settings", a.settingsJson}, {"blocked", a.blocked}};
     if (!a.favoriteGifs.empty())
         j["favoriteGifs"] = a.favoriteGifs;
+    if (a.banUntilMs != 0)
+        j["banUntil"] = a.banUntilMs;
+    if (a.bannedForever)
+        j["banned"] = true;
+    if (a.staffMask != 0)
+        j["staffMask"] = a.staffMask;
+    if (a.staffAdmin)
+        j["staffAdmin"] = true;
+    if (a.verifiedMark)
+        j["mark"] = true;
     for (const auto &[key, value] : {std::pair{"totpPending", &a.totpPending}, std::pair{"avatarUrl", &a.avatarUrl},
              std::pair{"bannerUrl", &a.bannerUrl}, std::pair{"banner", &a.banner}, std::pair{"accent", &a.accent}}) {
         if (!value->empty())
@@ -148,13 +164,19 @@ Account accountFrom(const Json &a)
     x.bannerUrl = a.value("bannerUrl", "");
     x.banner = a.value("banner", "");
     x.accent = a.value("accent", "");
+    x.banUntilMs = a.value("banUntil", std::int64_t(0));
+    x.bannedForever = a.value("banned", false);
+    x.staffMask = a.value("staffMask", std::int64_t(0));
+    x.staffAdmin = a.value("staffAdmin", false);
+    x.verifiedMark = a.value("mark", false);
     return x;
 }
 
 Json sessionJson(const Session &x)
 {
     return {{"id", x.id}, {"tokenHash", x.tokenHash}, {"user", x.userId}, {"device", x.device},
-        {"platform", x.platform}, {"version", x.appVersion}, {"created", x.createdAt}, {"lastSeen", x.lastSeen}};
+        {"platform", x.platform}, {"version", x.appVersion}, {"created", x.createdAt}, {"lastSeen", x.lastSeen},
+        {"ip", x.ip}};
 }
 
 Session sessionFrom(const Json &x)
@@ -168,6 +190,7 @@ Session sessionFrom(const Json &x)
     e.appVersion = x.value("version", "");
     e.createdAt = x.value("created", std::int64_t(0));
     e.lastSeen = x.value("lastSeen", std::int64_t(0));
+    e.ip = x.value("ip", "");
     return e;
 }
 
@@ -259,6 +282,87 @@ StoredChat chatFrom(const Json &c)
     return x;
 }
 
+Json staffCaseJson(const StaffCase &c)
+{
+    return {{"id", c.id}, {"kind", c.kind}, {"target", c.targetId}, {"chat", c.chatId}, {"category", c.category},
+        {"snapshot", c.snapshot}, {"note", c.note}, {"reporters", c.reporterIds}, {"accused", c.accusedId},
+        {"status", c.status}, {"resolution", c.resolution}, {"claimedBy", c.claimedBy},
+        {"claimedUntil", c.claimedUntil}, {"reply", c.reply}, {"action", c.action}, {"actionUntil", c.actionUntil},
+        {"rule", c.rule}, {"appeal", c.appeal}, {"appealReply", c.appealReply}, {"lifted", c.lifted},
+        {"actionAt", c.actionAt}, {"created", c.createdAt}, {"updated", c.updatedAt}};
+}
+
+StaffCase staffCaseFrom(const Json &j)
+{
+    StaffCase c;
+    c.id = j.at("id").get<std::string>();
+    c.kind = j.value("kind", "");
+    c.targetId = j.value("target", "");
+    c.chatId = j.value("chat", "");
+    c.category = j.value("category", "");
+    c.snapshot = j.value("snapshot", "");
+    c.note = j.value("note", "");
+    c.reporterIds = j.value("reporters", std::vector<std::string>{});
+    c.accusedId = j.value("accused", "");
+    c.status = j.value("status", "open");
+    c.resolution = j.value("resolution", "");
+    c.claimedBy = j.value("claimedBy", "");
+    c.claimedUntil = j.value("claimedUntil", std::int64_t(0));
+    c.reply = j.value("reply", "");
+    c.action = j.value("action", "");
+    c.actionUntil = j.value("actionUntil", std::int64_t(0));
+    c.rule = j.value("rule", "");
+    c.appeal = j.value("appeal", "");
+    c.appealReply = j.value("appealReply", "");
+    c.lifted = j.value("lifted", false);
+    c.actionAt = j.value("actionAt", std::int64_t(0));
+    c.createdAt = j.value("created", std::int64_t(0));
+    c.updatedAt = j.value("updated", std::int64_t(0));
+    return c;
+}
+
+Json staffActJson(const StaffAct &a)
+{
+    return {{"id", a.id}, {"actor", a.actorId}, {"case", a.caseId}, {"action", a.action}, {"target", a.targetId},
+        {"at", a.at}, {"reply", a.reply}, {"rule", a.rule}, {"appeal", a.appeal}, {"appealReply", a.appealReply},
+        {"actionUntil", a.actionUntil}};
+}
+
+StaffAct staffActFrom(const Json &j)
+{
+    StaffAct a;
+    a.id = j.at("id").get<std::string>();
+    a.actorId = j.value("actor", "");
+    a.caseId = j.value("case", "");
+    a.action = j.value("action", "");
+    a.targetId = j.value("target", "");
+    a.at = j.value("at", std::int64_t(0));
+    a.reply = j.value("reply", "");
+    a.rule = j.value("rule", "");
+    a.appeal = j.value("appeal", "");
+    a.appealReply = j.value("appealReply", "");
+    a.actionUntil = j.value("actionUntil", std::int64_t(0));
+    return a;
+}
+
+Json staffGrantJson(const StaffGrant &g)
+{
+    return {{"id", g.id}, {"actor", g.actorId}, {"target", g.targetId}, {"before", g.before}, {"after", g.after},
+        {"at", g.at}};
+}
+
+StaffGrant staffGrantFrom(const Json &j)
+{
+    StaffGrant g;
+    g.id = j.at("id").get<std::string>();
+    g.actorId = j.value("actor", "");
+    g.targetId = j.value("target", "");
+    g.before = j.value("before", std::int64_t(0));
+    g.after = j.value("after", std::int64_t(0));
+    g.at = j.value("at", std::int64_t(0));
+    return g;
+}
+
 Json toJson(const State &s)
 {
     Json accounts = Json::array();
@@ -281,6 +385,17 @@ Json toJson(const State &s)
             vaults.push_back(vaultJson(v));
         json["vaults"] = std::move(vaults);
     }
+    const auto listOf = [&](const char *key, const auto &items, auto toItem) {
+        if (items.empty())
+            return;
+        Json list = Json::array();
+        for (const auto &item : items)
+            list.push_back(toItem(item));
+        json[key] = std::move(list);
+    };
+    listOf("cases", s.cases, &staffCaseJson);
+    listOf("staffActs", s.staffActs, &staffActJson);
+    listOf("staffGrants", s.staffGrants, &staffGrantJson);
     return json;
 }
 
@@ -307,6 +422,18 @@ State stateFromJson(const Json &j)
         if (const auto it = j.find("vaults"); it != j.end()) {
             for (const auto &v : *it)
                 s.vaults.push_back(vaultFrom(v));
+        }
+        if (const auto it = j.find("cases"); it != j.end()) {
+            for (const auto &c : *it)
+                s.cases.push_back(staffCaseFrom(c));
+        }
+        if (const auto it = j.find("staffActs"); it != j.end()) {
+            for (const auto &a : *it)
+                s.staffActs.push_back(staffActFrom(a));
+        }
+        if (const auto it = j.find("staffGrants"); it != j.end()) {
+            for (const auto &g : *it)
+                s.staffGrants.push_back(staffGrantFrom(g));
         }
         return s;
     } catch (const nlohmann::json::exception &e) {

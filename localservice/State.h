@@ -31,6 +31,13 @@ struct Account
     std::string accent;
     bool emailVerified = true;
     std::int64_t writeUntilMs = 0; // may not write before this time
+    // Moderation: limited until this time (the session stays), or banned for good (sessions end).
+    std::int64_t banUntilMs = 0;
+    bool bannedForever = false;
+    // Staff: the capability mask; a staff administrator may do everything and grant masks.
+    std::int64_t staffMask = 0;
+    bool staffAdmin = false;
+    bool verifiedMark = false; // the verification mark staff give
     std::int64_t createdAt = 0;
     std::string settingsJson = "{}";
     std::vector<std::string> blocked;
@@ -46,6 +53,7 @@ struct Session
     std::string device;
     std::string platform;
     std::string appVersion;
+    std::string ip; // the peer address at sign-in, for the staff dossier
     std::int64_t createdAt = 0;
     std::int64_t lastSeen = 0;
 };
@@ -169,6 +177,61 @@ struct Vault
     static constexpr std::size_t kMaxEntries = 100000;
 };
 
+// A moderation case: the reports against one target merged, its claim, measure and appeal.
+struct StaffCase
+{
+    std::string id;
+    std::string kind; // "message", "chat" or "user"
+    std::string targetId;
+    std::string chatId;
+    std::string category;
+    std::string snapshot;
+    std::string note;
+    std::vector<std::string> reporterIds;
+    std::string accusedId;
+    std::string status = "open"; // "open", "appeal" or "closed"
+    std::string resolution; // "", "action" or "clear": what reporters see
+    std::string claimedBy;
+    std::int64_t claimedUntil = 0; // ms
+    std::string reply; // to the reporters
+    std::string action; // the measure taken
+    std::int64_t actionUntil = 0; // ms; 0 for none or for good
+    std::string rule;
+    std::string appeal;
+    std::string appealReply;
+    bool lifted = false;
+    std::int64_t actionAt = 0; // ms
+    std::int64_t createdAt = 0; // ms
+    std::int64_t updatedAt = 0; // ms
+};
+
+// One entry of the staff journal.
+struct StaffAct
+{
+    std::string id;
+    std::string actorId;
+    std::string caseId;
+    std::string action;
+    std::string targetId;
+    std::int64_t at = 0; // ms
+    std::string reply;
+    std::string rule;
+    std::string appeal;
+    std::string appealReply;
+    std::int64_t actionUntil = 0;
+};
+
+// One change of a staff mask.
+struct StaffGrant
+{
+    std::string id;
+    std::string actorId;
+    std::string targetId;
+    std::int64_t before = 0;
+    std::int64_t after = 0;
+    std::int64_t at = 0; // ms
+};
+
 struct State
 {
     std::vector<Account> accounts;
@@ -176,12 +239,16 @@ struct State
     std::vector<StoredChat> chats;
     std::vector<Challenge> challenges;
     std::vector<Vault> vaults;
+    std::vector<StaffCase> cases;
+    std::vector<StaffAct> staffActs;
+    std::vector<StaffGrant> staffGrants;
     std::int64_t nextId = 1;
     std::uint64_t vaultChanges = 0; // counts changes to `vaults` (not saved)
 
     Account *account(const std::string &id);
     Account *accountByEmail(const std::string &email);
     StoredChat *chat(const std::string &id);
+    StaffCase *staffCase(const std::string &id);
     Vault *vault(const std::string &userId);
     std::string newId(const std::string &prefix) { return prefix + std::to_string(nextId++); }
 };
@@ -201,6 +268,12 @@ Json vaultJson(const Vault &vault);
 Vault vaultFrom(const Json &json);
 Json messageJson(const StoredMessage &message);
 StoredMessage messageFrom(const Json &json);
+Json staffCaseJson(const StaffCase &c);
+StaffCase staffCaseFrom(const Json &json);
+Json staffActJson(const StaffAct &a);
+StaffAct staffActFrom(const Json &json);
+Json staffGrantJson(const StaffGrant &g);
+StaffGrant staffGrantFrom(const Json &json);
 // A chat with its messages, or only its own fields (`withMessages` false; read back with none).
 Json chatJson(const StoredChat &chat, bool withMessages = true);
 StoredChat chatFrom(const Json &json);

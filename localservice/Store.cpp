@@ -133,6 +133,18 @@ void apply(State &state, const Json &op)
         upsert(state.vaults, vaultFrom(op.at("v")));
     } else if (kind == "-vault") {
         dropId(state.vaults, op.at("id").get<std::string>());
+    } else if (kind == "case") {
+        upsert(state.cases, staffCaseFrom(op.at("v")));
+    } else if (kind == "-case") {
+        dropId(state.cases, op.at("id").get<std::string>());
+    } else if (kind == "staffAct") {
+        upsert(state.staffActs, staffActFrom(op.at("v")));
+    } else if (kind == "-staffAct") {
+        dropId(state.staffActs, op.at("id").get<std::string>());
+    } else if (kind == "staffGrant") {
+        upsert(state.staffGrants, staffGrantFrom(op.at("v")));
+    } else if (kind == "-staffGrant") {
+        dropId(state.staffGrants, op.at("id").get<std::string>());
     } else if (kind == "chat") {
         StoredChat chat = chatFrom(op.at("v"));
         StoredChat *old = state.chat(chat.id);
@@ -335,6 +347,9 @@ Json Store::diffLocked(bool record)
     if (!record || m_shadow.vaultChanges != m_state.vaultChanges) // large and seldom changed
         diffList(out, "vault", m_state.vaults, m_shadow.vaults, &vaultJson);
     m_shadow.vaultChanges = m_state.vaultChanges;
+    diffList(out, "case", m_state.cases, m_shadow.cases, &staffCaseJson);
+    diffList(out, "staffAct", m_state.staffActs, m_shadow.staffActs, &staffActJson);
+    diffList(out, "staffGrant", m_state.staffGrants, m_shadow.staffGrants, &staffGrantJson);
 
     std::unordered_map<std::string, ChatShadow> next;
     next.reserve(m_state.chats.size());

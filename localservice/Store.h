@@ -84,6 +84,9 @@ private:
         std::unordered_map<std::string, std::string> challenges;
         std::unordered_map<std::string, std::string> vaults;
         std::uint64_t vaultChanges = 0;
+        std::unordered_map<std::string, std::string> cases;
+        std::unordered_map<std::string, std::string> staffActs;
+        std::unordered_map<std::string, std::string> staffGrants;
         std::unordered_map<std::string, ChatShadow> chats;
         std::int64_t nextId = 0;
     };

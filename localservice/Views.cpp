@@ -177,7 +177,7 @@ talvik::AuthUser userView(const Account &a)
     out.set_avatar(a.avatar);
     out.set_initials(a.initials);
     out.set_totp_enabled(!a.totpSecret.empty());
-    out.set_is_admin(false);
+    out.set_is_admin(a.staffAdmin);
     out.set_bio(a.bio);
     out.set_username(a.username);
     out.set_avatar_url(a.avatarUrl);
@@ -186,9 +186,10 @@ talvik::AuthUser userView(const Account &a)
     out.set_profile_accent(a.accent);
     if (!a.username.empty())
         out.add_usernames(a.username);
-    out.set_staff_mask(0);
+    out.set_staff_mask(a.staffMask);
+    out.set_verified(a.verifiedMark);
     out.set_write_until(a.writeUntilMs);
-    out.set_ban_until(0);
+    out.set_ban_until(a.banUntilMs);
     return out;
 }
 

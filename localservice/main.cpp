@@ -78,7 +78,10 @@ void printAccounts(localservice::LocalService &service)
 {
     using localservice::printLine;
     bool any = false;
-    for (const auto &seed : localservice::seedAccounts(service.options().seedPasswords)) {
+    auto seeds = localservice::seedAccounts(service.options().seedPasswords);
+    for (const auto &staff : localservice::seedStaff())
+        seeds.push_back(staff.account);
+    for (const auto &seed : seeds) {
         const std::lock_guard lock(service.store().mutex());
         const auto *account = service.store().state().account(seed.id);
         if (!account || account->email != seed.email)

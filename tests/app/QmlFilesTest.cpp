@@ -36,6 +36,7 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/news/qml"), QStringLiteral("qrc:/Zelmor/Features/News/qml/")},
     {QStringLiteral("src/features/profile/qml"), QStringLiteral("qrc:/Zelmor/Features/Profile/qml/")},
     {QStringLiteral("src/features/chat/qml"), QStringLiteral("qrc:/Zelmor/Features/Chat/qml/")},
+    {QStringLiteral("src/features/moderation/qml"), QStringLiteral("qrc:/Zelmor/Features/Moderation/qml/")},
 };
 
 // The roles a chat row takes, as an empty chat.

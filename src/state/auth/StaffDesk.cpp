@@ -265,6 +265,11 @@ QCoro::Task<bool> StaffDesk::setStaffMask(QString userId, qint64 mask)
     co_return true;
 }
 
+void StaffDesk::toast(const QString &text)
+{
+    m_session.toast(text);
+}
+
 void StaffDesk::onStaffQueue(qint64 untilMs)
 {
     detach(loadStaffCases(true), QStringLiteral("Auth"));

@@ -71,6 +71,9 @@ public:
     qint64 staffRecheckAt() const { return m_staffRecheckAt; }
     quint64 listsRevision() const { return m_listsRevision; }
 
+    // A toast of the session (a screen's own refusal).
+    void toast(const QString &text);
+
     // The session ended: the lists, errors and the pending re-check go.
     void clear();
 
