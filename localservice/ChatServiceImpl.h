@@ -78,6 +78,10 @@ public:
     Reactor *ListFavoriteGifs(Context *, const talvik::Empty *, talvik::FavoriteGifList *) override;
     Reactor *Translate(Context *, const talvik::TranslateRequest *, talvik::TranslateResponse *) override;
 
+    // ChatServiceChatInfo.cpp: a group's or channel's name, description and public tag
+    Reactor *SetChatInfo(Context *, const talvik::SetChatInfoRequest *, talvik::Empty *) override;
+    Reactor *SetChatUsername(Context *, const talvik::SetChatUsernameRequest *, talvik::Empty *) override;
+
 private:
     LocalService &m_service;
     std::map<std::pair<std::string, std::string>, std::int64_t> m_lastSend; // (chat, user) -> Unix ms

@@ -132,6 +132,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_name(chat.name);
         out.set_av(chat.avatar);
         out.set_txt(initialsOf(chat.name));
+        out.set_username(chat.username);
     }
     if (const StoredMessage *last = lastMessage(chat)) {
         out.set_prev(!notePreview(*last).empty()               ? notePreview(*last)

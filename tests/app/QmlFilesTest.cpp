@@ -1,5 +1,6 @@
 // Every QML file of the application loads offscreen without a single QML warning or error.
 #include "app/SessionGate.h"
+#include "features/chat/MediaTileView.h"
 #include "features/chat/NoteTiles.h"
 #include "features/chat/RecordButton.h"
 #include "features/common/AppEnv.h"
@@ -81,6 +82,17 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
             {{QStringLiteral("note"), noteObject<chat::NoteTileView>()}}},
         {QStringLiteral("src/features/chat/qml/RoundVideoTile.qml"),
             {{QStringLiteral("note"), noteObject<chat::NoteTileView>()}}},
+        // Media tiles: each over an empty tile view.
+        {QStringLiteral("src/features/chat/qml/MediaBlock.qml"),
+            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
+        {QStringLiteral("src/features/chat/qml/AlbumTiles.qml"),
+            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
+        {QStringLiteral("src/features/chat/qml/FileRows.qml"),
+            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
+        {QStringLiteral("src/features/chat/qml/GifTile.qml"),
+            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
+        {QStringLiteral("src/features/chat/qml/PollBubble.qml"),
+            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

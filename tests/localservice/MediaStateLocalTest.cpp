@@ -313,3 +313,54 @@ TEST_F(MediaStateLocal, PollGifAndTranslationThroughTheState)
 }
 
 } // namespace
+
+namespace {
+
+std::optional<model::Chat> chatIn(Session &session, const QString &id)
+{
+    for (const auto &c : session.chats())
+        if (c.id == id)
+            return c;
+    return std::nullopt;
+}
+
+TEST_F(MediaStateLocal, ChatTagAndInfoAreCheckedStoredAndSeenByMembers)
+{
+    auto &info = *window->app->media()->chatInfo();
+    EXPECT_EQ(await(info.setChatTag(kGroup, QStringLiteral(" @Zelmor_Club"))), std::nullopt);
+    EXPECT_EQ(window->app->chatStore()->find(kGroup)->username, QStringLiteral("zelmor_club"));
+    EXPECT_EQ(chatIn(*boris, kGroup)->username, QStringLiteral("zelmor_club"));
+
+    struct Case
+    {
+        const char *chat;
+        const char *tag;
+        const char *word;
+    };
+    for (const Case &c : {Case{"c5", "zelmor_club", "taken"}, Case{"c5", "ab", "invalid"},
+             Case{"c5", "9lives", "invalid"}, Case{"dm_u1_u2", "zelmor_pair", "error"}}) {
+        EXPECT_EQ(await(info.setChatTag(QString::fromLatin1(c.chat), QString::fromLatin1(c.tag))),
+            std::optional<QString>(QString::fromLatin1(c.word)))
+            << c.chat << " " << c.tag;
+    }
+    // A member who is no admin is refused.
+    EXPECT_EQ(await(boris->client->admin().setChatUsername(kGroup, QStringLiteral("borises"))).code, 7);
+
+    EXPECT_TRUE(await(info.saveChatInfo(kGroup, QString(), QStringLiteral("Только свои"))));
+    auto seen = chatIn(*boris, kGroup);
+    EXPECT_EQ(seen->name, QStringLiteral("Общий чат"));
+    EXPECT_EQ(seen->description, QStringLiteral("Только свои"));
+    EXPECT_FALSE(await(boris->client->admin().setChatInfo(kGroup, QStringLiteral("Мой"), QString())).ok());
+
+    // Both survive a restart of the service.
+    window.reset();
+    service.stop();
+    ASSERT_TRUE(service.start({}));
+    auto again = localtest::signIn(service, QStringLiteral("boris@zelmor.local"), QStringLiteral("boris-local-2"));
+    ASSERT_TRUE(again);
+    seen = chatIn(*again, kGroup);
+    EXPECT_EQ(seen->username, QStringLiteral("zelmor_club"));
+    EXPECT_EQ(seen->description, QStringLiteral("Только свои"));
+}
+
+} // namespace

@@ -202,7 +202,7 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
         row(QStringLiteral("text"))->y() + row(QStringLiteral("text"))->height(), 1);
     EXPECT_TRUE(findItem(row(QStringLiteral("poll")), QStringLiteral("placeholderLine"))->isVisible());
     // Parts made only for the rows that show them take their room in the bubble.
-    QQuickItem *files = findItem(row(QStringLiteral("file")), QStringLiteral("mediaLine"));
+    QQuickItem *files = findItem(row(QStringLiteral("file")), QStringLiteral("fileRows"));
     ASSERT_TRUE(files);
     EXPECT_TRUE(files->isVisible());
     EXPECT_GT(files->height(), 10);
@@ -497,4 +497,63 @@ TEST_F(MessageRowViewTest, ReplyQuoteOfAHiddenMessageSaysItWasDeleted)
         << "one plain line without spoiler text";
     app->history()->hideMsgLocally(QStringLiteral("g1"), QStringLiteral("m1"));
     EXPECT_EQ(view->property("replyText").toString(), QStringLiteral("Сообщение удалено"));
+}
+
+TEST_F(MessageRowViewTest, MediaTilesShowAlbumsFilesGifsAndPollsAndATapOnAnOptionVotes)
+{
+    model::Message album = msg(QStringLiteral("album"), 1, QStringLiteral("подпись"));
+    for (int i = 0; i < 3; ++i) {
+        model::MediaFile f = photo();
+        f.w = 1600;
+        f.h = 1200;
+        album.media.push_back(f);
+    }
+    model::Message files = msg(QStringLiteral("files"), 2, QString(), true);
+    files.text.reset();
+    model::MediaFile pdf;
+    pdf.name = QStringLiteral("plan.pdf");
+    pdf.size = 2048;
+    model::MediaFile song;
+    song.name = QStringLiteral("song.mp3");
+    song.kind = QStringLiteral("audio");
+    song.dur = QStringLiteral("3:12");
+    files.media = {pdf, song};
+    model::Message gif = msg(QStringLiteral("gif"), 3, QString());
+    gif.text.reset();
+    gif.gif = model::GifData{};
+    gif.gif->id = QStringLiteral("cat1");
+    gif.gif->url = QStringLiteral("/gifs/cat.gif"); // not fetched here
+    gif.gif->width = 480;
+    gif.gif->height = 270;
+    model::Message poll = msg(QStringLiteral("poll"), 4, QString());
+    poll.text.reset();
+    poll.poll = model::PollData{};
+    poll.poll->question = QStringLiteral("Пицца или суши?");
+    for (const char *id : {"o1", "o2"}) {
+        model::PollOption option;
+        option.id = QString::fromLatin1(id);
+        option.text = option.id == QLatin1String("o1") ? QStringLiteral("Пицца") : QStringLiteral("Суши");
+        poll.poll->options.push_back(option);
+    }
+    show({album, files, gif, poll});
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(findItem(row(QStringLiteral("album")), QStringLiteral("albumTile%1").arg(i))) << i;
+    EXPECT_FALSE(findItem(row(QStringLiteral("album")), QStringLiteral("mediaLine")));
+    EXPECT_TRUE(findItem(row(QStringLiteral("files")), QStringLiteral("fileRow1")));
+    QQuickItem *gifTile = findItem(row(QStringLiteral("gif")), QStringLiteral("gifTile"));
+    ASSERT_TRUE(gifTile);
+    EXPECT_NEAR(gifTile->height(), 123.75, 0.01);
+    EXPECT_TRUE(findItem(row(QStringLiteral("gif")), QStringLiteral("gifStar"))->isVisible());
+
+    EXPECT_EQ(findItem(row(QStringLiteral("poll")), QStringLiteral("pollVotes"))->property("text").toString(),
+        QStringLiteral("Голосов нет"));
+    clickItem(QStringLiteral("pollOption1"));
+    const auto *shown = app->history()->list(QStringLiteral("g1"));
+    const model::PollData &voted = *shown->back()->poll;
+    EXPECT_TRUE(voted.options[1].me);
+    EXPECT_EQ(voted.totalVoters, 1);
+    nextFrame();
+    EXPECT_EQ(findItem(row(QStringLiteral("poll")), QStringLiteral("pollVotes"))->property("text").toString(),
+        QStringLiteral("Проголосовало: 1"));
 }

@@ -174,6 +174,7 @@ Item {
             senderName.visible ? senderName.implicitWidth : 0,
             forward.implicitWidth, reply.implicitWidth,
             mediaLine.visible ? mediaLine.implicitWidth : 0,
+            mediaBlock.item ? mediaBlock.item.implicitWidth : 0,
             noteTile.item ? noteTile.item.implicitWidth : 0,
             placeholder.visible ? placeholder.implicitWidth : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
@@ -332,9 +333,20 @@ Item {
                     }
                 }
             }
+            MediaBlock {
+                id: mediaBlock
+                tile: MediaTileView {
+                    app: bubble.view.app
+                    rowData: bubble.view.rowData
+                    index: bubble.view.index
+                    maxWidth: bubble.innerMax
+                }
+                textColor: bubble.bodyColor
+                metaColor: bubble.metaColor
+            }
             Loader {
                 id: mediaLine
-                active: bubble.view.mediaLine !== "" && noteTile.kind === 0
+                active: bubble.view.mediaLine !== "" && noteTile.kind === 0 && !mediaBlock.active
                 visible: active
                 sourceComponent: Text {
                     objectName: "mediaLine"

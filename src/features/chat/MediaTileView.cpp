@@ -1,0 +1,203 @@
+#include "features/chat/MediaTileView.h"
+
+#include "features/chat/AlbumLayout.h"
+#include "features/chat/MediaTileRules.h"
+#include "state/AppState.h"
+#include "state/ChatStore.h"
+#include "state/Detach.h"
+#include "state/MediaTopics.h"
+
+#include <QVariantMap>
+
+namespace chat {
+
+MediaTileView::MediaTileView(QObject *parent)
+    : QObject(parent)
+{
+    connect(this, &MediaTileView::inputChanged, this, &MediaTileView::refresh);
+}
+
+QObject *MediaTileView::appObject() const
+{
+    return m_app;
+}
+
+state::AppState *MediaTileView::appState() const
+{
+    return qobject_cast<state::AppState *>(m_app.data());
+}
+
+void MediaTileView::setAppObject(QObject *app)
+{
+    if (m_app == app)
+        return;
+    disconnect(m_uploadsLink);
+    disconnect(m_pollsLink);
+    disconnect(m_favouritesLink);
+    m_app = app;
+    if (auto *a = appState()) {
+        // Progress and poll answers change the record in place; the row learns of them here.
+        m_uploadsLink
+            = connect(a->media()->uploads(), &state::MediaSendState::uploadsChanged, this, &MediaTileView::refresh);
+        m_pollsLink = connect(a->media()->polls(), &state::PollState::pollsChanged, this, &MediaTileView::refresh);
+        m_favouritesLink
+            = connect(a->media()->gifs(), &state::GifState::favoritesChanged, this, &MediaTileView::refresh);
+    }
+    emit inputChanged();
+}
+
+void MediaTileView::setRowData(const QVariant &data)
+{
+    auto next = data.value<state::MessageRowData>();
+    if (next == m_data)
+        return;
+    m_data = std::move(next);
+    emit inputChanged();
+}
+
+void MediaTileView::setMaxWidth(double width)
+{
+    if (qFuzzyCompare(width, m_maxWidth))
+        return;
+    m_maxWidth = width;
+    emit inputChanged();
+}
+
+void MediaTileView::refresh()
+{
+    m_kind = None;
+    m_blockWidth = m_blockHeight = 0;
+    m_tiles.clear();
+    m_files.clear();
+    m_uploading = m_failed = false;
+    m_uploadLabel.clear();
+    m_uploadProgress = 0;
+    m_gifUrl.clear();
+    m_gifFavorite = m_gifStarred = false;
+    m_pollQuestion.clear();
+    m_pollType.clear();
+    m_pollVotes.clear();
+    m_pollResults = m_pollClosed = false;
+    m_pollOptions.clear();
+
+    const state::MessagePtr message = m_data.message;
+    if (!message) {
+        emit changed();
+        return;
+    }
+    m_uploading = message->uploadStatus == QLatin1String("uploading");
+    m_failed = message->uploadStatus == QLatin1String("failed");
+    m_uploadProgress = std::clamp(message->uploadProgress, 0.0, 1.0);
+    if (message->poll) {
+        const model::PollData &poll = *message->poll;
+        m_kind = Poll;
+        m_pollClosed = poll.isClosed();
+        m_pollResults = poll.iVoted || m_pollClosed;
+        m_pollQuestion = poll.question;
+        m_pollType = pollTypeLabel(poll, m_pollClosed);
+        m_pollVotes = pollVotesLabel(poll.totalVoters);
+        for (const auto &option : pollDisplayOptions(poll, message->id.value_or(QString()), m_pollResults)) {
+            m_pollOptions.push_back(
+                QVariantMap{{QStringLiteral("id"), option.id}, {QStringLiteral("text"), option.text},
+                    {QStringLiteral("percent"), pollPercent(option.votes, poll.totalVoters)},
+                    {QStringLiteral("me"), option.me},
+                    {QStringLiteral("correct"), poll.quiz && option.id == poll.correctId},
+                    {QStringLiteral("votes"), option.votes}});
+        }
+        m_blockWidth = std::min(m_maxWidth, 300.0);
+    } else if (message->gif) {
+        const model::GifData &gif = *message->gif;
+        m_kind = Gif;
+        const QSizeF size = gifTileSize(gif);
+        m_blockWidth = size.width();
+        m_blockHeight = size.height();
+        m_gifUrl = gif.previewUrl.isEmpty() ? gif.url : gif.previewUrl;
+        m_gifFavorite = !gif.id.isEmpty();
+        if (auto *a = appState())
+            m_gifStarred = a->media()->gifs()->isFavoriteGif(gif.id);
+    } else if (!message->media.isEmpty()) {
+        QList<model::MediaFile> album;
+        for (const auto &file : message->media) {
+            if (albumTile(file))
+                album.push_back(file);
+        }
+        if (!album.isEmpty() && album.size() == message->media.size()) {
+            m_kind = Album;
+            m_blockWidth = chat::blockWidth(album, m_maxWidth);
+            const auto cells = layoutAlbum(albumSizes(album), m_blockWidth);
+            m_blockHeight = albumHeight(cells);
+            for (qsizetype i = 0; i < album.size() && std::size_t(i) < cells.size(); ++i) {
+                const auto &file = album[i];
+                const auto &cell = cells[std::size_t(i)];
+                const bool video = file.kind == QLatin1String("video");
+                m_tiles.push_back(QVariantMap{{QStringLiteral("x"), cell.x}, {QStringLiteral("y"), cell.y},
+                    {QStringLiteral("width"), cell.width}, {QStringLiteral("height"), cell.height},
+                    {QStringLiteral("url"), video ? file.poster.value_or(QString()) : file.url.value_or(QString())},
+                    {QStringLiteral("video"), video}, {QStringLiteral("dur"), file.dur}});
+            }
+        } else {
+            m_kind = Files;
+            m_blockWidth = std::min(m_maxWidth, 280.0);
+            for (const auto &file : message->media) {
+                m_files.push_back(QVariantMap{{QStringLiteral("name"), file.name},
+                    {QStringLiteral("badge"), fileBadge(file)}, {QStringLiteral("size"), file.sizeLabel()},
+                    {QStringLiteral("audio"), file.kind == QLatin1String("audio")}, {QStringLiteral("dur"), file.dur}});
+            }
+        }
+        if (m_uploading) {
+            const qint64 total = uploadTotal(message->media, nullptr);
+            m_uploadLabel = QStringLiteral("%1 / %2").arg(
+                fmtUpBytes(qint64(double(total) * m_uploadProgress)), fmtUpBytes(total));
+        }
+    }
+    emit changed();
+}
+
+void MediaTileView::tapOption(const QString &optionId)
+{
+    auto *a = appState();
+    const state::MessagePtr message = m_data.message;
+    if (!a || !message || !message->poll || m_pollClosed || m_index < 0)
+        return;
+    const model::PollData &poll = *message->poll;
+    if (poll.iVoted && !poll.allowRevote)
+        return;
+    QStringList chosen;
+    if (poll.multiple) {
+        for (const auto &option : poll.options) {
+            if (option.me != (option.id == optionId))
+                chosen << option.id;
+        }
+    } else {
+        chosen << optionId;
+    }
+    a->media()->polls()->vote(m_index, chosen);
+}
+
+void MediaTileView::retractVote()
+{
+    if (auto *a = appState(); a && m_index >= 0 && !m_pollClosed)
+        a->media()->polls()->vote(m_index, {});
+}
+
+void MediaTileView::toggleGifFavorite()
+{
+    auto *a = appState();
+    if (!a || !m_data.message || !m_data.message->gif || !m_gifFavorite)
+        return;
+    state::detach(a->media()->gifs()->toggleFavoriteGif(*m_data.message->gif));
+}
+
+void MediaTileView::cancelUpload()
+{
+    if (auto *a = appState(); a && m_index >= 0)
+        a->media()->uploads()->cancelUploadOf(a->chatStore()->active(), m_index);
+}
+
+void MediaTileView::retryUpload()
+{
+    if (auto *a = appState(); a && m_index >= 0)
+        a->media()->uploads()->retryUploadOf(a->chatStore()->active(), m_index);
+}
+
+} // namespace chat
