@@ -134,6 +134,7 @@ Item {
                                     animate: true
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: modelData.caption
                                     color: ViewEnv.tokens.dim
                                     font: Style.ts(11)

@@ -57,6 +57,7 @@ Item {
                     cache: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: tile.url === ""
                     text: tile.glyph
@@ -98,6 +99,7 @@ Item {
                     height: 24
                     onTapped: root.model.toggleFavorite(tile.index)
                     Text {
+                        textFormat: Text.PlainText
                         text: tile.favorite ? "★" : "☆"
                         color: tile.favorite ? "#FFC83D" : "white"
                         font: Style.ts(16)
@@ -112,6 +114,7 @@ Item {
         visible: root.model !== null && root.model.placeholder !== "" && root.model.placeholder !== "loading" && grid.count === 0
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.model !== null && root.model.placeholder !== "noResults"
             text: root.model && root.model.placeholder === "emptyFavorites" ? "★" : "🔑"
@@ -119,6 +122,7 @@ Item {
             font: Style.ts(22)
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "gifPlaceholderTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: ViewEnv.tr(root.model === null ? "" : root.model.placeholder === "noKey" ? "GIF недоступны"
@@ -127,6 +131,7 @@ Item {
             font: Style.ts(13, 600)
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, root.width - 40)
             visible: root.model !== null && root.model.placeholder !== "noResults"

@@ -112,6 +112,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: form.hasCover ? "Нажмите на обложку, чтобы заменить" : "Обложка — главный стикер (SVG / Lottie)"
                     color: ViewEnv.tokens.dim
@@ -153,6 +154,7 @@ Item {
                         font: Style.ts(11, 700)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "stagedCount"
                         text: form.count
                         color: ViewEnv.tokens.faint
@@ -160,6 +162,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: root.dragging ? "Отпустите файлы, чтобы добавить" : "Перетащите SVG / Lottie сюда или нажмите ＋"
                     color: root.dragging ? ViewEnv.tokens.accentText : ViewEnv.tokens.faint
                     font: Style.ts(11)

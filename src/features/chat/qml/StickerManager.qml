@@ -50,6 +50,7 @@ Item {
                     font: Style.ts(16, 700)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "managerCountLine"
                     text: manager.countLine
                     color: ViewEnv.tokens.dim

@@ -69,6 +69,7 @@ Rectangle {
                     font: Style.ts(14, 700)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.section.count !== undefined ? root.section.count : 0
                     color: ViewEnv.tokens.faint
@@ -93,6 +94,7 @@ Rectangle {
                         border.color: root.section.active ? ViewEnv.tokens.accentBord : ViewEnv.tokens.border
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: toggleText
                         text: root.section.active ? "✓ Новые сюда" : "Сделать активным"
                         color: root.section.active ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim

@@ -104,6 +104,7 @@ Item {
                     border.color: sheet.owned ? ViewEnv.tokens.border : ViewEnv.tokens.accentBord
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "packSheetButtonText"
                     text: ViewEnv.tr(sheet.owned ? "Уже в коллекции" : "Добавить стикер", ViewEnv.localeRev)
                     color: sheet.owned ? ViewEnv.tokens.dim : "white"

@@ -66,6 +66,7 @@ GlassPanel {
         clip: true
         onTextChanged: panel.query = text
         Text {
+            textFormat: Text.PlainText
             visible: search.text === ""
             text: ViewEnv.tr(panel.tab === "emoji" ? "Поиск эмодзи" : panel.tab === "stickers" ? "Поиск стикеров"
                              : panel.tab === "favorites" ? "Поиск в избранном" : "Поиск GIF", ViewEnv.localeRev)

@@ -81,6 +81,7 @@ Item {
                     hoverColor: ViewEnv.tokens.hover
                     onTapped: root.finish(modelData.key === "save")
                     Text {
+                        textFormat: Text.PlainText
                         text: modelData.label
                         color: ViewEnv.tokens.accentText
                         font: Style.ts(13, 600)

@@ -34,6 +34,7 @@ Item {
                 onTapped: modelData.key === "create" ? root.model.app.stickers.openStickerCreate()
                                                      : root.model.app.stickers.openStickerManager()
                 Text {
+                    textFormat: Text.PlainText
                     id: pillText
                     text: modelData.label
                     color: ViewEnv.tokens.accentText
