@@ -9,7 +9,6 @@
 #include <QFuture>
 #include <QImage>
 
-
 using namespace services;
 
 namespace {
