@@ -24,14 +24,17 @@ grpc::Status findChannel(State &state, const std::string &chatId, const Caller &
     return grpc::Status::OK;
 }
 
-grpc::Status findWaiting(StoredChat &chat, const std::string &suggestionId, const Caller &caller,
-    std::vector<StoredSuggestion>::iterator &it)
+// The channel and the waiting suggestion an admin acts on.
+grpc::Status findWaiting(State &state, const talvik::SuggestionActionRequest &req, const Caller &caller,
+    StoredChat *&chat, std::vector<StoredSuggestion>::iterator &it)
 {
-    if (!isAdmin(*chat.member(caller.userId)))
+    if (auto s = findChannel(state, req.chat_id(), caller, chat); !s.ok())
+        return s;
+    if (!isAdmin(*chat->member(caller.userId)))
         return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins review suggestions");
-    it = std::find_if(chat.suggestions.begin(), chat.suggestions.end(),
-        [&](const StoredSuggestion &s) { return s.id == suggestionId; });
-    if (it == chat.suggestions.end())
+    it = std::find_if(chat->suggestions.begin(), chat->suggestions.end(),
+        [&](const StoredSuggestion &s) { return s.id == req.suggestion_id(); });
+    if (it == chat->suggestions.end())
         return grpc::Status(grpc::StatusCode::NOT_FOUND, "suggestion not found");
     return grpc::Status::OK;
 }
@@ -106,10 +109,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::ApproveSuggestion(
 {
     return answerAs(m_service, ctx, "ChatService/ApproveSuggestion", [&](const Caller &caller, State &state) {
         StoredChat *chat = nullptr;
-        if (auto s = findChannel(state, req->chat_id(), caller, chat); !s.ok())
-            return s;
         std::vector<StoredSuggestion>::iterator it;
-        if (auto s = findWaiting(*chat, req->suggestion_id(), caller, it); !s.ok())
+        if (auto s = findWaiting(state, *req, caller, chat, it); !s.ok())
             return s;
         StoredMessage message;
         message.senderId = caller.userId;
@@ -139,10 +140,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::RejectSuggestion(
 {
     return answerAs(m_service, ctx, "ChatService/RejectSuggestion", [&](const Caller &caller, State &state) {
         StoredChat *chat = nullptr;
-        if (auto s = findChannel(state, req->chat_id(), caller, chat); !s.ok())
-            return s;
         std::vector<StoredSuggestion>::iterator it;
-        if (auto s = findWaiting(*chat, req->suggestion_id(), caller, it); !s.ok())
+        if (auto s = findWaiting(state, *req, caller, chat, it); !s.ok())
             return s;
         chat->suggestions.erase(it);
         m_service.store().changed();

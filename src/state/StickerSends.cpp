@@ -117,7 +117,7 @@ bool StickerSends::rejectIfCannotSend()
     return false;
 }
 
-std::shared_ptr<model::Message> StickerSends::appendEcho(const QString &chatId)
+std::shared_ptr<model::Message> StickerSends::newEcho() const
 {
     auto echo = std::make_shared<model::Message>();
     echo->out = true;
@@ -129,21 +129,26 @@ std::shared_ptr<model::Message> StickerSends::appendEcho(const QString &chatId)
     return echo;
 }
 
-void StickerSends::sendSticker(const QString &text)
+void StickerSends::showEcho(const QString &chatId, const std::shared_ptr<model::Message> &echo, const QString &preview)
 {
-    const QString chatId = m_chats.active();
-    if (text.isEmpty() || chatId.isEmpty() || rejectIfCannotSend())
-        return;
-    m_composer.promoteDraftChat();
-    auto echo = appendEcho(chatId);
-    echo->sticker = text;
     m_msgs.append(chatId, echo);
     if (auto *sounds = m_ctx.sounds())
         sounds->send();
     m_ctx.bumpMsgs();
     m_composer.setReplyTo(std::nullopt);
     m_stickers.setStickerPanelOpen(false);
-    m_chatList.bumpPreview(chatId, msgPreview(*echo));
+    m_chatList.bumpPreview(chatId, preview);
+}
+
+void StickerSends::sendSticker(const QString &text)
+{
+    const QString chatId = m_chats.active();
+    if (text.isEmpty() || chatId.isEmpty() || rejectIfCannotSend())
+        return;
+    m_composer.promoteDraftChat();
+    auto echo = newEcho();
+    echo->sticker = text;
+    showEcho(chatId, echo, msgPreview(*echo));
     detach(deliver(chatId, echo, text, echo->reply, echo->threadRootId, false), QStringLiteral("StickerSends"));
 }
 
@@ -159,15 +164,9 @@ void StickerSends::sendCustomSticker(const model::CustomSticker &sticker)
     if (chatId.isEmpty() || rejectIfCannotSend())
         return;
     m_composer.promoteDraftChat();
-    auto echo = appendEcho(chatId);
+    auto echo = newEcho();
     echo->customSticker = sticker;
-    m_msgs.append(chatId, echo);
-    if (auto *sounds = m_ctx.sounds())
-        sounds->send();
-    m_ctx.bumpMsgs();
-    m_composer.setReplyTo(std::nullopt);
-    m_stickers.setStickerPanelOpen(false);
-    m_chatList.bumpPreview(chatId, l10n::tr(QStringLiteral("Стикер")));
+    showEcho(chatId, echo, l10n::tr(QStringLiteral("Стикер")));
     detach(
         [](QPointer<StickerSends> self, model::CustomSticker sticker, QString chatId,
             std::shared_ptr<model::Message> echo) -> QCoro::Task<> {

@@ -58,7 +58,9 @@ public:
 
 private:
     bool rejectIfCannotSend();
-    std::shared_ptr<model::Message> appendEcho(const QString &chatId);
+    std::shared_ptr<model::Message> newEcho() const;
+    // The echo goes into the open chat at once: sound, reply cleared, panel closed, the list's preview.
+    void showEcho(const QString &chatId, const std::shared_ptr<model::Message> &echo, const QString &preview);
     QCoro::Task<> deliver(QString chatId, std::shared_ptr<model::Message> echo, QString wire,
         std::optional<model::ReplyQuote> reply, QString threadRootId, bool custom);
     QCoro::Task<> submit(QString chatId, QString text);

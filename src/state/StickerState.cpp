@@ -141,6 +141,7 @@ void StickerState::clearSession()
     m_restored = false;
     m_activePackId.clear();
     m_emojiStatus.clear();
+    closeStickerPackSheet();
     m_syncRunning = false;
     m_syncAgain = false;
     m_pushPending = false;
@@ -528,6 +529,29 @@ void StickerState::closeEmojiCreate()
     if (!std::exchange(m_emojiCreateOpen, false))
         return;
     emit overlaysChanged();
+}
+
+bool StickerState::showStickerPackSheet(const QString &wire)
+{
+    const auto sticker = model::CustomSticker::fromWire(wire);
+    if (!sticker)
+        return false;
+    showStickerPackSheet(*sticker);
+    return true;
+}
+
+void StickerState::showStickerPackSheet(const model::CustomSticker &sticker)
+{
+    m_packSheet = sticker;
+    emit packSheetChanged();
+}
+
+void StickerState::closeStickerPackSheet()
+{
+    if (!m_packSheet)
+        return;
+    m_packSheet.reset();
+    emit packSheetChanged();
 }
 
 bool StickerState::overlayOpen(Overlay rank) const

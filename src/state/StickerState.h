@@ -49,6 +49,7 @@ class StickerState : public QObject, public OverlayOwner
     Q_PROPERTY(bool stickerCreateOpen READ stickerCreateOpen NOTIFY overlaysChanged)
     Q_PROPERTY(bool emojiStatusPickerOpen READ emojiStatusPickerOpen NOTIFY overlaysChanged)
     Q_PROPERTY(bool emojiCreateOpen READ emojiCreateOpen NOTIFY overlaysChanged)
+    Q_PROPERTY(bool packSheetOpen READ packSheetOpen NOTIFY packSheetChanged)
 public:
     static constexpr int kMaxRecentEmoji = 24;
     static inline const QString kBuiltInPrefix = QStringLiteral("tlk_");
@@ -131,6 +132,13 @@ public:
     Q_INVOKABLE void closeStickerCreate();
     Q_INVOKABLE void closeEmojiStatusPicker();
     Q_INVOKABLE void closeEmojiCreate();
+    // The pack sheet of a sticker tapped in a message (a "cst:" text or the record); neither Escape nor
+    // the back action closes it. False when the text is no sticker.
+    Q_INVOKABLE bool showStickerPackSheet(const QString &wire);
+    void showStickerPackSheet(const model::CustomSticker &sticker);
+    Q_INVOKABLE void closeStickerPackSheet();
+    bool packSheetOpen() const { return m_packSheet.has_value(); }
+    const std::optional<model::CustomSticker> &packSheetSticker() const { return m_packSheet; }
     bool overlayOpen(Overlay rank) const override;
     void closeOverlay(Overlay rank) override;
 
@@ -170,6 +178,7 @@ signals:
     void recentEmojiChanged();
     void emojiStatusChanged();
     void overlaysChanged();
+    void packSheetChanged();
 
 private:
     void restoreStickers();
@@ -204,6 +213,7 @@ private:
     bool m_createOpen = false;
     bool m_statusPickerOpen = false;
     bool m_emojiCreateOpen = false;
+    std::optional<model::CustomSticker> m_packSheet;
 };
 
 } // namespace state

@@ -5,7 +5,10 @@
 
 #include "state/AppState.h"
 #include "state/ChatStore.h"
+#include "state/GifState.h"
 #include "state/HistoryState.h"
+#include "state/MediaTopics.h"
+#include "state/StickerSends.h"
 #include "state/StickerState.h"
 #include "support/Wait.h"
 
@@ -147,4 +150,70 @@ TEST(StickersLocal, PackSentSavedStatusShownAndSecondDeviceSynced)
     for (const QString &line : anna.warnings())
         EXPECT_FALSE(line.contains(QLatin1String("Sticker")) || line.contains(QLatin1String("Emoji")))
             << line.toStdString();
+}
+
+TEST(StickersLocal, GifSearchedInThePanelAndStickerSavedFromItsSheet)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    LocalApp boris(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+
+    // The GIF tab: an edit of the search searches after the pause, a tap sends the GIF.
+    anna.click(anna.find(QStringLiteral("emojiButton")));
+    anna.click(anna.find(QStringLiteral("panelTab_gifs")));
+    QQuickItem *search = anna.find(QStringLiteral("panelSearch"));
+    ASSERT_TRUE(search);
+    search->setProperty("text", QStringLiteral("dog")); // the field's edit, as the panel sees it
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return anna.appState().media()->gifs()->gifQuery() == QStringLiteral("dog")
+                && !anna.appState().media()->gifs()->gifsLoading();
+        },
+        10000));
+    QQuickItem *first = anna.find(QStringLiteral("gif_0"));
+    ASSERT_TRUE(first);
+    anna.click(first);
+    auto borisHas = [&](const std::function<bool(const model::Message &)> &match) {
+        return QTest::qWaitFor(
+            [&] {
+                const auto *list = boris.appState().history()->list(kAnnaBorisChat);
+                return list && std::any_of(list->begin(), list->end(), [&](const auto &m) { return match(*m); });
+            },
+            10000);
+    };
+    EXPECT_TRUE(borisHas([](const model::Message &m) { return bool(m.gif); })) << "Boris sees the GIF";
+
+    // Anna sends a sticker of her own; Boris opens its sheet from the message and saves it.
+    const QByteArray svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" height="4"/></svg>)";
+    const auto pack
+        = wait(anna.appState().stickers()->createPackWithStickers(QStringLiteral("Листья"), {file("l.svg", svg)}));
+    ASSERT_TRUE(pack);
+    const model::CustomSticker sent = anna.appState().stickers()->stickersInPack(pack->id).front();
+    anna.appState().stickerSends()->sendCustomSticker(sent);
+    std::optional<model::CustomSticker> received;
+    ASSERT_TRUE(borisHas([&](const model::Message &m) {
+        if (m.customSticker && m.customSticker->id == sent.id)
+            received = *m.customSticker;
+        return received.has_value();
+    }));
+    state::StickerState *borisStickers = boris.appState().stickers();
+    borisStickers->showStickerPackSheet(*received);
+    QQuickItem *save = boris.find(QStringLiteral("packSheetButton"));
+    ASSERT_TRUE(save);
+    boris.click(save);
+    EXPECT_TRUE(borisStickers->ownsSticker(sent.id));
+    ASSERT_TRUE(borisStickers->packById(pack->id)) << "the pack is made under its id";
+
+    // His manager lists it; a tap on the scrim closes the manager.
+    borisStickers->closeStickerPackSheet();
+    borisStickers->openStickerManager();
+    EXPECT_TRUE(boris.find(QStringLiteral("managerTile_") + sent.id));
+    boris.click(boris.find(QStringLiteral("managerClose")));
+    EXPECT_FALSE(borisStickers->stickerManagerOpen());
 }

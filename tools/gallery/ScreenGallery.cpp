@@ -1,6 +1,7 @@
 // Writes a PNG of each named screen of the main window, dark and light, at the full and the minimum window
 // size, into the folder given as the first argument. Run under Xvfb (scripts/screens.sh).
 #include "GalleryMessages.h"
+#include "StickerGallery.h"
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
@@ -400,6 +401,9 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         if (tab == QLatin1String("status")) {
             app.stickers()->setEmojiStatus(QStringLiteral("🚀"));
             app.stickers()->openEmojiStatusPicker();
+        } else if (tab == QLatin1String("manager") || tab == QLatin1String("create") || tab == QLatin1String("sheet")
+            || tab == QLatin1String("emojiCreate")) {
+            gallery::showStickerDialog(app, tab);
         } else {
             app.stickers()->pushRecentEmoji(QStringLiteral("🔥"));
             app.stickers()->pushRecentEmoji(QStringLiteral("😀"));
@@ -540,6 +544,26 @@ int main(int argc, char *argv[])
             .chats = true,
             .conversation = true,
             .stickerView = "status"},
+        {.name = "sticker-manager",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "manager"},
+        {.name = "sticker-new-pack",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "create"},
+        {.name = "sticker-pack-sheet",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "sheet"},
+        {.name = "custom-emoji-create",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "emojiCreate"},
     };
     bool ok = true;
     // The signed-out screens have fixed colours: no light variant.

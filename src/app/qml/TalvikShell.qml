@@ -4,6 +4,7 @@ import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Drawer
 import Zelmor.Features.Viewer
+import Zelmor.Features.Chat
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
 // the topmost overlay; with none open the key goes on to whoever else wants it.
@@ -33,6 +34,9 @@ FocusScope {
         visible: ShellLayout.desktop
     }
     E2eeUnlockOverlay {}
+    StickerOverlays {
+        anchors.fill: parent
+    }
     // The player capsule and the floating round note over the conversation, the media viewer over everything,
     // and the in-window video frame above the viewer.
     Loader {

@@ -22,13 +22,21 @@ GlassPanel {
         id: panel
         app: root.app
     }
+    GifPanelModel {
+        id: gifs
+        objectName: "gifModel"
+        app: root.app
+        page: panel.tab
+        query: search.text
+    }
     Row {
         id: tabs
         x: 10
         y: 8
         spacing: 4
         Repeater {
-            model: [{ key: "emoji", label: "Эмодзи" }, { key: "stickers", label: "Стикеры" }, { key: "gifs", label: "GIF" }]
+            model: [{ key: "emoji", label: "Эмодзи" }, { key: "stickers", label: "Стикеры" }, { key: "gifs", label: "GIF" },
+                { key: "favorites", label: "★" }]
             HoverButton {
                 required property var modelData
                 objectName: "panelTab_" + modelData.key
@@ -38,7 +46,7 @@ GlassPanel {
                 hoverColor: ViewEnv.tokens.hover
                 onTapped: panel.tab = modelData.key
                 Text {
-                    text: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
+                    text: modelData.key === "emoji" || modelData.key === "stickers" ? ViewEnv.tr(modelData.label, ViewEnv.localeRev) : modelData.label
                     textFormat: Text.PlainText
                     color: panel.tab === modelData.key ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
                     font: Style.ts(12.5, panel.tab === modelData.key ? 700 : 500)
@@ -49,7 +57,6 @@ GlassPanel {
     TextInput {
         id: search
         objectName: "panelSearch"
-        visible: panel.tab === "emoji"
         x: 12
         y: tabs.y + tabs.height + 8
         width: root.width - 24
@@ -59,8 +66,10 @@ GlassPanel {
         clip: true
         onTextChanged: panel.query = text
         Text {
+            textFormat: Text.PlainText
             visible: search.text === ""
-            text: ViewEnv.tr("Поиск эмодзи", ViewEnv.localeRev)
+            text: ViewEnv.tr(panel.tab === "emoji" ? "Поиск эмодзи" : panel.tab === "stickers" ? "Поиск стикеров"
+                             : panel.tab === "favorites" ? "Поиск в избранном" : "Поиск GIF", ViewEnv.localeRev)
             color: ViewEnv.tokens.faint
             font: search.font
         }
@@ -84,13 +93,11 @@ GlassPanel {
             visible: panel.tab === "stickers"
             model: panel
         }
-        Text {
-            objectName: "gifTabEmpty"
-            visible: panel.tab === "gifs"
-            anchors.centerIn: parent
-            text: ViewEnv.tr("Ничего не найдено", ViewEnv.localeRev)
-            color: ViewEnv.tokens.dim
-            font: Style.ts(13)
+        GifTab {
+            objectName: "gifTab"
+            anchors.fill: parent
+            visible: panel.tab === "gifs" || panel.tab === "favorites"
+            model: gifs
         }
     }
 }

@@ -9,9 +9,44 @@ Item {
     property StickerPanelModel model: null
     readonly property real cell: Math.floor(width / 5)
 
+    Row {
+        id: pills
+        x: 4
+        height: 28
+        spacing: 6
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: ViewEnv.tr("СТИКЕРЫ", ViewEnv.localeRev)
+            color: ViewEnv.tokens.faint
+            font: Style.ts(10.5, 700)
+        }
+        Repeater {
+            model: [{ key: "create", label: "＋ " + ViewEnv.tr("Создать", ViewEnv.localeRev) },
+                { key: "manage", label: ViewEnv.tr("Управление", ViewEnv.localeRev) }]
+            HoverButton {
+                required property var modelData
+                objectName: "stickerPill_" + modelData.key
+                visible: modelData.key === "create" || (root.model && root.model.app && root.model.app.stickers.hasOwnPacks)
+                width: pillText.implicitWidth + 16
+                height: 24
+                radius: 12
+                hoverColor: ViewEnv.tokens.hover
+                onTapped: modelData.key === "create" ? root.model.app.stickers.openStickerCreate()
+                                                     : root.model.app.stickers.openStickerManager()
+                Text {
+                    textFormat: Text.PlainText
+                    id: pillText
+                    text: modelData.label
+                    color: ViewEnv.tokens.accentText
+                    font: Style.ts(11.5, 600)
+                }
+            }
+        }
+    }
     ListView {
         id: packs
         objectName: "stickerPacks"
+        y: pills.height + 4
         width: parent.width
         height: 40
         orientation: ListView.Horizontal
@@ -44,7 +79,7 @@ Item {
     }
     GridView {
         objectName: "stickerGrid"
-        y: packs.height + 6
+        y: packs.y + packs.height + 6
         width: parent.width
         height: parent.height - y
         clip: true

@@ -1,0 +1,195 @@
+// Opens the sticker panel on a pack of 500 stickers (100 of them Lottie, the rest SVG and PNG) and scrolls its
+// grid one step per frame, then prints the time to the panel's first frame, frame-time percentiles and the
+// resident memory the open panel added. Run under Xvfb with software GL (scripts/bench-sticker-panel.sh); the
+// figures are for reading, nothing here asserts them.
+#include "features/common/AppEnv.h"
+#include "state/AppState.h"
+#include "state/StickerState.h"
+#include "widgets/ViewEnv.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+namespace {
+
+constexpr int kStickers = 500;
+constexpr int kLottie = 100;
+int kFrames = 600;
+constexpr double kStep = 12; // px per frame
+
+const char *kLottieJson
+    = R"({"v":"5.7.0","fr":30,"ip":0,"op":60,"w":64,"h":64,"layers":[{"ty":4,"ip":0,"op":60,"st":0,)"
+      R"("ks":{"o":{"a":0,"k":100},"r":{"a":1,"k":[{"t":0,"s":[0]},{"t":60,"s":[360]}]},"p":{"a":0,"k":[32,32]},)"
+      R"("a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]}},"shapes":[{"ty":"rc","p":{"a":0,"k":[0,0]},)"
+      R"("s":{"a":0,"k":[30,30]},"r":{"a":0,"k":4}},{"ty":"fl","c":{"a":0,"k":[0.5,0.3,1,1]},"o":{"a":0,"k":100}}]}]})";
+
+QString pngBase64(int i)
+{
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv((i * 37) % 360, 200, 230));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(out.toBase64());
+}
+
+model::CustomSticker sticker(int i, const QString &pack)
+{
+    model::CustomSticker s;
+    s.id = QStringLiteral("bench_%1").arg(i);
+    s.pack = pack;
+    if (i % 5 == 0 && i / 5 < kLottie) {
+        s.format = QStringLiteral("lottie");
+        s.data = QString::fromLatin1(kLottieJson);
+    } else if (i % 2 == 0) {
+        s.format = QStringLiteral("svg");
+        s.data = QStringLiteral(R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)svg"
+                                R"svg(<circle cx="5" cy="5" r="4" fill="hsl(%1,80%,60%)"/></svg>)svg")
+                     .arg((i * 23) % 360);
+    } else {
+        s.format = QStringLiteral("image");
+        s.data = pngBase64(i);
+    }
+    return s;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+QQuickItem *named(QQuickItem *root, const char *name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == QLatin1String(name))
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = named(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    if (argc > 1)
+        kFrames = std::max(10, atoi(argv[1]));
+    state::AppState app(state::AppState::Ports{});
+    state::StickerState &stickers = *app.stickers();
+    const auto pack = stickers.createStickerPack(QStringLiteral("Бенчмарк"));
+    for (int i = 0; i < kStickers; ++i)
+        stickers.addCustomSticker(sticker(i, pack.id));
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    common::AppEnv::of(view.engine())->setAppState(&app);
+    widgets::ViewEnv::of(view.engine())->setReduceMotion(true);
+    view.resize(800, 600);
+    view.setColor(QColor(0x0B, 0x0B, 0x10));
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nItem { width: 800; height: 600; property alias active: slot.active\n"
+                      "  Loader { id: slot; active: false; x: 400; y: 120\n"
+                      "    source: 'qrc:/Zelmor/Features/Chat/qml/StickerPanel.qml'\n"
+                      "    onLoaded: item.model.tab = 'stickers' } }",
+        QUrl(QStringLiteral("qrc:/bench/StickerPanelHost.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    view.setContent(QUrl(), &component, root);
+    view.show();
+
+    QElapsedTimer clock;
+    QElapsedTimer frame;
+    std::vector<double> frames;
+    double firstFrameMs = -1;
+    long closedKiB = -1;
+    long openedKiB = -1;
+    QQuickItem *grid = nullptr;
+    double direction = 1;
+    int phase = -1; // -1: warming up, 0: opening, 1: waiting for the first frame, 2: scrolling
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (phase == -1) {
+            phase = 0;
+            view.update();
+            return;
+        }
+        if (phase == 0) {
+            phase = 1;
+            closedKiB = residentKiB();
+            clock.start();
+            root->setProperty("active", true);
+            view.update();
+            return;
+        }
+        if (phase == 1) {
+            firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
+            openedKiB = residentKiB();
+            grid = named(root, "stickerGrid");
+            phase = 2;
+        } else {
+            frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+            if (int(frames.size()) >= kFrames || !grid) {
+                QTimer::singleShot(0, &application, &QCoreApplication::quit);
+                return;
+            }
+        }
+        frame.start();
+        if (grid) {
+            const double maxY = grid->property("contentHeight").toDouble() - grid->height();
+            double y = grid->property("contentY").toDouble() + kStep * direction;
+            if (y >= maxY || y <= 0)
+                direction = -direction;
+            grid->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, maxY)));
+        }
+        view.update();
+    });
+    application.exec();
+
+    std::printf(
+        "stickers: %d (%d Lottie), %d scroll frames of %.0f px\n", kStickers, kLottie, int(frames.size()), kStep);
+    std::printf("first frame of the open panel: %.1f ms\n", firstFrameMs);
+    std::printf("frame time p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(frames, 0.5),
+        percentile(frames, 0.95), percentile(frames, 0.99), percentile(frames, 1.0));
+    std::printf("resident memory: %.1f MiB closed, +%.1f MiB at the first frame, +%.1f MiB after scrolling\n",
+        double(closedKiB) / 1024.0, double(openedKiB - closedKiB) / 1024.0, double(residentKiB() - closedKiB) / 1024.0);
+    return 0;
+}

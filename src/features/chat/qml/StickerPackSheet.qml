@@ -1,0 +1,116 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Common
+import Zelmor.Features.Chat
+
+// The sheet of a sticker tapped in a message: the pack's stickers the user has (the tapped one once), a tap
+// sends one and closes; the button saves the tapped sticker or says it is owned.
+Item {
+    id: root
+    readonly property alias model: sheet
+
+    objectName: "stickerPackSheet"
+
+    StickerPackSheetModel {
+        id: sheet
+        app: AppEnv.appState
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.4)
+        TapHandler {
+            onTapped: sheet.close()
+        }
+    }
+    Rectangle {
+        id: card
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        width: Math.min(460, root.width - 24)
+        height: Math.min(520, root.height - 24, column.height + 24)
+        radius: 20
+        color: ViewEnv.tokens.panelStrong
+        border.color: ViewEnv.tokens.border
+        clip: true
+        Column {
+            id: column
+            x: 12
+            y: 12
+            width: card.width - 24
+            spacing: 10
+            Item {
+                width: parent.width
+                height: 30
+                Text {
+                    objectName: "packSheetTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 40
+                    text: sheet.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: ViewEnv.tokens.text
+                    font: Style.ts(15, 700)
+                }
+                HoverButton {
+                    objectName: "packSheetClose"
+                    anchors.right: parent.right
+                    width: 30
+                    height: 30
+                    radius: 15
+                    hoverColor: ViewEnv.tokens.hover
+                    onTapped: sheet.close()
+                    Text {
+                        text: "✕"
+                        color: ViewEnv.tokens.dim
+                        font: Style.ts(15)
+                    }
+                }
+            }
+            Grid {
+                columns: 4
+                spacing: 6
+                Repeater {
+                    model: sheet.stickers
+                    HoverButton {
+                        required property var modelData
+                        objectName: "sheetSticker_" + modelData.id
+                        width: 72
+                        height: 72
+                        radius: 12
+                        hoverColor: ViewEnv.tokens.hover
+                        onTapped: sheet.send(modelData.id)
+                        StickerItem {
+                            width: 64
+                            height: 64
+                            format: modelData.format
+                            stickerData: modelData.data
+                            animate: true
+                        }
+                    }
+                }
+            }
+            HoverButton {
+                objectName: "packSheetButton"
+                width: parent.width
+                height: 42
+                radius: 12
+                enabled: !sheet.owned
+                onTapped: sheet.addToCollection()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: sheet.owned ? ViewEnv.tokens.cardBg : ViewEnv.tokens.accent
+                    border.color: sheet.owned ? ViewEnv.tokens.border : ViewEnv.tokens.accentBord
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    objectName: "packSheetButtonText"
+                    text: ViewEnv.tr(sheet.owned ? "Уже в коллекции" : "Добавить стикер", ViewEnv.localeRev)
+                    color: sheet.owned ? ViewEnv.tokens.dim : "white"
+                    font: Style.ts(13.5, 600)
+                }
+            }
+        }
+    }
+}
