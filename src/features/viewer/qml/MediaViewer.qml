@@ -143,14 +143,13 @@ FocusScope {
         property point start
         property real dragX: 0
         property real dragY: 0
-        property real lastX: 0
-        property real lastY: 0
-        property real lastT: 0
-        property real vx: 0
-        property real vy: 0
         property bool vertical: false
+        // Recent pointer positions with their times: the speed at the release is measured over at least 50 ms,
+        // so moves delivered together after a stalled frame do not pass for a flick.
+        property var samples: []
         onPressed: mouse => {
-            start = Qt.point(mouse.x, mouse.y); lastX = mouse.x; lastY = mouse.y; lastT = Date.now(); vx = 0; vy = 0
+            start = Qt.point(mouse.x, mouse.y)
+            samples = [{ x: mouse.x, y: mouse.y, t: Date.now() }]
         }
         onPositionChanged: mouse => {
             if (!pressed)
@@ -160,15 +159,20 @@ FocusScope {
                 vertical = Math.abs(dy) > Math.abs(dx)
             dragX = vertical || ctl.count < 2 ? 0 : dx
             dragY = vertical ? dy : 0
-            const now = Date.now(), dt = Math.max(1, now - lastT)
-            vx = (mouse.x - lastX) * 1000 / dt; vy = (mouse.y - lastY) * 1000 / dt
-            lastX = mouse.x; lastY = mouse.y; lastT = now
+            const now = Date.now()
+            samples.push({ x: mouse.x, y: mouse.y, t: now })
+            while (samples.length > 2 && now - samples[1].t >= 50)
+                samples.shift()
         }
         onReleased: mouse => {
-            const moved = Math.abs(dragX) + Math.abs(dragY) > 0
-            if (moved)
+            if (Math.abs(dragX) + Math.abs(dragY) > 0) {
+                const now = Date.now()
+                const from = samples.length > 0 ? samples[0] : { x: mouse.x, y: mouse.y, t: now }
+                const dt = Math.max(50, now - from.t) / 1000
+                const vx = (mouse.x - from.x) / dt, vy = (mouse.y - from.y) / dt
                 ctl.swipe(dragX, dragY, vertical ? 0 : vx, vertical ? vy : 0, root.width, root.height)
-            dragX = 0; dragY = 0
+            }
+            dragX = 0; dragY = 0; samples = []
         }
         onCanceled: { dragX = 0; dragY = 0 }
     }
