@@ -16,8 +16,8 @@ std::shared_ptr<model::Message> makeOutgoingEcho(StateContext &ctx, std::optiona
     return echo;
 }
 
-bool adoptStoredEcho(
-    MessageStore &msgs, const QString &chatId, const std::shared_ptr<model::Message> &echo, const model::Message &stored)
+bool adoptStoredEcho(MessageStore &msgs, const QString &chatId, const std::shared_ptr<model::Message> &echo,
+    const model::Message &stored)
 {
     if (!stored.id || stored.id->isEmpty())
         return true;

@@ -19,7 +19,7 @@ std::shared_ptr<model::Message> makeOutgoingEcho(StateContext &ctx, std::optiona
 
 // Gives the echo the stored message's id and order. When the live stream's copy of the same message is shown
 // already, the echo gives way to it and is removed; returns whether the echo stays. The caller bumps the view.
-bool adoptStoredEcho(
-    MessageStore &msgs, const QString &chatId, const std::shared_ptr<model::Message> &echo, const model::Message &stored);
+bool adoptStoredEcho(MessageStore &msgs, const QString &chatId, const std::shared_ptr<model::Message> &echo,
+    const model::Message &stored);
 
 } // namespace state
