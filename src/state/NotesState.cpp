@@ -7,6 +7,7 @@
 #include "state/Detach.h"
 #include "state/MessagePreview.h"
 #include "state/MessageStore.h"
+#include "state/OutgoingEcho.h"
 #include "state/StateContext.h"
 #include "util/ClockSleep.h"
 
@@ -37,6 +38,38 @@ bool recordingWritten(const std::optional<QString> &path)
     return info.isFile() && info.size() > 0;
 }
 
+struct PostedNote
+{
+    QString chatId;
+    MessagePtr echo;
+    std::optional<model::ReplyQuote> reply;
+};
+
+// Shows a recorded note's echo at the end of the open chat; none when the recording was not written (said so)
+// or no chat is open.
+std::optional<PostedNote> postNote(StateContext &ctx, ChatStore &chats, MessageStore &msgs, ComposerState &composer,
+    const std::optional<QString> &path, const std::function<void(model::Message &)> &fill)
+{
+    if (!recordingWritten(path)) {
+        ctx.showToast(l10n::tr(QStringLiteral("Запись не сохранилась, сообщение не отправлено")));
+        return std::nullopt;
+    }
+    composer.promoteDraftChat();
+    const QString chatId = chats.active();
+    if (chatId.isEmpty())
+        return std::nullopt;
+    const std::optional<model::ReplyQuote> reply = composer.effectiveSendReply();
+    MessagePtr echo = makeOutgoingEcho(ctx, reply);
+    echo->uploadStatus = QStringLiteral("uploading");
+    fill(*echo);
+    msgs.append(chatId, echo);
+    if (auto *sounds = ctx.sounds())
+        sounds->send();
+    ctx.bumpMsgs();
+    composer.setReplyTo(std::nullopt);
+    return PostedNote{chatId, echo, reply};
+}
+
 } // namespace
 
 NotesState::NotesState(StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList,
@@ -55,60 +88,23 @@ NotesState::~NotesState()
         job->stopped = true;
 }
 
-MessagePtr NotesState::appendEcho(const QString &, std::optional<model::ReplyQuote> reply)
-{
-    auto echo = std::make_shared<model::Message>();
-    echo->out = true;
-    echo->time = m_ctx.nowTime();
-    echo->date = m_ctx.nowDate();
-    echo->timeUnix = m_ctx.nowUnix();
-    echo->reply = std::move(reply);
-    echo->uploadStatus = QStringLiteral("uploading");
-    return echo;
-}
-
 void NotesState::sendVoice(const model::VoiceData &voice)
 {
-    if (!recordingWritten(voice.path)) {
-        m_ctx.showToast(l10n::tr(QStringLiteral("Запись не сохранилась, сообщение не отправлено")));
+    auto posted = postNote(m_ctx, m_chats, m_msgs, m_composer, voice.path, [&](model::Message &m) { m.voice = voice; });
+    if (!posted)
         return;
-    }
-    m_composer.promoteDraftChat();
-    const QString chatId = m_chats.active();
-    if (chatId.isEmpty())
-        return;
-    const std::optional<model::ReplyQuote> reply = m_composer.effectiveSendReply();
-    MessagePtr echo = appendEcho(chatId, reply);
-    echo->voice = voice;
-    m_msgs.append(chatId, echo);
-    if (auto *sounds = m_ctx.sounds())
-        sounds->send();
-    m_ctx.bumpMsgs();
-    m_composer.setReplyTo(std::nullopt);
-    m_chatList.bumpPreview(chatId, l10n::tr(QStringLiteral("Голосовое сообщение")));
-    detach(uploadAndSendVoice(chatId, echo, voice, reply, m_generation));
+    m_chatList.bumpPreview(posted->chatId, l10n::tr(QStringLiteral("Голосовое сообщение")));
+    detach(uploadAndSendVoice(posted->chatId, posted->echo, voice, posted->reply, m_generation));
 }
 
 void NotesState::sendCircle(const model::CircleVideo &video)
 {
-    if (!recordingWritten(video.path)) {
-        m_ctx.showToast(l10n::tr(QStringLiteral("Запись не сохранилась, сообщение не отправлено")));
+    auto posted
+        = postNote(m_ctx, m_chats, m_msgs, m_composer, video.path, [&](model::Message &m) { m.circle = video; });
+    if (!posted)
         return;
-    }
-    m_composer.promoteDraftChat();
-    const QString chatId = m_chats.active();
-    if (chatId.isEmpty())
-        return;
-    const std::optional<model::ReplyQuote> reply = m_composer.effectiveSendReply();
-    MessagePtr echo = appendEcho(chatId, reply);
-    echo->circle = video;
-    m_msgs.append(chatId, echo);
-    if (auto *sounds = m_ctx.sounds())
-        sounds->send();
-    m_ctx.bumpMsgs();
-    m_composer.setReplyTo(std::nullopt);
-    m_chatList.bumpPreview(chatId, msgPreview(*echo));
-    detach(uploadAndSendCircle(chatId, echo, video, reply, m_generation));
+    m_chatList.bumpPreview(posted->chatId, msgPreview(*posted->echo));
+    detach(uploadAndSendCircle(posted->chatId, posted->echo, video, posted->reply, m_generation));
 }
 
 void NotesState::sendVoiceFile(const QString &path, const QString &dur, const QList<double> &wave)
@@ -194,22 +190,19 @@ QCoro::Task<> NotesState::uploadAndSendCircle(QString chatId, MessagePtr echo, m
         markFailed(chatId, echo);
         co_return;
     }
+    // The stored address goes on the echo too, as for voice notes: without it the sender's copy could only
+    // play from the local file.
+    if (stored.value->circle && stored.value->circle->url && !stored.value->circle->url->isEmpty() && echo->circle)
+        echo->circle->url = stored.value->circle->url;
     adoptStored(chatId, echo, *stored.value);
 }
 
 void NotesState::adoptStored(const QString &chatId, const MessagePtr &echo, const model::Message &stored)
 {
-    if (m_msgs.containsId(chatId, *stored.id)) {
-        // The stream's copy came first and is shown: the echo gives way to it.
-        m_msgs.removeRecord(chatId, echo.get());
-        m_ctx.bumpMsgs();
+    if (!adoptStoredEcho(m_msgs, chatId, echo, stored)) {
+        m_ctx.bumpMsgs(); // the stream's copy came first and stands for the note
         return;
     }
-    echo->id = stored.id;
-    if (stored.seq > 0)
-        echo->seq = stored.seq;
-    if (stored.timeUnix > 0)
-        echo->timeUnix = stored.timeUnix;
     echo->uploadStatus = QStringLiteral("done");
     refresh(chatId, echo.get());
 }

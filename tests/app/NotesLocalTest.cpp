@@ -7,13 +7,17 @@
 #include "app/session/NotesWiring.h"
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
+#include "state/ComposerState.h"
 #include "state/MessageStore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -52,21 +56,44 @@ protected:
         return list && !list->empty() ? list->back() : nullptr;
     }
 
-    // Holds the left button on `item` for `ms`, then lets go where it was pressed.
-    static void hold(LocalApp &app, QQuickItem *item, int ms)
+    // Presses the left button on `item`, holds it until `held` says the recording has gone on long enough,
+    // then lets go where it was pressed. Waiting on the recorder rather than on a fixed time keeps a slow
+    // start (camera, encoder) on a loaded machine from cutting the note short.
+    static bool holdUntil(LocalApp &app, QQuickItem *item, const std::function<bool()> &held)
     {
         const QPoint at = app.centreOf(item);
         QTest::mousePress(app.window(), Qt::LeftButton, {}, at);
-        QTest::qWait(ms);
+        const bool ok = QTest::qWaitFor(held, 30000);
         QTest::mouseRelease(app.window(), Qt::LeftButton, {}, at);
+        return ok;
+    }
+
+    // Clicks `item` until `done` holds: a click that lands while the list still settles after a new message may
+    // miss, so it is repeated every half second (after the first result there is no further click).
+    static bool clickUntil(LocalApp &app, QQuickItem *item, const std::function<bool()> &done, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            const QPoint at = app.centreOf(item);
+            if (at.y() > 0 && at.y() < app.window()->height())
+                app.click(item);
+            if (QTest::qWaitFor(done, 500))
+                return true;
+        }
+        return false;
+    }
+
+    static QObject *child(QObject *of, const char *name)
+    {
+        return of ? of->property(name).value<QObject *>() : nullptr;
     }
 
     QTemporaryDir whisper;
     LocalService service;
 };
 
-// Off until its waits are made dependable: under load it fails at a different step on each run.
-TEST_F(NotesLocal, DISABLED_VoiceAndRoundNotesTravelAndPlay)
+TEST_F(NotesLocal, VoiceAndRoundNotesTravelAndPlay)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
@@ -75,10 +102,16 @@ TEST_F(NotesLocal, DISABLED_VoiceAndRoundNotesTravelAndPlay)
     ASSERT_TRUE(boris.signInDirect(kBoris));
     ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
 
-    // Anna holds the record button for three seconds: a voice note is recorded, uploaded and sent.
+    // Anna holds the record button until three seconds are recorded: a voice note is uploaded and sent.
     QQuickItem *record = anna.find(QStringLiteral("recordButton"));
     ASSERT_TRUE(record);
-    hold(anna, record, 3300);
+    QObject *button = record->property("controller").value<QObject *>();
+    ASSERT_TRUE(button);
+    QObject *voiceRec = child(button, "recorder");
+    ASSERT_TRUE(voiceRec);
+    ASSERT_TRUE(holdUntil(anna, record, [&] {
+        return voiceRec->property("phase").toInt() != 0 && voiceRec->property("elapsedMs").toLongLong() >= 3000;
+    }));
     state::MessagePtr sent;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -87,8 +120,8 @@ TEST_F(NotesLocal, DISABLED_VoiceAndRoundNotesTravelAndPlay)
         },
         20000));
     EXPECT_TRUE(sent->voice->url->startsWith(QStringLiteral("/media/")));
-    EXPECT_TRUE(sent->voice->dur == QStringLiteral("0:03") || sent->voice->dur == QStringLiteral("0:02"))
-        << sent->voice->dur.toStdString(); // three seconds held, less the hold delay and the start
+    EXPECT_TRUE(sent->voice->dur == QStringLiteral("0:03") || sent->voice->dur == QStringLiteral("0:04"))
+        << sent->voice->dur.toStdString(); // let go just past three seconds; a slow event loop may add one
     EXPECT_EQ(sent->voice->wave.value_or(QList<double>()).size(), 34);
 
     // Boris gets it, plays it in its tile and asks for its text.
@@ -112,13 +145,14 @@ TEST_F(NotesLocal, DISABLED_VoiceAndRoundNotesTravelAndPlay)
     });
     QQuickItem *play = boris.find(QStringLiteral("voicePlay"));
     ASSERT_TRUE(play);
-    boris.click(play);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return played.has_value(); }, 5000));
+    ASSERT_TRUE(clickUntil(
+        boris, play, [&] { return played.has_value(); }, 10000));
     EXPECT_EQ(*played, services::PlaybackKind::Voice);
     EXPECT_FALSE(title.isEmpty()); // the sender's name
     QQuickItem *transcribe = boris.find(QStringLiteral("voiceTranscribe"));
     ASSERT_TRUE(transcribe);
-    boris.click(transcribe);
+    ASSERT_TRUE(clickUntil(
+        boris, transcribe, [&] { return got->transcriptState != model::TranscriptState::Idle; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return got->transcriptState == model::TranscriptState::Done; }, 40000))
         << "state " << int(got->transcriptState);
     EXPECT_EQ(got->transcript, QStringLiteral("привет мир"));
@@ -128,10 +162,13 @@ TEST_F(NotesLocal, DISABLED_VoiceAndRoundNotesTravelAndPlay)
 
     // A tap switches Anna's button to round notes; a hold records one in the round recorder.
     anna.click(record);
-    QObject *button = record->property("controller").value<QObject *>();
-    ASSERT_TRUE(button);
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("circleMode").toBool(); }, 2000));
-    hold(anna, record, 3600); // past a second of recording even on a loaded machine
+    // Held until the round recorder has counted two seconds, so the release sends rather than locks.
+    ASSERT_TRUE(holdUntil(anna, record, [&] {
+        QObject *circle = child(button, "circle");
+        const QString label = circle ? circle->property("elapsedLabel").toString() : QString();
+        return label >= QStringLiteral("0:02");
+    }));
     state::MessagePtr round;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -164,12 +201,45 @@ TEST_F(NotesLocal, DISABLED_VoiceAndRoundNotesTravelAndPlay)
             return at.y() > 0 && at.y() < boris.window()->height();
         },
         5000));
-    boris.click(tile);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playedRound.has_value(); }, 5000));
+    ASSERT_TRUE(clickUntil(
+        boris, tile, [&] { return playedRound.has_value(); }, 10000));
     EXPECT_EQ(*playedRound, services::PlaybackKind::Circle);
 
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The attachment menu's camera tile calls the composer's photo capture: the capture opens over the window, a
+// shot (from the generated camera) joins the composer's pending files once, and the capture closes.
+TEST_F(NotesLocal, ThePhotoCaptureOpensFromTheComposerAndItsShotJoinsThePendingFiles)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    int added = 0;
+    QObject::connect(
+        anna.appState().composer(), &state::ComposerState::pendingFilesAdded, [&](int count, bool) { added += count; });
+
+    QQuickItem *composer = anna.find(QStringLiteral("composer"));
+    ASSERT_TRUE(composer);
+    ASSERT_TRUE(QMetaObject::invokeMethod(composer, "capturePhoto"));
+    QQuickItem *shutter = anna.find(QStringLiteral("shutter"), 10000);
+    ASSERT_TRUE(shutter);
+    // The shutter does nothing until the camera is up; pressing again after the shot changes nothing.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (QQuickItem *s = anna.find(QStringLiteral("shutter"), 0))
+                anna.click(s);
+            return added > 0;
+        },
+        15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.find(QStringLiteral("photoCapture"), 0) == nullptr; }, 5000));
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -207,6 +207,7 @@ TEST_F(NotesStateTest, RoundNoteUploadsAsMp4WithItsShape)
     ASSERT_TRUE(echo && echo->circle);
     EXPECT_EQ(echo->id, QStringLiteral("srv-9"));
     EXPECT_EQ(echo->circle->path, video.path);
+    EXPECT_EQ(echo->circle->url, QStringLiteral("/media/u/r.mp4")) << "the sender's copy knows the stored address";
 }
 
 TEST_F(NotesStateTest, FailedNotesNeverLookSent)

@@ -51,40 +51,40 @@ std::vector<BubbleBar> bubbleWaveBars(const QList<double> &wave, double progress
     return bars;
 }
 
-LiveWaveform::LiveWaveform(QQuickItem *parent)
+BarWaveform::BarWaveform(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    connect(this, &LiveWaveform::changed, this, [this] { update(); });
+    connect(this, &BarWaveform::changed, this, [this] { update(); });
 }
 
-void LiveWaveform::paint(QPainter *painter)
+void BarWaveform::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
+    for (const Bar &bar : bars()) {
+        painter->setBrush(bar.color);
+        painter->drawRoundedRect(bar.rect, 2, 2);
+    }
+}
+
+std::vector<BarWaveform::Bar> LiveWaveform::bars() const
+{
+    std::vector<Bar> out;
     for (const WaveBar &bar : liveWaveBars(m_levels, m_shift, width(), height())) {
         QColor c = m_color;
         c.setAlphaF(float(m_color.alphaF() * bar.alpha));
-        painter->setBrush(c);
-        painter->drawRoundedRect(bar.rect, 2, 2);
+        out.push_back({bar.rect, c});
     }
+    return out;
 }
 
-BubbleWaveform::BubbleWaveform(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+std::vector<BarWaveform::Bar> BubbleWaveform::bars() const
 {
-    setAntialiasing(true);
-    connect(this, &BubbleWaveform::changed, this, [this] { update(); });
-}
-
-void BubbleWaveform::paint(QPainter *painter)
-{
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    for (const BubbleBar &bar : bubbleWaveBars(m_wave, m_progress, height())) {
-        painter->setBrush(bar.played ? m_played : m_rest);
-        painter->drawRoundedRect(bar.rect, 2, 2);
-    }
+    std::vector<Bar> out;
+    for (const BubbleBar &bar : bubbleWaveBars(m_wave, m_progress, height()))
+        out.push_back({bar.rect, bar.played ? m_played : m_rest});
+    return out;
 }
 
 CameraPreview::CameraPreview(QQuickItem *parent)

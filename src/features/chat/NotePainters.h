@@ -28,7 +28,26 @@ struct BubbleBar
 };
 std::vector<BubbleBar> bubbleWaveBars(const QList<double> &wave, double progress, double h);
 
-class LiveWaveform : public QQuickPaintedItem
+// Rounded bars painted from a list of rectangles and colours, repainted whenever a property changes.
+class BarWaveform : public QQuickPaintedItem
+{
+    Q_OBJECT
+public:
+    explicit BarWaveform(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+signals:
+    void changed();
+
+protected:
+    struct Bar
+    {
+        QRectF rect;
+        QColor color;
+    };
+    virtual std::vector<Bar> bars() const = 0;
+};
+
+class LiveWaveform : public BarWaveform
 {
     Q_OBJECT
     QML_ELEMENT
@@ -36,18 +55,16 @@ class LiveWaveform : public QQuickPaintedItem
     Q_PROPERTY(double shift MEMBER m_shift NOTIFY changed)
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
 public:
-    explicit LiveWaveform(QQuickItem *parent = nullptr);
-    void paint(QPainter *painter) override;
-signals:
-    void changed();
+    using BarWaveform::BarWaveform;
 
 private:
+    std::vector<Bar> bars() const override;
     QList<double> m_levels;
     double m_shift = 0;
     QColor m_color = Qt::white;
 };
 
-class BubbleWaveform : public QQuickPaintedItem
+class BubbleWaveform : public BarWaveform
 {
     Q_OBJECT
     QML_ELEMENT
@@ -56,12 +73,10 @@ class BubbleWaveform : public QQuickPaintedItem
     Q_PROPERTY(QColor playedColor MEMBER m_played NOTIFY changed)
     Q_PROPERTY(QColor restColor MEMBER m_rest NOTIFY changed)
 public:
-    explicit BubbleWaveform(QQuickItem *parent = nullptr);
-    void paint(QPainter *painter) override;
-signals:
-    void changed();
+    using BarWaveform::BarWaveform;
 
 private:
+    std::vector<Bar> bars() const override;
     QList<double> m_wave;
     double m_progress = 0;
     QColor m_played = Qt::white;

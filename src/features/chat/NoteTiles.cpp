@@ -215,6 +215,12 @@ QString NoteTileView::transcript() const
     return m ? m->transcript.value_or(QString()) : QString();
 }
 
+QString NoteTileView::circleSource() const
+{
+    const model::Message *m = recordOf(m_rowData);
+    return m && m->circle && m->circle->path ? *m->circle->path : QString();
+}
+
 QString NoteTileView::shape() const
 {
     const model::Message *m = recordOf(m_rowData);

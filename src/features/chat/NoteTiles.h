@@ -135,6 +135,8 @@ public:
     bool transcriptShown() const;
     QString transcript() const;
     QString shape() const;
+    // A round note's playable source (a local file or an absolute address), empty for others.
+    QString circleSource() const;
     QString timeLabel() const;
     bool failed() const;
     bool current() const;

@@ -73,8 +73,72 @@ void ViewerController::setAppState(state::AppState *app)
     state::ViewerState *v = m_app->viewer();
     m_count = v->count();
     m_page = startPage(v->clampedIndex(), m_count);
+    m_openIndex = v->clampedIndex();
+    if (v->hasFrom())
+        m_origin = v->fromRect();
+    if (const auto item = v->current()) {
+        m_fileW = double(item->file().w);
+        m_fileH = double(item->file().h);
+    }
     connect(v, &state::ViewerState::viewerChanged, this, &ViewerController::sync);
+    emit appStateChanged();
     emit pageChanged();
+    emit chromeChanged();
+}
+
+void ViewerController::setHeroPicture(bool loaded)
+{
+    if (m_heroPicture == loaded)
+        return;
+    m_heroPicture = loaded;
+    emit chromeChanged();
+}
+
+bool ViewerController::heroActive() const
+{
+    const int index = m_app ? m_app->viewer()->clampedIndex() : -1;
+    return heroFlies(m_opened, m_closing, m_origin.has_value(), index, m_openIndex, m_fileW, m_fileH, m_heroPicture);
+}
+
+void ViewerController::openFinished()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    emit chromeChanged();
+}
+
+QVariantMap ViewerController::heroFrame(double t, double windowWidth, double windowHeight) const
+{
+    const QRectF target = heroTarget(m_fileW, m_fileH, QSizeF(windowWidth, windowHeight));
+    if (!m_origin || target.isEmpty())
+        return {};
+    const HeroFrame frame = viewer::heroFrame(*m_origin, target, t);
+    return {{QStringLiteral("x"), frame.rect.x()}, {QStringLiteral("y"), frame.rect.y()},
+        {QStringLiteral("width"), frame.rect.width()}, {QStringLiteral("height"), frame.rect.height()},
+        {QStringLiteral("radius"), frame.radius}};
+}
+
+int ViewerController::swipe(double dx, double dy, double vx, double vy, double windowWidth, double windowHeight)
+{
+    if (m_closing)
+        return int(SwipeAction::Stay);
+    const SwipeAction action
+        = swipeAction(QPointF(dx, dy), QPointF(vx, vy), QSizeF(windowWidth, windowHeight), m_count, m_zoomed);
+    switch (action) {
+    case SwipeAction::Next:
+        go(1);
+        break;
+    case SwipeAction::Previous:
+        go(-1);
+        break;
+    case SwipeAction::Close:
+        requestClose();
+        break;
+    case SwipeAction::Stay:
+        break;
+    }
+    return int(action);
 }
 
 void ViewerController::setWindow(QQuickWindow *window)
@@ -406,31 +470,44 @@ QCoro::Task<> ViewerController::downloadTask()
     }
     const QString name = suggestedSaveName(file.name, video);
     const QString title = video ? QStringLiteral("Сохранить видео") : QStringLiteral("Сохранить изображение");
-    std::optional<QString> saved;
-    if (m_save) {
-        saved = co_await m_save(*bytes, title, name);
-    } else {
-        // No dialog here: the file goes to the downloads folder under a name not taken yet.
-        const QDir dir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-        QString path = dir.filePath(name);
-        for (int n = 1; QFile::exists(path) && n < 1000; ++n)
-            path = dir.filePath(QStringLiteral("%1 (%2)").arg(name).arg(n));
-        const QString error
-            = dir.mkpath(QStringLiteral(".")) ? storage::AtomicFile::write(path, *bytes) : QStringLiteral("no folder");
-        if (error.isEmpty())
-            saved = path;
-        else
-            saved = QString(); // a failure
+    if (!m_save) {
+        // The view's dialog picks the place; its answer finishes the save.
+        m_pendingSave = PendingSave{*bytes, video};
+        const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        emit saveDialogRequested(title, QUrl::fromLocalFile(downloads.path()),
+            QUrl::fromLocalFile(downloads.filePath(name))); // the title as written
+        co_return;
     }
+    const std::optional<QString> saved = co_await m_save(*bytes, title, name);
     if (!self || !app)
         co_return;
-    if (!saved)
-        co_return; // cancelled
-    if (saved->isEmpty()) {
-        app->showToast(l10n::tr(QStringLiteral("Не удалось сохранить")));
-        co_return;
+    finishSave(saved, video);
+}
+
+void ViewerController::saveDialogAnswered(const QUrl &file)
+{
+    if (!m_pendingSave)
+        return;
+    const PendingSave pending = std::move(*m_pendingSave);
+    m_pendingSave.reset();
+    if (file.isEmpty()) {
+        finishSave(std::nullopt, pending.video); // cancelled
+        return;
     }
-    app->showToast(l10n::tr(video ? QStringLiteral("Видео сохранено") : QStringLiteral("Изображение сохранено")));
+    const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
+    const bool written = !path.isEmpty() && storage::AtomicFile::write(path, pending.bytes).isEmpty();
+    finishSave(written ? std::optional<QString>(path) : std::optional<QString>(QString()), pending.video);
+}
+
+void ViewerController::finishSave(const std::optional<QString> &saved, bool video)
+{
+    if (!saved || !m_app)
+        return; // a cancelled dialog is silent
+    if (saved->isEmpty()) {
+        m_app->showToast(l10n::tr(QStringLiteral("Не удалось сохранить")));
+        return;
+    }
+    m_app->showToast(l10n::tr(video ? QStringLiteral("Видео сохранено") : QStringLiteral("Изображение сохранено")));
 }
 
 void ViewerController::copyImage()

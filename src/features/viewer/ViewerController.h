@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -42,6 +44,11 @@ class ViewerController : public QObject
     Q_PROPERTY(QPointF menuAt READ menuAt NOTIFY menuChanged)
     Q_PROPERTY(bool videoPlaying READ videoPlaying WRITE setVideoPlaying NOTIFY chromeChanged)
     Q_PROPERTY(bool videoRegistered READ videoRegistered WRITE setVideoRegistered NOTIFY chromeChanged)
+    Q_PROPERTY(bool opened READ opened NOTIFY chromeChanged)
+    // The view sets whether the hero's picture is loaded; the hero flies only with one.
+    Q_PROPERTY(bool heroPicture READ heroPicture WRITE setHeroPicture NOTIFY chromeChanged)
+    Q_PROPERTY(bool heroActive READ heroActive NOTIFY chromeChanged)
+    Q_PROPERTY(int openIndex READ openIndex NOTIFY appStateChanged)
 public:
     // Bytes of a file on the service: one GET of an address of the service host; none on any other answer.
     using Fetch = std::function<QCoro::Task<std::optional<QByteArray>>(QString url)>;
@@ -75,6 +82,11 @@ public:
     void setVideoPlaying(bool playing);
     bool videoRegistered() const { return m_videoRegistered; }
     void setVideoRegistered(bool registered);
+    bool opened() const { return m_opened; }
+    bool heroPicture() const { return m_heroPicture; }
+    void setHeroPicture(bool loaded);
+    bool heroActive() const;
+    int openIndex() const { return m_openIndex; }
 
     // The pages of the state, read again when their number changes (the same file stays on screen).
     Q_INVOKABLE void sync();
@@ -91,6 +103,13 @@ public:
     Q_INVOKABLE void requestClose();
     // The view's closing animation ended.
     Q_INVOKABLE void closeFinished();
+    // The view's opening animation ended.
+    Q_INVOKABLE void openFinished();
+    // The hero's frame at eased point t in a window of w×h: {x, y, width, height, radius}; empty without a
+    // tile or a size.
+    Q_INVOKABLE QVariantMap heroFrame(double t, double windowWidth, double windowHeight) const;
+    // A drag of the pages ended: turns the page, closes or springs back (SwipeAction as a number).
+    Q_INVOKABLE int swipe(double dx, double dy, double vx, double vy, double windowWidth, double windowHeight);
 
     // File actions.
     Q_INVOKABLE void download();
@@ -101,6 +120,8 @@ public:
     Q_INVOKABLE void showInChat();
     // An entry of the menu: "show", "copy", "forward", "save", "delete" or "close".
     Q_INVOKABLE void runMenu(const QString &action);
+    // The view's save dialog closed: the chosen file, or an empty address when cancelled.
+    Q_INVOKABLE void saveDialogAnswered(const QUrl &file);
     QCoro::Task<std::optional<QByteArray>> bytesOf(model::MediaFile file);
     QCoro::Task<> downloadTask();
     QCoro::Task<> copyImageTask();
@@ -117,12 +138,17 @@ signals:
     void toggleVideo();
     // "Копировать кадр": the video page answers with copyFrame.
     void copyFrameRequested();
+    // Saving without a save function of its own: the view asks the user where, then answers with
+    // saveDialogAnswered.
+    // `suggested` is the suggested name in the downloads folder `folder`.
+    void saveDialogRequested(const QString &title, const QUrl &folder, const QUrl &suggested);
 
 private:
     void setPage(qint64 page);
     void setZoom(const QTransform &zoom);
     void animateZoomTo(const QTransform &target);
     void setClipboardImage(const QByteArray &bytes, const QString &done);
+    void finishSave(const std::optional<QString> &saved, bool video);
 
     QPointer<state::AppState> m_app;
     QPointer<QQuickWindow> m_window;
@@ -146,6 +172,18 @@ private:
     bool m_menuForVideo = false;
     bool m_videoPlaying = false;
     bool m_videoRegistered = false;
+    bool m_opened = false;
+    bool m_heroPicture = false;
+    int m_openIndex = -1;
+    std::optional<QRectF> m_origin;
+    double m_fileW = 0;
+    double m_fileH = 0;
+    struct PendingSave
+    {
+        QByteArray bytes;
+        bool video = false;
+    };
+    std::optional<PendingSave> m_pendingSave;
 };
 
 } // namespace viewer

@@ -92,6 +92,52 @@ bool chromeMayHide(bool videoRegistered, bool playing, bool menuOpen)
     return videoRegistered && playing && !menuOpen;
 }
 
+QRectF heroTarget(double fileW, double fileH, QSizeF window)
+{
+    if (!(fileW > 0) || !(fileH > 0) || window.isEmpty())
+        return {};
+    const double scale = std::min(window.width() / fileW, window.height() / fileH);
+    const QSizeF size(fileW * scale, fileH * scale);
+    return {QPointF((window.width() - size.width()) / 2, (window.height() - size.height()) / 2), size};
+}
+
+HeroFrame heroFrame(const QRectF &origin, const QRectF &target, double t)
+{
+    const double k = std::clamp(t, 0.0, 1.0);
+    const auto mix = [k](double a, double b) { return a + (b - a) * k; };
+    return {QRectF(mix(origin.x(), target.x()), mix(origin.y(), target.y()), mix(origin.width(), target.width()),
+                mix(origin.height(), target.height())),
+        (1 - k) * kHeroRadius};
+}
+
+bool heroFlies(
+    bool opened, bool closing, bool hasOrigin, int index, int openIndex, double fileW, double fileH, bool hasPicture)
+{
+    if (opened && !closing)
+        return false;
+    return hasOrigin && index == openIndex && fileW > 0 && fileH > 0 && hasPicture;
+}
+
+SwipeAction swipeAction(QPointF drag, QPointF velocity, QSizeF window, int count, bool zoomed)
+{
+    if (zoomed || window.isEmpty())
+        return SwipeAction::Stay;
+    const bool sideways = std::abs(drag.x()) >= std::abs(drag.y());
+    if (sideways) {
+        if (count < 2)
+            return SwipeAction::Stay;
+        const bool far = std::abs(drag.x()) > window.width() * kSwipePageShare;
+        const bool flick = std::abs(velocity.x()) > kSwipeFlingSpeed && std::abs(drag.x()) > 8;
+        if (!far && !flick)
+            return SwipeAction::Stay;
+        // Dragging the page to the left brings in the one on its right.
+        return drag.x() < 0 ? SwipeAction::Next : SwipeAction::Previous;
+    }
+    const bool far = std::abs(drag.y()) > window.height() * kSwipeCloseShare;
+    const bool flick = std::abs(velocity.y()) > kSwipeFlingSpeed && std::abs(drag.y()) > 8;
+    return far || flick ? SwipeAction::Close : SwipeAction::Stay;
+}
+
 QPointF menuOrigin(QPointF at, QSizeF window)
 {
     const double maxX = std::max(8.0, window.width() - kMenuWidth - 8);

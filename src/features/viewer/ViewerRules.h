@@ -54,6 +54,29 @@ bool chromeMayHide(bool videoRegistered, bool playing, bool menuOpen);
 inline constexpr int kChromeHideMs = 2600;
 inline constexpr int kCloseTimerMs = 600;
 
+// Hero flight: the tapped tile's picture grows into the file's place in the window (and back on closing).
+inline constexpr double kHeroRadius = 13;
+// The file's w×h fitted inside the window and centred; empty without a size.
+QRectF heroTarget(double fileW, double fileH, QSizeF window);
+struct HeroFrame
+{
+    QRectF rect;
+    double radius = 0;
+};
+// The picture's frame at eased point t (0 at the tile, 1 in place).
+HeroFrame heroFrame(const QRectF &origin, const QRectF &target, double t);
+// Whether the hero flies: before the viewer is open or while it closes, only from a known tile, while the
+// item opened is still the one on screen, for a file with a size and a picture.
+bool heroFlies(
+    bool opened, bool closing, bool hasOrigin, int index, int openIndex, double fileW, double fileH, bool hasPicture);
+
+// Dragging the pages: sideways pages (not with one item, not while zoomed), down or up closes.
+enum class SwipeAction { Stay, Previous, Next, Close };
+inline constexpr double kSwipePageShare = 0.25; // of the width, to turn a page
+inline constexpr double kSwipeCloseShare = 0.18; // of the height, to close
+inline constexpr double kSwipeFlingSpeed = 900; // px/s: a quick flick counts whatever its length
+SwipeAction swipeAction(QPointF drag, QPointF velocity, QSizeF window, int count, bool zoomed);
+
 // Viewer menu: the panel's top-left corner inside the window.
 inline constexpr double kMenuWidth = 224;
 inline constexpr double kMenuHeight = 252;

@@ -5,7 +5,9 @@
 #include "features/chat/NoteTiles.h"
 #include "features/chat/RecordButton.h"
 #include "features/chat/RecorderRules.h"
+#include "features/chat/RoundInlinePreview.h"
 #include "features/chat/VoiceRecorder.h"
+#include "state/MessageRowData.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -220,6 +222,59 @@ TEST(NoteTiles, AtMostFourLivePreviewsWithAFifoLine)
     pool.release(QStringLiteral("c"));
     EXPECT_EQ(pool.liveCount(), 3);
     EXPECT_EQ(granted.count(), 1);
+}
+
+// Round tiles over a real application state: each plays its own muted preview while places last.
+class RoundPreviewTest : public AppStateTest
+{
+protected:
+    std::unique_ptr<chat::NoteTileView> tile(const QString &id, std::optional<QString> path)
+    {
+        auto m = std::make_shared<model::Message>();
+        m->id = id;
+        model::CircleVideo circle;
+        circle.dur = QStringLiteral("0:02");
+        circle.path = std::move(path);
+        m->circle = circle;
+        state::MessageRowData data;
+        data.message = m;
+        auto note = std::make_unique<chat::NoteTileView>();
+        note->setAppObject(app.get());
+        note->setRowData(QVariant::fromValue(data));
+        return note;
+    }
+};
+
+TEST_F(RoundPreviewTest, FourTilesPlayTheNextWaitsAndTakesAFreedPlace)
+{
+    chat::RoundPreviewPool pool;
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<chat::NoteTileView>> notes;
+    std::vector<std::unique_ptr<chat::RoundInlinePreview>> previews;
+    for (int i = 0; i < 6; ++i) {
+        // The last note has no file: it never asks for a place.
+        notes.push_back(tile(QStringLiteral("r%1").arg(i),
+            i < 5 ? std::optional<QString>(dir.filePath(QStringLiteral("r%1.mp4").arg(i))) : std::nullopt));
+        previews.push_back(std::make_unique<chat::RoundInlinePreview>());
+        previews.back()->setNote(notes.back().get());
+        previews.back()->setPool(&pool);
+    }
+    QCoreApplication::processEvents();
+    const auto liveCount
+        = [&] { return std::count_if(previews.begin(), previews.end(), [](const auto &p) { return p && p->live(); }); };
+    EXPECT_EQ(liveCount(), 4);
+    EXPECT_EQ(pool.waitingCount(), 1);
+    EXPECT_FALSE(previews[4]->live());
+    EXPECT_FALSE(previews[5]->live());
+    EXPECT_TRUE(previews[0]->outputObject());
+
+    // A tile scrolled away gives its place to the one waiting.
+    previews[1].reset();
+    EXPECT_TRUE(previews[4]->live());
+    EXPECT_EQ(liveCount(), 4);
+    EXPECT_EQ(pool.waitingCount(), 0);
+    previews.clear();
+    EXPECT_EQ(pool.liveCount(), 0) << "every place given back";
 }
 
 class VoiceRecorderTest : public ::testing::Test

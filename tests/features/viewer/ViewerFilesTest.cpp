@@ -144,3 +144,61 @@ TEST_F(ViewerFilesTest, SavingSuggestsASafeNameAndTellsTheOutcome)
     controller.copyFrame({});
     EXPECT_EQ(app->toast(), "Не удалось скопировать");
 }
+
+TEST_F(ViewerFilesTest, TheViewsSaveDialogPicksThePlaceAndTheBytesAreWrittenThere)
+{
+    loadChats({timed("a", 10)});
+    auto m = std::make_shared<model::Message>(message("p", 1, QString()));
+    model::MediaFile photo;
+    photo.kind = QStringLiteral("photo");
+    photo.url = QStringLiteral("/media/p");
+    photo.name = QStringLiteral("../sea.jpg");
+    m->media = {photo};
+    app->history()->setList("a", {m});
+    open("a");
+    app->viewer()->openMediaViewer(m, 0);
+
+    struct Asked
+    {
+        QString title;
+        QUrl suggested;
+    };
+    std::vector<Asked> asked;
+    QObject::connect(&controller, &viewer::ViewerController::saveDialogRequested,
+        [&](const QString &title, const QUrl &, const QUrl &suggested) {
+            asked.push_back({title, suggested});
+        });
+
+    // Chosen: the bytes land in the chosen file.
+    auto first = controller.downloadTask();
+    ASSERT_TRUE(spinUntil([&] { return asked.size() == 1; }, 2000));
+    EXPECT_EQ(asked[0].title, "Сохранить изображение");
+    EXPECT_EQ(asked[0].suggested.fileName(), "sea.jpg") << "the remote name made safe";
+    const QString chosen = dir.filePath(QStringLiteral("picked.jpg"));
+    controller.saveDialogAnswered(QUrl::fromLocalFile(chosen));
+    QFile written(chosen);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("server"));
+    EXPECT_EQ(app->toast(), "Изображение сохранено");
+
+    // Cancelled: silent, nothing written; a late second answer does nothing.
+    app->clearToast();
+    auto second = controller.downloadTask();
+    ASSERT_TRUE(spinUntil([&] { return asked.size() == 2; }, 2000));
+    controller.saveDialogAnswered(QUrl());
+    controller.saveDialogAnswered(QUrl::fromLocalFile(dir.filePath(QStringLiteral("late.jpg"))));
+    EXPECT_EQ(app->toast(), "");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("late.jpg"))));
+
+    // A place that cannot be written, or not a local file: a failure, said so.
+    const QString notAFolder = file(QStringLiteral("plain"), "x");
+    for (const QUrl &bad : {QUrl::fromLocalFile(notAFolder + QStringLiteral("/x.jpg")),
+             QUrl(QStringLiteral("https://example.org/x.jpg"))}) {
+        app->clearToast();
+        const size_t before = asked.size();
+        auto third = controller.downloadTask();
+        ASSERT_TRUE(spinUntil([&] { return asked.size() == before + 1; }, 2000));
+        controller.saveDialogAnswered(bad);
+        EXPECT_EQ(app->toast(), "Не удалось сохранить") << bad.toString().toStdString();
+    }
+}

@@ -125,6 +125,73 @@ TEST(ViewerRules, MenuPlacementAndSaveNames)
     EXPECT_TRUE(suggestedSaveName(QString(400, QLatin1Char('a')) + QStringLiteral(".jpg"), false).endsWith(".jpg"));
 }
 
+TEST(ViewerRules, HeroFliesFromTheTileIntoTheFittedPlace)
+{
+    const QRectF target = heroTarget(800, 600, QSizeF(1600, 900));
+    EXPECT_EQ(target, QRectF(200, 0, 1200, 900));
+    EXPECT_EQ(heroTarget(1000, 4000, QSizeF(1600, 900)), QRectF(687.5, 0, 225, 900)) << "tall: fitted by height";
+    EXPECT_TRUE(heroTarget(0, 600, QSizeF(1600, 900)).isEmpty());
+
+    const QRectF tile(40, 500, 160, 120);
+    const HeroFrame start = heroFrame(tile, target, 0);
+    EXPECT_EQ(start.rect, tile);
+    EXPECT_DOUBLE_EQ(start.radius, 13);
+    const HeroFrame mid = heroFrame(tile, target, 0.5);
+    EXPECT_EQ(mid.rect, QRectF(120, 250, 680, 510));
+    EXPECT_DOUBLE_EQ(mid.radius, 6.5);
+    const HeroFrame end = heroFrame(tile, target, 1);
+    EXPECT_EQ(end.rect, target);
+    EXPECT_DOUBLE_EQ(end.radius, 0);
+
+    struct Case
+    {
+        bool opened, closing, origin;
+        int index, openIndex;
+        double w, h;
+        bool picture, flies;
+    };
+    const Case cases[] = {
+        {false, false, true, 4, 4, 800, 600, true, true}, // opening
+        {true, false, true, 4, 4, 800, 600, true, false}, // open: the pages show
+        {true, true, true, 4, 4, 800, 600, true, true}, // closing on the item opened
+        {true, true, true, 5, 4, 800, 600, true, false}, // closing after paging: fade instead
+        {false, false, false, 4, 4, 800, 600, true, false}, // no tile
+        {false, false, true, 4, 4, 0, 600, true, false}, // no size
+        {false, false, true, 4, 4, 800, 600, false, false}, // no picture
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(heroFlies(c.opened, c.closing, c.origin, c.index, c.openIndex, c.w, c.h, c.picture), c.flies)
+            << c.opened << c.closing << c.origin << c.index << c.w << c.picture;
+}
+
+TEST(ViewerRules, SwipesTurnPagesOrClose)
+{
+    const QSizeF window(1000, 800);
+    struct Case
+    {
+        QPointF drag, velocity;
+        int count;
+        bool zoomed;
+        SwipeAction want;
+    };
+    const Case cases[] = {
+        {{-300, 10}, {0, 0}, 3, false, SwipeAction::Next},
+        {{300, -10}, {0, 0}, 3, false, SwipeAction::Previous},
+        {{-200, 0}, {0, 0}, 3, false, SwipeAction::Stay}, // short and slow: springs back
+        {{-60, 0}, {-1500, 0}, 3, false, SwipeAction::Next}, // a flick
+        {{-300, 0}, {0, 0}, 1, false, SwipeAction::Stay}, // one item: no paging
+        {{-300, 0}, {0, 0}, 3, true, SwipeAction::Stay}, // zoomed: the drag pans
+        {{10, 200}, {0, 0}, 3, false, SwipeAction::Close},
+        {{10, -200}, {0, 0}, 1, false, SwipeAction::Close},
+        {{0, 100}, {0, 0}, 3, false, SwipeAction::Stay},
+        {{0, 40}, {0, 1200}, 3, false, SwipeAction::Close},
+        {{0, 300}, {0, 0}, 3, true, SwipeAction::Stay},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(swipeAction(c.drag, c.velocity, window, c.count, c.zoomed), c.want)
+            << c.drag.x() << "," << c.drag.y() << " v " << c.velocity.x() << "," << c.velocity.y();
+}
+
 TEST(ViewerRules, VideoControlsTimesRatesVolumeAndTapArea)
 {
     struct TimeCase

@@ -158,3 +158,58 @@ TEST_F(ViewerViewTest, ArrowKeysWrapAndEscapeClosesTheMenuFirstThenTheViewer)
     EXPECT_TRUE(controller->closing());
     EXPECT_TRUE(spinUntil([&] { return !v->isOpen(); }, 700)) << "closed within its 600 ms";
 }
+
+TEST_F(ViewerViewTest, TheTilesPictureFliesInAndBackAndDragsTurnPagesOrClose)
+{
+    ViewerState *v = app->viewer();
+    v->openMediaViewer(list[1], 0, QRectF(100, 500, 160, 120));
+    root.reset(load("MediaViewer.qml", {{"app", QVariant::fromValue(app.get())}}));
+    ASSERT_TRUE(root);
+    auto *controller = root->findChild<viewer::ViewerController *>();
+    ASSERT_TRUE(controller);
+    QQuickItem *hero = findItem(root.get(), "viewerHero");
+    ASSERT_TRUE(hero);
+
+    // Opening: the picture leaves the tile's place and ends in the file's place fitted in the window
+    // (800×600 in 1280×800: 1066.67×800 at x 106.67).
+    std::vector<QRectF> seen;
+    QObject::connect(hero, &QQuickItem::widthChanged, hero, [&] {
+        if (hero->isVisible() && hero->width() > 0)
+            seen.push_back(QRectF(hero->x(), hero->y(), hero->width(), hero->height()));
+    });
+    ASSERT_TRUE(spinUntil([&] { return controller->opened(); }, 2000));
+    ASSERT_FALSE(seen.empty()) << "the hero flew";
+    EXPECT_GT(seen.front().width(), 150);
+    EXPECT_LT(seen.front().width(), 1066);
+    for (const QRectF &r : seen)
+        EXPECT_TRUE(r.width() >= 159 && r.width() <= 1067 && r.x() >= 99 && r.x() <= 107) << r.x() << " " << r.width();
+    settle();
+    EXPECT_FALSE(hero->isVisible()) << "open: the pages show";
+
+    // A long drag left turns to the next item; a short one springs back; with the viewer on another item
+    // than the one opened, closing fades instead of flying.
+    // The view measures the drag's speed by the clock, so the steps take real time.
+    const auto dragBy = [&](QPoint by) {
+        const QPoint from(640, 400);
+        QTest::mousePress(&window, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 8; ++i) {
+            QTest::qWait(16);
+            QTest::mouseMove(&window, from + by * i / 8);
+        }
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, from + by);
+    };
+    dragBy(QPoint(-500, 0));
+    EXPECT_EQ(v->index(), 2);
+    dragBy(QPoint(-40, 0));
+    EXPECT_EQ(v->index(), 2);
+    dragBy(QPoint(400, 0));
+    EXPECT_EQ(v->index(), 1);
+
+    // Back on the item opened, a drag down closes it, and the picture flies back to its tile.
+    seen.clear();
+    dragBy(QPoint(0, 260));
+    EXPECT_TRUE(controller->closing());
+    EXPECT_TRUE(spinUntil([&] { return !v->isOpen(); }, 700));
+    ASSERT_FALSE(seen.empty()) << "the hero flew back";
+    EXPECT_LT(seen.back().width(), seen.front().width());
+}

@@ -202,4 +202,21 @@ Item {
             })
         }
     }
+    // The full-window photo capture: the attachment menu's camera tile opens it once its own preview has let
+    // the camera go; a taken photo joins the composer's pending files.
+    function capturePhoto() { photoLayer.active = true }
+    Loader {
+        id: photoLayer
+        objectName: "photoCaptureLayer"
+        active: false
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        anchors.fill: parent
+        z: 1000
+        sourceComponent: PhotoCapture {
+            app: root.app
+            // Removed on a later pass: the model's own signal is still running.
+            onDone: Qt.callLater(() => photoLayer.active = false)
+        }
+        onLoaded: item.forceActiveFocus()
+    }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Chat
 
@@ -20,6 +21,30 @@ Item {
         color: ViewEnv.tokens.cardBg
         border.width: tile.note.current ? 3 : 0
         border.color: "#E6FFFFFF"
+        // The picture clipped, anti-aliased, to the note's shape.
+        layer.enabled: preview.live || tile.note.current
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: frame.width; height: frame.height; radius: frame.radius }
+        }
+        // The player draws through OpenGL: without it (a software scene graph) the tile stays still.
+        readonly property bool canDraw: GraphicsInfo.api === GraphicsInfo.OpenGL
+        RoundInlinePreview {
+            id: preview
+            note: frame.canDraw ? tile.note : null
+            pool: RoundPreviewPool
+        }
+        NoteVideo {
+            objectName: "roundPreviewVideo"
+            anchors.fill: parent
+            visible: preview.live && !tile.note.current
+            output: preview.output
+        }
+        // The window's player shows the note while it is the current clip.
+        Loader {
+            anchors.fill: parent
+            active: frame.canDraw && tile.note.current && tile.note.app !== null && tile.note.app.notes.playback !== null
+            sourceComponent: NoteVideo { output: tile.note.app.notes.playback.videoController }
+        }
         SvgIcon {
             anchors.centerIn: parent
             visible: !tile.note.playing
@@ -55,18 +80,33 @@ Item {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: 8
-        width: left.implicitWidth + 14
+        width: leftRow.implicitWidth + 14
         height: 20
         radius: 10
         color: "#8C000000"
-        Text {
-            textFormat: Text.PlainText
-            id: left
-            objectName: "roundTimeLeft"
+        Row {
+            id: leftRow
             anchors.centerIn: parent
-            text: tile.note.timeLeft
-            color: "white"
-            font: Style.ts(11, 700)
+            spacing: 4
+            Text {
+                textFormat: Text.PlainText
+                id: left
+                objectName: "roundTimeLeft"
+                text: tile.note.timeLeft
+                color: "white"
+                font: Style.ts(11, 700)
+            }
+            SvgIcon {
+                objectName: "roundMuted"
+                visible: preview.live && !tile.note.current
+                anchors.verticalCenter: parent.verticalCenter
+                width: 12
+                height: 12
+                size: 12
+                strokeWidth: 2
+                color: "#CCFFFFFF"
+                path: "M11 5 6 9H2v6h4l5 4V5ZM23 9l-6 6M17 9l6 6"
+            }
         }
     }
     Rectangle {

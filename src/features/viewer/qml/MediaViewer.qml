@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Dialogs
+import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.State
 import Zelmor.Features.Viewer
@@ -19,7 +21,10 @@ FocusScope {
     }
 
     Component.onCompleted: { openAnim.start(); forceActiveFocus() }
-    NumberAnimation on openT { id: openAnim; running: false; from: 0; to: 1; duration: 320; easing.type: Easing.OutCubic }
+    NumberAnimation on openT {
+        id: openAnim; running: false; from: 0; to: 1; duration: 320; easing.type: Easing.OutCubic
+        onFinished: ctl.openFinished()
+    }
     NumberAnimation {
         id: closeAnim
         target: root; property: "openT"; to: 0; duration: 320; easing.type: Easing.OutCubic
@@ -28,17 +33,34 @@ FocusScope {
     Connections {
         target: ctl
         function onChromeChanged() { if (ctl.closing && !closeAnim.running && root.openT > 0) closeAnim.start() }
+        function onSaveDialogRequested(title, folder, suggested) {
+            saveDialog.title = title
+            saveDialog.currentFolder = folder
+            saveDialog.selectedFile = suggested
+            saveDialog.open()
+        }
+    }
+    // "Сохранить как…": the user picks the place; the controller writes the bytes it holds.
+    FileDialog {
+        id: saveDialog
+        objectName: "viewerSaveDialog"
+        fileMode: FileDialog.SaveFile
+        onAccepted: ctl.saveDialogAnswered(selectedFile)
+        onRejected: ctl.saveDialogAnswered("")
     }
 
     Keys.onPressed: event => { event.accepted = ctl.key(event.key, event.isAutoRepeat) }
 
     Rectangle { anchors.fill: parent; color: "#0A0A0C"; opacity: 0.95 * root.openT }
 
+    readonly property bool settled: ctl.opened && !ctl.closing
     Item {
         id: pages
         anchors.fill: parent
-        opacity: root.openT
-        scale: 0.94 + 0.06 * root.openT
+        opacity: ctl.heroActive ? 0 : root.settled ? 1 : root.openT
+        scale: ctl.heroActive || root.settled ? 1 : 0.94 + 0.06 * root.openT
+        // Dragged sideways to turn the page, up or down to close; let go short of the mark, it springs back.
+        transform: Translate { id: drag; x: swipeArea.dragX; y: swipeArea.dragY }
         Repeater {
             model: ctl.count >= 2 ? [-1, 0, 1] : [0]
             delegate: Loader {
@@ -77,6 +99,84 @@ FocusScope {
         }
     }
 
+    // The picture of the item the viewer was opened on, flying between its tile and its place.
+    readonly property var openItem: root.viewer.items.get(ctl.openIndex)
+    Image {
+        id: heroPicture
+        visible: false
+        asynchronous: true
+        source: (root.openItem.isVideo ? root.openItem.posterSource : root.openItem.source) || ""
+        sourceSize.width: Math.round(root.width * Screen.devicePixelRatio)
+        onStatusChanged: ctl.heroPicture = status === Image.Ready
+    }
+    Item {
+        id: hero
+        objectName: "viewerHero"
+        readonly property var frame: ctl.heroActive ? ctl.heroFrame(root.openT, root.width, root.height) : ({})
+        visible: ctl.heroActive && frame.width !== undefined
+        x: frame.x || 0
+        y: frame.y || 0
+        width: frame.width || 0
+        height: frame.height || 0
+        Image {
+            id: heroFill
+            anchors.fill: parent
+            source: heroPicture.source
+            sourceSize.width: heroPicture.sourceSize.width
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            visible: false
+        }
+        OpacityMask {
+            anchors.fill: parent
+            source: heroFill
+            maskSource: Rectangle { width: hero.width; height: hero.height; radius: hero.frame.radius || 0 }
+        }
+    }
+
+    MouseArea {
+        id: swipeArea
+        objectName: "viewerSwipe"
+        anchors.fill: parent
+        z: -1
+        enabled: !ctl.closing && !ctl.zoomed
+        property point start
+        property real dragX: 0
+        property real dragY: 0
+        property bool vertical: false
+        // Recent pointer positions with their times: the speed at the release is measured over at least 50 ms,
+        // so moves delivered together after a stalled frame do not pass for a flick.
+        property var samples: []
+        onPressed: mouse => {
+            start = Qt.point(mouse.x, mouse.y)
+            samples = [{ x: mouse.x, y: mouse.y, t: Date.now() }]
+        }
+        onPositionChanged: mouse => {
+            if (!pressed)
+                return
+            const dx = mouse.x - start.x, dy = mouse.y - start.y
+            if (dragX === 0 && dragY === 0)
+                vertical = Math.abs(dy) > Math.abs(dx)
+            dragX = vertical || ctl.count < 2 ? 0 : dx
+            dragY = vertical ? dy : 0
+            const now = Date.now()
+            samples.push({ x: mouse.x, y: mouse.y, t: now })
+            while (samples.length > 2 && now - samples[1].t >= 50)
+                samples.shift()
+        }
+        onReleased: mouse => {
+            if (Math.abs(dragX) + Math.abs(dragY) > 0) {
+                const now = Date.now()
+                const from = samples.length > 0 ? samples[0] : { x: mouse.x, y: mouse.y, t: now }
+                const dt = Math.max(50, now - from.t) / 1000
+                const vx = (mouse.x - from.x) / dt, vy = (mouse.y - from.y) / dt
+                ctl.swipe(dragX, dragY, vertical ? 0 : vx, vertical ? vy : 0, root.width, root.height)
+            }
+            dragX = 0; dragY = 0; samples = []
+        }
+        onCanceled: { dragX = 0; dragY = 0 }
+    }
+
     MouseArea {
         anchors.fill: parent
         z: -1
@@ -87,7 +187,7 @@ FocusScope {
         onWheel: wheel => { ctl.wheel(wheel.angleDelta.y > 0 ? -1 : 1, root.width, root.height); wheel.accepted = true }
     }
 
-    readonly property bool chromeShown: !ctl.chromeHidden && !ctl.closing && !ctl.fullScreen
+    readonly property bool chromeShown: !ctl.chromeHidden && !ctl.closing && !ctl.fullScreen && !ctl.heroActive
     ViewerTopBar {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         shown: root.chromeShown

@@ -1,0 +1,194 @@
+// The media viewer's figures on a real window (scripts/bench-viewer.sh, Xvfb with software GL): opening on a
+// 12 MP photo (time to the first frame and to the picture shown), paging through 200 photos with the arrow key
+// (frame intervals p50/p99, resident memory before and after), and a 1080p video page if a file is given
+// (CPU time and mpv's dropped frames over 10 s). Goals: open <= 100 ms, p99 <= 16.7 ms, memory <= +150 MiB.
+#include "features/viewer/ViewerController.h"
+#include "state/AppState.h"
+#include "state/ViewerState.h"
+#include "widgets/ViewEnv.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ViewerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+namespace {
+
+double rssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+QString photo(const QString &folder, int i, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor::fromHsv((i * 37) % 360, 120, 220));
+    p.setBrush(QColor::fromHsv((i * 37 + 180) % 360, 160, 140));
+    p.drawEllipse(image.rect().adjusted(size.width() / 5, size.height() / 5, -size.width() / 5, -size.height() / 5));
+    p.end();
+    const QString path = QStringLiteral("%1/p%2.jpg").arg(folder).arg(i);
+    image.save(path, "JPG", 85);
+    return path;
+}
+
+state::MessagePtr message(int i, const QString &path, QSize size, const QString &kind = QStringLiteral("photo"))
+{
+    auto m = std::make_shared<model::Message>();
+    m->id = QStringLiteral("m%1").arg(i);
+    m->seq = i + 1;
+    m->time = QStringLiteral("12:00");
+    m->date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    model::MediaFile f;
+    f.kind = kind;
+    f.isImage = kind == QLatin1String("photo");
+    f.name = QStringLiteral("p%1.jpg").arg(i);
+    f.path = path;
+    f.w = size.width();
+    f.h = size.height();
+    m->media = {f};
+    return m;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    QGuiApplication application(argc, argv);
+    const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QTemporaryDir scratch;
+
+    std::printf("making photos...\n");
+    const QSize big(4000, 3000);
+    state::MessageList list;
+    list.push_back(message(0, photo(scratch.path(), 0, big), big));
+    const QSize page(1600, 1200);
+    for (int i = 1; i < 200; ++i)
+        list.push_back(message(i, photo(scratch.path(), i, page), page));
+
+    state::AppState::Ports ports;
+    state::AppState app(ports);
+    model::Chat chat;
+    chat.id = QStringLiteral("c");
+    chat.name = QStringLiteral("Bench");
+    app.chatList()->setChats({chat});
+    app.nav()->openChat(chat.id, false);
+    app.history()->setList(chat.id, list);
+
+    QQuickView view;
+    QQmlEngine *engine = view.engine();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    view.resize(1280, 800);
+    view.setColor(Qt::black);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    const double rssChat = rssMiB();
+
+    // Opening on the 12 MP photo from a tile.
+    QElapsedTimer clock;
+    std::vector<qint64> swaps;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swaps.push_back(clock.nsecsElapsed()); });
+    clock.start();
+    app.viewer()->openMediaViewer(list[0], 0, QRectF(200, 500, 160, 120));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Viewer/qml/MediaViewer.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties({{"app", QVariant::fromValue(&app)}}));
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    if (!item) {
+        std::printf("FAILED: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    item->setParentItem(view.contentItem());
+    item->setSize(QSizeF(view.size()));
+    const auto shownPhoto = [&] {
+        const auto photos = item->findChildren<QQuickItem *>(QStringLiteral("viewerPhoto"));
+        for (QQuickItem *p : photos)
+            if (p->isVisible() && p->property("status").toInt() == 1)
+                return true;
+        return false;
+    };
+    (void)QTest::qWaitFor([&] { return !swaps.empty(); }, 5000);
+    const double firstFrameMs = swaps.empty() ? -1 : double(swaps.front()) / 1e6;
+    (void)QTest::qWaitFor(shownPhoto, 10000);
+    const double shownMs = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("open 12 MP: first frame %.1f ms, picture shown %.1f ms (goal <= 100 ms)\n", firstFrameMs, shownMs);
+    QTest::qWait(500);
+
+    // Paging through 200 photos, one arrow key per frame.
+    auto *controller = item->findChild<viewer::ViewerController *>();
+    swaps.clear();
+    clock.restart();
+    for (int i = 0; i < 200; ++i) {
+        const size_t before = swaps.size();
+        QTest::keyClick(&view, Qt::Key_Right);
+        (void)QTest::qWaitFor([&] { return swaps.size() > before; }, 1000);
+    }
+    QTest::qWait(500);
+    std::vector<double> intervals;
+    for (size_t i = 1; i < swaps.size(); ++i)
+        intervals.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
+    const double rssAfter = rssMiB();
+    std::printf("paging 200: %zu frames, p50 %.2f ms, p99 %.2f ms (goal <= 16.7), on item %d\n", intervals.size(),
+        percentile(intervals, 0.5), percentile(intervals, 0.99), controller ? controller->current() : -1);
+    std::printf("memory: chat %.0f MiB, after paging %.0f MiB, +%.0f MiB (goal <= +150)\n", rssChat, rssAfter,
+        rssAfter - rssChat);
+
+    if (!video.isEmpty()) {
+        root.reset();
+        app.viewer()->closeMediaViewer();
+        state::MessageList clip{message(0, video, QSize(1920, 1080), QStringLiteral("video"))};
+        app.history()->setList(chat.id, clip);
+        app.viewer()->openMediaViewer(clip[0], 0);
+        root.reset(component.createWithInitialProperties({{"app", QVariant::fromValue(&app)}}));
+        item = qobject_cast<QQuickItem *>(root.get());
+        item->setParentItem(view.contentItem());
+        item->setSize(QSizeF(view.size()));
+        QTest::qWait(1000);
+        const double cpu0 = cpuSeconds();
+        QTest::qWait(10000);
+        std::printf("1080p video: CPU %.0f%% of a core over 10 s\n", (cpuSeconds() - cpu0) * 10.0);
+    }
+    return 0;
+}
