@@ -19,9 +19,10 @@ namespace {
 class HostAddresses : public QObject, public state::MediaAddresses
 {
 public:
-    HostAddresses(const services::MediaHost &host, QObject *parent)
+    HostAddresses(services::MediaCache *cache, QObject *parent)
         : QObject(parent)
-        , m_host(host)
+        , m_host(cache->host())
+        , m_cache(cache)
     { }
     QString absoluteUploadUrl(const QString &pathOrUrl) const override { return m_host.absoluteUploadUrl(pathOrUrl); }
     QCoro::Task<QString> playableMediaUrl(QString pathOrUrl) const override
@@ -37,8 +38,19 @@ public:
                                        : m_host.absoluteUploadUrl(signedUrls.first());
     }
 
+    QCoro::Task<std::optional<QByteArray>> fileBytes(QString pathOrUrl) const override
+    {
+        if (!m_cache)
+            co_return std::nullopt;
+        auto fetched = co_await m_cache->bytes(std::move(pathOrUrl));
+        if (!fetched.ok() || !fetched.value)
+            co_return std::nullopt;
+        co_return std::move(*fetched.value);
+    }
+
 private:
     services::MediaHost m_host;
+    QPointer<services::MediaCache> m_cache;
 };
 
 } // namespace
@@ -47,7 +59,7 @@ void wireViewer(QQmlEngine &engine, state::AppState &appState, services::MediaCa
 {
     state::ViewerState *viewer = appState.viewer();
     if (cache) {
-        auto *addresses = new HostAddresses(cache->host(), &appState);
+        auto *addresses = new HostAddresses(cache, &appState);
         viewer->setAddresses(addresses);
         appState.playback()->setAddresses(addresses);
         QPointer<services::MediaCache> media(cache);

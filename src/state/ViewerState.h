@@ -33,6 +33,13 @@ public:
     virtual QCoro::Task<QString> playableMediaUrl(QString pathOrUrl) const = 0;
     // A new signature even when the held one looks fresh (the service refused it); the address itself on failure.
     virtual QCoro::Task<QString> resignedMediaUrl(QString pathOrUrl) const = 0;
+    // The file's bytes through the window's media side (its trust, signing and cache); nothing when there is no
+    // such side or the download failed.
+    virtual QCoro::Task<std::optional<QByteArray>> fileBytes(QString pathOrUrl) const
+    {
+        Q_UNUSED(pathOrUrl);
+        co_return std::nullopt;
+    }
 };
 
 // The media viewer and the video picture-in-picture: which photos and videos the viewer pages through and which

@@ -60,7 +60,8 @@ TEST_F(ViewerLocal, AnAlbumOpensPagesAndClosesBySwipe)
 
     // Anna sends two photos as one album; they are uploaded to the service.
     state::MediaSendState *uploads = anna.appState().media()->uploads();
-    uploads->addLocalFiles({picture(QStringLiteral("red.jpg"), Qt::red), picture(QStringLiteral("blue.jpg"), Qt::blue)});
+    uploads->addLocalFiles(
+        {picture(QStringLiteral("red.jpg"), Qt::red), picture(QStringLiteral("blue.jpg"), Qt::blue)});
     ASSERT_TRUE(QTest::qWaitFor([&] { return uploads->previewCount() == 2; }, 5000));
     uploads->send();
     state::MessagePtr album;

@@ -432,6 +432,10 @@ QCoro::Task<std::optional<QByteArray>> ViewerController::bytesOf(model::MediaFil
         auto fetched = co_await m_fetch(url);
         co_return fetched;
     }
+    // The window's media side knows the service's trust (a plain network manager would refuse a development
+    // service's certificate).
+    if (auto fetched = co_await addresses->fileBytes(url); fetched || !self)
+        co_return fetched;
     QNetworkAccessManager network;
     QNetworkRequest request{target};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
