@@ -93,8 +93,8 @@ SettingsState::SettingsState(StateContext &ctx, StickerState &stickers, Preferen
     connect(&m_ticker, &QVariantAnimation::valueChanged, this,
         [this] { onThemeTick(double(m_ticker.currentTime()) / 1000.0); });
     connect(&m_ticker, &QVariantAnimation::finished, this, [this] { onThemeTick(1.0); });
-    m_stickers.setSettingsHooks([this] { return settingsObject(); },
-        [this](const model::Json &object) { applySettingsObject(object); });
+    m_stickers.setSettingsHooks(
+        [this] { return settingsObject(); }, [this](const model::Json &object) { applySettingsObject(object); });
 }
 
 SettingsState::~SettingsState()
@@ -235,8 +235,8 @@ void SettingsState::toggleTheme()
 
 theme::ThemeTokens SettingsState::build() const
 {
-    return theme::ThemeTokens(m_v.dark ? theme::AppTheme::Dark : theme::AppTheme::Light, m_v.variant, accent(),
-        m_v.wall, m_v.fontScale);
+    return theme::ThemeTokens(
+        m_v.dark ? theme::AppTheme::Dark : theme::AppTheme::Light, m_v.variant, accent(), m_v.wall, m_v.fontScale);
 }
 
 void SettingsState::animate(const std::function<void()> &change)
@@ -557,8 +557,7 @@ QCoro::Task<> SettingsState::checkForUpdatesNow()
     emit updateCheckingChanged();
     m_ctx.showToast(QStringLiteral("Проверяем обновления…"));
     UpdateCheck result = UpdateCheck::Failed;
-    if (m_checkUpdate)
-    {
+    if (m_checkUpdate) {
         QCoro::Task<UpdateCheck> checking = m_checkUpdate();
         result = co_await std::move(checking);
     }

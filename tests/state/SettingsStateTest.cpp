@@ -130,7 +130,10 @@ protected:
         l10n::L10n::I().setLocale(QStringLiteral("ru"));
         l10n::L10n::I().setCustom({}, QString());
     }
-    QString stored() const { return app->accountPrefs().getString(QStringLiteral("settings.blob")).value_or(QString()); }
+    QString stored() const
+    {
+        return app->accountPrefs().getString(QStringLiteral("settings.blob")).value_or(QString());
+    }
     QString file(const QString &name, const QByteArray &bytes) const
     {
         const QString path = dir.filePath(name);
@@ -294,9 +297,8 @@ TEST_F(SettingsStateTest, ThemeModesBlendForOneSecond)
 
 TEST_F(SettingsStateTest, SettingsBackStepsUpOneLevel)
 {
-    const std::pair<const char *, const char *> cases[]
-        = {{"blocked", "privacy"}, {"sessions", "privacy"}, {"password", "privacy"}, {"delete", "account"},
-            {"privacy", ""}, {"appearance", ""}, {"unknown", ""}};
+    const std::pair<const char *, const char *> cases[] = {{"blocked", "privacy"}, {"sessions", "privacy"},
+        {"password", "privacy"}, {"delete", "account"}, {"privacy", ""}, {"appearance", ""}, {"unknown", ""}};
     settings->openSettings();
     for (const auto &[from, to] : cases) {
         settings->setSettingsSection(QString::fromUtf8(from));
@@ -371,8 +373,8 @@ TEST_F(SettingsStateTest, BackupRoundTripAndPartialFiles)
 
     // "own" numbers become their decimal texts.
     settings->importSettingsBackup(file(QStringLiteral("o.json"), R"({"own":{"name":"Ann","age":42}})"));
-    EXPECT_EQ(app->accountPrefs().getString(QStringLiteral("own.overrides")),
-        QStringLiteral(R"({"name":"Ann","age":"42"})"));
+    EXPECT_EQ(
+        app->accountPrefs().getString(QStringLiteral("own.overrides")), QStringLiteral(R"({"name":"Ann","age":"42"})"));
 
     // Files in which nothing is usable change nothing.
     for (const char *bad : {R"({"settings":"x","own":[],"locale":5})", "[1,2]", "nope", R"({"other":{}})"}) {
@@ -450,8 +452,8 @@ TEST_F(SettingsStateTest, UpdateCheckRunsOnceAndTellsOnlyAnAnswer)
     state::SettingsState::UpdateCheck outcome = state::SettingsState::UpdateCheck::UpToDate;
     settings->setUpdateChecker([&] {
         ++checks;
-        return [](Gate *g, const state::SettingsState::UpdateCheck *result)
-                   -> QCoro::Task<state::SettingsState::UpdateCheck> {
+        return [](Gate *g,
+                   const state::SettingsState::UpdateCheck *result) -> QCoro::Task<state::SettingsState::UpdateCheck> {
             if (!g->isOpen)
                 co_await qCoro(g, &Gate::opened);
             co_return *result;
@@ -510,7 +512,8 @@ TEST_F(SettingsStateTest, SystemModeReadsTheDesktopPortal)
     thread.start();
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal-stand-in"));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal, QDBusConnection::ExportAllSlots));
 
     settings->setSystemDark([] { return services::portalPrefersDark(); });
     for (const auto &[scheme, dark] : {std::pair{1u, true}, std::pair{2u, false}, std::pair{0u, false}}) {
