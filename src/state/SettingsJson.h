@@ -12,8 +12,8 @@ namespace state {
 // The user's settings as they travel in the settings text: switches, privacy choices and the look.
 struct SettingsValues
 {
-    model::Json notif = model::Json{{"private", true}, {"groups", true}, {"channels", false}, {"preview", true},
-        {"inAppSound", true}};
+    model::Json notif = model::Json{
+        {"private", true}, {"groups", true}, {"channels", false}, {"preview", true}, {"inAppSound", true}};
     model::Json privacy = model::Json{{"online", "all"}, {"lastSeen", "all"}, {"photo", "all"}, {"bio", "all"},
         {"calls", "all"}, {"groupCalls", "all"}, {"groups", "nobody"}, {"search", "all"}};
     bool reduceMotion = false;
