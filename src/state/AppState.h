@@ -34,6 +34,8 @@
 // Media viewer, picture-in-picture and playback entry points.
 #include "state/PlaybackState.h"
 #include "state/ViewerState.h"
+// Settings and the look.
+#include "state/SettingsState.h"
 
 #include <QObject>
 
@@ -102,6 +104,8 @@ class AppState : public QObject
     Q_PROPERTY(state::BlockState *blocks READ blocks CONSTANT)
     // Recorded notes: sending, clip playback order, transcripts.
     Q_PROPERTY(state::NotesState *notes READ notes CONSTANT)
+    // Settings and the look: switches, privacy, theme, accent, the settings screen's navigation.
+    Q_PROPERTY(state::SettingsState *settings READ settings CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -143,6 +147,7 @@ public:
     // The selection bar's forward: the selected messages of the open chat start a forward.
     Q_INVOKABLE void forwardSelected() { m_forward->forwardSelected(m_actions->selectedMessages()); }
     NotesState *notes() const { return m_notes; }
+    SettingsState *settings() const { return m_settings; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -271,6 +276,7 @@ private:
     PostingRights *m_posting;
     BlockState *m_blocks;
     NotesState *m_notes;
+    SettingsState *m_settings;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

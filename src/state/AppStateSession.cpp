@@ -79,6 +79,7 @@ QCoro::Task<> AppState::clearSession()
     m_replies->clearSession();
     m_posting->clearSession();
     m_blocks->clearSession();
+    m_settings->clearSession();
     accountPrefs().remove(kOwnOverridesKey);
     if (prefs())
         prefs()->remove(kOwnOverridesKey);

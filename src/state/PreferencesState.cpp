@@ -6,6 +6,7 @@
 #include "util/JsonText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace state {
 
@@ -52,9 +53,56 @@ void PreferencesState::loadLocale()
     m_ctx.bumpLocale();
 }
 
+void PreferencesState::setLocale(const QString &code)
+{
+    m_locale = code;
+    l10n::L10n::I().setLocale(code);
+    emit localeChanged();
+    m_ctx.bumpLocale();
+    if (auto *prefs = m_ctx.prefs())
+        prefs->setString(kLocale, code);
+}
+
+void PreferencesState::setCustomCatalog(const QHash<QString, QString> &catalog, const QString &name)
+{
+    l10n::L10n::I().setCustom(catalog, name);
+    storage::PrefsStore *prefs = m_ctx.prefs();
+    if (!prefs)
+        return;
+    QStringList keys = catalog.keys();
+    keys.sort();
+    l10n::CatalogEntries entries;
+    for (const QString &key : keys)
+        entries.append({key, catalog.value(key)});
+    prefs->setString(kCustom, QString::fromUtf8(l10n::L10n::encodeCatalog(entries)));
+    prefs->setString(kCustomName, name);
+}
+
+QString PreferencesState::localeLabel(const QString &code)
+{
+    if (code == QLatin1String("ru"))
+        return QStringLiteral("Русский");
+    if (code == QLatin1String("en"))
+        return QStringLiteral("English");
+    if (code == QLatin1String("custom")) {
+        const QString name = l10n::L10n::I().customName();
+        return name.isEmpty() ? l10n::L10n::I().tr(QStringLiteral("Пользовательский язык")) : name;
+    }
+    return code;
+}
+
+QStringList PreferencesState::availableLocales()
+{
+    QStringList out{QStringLiteral("ru"), QStringLiteral("en")};
+    if (!l10n::L10n::I().customName().isEmpty())
+        out << QStringLiteral("custom");
+    return out;
+}
+
 void PreferencesState::setSidebarWidth(double width)
 {
-    const double clamped = std::clamp(width, kSidebarMin, kSidebarMax);
+    // A NaN has no place on the rail: it counts as the narrowest width.
+    const double clamped = std::isnan(width) ? kSidebarMin : std::clamp(width, kSidebarMin, kSidebarMax);
     if (clamped == m_sidebarWidth)
         return;
     m_sidebarWidth = clamped;
@@ -71,6 +119,43 @@ void PreferencesState::loadSidebarWidth()
         return;
     m_sidebarWidth = std::clamp(*stored, kSidebarMin, kSidebarMax);
     emit sidebarWidthChanged();
+}
+
+void PreferencesState::toggleSource(const QString &source, bool on)
+{
+    if (source == QLatin1String("spotify"))
+        m_actSpotify = on;
+    else if (source == QLatin1String("games"))
+        m_actGames = on;
+    else
+        return;
+    saveActivitySettings();
+    emit activityChanged();
+}
+
+void PreferencesState::setAppEnabled(const QString &appId, bool enabled)
+{
+    for (auto &app : m_detectedApps) {
+        if (app.id == appId) {
+            app = app.copyWith(enabled);
+            break;
+        }
+    }
+    saveActivitySettings();
+    emit activityChanged();
+}
+
+void PreferencesState::saveActivitySettings()
+{
+    storage::PrefsStore *prefs = m_ctx.prefs();
+    if (!prefs)
+        return;
+    prefs->setBool(kSpotify, m_actSpotify);
+    prefs->setBool(kGames, m_actGames);
+    model::Json apps = model::Json::array();
+    for (const auto &app : m_detectedApps)
+        apps.push_back(app.toJson());
+    prefs->setString(kApps, QString::fromStdString(apps.dump()));
 }
 
 void PreferencesState::loadActivitySettings()

@@ -2,8 +2,10 @@
 
 #include "models/DetectedApp.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -33,6 +35,17 @@ public:
     bool actGames() const { return m_actGames; }
     const std::vector<model::DetectedApp> &detectedApps() const { return m_detectedApps; }
 
+    // The interface language ("ru", "en" or "custom"): switched at once, then stored.
+    Q_INVOKABLE void setLocale(const QString &code);
+    // Installs and stores a custom catalogue under its display name.
+    void setCustomCatalog(const QHash<QString, QString> &catalog, const QString &name);
+    Q_INVOKABLE static QString localeLabel(const QString &code);
+    Q_INVOKABLE static QStringList availableLocales();
+
+    // Activity sharing: "spotify" is the media source the engine consults, "games" is kept and shown.
+    Q_INVOKABLE void toggleSource(const QString &source, bool on);
+    Q_INVOKABLE void setAppEnabled(const QString &appId, bool enabled);
+
     // The start-up restores (each independent: one that fails leaves its fields as they were).
     void loadLocale();
     void loadSidebarWidth();
@@ -48,6 +61,8 @@ signals:
     void activityChanged();
 
 private:
+    void saveActivitySettings();
+
     StateContext &m_ctx;
     QString m_locale = QStringLiteral("ru");
     double m_sidebarWidth = kSidebarDefault;

@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -154,8 +155,11 @@ public:
     // The settings text with the current status, custom emoji and (when asked) stickers; the other keys
     // of the stored text are kept as they are.
     QString settingsJson(bool includeStickers = true) const;
-    // Writes the settings text locally and, when signed in and restored, pushes it.
+    // Writes the settings text locally and, when signed in and restored, pushes it. Pushes go one at a
+    // time: a save during a push waits for it and sends the newest text, so an older one never lands last.
     QCoro::Task<> saveSettings();
+    // The settings topic's keys ("notif" ... "appearance"), which lead the text, and their reader.
+    void setSettingsHooks(std::function<model::Json()> base, std::function<void(const model::Json &)> apply);
     // Fetches and applies the server copy, then hosts and publishes what is pending.
     QCoro::Task<> loadServerSettings();
     // One run at a time; requests during a run are coalesced into one more run after it.
@@ -206,6 +210,10 @@ private:
     bool m_syncRunning = false;
     bool m_syncAgain = false;
     bool m_pushPending = false;
+    bool m_pushing = false;
+    std::optional<QString> m_nextPush;
+    std::function<model::Json()> m_settingsBase;
+    std::function<void(const model::Json &)> m_settingsApply;
     int m_syncRuns = 0;
     quint64 m_generation = 0; // raised at sign-out: work of the old account drops its results
     bool m_panelOpen = false;

@@ -111,9 +111,17 @@ void StickerState::applyEmojiCatalog(const model::Json &value)
     saveEmoji();
 }
 
+void StickerState::setSettingsHooks(std::function<model::Json()> base, std::function<void(const model::Json &)> apply)
+{
+    m_settingsBase = std::move(base);
+    m_settingsApply = std::move(apply);
+}
+
 void StickerState::restoreSettings()
 {
     const model::Json settings = storedSettings(m_ctx.accountPrefs());
+    if (m_settingsApply && !settings.empty())
+        m_settingsApply(settings);
     if (auto it = settings.find("emojiStatus"); it != settings.end() && it->is_string()) {
         const QString status = QString::fromStdString(it->get<std::string>());
         if (status != m_emojiStatus && status.size() <= services::kEmojiStatusMaxChars) {
@@ -134,6 +142,8 @@ void StickerState::applySettingsJson(const QString &text)
         model::Json merged = *json;
         merged.erase("stickers");
         m_ctx.accountPrefs().setString(kSettingsKey, QString::fromStdString(merged.dump()));
+        if (m_settingsApply)
+            m_settingsApply(*json);
         if (auto it = json->find("emojiStatus"); it != json->end() && it->is_string()) {
             const QString status = QString::fromStdString(it->get<std::string>());
             if (status != m_emojiStatus && status.size() <= services::kEmojiStatusMaxChars) {
@@ -157,7 +167,9 @@ void StickerState::applySettingsJson(const QString &text)
 
 QString StickerState::settingsJson(bool includeStickers) const
 {
-    model::Json settings = storedSettings(m_ctx.accountPrefs());
+    const model::Json stored = storedSettings(m_ctx.accountPrefs());
+    // The settings topic's keys lead; keys this client does not know travel on after its own.
+    model::Json settings = m_settingsBase ? m_settingsBase() : model::Json::object();
     settings["emojiStatus"] = m_emojiStatus.toStdString();
     if (m_emojiKnown)
         settings["emojis"] = EmojiStore::encodeCloud(m_emoji);
@@ -167,6 +179,10 @@ QString StickerState::settingsJson(bool includeStickers) const
         settings["stickers"] = StickerStore::encodeCloud(m_stickers, m_packs);
     else
         settings.erase("stickers");
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (!settings.contains(it.key()) && it.key() != "emojis" && it.key() != "stickers")
+            settings[it.key()] = it.value();
+    }
     return QString::fromStdString(settings.dump());
 }
 
@@ -186,9 +202,25 @@ QCoro::Task<> StickerState::saveSettings()
     }
     if (!m_backend)
         co_return;
-    const services::VoidResult pushed = co_await m_backend->pushSettings(text);
-    if (!pushed.ok())
-        qCWarning(lcStickerSync).noquote().nospace() << "[StickerState] pushSettings failed: " << pushed.message;
+    if (m_pushing) {
+        m_nextPush = text;
+        co_return;
+    }
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    m_pushing = true;
+    std::optional<QString> next = text;
+    while (next) {
+        const services::VoidResult pushed = co_await m_backend->pushSettings(*next);
+        if (!self)
+            co_return;
+        if (!pushed.ok())
+            qCWarning(lcStickerSync).noquote().nospace() << "[StickerState] pushSettings failed: " << pushed.message;
+        next = std::exchange(m_nextPush, std::nullopt);
+        if (generation != m_generation)
+            next.reset();
+    }
+    m_pushing = false;
 }
 
 QCoro::Task<> StickerState::loadServerSettings()

@@ -77,6 +77,19 @@ void ViewEnv::setAccent(const QColor &accent)
     emit tokensChanged();
 }
 
+void ViewEnv::followTokens(const theme::ThemeTokens &tokens, double darkness, bool dark)
+{
+    m_switch.stop();
+    m_tokens = tokens;
+    m_darkness = darkness;
+    m_accent = tokens.accent();
+    if (m_dark != dark) {
+        m_dark = dark;
+        emit darkChanged();
+    }
+    emit tokensChanged();
+}
+
 void ViewEnv::setDarkness(double darkness)
 {
     m_darkness = darkness;

@@ -43,6 +43,9 @@ public:
     Q_INVOKABLE void setDark(bool dark);
     Q_INVOKABLE void toggleTheme() { setDark(!m_dark); }
     void setAccent(const QColor &accent);
+    // The look resolved by the window's settings (the blend of a running switch included): it replaces the
+    // environment's own dark/light pair.
+    void followTokens(const theme::ThemeTokens &tokens, double darkness, bool dark);
 
     quint64 localeRev() const { return m_localeRev; }
     // The language may have changed: bindings that pass localeRev translate again.

@@ -272,6 +272,32 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
         m_update = std::make_unique<services::UpdateService>(services::UpdateService::Options::defaults(*m_network));
         m_update->setIsBusy([this] { return m_appRef->calls()->inCall(); });
     }
+
+    // Settings: the manual release check and the media cache behind "clear cache".
+    {
+        state::SettingsState *settings = m_appRef->settings();
+        QPointer<services::UpdateService> update(m_update.get());
+        settings->setUpdateChecker([update]() -> QCoro::Task<state::SettingsState::UpdateCheck> {
+            return [](QPointer<services::UpdateService> service) -> QCoro::Task<state::SettingsState::UpdateCheck> {
+                if (!service)
+                    co_return state::SettingsState::UpdateCheck::Failed;
+                co_await service->recheck();
+                if (!service || !service->lastCheckAnswered())
+                    co_return state::SettingsState::UpdateCheck::Failed;
+                co_return service->available() ? state::SettingsState::UpdateCheck::Available
+                                               : state::SettingsState::UpdateCheck::UpToDate;
+            }(update);
+        });
+        QPointer<services::MediaCache> cache(m_mediaCache.get());
+        settings->setCacheClearer([cache]() -> QCoro::Task<> {
+            return [](QPointer<services::MediaCache> media) -> QCoro::Task<> {
+                if (media)
+                    co_await media->clear();
+            }(cache);
+        });
+        if (!m_options.mediaDir.isEmpty())
+            settings->setCacheFolder(m_options.mediaDir);
+    }
 }
 
 ConnectedState::~ConnectedState()

@@ -39,11 +39,15 @@ signals:
 private:
     AppEnv(widgets::ViewEnv *view, QObject *parent);
     void followToast();
+    void followLook();
 
     QPointer<widgets::ViewEnv> m_view;
     QPointer<state::AppState> m_state;
     QMetaObject::Connection m_localeLink;
     QMetaObject::Connection m_toastLink;
+    QMetaObject::Connection m_tokensLink;
+    QMetaObject::Connection m_motionLink;
+    bool m_reduceMotion = false; // the settings' choice last handed to the view kit
 };
 
 } // namespace common

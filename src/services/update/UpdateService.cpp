@@ -98,6 +98,7 @@ QCoro::Task<> UpdateService::check(bool isPoll)
     if (m_checking || (isPoll && m_dismissed))
         co_return;
     m_checking = true;
+    m_answered = false;
     QPointer<UpdateService> self(this);
     const HttpsEndpoint ep = m_options.endpoint;
     QNetworkRequest request = ep.request(QUrl(ep.baseUrl + QStringLiteral("/releases/latest.json")));
@@ -121,6 +122,7 @@ QCoro::Task<> UpdateService::check(bool isPoll)
     const auto manifest = parseJsonLimited(reply->readAll());
     if (!manifest || !manifest->is_object())
         co_return;
+    m_answered = true;
     const auto info = verifiedUpdate(*manifest);
     if (info && isNewer(info->version)) {
         if (!isPoll)

@@ -53,6 +53,8 @@ public:
 
     // The verified newer release, or nothing (none found, or dismissed).
     std::optional<UpdateInfo> available() const { return m_available; }
+    // Whether the last check ended with a readable answer of the release host.
+    bool lastCheckAnswered() const { return m_answered; }
     // True while a call is in progress (an installing platform would hold its automatic install meanwhile).
     void setIsBusy(std::function<bool()> isBusy) { m_isBusy = std::move(isBusy); }
 
@@ -90,6 +92,7 @@ private:
 
     Options m_options;
     std::optional<UpdateInfo> m_available;
+    bool m_answered = false;
     std::function<bool()> m_isBusy;
     bool m_started = false;
     bool m_checking = false;

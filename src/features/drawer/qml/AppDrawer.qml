@@ -127,7 +127,7 @@ Item {
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     value: ViewEnv.themeDarkness
-                    onTapped: ViewEnv.toggleTheme()
+                    onTapped: AppEnv.appState.settings.toggleTheme()
                 }
             }
             Item { width: 1; height: 10 }
