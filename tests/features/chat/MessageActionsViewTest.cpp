@@ -253,3 +253,31 @@ TEST_F(MessageActionsViewTest, TheForwardBarShowsInItsTargetChatAndTheComposerKe
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(app->forward()->pending());
 }
+
+TEST_F(MessageActionsViewTest, TheSavedTagBarFiltersTheSavedChatsRowsByTheTappedTag)
+{
+    const QString saved = model::Chat::savedChatId(QStringLiteral("u1"));
+    show({timed(saved, 10)}, saved, 3);
+    QQuickItem *bar = find(QStringLiteral("savedTagBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible()) << "no bar without tags";
+    app->tags()->addSavedTag(saved + QStringLiteral("1"), QStringLiteral("work"));
+    app->tags()->addSavedTag(saved + QStringLiteral("2"), QStringLiteral("home"));
+    settle();
+    ASSERT_TRUE(bar->isVisible());
+
+    click(find(QStringLiteral("savedTag_home")));
+    EXPECT_EQ(app->tags()->savedTagFilterText(), QStringLiteral("home"));
+    settle();
+    EXPECT_FALSE(row(saved + QStringLiteral("1"))->isVisible());
+    EXPECT_TRUE(row(saved + QStringLiteral("2"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("savedTag_home"))->property("selected").toBool());
+    EXPECT_FALSE(find(QStringLiteral("savedTagAll"))->property("selected").toBool());
+    click(find(QStringLiteral("savedTag_home")));
+    EXPECT_EQ(app->tags()->savedTagFilterText(), QStringLiteral("home")) << "the selected chip stays selected";
+
+    click(find(QStringLiteral("savedTagAll")));
+    EXPECT_EQ(app->tags()->savedTagFilterText(), QString());
+    settle();
+    EXPECT_TRUE(row(saved + QStringLiteral("1"))->isVisible());
+}

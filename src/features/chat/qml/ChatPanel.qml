@@ -91,6 +91,9 @@ Item {
             PinnedBar {
                 width: parent.width
             }
+            SavedTagBar {
+                width: parent.width
+            }
         }
         SelectionBar {
             width: parent.width
@@ -101,6 +104,13 @@ Item {
             id: selectionDelete
             anchors.fill: parent
             z: 10
+        }
+        Loader {
+            objectName: "dateCalendarSlot"
+            anchors.fill: parent
+            z: 11
+            active: root.app !== null && root.app.jumps.calendarOpen
+            sourceComponent: DateCalendar {}
         }
         FloatingDatePill {
             y: panel.headerHeight + 6
