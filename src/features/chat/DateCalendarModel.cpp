@@ -46,8 +46,7 @@ QString pluralWord(qint64 n, const QString &one, const QString &few, const QStri
 
 DateCalendarModel::DateCalendarModel(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void DateCalendarModel::setApp(state::AppState *app)
 {

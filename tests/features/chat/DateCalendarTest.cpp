@@ -1,5 +1,6 @@
 // The jump-to-date calendar: the shown month between the chat's first day and today, day selection and its
 // plurals, jumps from tappable days, deletion of the selected days' messages, and the card on screen.
+#include "features/chat/ComposerSuggestions.h"
 #include "features/chat/DateCalendarModel.h"
 #include "features/common/AppEnv.h"
 #include "state/JumpState.h"
@@ -131,8 +132,8 @@ TEST_F(DateCalendarTest, TapsSelectARangeInEitherOrderAndOnlyPastDaysOfTheShownM
 
 TEST_F(DateCalendarTest, HeaderAndConfirmationUseTheRussianPlurals)
 {
-    const std::vector<std::tuple<int, const char *>> days = {
-        {1, "день"}, {21, "день"}, {3, "дня"}, {22, "дня"}, {11, "дней"}, {12, "дней"}, {14, "дней"}, {5, "дней"}};
+    const std::vector<std::tuple<int, const char *>> days
+        = {{1, "день"}, {21, "день"}, {3, "дня"}, {22, "дня"}, {11, "дней"}, {12, "дней"}, {14, "дней"}, {5, "дней"}};
     for (const auto &[n, word] : days)
         EXPECT_EQ(chat::pluralWord(n, QStringLiteral("день"), QStringLiteral("дня"), QStringLiteral("дней")),
             QString::fromUtf8(word))
@@ -232,4 +233,24 @@ TEST_F(DateCalendarTest, TheCardOpensOverThePanelAndItsButtonsDriveIt)
     EXPECT_FALSE(app->jumps()->calendarOpen());
     panel.reset();
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST(StickerSuggestionRule, OnlyStickersWhoseEmojiIsTheWholeTrimmedDraft)
+{
+    const auto sticker = [](const char *id, const char *emoji) {
+        model::CustomSticker s;
+        s.id = QString::fromLatin1(id);
+        s.emoji = QString::fromUtf8(emoji);
+        return s;
+    };
+    const std::vector<model::CustomSticker> own
+        = {sticker("a", "😀"), sticker("b", ""), sticker("c", "😀😀"), sticker("d", "😀")};
+    const std::vector<std::pair<const char *, QStringList>> cases
+        = {{"😀", {"a", "d"}}, {" 😀 ", {"a", "d"}}, {"😀😀", {"c"}}, {"😀 hi", {}}, {"", {}}, {"  ", {}}, {"🙂", {}}};
+    for (const auto &[draft, want] : cases) {
+        QStringList got;
+        for (const auto &s : chat::stickersForDraft(own, QString::fromUtf8(draft)))
+            got << s.id;
+        EXPECT_EQ(got, want) << draft;
+    }
 }

@@ -125,6 +125,28 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: ViewEnv.keyboardInset + 12
         }
+        // Above the composer: the members to mention and the own stickers matching the text.
+        ComposerSuggestions {
+            id: suggestions
+            app: root.app
+            field: composer.field
+        }
+        Column {
+            x: composer.x
+            width: composer.width
+            anchors.bottom: composer.top
+            anchors.bottomMargin: 8
+            spacing: 8
+            visible: !composer.recording
+            MentionSuggestions {
+                width: parent.width
+                onPicked: row => suggestions.pickMention(row)
+            }
+            StickerSuggestions {
+                stickers: suggestions.stickers
+                onPicked: id => suggestions.pickSticker(id)
+            }
+        }
         Loader {
             objectName: "stickerPanelSlot"
             active: root.app !== null && root.app.stickers.stickerPanelOpen
