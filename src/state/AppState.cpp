@@ -69,6 +69,7 @@ AppState::AppState(Ports ports, QObject *parent)
     m_posting = new PostingRights(*m_ctx, *m_chats, *m_history, this);
     m_blocks = new BlockState(*m_ctx, *m_chats, *m_chatList, this);
     connect(m_replies, &ReplyActions::pinChanged, m_tags, &SavedTagsState::pinnedChanged);
+    connect(m_actions, &MessageActions::daysDeleted, m_jumps, &JumpState::closeDateCalendar);
     connect(m_live, &LiveEventHandlers::pinnedChanged, m_tags, [tags = m_tags, chats = m_chats](const QString &id) {
         if (id == chats->active())
             emit tags->pinnedChanged();

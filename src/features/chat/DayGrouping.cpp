@@ -182,6 +182,13 @@ QString monthLabel(int year, int month)
         + QLatin1Char(' ') + l10n::tr(QStringLiteral("г.")));
 }
 
+QString monthName(int month)
+{
+    if (month < 1 || month > 12)
+        return {};
+    return l10n::tr(nominativeMonths()[month - 1]);
+}
+
 QStringList expandDayRange(const QString &a, const QString &b)
 {
     QDate start = parseDayKey(a);

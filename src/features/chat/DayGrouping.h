@@ -51,6 +51,8 @@ int unreadOpenIndex(const state::MessageList &messages, const std::vector<ChatLi
 QString dayLabel(const QString &day, const QString &today);
 QString sentWhenLabel(const model::Message &message, const QString &today);
 QString monthLabel(int year, int month);
+// The translated nominative name of a month (1 to 12); empty outside.
+QString monthName(int month);
 QStringList expandDayRange(const QString &a, const QString &b);
 std::vector<std::pair<QString, CalendarDayInfo>> calendarDays(const state::MessageList &messages, const QString &today);
 

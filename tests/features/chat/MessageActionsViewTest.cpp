@@ -253,3 +253,79 @@ TEST_F(MessageActionsViewTest, TheForwardBarShowsInItsTargetChatAndTheComposerKe
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(app->forward()->pending());
 }
+
+TEST_F(MessageActionsViewTest, TheSavedTagBarFiltersTheSavedChatsRowsByTheTappedTag)
+{
+    const QString saved = model::Chat::savedChatId(QStringLiteral("u1"));
+    show({timed(saved, 10)}, saved, 3);
+    QQuickItem *bar = find(QStringLiteral("savedTagBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible()) << "no bar without tags";
+    app->tags()->addSavedTag(saved + QStringLiteral("1"), QStringLiteral("work"));
+    app->tags()->addSavedTag(saved + QStringLiteral("2"), QStringLiteral("home"));
+    settle();
+    ASSERT_TRUE(bar->isVisible());
+
+    click(find(QStringLiteral("savedTag_home")));
+    EXPECT_EQ(app->tags()->savedTagFilterText(), QStringLiteral("home"));
+    settle();
+    EXPECT_FALSE(row(saved + QStringLiteral("1"))->isVisible());
+    EXPECT_TRUE(row(saved + QStringLiteral("2"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("savedTag_home"))->property("selected").toBool());
+    EXPECT_FALSE(find(QStringLiteral("savedTagAll"))->property("selected").toBool());
+    click(find(QStringLiteral("savedTag_home")));
+    EXPECT_EQ(app->tags()->savedTagFilterText(), QStringLiteral("home")) << "the selected chip stays selected";
+
+    click(find(QStringLiteral("savedTagAll")));
+    EXPECT_EQ(app->tags()->savedTagFilterText(), QString());
+    settle();
+    EXPECT_TRUE(row(saved + QStringLiteral("1"))->isVisible());
+}
+
+TEST_F(MessageActionsViewTest, TypingAnAtWordListsMembersAndAPickPutsTheHandleBeforeTheRestOfTheText)
+{
+    model::Chat group = timed("g", 10);
+    group.group = true;
+    show({group}, QStringLiteral("g"), 2);
+    // Members fetched before: one with a username, one without.
+    model::ChatMember anna;
+    anna.id = QStringLiteral("anna");
+    anna.name = QStringLiteral("Anna Lee");
+    model::ChatMember boris;
+    boris.id = QStringLiteral("boris");
+    boris.name = QStringLiteral("Boris");
+    boris.username = QStringLiteral("bor");
+    app->chatStore()->members()[QStringLiteral("g")] = {anna, boris};
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    const auto type = [&](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(&window, *c);
+    };
+    type("x@an");
+    settle();
+    QQuickItem *list = find(QStringLiteral("mentionSuggestions"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isVisible()) << "an @ right after a letter opens nothing";
+
+    field->setProperty("text", QString());
+    type("hi @an");
+    settle();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(app->posting()->mentionList().size(), 1u);
+    // The caret back before the query's end, then text after it: the pick keeps that text after the handle.
+    field->setProperty("text", QStringLiteral("hi @an and more"));
+    field->setProperty("cursorPosition", 6);
+    settle();
+    ASSERT_TRUE(list->isVisible());
+    click(find(QStringLiteral("mention_anna")));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("hi @Anna  and more"));
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 9);
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("hi @Anna  and more"));
+    EXPECT_FALSE(list->isVisible());
+
+    type("@bo ");
+    settle();
+    EXPECT_FALSE(list->isVisible()) << "a space after the query closes the mention";
+}

@@ -91,6 +91,9 @@ Item {
             PinnedBar {
                 width: parent.width
             }
+            SavedTagBar {
+                width: parent.width
+            }
         }
         SelectionBar {
             width: parent.width
@@ -101,6 +104,13 @@ Item {
             id: selectionDelete
             anchors.fill: parent
             z: 10
+        }
+        Loader {
+            objectName: "dateCalendarSlot"
+            anchors.fill: parent
+            z: 11
+            active: root.app !== null && root.app.jumps.calendarOpen
+            sourceComponent: DateCalendar {}
         }
         FloatingDatePill {
             y: panel.headerHeight + 6
@@ -114,6 +124,28 @@ Item {
             width: parent.width - 28
             anchors.bottom: parent.bottom
             anchors.bottomMargin: ViewEnv.keyboardInset + 12
+        }
+        // Above the composer: the members to mention and the own stickers matching the text.
+        ComposerSuggestions {
+            id: suggestions
+            app: root.app
+            field: composer.field
+        }
+        Column {
+            x: composer.x
+            width: composer.width
+            anchors.bottom: composer.top
+            anchors.bottomMargin: 8
+            spacing: 8
+            visible: !composer.recording
+            MentionSuggestions {
+                width: parent.width
+                onPicked: row => suggestions.pickMention(row)
+            }
+            StickerSuggestions {
+                stickers: suggestions.stickers
+                onPicked: id => suggestions.pickSticker(id)
+            }
         }
         Loader {
             objectName: "stickerPanelSlot"

@@ -24,9 +24,14 @@ Item {
     readonly property real side: 18
     readonly property real startX: side + (view.selecting ? 30 : 0) + (view.showAvatar ? 36 : 0)
 
+    // In the saved-messages chat a tag filter hides the rows without that tag.
+    readonly property bool tagHidden: app !== null && app.tags.savedTagFilter !== ""
+        && app.nav.active === app.chatList.savedChatId && view.tags.indexOf(app.tags.savedTagFilter) < 0
+
     objectName: "messageRow_" + view.key
     implicitHeight: view.spaceAbove + line.height
-    height: implicitHeight
+    height: tagHidden ? 0 : implicitHeight
+    visible: !tagHidden
 
     Item {
         id: line
