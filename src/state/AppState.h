@@ -20,6 +20,8 @@
 #include "state/MessageActions.h"
 #include "state/NavigationState.h"
 #include "state/NotesState.h"
+// Chat administration, creation and joining.
+#include "state/AdminState.h"
 #include "state/OverlayState.h"
 #include "state/PostingRights.h"
 #include "state/PreferencesState.h"
@@ -102,6 +104,8 @@ class AppState : public QObject
     Q_PROPERTY(state::BlockState *blocks READ blocks CONSTANT)
     // Recorded notes: sending, clip playback order, transcripts.
     Q_PROPERTY(state::NotesState *notes READ notes CONSTANT)
+    // Chat administration, creation and joining; the chat-info page routing.
+    Q_PROPERTY(state::AdminState *admin READ admin CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -143,6 +147,7 @@ public:
     // The selection bar's forward: the selected messages of the open chat start a forward.
     Q_INVOKABLE void forwardSelected() { m_forward->forwardSelected(m_actions->selectedMessages()); }
     NotesState *notes() const { return m_notes; }
+    AdminState *admin() const { return m_admin; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -271,6 +276,7 @@ private:
     PostingRights *m_posting;
     BlockState *m_blocks;
     NotesState *m_notes;
+    AdminState *m_admin;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };
