@@ -91,8 +91,8 @@ grpc::Status findManagedChat(State &state, const std::string &chatId, const Call
 
 // Another member whom the caller, holding `bit`, may act on: never oneself or the owner, and an admin
 // only by the owner.
-grpc::Status findTarget(StoredChat &chat, const Caller &caller, const std::string &userId, std::int64_t bit,
-    Member *&target)
+grpc::Status findTarget(
+    StoredChat &chat, const Caller &caller, const std::string &userId, std::int64_t bit, Member *&target)
 {
     const Member &me = *chat.member(caller.userId);
     if (!hasRight(chat, me, bit))
@@ -179,7 +179,8 @@ StoredChat *chatOfInvite(State &state, const std::string &token, StoredInvite *&
     }
     // Every group and channel is public too: its id or tag is an invite.
     for (StoredChat &chat : state.chats) {
-        if (!chat.kind.empty() && (chat.id == token || (!chat.username.empty() && foldCase(chat.username) == foldCase(token))))
+        if (!chat.kind.empty()
+            && (chat.id == token || (!chat.username.empty() && foldCase(chat.username) == foldCase(token))))
             return &chat;
     }
     return nullptr;

@@ -30,6 +30,13 @@ struct AdminChatSettings
     int slowmodeSeconds = 0;
 };
 
+// The service's word on a public tag.
+struct TagCheck
+{
+    bool valid = false;
+    bool available = false;
+};
+
 // What chat administration, creation and joining need of the service. Every call completes on the
 // window's loop with a Result; the adapter prints the failure line its operation prescribes.
 class AdminBackend
@@ -55,7 +62,7 @@ public:
     virtual QCoro::Task<services::VoidResult> setChatInfo(QString chatId, QString name, QString description) = 0;
     virtual QCoro::Task<services::VoidResult> setChatUsername(QString chatId, QString username) = 0;
     // Whether the tag is well formed and free for this chat.
-    virtual QCoro::Task<services::Result<bool>> checkChatUsername(QString chatId, QString username) = 0;
+    virtual QCoro::Task<services::Result<TagCheck>> checkChatUsername(QString chatId, QString username) = 0;
     // The stored media path ("/media/...") of the uploaded bytes.
     virtual QCoro::Task<services::Result<QString>> uploadBytes(QByteArray bytes, QString ext) = 0;
     virtual QCoro::Task<services::VoidResult> setChatAvatar(QString chatId, QString path) = 0;

@@ -9,14 +9,14 @@ namespace state::admin {
 
 std::vector<BitRow> rightsRows(const QString &kind, const QString &myRole)
 {
-    static const std::vector<BitRow> group = {{1, QStringLiteral("Менять инфо")},
-        {2, QStringLiteral("Удалять сообщения")}, {4, QStringLiteral("Банить участников")},
-        {8, QStringLiteral("Закреплять сообщения")}, {16, QStringLiteral("Приглашать участников")},
-        {32, QStringLiteral("Назначать админов")}};
-    static const std::vector<BitRow> channel = {{1, QStringLiteral("Менять инфо")},
-        {64, QStringLiteral("Публиковать посты")}, {128, QStringLiteral("Редактировать чужие")},
-        {2, QStringLiteral("Удалять сообщения")}, {16, QStringLiteral("Добавлять подписчиков")},
-        {32, QStringLiteral("Назначать админов")}};
+    static const std::vector<BitRow> group
+        = {{1, QStringLiteral("Менять инфо")}, {2, QStringLiteral("Удалять сообщения")},
+            {4, QStringLiteral("Банить участников")}, {8, QStringLiteral("Закреплять сообщения")},
+            {16, QStringLiteral("Приглашать участников")}, {32, QStringLiteral("Назначать админов")}};
+    static const std::vector<BitRow> channel
+        = {{1, QStringLiteral("Менять инфо")}, {64, QStringLiteral("Публиковать посты")},
+            {128, QStringLiteral("Редактировать чужие")}, {2, QStringLiteral("Удалять сообщения")},
+            {16, QStringLiteral("Добавлять подписчиков")}, {32, QStringLiteral("Назначать админов")}};
     std::vector<BitRow> rows = kind == QLatin1String("channel") ? channel : group;
     if (myRole != QLatin1String("owner"))
         std::erase_if(rows, [](const BitRow &row) { return row.bit == 32; });

@@ -49,7 +49,8 @@ model::Chat AdminState::chatOf(const QString &chatId) const
 }
 
 // Without a server client a write is a failure the user sees, never a silent success.
-QCoro::Task<bool> AdminState::write(QString label, std::function<QCoro::Task<services::VoidResult>(AdminBackend &)> call)
+QCoro::Task<bool> AdminState::write(
+    QString label, std::function<QCoro::Task<services::VoidResult>(AdminBackend &)> call)
 {
     if (!m_backend) {
         qCWarning(lcAppState).noquote().nospace() << "[AppState] " << label << " failed: no server client";
@@ -66,8 +67,8 @@ QCoro::Task<> AdminState::refreshChatInfo(QString chatId)
     if (!self)
         co_return;
     const QString filter = m_chatInfoView == QLatin1String("banned") ? QStringLiteral("banned")
-        : m_chatInfoView == QLatin1String("admins")                ? QStringLiteral("admins")
-                                                                    : QStringLiteral("all");
+        : m_chatInfoView == QLatin1String("admins")                  ? QStringLiteral("admins")
+                                                                     : QStringLiteral("all");
     co_await fetchMembers(chatId, filter);
 }
 
@@ -76,7 +77,8 @@ QCoro::Task<bool> AdminState::addMembersToChat(QString chatId, QStringList userI
     if (userIds.isEmpty())
         co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("addMembers"), [&](AdminBackend &b) { return b.addMembers(chatId, userIds); }) || !self)
+    if (!co_await write(QStringLiteral("addMembers"), [&](AdminBackend &b) { return b.addMembers(chatId, userIds); })
+        || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -87,7 +89,9 @@ QCoro::Task<bool> AdminState::promoteAdmin(QString chatId, QString userId, qint6
     if (userId.isEmpty())
         co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("setMemberRole"), [&](AdminBackend &b) { return b.setMemberRole(chatId, userId, true, rights, title, anonymous); }) || !self)
+    if (!co_await write(QStringLiteral("setMemberRole"),
+            [&](AdminBackend &b) { return b.setMemberRole(chatId, userId, true, rights, title, anonymous); })
+        || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -98,7 +102,9 @@ QCoro::Task<bool> AdminState::demoteAdmin(QString chatId, QString userId)
     if (userId.isEmpty())
         co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("setMemberRole"), [&](AdminBackend &b) { return b.setMemberRole(chatId, userId, false, 0, QString(), false); }) || !self)
+    if (!co_await write(QStringLiteral("setMemberRole"),
+            [&](AdminBackend &b) { return b.setMemberRole(chatId, userId, false, 0, QString(), false); })
+        || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -109,7 +115,8 @@ QCoro::Task<bool> AdminState::banMember(QString chatId, QString userId)
     if (userId.isEmpty())
         co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("banMember"), [&](AdminBackend &b) { return b.banMember(chatId, userId); }) || !self)
+    if (!co_await write(QStringLiteral("banMember"), [&](AdminBackend &b) { return b.banMember(chatId, userId); })
+        || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -120,7 +127,8 @@ QCoro::Task<bool> AdminState::unbanMember(QString chatId, QString userId)
     if (userId.isEmpty())
         co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("unbanMember"), [&](AdminBackend &b) { return b.unbanMember(chatId, userId); }) || !self)
+    if (!co_await write(QStringLiteral("unbanMember"), [&](AdminBackend &b) { return b.unbanMember(chatId, userId); })
+        || !self)
         co_return false;
     co_await fetchMembers(chatId, QStringLiteral("banned"));
     co_return true;
@@ -131,7 +139,9 @@ QCoro::Task<bool> AdminState::restrictMember(QString chatId, QString userId, qin
     if (userId.isEmpty())
         co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("restrictMember"), [&](AdminBackend &b) { return b.restrictMember(chatId, userId, permissions, until, false); }) || !self)
+    if (!co_await write(QStringLiteral("restrictMember"),
+            [&](AdminBackend &b) { return b.restrictMember(chatId, userId, permissions, until, false); })
+        || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -142,7 +152,9 @@ QCoro::Task<bool> AdminState::liftRestriction(QString chatId, QString userId)
     if (userId.isEmpty())
         co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("restrictMember"), [&](AdminBackend &b) { return b.restrictMember(chatId, userId, 0, 0, true); }) || !self)
+    if (!co_await write(QStringLiteral("restrictMember"),
+            [&](AdminBackend &b) { return b.restrictMember(chatId, userId, 0, 0, true); })
+        || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -151,7 +163,9 @@ QCoro::Task<bool> AdminState::liftRestriction(QString chatId, QString userId)
 QCoro::Task<bool> AdminState::setDefaultPerms(QString chatId, qint64 permissions)
 {
     QPointer self(this);
-    if (!co_await write(QStringLiteral("setDefaultPermissions"), [&](AdminBackend &b) { return b.setDefaultPermissions(chatId, permissions); }) || !self)
+    if (!co_await write(QStringLiteral("setDefaultPermissions"),
+            [&](AdminBackend &b) { return b.setDefaultPermissions(chatId, permissions); })
+        || !self)
         co_return false;
     co_await fetchAdminState(chatId);
     co_return true;
@@ -162,7 +176,9 @@ QCoro::Task<bool> AdminState::transferOwnership(QString chatId, QString userId)
     if (userId.isEmpty())
         co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("transferOwnership"), [&](AdminBackend &b) { return b.transferOwnership(chatId, userId); }) || !self)
+    if (!co_await write(
+            QStringLiteral("transferOwnership"), [&](AdminBackend &b) { return b.transferOwnership(chatId, userId); })
+        || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -171,7 +187,9 @@ QCoro::Task<bool> AdminState::transferOwnership(QString chatId, QString userId)
 QCoro::Task<bool> AdminState::setChatSettings(QString chatId, AdminChatSettings settings)
 {
     QPointer self(this);
-    if (!co_await write(QStringLiteral("setChatSettings"), [&](AdminBackend &b) { return b.setChatSettings(chatId, settings); }) || !self)
+    if (!co_await write(
+            QStringLiteral("setChatSettings"), [&](AdminBackend &b) { return b.setChatSettings(chatId, settings); })
+        || !self)
         co_return false;
     co_await fetchAdminState(chatId);
     if (!self)
@@ -213,7 +231,9 @@ QCoro::Task<bool> AdminState::setChatAvatarPhoto(QString chatId, QByteArray byte
         co_return false;
     }
     QPointer self(this);
-    if (!co_await write(QStringLiteral("setChatAvatar"), [&](AdminBackend &b) { return b.setChatAvatar(chatId, *path.value); }) || !self)
+    if (!co_await write(
+            QStringLiteral("setChatAvatar"), [&](AdminBackend &b) { return b.setChatAvatar(chatId, *path.value); })
+        || !self)
         co_return false;
     co_await m_chatList.refreshChats();
     if (!self)
@@ -226,10 +246,42 @@ QCoro::Task<bool> AdminState::setChatAvatarPhoto(QString chatId, QByteArray byte
 QCoro::Task<bool> AdminState::revokeInviteLink(QString chatId, QString token)
 {
     QPointer self(this);
-    if (!co_await write(QStringLiteral("revokeInviteLink"), [&](AdminBackend &b) { return b.revokeInviteLink(chatId, token); }) || !self)
+    if (!co_await write(
+            QStringLiteral("revokeInviteLink"), [&](AdminBackend &b) { return b.revokeInviteLink(chatId, token); })
+        || !self)
         co_return false;
     co_await fetchInviteLinks(chatId);
     co_return true;
+}
+
+QCoro::Task<bool> AdminState::saveChatInfo(QString chatId, QString name, QString description)
+{
+    QPointer self(this);
+    if (!co_await write(
+            QStringLiteral("setChatInfo"), [&](AdminBackend &b) { return b.setChatInfo(chatId, name, description); })
+        || !self)
+        co_return false;
+    co_await m_chatList.refreshChats();
+    co_return true;
+}
+
+QCoro::Task<QString> AdminState::setChatTag(QString chatId, QString tag)
+{
+    if (!m_backend)
+        co_return QStringLiteral("error");
+    QPointer self(this);
+    const auto result = co_await m_backend->setChatUsername(chatId, tag);
+    if (!self)
+        co_return QStringLiteral("error");
+    if (result.ok()) {
+        co_await m_chatList.refreshChats();
+        co_return QString();
+    }
+    if (result.status == services::Status::Refused)
+        co_return QStringLiteral("taken");
+    if (result.status == services::Status::InvalidInput)
+        co_return QStringLiteral("invalid");
+    co_return QStringLiteral("error");
 }
 
 QCoro::Task<> AdminState::fetchAdminState(QString chatId)
@@ -315,12 +367,18 @@ QCoro::Task<> AdminState::fetchRecentActions(QString chatId)
 
 QCoro::Task<bool> AdminState::joinByInvite(QString code)
 {
+    if (m_joining)
+        co_return false;
     std::optional<model::Chat> joined;
     if (m_backend) {
         QPointer self(this);
+        m_joining = true;
+        emit changed();
         auto got = co_await m_backend->joinByInvite(code);
         if (!self)
             co_return false;
+        m_joining = false;
+        emit changed();
         if (got.ok())
             joined = std::move(*got.value);
     }
@@ -485,6 +543,7 @@ QVariantList AdminState::recentActionRows() const
 void AdminState::clearSession()
 {
     ++m_generation;
+    m_joining = false;
     m_inviteLinks.clear();
     m_inviteLinksChatId.clear();
     m_recentActions.clear();

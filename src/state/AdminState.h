@@ -64,6 +64,10 @@ public:
     QCoro::Task<bool> setChatSettings(QString chatId, AdminChatSettings settings);
     QCoro::Task<bool> setChatAvatarPhoto(QString chatId, QByteArray bytes, QString extension);
     QCoro::Task<bool> revokeInviteLink(QString chatId, QString token);
+    // Name and description; the chat list is reloaded after.
+    QCoro::Task<bool> saveChatInfo(QString chatId, QString name, QString description);
+    // The public tag ("" removes it): "" once saved, else "taken", "invalid" or "error".
+    QCoro::Task<QString> setChatTag(QString chatId, QString tag);
 
     // Reads.
     QCoro::Task<> fetchAdminState(QString chatId);
@@ -72,7 +76,9 @@ public:
     QCoro::Task<bool> createInviteLink(QString chatId, qint64 expiresAt, int usageLimit);
     QCoro::Task<> fetchRecentActions(QString chatId);
 
+    // One join at a time: a second press while one runs does nothing (a one-use link is spent once).
     QCoro::Task<bool> joinByInvite(QString code);
+    bool joining() const { return m_joining; }
     QCoro::Task<bool> createGroupChat(QString name, QString description, QStringList memberIds, QString kind);
     QCoro::Task<bool> clearHistory(QString chatId);
     Q_INVOKABLE void openChatInfo(const QString &chatId);
@@ -124,6 +130,7 @@ private:
     QString m_chatInfoChatId;
     QString m_chatInfoView = QStringLiteral("info");
     QString m_chatInfoMemberId;
+    bool m_joining = false;
     quint64 m_generation = 0; // raised by a new session: older answers are dropped
 };
 

@@ -78,7 +78,8 @@ protected:
         r.mutable_rights()->set_title("Модератор");
         return await(by.chat->setMemberRole(r)).code();
     }
-    int restrict(const localtest::RawClients &by, const std::string &user, qint64 perms, qint64 until, bool lift = false)
+    int restrict(
+        const localtest::RawClients &by, const std::string &user, qint64 perms, qint64 until, bool lift = false)
     {
         wire::RestrictMemberRequest r;
         r.set_chat_id(chat);
@@ -336,8 +337,8 @@ TEST_F(AdminService, OwnershipMovesAndTheLogListsEveryStepNewestFirst)
     int code = -1;
     const auto log = actions(b, &code);
     ASSERT_EQ(code, 0);
-    const std::vector<std::string> expected = {"transfer:Борис Ковалёв", "unban:Вера Лебедева",
-        "ban:Вера Лебедева", "restrict:Вера Лебедева", "promote:Борис Ковалёв"};
+    const std::vector<std::string> expected = {"transfer:Борис Ковалёв", "unban:Вера Лебедева", "ban:Вера Лебедева",
+        "restrict:Вера Лебедева", "promote:Борис Ковалёв"};
     ASSERT_GE(log.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + std::ptrdiff_t(expected.size())), expected);
 

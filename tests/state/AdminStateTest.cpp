@@ -6,6 +6,7 @@
 #include "state/AdminPorts.h"
 #include "state/AdminRights.h"
 #include "state/AdminState.h"
+#include "state/EditInfoForm.h"
 
 #include <QDateTime>
 
@@ -53,9 +54,11 @@ public:
     {
         co_return done(QStringLiteral("addMembers %1 %2").arg(c, ids.join(u',')));
     }
-    QCoro::Task<VoidResult> setMemberRole(QString c, QString u, bool admin, qint64 rights, QString title, bool anon) override
+    QCoro::Task<VoidResult> setMemberRole(
+        QString c, QString u, bool admin, qint64 rights, QString title, bool anon) override
     {
-        co_return done(QStringLiteral("setMemberRole %1 %2 %3 %4 %5 %6").arg(c, u).arg(admin).arg(rights).arg(title).arg(anon));
+        co_return done(
+            QStringLiteral("setMemberRole %1 %2 %3 %4 %5 %6").arg(c, u).arg(admin).arg(rights).arg(title).arg(anon));
     }
     QCoro::Task<VoidResult> restrictMember(QString c, QString u, qint64 perms, qint64 until, bool lift) override
     {
@@ -87,12 +90,29 @@ public:
     }
     QCoro::Task<VoidResult> setChatUsername(QString c, QString tag) override
     {
-        co_return done(QStringLiteral("setChatUsername %1 %2").arg(c, tag));
+        calls << QStringLiteral("setChatUsername %1 %2").arg(c, tag);
+        co_return tagStatus == services::Status::Ok ? VoidResult::success({})
+                                                    : VoidResult::failure(tagStatus, QStringLiteral("no"));
     }
-    QCoro::Task<Result<bool>> checkChatUsername(QString c, QString tag) override
+    // Answers wait until released, in any order.
+    std::vector<std::pair<QString, std::shared_ptr<SendGate>>> tagChecks;
+    QHash<QString, state::TagCheck> tagAnswers;
+    QCoro::Task<Result<state::TagCheck>> checkChatUsername(QString c, QString tag) override
     {
-        co_return answer(QStringLiteral("checkChatUsername %1 %2").arg(c, tag), true);
+        calls << QStringLiteral("checkChatUsername %1 %2").arg(c, tag);
+        auto gate = std::make_shared<SendGate>();
+        tagChecks.emplace_back(tag, gate);
+        co_await qCoro(gate.get(), &SendGate::opened);
+        co_return Result<state::TagCheck>::success(tagAnswers.value(tag));
     }
+    void releaseCheck(const QString &tag)
+    {
+        for (auto &[t, gate] : tagChecks)
+            if (t == tag)
+                gate->open();
+    }
+    // The tag write answers with this status.
+    services::Status tagStatus = services::Status::Ok;
     QCoro::Task<Result<QString>> uploadBytes(QByteArray, QString ext) override
     {
         co_return answer(QStringLiteral("uploadBytes ") + ext, QStringLiteral("/media/a.") + ext);
@@ -134,8 +154,11 @@ public:
     {
         co_return answer(QStringLiteral("previewInvite ") + code, model::InvitePreview{});
     }
+    std::shared_ptr<SendGate> joinGate; // holds joins while set
     QCoro::Task<Result<model::Chat>> joinByInvite(QString code) override
     {
+        if (auto gate = joinGate)
+            co_await qCoro(gate.get(), &SendGate::opened);
         model::Chat chat;
         chat.id = QStringLiteral("g9");
         chat.group = true;
@@ -257,8 +280,7 @@ TEST_F(AdminStateTest, EachWriteReloadsWhatItsPageShows)
             {"setMemberRole g1 u2 1 23 Мод 0", "adminState g1", "members g1 admins"}},
         {"banned", [&] { return a->demoteAdmin(g, QStringLiteral("u2")); },
             {"setMemberRole g1 u2 0 0  0", "adminState g1", "members g1 banned"}},
-        {"info", [&] { return a->unbanMember(g, QStringLiteral("u3")); },
-            {"unbanMember g1 u3", "members g1 banned"}},
+        {"info", [&] { return a->unbanMember(g, QStringLiteral("u3")); }, {"unbanMember g1 u3", "members g1 banned"}},
         {"members", [&] { return a->restrictMember(g, QStringLiteral("u3"), 0, 5000); },
             {"restrictMember g1 u3 0 5000 0", "adminState g1", "members g1 all"}},
         {"members", [&] { return a->liftRestriction(g, QStringLiteral("u3")); },
@@ -386,7 +408,8 @@ TEST_F(AdminStateTest, NewGroupsCountTheirMembersAndRefusalsShowTheServiceText)
     EXPECT_EQ(app->chatList()->chats().front().id, QStringLiteral("g7"));
 
     admin.created.reset();
-    admin.createFailure = Result<model::Chat>::failure(services::Status::Refused, QStringLiteral("Слишком много групп"));
+    admin.createFailure
+        = Result<model::Chat>::failure(services::Status::Refused, QStringLiteral("Слишком много групп"));
     EXPECT_FALSE(run(app->admin()->createGroupChat(QStringLiteral("x"), {}, {}, QStringLiteral("channel"))));
     EXPECT_EQ(app->toast(), QStringLiteral("Слишком много групп"));
     admin.createFailure = Result<model::Chat>::failure(services::Status::Offline, QStringLiteral("down"));
@@ -428,6 +451,67 @@ TEST_F(AdminStateTest, JoiningOpensTheChatAndChatInfoStartsOnItsInfoPage)
     EXPECT_EQ(admin.calls, (QStringList{"adminState g1", "members g1 all"}));
 }
 
+TEST_F(AdminStateTest, OneJoinPerPress)
+{
+    admin.joinGate = std::make_shared<SendGate>();
+    auto first = app->admin()->joinByInvite(QStringLiteral("once"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app->admin()->joining());
+    EXPECT_FALSE(run(app->admin()->joinByInvite(QStringLiteral("once"))));
+    admin.joinGate->open();
+    EXPECT_TRUE(run(std::move(first)));
+    EXPECT_EQ(admin.calls, QStringList{QStringLiteral("joinByInvite once")});
+    EXPECT_FALSE(app->admin()->joining());
+}
+
+TEST_F(AdminStateTest, TagCheckWaitsForTypingAndDropsOlderAnswers)
+{
+    state::EditInfoForm form(*app->context(), *app->admin(), QStringLiteral("g1"), QString());
+    admin.tagAnswers.insert(QStringLiteral("zelmor"), {true, false});
+    admin.tagAnswers.insert(QStringLiteral("zelmor_news"), {true, true});
+    form.tagChanged(QStringLiteral(" @Zelmor "));
+    EXPECT_EQ(form.tagStatus(), QStringLiteral("checking"));
+    clock.advance(399);
+    EXPECT_TRUE(admin.calls.isEmpty()) << "nothing asked before 400 ms";
+    clock.advance(1);
+    EXPECT_EQ(admin.calls, QStringList{QStringLiteral("checkChatUsername g1 zelmor")});
+
+    form.tagChanged(QStringLiteral("zelmor_news"));
+    clock.advance(400);
+    admin.releaseCheck(QStringLiteral("zelmor_news"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.tagStatus(), QStringLiteral("free"));
+    admin.releaseCheck(QStringLiteral("zelmor")); // the older answer comes last
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.tagStatus(), QStringLiteral("free"));
+
+    form.tagChanged(QStringLiteral("  "));
+    EXPECT_EQ(form.tagStatus(), QStringLiteral("idle"));
+}
+
+TEST_F(AdminStateTest, EditInfoSavesTheNameBeforeTheTag)
+{
+    state::EditInfoForm form(*app->context(), *app->admin(), QStringLiteral("g1"), QStringLiteral("old_tag"));
+    EXPECT_FALSE(run(form.save(QStringLiteral("  "), {}, false, {})));
+    EXPECT_EQ(app->toast(), QStringLiteral("Введите название"));
+    EXPECT_FALSE(run(form.save(QStringLiteral("Имя"), {}, true, QStringLiteral("@"))));
+    EXPECT_EQ(app->toast(), QStringLiteral("Укажите тег или сделайте чат частным"));
+    EXPECT_TRUE(admin.calls.isEmpty());
+
+    admin.tagStatus = services::Status::Refused;
+    EXPECT_FALSE(run(form.save(QStringLiteral(" Имя "), QStringLiteral(" о чате "), true, QStringLiteral("@Taken"))));
+    EXPECT_EQ(admin.calls.first(), QStringLiteral("setChatInfo g1 Имя"));
+    EXPECT_TRUE(admin.calls.contains(QStringLiteral("setChatUsername g1 taken")));
+    EXPECT_EQ(app->toast(), QStringLiteral("Тег уже занят"));
+    EXPECT_FALSE(form.saving());
+
+    admin.calls.clear();
+    admin.tagStatus = services::Status::Ok;
+    EXPECT_TRUE(run(form.save(QStringLiteral("Имя"), {}, false, {})));
+    EXPECT_TRUE(admin.calls.contains(QStringLiteral("setChatUsername g1 "))) << "going private removes the tag";
+    EXPECT_EQ(app->toast(), QStringLiteral("Сохранено"));
+}
+
 TEST(AdminRights, RowsMasksAndDurations)
 {
     using namespace state::admin;
@@ -461,8 +545,8 @@ TEST(AdminRights, RowsMasksAndDurations)
         EXPECT_EQ(startingRights(QString::fromLatin1(s.kind), s.member), s.expected) << s.kind;
 
     const qint64 now = 1'000'000;
-    for (const auto &[index, until] : std::vector<std::pair<int, qint64>>{{0, now + 86'400'000},
-             {1, now + 604'800'000}, {2, now + 2'592'000'000}, {3, 0}, {-1, 0}, {4, 0}})
+    for (const auto &[index, until] : std::vector<std::pair<int, qint64>>{
+             {0, now + 86'400'000}, {1, now + 604'800'000}, {2, now + 2'592'000'000}, {3, 0}, {-1, 0}, {4, 0}})
         EXPECT_EQ(durationUntilForIndex(index, now), until) << index;
 
     // Defaults of 0 are shown as 0; nothing to start from before they load.

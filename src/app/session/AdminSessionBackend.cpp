@@ -34,7 +34,8 @@ QCoro::Task<Result<QList<model::InviteLink>>> AdminSessionBackend::inviteLinks(Q
     co_return result;
 }
 
-QCoro::Task<Result<model::InviteLink>> AdminSessionBackend::createInviteLink(QString chatId, qint64 expiresAt, int usageLimit)
+QCoro::Task<Result<model::InviteLink>> AdminSessionBackend::createInviteLink(
+    QString chatId, qint64 expiresAt, int usageLimit)
 {
     auto result = co_await m_session.admin().createInviteLink(std::move(chatId), expiresAt, usageLimit);
     services::logFailure("createInviteLink", result);
@@ -69,9 +70,11 @@ QCoro::Task<Result<model::Chat>> AdminSessionBackend::joinByInvite(QString code)
     co_return result;
 }
 
-QCoro::Task<Result<model::Chat>> AdminSessionBackend::createGroup(QString name, QString description, QStringList memberIds, QString kind)
+QCoro::Task<Result<model::Chat>> AdminSessionBackend::createGroup(
+    QString name, QString description, QStringList memberIds, QString kind)
 {
-    auto result = co_await m_session.admin().createGroup(std::move(name), std::move(description), std::move(memberIds), std::move(kind));
+    auto result = co_await m_session.admin().createGroup(
+        std::move(name), std::move(description), std::move(memberIds), std::move(kind));
     services::logFailure("createGroup", result);
     co_return result;
 }
@@ -90,14 +93,17 @@ QCoro::Task<VoidResult> AdminSessionBackend::addMembers(QString chatId, QStringL
     co_return result;
 }
 
-QCoro::Task<VoidResult> AdminSessionBackend::setMemberRole(QString chatId, QString userId, bool admin, qint64 rights, QString title, bool anon)
+QCoro::Task<VoidResult> AdminSessionBackend::setMemberRole(
+    QString chatId, QString userId, bool admin, qint64 rights, QString title, bool anon)
 {
-    auto result = co_await m_session.admin().setMemberRole(std::move(chatId), std::move(userId), admin, anon, rights, std::move(title));
+    auto result = co_await m_session.admin().setMemberRole(
+        std::move(chatId), std::move(userId), admin, anon, rights, std::move(title));
     services::logFailure("setMemberRole", result);
     co_return result;
 }
 
-QCoro::Task<VoidResult> AdminSessionBackend::restrictMember(QString chatId, QString userId, qint64 perms, qint64 until, bool lift)
+QCoro::Task<VoidResult> AdminSessionBackend::restrictMember(
+    QString chatId, QString userId, qint64 perms, qint64 until, bool lift)
 {
     auto result = co_await m_session.admin().restrictMember(std::move(chatId), std::move(userId), perms, until, lift);
     services::logFailure("restrictMember", result);
@@ -184,14 +190,14 @@ QCoro::Task<VoidResult> AdminSessionBackend::setChatSettings(QString chatId, sta
     co_return result;
 }
 
-QCoro::Task<Result<bool>> AdminSessionBackend::checkChatUsername(QString chatId, QString username)
+QCoro::Task<Result<state::TagCheck>> AdminSessionBackend::checkChatUsername(QString chatId, QString username)
 {
     if (!m_auth || !m_auth->account())
-        co_return Result<bool>::failure(services::Status::Unauthenticated, QStringLiteral("signed out"));
+        co_return Result<state::TagCheck>::failure(services::Status::Unauthenticated, QStringLiteral("signed out"));
     const auto check = co_await m_auth->account()->checkUsername(std::move(username), std::move(chatId));
     if (!check)
-        co_return Result<bool>::failure(services::Status::Offline, QStringLiteral("no answer"));
-    co_return Result<bool>::success(check->valid && check->available);
+        co_return Result<state::TagCheck>::failure(services::Status::Offline, QStringLiteral("no answer"));
+    co_return Result<state::TagCheck>::success({check->valid, check->available});
 }
 
 QCoro::Task<Result<QString>> AdminSessionBackend::uploadBytes(QByteArray bytes, QString ext)

@@ -36,7 +36,7 @@ public:
     QCoro::Task<services::VoidResult> setChatSettings(QString chatId, state::AdminChatSettings settings) override;
     QCoro::Task<services::VoidResult> setChatInfo(QString chatId, QString name, QString description) override;
     QCoro::Task<services::VoidResult> setChatUsername(QString chatId, QString username) override;
-    QCoro::Task<services::Result<bool>> checkChatUsername(QString chatId, QString username) override;
+    QCoro::Task<services::Result<state::TagCheck>> checkChatUsername(QString chatId, QString username) override;
     QCoro::Task<services::Result<QString>> uploadBytes(QByteArray bytes, QString ext) override;
     QCoro::Task<services::VoidResult> setChatAvatar(QString chatId, QString path) override;
     QCoro::Task<services::VoidResult> setDiscussionGroup(QString chatId, QString groupId) override;
