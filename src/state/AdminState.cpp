@@ -49,15 +49,13 @@ model::Chat AdminState::chatOf(const QString &chatId) const
 }
 
 // Without a server client a write is a failure the user sees, never a silent success.
-QCoro::Task<bool> AdminState::write(
-    QString label, std::function<QCoro::Task<services::VoidResult>(AdminBackend &)> call)
+bool AdminState::refusedWithoutBackend(const char *label)
 {
-    if (!m_backend) {
-        qCWarning(lcAppState).noquote().nospace() << "[AppState] " << label << " failed: no server client";
-        m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось сохранить")));
-        co_return false;
-    }
-    co_return co_await m_ctx.mutate(std::move(label), call(*m_backend));
+    if (m_backend)
+        return false;
+    qCWarning(lcAppState).noquote().nospace() << "[AppState] " << label << " failed: no server client";
+    m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось сохранить")));
+    return true;
 }
 
 QCoro::Task<> AdminState::refreshChatInfo(QString chatId)
@@ -76,9 +74,10 @@ QCoro::Task<bool> AdminState::addMembersToChat(QString chatId, QStringList userI
 {
     if (userIds.isEmpty())
         co_return false;
+    if (refusedWithoutBackend("addMembers"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("addMembers"), [&](AdminBackend &b) { return b.addMembers(chatId, userIds); })
-        || !self)
+    if (!co_await m_ctx.mutate(QStringLiteral("addMembers"), m_backend->addMembers(chatId, userIds)) || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -88,9 +87,11 @@ QCoro::Task<bool> AdminState::promoteAdmin(QString chatId, QString userId, qint6
 {
     if (userId.isEmpty())
         co_return false;
+    if (refusedWithoutBackend("setMemberRole"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("setMemberRole"),
-            [&](AdminBackend &b) { return b.setMemberRole(chatId, userId, true, rights, title, anonymous); })
+    if (!co_await m_ctx.mutate(
+            QStringLiteral("setMemberRole"), m_backend->setMemberRole(chatId, userId, true, rights, title, anonymous))
         || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
@@ -101,9 +102,11 @@ QCoro::Task<bool> AdminState::demoteAdmin(QString chatId, QString userId)
 {
     if (userId.isEmpty())
         co_return false;
+    if (refusedWithoutBackend("setMemberRole"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("setMemberRole"),
-            [&](AdminBackend &b) { return b.setMemberRole(chatId, userId, false, 0, QString(), false); })
+    if (!co_await m_ctx.mutate(
+            QStringLiteral("setMemberRole"), m_backend->setMemberRole(chatId, userId, false, 0, QString(), false))
         || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
@@ -114,9 +117,10 @@ QCoro::Task<bool> AdminState::banMember(QString chatId, QString userId)
 {
     if (userId.isEmpty())
         co_return false;
+    if (refusedWithoutBackend("banMember"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("banMember"), [&](AdminBackend &b) { return b.banMember(chatId, userId); })
-        || !self)
+    if (!co_await m_ctx.mutate(QStringLiteral("banMember"), m_backend->banMember(chatId, userId)) || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
     co_return true;
@@ -126,9 +130,10 @@ QCoro::Task<bool> AdminState::unbanMember(QString chatId, QString userId)
 {
     if (userId.isEmpty())
         co_return false;
+    if (refusedWithoutBackend("unbanMember"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("unbanMember"), [&](AdminBackend &b) { return b.unbanMember(chatId, userId); })
-        || !self)
+    if (!co_await m_ctx.mutate(QStringLiteral("unbanMember"), m_backend->unbanMember(chatId, userId)) || !self)
         co_return false;
     co_await fetchMembers(chatId, QStringLiteral("banned"));
     co_return true;
@@ -138,9 +143,11 @@ QCoro::Task<bool> AdminState::restrictMember(QString chatId, QString userId, qin
 {
     if (userId.isEmpty())
         co_return false;
+    if (refusedWithoutBackend("restrictMember"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("restrictMember"),
-            [&](AdminBackend &b) { return b.restrictMember(chatId, userId, permissions, until, false); })
+    if (!co_await m_ctx.mutate(
+            QStringLiteral("restrictMember"), m_backend->restrictMember(chatId, userId, permissions, until, false))
         || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
@@ -151,9 +158,10 @@ QCoro::Task<bool> AdminState::liftRestriction(QString chatId, QString userId)
 {
     if (userId.isEmpty())
         co_return false;
+    if (refusedWithoutBackend("restrictMember"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("restrictMember"),
-            [&](AdminBackend &b) { return b.restrictMember(chatId, userId, 0, 0, true); })
+    if (!co_await m_ctx.mutate(QStringLiteral("restrictMember"), m_backend->restrictMember(chatId, userId, 0, 0, true))
         || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
@@ -162,9 +170,11 @@ QCoro::Task<bool> AdminState::liftRestriction(QString chatId, QString userId)
 
 QCoro::Task<bool> AdminState::setDefaultPerms(QString chatId, qint64 permissions)
 {
+    if (refusedWithoutBackend("setDefaultPermissions"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(QStringLiteral("setDefaultPermissions"),
-            [&](AdminBackend &b) { return b.setDefaultPermissions(chatId, permissions); })
+    if (!co_await m_ctx.mutate(
+            QStringLiteral("setDefaultPermissions"), m_backend->setDefaultPermissions(chatId, permissions))
         || !self)
         co_return false;
     co_await fetchAdminState(chatId);
@@ -175,9 +185,10 @@ QCoro::Task<bool> AdminState::transferOwnership(QString chatId, QString userId)
 {
     if (userId.isEmpty())
         co_return false;
+    if (refusedWithoutBackend("transferOwnership"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(
-            QStringLiteral("transferOwnership"), [&](AdminBackend &b) { return b.transferOwnership(chatId, userId); })
+    if (!co_await m_ctx.mutate(QStringLiteral("transferOwnership"), m_backend->transferOwnership(chatId, userId))
         || !self)
         co_return false;
     co_await refreshChatInfo(chatId);
@@ -186,9 +197,10 @@ QCoro::Task<bool> AdminState::transferOwnership(QString chatId, QString userId)
 
 QCoro::Task<bool> AdminState::setChatSettings(QString chatId, AdminChatSettings settings)
 {
+    if (refusedWithoutBackend("setChatSettings"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(
-            QStringLiteral("setChatSettings"), [&](AdminBackend &b) { return b.setChatSettings(chatId, settings); })
+    if (!co_await m_ctx.mutate(QStringLiteral("setChatSettings"), m_backend->setChatSettings(chatId, settings))
         || !self)
         co_return false;
     co_await fetchAdminState(chatId);
@@ -230,10 +242,10 @@ QCoro::Task<bool> AdminState::setChatAvatarPhoto(QString chatId, QByteArray byte
         m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось загрузить")));
         co_return false;
     }
+    if (refusedWithoutBackend("setChatAvatar"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(
-            QStringLiteral("setChatAvatar"), [&](AdminBackend &b) { return b.setChatAvatar(chatId, *path.value); })
-        || !self)
+    if (!co_await m_ctx.mutate(QStringLiteral("setChatAvatar"), m_backend->setChatAvatar(chatId, *path.value)) || !self)
         co_return false;
     co_await m_chatList.refreshChats();
     if (!self)
@@ -245,10 +257,10 @@ QCoro::Task<bool> AdminState::setChatAvatarPhoto(QString chatId, QByteArray byte
 
 QCoro::Task<bool> AdminState::revokeInviteLink(QString chatId, QString token)
 {
+    if (refusedWithoutBackend("revokeInviteLink"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(
-            QStringLiteral("revokeInviteLink"), [&](AdminBackend &b) { return b.revokeInviteLink(chatId, token); })
-        || !self)
+    if (!co_await m_ctx.mutate(QStringLiteral("revokeInviteLink"), m_backend->revokeInviteLink(chatId, token)) || !self)
         co_return false;
     co_await fetchInviteLinks(chatId);
     co_return true;
@@ -256,9 +268,10 @@ QCoro::Task<bool> AdminState::revokeInviteLink(QString chatId, QString token)
 
 QCoro::Task<bool> AdminState::saveChatInfo(QString chatId, QString name, QString description)
 {
+    if (refusedWithoutBackend("setChatInfo"))
+        co_return false;
     QPointer self(this);
-    if (!co_await write(
-            QStringLiteral("setChatInfo"), [&](AdminBackend &b) { return b.setChatInfo(chatId, name, description); })
+    if (!co_await m_ctx.mutate(QStringLiteral("setChatInfo"), m_backend->setChatInfo(chatId, name, description))
         || !self)
         co_return false;
     co_await m_chatList.refreshChats();

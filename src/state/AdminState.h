@@ -15,7 +15,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -111,7 +110,7 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<bool> write(QString label, std::function<QCoro::Task<services::VoidResult>(AdminBackend &)> call);
+    bool refusedWithoutBackend(const char *label);
     QCoro::Task<> refreshChatInfo(QString chatId);
     model::Chat chatOf(const QString &chatId) const;
 

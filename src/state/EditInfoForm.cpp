@@ -45,9 +45,8 @@ void EditInfoForm::tagChanged(const QString &typed)
     setStatus(QStringLiteral("checking"));
     const QString handle = m_handle;
     const quint64 generation = m_generation;
-    m_timer = m_ctx.clock().after(kCheckDelayMs, this, [this, handle, generation] {
-        detach(check(handle, generation));
-    });
+    m_timer
+        = m_ctx.clock().after(kCheckDelayMs, this, [this, handle, generation] { detach(check(handle, generation)); });
 }
 
 QCoro::Task<> EditInfoForm::check(QString handle, quint64 generation)
@@ -110,8 +109,8 @@ QCoro::Task<bool> EditInfoForm::save(QString name, QString description, bool mak
         co_return true;
     }
     m_ctx.showToast(*tagResult == QLatin1String("taken") ? l10n::tr(QStringLiteral("Тег уже занят"))
-            : *tagResult == QLatin1String("invalid")   ? l10n::tr(QStringLiteral("Недопустимый тег"))
-                                                         : l10n::tr(QStringLiteral("Не удалось сохранить")));
+            : *tagResult == QLatin1String("invalid")     ? l10n::tr(QStringLiteral("Недопустимый тег"))
+                                                     : l10n::tr(QStringLiteral("Не удалось сохранить")));
     co_return false;
 }
 
