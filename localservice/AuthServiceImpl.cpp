@@ -1,5 +1,6 @@
 #include "localservice/AuthServiceImpl.h"
 
+#include "localservice/AdminRules.h"
 #include "localservice/Limits.h"
 #include "localservice/LocalService.h"
 #include "localservice/Secrets.h"
@@ -94,6 +95,11 @@ AuthServiceImpl::Reactor *AuthServiceImpl::CheckUsername(
         resp->set_valid(std::regex_match(name, pattern));
         const std::lock_guard lock(m_service.store().mutex());
         const auto &accounts = m_service.store().state().accounts;
+        // A chat's tag is checked against people and other chats; the chat's own tag is free for it.
+        if (!req->chat_id().empty()) {
+            resp->set_available(resp->valid() && tagAvailable(m_service.store().state(), name, req->chat_id()));
+            return grpc::Status::OK;
+        }
         resp->set_available(resp->valid() && std::none_of(accounts.begin(), accounts.end(), [&](const Account &a) {
             return lower(a.username) == lower(name);
         }));

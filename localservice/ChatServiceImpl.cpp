@@ -1,6 +1,7 @@
 #include "localservice/ChatServiceImpl.h"
 #include "localservice/ChatServiceNotes.h"
 
+#include "localservice/AdminRules.h"
 #include "localservice/ChatRules.h"
 #include "localservice/Limits.h"
 #include "localservice/LocalService.h"
@@ -23,6 +24,8 @@ grpc::Status mayPost(State &state, const StoredChat &chat, const Member &member,
         return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "писать пока нельзя");
     if (chat.kind == "channel" && !isAdmin(member))
         return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can post in this channel");
+    if (chat.kind == "group" && !(memberPermsOf(chat, member, Store::nowMs()) & adminbits::kWrite))
+        return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "writing is not allowed in this group");
     if (chat.kind == "group" && chat.slowmodeSeconds > 0 && !isAdmin(member)) {
         const auto key = std::make_pair(chat.id, member.userId);
         const std::int64_t now = Store::nowMs();
@@ -425,8 +428,13 @@ ChatServiceImpl::Reactor *ChatServiceImpl::PinMessage(
             StoredChat *chat = nullptr;
             if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
                 return s;
-            if (chat->kind == "channel" && !isAdmin(*chat->member(caller.userId)))
+            const Member &me = *chat->member(caller.userId);
+            if (chat->kind == "channel" && !isAdmin(me))
                 return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can pin in this channel");
+            // An admin pins with right 8 or when every member may; a member by the permissions left to them.
+            const std::int64_t perms = isAdmin(me) ? chat->defaultPerms : memberPermsOf(*chat, me, Store::nowMs());
+            if (chat->kind == "group" && !hasRight(*chat, me, adminbits::kPin) && !(perms & adminbits::kMemberPin))
+                return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "pinning is not allowed in this group");
             if (!req->message_id().empty() && !chat->message(req->message_id()))
                 return messageNotFound();
             chat->pinnedMessageId = req->message_id(); // empty unpins
@@ -678,10 +686,23 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatSettings(
             StoredChat *chat = nullptr;
             if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
                 return s;
-            if (chat->kind.empty() || !isAdmin(*chat->member(caller.userId)))
+            if (chat->kind.empty() || !hasRight(*chat, *chat->member(caller.userId), adminbits::kChangeInfo))
                 return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can change the chat settings");
+            if (req->autodelete_days() < 0 || req->autodelete_days() > 366)
+                return invalid("autodelete_days must be 0 to 366");
             if (req->has_slowmode_seconds())
                 chat->slowmodeSeconds = req->slowmode_seconds();
+            if (req->has_autodelete_days())
+                chat->autodeleteDays = req->autodelete_days();
+            if (req->has_history_visible())
+                chat->historyVisible = req->history_visible();
+            if (req->has_members_hidden())
+                chat->membersHidden = req->members_hidden();
+            if (req->has_sign_messages())
+                chat->signMessages = req->sign_messages();
+            if (req->has_calls_disabled())
+                chat->callsDisabled = req->calls_disabled();
+            logAdminAction(*chat, caller.userId, "settings", {});
             m_service.store().changed();
             return grpc::Status::OK;
         });
@@ -697,10 +718,15 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetChatAdminState(
         const Member *me = chat->member(caller.userId);
         resp->set_kind(chat->kind);
         resp->set_owner_id(chat->ownerId);
-        resp->set_my_role(me->role);
-        resp->set_my_rights(isAdmin(*me) ? 0xffff : 0);
+        const std::int64_t now = Store::nowMs();
+        resp->set_my_role(ownsChat(*chat, *me) ? "owner" : me->role);
+        resp->set_my_rights(adminRightsOf(*chat, *me));
+        resp->set_default_perms(chat->kind.empty() ? adminbits::kAllPerms : chat->defaultPerms);
+        resp->set_my_restricted_until(activeRestriction(*me, now));
         resp->set_slowmode_seconds(chat->slowmodeSeconds);
-        resp->set_history_visible(true);
+        resp->set_autodelete_days(chat->autodeleteDays);
+        resp->set_history_visible(chat->historyVisible);
+        resp->set_members_hidden(chat->membersHidden);
         return grpc::Status::OK;
     });
 }

@@ -54,7 +54,6 @@ public:
     Reactor *DeleteChat(Context *, const talvik::ChatIdRequest *, talvik::Empty *) override;
     Reactor *RemoveMember(Context *, const talvik::RemoveMemberRequest *, talvik::Empty *) override;
     Reactor *GetChatMembers(Context *, const talvik::GetChatMembersRequest *, talvik::ChatMembersResponse *) override;
-    Reactor *JoinByInvite(Context *, const talvik::JoinByInviteRequest *, talvik::CreateChatResponse *) override;
     Reactor *Ring(Context *, const talvik::RingRequest *, talvik::Empty *) override;
     Reactor *SearchMessages(
         Context *, const talvik::SearchMessagesRequest *, talvik::SearchMessagesResponse *) override;
@@ -78,9 +77,25 @@ public:
     Reactor *ListFavoriteGifs(Context *, const talvik::Empty *, talvik::FavoriteGifList *) override;
     Reactor *Translate(Context *, const talvik::TranslateRequest *, talvik::TranslateResponse *) override;
 
-    // ChatServiceChatInfo.cpp: a group's or channel's name, description and public tag
+    // ChatServiceAdmin.cpp: chat administration, invite links, the recent actions and clearing a history
+    Reactor *SetMemberRole(Context *, const talvik::SetMemberRoleRequest *, talvik::Empty *) override;
+    Reactor *RestrictMember(Context *, const talvik::RestrictMemberRequest *, talvik::Empty *) override;
+    Reactor *BanMember(Context *, const talvik::BanMemberRequest *, talvik::Empty *) override;
+    Reactor *UnbanMember(Context *, const talvik::UnbanMemberRequest *, talvik::Empty *) override;
+    Reactor *SetDefaultPermissions(Context *, const talvik::SetDefaultPermissionsRequest *, talvik::Empty *) override;
+    Reactor *TransferOwnership(Context *, const talvik::TransferOwnershipRequest *, talvik::Empty *) override;
     Reactor *SetChatInfo(Context *, const talvik::SetChatInfoRequest *, talvik::Empty *) override;
     Reactor *SetChatUsername(Context *, const talvik::SetChatUsernameRequest *, talvik::Empty *) override;
+    Reactor *SetChatAvatar(Context *, const talvik::SetChatAvatarRequest *, talvik::Empty *) override;
+    Reactor *AddMembers(Context *, const talvik::AddMembersRequest *, talvik::Empty *) override;
+    Reactor *CreateInviteLink(Context *, const talvik::CreateInviteLinkRequest *, talvik::InviteLinkPb *) override;
+    Reactor *ListInviteLinks(Context *, const talvik::ChatIdRequest *, talvik::InviteLinkList *) override;
+    Reactor *RevokeInviteLink(Context *, const talvik::RevokeInviteLinkRequest *, talvik::Empty *) override;
+    Reactor *PreviewInvite(Context *, const talvik::PreviewInviteRequest *, talvik::InvitePreview *) override;
+    Reactor *JoinByInvite(Context *, const talvik::JoinByInviteRequest *, talvik::CreateChatResponse *) override;
+    Reactor *GetRecentActions(Context *, const talvik::ChatIdRequest *, talvik::RecentActionsResponse *) override;
+    Reactor *SetDiscussionGroup(Context *, const talvik::SetDiscussionGroupRequest *, talvik::Empty *) override;
+    Reactor *ClearHistory(Context *, const talvik::ClearHistoryRequest *, talvik::Empty *) override;
 
 private:
     LocalService &m_service;

@@ -1,8 +1,10 @@
 // Chat-level methods: leaving, removing, deleting and joining chats, the member list, the unread
 // mark, message search and call signals.
+#include "localservice/AdminRules.h"
 #include "localservice/ChatRules.h"
 #include "localservice/ChatServiceImpl.h"
 #include "localservice/Limits.h"
+#include "localservice/Store.h"
 #include "localservice/Views.h"
 
 #include <algorithm>
@@ -115,50 +117,48 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetChatMembers(
             StoredChat *chat = nullptr;
             if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
                 return s;
-            if (req->filter() == "banned")
-                return grpc::Status::OK; // nobody is banned here
+            auto matches = [&](const Account &account) {
+                return req->query().empty() || contains(account.name, req->query())
+                    || contains(account.username, req->query());
+            };
+            auto fill = [&](talvik::ChatMember *out, const Account &account) {
+                out->set_id(account.id);
+                out->set_name(account.name);
+                out->set_avatar(account.avatar);
+                out->set_initials(account.initials);
+                out->set_username(account.username);
+                out->set_avatar_url(account.avatarUrl);
+            };
+            if (req->filter() == "banned") {
+                if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kBan))
+                    return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "not allowed");
+                for (const std::string &id : chat->banned) {
+                    const Account *account = state.account(id);
+                    if (!account || !matches(*account))
+                        continue;
+                    auto *out = resp->add_members();
+                    fill(out, *account);
+                    out->set_role("banned");
+                }
+                return grpc::Status::OK;
+            }
+            const std::int64_t now = Store::nowMs();
             for (const Member &member : chat->members) {
                 const Account *account = state.account(member.userId);
-                if (!account || (req->filter() == "admins" && !isAdmin(member)))
-                    continue;
-                if (!req->query().empty() && !contains(account->name, req->query())
-                    && !contains(account->username, req->query()))
+                if (!account || (req->filter() == "admins" && !isAdmin(member)) || !matches(*account))
                     continue;
                 auto *out = resp->add_members();
-                out->set_id(account->id);
-                out->set_name(account->name);
-                out->set_avatar(account->avatar);
-                out->set_initials(account->initials);
-                out->set_username(account->username);
-                out->set_role(member.role);
-                out->set_perms(isAdmin(member) ? 0xffff : (chat->kind == "channel" ? 0 : 0xff));
-                if (isAdmin(member))
-                    out->mutable_admin()->set_rights(0xffff);
+                fill(out, *account);
+                const bool owner = ownsChat(*chat, member);
+                out->set_role(owner ? "owner" : member.role);
+                out->set_perms(memberPermsOf(*chat, member, now));
+                out->set_restricted_until(activeRestriction(member, now));
+                if (isAdmin(member)) {
+                    out->mutable_admin()->set_rights(adminRightsOf(*chat, member));
+                    out->mutable_admin()->set_title(member.title);
+                    out->mutable_admin()->set_anon(member.anon);
+                }
             }
-            return grpc::Status::OK;
-        });
-}
-
-ChatServiceImpl::Reactor *ChatServiceImpl::JoinByInvite(
-    Context *ctx, const talvik::JoinByInviteRequest *req, talvik::CreateChatResponse *resp)
-{
-    return answerAs(
-        m_service, ctx, "ChatService/JoinByInvite", [&] { return checkField("token", req->token(), limits::kId); },
-        [&](const Caller &caller, State &state) {
-            // Every group and channel here is public; its id is its invite.
-            StoredChat *chat = state.chat(req->token());
-            if (!chat || chat->kind.empty())
-                return grpc::Status(grpc::StatusCode::NOT_FOUND, "invite not found");
-            resp->set_already_exists(chat->member(caller.userId) != nullptr);
-            if (!resp->already_exists()) {
-                Member joined = Member::of(caller.userId, "member");
-                joined.readSeq = chat->messages.empty() ? 0 : chat->messages.back().seq;
-                chat->members.push_back(std::move(joined));
-                broadcast(m_service, *chat,
-                    [&](const std::string &) { return moderation(chat->id, caller.userId, "added"); });
-                m_service.store().changed();
-            }
-            *resp->mutable_chat() = chatView(state, *chat, caller.userId);
             return grpc::Status::OK;
         });
 }

@@ -217,6 +217,81 @@ Vault vaultFrom(const Json &v)
         v.value("history", std::map<std::string, std::string>{})};
 }
 
+namespace {
+
+// The administration fields of a chat, written only when they differ from a new chat's.
+void adminJson(const StoredChat &c, Json &j)
+{
+    Json a = Json::object();
+    if (!c.username.empty())
+        a["username"] = c.username;
+    if (!c.avatarUrl.empty())
+        a["avatarUrl"] = c.avatarUrl;
+    if (c.defaultPerms != 255)
+        a["defaultPerms"] = c.defaultPerms;
+    if (c.autodeleteDays != 0)
+        a["autodelete"] = c.autodeleteDays;
+    if (!c.historyVisible)
+        a["historyVisible"] = false;
+    if (c.membersHidden)
+        a["membersHidden"] = true;
+    if (c.signMessages)
+        a["sign"] = true;
+    if (c.callsDisabled)
+        a["callsOff"] = true;
+    if (!c.linkedChatId.empty())
+        a["linked"] = c.linkedChatId;
+    if (!c.banned.empty())
+        a["banned"] = c.banned;
+    if (!c.invites.empty()) {
+        Json invites = Json::array();
+        for (const auto &i : c.invites)
+            invites.push_back({{"token", i.token}, {"creator", i.creatorId}, {"created", i.createdAt},
+                {"expires", i.expiresAt}, {"limit", i.usageLimit}, {"uses", i.uses}, {"revoked", i.revoked}});
+        a["invites"] = std::move(invites);
+    }
+    if (!c.actions.empty()) {
+        Json actions = Json::array();
+        for (const auto &e : c.actions)
+            actions.push_back({{"actor", e.actorId}, {"action", e.action}, {"target", e.targetId}, {"detail", e.detail},
+                {"at", e.at}});
+        a["actions"] = std::move(actions);
+    }
+    if (!a.empty())
+        j["admin"] = std::move(a);
+}
+
+void adminFrom(const Json &c, StoredChat &x)
+{
+    const auto it = c.find("admin");
+    if (it == c.end())
+        return;
+    const Json &a = *it;
+    x.username = a.value("username", "");
+    x.avatarUrl = a.value("avatarUrl", "");
+    x.defaultPerms = a.value("defaultPerms", std::int64_t(255));
+    x.autodeleteDays = a.value("autodelete", 0);
+    x.historyVisible = a.value("historyVisible", true);
+    x.membersHidden = a.value("membersHidden", false);
+    x.signMessages = a.value("sign", false);
+    x.callsDisabled = a.value("callsOff", false);
+    x.linkedChatId = a.value("linked", "");
+    x.banned = a.value("banned", std::vector<std::string>{});
+    if (const auto i = a.find("invites"); i != a.end()) {
+        for (const auto &v : *i)
+            x.invites.push_back({v.at("token").get<std::string>(), v.value("creator", ""),
+                v.value("created", std::int64_t(0)), v.value("expires", std::int64_t(0)), v.value("limit", 0),
+                v.value("uses", 0), v.value("revoked", false)});
+    }
+    if (const auto e = a.find("actions"); e != a.end()) {
+        for (const auto &v : *e)
+            x.actions.push_back({v.value("actor", ""), v.value("action", ""), v.value("target", ""),
+                v.value("detail", ""), v.value("at", std::int64_t(0))});
+    }
+}
+
+} // namespace
+
 Json chatJson(const StoredChat &c, bool withMessages)
 {
     Json members = Json::array();
@@ -225,6 +300,10 @@ Json chatJson(const StoredChat &c, bool withMessages)
             {"mute", m.mute}, {"archived", m.archived}, {"draft", m.draft}});
         if (m.unreadMark)
             members.back()["marked"] = true;
+        if (m.rights != 0 || !m.title.empty() || m.anon)
+            members.back()["admin"] = {{"rights", m.rights}, {"title", m.title}, {"anon", m.anon}};
+        if (m.restrictedUntil != 0)
+            members.back()["restricted"] = {{"until", m.restrictedUntil}, {"perms", m.restrictedPerms}};
     }
     Json j = {{"id", c.id}, {"kind", c.kind}, {"name", c.name}, {"description", c.description}, {"avatar", c.avatar},
         {"owner", c.ownerId}, {"slowmode", c.slowmodeSeconds}, {"pinned", c.pinnedMessageId}, {"nextSeq", c.nextSeq},
@@ -238,6 +317,7 @@ Json chatJson(const StoredChat &c, bool withMessages)
                 {{"id", sg.id}, {"author", sg.authorId}, {"text", sg.text}, {"created", sg.createdAt}});
         j["suggestions"] = std::move(suggestions);
     }
+    adminJson(c, j);
     if (withMessages) {
         Json messages = Json::array();
         for (const auto &m : c.messages)
@@ -271,6 +351,17 @@ StoredChat chatFrom(const Json &c)
         y.archived = m.value("archived", false);
         y.draft = m.value("draft", "");
         y.unreadMark = m.value("marked", false);
+        if (const auto a = m.find("admin"); a != m.end()) {
+            y.rights = a->value("rights", std::int64_t(0));
+            y.title = a->value("title", "");
+            y.anon = a->value("anon", false);
+        } else if (y.role == "admin") {
+            y.rights = 255; // stored before admins had rights of their own: they held them all
+        }
+        if (const auto r = m.find("restricted"); r != m.end()) {
+            y.restrictedUntil = r->value("until", std::int64_t(0));
+            y.restrictedPerms = r->value("perms", std::int64_t(0));
+        }
         x.members.push_back(std::move(y));
     }
     if (const auto it = c.find("messages"); it != c.end()) {
@@ -282,6 +373,7 @@ StoredChat chatFrom(const Json &c)
             x.suggestions.push_back({sg.at("id").get<std::string>(), sg.value("author", ""), sg.value("text", ""),
                 sg.value("created", std::int64_t(0))});
     }
+    adminFrom(c, x);
     return x;
 }
 

@@ -68,6 +68,15 @@ struct Member
     bool archived = false;
     bool unreadMark = false; // marked unread by hand
     std::string draft;
+    // Administration: an admin's rights mask, title and anonymity; a restriction's end (Unix ms,
+    // kForever for none) and the permissions it leaves.
+    std::int64_t rights = 0;
+    std::string title;
+    bool anon = false;
+    std::int64_t restrictedUntil = 0;
+    std::int64_t restrictedPerms = 0;
+
+    static constexpr std::int64_t kForever = 253402300799000; // 9999-12-31, never reached
 
     static Member of(std::string userId, std::string role)
     {
@@ -112,6 +121,27 @@ struct StoredMessage
     std::string noteShape;
 };
 
+// Administration: an invite link and one entry of the recent actions log.
+struct StoredInvite
+{
+    std::string token;
+    std::string creatorId;
+    std::int64_t createdAt = 0; // Unix ms
+    std::int64_t expiresAt = 0; // Unix ms; 0 = never
+    std::int32_t usageLimit = 0; // 0 = unlimited
+    std::int32_t uses = 0;
+    bool revoked = false;
+};
+
+struct StoredAdminAction
+{
+    std::string actorId;
+    std::string action;
+    std::string targetId;
+    std::string detail;
+    std::int64_t at = 0; // Unix ms
+};
+
 // A post suggested to a channel, waiting for its admins.
 struct StoredSuggestion
 {
@@ -137,6 +167,21 @@ struct StoredChat
     std::int64_t createdAt = 0;
     std::vector<StoredMessage> messages; // by seq, oldest first
     std::vector<StoredSuggestion> suggestions; // waiting, oldest first
+    // Administration: the public tag, the photo, what ordinary members may do (the permission bits), the
+    // settings, the linked discussion group, the banned users, the invite links and the actions log.
+    std::string username;
+    std::string avatarUrl;
+    std::int64_t defaultPerms = 255;
+    std::int32_t autodeleteDays = 0;
+    bool historyVisible = true;
+    bool membersHidden = false;
+    bool signMessages = false;
+    bool callsDisabled = false;
+    std::string linkedChatId;
+    std::vector<std::string> banned;
+    std::vector<StoredInvite> invites; // oldest first
+    std::vector<StoredAdminAction> actions; // oldest first, the latest kMaxActions
+    static constexpr std::size_t kMaxActions = 200;
     // Counts changes to stored messages other than appending (edits, deletions, reactions), so a
     // save can copy just the new messages when there were none; not saved.
     std::uint64_t rewrites = 0;

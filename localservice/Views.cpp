@@ -1,7 +1,9 @@
 #include "localservice/Views.h"
 
+#include "localservice/AdminRules.h"
 #include "localservice/ChatServiceNotes.h"
 #include "localservice/MediaParts.h"
+#include "localservice/Store.h"
 
 #include <algorithm>
 #include <ctime>
@@ -133,6 +135,10 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_av(chat.avatar);
         out.set_txt(initialsOf(chat.name));
         out.set_username(chat.username);
+        out.set_avatar_url(chat.avatarUrl);
+        out.set_linked_chat_id(chat.linkedChatId);
+        out.set_sign_messages(chat.signMessages);
+        out.set_calls_disabled(chat.callsDisabled);
     }
     if (const StoredMessage *last = lastMessage(chat)) {
         out.set_prev(!notePreview(*last).empty()               ? notePreview(*last)
@@ -154,7 +160,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_archived(me->archived);
         out.set_draft(me->draft);
         const bool admin = me->role == "owner" || me->role == "admin";
-        out.set_my_perms(admin ? 0xffff : (chat.kind == "channel" ? 0 : 0xff));
+        out.set_my_perms(admin ? 0xffff : (chat.kind.empty() ? 0xff : memberPermsOf(chat, *me, Store::nowMs())));
     }
     if (!chat.pinnedMessageId.empty()) {
         out.set_pinned_message_id(chat.pinnedMessageId);

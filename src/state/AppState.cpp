@@ -68,6 +68,8 @@ AppState::AppState(Ports ports, QObject *parent)
     m_replies = new ReplyActions(*m_ctx, *m_chats, *m_history, *m_composer, *m_actions, *m_overlays, this);
     m_posting = new PostingRights(*m_ctx, *m_chats, *m_history, this);
     m_blocks = new BlockState(*m_ctx, *m_chats, *m_chatList, this);
+    // Chat administration, creation and joining.
+    m_admin = new AdminState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_nav, *m_posting, *m_actions, this);
     connect(m_replies, &ReplyActions::pinChanged, m_tags, &SavedTagsState::pinnedChanged);
     connect(m_actions, &MessageActions::daysDeleted, m_jumps, &JumpState::closeDateCalendar);
     connect(m_live, &LiveEventHandlers::pinnedChanged, m_tags, [tags = m_tags, chats = m_chats](const QString &id) {

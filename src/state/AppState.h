@@ -20,6 +20,8 @@
 #include "state/MessageActions.h"
 #include "state/NavigationState.h"
 #include "state/NotesState.h"
+// Chat administration, creation and joining.
+#include "state/AdminState.h"
 #include "state/OverlayState.h"
 #include "state/PostingRights.h"
 #include "state/PreferencesState.h"
@@ -106,6 +108,8 @@ class AppState : public QObject
     Q_PROPERTY(state::NotesState *notes READ notes CONSTANT)
     // Settings and the look: switches, privacy, theme, accent, the settings screen's navigation.
     Q_PROPERTY(state::SettingsState *settings READ settings CONSTANT)
+    // Chat administration, creation and joining; the chat-info page routing.
+    Q_PROPERTY(state::AdminState *admin READ admin CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -148,6 +152,7 @@ public:
     Q_INVOKABLE void forwardSelected() { m_forward->forwardSelected(m_actions->selectedMessages()); }
     NotesState *notes() const { return m_notes; }
     SettingsState *settings() const { return m_settings; }
+    AdminState *admin() const { return m_admin; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -277,6 +282,7 @@ private:
     BlockState *m_blocks;
     NotesState *m_notes;
     SettingsState *m_settings;
+    AdminState *m_admin;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

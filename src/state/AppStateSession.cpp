@@ -61,6 +61,7 @@ QCoro::Task<> AppState::clearSession()
     m_msgs->clear();
     m_composer->clearSession();
     m_nav->clearSession();
+    m_admin->clearSession();
     m_live->clearSession();
     m_calls->clearSession();
     m_folders->clearSession();

@@ -263,7 +263,6 @@ private:
 
 std::unique_ptr<Session> signIn(ServiceProcess &service, const QString &email, const QString &password)
 {
-    auto session = std::make_unique<Session>();
     auto auth = services::buildAuthClient([] { return QString(); }, service.channel());
     wire::LoginRequest request;
     request.set_email(email.toStdString());
@@ -274,8 +273,15 @@ std::unique_ptr<Session> signIn(ServiceProcess &service, const QString &email, c
                              << QString::fromStdString(reply.status.error_message());
         return nullptr;
     }
-    session->token = QString::fromStdString(reply.value.token());
-    session->userId = QString::fromStdString(reply.value.user().id());
+    return sessionFor(
+        service, QString::fromStdString(reply.value.token()), QString::fromStdString(reply.value.user().id()));
+}
+
+std::unique_ptr<Session> sessionFor(ServiceProcess &service, const QString &token, const QString &userId)
+{
+    auto session = std::make_unique<Session>();
+    session->token = token;
+    session->userId = userId;
 
     Session *s = session.get();
     session->sink = std::make_unique<EventRecorder>(s);

@@ -99,6 +99,8 @@ struct Session
 // Signs in with the auth stub's Login (on a channel of its own) and builds the server client on
 // another channel; the live stream is not opened yet.
 std::unique_ptr<Session> signIn(ServiceProcess &service, const QString &email, const QString &password);
+// The same for a token got otherwise (a second factor, a registration).
+std::unique_ptr<Session> sessionFor(ServiceProcess &service, const QString &token, const QString &userId);
 
 // The event text of a new message.
 QString messageEvent(const QString &chatId, const model::Message &message);

@@ -348,7 +348,7 @@ TEST_F(LocalService, BadRequestsGetAClearStatusAndChangeNothing)
                 return await(anonymous.auth->verifyEmail(r)).code();
             },
             16},
-        {"unimplemented method", [&] { return await(raw.chat->listInviteLinks(wire::ChatIdRequest())).code(); }, 12},
+        {"unimplemented method", [&] { return await(raw.chat->getThread(wire::GetThreadRequest())).code(); }, 12},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.call(), c.code) << c.name;

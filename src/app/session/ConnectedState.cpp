@@ -1,5 +1,6 @@
 #include "app/session/ConnectedState.h"
 
+#include "app/session/AdminSessionBackend.h"
 #include "app/session/NotesWiring.h"
 #include "app/session/SessionBackend.h"
 #include "app/session/SessionMediaBackend.h"
@@ -253,6 +254,8 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
     if (m_session) {
         m_stickerBackend = std::make_unique<StickerSessionBackend>(*m_session, m_mediaCache.get(), m_auth.get());
         m_appRef->stickers()->setBackend(m_stickerBackend.get());
+        m_adminBackend = std::make_unique<AdminSessionBackend>(*m_session, m_mediaCache.get(), m_auth.get());
+        m_appRef->admin()->setBackend(m_adminBackend.get());
     }
 
     // Main window: what plays on the computer becomes the own activity while its switch is on.
@@ -311,6 +314,8 @@ ConnectedState::~ConnectedState()
     m_backend.reset();
     m_appRef->stickers()->setBackend(nullptr);
     m_stickerBackend.reset();
+    m_appRef->admin()->setBackend(nullptr);
+    m_adminBackend.reset();
     m_update.reset();
     m_session.reset(); // the stream ends before the sink and the state it feeds
     m_sink.reset();

@@ -46,6 +46,7 @@ class NotesWiring;
 class SessionBackend;
 class SessionMediaBackend;
 class StickerSessionBackend;
+class AdminSessionBackend;
 class StateEventSink;
 
 // A window's application state made and wired to the service: the state object, the session controller, the
@@ -146,6 +147,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_mediaNetwork;
     std::unique_ptr<services::MediaCache> m_mediaCache;
     std::unique_ptr<StickerSessionBackend> m_stickerBackend; // after the media cache it uploads through
+    std::unique_ptr<AdminSessionBackend> m_adminBackend; // likewise
     std::unique_ptr<services::ActivityService> m_activity;
     QString m_ownAvatarUrl; // the photo the last avatar change stored
     std::unique_ptr<SessionBackend> m_backend;
