@@ -308,8 +308,6 @@ Json chatJson(const StoredChat &c, bool withMessages)
     Json j = {{"id", c.id}, {"kind", c.kind}, {"name", c.name}, {"description", c.description}, {"avatar", c.avatar},
         {"owner", c.ownerId}, {"slowmode", c.slowmodeSeconds}, {"pinned", c.pinnedMessageId}, {"nextSeq", c.nextSeq},
         {"created", c.createdAt}, {"members", std::move(members)}};
-    if (!c.username.empty())
-        j["username"] = c.username;
     if (!c.suggestions.empty()) {
         Json suggestions = Json::array();
         for (const auto &sg : c.suggestions)
@@ -336,7 +334,6 @@ StoredChat chatFrom(const Json &c)
     x.description = c.value("description", "");
     x.avatar = c.value("avatar", "");
     x.ownerId = c.value("owner", "");
-    x.username = c.value("username", "");
     x.slowmodeSeconds = c.value("slowmode", 0);
     x.pinnedMessageId = c.value("pinned", "");
     x.nextSeq = c.at("nextSeq").get<std::int64_t>();

@@ -159,7 +159,6 @@ struct StoredChat
     std::string description;
     std::string avatar;
     std::string ownerId;
-    std::string username; // the public tag of a group or channel, lower case; empty: none
     std::vector<Member> members;
     std::int32_t slowmodeSeconds = 0;
     std::string pinnedMessageId;
