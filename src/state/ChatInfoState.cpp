@@ -47,6 +47,11 @@ QCoro::Task<std::optional<QString>> ChatInfoState::setChatTag(QString chatId, QS
 
 QCoro::Task<bool> ChatInfoState::saveChatInfo(QString chatId, QString name, QString description)
 {
+    // An empty name keeps the old one: the service never takes a chat without a name.
+    if (name.trimmed().isEmpty()) {
+        if (const auto chat = m_chats.find(chatId))
+            name = chat->name;
+    }
     if (m_backend) {
         QPointer self(this);
         const quint64 session = m_session;

@@ -22,8 +22,7 @@ std::vector<model::CustomSticker> stickersForDraft(
 
 ComposerSuggestions::ComposerSuggestions(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void ComposerSuggestions::setApp(state::AppState *app)
 {
@@ -34,8 +33,8 @@ void ComposerSuggestions::setApp(state::AppState *app)
     m_links.clear();
     m_app = app;
     if (m_app) {
-        m_links << connect(m_app->composer(), &state::ComposerState::draftTextChanged, this,
-            &ComposerSuggestions::stickersChanged);
+        m_links << connect(
+            m_app->composer(), &state::ComposerState::draftTextChanged, this, &ComposerSuggestions::stickersChanged);
         m_links << connect(
             m_app->stickers(), &state::StickerState::stickersChanged, this, &ComposerSuggestions::stickersChanged);
     }
@@ -74,10 +73,10 @@ QVariantList ComposerSuggestions::stickers() const
     QVariantList out;
     if (!m_app)
         return out;
-    for (const model::CustomSticker &s : stickersForDraft(m_app->stickers()->customStickers(),
-             m_app->composer()->draftText()))
-        out << QVariantMap{{QStringLiteral("id"), s.id}, {QStringLiteral("format"), s.format},
-            {QStringLiteral("data"), s.data}};
+    for (const model::CustomSticker &s :
+        stickersForDraft(m_app->stickers()->customStickers(), m_app->composer()->draftText()))
+        out << QVariantMap{
+            {QStringLiteral("id"), s.id}, {QStringLiteral("format"), s.format}, {QStringLiteral("data"), s.data}};
     return out;
 }
 
