@@ -245,7 +245,8 @@ TEST_F(PlaybackTest, LibmpvOpensWithTheFirstPlayerOnly)
     wait(service.playVoice(QStringLiteral("c1"),
         voiceMessage(QStringLiteral("m1"), file(QStringLiteral("a.wav"), wav(300))), QStringLiteral("Voice")));
     EXPECT_TRUE(mpvlib::loaded());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return service.duration() == milliseconds(300); }, 5000));
+    // A loaded machine (or the sanitizer build) can take seconds to open the engine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.duration() == milliseconds(300); }, 20000));
     void *open = dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD);
     EXPECT_NE(open, nullptr);
     if (open)
