@@ -71,7 +71,8 @@ QImage decodeMediaImage(const QByteArray &bytes, QSize requested)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
-    if (full.isValid() && (requested.width() > 0 || requested.height() > 0)) {
+    // A header may claim a side of 0: nothing to scale, and no division by it.
+    if (!full.isEmpty() && (requested.width() > 0 || requested.height() > 0)) {
         QSize target = full;
         if (requested.width() > 0 && requested.height() > 0)
             target = full.scaled(requested, Qt::KeepAspectRatio);
