@@ -79,13 +79,16 @@ void announce(LocalService &service, const StoredChat &chat, const std::string &
     broadcast(service, chat, [&](const std::string &) { return moderationEvent(chat.id, target, action); });
 }
 
-// A group or channel the caller belongs to.
-grpc::Status findManagedChat(State &state, const std::string &chatId, const Caller &caller, StoredChat *&chat)
+// A group or channel the caller belongs to, and (given `right`) in which the caller holds that admin right.
+grpc::Status findManagedChat(
+    State &state, const std::string &chatId, const Caller &caller, StoredChat *&chat, std::int64_t right = 0)
 {
     if (auto s = findChat(state, chatId, caller, chat); !s.ok())
         return s;
     if (chat->kind.empty())
         return denied("a direct chat has no administration");
+    if (right != 0 && !hasRight(*chat, *chat->member(caller.userId), right))
+        return denied("not allowed");
     return grpc::Status::OK;
 }
 
@@ -310,10 +313,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::UnbanMember(
         m_service, ctx, "ChatService/UnbanMember", [&] { return checkUser(req->user_id()); },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findManagedChat(state, req->chat_id(), caller, chat); !s.ok())
+            if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kBan); !s.ok())
                 return s;
-            if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kBan))
-                return denied("not allowed");
             const auto it = std::find(chat->banned.begin(), chat->banned.end(), req->user_id());
             if (it == chat->banned.end())
                 return grpc::Status(grpc::StatusCode::NOT_FOUND, "not banned");
@@ -336,10 +337,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetDefaultPermissions(
         },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findManagedChat(state, req->chat_id(), caller, chat); !s.ok())
+            if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kBan); !s.ok())
                 return s;
-            if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kBan))
-                return denied("not allowed");
             chat->defaultPerms = req->perms();
             logAdminAction(*chat, caller.userId, "default_perms", {}, std::to_string(req->perms()));
             announce(m_service, *chat, {}, "permissions");
@@ -392,10 +391,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatInfo(
         },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findManagedChat(state, req->chat_id(), caller, chat); !s.ok())
+            if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kChangeInfo); !s.ok())
                 return s;
-            if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kChangeInfo))
-                return denied("not allowed");
             chat->name = req->name();
             chat->description = req->description();
             logAdminAction(*chat, caller.userId, "edit_info", {}, req->name());
@@ -417,10 +414,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatUsername(
         },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findManagedChat(state, req->chat_id(), caller, chat); !s.ok())
+            if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kChangeInfo); !s.ok())
                 return s;
-            if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kChangeInfo))
-                return denied("not allowed");
             if (!req->username().empty() && !tagAvailable(state, req->username(), chat->id))
                 return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "tag taken");
             chat->username = req->username();
@@ -446,10 +441,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatAvatar(
         },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findManagedChat(state, req->chat_id(), caller, chat); !s.ok())
+            if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kChangeInfo); !s.ok())
                 return s;
-            if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kChangeInfo))
-                return denied("not allowed");
             chat->avatarUrl = req->avatar_url();
             logAdminAction(*chat, caller.userId, "edit_photo", {});
             announce(m_service, *chat, {}, "info");
@@ -518,10 +511,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::CreateInviteLink(
         },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findManagedChat(state, req->chat_id(), caller, chat); !s.ok())
+            if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kInvite); !s.ok())
                 return s;
-            if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kInvite))
-                return denied("not allowed");
             StoredInvite invite;
             invite.token = secrets::randomHex(12);
             invite.creatorId = caller.userId;
@@ -541,10 +532,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::ListInviteLinks(
 {
     return answerAs(m_service, ctx, "ChatService/ListInviteLinks", [&](const Caller &caller, State &state) {
         StoredChat *chat = nullptr;
-        if (auto s = findManagedChat(state, req->chat_id(), caller, chat); !s.ok())
+        if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kInvite); !s.ok())
             return s;
-        if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kInvite))
-            return denied("not allowed");
         for (const StoredInvite &invite : chat->invites)
             inviteView(state, *chat, invite, *resp->add_links());
         return grpc::Status::OK;
@@ -558,10 +547,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::RevokeInviteLink(
         m_service, ctx, "ChatService/RevokeInviteLink", [&] { return checkField("token", req->token(), limits::kId); },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findManagedChat(state, req->chat_id(), caller, chat); !s.ok())
+            if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kInvite); !s.ok())
                 return s;
-            if (!hasRight(*chat, *chat->member(caller.userId), adminbits::kInvite))
-                return denied("not allowed");
             const auto it = std::find_if(chat->invites.begin(), chat->invites.end(),
                 [&](const StoredInvite &i) { return i.token == req->token(); });
             if (it == chat->invites.end())
