@@ -469,19 +469,28 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffGrants(
     });
 }
 
+namespace {
+
+// The cases in `status`, oldest first, at most `limit`.
+template <typename Response> void listCases(State &state, const std::string &status, int limit, Response *resp)
+{
+    for (const auto &c : state.cases) {
+        if (resp->cases_size() >= limit)
+            break;
+        if (c.status == status)
+            *resp->add_cases() = caseView(state, c);
+    }
+}
+
+} // namespace
+
 AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffCases(
     Context *ctx, const talvik::ListStaffCasesRequest *req, talvik::ListStaffCasesResponse *resp)
 {
     return answerAs(m_service, ctx, "AuthService/ListStaffCases", [&](const Caller &caller, State &state) {
         if (!standingOf(state, caller).may(kQueue))
             return notAllowed();
-        const int limit = limitOf(req->limit());
-        for (const auto &c : state.cases) {
-            if (resp->cases_size() >= limit)
-                break;
-            if (c.status == "open")
-                *resp->add_cases() = caseView(state, c);
-        }
+        listCases(state, "open", limitOf(req->limit()), resp);
         return grpc::Status::OK;
     });
 }
@@ -670,13 +679,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::ListStaffAppeals(
     return answerAs(m_service, ctx, "AuthService/ListStaffAppeals", [&](const Caller &caller, State &state) {
         if (!standingOf(state, caller).may(kRestrict | kBan))
             return notAllowed();
-        const int limit = limitOf(req->limit());
-        for (const auto &c : state.cases) {
-            if (resp->cases_size() >= limit)
-                break;
-            if (c.status == "appeal")
-                *resp->add_cases() = caseView(state, c);
-        }
+        listCases(state, "appeal", limitOf(req->limit()), resp);
         return grpc::Status::OK;
     });
 }
