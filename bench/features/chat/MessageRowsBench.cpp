@@ -5,6 +5,8 @@
 #include "state/AppState.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/FrameFigures.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -65,26 +67,10 @@ state::MessageList history(qint64 now)
     return list;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 } // namespace
+
+using benchfig::percentile;
+using benchfig::residentKiB;
 
 int main(int argc, char *argv[])
 {

@@ -7,6 +7,8 @@
 #include "state/StickerState.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/FrameFigures.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,25 +75,6 @@ model::CustomSticker sticker(int i, const QString &pack)
     return s;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 QQuickItem *named(QQuickItem *root, const char *name)
 {
     if (!root)
@@ -105,6 +88,9 @@ QQuickItem *named(QQuickItem *root, const char *name)
 }
 
 } // namespace
+
+using benchfig::percentile;
+using benchfig::residentKiB;
 
 int main(int argc, char *argv[])
 {

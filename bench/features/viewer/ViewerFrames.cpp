@@ -7,6 +7,8 @@
 #include "state/ViewerState.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/FrameFigures.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -84,15 +86,9 @@ state::MessagePtr message(int i, const QString &path, QSize size, const QString 
     return m;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 } // namespace
+
+using benchfig::percentile;
 
 int main(int argc, char *argv[])
 {
