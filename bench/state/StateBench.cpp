@@ -67,7 +67,6 @@ BENCHMARK(BM_ChatListPoll2000)->Unit(benchmark::kMicrosecond);
 state::MessageList messages(int from, int count)
 {
     state::MessageList out;
-    out.reserve(size_t(count));
     for (int i = from; i < from + count; ++i) {
         auto m = std::make_shared<model::Message>();
         m->id = QStringLiteral("m%1").arg(i);

@@ -33,7 +33,6 @@ MessageList withoutHidden(const QString &chatId, const MessageList &list, const 
     if (hidden.isEmpty())
         return list;
     MessageList out;
-    out.reserve(list.size());
     for (const auto &m : list) {
         if (m->id && !m->id->isEmpty() && hidden.contains(hiddenMsgKey(chatId, *m->id)))
             continue;
@@ -67,7 +66,7 @@ bool copyServerFields(model::Message &into, const model::Message &from)
 
 void sortMessages(MessageList &list)
 {
-    MessageList numbered, loose;
+    std::vector<MessagePtr> numbered, loose;
     numbered.reserve(list.size());
     for (auto &m : list)
         (m->seq > 0 ? numbered : loose).push_back(std::move(m));
@@ -94,7 +93,6 @@ MessageList mergeHistoryPage(const MessageList &memory, const MessageList &page,
             echoes.push_back(m);
     }
     MessageList result;
-    result.reserve(memory.size() + page.size());
     QSet<QString> pageIds;
     qint64 maxSeq = 0;
     for (const auto &p : page) {
@@ -120,7 +118,6 @@ MessageList mergeHistoryPage(const MessageList &memory, const MessageList &page,
     sortMessages(result);
     QSet<QString> posts;
     MessageList out;
-    out.reserve(result.size());
     for (auto &m : result) {
         if (!m->postId.isEmpty()) {
             const QString key = postKey(*m);
@@ -158,40 +155,6 @@ MessageList olderPageNew(const MessageList &memory, const MessageList &page)
         kept.push_back(m);
     }
     return kept;
-}
-
-namespace {
-
-size_t roomFor(size_t needed, size_t page)
-{
-    return needed + std::max(needed / 2, page);
-}
-
-} // namespace
-
-void insertFront(MessageList &list, const MessageList &older)
-{
-    if (older.empty())
-        return;
-    const size_t needed = list.size() + older.size();
-    if (needed <= list.capacity()) {
-        list.insert(list.begin(), older.begin(), older.end());
-        return;
-    }
-    MessageList grown;
-    grown.reserve(roomFor(needed, older.size()));
-    grown.insert(grown.end(), older.begin(), older.end());
-    std::move(list.begin(), list.end(), std::back_inserter(grown));
-    list.swap(grown);
-}
-
-void reserveWithRoom(MessageList &list, size_t size)
-{
-    // Short lists grow cheaply anyway.
-    if (size < 256)
-        list.reserve(size);
-    else if (list.capacity() < size + size / 4)
-        list.reserve(roomFor(size, 0));
 }
 
 qint64 historyRetryDelayMs(int attempt)

@@ -5,15 +5,17 @@
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
 namespace state {
 
 // Messages are shared records: the list in memory, a running send and the open list model refer to the same
-// object, so an echo that gets its id in place is seen everywhere.
+// object, so an echo that gets its id in place is seen everywhere. A deque: an older page goes in front without
+// moving the history already loaded, so paging back costs what the page costs.
 using MessagePtr = std::shared_ptr<model::Message>;
-using MessageList = std::vector<MessagePtr>;
+using MessageList = std::deque<MessagePtr>;
 
 // "<chat id>\x1f<message id>": the key of a message hidden on this device.
 QString hiddenMsgKey(const QString &chatId, const QString &msgId);
@@ -41,13 +43,6 @@ MessageList mergeHistoryPage(
 // Of an older page (already without hidden messages), the messages not yet in memory by id or post key, in
 // page order.
 MessageList olderPageNew(const MessageList &memory, const MessageList &page);
-
-// Puts `older` in front of `list`. Room for more pages is kept when the list has to grow, so a long history
-// taking page after page does not copy and free itself each time.
-void insertFront(MessageList &list, const MessageList &older);
-// Gives a list that is to hold `size` messages the room `insertFront` keeps, so its first older page does not
-// copy it either.
-void reserveWithRoom(MessageList &list, size_t size);
 
 // Delay before the n-th retry (1-based) of a history fetch: 500, 1000, 2000, 4000, 8000, 8000 ... ms.
 qint64 historyRetryDelayMs(int attempt);

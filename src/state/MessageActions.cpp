@@ -285,7 +285,6 @@ int MessageActions::removeMessages(
     const bool others = canDeleteOthersIn(chat);
     ChatBackend *backend = m_ctx.backend();
     MessageList kept;
-    kept.reserve(list->size());
     QStringList redacted;
     int removed = 0;
     for (size_t i = 0; i < list->size(); ++i) {

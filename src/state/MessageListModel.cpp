@@ -263,13 +263,34 @@ QString MessageListModel::dayOf(int row) const
 int MessageListModel::rowOf(const model::Message *message) const
 {
     ensureIndex();
-    return m_rowByPtr.value(message, -1);
+    return indexedRow(message);
+}
+
+int MessageListModel::indexedRow(const model::Message *message) const
+{
+    const auto it = m_rowByPtr.constFind(message);
+    return it == m_rowByPtr.cend() ? -1 : *it + m_shift;
 }
 
 void MessageListModel::reindex(int from)
 {
     for (int i = std::max(from, 0); i < int(m_rows.size()); ++i)
-        m_rowByPtr.insert(m_rows[size_t(i)].get(), i);
+        indexRow(m_rows[size_t(i)].get(), i);
+}
+
+void MessageListModel::insertInFront(MessageList::const_iterator first, MessageList::const_iterator last)
+{
+    const int n = int(std::distance(first, last));
+    if (n <= 0)
+        return;
+    beginInsertRows({}, 0, n - 1);
+    m_rows.insert(m_rows.begin(), first, last);
+    if (!m_indexDirty) {
+        m_shift += n;
+        for (int i = 0; i < n; ++i)
+            indexRow(m_rows[size_t(i)].get(), i);
+    }
+    endInsertRows();
 }
 
 void MessageListModel::show(const QString &chatId, const MessageList &list)
@@ -278,9 +299,7 @@ void MessageListModel::show(const QString &chatId, const MessageList &list)
         const int before = count();
         beginResetModel();
         m_chatId = chatId;
-        m_rows.clear();
-        reserveWithRoom(m_rows, list.size());
-        m_rows.insert(m_rows.end(), list.begin(), list.end());
+        m_rows.assign(list.begin(), list.end());
         m_indexDirty = true;
         m_peerReadSeq = m_sources.peerReadSeq && !chatId.isEmpty() ? m_sources.peerReadSeq(chatId) : 0;
         fillTagCache();
@@ -302,10 +321,7 @@ bool MessageListModel::applyFast(const MessageList &list)
         return std::equal(m_rows.begin(), m_rows.end(), list.begin());
     // An older page in front.
     if (std::equal(m_rows.begin(), m_rows.end(), list.begin() + qsizetype(extra))) {
-        beginInsertRows({}, 0, int(extra) - 1);
-        m_rows.insert(m_rows.begin(), list.begin(), list.begin() + qsizetype(extra));
-        endInsertRows();
-        m_indexDirty = true;
+        insertInFront(list.begin(), list.begin() + qsizetype(extra));
         return true;
     }
     // New messages at the end.
@@ -313,8 +329,9 @@ bool MessageListModel::applyFast(const MessageList &list)
         beginInsertRows({}, int(n), int(list.size()) - 1);
         m_rows.insert(m_rows.end(), list.begin() + qsizetype(n), list.end());
         endInsertRows();
-        for (size_t i = n; i < m_rows.size(); ++i)
-            m_rowByPtr.insert(m_rows[i].get(), int(i));
+        if (!m_indexDirty)
+            for (size_t i = n; i < m_rows.size(); ++i)
+                indexRow(m_rows[i].get(), int(i));
         return true;
     }
     return false;
@@ -326,6 +343,7 @@ void MessageListModel::ensureIndex() const
         return;
     m_rowByPtr.clear();
     m_rowByPtr.reserve(qsizetype(m_rows.size()));
+    m_shift = 0;
     for (int i = 0; i < int(m_rows.size()); ++i)
         m_rowByPtr.insert(m_rows[size_t(i)].get(), i);
     m_indexDirty = false;
@@ -370,7 +388,7 @@ void MessageListModel::apply(const MessageList &list)
     // Walk the wanted order: rows in place stay, a later row moves up, new records are inserted in runs.
     for (int i = 0; i < int(list.size());) {
         const model::Message *want = list[size_t(i)].get();
-        const int at = m_rowByPtr.value(want, -1);
+        const int at = indexedRow(want);
         if (at == i) {
             ++i;
             continue;
@@ -382,7 +400,7 @@ void MessageListModel::apply(const MessageList &list)
             m_rows.insert(m_rows.begin() + i, std::move(moved));
             endMoveRows();
             for (int k = i; k <= at; ++k)
-                m_rowByPtr.insert(m_rows[size_t(k)].get(), k);
+                indexRow(m_rows[size_t(k)].get(), k);
             ++i;
             continue;
         }
@@ -403,10 +421,7 @@ void MessageListModel::prepend(const MessageList &older)
 {
     if (older.empty())
         return;
-    beginInsertRows({}, 0, int(older.size()) - 1);
-    insertFront(m_rows, older);
-    endInsertRows();
-    m_indexDirty = true;
+    insertInFront(older.begin(), older.end());
     emit countChanged();
 }
 
@@ -415,7 +430,7 @@ void MessageListModel::append(MessagePtr message)
     const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
     if (!m_indexDirty)
-        m_rowByPtr.insert(message.get(), row);
+        indexRow(message.get(), row);
     m_rows.push_back(std::move(message));
     endInsertRows();
     emit countChanged();
@@ -434,6 +449,7 @@ void MessageListModel::clear()
     m_chatId.clear();
     m_rows.clear();
     m_rowByPtr.clear();
+    m_shift = 0;
     m_indexDirty = false;
     m_peerReadSeq = 0;
     m_tagCache.clear();

@@ -119,14 +119,19 @@ private:
     bool applyFast(const MessageList &list);
     void ensureIndex() const;
     void reindex(int from);
+    // The row index keeps rows relative to a shift: rows put in front move every older row by the shift alone.
+    int indexedRow(const model::Message *message) const;
+    void indexRow(const model::Message *message, int row) const { m_rowByPtr.insert(message, row - m_shift); }
+    void insertInFront(MessageList::const_iterator first, MessageList::const_iterator last);
     void rowsChanged(int first, int last, QList<int> roles);
     QStringList tagsOf(const model::Message &m) const;
     void fillTagCache();
 
     QString m_chatId;
     MessageList m_rows;
-    // Rebuilt on demand after a prepend, so taking in an older page costs rows for the page only.
+    // Rebuilt on demand after changes in the middle; an older page in front only moves the shift.
     mutable QHash<const model::Message *, int> m_rowByPtr;
+    mutable int m_shift = 0;
     mutable bool m_indexDirty = false;
     Sources m_sources;
     qint64 m_peerReadSeq = 0;

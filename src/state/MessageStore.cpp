@@ -82,7 +82,6 @@ bool MessageStore::containsPost(const QString &chatId, const QString &postChatId
 
 void MessageStore::setList(const QString &chatId, MessageList list)
 {
-    reserveWithRoom(list, list.size());
     m_changed.insert(chatId);
     m_msgs[chatId] = std::move(list); // QHash::insert would copy the list
     invalidate(chatId);
@@ -178,7 +177,6 @@ void MessageStore::showActive()
 MessageList MessageStore::fromRecords(std::vector<model::Message> records, bool markOut)
 {
     MessageList out;
-    out.reserve(records.size());
     for (auto &r : records) {
         if (markOut)
             r.out = true;
@@ -243,7 +241,7 @@ bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
     if (kept.empty())
         return false;
     m_changed.insert(chatId);
-    insertFront(*it, kept);
+    it->insert(it->begin(), kept.begin(), kept.end());
     if (chatId == m_model.chatId() && isActive(chatId))
         m_model.prepend(kept);
     else if (isActive(chatId))

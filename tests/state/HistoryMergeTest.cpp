@@ -117,34 +117,6 @@ TEST(HistoryMerge, HiddenMessagesAreFilteredAndNothingIsCopiedWhenNoneAre)
     EXPECT_EQ(state::hiddenMsgKey("c", "m"), QStringLiteral("c\x1Fm"));
 }
 
-// Pages go in front whether the list has room for them or has to grow; a list that grew keeps room, so the
-// next page moves its records in place instead of copying the list.
-TEST(HistoryMerge, OlderPagesGoInFrontInOrderAndAGrownListKeepsRoom)
-{
-    MessageList list;
-    for (int i = 0; i < 300; ++i)
-        list.push_back(msg(nullptr, 1000 + i, 0));
-    list.shrink_to_fit();
-    state::reserveWithRoom(list, list.size());
-    EXPECT_GE(list.capacity(), 375u);
-    const MessagePtr *first = list.data();
-    MessageList page{msg("p1", 1, 0), msg("p2", 2, 0)};
-    state::insertFront(list, page);
-    EXPECT_EQ(list.data(), first); // in place
-    ASSERT_EQ(list.size(), 302u);
-    EXPECT_EQ(ids(MessageList(list.begin(), list.begin() + 2)), (QStringList{"p1", "p2"}));
-    EXPECT_EQ(list[2]->seq, 1000);
-    EXPECT_EQ(list.back()->seq, 1299);
-
-    MessageList full{msg("c", 3, 0)};
-    full.shrink_to_fit();
-    state::insertFront(full, MessageList{msg("a", 1, 0), msg("b", 2, 0)});
-    EXPECT_EQ(ids(full), (QStringList{"a", "b", "c"}));
-    EXPECT_GE(full.capacity(), 5u);
-    state::insertFront(full, {});
-    EXPECT_EQ(full.size(), 3u);
-}
-
 TEST(HistoryMerge, RetryDelaysDoubleToEightSeconds)
 {
     const qint64 expected[] = {500, 1000, 2000, 4000, 8000, 8000, 8000};

@@ -45,7 +45,6 @@ state::MessageList history(qint64 now)
         "том, как сделать интерфейс быстрым даже на слабом компьютере без видеокарты.",
     };
     state::MessageList list;
-    list.reserve(kMessages);
     for (int i = 0; i < kMessages; ++i) {
         auto m = std::make_shared<model::Message>();
         m->id = QStringLiteral("m%1").arg(i);
