@@ -175,7 +175,6 @@ private:
         util::TimerHandle wordTimer;
     };
 
-    MessagePtr appendEcho(const QString &chatId, std::optional<model::ReplyQuote> reply);
     QCoro::Task<> uploadAndSendVoice(QString chatId, MessagePtr echo, model::VoiceData voice,
         std::optional<model::ReplyQuote> reply, quint64 generation);
     QCoro::Task<> uploadAndSendCircle(QString chatId, MessagePtr echo, model::CircleVideo video,

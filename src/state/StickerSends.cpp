@@ -9,6 +9,7 @@
 #include "state/Detach.h"
 #include "state/MessagePreview.h"
 #include "state/MessageStore.h"
+#include "state/OutgoingEcho.h"
 #include "state/StateContext.h"
 #include "state/StickerPorts.h"
 #include "state/StickerState.h"
@@ -119,12 +120,7 @@ bool StickerSends::rejectIfCannotSend()
 
 std::shared_ptr<model::Message> StickerSends::newEcho() const
 {
-    auto echo = std::make_shared<model::Message>();
-    echo->out = true;
-    echo->time = m_ctx.nowTime();
-    echo->date = m_ctx.nowDate();
-    echo->timeUnix = m_ctx.nowUnix();
-    echo->reply = m_composer.effectiveSendReply();
+    auto echo = makeOutgoingEcho(m_ctx, m_composer.effectiveSendReply());
     echo->threadRootId = m_composer.openThreadRootId();
     return echo;
 }
@@ -210,16 +206,8 @@ QCoro::Task<> StickerSends::deliver(QString chatId, std::shared_ptr<model::Messa
     if (!self)
         co_return;
     if (answer.ok() && answer.value && answer.value->id && !answer.value->id->isEmpty()) {
-        const QString id = *answer.value->id;
-        if (m_msgs.containsId(chatId, id)) {
-            // The stream's copy came first: it stands for this send.
-            m_msgs.removeRecord(chatId, echo.get());
-        } else {
-            echo->id = id;
-            if (answer.value->seq > 0)
-                echo->seq = answer.value->seq;
-            if (answer.value->timeUnix > 0)
-                echo->timeUnix = answer.value->timeUnix;
+        // When the stream's copy came first, it stands for this send and the echo goes.
+        if (adoptStoredEcho(m_msgs, chatId, echo, *answer.value)) {
             if (!custom)
                 echo->sticker = answer.value->sticker ? answer.value->sticker : echo->sticker;
             m_msgs.refresh(chatId, echo.get());
