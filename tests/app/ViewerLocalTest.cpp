@@ -1,21 +1,28 @@
 // The media viewer in the real main window over the local service: an album Anna sent opens full-window with
-// its pictures fetched from the service, pages with the arrow key and a sideways drag, and closes with a
-// downward drag.
+// its pictures fetched from the service, pages with the arrow key and a sideways drag, and closes with a downward
+// drag. Written but not yet run on a real window (off until then): the shown picture saved through the menu and
+// the save dialog, and a video that plays, seeks, goes to the picture-in-picture window and comes back where it was.
 #include "LocalAppHarness.h"
 
+#include "features/viewer/VideoPlayer.h"
 #include "features/viewer/ViewerController.h"
 #include "state/AppState.h"
 #include "state/MediaSendState.h"
 #include "state/MessageStore.h"
 #include "state/ViewerState.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace apptest;
 
@@ -48,6 +55,59 @@ protected:
         QTest::mouseRelease(app.window(), Qt::LeftButton, {}, from + by);
     }
 
+    QString video(int seconds)
+    {
+        const QString out = dir.filePath(QStringLiteral("clip.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+                QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds), "-f", "lavfi", "-i",
+                QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-pix_fmt", "yuv420p", "-shortest",
+                out});
+        ffmpeg.waitForFinished(60000);
+        return ffmpeg.exitCode() == 0 ? out : QString();
+    }
+
+    // Sends `paths` from Anna's open chat and waits for the message with every file's service address.
+    static state::MessagePtr sendFiles(LocalApp &app, const QStringList &paths)
+    {
+        state::MediaSendState *uploads = app.appState().media()->uploads();
+        uploads->addLocalFiles(paths);
+        if (!QTest::qWaitFor([&] { return uploads->previewCount() == int(paths.size()); }, 10000))
+            return nullptr;
+        uploads->send();
+        state::MessagePtr sent;
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                const auto *list = app.appState().messageStore()->list(kAnnaBorisChat);
+                sent = list && !list->empty() ? list->back() : nullptr;
+                if (!sent || !sent->id || sent->media.size() != paths.size())
+                    return false;
+                return std::all_of(sent->media.begin(), sent->media.end(),
+                    [](const model::MediaFile &f) { return f.url.has_value(); });
+            },
+            30000);
+        return arrived ? sent : nullptr;
+    }
+
+    // The video player of the window's visible video page, or of the picture-in-picture window.
+    static viewer::VideoPlayer *pagePlayer(LocalApp &app)
+    {
+        QQuickItem *surface = app.findWhere(
+            [](QQuickItem *item) { return item->objectName() == QLatin1String("viewerVideo") && item->isVisible(); });
+        return surface ? surface->parentItem()->findChild<viewer::VideoPlayer *>() : nullptr;
+    }
+    static QQuickView *pipWindow(LocalApp &app)
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            auto *view = qobject_cast<QQuickView *>(window);
+            if (view && view != app.window() && view->isVisible() && view->rootObject()
+                && view->rootObject()->findChild<viewer::VideoPlayer *>())
+                return view;
+        }
+        return nullptr;
+    }
+
     QTemporaryDir dir;
     LocalService service;
 };
@@ -59,19 +119,9 @@ TEST_F(ViewerLocal, AnAlbumOpensPagesAndClosesBySwipe)
     ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
 
     // Anna sends two photos as one album; they are uploaded to the service.
-    state::MediaSendState *uploads = anna.appState().media()->uploads();
-    uploads->addLocalFiles(
-        {picture(QStringLiteral("red.jpg"), Qt::red), picture(QStringLiteral("blue.jpg"), Qt::blue)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return uploads->previewCount() == 2; }, 5000));
-    uploads->send();
-    state::MessagePtr album;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const auto *list = anna.appState().messageStore()->list(kAnnaBorisChat);
-            album = list && !list->empty() ? list->back() : nullptr;
-            return album && album->id && album->media.size() == 2 && album->media[0].url && album->media[1].url;
-        },
-        20000));
+    const state::MessagePtr album
+        = sendFiles(anna, {picture(QStringLiteral("red.jpg"), Qt::red), picture(QStringLiteral("blue.jpg"), Qt::blue)});
+    ASSERT_TRUE(album);
 
     // Opened from a tile's place: the viewer settles on the first photo, drawn from the service's copy.
     state::ViewerState *viewer = anna.appState().viewer();
@@ -109,6 +159,124 @@ TEST_F(ViewerLocal, AnAlbumOpensPagesAndClosesBySwipe)
     drag(anna, QPoint(0, anna.window()->height() / 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->isOpen(); }, 2000));
 
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(ViewerLocal, DISABLED_ThePictureShownIsSavedThroughTheMenuAndTheSaveDialog)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    const state::MessagePtr album = sendFiles(anna, {picture(QStringLiteral("red.jpg"), Qt::red)});
+    ASSERT_TRUE(album);
+    anna.appState().viewer()->openMediaViewer(album, 0);
+    QQuickItem *photo = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            photo = anna.findWhere([](QQuickItem *item) {
+                return item->objectName() == QLatin1String("viewerPhoto") && item->isVisible()
+                    && item->property("status").toInt() == 1; // Image.Ready
+            });
+            return photo != nullptr;
+        },
+        15000));
+    auto *ctl = anna.find(QStringLiteral("viewerSwipe"))->parentItem()->findChild<viewer::ViewerController *>();
+    ASSERT_TRUE(ctl);
+
+    // A right click opens the menu; "Сохранить как…" asks where, and the picture the service holds lands there.
+    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(photo));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->menuOpen(); }, 2000));
+    QQuickItem *saveEntry = anna.findWhere([](QQuickItem *item) {
+        return item->property("text").toString() == QStringLiteral("Сохранить как…") && item->isVisible();
+    });
+    ASSERT_TRUE(saveEntry);
+    anna.click(saveEntry);
+    QObject *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = anna.window()->rootObject()->findChild<QObject *>(QStringLiteral("viewerSaveDialog"));
+            return dialog && dialog->property("visible").toBool();
+        },
+        15000));
+    EXPECT_FALSE(ctl->menuOpen());
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Сохранить изображение"));
+    EXPECT_TRUE(dialog->property("selectedFile").toUrl().fileName().endsWith(QStringLiteral(".jpg")));
+    const QString chosen = dir.filePath(QStringLiteral("saved.jpg"));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(chosen));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return anna.appState().toast() == QStringLiteral("Изображение сохранено"); }, 5000));
+    const QImage saved(chosen);
+    ASSERT_EQ(saved.size(), QSize(800, 600));
+    const QColor centre = saved.pixelColor(400, 300);
+    EXPECT_TRUE(centre.red() > 200 && centre.blue() < 60) << "the picture sent";
+
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(ViewerLocal, DISABLED_AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
+{
+    const QString clip = video(6);
+    ASSERT_FALSE(clip.isEmpty()) << "ffmpeg made no video";
+    viewer::VideoPlayer::setTestOptions({{"ao", "null"}}); // no sound card here
+    const auto noSound = qScopeGuard([] { viewer::VideoPlayer::setTestOptions({}); });
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    const state::MessagePtr sent = sendFiles(anna, {clip});
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->media[0].kind, QStringLiteral("video"));
+
+    // Opened, it plays from the service's copy.
+    state::ViewerState *viewer = anna.appState().viewer();
+    viewer->openMediaViewer(sent, 0);
+    viewer::VideoPlayer *player = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            player = pagePlayer(anna);
+            return player && player->playing() && player->positionMs() > 300;
+        },
+        20000));
+    EXPECT_GT(player->durationMs(), 5000);
+
+    // Paused and moved to 3 s, it goes to its own window there, paused.
+    player->pause();
+    player->seek(3000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !player->playing() && std::abs(player->positionMs() - 3000) < 100; }, 5000))
+        << player->positionMs();
+    QQuickItem *pipButton = anna.find(QStringLiteral("pipButton"));
+    ASSERT_TRUE(pipButton);
+    anna.click(pipButton);
+    QQuickView *pip = nullptr;
+    viewer::VideoPlayer *pipPlayer = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pip = pipWindow(anna);
+            pipPlayer = pip ? pip->rootObject()->findChild<viewer::VideoPlayer *>() : nullptr;
+            return pipPlayer && pipPlayer->durationMs() > 0 && std::abs(pipPlayer->positionMs() - 3000) < 150;
+        },
+        20000))
+        << (pipPlayer ? pipPlayer->positionMs() : -1);
+    EXPECT_FALSE(viewer->isOpen()) << "the viewer gave the video to the window";
+    EXPECT_FALSE(pipPlayer->playing());
+    EXPECT_TRUE(pipPlayer->source().startsWith(QStringLiteral("https://"))) << "the service's address, in memory";
+
+    // Moved on in the window and expanded: the viewer opens again at that place, still paused.
+    pipPlayer->seek(4200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(pipPlayer->positionMs() - 4200) < 100; }, 5000));
+    QMetaObject::invokeMethod(pip->rootObject(), "leave", Q_ARG(QVariant, QStringLiteral("expand")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            player = viewer->isOpen() ? pagePlayer(anna) : nullptr;
+            return player && player->durationMs() > 0 && std::abs(player->positionMs() - 4200) < 150;
+        },
+        20000))
+        << (player ? player->positionMs() : -1);
+    EXPECT_FALSE(player->playing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pipWindow(anna) == nullptr; }, 5000)) << "the window went";
+
+    viewer->closeMediaViewer();
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
