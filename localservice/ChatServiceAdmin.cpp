@@ -340,7 +340,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetDefaultPermissions(
             if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kBan); !s.ok())
                 return s;
             chat->defaultPerms = req->perms();
-            logAdminAction(*chat, caller.userId, "default_perms", {}, std::to_string(req->perms()));
+            logAdminAction(*chat, caller.userId, "perms_change", {}, std::to_string(req->perms()));
             announce(m_service, *chat, {}, "permissions");
             m_service.store().changed();
             return grpc::Status::OK;
@@ -395,7 +395,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatInfo(
                 return s;
             chat->name = req->name();
             chat->description = req->description();
-            logAdminAction(*chat, caller.userId, "edit_info", {}, req->name());
+            logAdminAction(*chat, caller.userId, "info_change", {}, req->name());
             announce(m_service, *chat, {}, "info");
             m_service.store().changed();
             return grpc::Status::OK;
@@ -419,7 +419,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatUsername(
             if (!req->username().empty() && !tagAvailable(state, req->username(), chat->id))
                 return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "tag taken");
             chat->username = req->username();
-            logAdminAction(*chat, caller.userId, "edit_tag", {}, req->username());
+            logAdminAction(*chat, caller.userId, "tag_change", {}, req->username());
             m_service.store().changed();
             return grpc::Status::OK;
         });
@@ -444,7 +444,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatAvatar(
             if (auto s = findManagedChat(state, req->chat_id(), caller, chat, adminbits::kChangeInfo); !s.ok())
                 return s;
             chat->avatarUrl = req->avatar_url();
-            logAdminAction(*chat, caller.userId, "edit_photo", {});
+            logAdminAction(*chat, caller.userId, "avatar_change", {});
             announce(m_service, *chat, {}, "info");
             m_service.store().changed();
             return grpc::Status::OK;
@@ -520,7 +520,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::CreateInviteLink(
             invite.expiresAt = req->expires_at();
             invite.usageLimit = req->usage_limit();
             chat->invites.push_back(invite);
-            logAdminAction(*chat, caller.userId, "invite_create", {}, std::to_string(invite.usageLimit));
+            logAdminAction(*chat, caller.userId, "link_create", {}, std::to_string(invite.usageLimit));
             inviteView(state, *chat, invite, *resp);
             m_service.store().changed();
             return grpc::Status::OK;
@@ -554,7 +554,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::RevokeInviteLink(
             if (it == chat->invites.end())
                 return grpc::Status(grpc::StatusCode::NOT_FOUND, "invite not found");
             it->revoked = true;
-            logAdminAction(*chat, caller.userId, "invite_revoke", {});
+            logAdminAction(*chat, caller.userId, "link_revoke", {});
             m_service.store().changed();
             return grpc::Status::OK;
         });

@@ -702,7 +702,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SetChatSettings(
                 chat->signMessages = req->sign_messages();
             if (req->has_calls_disabled())
                 chat->callsDisabled = req->calls_disabled();
-            logAdminAction(*chat, caller.userId, "settings", {});
+            logAdminAction(*chat, caller.userId, "settings_change", {});
             m_service.store().changed();
             return grpc::Status::OK;
         });

@@ -5,6 +5,7 @@
 #include "localservice/Limits.h"
 #include "localservice/Secrets.h"
 #include "localservice/Seed.h"
+#include "localservice/SeedBigGroup.h"
 #include "localservice/Views.h"
 
 #include "calls.grpc.pb.h"
@@ -67,6 +68,11 @@ void LocalService::start()
         const std::lock_guard lock(m_store->mutex());
         if (m_options.seed)
             m_store->state() = seedWorld(seedAccounts(m_options.seedPasswords));
+        m_store->changed();
+    }
+    if (m_options.bigGroupMembers > 0) {
+        const std::lock_guard lock(m_store->mutex());
+        addBigGroup(m_store->state(), m_options.bigGroupMembers);
         m_store->changed();
     }
 

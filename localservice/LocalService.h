@@ -29,6 +29,7 @@ struct Options
     bool quiet = false; // no per-request lines
     std::string qrConfirmEmail; // confirms every new QR code for this account
     std::vector<std::string> seedPasswords; // three passwords for the seeded accounts; empty: the defaults
+    int bigGroupMembers = 0; // above 0: Anna's group "g_big" with this many more members (benchmarks)
 };
 
 // Who called: the session the bearer token belongs to.

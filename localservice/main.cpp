@@ -21,6 +21,7 @@ const char kUsage[] = R"(usage: talvik-localservice [options]
   --seed                seed the demo world when the state is empty
   --reset               start empty (seeded again with --seed)
   --seed-passwords A,B,C  passwords of the three seeded accounts
+  --big-group N         add Anna's group "g_big" with N more members (the members page benchmark)
   --qr-confirm EMAIL    confirm every QR sign-in code for this account
   --quiet               no per-request lines
 Console commands (stdin): qr <email>, write-ban <email> <seconds>, help
@@ -60,6 +61,8 @@ bool parse(int argc, char **argv, localservice::Options &options)
             options.qrConfirmEmail = value();
         else if (arg == "--seed-passwords")
             options.seedPasswords = splitCommas(value());
+        else if (arg == "--big-group")
+            options.bigGroupMembers = std::stoi(value());
         else if (arg == "--help" || arg == "-h")
             return false;
         else
@@ -69,6 +72,8 @@ bool parse(int argc, char **argv, localservice::Options &options)
         throw std::invalid_argument("--https-port must be 0 to 65535");
     if (options.port < 0 || options.port > 65535)
         throw std::invalid_argument("--port must be 0 to 65535");
+    if (options.bigGroupMembers < 0 || options.bigGroupMembers > 100000)
+        throw std::invalid_argument("--big-group must be 0 to 100000");
     if (!options.seedPasswords.empty() && options.seedPasswords.size() != 3)
         throw std::invalid_argument("--seed-passwords takes three passwords");
     return true;

@@ -3,7 +3,10 @@
 #include "util/InviteLinks.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace state::admin {
 
@@ -96,6 +99,63 @@ InviteCard inviteCard(const model::InviteLink &link, qint64 nowMs)
     card.copyable = usable;
     card.webLink = util::talvikLink(link.token);
     return card;
+}
+
+QString actionVerb(const QString &code)
+{
+    static const QHash<QString, QString> verbs = {{QStringLiteral("ban"), QStringLiteral("заблокировал(а)")},
+        {QStringLiteral("unban"), QStringLiteral("разблокировал(а)")},
+        {QStringLiteral("restrict"), QStringLiteral("ограничил(а)")},
+        {QStringLiteral("promote"), QStringLiteral("назначил(а) админом")},
+        {QStringLiteral("demote"), QStringLiteral("снял(а) права с")},
+        {QStringLiteral("remove"), QStringLiteral("удалил(а)")},
+        {QStringLiteral("transfer"), QStringLiteral("передал(а) владение")},
+        {QStringLiteral("perms_change"), QStringLiteral("изменил(а) права участников")},
+        {QStringLiteral("info_change"), QStringLiteral("изменил(а) информацию")},
+        {QStringLiteral("delete_message"), QStringLiteral("удалил(а) сообщение")},
+        {QStringLiteral("pin"), QStringLiteral("закрепил(а) сообщение")},
+        {QStringLiteral("join"), QStringLiteral("присоединился(ась)")},
+        {QStringLiteral("leave"), QStringLiteral("вышел(а)")}, {QStringLiteral("add"), QStringLiteral("добавил(а)")},
+        {QStringLiteral("avatar_change"), QStringLiteral("изменил(а) аватар")},
+        {QStringLiteral("settings_change"), QStringLiteral("изменил(а) настройки")},
+        {QStringLiteral("link_create"), QStringLiteral("создал(а) ссылку-приглашение")},
+        {QStringLiteral("link_revoke"), QStringLiteral("отозвал(а) ссылку-приглашение")},
+        {QStringLiteral("tag_change"), QStringLiteral("изменил(а) тег")},
+        {QStringLiteral("name_change"), QStringLiteral("изменил(а) название")}};
+    return verbs.value(code, code);
+}
+
+Age actionAge(qint64 atMs, qint64 nowMs)
+{
+    if (atMs < 1)
+        return {};
+    const qint64 elapsedMs = nowMs - atMs;
+    const qint64 minutes = elapsedMs / 60'000;
+    if (minutes < 1)
+        return {0, QStringLiteral("только что")};
+    if (minutes < 60)
+        return {minutes, QStringLiteral("мин")};
+    if (const qint64 hours = elapsedMs / 3'600'000; hours < 24)
+        return {hours, QStringLiteral("ч")};
+    return {elapsedMs / 86'400'000, QStringLiteral("дн")};
+}
+
+const std::vector<int> &slowModeChoices()
+{
+    static const std::vector<int> seconds = {0, 10, 30, 60, 300};
+    return seconds;
+}
+
+const std::vector<int> &autoDeleteChoices()
+{
+    static const std::vector<int> days = {0, 1, 7, 31};
+    return days;
+}
+
+int choiceIndex(const std::vector<int> &choices, int value)
+{
+    const auto it = std::find(choices.begin(), choices.end(), value);
+    return it == choices.end() ? -1 : int(it - choices.begin());
 }
 
 } // namespace state::admin

@@ -48,4 +48,20 @@ struct InviteCard
 };
 InviteCard inviteCard(const model::InviteLink &link, qint64 nowMs);
 
+// The verb phrase of a recent action's code (untranslated); an unknown code is shown as it is.
+QString actionVerb(const QString &code);
+// The age of a recent action: "" for no time, "только что", "N мин", "N ч" or "N дн" (units untranslated).
+struct Age
+{
+    qint64 count = 0;
+    QString unit; // "" with no time; "только что" without a count
+};
+Age actionAge(qint64 atMs, qint64 nowMs);
+
+// The chat settings page's choices and where a loaded value stands among them (-1: not one of them, kept as
+// it is when saved).
+const std::vector<int> &slowModeChoices(); // seconds: 0, 10, 30, 60, 300
+const std::vector<int> &autoDeleteChoices(); // days: 0, 1, 7, 31
+int choiceIndex(const std::vector<int> &choices, int value);
+
 } // namespace state::admin

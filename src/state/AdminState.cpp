@@ -1,6 +1,7 @@
 #include "state/AdminState.h"
 
 #include "l10n/L10n.h"
+#include "services/FailureStyle.h"
 #include "state/ChatListState.h"
 #include "state/ChatStore.h"
 #include "state/Detach.h"
@@ -9,6 +10,7 @@
 #include "state/NavigationState.h"
 #include "state/PostingRights.h"
 #include "state/StateContext.h"
+#include "state/StatePorts.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -37,7 +39,15 @@ AdminState::AdminState(StateContext &ctx, ChatStore &chats, HistoryState &histor
     , m_nav(nav)
     , m_posting(posting)
     , m_actions(actions)
-{ }
+{
+    // Opening a chat (and some live events) ask for its admin state and member list; they load here.
+    connect(&nav, &NavigationState::peopleWanted, this, [this](const QString &chatId, bool adminState, bool members) {
+        if (adminState)
+            detach(fetchAdminState(chatId));
+        if (members)
+            detach(fetchMembers(chatId));
+    });
+}
 
 model::Chat AdminState::chatOf(const QString &chatId) const
 {
@@ -268,33 +278,70 @@ QCoro::Task<bool> AdminState::revokeInviteLink(QString chatId, QString token)
 
 QCoro::Task<bool> AdminState::saveChatInfo(QString chatId, QString name, QString description)
 {
+    // An empty name keeps the old one: the service never takes a chat without a name.
+    if (name.trimmed().isEmpty())
+        name = chatOf(chatId).name;
     if (refusedWithoutBackend("setChatInfo"))
         co_return false;
     QPointer self(this);
     if (!co_await m_ctx.mutate(QStringLiteral("setChatInfo"), m_backend->setChatInfo(chatId, name, description))
         || !self)
         co_return false;
+    // Shown at once; the reload brings what the service stored.
+    if (m_chats.modify(chatId, [&](model::Chat &c) { c = c.copyWith({.name = name, .description = description}); }))
+        m_ctx.bumpChats();
     co_await m_chatList.refreshChats();
     co_return true;
 }
 
+QString AdminState::normalisedTag(const QString &typed)
+{
+    QString tag = typed.trimmed();
+    if (tag.startsWith(u'@'))
+        tag.remove(0, 1);
+    return tag.toLower();
+}
+
 QCoro::Task<QString> AdminState::setChatTag(QString chatId, QString tag)
 {
-    if (!m_backend)
+    tag = normalisedTag(tag);
+    if (!m_backend) {
+        qCWarning(lcAppState).noquote().nospace() << "[AppState] setChatUsername failed: no server client";
         co_return QStringLiteral("error");
+    }
     QPointer self(this);
-    const auto result = co_await m_backend->setChatUsername(chatId, tag);
+    const services::VoidResult result = co_await m_backend->setChatUsername(chatId, tag);
     if (!self)
         co_return QStringLiteral("error");
-    if (result.ok()) {
-        co_await m_chatList.refreshChats();
-        co_return QString();
+    services::logFailure("setChatUsername", result);
+    if (auto word = services::failureWord("setChatUsername", result))
+        co_return *word;
+    if (m_chats.modify(chatId, [&](model::Chat &c) { c = c.copyWith({.username = tag}); }))
+        m_ctx.bumpChats();
+    co_await m_chatList.refreshChats();
+    co_return QString();
+}
+
+QCoro::Task<bool> AdminState::setDiscussionGroup(QString channelId, QString groupId)
+{
+    if (!m_backend) {
+        m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось изменить обсуждение")));
+        co_return false;
     }
-    if (result.status == services::Status::Refused)
-        co_return QStringLiteral("taken");
-    if (result.status == services::Status::InvalidInput)
-        co_return QStringLiteral("invalid");
-    co_return QStringLiteral("error");
+    QPointer self(this);
+    const services::VoidResult result = co_await m_backend->setDiscussionGroup(channelId, groupId);
+    if (!self)
+        co_return false;
+    if (!result.ok()) {
+        qCWarning(lcAppState).noquote().nospace()
+            << "[AppState] setDiscussionGroup failed: " << QString(result.message).replace(u'\n', u' ');
+        m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось изменить обсуждение")));
+        co_return false;
+    }
+    m_ctx.showToast(l10n::tr(
+        groupId.isEmpty() ? QStringLiteral("Обсуждение отключено") : QStringLiteral("Группа обсуждений подключена")));
+    co_await m_chatList.refreshChats();
+    co_return true;
 }
 
 QCoro::Task<> AdminState::fetchAdminState(QString chatId)
@@ -308,6 +355,7 @@ QCoro::Task<> AdminState::fetchAdminState(QString chatId)
         co_return;
     m_chats.adminStates().insert(chatId, *got.value);
     m_chats.peopleChanged();
+    emit m_nav.peopleChanged();
     emit changed();
 }
 
@@ -322,6 +370,7 @@ QCoro::Task<> AdminState::fetchMembers(QString chatId, QString filter)
         co_return;
     m_chats.members().insert(chatId, *got.value);
     m_chats.peopleChanged();
+    emit m_nav.peopleChanged();
     emit changed();
 }
 
@@ -376,6 +425,32 @@ QCoro::Task<> AdminState::fetchRecentActions(QString chatId)
     m_recentActions = std::move(entries);
     m_recentActionsChatId = chatId;
     emit changed();
+}
+
+QCoro::Task<std::vector<model::UserResult>> AdminState::findUsers(QString query)
+{
+    query = query.trimmed();
+    ChatBackend *backend = m_ctx.backend();
+    if (!backend || query.toUcs4().size() < 3)
+        co_return {};
+    if (query.startsWith(u'@'))
+        query.remove(0, 1);
+    QPointer self(this);
+    auto found = co_await backend->searchUsers(query);
+    if (!self || !found.ok())
+        co_return {};
+    co_return std::move(*found.value);
+}
+
+QCoro::Task<std::optional<model::InvitePreview>> AdminState::previewInvite(QString code)
+{
+    if (!m_backend || code.trimmed().isEmpty())
+        co_return std::nullopt;
+    QPointer self(this);
+    auto got = co_await m_backend->previewInvite(code.trimmed());
+    if (!self || !got.ok())
+        co_return std::nullopt;
+    co_return std::move(*got.value);
 }
 
 QCoro::Task<bool> AdminState::joinByInvite(QString code)
@@ -474,6 +549,18 @@ void AdminState::openChatInfo(const QString &chatId)
     m_chatInfoView = QStringLiteral("info");
     m_chatInfoMemberId.clear();
     m_nav.showModal(QStringLiteral("chatInfo"));
+    m_nav.closeDrawer();
+    emit changed();
+    detach(fetchAdminState(chatId));
+    detach(fetchMembers(chatId, QStringLiteral("all")));
+}
+
+void AdminState::openChatAdmin(const QString &chatId)
+{
+    m_chatInfoChatId = chatId;
+    m_chatInfoView = QStringLiteral("info");
+    m_chatInfoMemberId.clear();
+    m_nav.showModal(QStringLiteral("chatAdmin"));
     m_nav.closeDrawer();
     emit changed();
     detach(fetchAdminState(chatId));

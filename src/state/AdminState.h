@@ -5,6 +5,8 @@
 #include "models/ChatAdminState.h"
 #include "models/ChatMember.h"
 #include "models/InviteLink.h"
+#include "models/InvitePreview.h"
+#include "models/UserResult.h"
 #include "state/AdminPorts.h"
 
 #include <QByteArray>
@@ -16,6 +18,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -65,8 +68,13 @@ public:
     QCoro::Task<bool> revokeInviteLink(QString chatId, QString token);
     // Name and description; the chat list is reloaded after.
     QCoro::Task<bool> saveChatInfo(QString chatId, QString name, QString description);
-    // The public tag ("" removes it): "" once saved, else "taken", "invalid" or "error".
+    // The public tag ("" removes it), stored trimmed, without its first "@", in lower case: "" once saved,
+    // else the service's word "taken", "invalid" or "error".
     QCoro::Task<QString> setChatTag(QString chatId, QString tag);
+    static QString normalisedTag(const QString &typed);
+
+    // Links a channel's discussion group ("" unlinks) and shows its own toasts; the chat list is reloaded.
+    QCoro::Task<bool> setDiscussionGroup(QString channelId, QString groupId);
 
     // Reads.
     QCoro::Task<> fetchAdminState(QString chatId);
@@ -75,12 +83,21 @@ public:
     QCoro::Task<bool> createInviteLink(QString chatId, qint64 expiresAt, int usageLimit);
     QCoro::Task<> fetchRecentActions(QString chatId);
 
+    // The people a query finds at the service (one leading "@" dropped); empty on failure, without a service
+    // client and below three code points.
+    QCoro::Task<std::vector<model::UserResult>> findUsers(QString query);
+    // What an invite leads to; none on any failure or without a service client.
+    QCoro::Task<std::optional<model::InvitePreview>> previewInvite(QString code);
+
     // One join at a time: a second press while one runs does nothing (a one-use link is spent once).
     QCoro::Task<bool> joinByInvite(QString code);
     bool joining() const { return m_joining; }
     QCoro::Task<bool> createGroupChat(QString name, QString description, QStringList memberIds, QString kind);
     QCoro::Task<bool> clearHistory(QString chatId);
     Q_INVOKABLE void openChatInfo(const QString &chatId);
+    // The administration pages in their own dialog ("chatAdmin"), on their start page, with the admin state
+    // and member list loading.
+    Q_INVOKABLE void openChatAdmin(const QString &chatId);
 
     // Permission checks over the cached admin state and the chat record.
     QString myRole(const model::Chat &chat) const;

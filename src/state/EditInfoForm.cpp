@@ -19,10 +19,7 @@ EditInfoForm::EditInfoForm(StateContext &ctx, AdminState &admin, QString chatId,
 
 QString EditInfoForm::handleOf(const QString &typed)
 {
-    QString h = typed.trimmed();
-    if (h.startsWith(u'@'))
-        h.remove(0, 1);
-    return h.toLower();
+    return AdminState::normalisedTag(typed);
 }
 
 void EditInfoForm::setStatus(const QString &status)

@@ -334,7 +334,7 @@ void LiveEventHandlers::onRemoteModeration(const QString &chatId, const QString 
     }
     if (targetUserId.isEmpty() || targetUserId != m_ctx.myUserId())
         return;
-    detach(m_nav.fetchAdminState(chatId));
+    m_nav.requestAdminState(chatId);
     if (action == QLatin1String("banned") || action == QLatin1String("removed")) {
         list->remove(chatId);
         m_ctx.bumpChats();

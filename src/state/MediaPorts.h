@@ -113,22 +113,6 @@ public:
     virtual QCoro::Task<services::Result<QString>> upload(
         QByteArray bytes, std::shared_ptr<UploadCancel> cancel, QString ext, std::function<void(double)> progress)
         = 0;
-
-    // The chat-info dialog's writes of a group's or channel's record.
-    virtual QCoro::Task<services::VoidResult> setChatInfo(QString chatId, QString name, QString description)
-    {
-        Q_UNUSED(chatId);
-        Q_UNUSED(name);
-        Q_UNUSED(description);
-        co_return services::VoidResult::failure(services::Status::Internal, QStringLiteral("not wired"));
-    }
-    // The refusals carry the service's code: a taken or malformed tag.
-    virtual QCoro::Task<services::VoidResult> setChatUsername(QString chatId, QString username)
-    {
-        Q_UNUSED(chatId);
-        Q_UNUSED(username);
-        co_return services::VoidResult::failure(services::Status::Internal, QStringLiteral("not wired"));
-    }
 };
 
 } // namespace state

@@ -50,7 +50,6 @@ public:
         m_polls->setBackend(backend);
         m_gifs->setBackend(backend);
         m_translation->setBackend(backend);
-        m_chatInfo->setBackend(backend);
     }
     MediaBackend *backend() const { return m_backend; }
 

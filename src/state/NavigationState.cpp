@@ -95,10 +95,12 @@ void NavigationState::openChat(const QString &chatId, bool requestMobile)
         if (auto *backend = m_ctx.backend())
             m_ctx.bg(QStringLiteral("markUnread"), backend->markUnread(chatId, false));
         const bool channel = chat.kind == QLatin1String("channel");
-        if (chat.guildId.isEmpty() && (chat.group || channel) && !m_chats.adminStates().contains(chatId))
-            detach(fetchAdminState(chatId));
-        if ((chat.group || channel || chat.kind == QLatin1String("group")) && !m_chats.members().contains(chatId))
-            detach(fetchMembers(chatId));
+        const bool wantAdmin
+            = chat.guildId.isEmpty() && (chat.group || channel) && !m_chats.adminStates().contains(chatId);
+        const bool wantMembers
+            = (chat.group || channel || chat.kind == QLatin1String("group")) && !m_chats.members().contains(chatId);
+        if (wantAdmin || wantMembers)
+            emit peopleWanted(chatId, wantAdmin, wantMembers);
     }
     closeCtx();
     emit activeChanged();
@@ -205,36 +207,6 @@ QCoro::Task<> NavigationState::joinPreview()
     m_history.forget(joined->id);
     openChat(joined->id);
     co_await m_chatList.refreshChats();
-}
-
-QCoro::Task<> NavigationState::fetchAdminState(QString chatId)
-{
-    ChatBackend *backend = m_ctx.backend();
-    if (!backend)
-        co_return;
-    QPointer self(this);
-    const quint64 generation = m_generation;
-    const auto state = co_await backend->fetchAdminState(chatId);
-    if (!self || generation != m_generation || !state.ok())
-        co_return;
-    m_chats.adminStates().insert(chatId, *state.value);
-    m_chats.peopleChanged();
-    emit peopleChanged();
-}
-
-QCoro::Task<> NavigationState::fetchMembers(QString chatId)
-{
-    ChatBackend *backend = m_ctx.backend();
-    if (!backend)
-        co_return;
-    QPointer self(this);
-    const quint64 generation = m_generation;
-    const auto members = co_await backend->fetchMembers(chatId);
-    if (!self || generation != m_generation || !members.ok())
-        co_return;
-    m_chats.members().insert(chatId, *members.value);
-    m_chats.peopleChanged();
-    emit peopleChanged();
 }
 
 void NavigationState::openCompose()

@@ -79,8 +79,8 @@ public:
     Q_INVOKABLE void openProfile(const QString &name, const QString &userId);
     QCoro::Task<> fetchUser(QString userId);
     QCoro::Task<> joinPreview();
-    QCoro::Task<> fetchAdminState(QString chatId);
-    QCoro::Task<> fetchMembers(QString chatId);
+    // Asks the administration to load a chat's admin state and its member list (they live there).
+    void requestAdminState(const QString &chatId) { emit peopleWanted(chatId, true, false); }
 
     const QString &modal() const { return m_modal; }
     bool drawerOpen() const { return m_drawerOpen; }
@@ -109,6 +109,8 @@ public:
 signals:
     // A user card, an admin state or a member list came in.
     void peopleChanged();
+    // A chat opened (or a live event) needs its admin state and/or member list loaded.
+    void peopleWanted(const QString &chatId, bool adminState, bool members);
 
     void activeChanged();
     void overlaysChanged();

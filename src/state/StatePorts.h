@@ -63,8 +63,6 @@ public:
     virtual QCoro::Task<services::Result<model::Chat>> createChat(QString userId) = 0;
     virtual QCoro::Task<services::Result<model::UserResult>> getUser(QString userId) = 0;
     virtual QCoro::Task<services::Result<model::Chat>> joinByInvite(QString tag) = 0;
-    virtual QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString chatId) = 0;
-    virtual QCoro::Task<services::Result<std::vector<model::ChatMember>>> fetchMembers(QString chatId) = 0;
     virtual QCoro::Task<services::VoidResult> ring(QString chatId, QString kind, QString mode) = 0;
     // Directory and message search; a failure is a failed result.
     virtual QCoro::Task<services::Result<std::vector<model::UserResult>>> searchUsers(QString query) = 0;

@@ -195,8 +195,8 @@ TEST_F(AdminStateLocal, AnnaRunsHerGroupAndEveryoneSeesTheRules)
     for (const auto &e : annaWin->a().recentActions())
         steps << e.action;
     EXPECT_EQ(steps.mid(0, 9),
-        (QStringList{"unban", "ban", "join", "unban", "ban", "invite_create", "unrestrict", "restrict", "promote"}));
-    EXPECT_TRUE(steps.contains(QStringLiteral("default_perms")));
+        (QStringList{"unban", "ban", "join", "unban", "ban", "link_create", "unrestrict", "restrict", "promote"}));
+    EXPECT_TRUE(steps.contains(QStringLiteral("perms_change")));
 
     // Ownership to Boris.
     ASSERT_TRUE(await(annaWin->a().transferOwnership(g, QStringLiteral("u2"))));

@@ -4,6 +4,7 @@
 // and favourited, and a translated message.
 #include "LocalServiceFixture.h"
 
+#include "app/session/AdminSessionBackend.h"
 #include "app/session/SessionBackend.h"
 #include "app/session/SessionMediaBackend.h"
 #include "state/AppState.h"
@@ -326,8 +327,11 @@ std::optional<model::Chat> chatIn(Session &session, const QString &id)
 
 TEST_F(MediaStateLocal, ChatTagAndInfoAreCheckedStoredAndSeenByMembers)
 {
-    auto &info = *window->app->media()->chatInfo();
-    EXPECT_EQ(await(info.setChatTag(kGroup, QStringLiteral(" @Zelmor_Club"))), std::nullopt);
+    // A chat's record is written by the administration.
+    app::AdminSessionBackend adminBackend(*anna->client, nullptr, nullptr);
+    auto &info = *window->app->admin();
+    info.setBackend(&adminBackend);
+    EXPECT_EQ(await(info.setChatTag(kGroup, QStringLiteral(" @Zelmor_Club"))), QString());
     EXPECT_EQ(window->app->chatStore()->find(kGroup)->username, QStringLiteral("zelmor_club"));
     EXPECT_EQ(chatIn(*boris, kGroup)->username, QStringLiteral("zelmor_club"));
 
@@ -340,7 +344,7 @@ TEST_F(MediaStateLocal, ChatTagAndInfoAreCheckedStoredAndSeenByMembers)
     for (const Case &c : {Case{"c5", "zelmor_club", "taken"}, Case{"c5", "ab", "invalid"},
              Case{"c5", "9lives", "invalid"}, Case{"dm_u1_u2", "zelmor_pair", "error"}}) {
         EXPECT_EQ(await(info.setChatTag(QString::fromLatin1(c.chat), QString::fromLatin1(c.tag))),
-            std::optional<QString>(QString::fromLatin1(c.word)))
+            QString::fromLatin1(c.word))
             << c.chat << " " << c.tag;
     }
     // A member who is no admin is refused.
@@ -353,6 +357,7 @@ TEST_F(MediaStateLocal, ChatTagAndInfoAreCheckedStoredAndSeenByMembers)
     EXPECT_FALSE(await(boris->client->admin().setChatInfo(kGroup, QStringLiteral("Мой"), QString())).ok());
 
     // Both survive a restart of the service.
+    info.setBackend(nullptr);
     window.reset();
     service.stop();
     ASSERT_TRUE(service.start({}));

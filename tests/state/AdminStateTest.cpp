@@ -2,6 +2,7 @@
 // links and recent actions, creating and joining chats, clearing a history, the permission checks, and the
 // masks, durations, menus and invite cards the administration pages show.
 #include "AppStateFixture.h"
+#include "FakeAdmin.h"
 
 #include "state/AdminPorts.h"
 #include "state/AdminRights.h"
@@ -11,166 +12,6 @@
 #include <QDateTime>
 
 namespace {
-
-using services::Result;
-using services::VoidResult;
-
-// The administration calls answered from memory; every call is listed in order.
-class FakeAdmin : public state::AdminBackend
-{
-public:
-    QStringList calls;
-    QSet<QString> failing; // call names that fail
-    model::ChatAdminState state;
-    std::vector<model::ChatMember> memberList;
-    QList<model::InviteLink> links;
-    std::optional<model::Chat> created;
-    Result<model::Chat> createFailure = Result<model::Chat>::failure(services::Status::Internal, QStringLiteral("x"));
-
-    VoidResult done(const QString &call)
-    {
-        calls << call;
-        const QString name = call.section(u' ', 0, 0);
-        return failing.contains(name) ? VoidResult::failure(services::Status::Refused, QStringLiteral("no"))
-                                      : VoidResult::success({});
-    }
-    template <typename T> Result<T> answer(const QString &call, T value)
-    {
-        calls << call;
-        if (failing.contains(call.section(u' ', 0, 0)))
-            return Result<T>::failure(services::Status::Offline, QStringLiteral("down"));
-        return Result<T>::success(std::move(value));
-    }
-
-    QCoro::Task<Result<model::ChatAdminState>> adminState(QString c) override
-    {
-        co_return answer(QStringLiteral("adminState ") + c, state);
-    }
-    QCoro::Task<Result<std::vector<model::ChatMember>>> members(QString c, QString filter) override
-    {
-        co_return answer(QStringLiteral("members %1 %2").arg(c, filter), memberList);
-    }
-    QCoro::Task<VoidResult> addMembers(QString c, QStringList ids) override
-    {
-        co_return done(QStringLiteral("addMembers %1 %2").arg(c, ids.join(u',')));
-    }
-    QCoro::Task<VoidResult> setMemberRole(
-        QString c, QString u, bool admin, qint64 rights, QString title, bool anon) override
-    {
-        co_return done(
-            QStringLiteral("setMemberRole %1 %2 %3 %4 %5 %6").arg(c, u).arg(admin).arg(rights).arg(title).arg(anon));
-    }
-    QCoro::Task<VoidResult> restrictMember(QString c, QString u, qint64 perms, qint64 until, bool lift) override
-    {
-        co_return done(QStringLiteral("restrictMember %1 %2 %3 %4 %5").arg(c, u).arg(perms).arg(until).arg(lift));
-    }
-    QCoro::Task<VoidResult> banMember(QString c, QString u) override
-    {
-        co_return done(QStringLiteral("banMember %1 %2").arg(c, u));
-    }
-    QCoro::Task<VoidResult> unbanMember(QString c, QString u) override
-    {
-        co_return done(QStringLiteral("unbanMember %1 %2").arg(c, u));
-    }
-    QCoro::Task<VoidResult> setDefaultPermissions(QString c, qint64 perms) override
-    {
-        co_return done(QStringLiteral("setDefaultPermissions %1 %2").arg(c).arg(perms));
-    }
-    QCoro::Task<VoidResult> transferOwnership(QString c, QString u) override
-    {
-        co_return done(QStringLiteral("transferOwnership %1 %2").arg(c, u));
-    }
-    QCoro::Task<VoidResult> setChatSettings(QString c, state::AdminChatSettings s) override
-    {
-        co_return done(QStringLiteral("setChatSettings %1 %2").arg(c).arg(s.slowmodeSeconds));
-    }
-    QCoro::Task<VoidResult> setChatInfo(QString c, QString name, QString) override
-    {
-        co_return done(QStringLiteral("setChatInfo %1 %2").arg(c, name));
-    }
-    QCoro::Task<VoidResult> setChatUsername(QString c, QString tag) override
-    {
-        calls << QStringLiteral("setChatUsername %1 %2").arg(c, tag);
-        co_return tagStatus == services::Status::Ok ? VoidResult::success({})
-                                                    : VoidResult::failure(tagStatus, QStringLiteral("no"));
-    }
-    // Answers wait until released, in any order.
-    std::vector<std::pair<QString, std::shared_ptr<SendGate>>> tagChecks;
-    QHash<QString, state::TagCheck> tagAnswers;
-    QCoro::Task<Result<state::TagCheck>> checkChatUsername(QString c, QString tag) override
-    {
-        calls << QStringLiteral("checkChatUsername %1 %2").arg(c, tag);
-        auto gate = std::make_shared<SendGate>();
-        tagChecks.emplace_back(tag, gate);
-        co_await qCoro(gate.get(), &SendGate::opened);
-        co_return Result<state::TagCheck>::success(tagAnswers.value(tag));
-    }
-    void releaseCheck(const QString &tag)
-    {
-        for (auto &[t, gate] : tagChecks)
-            if (t == tag)
-                gate->open();
-    }
-    // The tag write answers with this status.
-    services::Status tagStatus = services::Status::Ok;
-    QCoro::Task<Result<QString>> uploadBytes(QByteArray, QString ext) override
-    {
-        co_return answer(QStringLiteral("uploadBytes ") + ext, QStringLiteral("/media/a.") + ext);
-    }
-    QCoro::Task<VoidResult> setChatAvatar(QString c, QString path) override
-    {
-        co_return done(QStringLiteral("setChatAvatar %1 %2").arg(c, path));
-    }
-    QCoro::Task<VoidResult> setDiscussionGroup(QString c, QString g) override
-    {
-        co_return done(QStringLiteral("setDiscussionGroup %1 %2").arg(c, g));
-    }
-    QCoro::Task<Result<QList<model::InviteLink>>> inviteLinks(QString c) override
-    {
-        co_return answer(QStringLiteral("inviteLinks ") + c, links);
-    }
-    QCoro::Task<Result<model::InviteLink>> createInviteLink(QString c, qint64 expiresAt, int limit) override
-    {
-        model::InviteLink link;
-        link.token = QStringLiteral("new");
-        link.expiresAt = expiresAt;
-        link.usageLimit = limit;
-        auto result = answer(QStringLiteral("createInviteLink %1 %2 %3").arg(c).arg(expiresAt).arg(limit), link);
-        if (result.ok())
-            links.append(link);
-        co_return result;
-    }
-    QCoro::Task<VoidResult> revokeInviteLink(QString c, QString token) override
-    {
-        co_return done(QStringLiteral("revokeInviteLink %1 %2").arg(c, token));
-    }
-    QCoro::Task<Result<QList<model::AdminActionEntry>>> recentActions(QString c) override
-    {
-        model::AdminActionEntry e;
-        e.action = QStringLiteral("ban");
-        co_return answer(QStringLiteral("recentActions ") + c, QList<model::AdminActionEntry>{e});
-    }
-    QCoro::Task<Result<model::InvitePreview>> previewInvite(QString code) override
-    {
-        co_return answer(QStringLiteral("previewInvite ") + code, model::InvitePreview{});
-    }
-    std::shared_ptr<SendGate> joinGate; // holds joins while set
-    QCoro::Task<Result<model::Chat>> joinByInvite(QString code) override
-    {
-        if (auto gate = joinGate)
-            co_await qCoro(gate.get(), &SendGate::opened);
-        model::Chat chat;
-        chat.id = QStringLiteral("g9");
-        chat.group = true;
-        co_return answer(QStringLiteral("joinByInvite ") + code, chat);
-    }
-    QCoro::Task<Result<model::Chat>> createGroup(QString name, QString, QStringList ids, QString kind) override
-    {
-        calls << QStringLiteral("createGroup %1 %2 %3").arg(name, ids.join(u','), kind);
-        co_return created ? Result<model::Chat>::success(*created) : createFailure;
-    }
-    QCoro::Task<VoidResult> clearHistory(QString c) override { co_return done(QStringLiteral("clearHistory ") + c); }
-};
 
 template <typename T> T run(QCoro::Task<T> task)
 {
@@ -498,7 +339,7 @@ TEST_F(AdminStateTest, EditInfoSavesTheNameBeforeTheTag)
     EXPECT_EQ(app->toast(), QStringLiteral("Укажите тег или сделайте чат частным"));
     EXPECT_TRUE(admin.calls.isEmpty());
 
-    admin.tagStatus = services::Status::Refused;
+    admin.tagCode = 6;
     EXPECT_FALSE(run(form.save(QStringLiteral(" Имя "), QStringLiteral(" о чате "), true, QStringLiteral("@Taken"))));
     EXPECT_EQ(admin.calls.first(), QStringLiteral("setChatInfo g1 Имя"));
     EXPECT_TRUE(admin.calls.contains(QStringLiteral("setChatUsername g1 taken")));
@@ -506,10 +347,70 @@ TEST_F(AdminStateTest, EditInfoSavesTheNameBeforeTheTag)
     EXPECT_FALSE(form.saving());
 
     admin.calls.clear();
-    admin.tagStatus = services::Status::Ok;
+    admin.tagCode = 0;
     EXPECT_TRUE(run(form.save(QStringLiteral("Имя"), {}, false, {})));
     EXPECT_TRUE(admin.calls.contains(QStringLiteral("setChatUsername g1 "))) << "going private removes the tag";
     EXPECT_EQ(app->toast(), QStringLiteral("Сохранено"));
+}
+
+TEST_F(AdminStateTest, TagAndInfoWritesAreNormalisedAndRefusalsChangeNothing)
+{
+    state::AdminState *a = app->admin();
+    const auto record = [&] { return *app->chatStore()->find(QStringLiteral("g1")); };
+    // The service stores the tag; the reload after the write brings it.
+    backend.chats[0].username = QStringLiteral("zelmor_team");
+    EXPECT_EQ(run(a->setChatTag(QStringLiteral("g1"), QStringLiteral("  @Zelmor_Team "))), QString());
+    EXPECT_TRUE(admin.calls.contains(QStringLiteral("setChatUsername g1 zelmor_team")));
+    EXPECT_EQ(record().username, QStringLiteral("zelmor_team"));
+
+    struct Case
+    {
+        int code;
+        const char *word;
+    };
+    for (const Case &c : {Case{6, "taken"}, Case{3, "invalid"}, Case{14, "error"}, Case{7, "error"}}) {
+        admin.tagCode = c.code;
+        EXPECT_EQ(run(a->setChatTag(QStringLiteral("g1"), QStringLiteral("other_tag"))), QString::fromLatin1(c.word))
+            << c.code;
+        EXPECT_EQ(record().username, QStringLiteral("zelmor_team")) << "a refused tag changes nothing";
+    }
+    admin.tagCode = 0;
+    admin.calls.clear();
+    EXPECT_EQ(run(a->setChatTag(QStringLiteral("g1"), QStringLiteral(" @ "))), QString());
+    EXPECT_EQ(admin.calls.value(0), QStringLiteral("setChatUsername g1 ")) << "the empty tag removes it";
+
+    // An empty name keeps the old one; a refused save changes nothing.
+    admin.calls.clear();
+    EXPECT_TRUE(run(a->saveChatInfo(QStringLiteral("g1"), QStringLiteral("  "), QStringLiteral("О нас"))));
+    EXPECT_EQ(admin.calls.value(0), QStringLiteral("setChatInfo g1 Chat g1"));
+    admin.failing = {QStringLiteral("setChatInfo")};
+    EXPECT_FALSE(run(a->saveChatInfo(QStringLiteral("g1"), QStringLiteral("Новое"), QString())));
+    EXPECT_EQ(record().name, QStringLiteral("Chat g1"));
+    EXPECT_EQ(app->toast(), QStringLiteral("Не удалось сохранить"));
+
+    // Without a server client nothing is stored here and nothing reads as saved.
+    app->clearToast();
+    a->setBackend(nullptr);
+    EXPECT_FALSE(run(a->saveChatInfo(QStringLiteral("g1"), QStringLiteral("Сам"), QString())));
+    EXPECT_EQ(app->toast(), QStringLiteral("Не удалось сохранить"));
+    EXPECT_EQ(run(a->setChatTag(QStringLiteral("g1"), QStringLiteral("solo"))), QStringLiteral("error"));
+    EXPECT_EQ(record().name, QStringLiteral("Chat g1"));
+    EXPECT_EQ(record().username, QStringLiteral("zelmor_team"));
+}
+
+TEST_F(AdminStateTest, OpeningAGroupLoadsItsAdminStateAndMembersOnce)
+{
+    admin.state.myRole = QStringLiteral("member");
+    admin.state.defaultPerms = 1;
+    open(QStringLiteral("g1"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(admin.calls, (QStringList{QStringLiteral("adminState g1"), QStringLiteral("members g1 all")}));
+    EXPECT_EQ(app->admin()->myRole(*app->chatStore()->find(QStringLiteral("g1"))), QStringLiteral("member"));
+    admin.calls.clear();
+    open(QStringLiteral("d1"));
+    open(QStringLiteral("g1"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(admin.calls.isEmpty()) << "cached: nothing asked again";
 }
 
 TEST(AdminRights, RowsMasksAndDurations)
@@ -612,4 +513,32 @@ TEST(AdminRights, InviteCards)
         EXPECT_TRUE(card.webLink.startsWith(QStringLiteral("https://"))) << card.webLink.toStdString();
         EXPECT_TRUE(card.webLink.endsWith(QStringLiteral("tok")));
     }
+}
+
+TEST(AdminRights, RecentActionVerbsAndAges)
+{
+    EXPECT_EQ(state::admin::actionVerb(QStringLiteral("ban")), QStringLiteral("заблокировал(а)"));
+    EXPECT_EQ(state::admin::actionVerb(QStringLiteral("link_revoke")), QStringLiteral("отозвал(а) ссылку-приглашение"));
+    EXPECT_EQ(state::admin::actionVerb(QStringLiteral("x_custom")), QStringLiteral("x_custom")) << "unknown as is";
+
+    const qint64 now = 1'700'000'000'000;
+    struct Case
+    {
+        qint64 at;
+        qint64 count;
+        const char *unit;
+    };
+    const qint64 min = 60'000, hour = 60 * min;
+    for (const Case &c : {Case{0, 0, ""}, Case{now - 59'000, 0, "только что"}, Case{now + 5 * min, 0, "только что"},
+             Case{now - min, 1, "мин"}, Case{now - 59 * min, 59, "мин"}, Case{now - 60 * min, 1, "ч"},
+             Case{now - 23 * hour - 59 * min, 23, "ч"}, Case{now - 24 * hour, 1, "дн"}}) {
+        const auto age = state::admin::actionAge(c.at, now);
+        EXPECT_EQ(age.count, c.count) << c.at;
+        EXPECT_EQ(age.unit, QString::fromUtf8(c.unit)) << c.at;
+    }
+
+    // The settings page's choices; a value outside them stands nowhere (and is kept when saved).
+    EXPECT_EQ(state::admin::choiceIndex(state::admin::slowModeChoices(), 15), -1);
+    EXPECT_EQ(state::admin::choiceIndex(state::admin::slowModeChoices(), 300), 4);
+    EXPECT_EQ(state::admin::choiceIndex(state::admin::autoDeleteChoices(), 31), 3);
 }

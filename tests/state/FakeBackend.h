@@ -162,20 +162,6 @@ public:
     {
         co_return services::Result<model::Chat>::failure(services::Status::NotFound, "no", 5);
     }
-    QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString c) override
-    {
-        calls << QStringLiteral("fetchAdminState %1").arg(c);
-        // A plain member of a chat whose members may write.
-        model::ChatAdminState member;
-        member.myRole = QStringLiteral("member");
-        member.defaultPerms = 1;
-        co_return services::Result<model::ChatAdminState>::success(member);
-    }
-    QCoro::Task<services::Result<std::vector<model::ChatMember>>> fetchMembers(QString c) override
-    {
-        calls << QStringLiteral("fetchMembers %1").arg(c);
-        co_return services::Result<std::vector<model::ChatMember>>::success({});
-    }
     // Pins: refused when set; member search answers by query after its gate when held.
     bool failPins = false;
     QCoro::Task<services::VoidResult> pinMessage(QString c, QString m) override

@@ -190,25 +190,6 @@ public:
             QStringLiteral("/media/") + QString::number(++uploads) + u'.' + ext);
     }
     int uploads = 0;
-
-    std::deque<services::VoidResult> infoAnswers; // success when empty
-    QCoro::Task<services::VoidResult> infoAnswer(QString call)
-    {
-        co_await maybeWait(call);
-        if (infoAnswers.empty())
-            co_return services::VoidResult::success({});
-        auto a = infoAnswers.front();
-        infoAnswers.pop_front();
-        co_return a;
-    }
-    QCoro::Task<services::VoidResult> setChatInfo(QString c, QString name, QString description) override
-    {
-        return infoAnswer(QStringLiteral("info %1 %2 %3").arg(c, name, description));
-    }
-    QCoro::Task<services::VoidResult> setChatUsername(QString c, QString tag) override
-    {
-        return infoAnswer(QStringLiteral("tag %1 %2").arg(c, tag));
-    }
 };
 
 model::MediaFile photo(const QString &name, const QByteArray &bytes)
@@ -758,57 +739,6 @@ TEST_F(MediaState, TranslationIsFetchedOnceThenShownOrHidden)
 
     for (const auto &[locale, lang] : {std::pair{"pt_BR", "pt"}, {"ko", "en"}, {"ru-RU", "ru"}, {"DE", "de"}})
         EXPECT_EQ(l10n::resolveTargetLang(QString::fromLatin1(locale)), QLatin1String(lang)) << locale;
-}
-
-TEST_F(MediaState, ChatTagIsNormalisedAndARefusalGivesTheServiceWord)
-{
-    auto &info = *app->media()->chatInfo();
-    const auto tagOf = [&] { return app->chatStore()->find(QStringLiteral("c1"))->username; };
-    EXPECT_EQ(QCoro::waitFor(info.setChatTag(QStringLiteral("c1"), QStringLiteral("  @Zelmor_Team "))), std::nullopt);
-    EXPECT_EQ(media.calls.last(), QStringLiteral("tag c1 zelmor_team"));
-    EXPECT_EQ(tagOf(), QStringLiteral("zelmor_team"));
-
-    struct Case
-    {
-        int code;
-        const char *word;
-    };
-    for (const Case &c : {Case{6, "taken"}, Case{3, "invalid"}, Case{14, "error"}, Case{7, "error"}}) {
-        media.infoAnswers.push_back(services::VoidResult::failure(services::statusFromGrpcCode(c.code), "no", c.code));
-        const auto word = QCoro::waitFor(info.setChatTag(QStringLiteral("c1"), QStringLiteral("other_tag")));
-        EXPECT_EQ(word, std::optional<QString>(QString::fromLatin1(c.word))) << c.code;
-        EXPECT_EQ(info.tagError(), QString::fromLatin1(c.word));
-        EXPECT_EQ(tagOf(), QStringLiteral("zelmor_team")) << "a refused tag changes nothing";
-    }
-    // The empty tag removes it and clears the last refusal.
-    EXPECT_EQ(QCoro::waitFor(info.setChatTag(QStringLiteral("c1"), QStringLiteral(" @ "))), std::nullopt);
-    EXPECT_EQ(tagOf(), QString());
-    EXPECT_EQ(info.tagError(), QString());
-}
-
-TEST_F(MediaState, SavedChatInfoKeepsTheNameWhenEmptyAndAFailureChangesNothing)
-{
-    auto &info = *app->media()->chatInfo();
-    const auto chat = [&] { return app->chatStore()->find(QStringLiteral("c1")); };
-    const quint64 before = app->chatsRev();
-    EXPECT_TRUE(QCoro::waitFor(info.saveChatInfo(QStringLiteral("c1"), QString(), QStringLiteral("О нас"))));
-    EXPECT_EQ(chat()->name, QStringLiteral("Chat c1"));
-    EXPECT_EQ(chat()->description, QStringLiteral("О нас"));
-    EXPECT_GT(app->chatsRev(), before);
-
-    EXPECT_TRUE(QCoro::waitFor(info.saveChatInfo(QStringLiteral("c1"), QStringLiteral("Клуб"), QString())));
-    EXPECT_EQ(chat()->name, QStringLiteral("Клуб"));
-    EXPECT_EQ(chat()->description, QString());
-
-    media.infoAnswers.push_back(services::VoidResult::failure(services::Status::Offline, "down", 14));
-    EXPECT_FALSE(QCoro::waitFor(info.saveChatInfo(QStringLiteral("c1"), QStringLiteral("Новое"), QStringLiteral("x"))));
-    EXPECT_EQ(chat()->name, QStringLiteral("Клуб"));
-    EXPECT_EQ(app->toast(), QStringLiteral("Не удалось сохранить"));
-
-    // Without a service the change is made here.
-    info.setBackend(nullptr);
-    EXPECT_TRUE(QCoro::waitFor(info.saveChatInfo(QStringLiteral("c1"), QStringLiteral("Сам"), QString())));
-    EXPECT_EQ(chat()->name, QStringLiteral("Сам"));
 }
 
 TEST_F(MediaState, ProfileMediaQueryIsStoredAsTypedAndClearedOnSignOut)

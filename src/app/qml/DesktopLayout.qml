@@ -2,6 +2,7 @@ import QtQuick
 import Zelmor
 import Zelmor.Widgets
 import Zelmor.Features.Chat
+import Zelmor.Features.Admin
 
 // The desktop columns over the wallpaper: title bar, then the sidebar, its handle and the conversation.
 Wallpaper {
@@ -56,4 +57,7 @@ Wallpaper {
         anchors.fill: parent
     }
     ContextMenuOverlay {}
+    AdminOverlay {
+        anchors.fill: parent
+    }
 }

@@ -153,13 +153,6 @@ QCoro::Task<Result<model::Chat>> SessionBackend::joinByInvite(QString tag)
     co_return result;
 }
 
-QCoro::Task<Result<model::ChatAdminState>> SessionBackend::fetchAdminState(QString chatId)
-{
-    auto result = co_await m_session.admin().getChatAdminState(std::move(chatId));
-    services::logFailure("getChatAdminState", result);
-    co_return result;
-}
-
 QCoro::Task<VoidResult> SessionBackend::pinMessage(QString chatId, QString messageId)
 {
     auto result = co_await m_session.chats().pinMessage(std::move(chatId), std::move(messageId));
@@ -170,15 +163,6 @@ QCoro::Task<VoidResult> SessionBackend::pinMessage(QString chatId, QString messa
 QCoro::Task<Result<std::vector<model::ChatMember>>> SessionBackend::searchMembers(QString chatId, QString query)
 {
     auto result = co_await m_session.admin().getChatMembers(std::move(chatId), std::move(query), QString());
-    services::logFailure("getChatMembers", result);
-    if (!result.ok())
-        co_return result.as<std::vector<model::ChatMember>>();
-    co_return Result<std::vector<model::ChatMember>>::success(toVector(std::move(*result.value)));
-}
-
-QCoro::Task<Result<std::vector<model::ChatMember>>> SessionBackend::fetchMembers(QString chatId)
-{
-    auto result = co_await m_session.admin().getChatMembers(std::move(chatId), QString());
     services::logFailure("getChatMembers", result);
     if (!result.ok())
         co_return result.as<std::vector<model::ChatMember>>();

@@ -35,8 +35,6 @@ public:
     QCoro::Task<services::Result<model::Chat>> createChat(QString userId) override;
     QCoro::Task<services::Result<model::UserResult>> getUser(QString userId) override;
     QCoro::Task<services::Result<model::Chat>> joinByInvite(QString tag) override;
-    QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString chatId) override;
-    QCoro::Task<services::Result<std::vector<model::ChatMember>>> fetchMembers(QString chatId) override;
     // Message actions.
     QCoro::Task<services::VoidResult> pinMessage(QString chatId, QString messageId) override;
     QCoro::Task<services::Result<std::vector<model::ChatMember>>> searchMembers(QString chatId, QString query) override;

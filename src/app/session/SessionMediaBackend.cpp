@@ -135,18 +135,4 @@ QCoro::Task<services::Result<QString>> SessionMediaBackend::upload(
     co_return co_await m_host.uploadBytesProgress(std::move(bytes), flag, std::move(ext), std::move(progress));
 }
 
-QCoro::Task<services::VoidResult> SessionMediaBackend::setChatInfo(QString chatId, QString name, QString description)
-{
-    if (!m_session)
-        co_return offline<services::Done>();
-    co_return co_await m_session->admin().setChatInfo(std::move(chatId), std::move(name), std::move(description));
-}
-
-QCoro::Task<services::VoidResult> SessionMediaBackend::setChatUsername(QString chatId, QString username)
-{
-    if (!m_session)
-        co_return offline<services::Done>();
-    co_return co_await m_session->admin().setChatUsername(std::move(chatId), std::move(username));
-}
-
 } // namespace app

@@ -33,8 +33,6 @@ public:
     QCoro::Task<state::PreparedVideo> prepareVideo(QByteArray bytes, QString ext) override;
     QCoro::Task<services::Result<QString>> upload(QByteArray bytes, std::shared_ptr<state::UploadCancel> cancel,
         QString ext, std::function<void(double)> progress) override;
-    QCoro::Task<services::VoidResult> setChatInfo(QString chatId, QString name, QString description) override;
-    QCoro::Task<services::VoidResult> setChatUsername(QString chatId, QString username) override;
 
 private:
     services::ServerSession *m_session; // none: every server call fails as offline

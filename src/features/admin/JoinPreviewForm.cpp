@@ -1,0 +1,63 @@
+#include "features/admin/JoinPreviewForm.h"
+
+#include "features/admin/InviteCardText.h"
+#include "state/AdminState.h"
+#include "state/Detach.h"
+#include "state/NavigationState.h"
+#include "state/ProfileLookup.h"
+
+namespace admin {
+
+JoinPreviewForm::JoinPreviewForm(QObject *parent)
+    : QObject(parent)
+{ }
+
+void JoinPreviewForm::setApp(state::AppState *app)
+{
+    if (m_app == app)
+        return;
+    m_app = app;
+    // One load per opening, for the target stored at that moment.
+    if (m_app && m_target.isEmpty()) {
+        m_target = m_app->lookup()->joinPreviewTag();
+        state::detach(load(m_target));
+    }
+    emit changed();
+}
+
+QCoro::Task<> JoinPreviewForm::load(QString target)
+{
+    QPointer self(this);
+    const auto got = co_await m_app->admin()->previewInvite(target);
+    if (!self)
+        co_return;
+    if (got)
+        m_preview = previewCard(*got);
+    m_failed = !got;
+    emit changed();
+}
+
+void JoinPreviewForm::join()
+{
+    if (!m_app || m_preview.isEmpty() || m_busy)
+        return;
+    if (m_preview.value(QStringLiteral("alreadyMember")).toBool()) {
+        const QString chatId = m_preview.value(QStringLiteral("chatId")).toString();
+        m_app->nav()->closeModal();
+        m_app->nav()->openChat(chatId);
+        return;
+    }
+    m_busy = true;
+    emit changed();
+    state::detach([](QPointer<JoinPreviewForm> self, QPointer<state::AppState> app, QString target) -> QCoro::Task<> {
+        const bool joined = co_await app->admin()->joinByInvite(target);
+        if (!self)
+            co_return;
+        self->m_busy = false;
+        emit self->changed();
+        if (joined && app)
+            app->nav()->closeModal();
+    }(this, m_app, m_target));
+}
+
+} // namespace admin

@@ -1,0 +1,176 @@
+// The administration pages of the real main window against the real local service: Anna runs the seeded
+// group from its pages (default permissions, an admin without the pin right, a restriction, a ban and its
+// lifting, the recent actions, the transfer of ownership with two taps), and makes a new group with Boris.
+#include "LocalAppHarness.h"
+#include "services/AdminOperations.h"
+#include "services/ChatOperations.h"
+#include "services/ServerSession.h"
+#include "state/AdminState.h"
+#include "state/AppState.h"
+#include "state/ChatStore.h"
+#include "state/NavigationState.h"
+#include "support/QmlHarness.h"
+
+#include <QCoro/QCoroTask>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+const QString kGroup = QStringLiteral("g4");
+
+model::ChatAdminState adminStateOf(localtest::Session &s)
+{
+    const auto got = QCoro::waitFor(s.client->admin().getChatAdminState(kGroup));
+    return got.ok() ? *got.value : model::ChatAdminState{};
+}
+
+const model::ChatMember *memberOf(LocalApp &app, const QString &id)
+{
+    const auto &lists = app.appState().chatStore()->members();
+    const auto it = lists.constFind(kGroup);
+    if (it == lists.cend())
+        return nullptr;
+    for (const auto &m : *it)
+        if (m.id == id)
+            return &m;
+    return nullptr;
+}
+
+// Clicks the named item inside the named container (a list row's action, say).
+void clickIn(LocalApp &app, const QString &container, const QString &name)
+{
+    QQuickItem *box = app.find(container);
+    ASSERT_TRUE(box) << container.toStdString();
+    QQuickItem *it = findItem(box, name);
+    ASSERT_TRUE(it) << name.toStdString();
+    app.click(it);
+}
+
+void clickNamed(LocalApp &app, const QString &name)
+{
+    QQuickItem *it = app.find(name);
+    ASSERT_TRUE(it) << name.toStdString();
+    app.click(it);
+}
+
+} // namespace
+
+TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    state::AdminState &admin = *anna.appState().admin();
+
+    admin.openChatAdmin(kGroup);
+    ASSERT_TRUE(anna.find(QStringLiteral("chatAdminCard")));
+
+    // Members may no longer pin.
+    clickNamed(anna, QStringLiteral("entryPermissions"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return admin.chatInfoView() == QStringLiteral("permissions"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return anna.find(QStringLiteral("perm_64"))
+                && anna.find(QStringLiteral("perm_64"))->property("value").toBool();
+        },
+        5000));
+    clickNamed(anna, QStringLiteral("perm_64"));
+    clickNamed(anna, QStringLiteral("savePermissions"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (adminStateOf(*boris).defaultPerms & 64) == 0; }, 5000));
+
+    // Boris an admin without the pin right: the service refuses his pin.
+    clickNamed(anna, QStringLiteral("entryMembers"));
+    clickNamed(anna, QStringLiteral("memberMenu_u2"));
+    clickIn(anna, QStringLiteral("memberActions_u2"), QStringLiteral("actionRights"));
+    clickNamed(anna, QStringLiteral("right_8"));
+    clickNamed(anna, QStringLiteral("saveRights"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adminStateOf(*boris).myRole == QStringLiteral("admin"); }, 5000));
+    EXPECT_EQ(adminStateOf(*boris).myRights & 8, 0);
+    const auto sent = boris->send(kGroup, QStringLiteral("Правила"));
+    ASSERT_TRUE(sent && sent->id);
+    EXPECT_FALSE(QCoro::waitFor(boris->client->chats().pinMessage(kGroup, *sent->id)).ok());
+
+    // Vera restricted for a day, then banned and let back in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return admin.chatInfoView() == QStringLiteral("members"); }, 5000));
+    clickNamed(anna, QStringLiteral("memberMenu_u3"));
+    clickIn(anna, QStringLiteral("memberActions_u3"), QStringLiteral("actionRestrict"));
+    clickNamed(anna, QStringLiteral("segment0"));
+    clickNamed(anna, QStringLiteral("restrictButton"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto *vera = memberOf(anna, QStringLiteral("u3"));
+            return vera && vera->restrictedUntil != 0;
+        },
+        5000));
+    clickNamed(anna, QStringLiteral("memberMenu_u3"));
+    clickIn(anna, QStringLiteral("memberActions_u3"), QStringLiteral("actionBan"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto *vera = memberOf(anna, QStringLiteral("u3"));
+            return !vera || vera->role == QStringLiteral("banned");
+        },
+        5000));
+    clickNamed(anna, QStringLiteral("backButton"));
+    clickNamed(anna, QStringLiteral("entryBanned"));
+    QQuickItem *banned = anna.find(QStringLiteral("banned_u3"), 5000);
+    ASSERT_TRUE(banned);
+    clickIn(anna, QStringLiteral("banned_u3"), QStringLiteral("unban"));
+    EXPECT_TRUE(anna.find(QStringLiteral("nobodyBanned"), 5000));
+
+    // The recent actions list each step.
+    clickNamed(anna, QStringLiteral("backButton"));
+    clickNamed(anna, QStringLiteral("entryRecent"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return admin.recentActionsChatId() == kGroup && admin.recentActions().size() >= 5; }, 5000));
+    QStringList codes;
+    for (const auto &e : admin.recentActions())
+        codes << e.action;
+    for (const char *code : {"perms_change", "promote", "restrict", "ban", "unban"})
+        EXPECT_TRUE(codes.contains(QLatin1String(code))) << code;
+    EXPECT_TRUE(anna.find(QStringLiteral("action0"), 5000));
+
+    // Ownership to Boris, with two taps.
+    clickNamed(anna, QStringLiteral("backButton"));
+    clickNamed(anna, QStringLiteral("entryMembers"));
+    clickNamed(anna, QStringLiteral("memberMenu_u2"));
+    clickIn(anna, QStringLiteral("memberActions_u2"), QStringLiteral("actionRights"));
+    clickNamed(anna, QStringLiteral("transferButton"));
+    EXPECT_EQ(adminStateOf(*boris).myRole, QStringLiteral("admin")) << "one tap only asks";
+    clickNamed(anna, QStringLiteral("transferButton"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return adminStateOf(*boris).myRole == QStringLiteral("owner"); }, 5000));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST(AdminLocal, ANewGroupWithBorisFromTheDialog)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    anna.appState().nav()->openNewGroup();
+    clickNamed(anna, QStringLiteral("newChatName"));
+    anna.type(QStringLiteral("Совет"));
+    clickNamed(anna, QStringLiteral("pickerQuery"));
+    anna.type(QStringLiteral("boris"));
+    QQuickItem *pick = anna.find(QStringLiteral("pick_u2"), 5000);
+    ASSERT_TRUE(pick);
+    anna.click(pick);
+    ASSERT_TRUE(anna.find(QStringLiteral("chip_u2")));
+    clickNamed(anna, QStringLiteral("createButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().nav()->modal().isEmpty(); }, 5000));
+    const QString made = anna.appState().chatStore()->active();
+    const model::Chat *chat = anna.appState().chatStore()->find(made);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->name, QStringLiteral("Совет"));
+    EXPECT_EQ(chat->memberCount, 2);
+    EXPECT_EQ(anna.appState().toast(), QStringLiteral("Группа «Совет» создана"));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
