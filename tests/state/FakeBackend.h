@@ -33,6 +33,7 @@ public:
     SendGate gate;
     qint64 nextSeq = 100;
     QStringList calls; // "method chat arg..."
+    QHash<QString, model::ChatAdminState> adminStates; // answered by fetchAdminState; else a plain member
 
     QCoro::Task<services::Result<std::vector<model::Chat>>> fetchChats() override
     {
@@ -165,6 +166,8 @@ public:
     QCoro::Task<services::Result<model::ChatAdminState>> fetchAdminState(QString c) override
     {
         calls << QStringLiteral("fetchAdminState %1").arg(c);
+        if (const auto it = adminStates.constFind(c); it != adminStates.cend())
+            co_return services::Result<model::ChatAdminState>::success(*it);
         // A plain member of a chat whose members may write.
         model::ChatAdminState member;
         member.myRole = QStringLiteral("member");

@@ -423,7 +423,9 @@ TEST_F(MessageMenuStateTest, ARefusedPostShowsItsToastAndKeepsTheText)
     model::Chat group = chat(QStringLiteral("g2"), {}, true);
     group.kind = QStringLiteral("group");
     loadChats({channel, group, timed("a", 10)});
-    app->chatStore()->adminStates().insert(QStringLiteral("g2"), model::ChatAdminState{{}, {}, "member", 0, 1, 5});
+    const model::ChatAdminState restricted{{}, {}, "member", 0, 1, 5};
+    app->chatStore()->adminStates().insert(QStringLiteral("g2"), restricted);
+    backend.adminStates.insert(QStringLiteral("g2"), restricted); // the service still says so
     for (const auto &[id, toast] : std::vector<std::pair<QString, QString>>{
              {"c", "Только администраторы могут публиковать"}, {"g2", "Вы не можете писать в этой группе"}}) {
         open(id);
@@ -436,6 +438,30 @@ TEST_F(MessageMenuStateTest, ARefusedPostShowsItsToastAndKeepsTheText)
         EXPECT_EQ(app->composer()->draftText(), QStringLiteral("hello"));
         EXPECT_EQ(rowCountOf(id), 0);
     }
+}
+
+TEST_F(MessageMenuStateTest, ARestrictionIsAskedAboutAgainWhenItsChatOpensAndHoldsUntilTheServiceEndsIt)
+{
+    model::Chat group = chat(QStringLiteral("g2"), {}, true);
+    group.kind = QStringLiteral("group");
+    loadChats({group, timed("a", 10)});
+    model::ChatAdminState restricted{{}, {}, "member", 0, 1, 1'900'000'000'000};
+    app->chatStore()->adminStates().insert(QStringLiteral("g2"), restricted);
+    backend.adminStates.insert(QStringLiteral("g2"), restricted);
+    open(QStringLiteral("g2"));
+    EXPECT_EQ(backend.callsStartingWith(QStringLiteral("fetchAdminState")), QStringList{"fetchAdminState g2"});
+    EXPECT_FALSE(app->posting()->canIPostHere()) << "still restricted";
+
+    // The restriction ended: the service now reports 0, and the next opening lets the member write.
+    backend.adminStates[QStringLiteral("g2")].myRestrictedUntil = 0;
+    open(QStringLiteral("a"));
+    open(QStringLiteral("g2"));
+    EXPECT_TRUE(app->posting()->canIPostHere());
+    backend.calls.clear();
+    open(QStringLiteral("a"));
+    open(QStringLiteral("g2"));
+    EXPECT_TRUE(backend.callsStartingWith(QStringLiteral("fetchAdminState")).isEmpty())
+        << "an unrestricted state is kept as before";
 }
 
 TEST_F(MessageMenuStateTest, TheMentionPatternOpensOnlyAfterANonWordCharacter)
