@@ -1,13 +1,19 @@
 // Where the context menu goes, and what the layer follows of the application state.
 #include "features/chat/ContextMenuLayer.h"
+#include "features/common/AppEnv.h"
 #include "state/ListsFixture.h"
 #include "state/OverlayState.h"
 #include "state/ViewerState.h"
+#include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
+#include "widgets/ViewEnv.h"
 
 #include <QFile>
+#include <QQmlComponent>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 using chat::CtxPlacement;
 
@@ -352,4 +358,84 @@ TEST_F(MenuActionsTest, TheFolderPageAddsAndRemovesTheChatWithToastsAndStaysOpen
     EXPECT_EQ(settings.size(), 1);
     app->overlays()->openChatCtx(QStringLiteral("b"), 10, 20);
     EXPECT_FALSE(layer.showFolders()) << "another chat starts on the actions";
+}
+
+// The menus on a real window: clicks reach the folder page and the tag palette, and no view warns.
+class MenuPagesViewTest : public MenuActionsTest
+{
+protected:
+    QQmlEngine engine;
+    std::unique_ptr<QmlWarnings> warnings;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> overlay;
+
+    void load()
+    {
+        warnings = std::make_unique<QmlWarnings>(engine);
+        common::AppEnv::of(&engine)->setAppState(app.get());
+        widgets::ViewEnv::of(&engine)->setReduceMotion(true);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/ContextMenuOverlay.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        overlay.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(overlay);
+        window.resize(800, 600);
+        overlay->setParentItem(window.contentItem());
+        overlay->setSize(QSizeF(800, 600));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override
+    {
+        overlay.reset();
+        EXPECT_TRUE(!warnings || warnings->lines().isEmpty()) << warnings->text().toStdString();
+        MenuActionsTest::TearDown();
+    }
+    QQuickItem *shown(const QString &name)
+    {
+        QQuickItem *item = nullptr;
+        spinUntil(
+            [&] {
+                item = findItem(window.contentItem(), name);
+                return item && item->isVisible();
+            },
+            3000);
+        return item && item->isVisible() ? item : nullptr;
+    }
+    void click(QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        QTest::qWait(250); // the menu grows out of the pointer first
+        QTest::mouseClick(&window, Qt::LeftButton, {}, item->mapToScene(item->boundingRect().center()).toPoint());
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MenuPagesViewTest, TheFolderRowOpensThePageWhoseRowsToggleTheChatAndTheTagRowOpensThePalette)
+{
+    const model::Folder work = app->folders()->createFolder(QStringLiteral("Работа"));
+    load();
+    app->overlays()->openChatCtx(QStringLiteral("a"), 100, 100);
+    click(shown(QStringLiteral("ctx_folders")));
+    ASSERT_TRUE(shown(QStringLiteral("folderPickerPage")));
+    EXPECT_FALSE(findItem(window.contentItem(), QStringLiteral("ctx_pin"))) << "the page replaces the rows";
+    click(shown(QStringLiteral("folderPick_") + work.id));
+    EXPECT_EQ(app->toast(), QStringLiteral("Добавлено в «Работа»"));
+    EXPECT_TRUE(app->folders()->folderContainsChat(work.id, QStringLiteral("a")));
+    EXPECT_TRUE(shown(QStringLiteral("folderPickerPage"))) << "the page stays";
+    click(shown(QStringLiteral("folderPageBack")));
+    ASSERT_TRUE(shown(QStringLiteral("ctx_folders")));
+    app->overlays()->closeCtx();
+
+    model::Message pending = message(QStringLiteral("m1"), 1);
+    pending.id.reset();
+    state::MessageList list;
+    list.push_back(std::make_shared<model::Message>(pending));
+    app->history()->setList(QStringLiteral("a"), list);
+    app->history()->showActive();
+    app->chatStore()->setSavedChatId(QStringLiteral("a")); // the palette is the saved messages' own
+    app->overlays()->openMessageCtx(0, 120, 120, false);
+    click(shown(QStringLiteral("ctx_addTag")));
+    ASSERT_TRUE(shown(QStringLiteral("tagPalette")));
+    click(shown(QStringLiteral("tag_🔥")));
+    EXPECT_EQ(app->toast(), QStringLiteral("Тег станет доступен после отправки"));
 }

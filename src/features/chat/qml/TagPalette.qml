@@ -3,14 +3,14 @@ import Zelmor.Widgets
 
 // The message menu's saved-message tags: a tap tags the message (or tells why it cannot be tagged yet).
 Flow {
-    id: palette
+    id: strip
     property var tags: []
     signal picked(string emoji)
 
     spacing: 6
     padding: 4
     Repeater {
-        model: palette.tags
+        model: strip.tags
         delegate: Rectangle {
             required property string modelData
             objectName: "tag_" + modelData
@@ -29,7 +29,7 @@ Flow {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: palette.picked(parent.modelData)
+                onClicked: strip.picked(parent.modelData)
             }
         }
     }
