@@ -1,5 +1,5 @@
 // The message menu on a group chat of 10,000 messages: opens it 50 times on a row of the list (closing it
-// between) and prints the time from the opening to its first drawn frame; then toggles 500 messages into the
+// between) and prints the time from the opening to its first drawn frame; then toggles the 500 newest messages into the
 // selection and deletes them, printing the state's time and the list model's changes (one batch, no reset).
 // Run under Xvfb with software GL (scripts/bench-message-menu.sh); the figures are for reading.
 #include "features/common/AppEnv.h"
@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
     work.start();
     app.actions()->enterSelect(kMessages - 1);
     for (int i = 1; i < kSelected; ++i)
-        app.actions()->toggleSelect(kMessages - 1 - 2 * i);
+        app.actions()->toggleSelect(kMessages - 1 - i);
     const double toggleMs = double(work.nsecsElapsed()) / 1e6;
     app.actions()->deleteSelected(false);
     const double totalMs = double(work.nsecsElapsed()) / 1e6;
