@@ -1,9 +1,11 @@
 // What the message and chat menus do through the state: selection by key, bulk and day deletes, replies,
 // edits, copies, pins, reports, posting rights, mentions and blocking.
+#include "FakeAdmin.h"
 #include "ListsFixture.h"
 
 #include "state/MessageKey.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace state;
@@ -423,7 +425,8 @@ TEST_F(MessageMenuStateTest, ARefusedPostShowsItsToastAndKeepsTheText)
     model::Chat group = chat(QStringLiteral("g2"), {}, true);
     group.kind = QStringLiteral("group");
     loadChats({channel, group, timed("a", 10)});
-    app->chatStore()->adminStates().insert(QStringLiteral("g2"), model::ChatAdminState{{}, {}, "member", 0, 1, 5});
+    const model::ChatAdminState restricted{{}, {}, "member", 0, 1, 5};
+    app->chatStore()->adminStates().insert(QStringLiteral("g2"), restricted);
     for (const auto &[id, toast] : std::vector<std::pair<QString, QString>>{
              {"c", "Только администраторы могут публиковать"}, {"g2", "Вы не можете писать в этой группе"}}) {
         open(id);
@@ -436,6 +439,37 @@ TEST_F(MessageMenuStateTest, ARefusedPostShowsItsToastAndKeepsTheText)
         EXPECT_EQ(app->composer()->draftText(), QStringLiteral("hello"));
         EXPECT_EQ(rowCountOf(id), 0);
     }
+}
+
+TEST_F(MessageMenuStateTest, ARestrictionIsAskedAboutAgainWhenItsChatOpensAndHoldsUntilTheServiceEndsIt)
+{
+    FakeAdmin admin;
+    app->admin()->setBackend(&admin);
+    model::Chat group = chat(QStringLiteral("g2"), {}, true);
+    group.kind = QStringLiteral("group");
+    loadChats({group, timed("a", 10)});
+    model::ChatAdminState restricted{{}, {}, "member", 0, 1, 1'900'000'000'000};
+    app->chatStore()->adminStates().insert(QStringLiteral("g2"), restricted);
+    admin.state = restricted;
+    const auto adminCalls = [&] { return admin.calls.filter(QRegularExpression(QStringLiteral("^adminState "))); };
+    admin.calls.clear();
+    open(QStringLiteral("g2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(adminCalls(), QStringList{"adminState g2"});
+    EXPECT_FALSE(app->posting()->canIPostHere()) << "still restricted";
+
+    // The restriction ended: the service now reports 0, and the next opening lets the member write.
+    admin.state.myRestrictedUntil = 0;
+    open(QStringLiteral("a"));
+    open(QStringLiteral("g2"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app->posting()->canIPostHere());
+    admin.calls.clear();
+    open(QStringLiteral("a"));
+    open(QStringLiteral("g2"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(adminCalls().isEmpty()) << "an unrestricted state is kept as before";
+    app->admin()->setBackend(nullptr);
 }
 
 TEST_F(MessageMenuStateTest, TheMentionPatternOpensOnlyAfterANonWordCharacter)

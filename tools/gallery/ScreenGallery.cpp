@@ -1,5 +1,6 @@
 // Writes a PNG of each named screen of the main window, dark and light, at the full and the minimum window
 // size, into the folder given as the first argument. Run under Xvfb (scripts/screens.sh).
+#include "GalleryActions.h"
 #include "GalleryMessages.h"
 #include "StickerGallery.h"
 #include "app/AppInfo.h"
@@ -88,6 +89,8 @@ struct Screen
     // The chat with Boris open and the sticker panel on this tab ("emoji", "stickers", "gifs"), or "status" for
     // the emoji status picker.
     const char *stickerView = nullptr;
+    // Over the open group's rows: a menu, a bar or a card of the message actions (see GalleryActions.h).
+    const char *actions = nullptr;
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -422,6 +425,10 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     }
     if (screen.messages || screen.messagesTop || screen.messagesSelection)
         gallery::showMessages(*startup.appState(), *view, folder, screen.messagesTop);
+    if (screen.actions) {
+        settle(300);
+        gallery::showActions(*startup.appState(), *view, QString::fromLatin1(screen.actions));
+    }
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(300);
@@ -564,6 +571,82 @@ int main(int argc, char *argv[])
             .chats = true,
             .conversation = true,
             .stickerView = "emojiCreate"},
+        // The message actions over the open group.
+        {.name = "actions-msg-menu",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "msg-menu"},
+        {.name = "actions-msg-menu-tl",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "msg-menu-tl"},
+        {.name = "actions-msg-menu-tr",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "msg-menu-tr"},
+        {.name = "actions-msg-menu-bl",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "msg-menu-bl"},
+        {.name = "actions-msg-menu-br",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "msg-menu-br"},
+        {.name = "actions-chat-menu",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "chat-menu"},
+        {.name = "actions-chat-menu-tl",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "chat-menu-tl"},
+        {.name = "actions-chat-menu-br",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "chat-menu-br"},
+        {.name = "actions-chat-menu-folders",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "chat-menu-folders"},
+        {.name = "actions-forward-picker",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "forward-picker"},
+        {.name = "actions-forward-options",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "forward-options"},
+        {.name = "actions-selection-bar",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "selection-bar"},
+        {.name = "actions-pinned-bar",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "pinned-bar"},
+        {.name = "actions-calendar",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "calendar"},
+        {.name = "actions-inchat-search",
+            .status = Status::SignedIn,
+            .chats = true,
+            .messages = true,
+            .actions = "inchat-search"},
     };
     bool ok = true;
     // The signed-out screens have fixed colours: no light variant.

@@ -7,8 +7,12 @@
 #include "l10n/L10n.h"
 #include "models/MediaKind.h"
 #include "state/AdminState.h"
+#include "state/FolderState.h"
+#include "state/MediaTopics.h"
 #include "state/MessageActions.h"
 #include "state/OverlayState.h"
+#include "state/SavedTagsState.h"
+#include "util/Css.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -37,7 +41,9 @@ CtxPlacement placeCtxMenu(double windowW, double windowH, double menuW, double m
 
 ContextMenuLayer::ContextMenuLayer(QObject *parent)
     : QObject(parent)
-{ }
+{
+    connect(&m_files, &MessageFiles::saveDialogRequested, this, &ContextMenuLayer::saveDialogRequested);
+}
 
 void ContextMenuLayer::setApp(state::AppState *app)
 {
@@ -48,11 +54,13 @@ void ContextMenuLayer::setApp(state::AppState *app)
         disconnect(c);
     m_watch.clear();
     m_app = app;
+    m_files.setApp(app);
     if (app) {
         m_link = connect(app->overlays(), &state::OverlayState::ctxChanged, this, &ContextMenuLayer::follow);
         // Rows that follow a change while the menu stays open: the block row, a restored pinned bar.
         m_watch << connect(app->blocks(), &state::BlockState::blockedChanged, this, &ContextMenuLayer::rebuild)
-                << connect(app->tags(), &state::SavedTagsState::pinnedChanged, this, &ContextMenuLayer::rebuild);
+                << connect(app->tags(), &state::SavedTagsState::pinnedChanged, this, &ContextMenuLayer::rebuild)
+                << connect(app->folders(), &state::FolderState::foldersChanged, this, &ContextMenuLayer::rebuild);
         // Copies from the menus and the selection bar go to this window's clipboard.
         app->actions()->setClipboard([](const QString &text) {
             if (QClipboard *clipboard = QGuiApplication::clipboard())
@@ -68,13 +76,17 @@ void ContextMenuLayer::follow()
     const auto now = m_app ? m_app->overlays()->ctxMenu() : std::nullopt;
     if (now == m_now)
         return; // the same target at the same place changes nothing
+    // A menu opened again, or moved to another target, starts on its rows.
     const bool newTarget
-        = now && (!m_last || now->kind != m_last->kind || now->index != m_last->index || now->chatId != m_last->chatId);
+        = now && (!m_now || now->kind != m_now->kind || now->index != m_now->index || now->chatId != m_now->chatId);
     m_now = now;
     if (now)
         m_last = now;
-    if (newTarget)
+    if (newTarget) {
         m_reactExpanded = false;
+        m_showTags = false;
+        m_showFolders = false;
+    }
     ++m_generation;
     if (now)
         rebuild();
@@ -125,7 +137,8 @@ QString iconFor(const QString &key)
 QVariantMap rowMap(const QString &key, const QString &label, bool danger)
 {
     return {{QStringLiteral("key"), key}, {QStringLiteral("label"), label.isEmpty() ? QString() : l10n::tr(label)},
-        {QStringLiteral("danger"), danger}, {QStringLiteral("icon"), iconFor(key)}};
+        {QStringLiteral("danger"), danger}, {QStringLiteral("icon"), iconFor(key)},
+        {QStringLiteral("chevron"), key == QLatin1String("folders")}};
 }
 
 } // namespace
@@ -137,10 +150,13 @@ void ContextMenuLayer::rebuild()
     m_rows.clear();
     m_footer.clear();
     m_footerEdited = false;
-    if (m_now->kind == QLatin1String("msg"))
+    m_folderRows.clear();
+    if (m_now->kind == QLatin1String("msg")) {
         buildMessageRows();
-    else
+    } else {
         buildChatRows();
+        buildFolderRows();
+    }
     emit rowsChanged();
 }
 
@@ -162,6 +178,7 @@ void ContextMenuLayer::buildMessageRows()
         f.documents = f.documents || file.kind == QLatin1String("file");
     }
     f.translationShown = m.translationShown;
+    f.translateAvailable = m_app->media()->translation()->translationOffered();
     f.savedChat = m_app->tags()->isSavedActive();
     f.out = m.out;
     f.system = bool(m.system);
@@ -201,6 +218,63 @@ void ContextMenuLayer::buildChatRows()
     f.openWithDismissedPin = id == m_app->nav()->active() && m_app->tags()->pinnedDismissed();
     for (const ChatMenuRow &row : chatMenuRows(f))
         m_rows << rowMap(row.key, row.label, row.danger);
+}
+
+void ContextMenuLayer::buildFolderRows()
+{
+    const QString id = m_now->chatId.value_or(QString());
+    for (const model::Folder &folder : m_app->folders()->folders()) {
+        if (folder.id == QLatin1String("all"))
+            continue;
+        QColor tint = util::Css::color(folder.color);
+        tint.setAlphaF(0.16f);
+        m_folderRows << QVariantMap{{QStringLiteral("id"), folder.id}, {QStringLiteral("name"), folder.name},
+            {QStringLiteral("emoji"), folder.emoji}, {QStringLiteral("tint"), tint},
+            {QStringLiteral("inFolder"), m_app->folders()->folderContainsChat(folder.id, id)}};
+    }
+}
+
+QStringList ContextMenuLayer::tagPalette()
+{
+    return {QStringLiteral("⭐"), QStringLiteral("🔥"), QStringLiteral("📌"), QStringLiteral("💡"), QStringLiteral("🔗"),
+        QStringLiteral("📄"), QStringLiteral("✅"), QStringLiteral("\u2764\uFE0F")};
+}
+
+void ContextMenuLayer::pickTag(const QString &emoji)
+{
+    if (m_app && m_now && m_now->kind == QLatin1String("msg"))
+        m_app->tags()->addSavedTagByIdx(m_now->index, emoji);
+}
+
+void ContextMenuLayer::setShowFolders(bool on)
+{
+    if (on == m_showFolders || (on && (!m_now || m_now->kind != QLatin1String("chat"))))
+        return;
+    m_showFolders = on;
+    emit rowsChanged();
+}
+
+void ContextMenuLayer::toggleFolder(const QString &folderId)
+{
+    if (!m_app || !m_now || m_now->kind != QLatin1String("chat"))
+        return;
+    const QString chatId = m_now->chatId.value_or(QString());
+    const model::Folder *folder = m_app->folders()->folderById(folderId);
+    if (!folder || folderId == QLatin1String("all"))
+        return;
+    const QString name = folder->name; // the folder record may move when the list is written
+    const bool in = !m_app->folders()->folderContainsChat(folderId, chatId);
+    m_app->folders()->setChatInFolder(folderId, chatId, in);
+    m_app->showToast(l10n::tr(in ? QStringLiteral("Добавлено в") : QStringLiteral("Убрано из")) + QStringLiteral(" «")
+        + name + QStringLiteral("»"));
+}
+
+void ContextMenuLayer::manageFolders()
+{
+    if (!m_app)
+        return;
+    close();
+    m_app->folders()->openFolderSettings();
 }
 
 QVariantList ContextMenuLayer::reactions() const
@@ -264,6 +338,25 @@ void ContextMenuLayer::trigger(const QString &key)
                 app->showToast(l10n::tr(QStringLiteral("Имя файла скопировано")));
                 break;
             }
+    } else if (key == QLatin1String("saveAs")) {
+        close();
+        if (m)
+            m_files.downloadFiles(saveableFiles(*m));
+    } else if (key == QLatin1String("copyImage")) {
+        close();
+        for (const model::MediaFile &file : m ? m->media : QList<model::MediaFile>())
+            if (model::viewerPage(file) && file.kind != QLatin1String("video")) {
+                m_files.copyImage(file);
+                break;
+            }
+    } else if (key == QLatin1String("translate")) {
+        close();
+        app->media()->translation()->toggle(app->nav()->active(), i);
+    } else if (key == QLatin1String("addTag")) {
+        m_showTags = true; // the menu stays open on the palette
+        emit rowsChanged();
+    } else if (key == QLatin1String("folders")) {
+        setShowFolders(true);
     } else if (key == QLatin1String("forward")) {
         app->forward()->forwardMessage(i);
     } else if (key == QLatin1String("report")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/MessageFiles.h"
 #include "state/AppState.h"
 
 #include <QObject>
@@ -50,6 +51,12 @@ class ContextMenuLayer : public QObject
     // The time footer of an own or edited message; empty for none.
     Q_PROPERTY(QString footer READ footer NOTIFY rowsChanged)
     Q_PROPERTY(bool footerEdited READ footerEdited NOTIFY rowsChanged)
+    // The message menu's tag palette in place of its rows, after "Добавить тег".
+    Q_PROPERTY(bool showTags READ showTags NOTIFY rowsChanged)
+    Q_PROPERTY(QStringList tagPalette READ tagPalette CONSTANT)
+    // The chat menu's folder page in place of its rows: {id, name, emoji, tint, inFolder} per user folder.
+    Q_PROPERTY(bool showFolders READ showFolders WRITE setShowFolders NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList folderRows READ folderRows NOTIFY rowsChanged)
 public:
     explicit ContextMenuLayer(QObject *parent = nullptr);
 
@@ -82,18 +89,34 @@ public:
     Q_INVOKABLE void trigger(const QString &key);
     Q_INVOKABLE void react(const QString &emoji);
 
+    bool showTags() const { return m_showTags; }
+    static QStringList tagPalette();
+    Q_INVOKABLE void pickTag(const QString &emoji);
+    bool showFolders() const { return m_showFolders; }
+    void setShowFolders(bool on);
+    QVariantList folderRows() const { return m_folderRows; }
+    // Puts the chat into the folder or takes it out, with the toast; the page stays open.
+    Q_INVOKABLE void toggleFolder(const QString &folderId);
+    Q_INVOKABLE void manageFolders();
+
+    // Saving and copying a message's files; the view answers its save dialogs here.
+    MessageFiles *files() { return &m_files; }
+    Q_INVOKABLE void saveDialogAnswered(const QUrl &file) { m_files.saveDialogAnswered(file); }
+
 signals:
     void appChanged();
     void menuChanged();
     void rowsChanged();
     // The delete choice asks about the message at the index (or the selection when -1).
     void deleteChoiceRequested(int index, bool allowForEveryone);
+    void saveDialogRequested(const QString &title, const QUrl &folder, const QUrl &file);
 
 private:
     void follow();
     void rebuild();
     void buildMessageRows();
     void buildChatRows();
+    void buildFolderRows();
 
     QPointer<state::AppState> m_app;
     std::optional<state::CtxMenu> m_now;
@@ -105,6 +128,10 @@ private:
     bool m_reactExpanded = false;
     QString m_footer;
     bool m_footerEdited = false;
+    bool m_showTags = false;
+    bool m_showFolders = false;
+    QVariantList m_folderRows;
+    MessageFiles m_files;
 };
 
 } // namespace chat

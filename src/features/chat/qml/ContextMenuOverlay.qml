@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Chat
@@ -60,6 +61,20 @@ Item {
         function onDeleteChoiceRequested(index, allowForEveryone) {
             deleteChoice.ask(index, allowForEveryone)
         }
+        function onSaveDialogRequested(title, folder, file) {
+            saveDialog.title = title
+            saveDialog.currentFolder = folder
+            saveDialog.selectedFile = file
+            saveDialog.open()
+        }
+    }
+    // The platform's save dialog (the desktop portal where there is one) for the message menu's files.
+    FileDialog {
+        id: saveDialog
+        objectName: "messageSaveDialog"
+        fileMode: FileDialog.SaveFile
+        onAccepted: ctx.saveDialogAnswered(selectedFile)
+        onRejected: ctx.saveDialogAnswered("")
     }
     Item {
         id: menu
@@ -115,8 +130,9 @@ Item {
                     x: 6
                     y: 6
                     width: panel.width - 12
+                    readonly property bool actions: !ctx.showTags && !ctx.showFolders
                     Repeater {
-                        model: ctx.rows
+                        model: column.actions ? ctx.rows : []
                         delegate: Loader {
                             required property var modelData
                             width: column.width
@@ -128,27 +144,35 @@ Item {
                                     icon: modelData.icon
                                     label: modelData.label
                                     danger: modelData.danger
+                                    chevron: modelData.chevron
                                     onTapped: ctx.trigger(modelData.key)
                                 }
                             }
                             Component {
                                 id: dividerRow
-                                Item {
-                                    height: 9
-                                    Rectangle {
-                                        x: 6
-                                        y: 4
-                                        width: parent.width - 12
-                                        height: 1
-                                        color: ViewEnv.tokens.border
-                                    }
-                                }
+                                CtxDivider {}
                             }
                         }
                     }
+                    TagPalette {
+                        objectName: "tagPalette"
+                        visible: ctx.showTags && menu.isMsg
+                        width: column.width
+                        tags: ctx.tagPalette
+                        onPicked: emoji => ctx.pickTag(emoji)
+                    }
+                    FolderPickerPage {
+                        objectName: "folderPickerPage"
+                        visible: ctx.showFolders && !menu.isMsg
+                        width: column.width
+                        folders: ctx.folderRows
+                        onBack: ctx.showFolders = false
+                        onToggled: folderId => ctx.toggleFolder(folderId)
+                        onManage: ctx.manageFolders()
+                    }
                     Item {
                         objectName: "ctxFooter"
-                        visible: ctx.footer !== "" && menu.isMsg
+                        visible: ctx.footer !== "" && menu.isMsg && column.actions
                         width: column.width
                         height: visible ? 38 : 0
                         Rectangle {

@@ -7,6 +7,8 @@ Rectangle {
     property string icon
     property string label
     property bool danger: false
+    property bool chevron: false // a row that opens a page of the menu
+    property bool bold: false
     signal tapped
 
     height: 36
@@ -29,8 +31,20 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: item.label
         textFormat: Text.PlainText
-        font: Style.ts(13.5, 500)
+        font: Style.ts(13.5, item.bold ? 700 : 500)
         color: item.danger ? "#FF6B7E" : ViewEnv.tokens.text
+    }
+    SvgIcon {
+        visible: item.chevron
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 14
+        height: 14
+        size: 14
+        path: "M9 6l6 6-6 6"
+        color: ViewEnv.tokens.dim
+        strokeWidth: 1.8
     }
     MouseArea {
         id: area

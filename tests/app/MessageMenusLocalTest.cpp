@@ -1,0 +1,254 @@
+// The message menu and its neighbours in two real main windows against the real local service: Anna right
+// clicks Boris's message and replies, edits her own message and pins it, and Boris's window shows each; she
+// selects two messages and forwards them without their sender to her chat with Vera; a delete for everyone
+// takes the row out of Boris's window; in the long group she jumps to a day from the calendar and steps
+// through the hits of a word.
+#include "LocalAppHarness.h"
+
+#include "state/AppState.h"
+#include "state/ForwardState.h"
+#include "state/HistoryState.h"
+#include "state/JumpState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
+#include "state/OverlayState.h"
+#include "state/SavedTagsState.h"
+#include "support/QmlHarness.h"
+
+#include <QDate>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+// The open chat's message with this id in the window's state, or none.
+state::MessagePtr shown(LocalApp &app, const QString &chatId, const QString &id)
+{
+    return app.appState().history()->findById(chatId, id);
+}
+
+// The message's row brought to the middle of the list, clear of the composer; its bubble.
+QQuickItem *bubbleOf(LocalApp &app, const QString &messageId)
+{
+    QQuickItem *list = app.find(QStringLiteral("messageList"));
+    const auto &rows = app.appState().history()->model()->messages();
+    int index = 0;
+    while (index < int(rows.size()) && rows[size_t(index)]->id != messageId)
+        ++index;
+    if (!list || index == int(rows.size()))
+        return nullptr;
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1 /* ListView.Center */));
+    QCoreApplication::processEvents();
+    QQuickItem *row = app.find(QStringLiteral("messageRow_") + messageId);
+    return row ? findItem(row, QStringLiteral("bubble")) : nullptr;
+}
+
+// A right click on the message, then a click on the menu's row.
+bool fromMenu(LocalApp &app, const QString &messageId, const QString &rowKey)
+{
+    QQuickItem *bubble = bubbleOf(app, messageId);
+    if (!bubble)
+        return false;
+    QTest::mouseClick(app.window(), Qt::RightButton, {}, app.centreOf(bubble));
+    QQuickItem *row = app.find(QStringLiteral("ctx_") + rowKey);
+    if (!row)
+        return false;
+    // The menu grows out of the pointer; a click lands where it rests.
+    QTest::qWait(260);
+    app.click(row);
+    return true;
+}
+
+void replaceComposerText(LocalApp &app, const QString &text)
+{
+    QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
+    app.type(text);
+    QTest::keyClick(app.window(), Qt::Key_Return);
+}
+
+} // namespace
+
+TEST(MessageMenusLocal, AReplyAnEditAndAPinFromTheMenuShowInTheOtherWindow)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    LocalApp boris(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    auto borisClient = service.client(kBoris);
+    ASSERT_TRUE(borisClient);
+    const auto question = borisClient->send(kAnnaBorisChat, QStringLiteral("Во сколько встречаемся?"));
+    ASSERT_TRUE(question && question->id);
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, *question->id) != nullptr; }, 5000));
+
+    // Right click → "Ответить": the reply goes out with its quote.
+    ASSERT_TRUE(fromMenu(anna, *question->id, QStringLiteral("reply")));
+    ASSERT_TRUE(anna.find(QStringLiteral("barTitle")));
+    anna.type(QStringLiteral("В семь"));
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    state::MessagePtr answer;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &m : boris.appState().history()->model()->messages())
+                if (m->text == QStringLiteral("В семь"))
+                    answer = m;
+            return answer != nullptr;
+        },
+        10000));
+    ASSERT_TRUE(answer->reply);
+    EXPECT_EQ(answer->reply->msgId, *question->id);
+    ASSERT_TRUE(answer->id);
+    const QString answerId = *answer->id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, answerId) != nullptr; }, 5000));
+
+    // Her own message → "Изменить": Boris sees the new text, marked edited.
+    ASSERT_TRUE(fromMenu(anna, answerId, QStringLiteral("edit")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().composer()->editingMessage(); }, 3000));
+    replaceComposerText(anna, QStringLiteral("В восемь"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto m = shown(boris, kAnnaBorisChat, answerId);
+            return m && m->text == QStringLiteral("В восемь") && m->edited;
+        },
+        10000));
+
+    // "Закрепить": the pinned bar shows in both windows.
+    ASSERT_TRUE(fromMenu(anna, answerId, QStringLiteral("pin")));
+    QQuickItem *annaBar = anna.find(QStringLiteral("pinnedBar"), 10000);
+    QQuickItem *borisBar = boris.find(QStringLiteral("pinnedBar"), 10000);
+    ASSERT_TRUE(annaBar && borisBar);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return boris.appState().tags()->pinnedLine().contains(QStringLiteral("В восемь")); }, 5000));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+TEST(MessageMenusLocal, TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEveryoneLeavesTheOtherWindow)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    LocalApp boris(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    auto borisClient = service.client(kBoris);
+    auto watcher = service.client(kAnna); // Anna's other device, in her chat with Vera
+    ASSERT_TRUE(borisClient && watcher);
+    const auto first = borisClient->send(kAnnaBorisChat, QStringLiteral("Адрес: Лесная, 5"));
+    const auto second = borisClient->send(kAnnaBorisChat, QStringLiteral("Код домофона 42"));
+    ASSERT_TRUE(first && first->id && second && second->id);
+    ASSERT_TRUE(borisClient->send(kAnnaBorisChat, QStringLiteral("До встречи")));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, *second->id) != nullptr; }, 5000));
+
+    // "Выбрать" on one, a tap on the other: two selected.
+    ASSERT_TRUE(fromMenu(anna, *first->id, QStringLiteral("select")));
+    ASSERT_TRUE(anna.find(QStringLiteral("selectionBar")));
+    QQuickItem *other = bubbleOf(anna, *second->id);
+    ASSERT_TRUE(other);
+    anna.click(other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().overlays()->selectedCount() == 2; }, 3000));
+
+    // Forward → Vera's chat → options: hide the sender → send.
+    anna.click(anna.find(QStringLiteral("selectionForward")));
+    QQuickItem *target = anna.find(QStringLiteral("forwardRow_") + kAnnaVeraChat);
+    ASSERT_TRUE(target);
+    anna.click(target);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().nav()->active() == kAnnaVeraChat; }, 10000));
+    anna.click(anna.find(QStringLiteral("forwardBar")));
+    anna.click(anna.find(QStringLiteral("hideSenderRow")));
+    ASSERT_TRUE(anna.appState().forward()->hideSender());
+    anna.click(anna.find(QStringLiteral("forwardOptionsSave")));
+    anna.click(anna.find(QStringLiteral("composerField")));
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto page = watcher->history(kAnnaVeraChat);
+            int copies = 0;
+            for (const auto &m : page.messages)
+                if ((m.text == first->text || m.text == second->text) && !m.forwarded && m.senderId == watcher->userId)
+                    ++copies;
+            return copies == 2;
+        },
+        10000))
+        << "both arrive as Anna's own, without Boris's name";
+
+    // Back in Boris's chat: her own message → "Удалить" → "Удалить у всех"; Boris's row leaves.
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    const auto mine = watcher->send(kAnnaBorisChat, QStringLiteral("Ой, не туда"));
+    ASSERT_TRUE(mine && mine->id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, *mine->id) != nullptr; }, 10000));
+    ASSERT_TRUE(fromMenu(anna, *mine->id, QStringLiteral("delete")));
+    anna.click(anna.find(QStringLiteral("deleteForEveryone")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boris.find(QStringLiteral("messageRow_") + *mine->id, 0); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) == nullptr; }, 10000));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+TEST(MessageMenusLocal, TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kLongHistoryChat));
+    state::AppState &app = anna.appState();
+
+    // A tap on a day pill opens the calendar on that day; the day before it, then "Показать": the whole
+    // history comes in and the list goes to that day.
+    QQuickItem *pill = anna.findWhere([](QQuickItem *item) {
+        return item->objectName().startsWith(QLatin1String("dayPill_")) && item->isVisible() && item->height() > 0
+            && item->objectName().size() > 8;
+    });
+    ASSERT_TRUE(pill);
+    const QString day = pill->objectName().mid(8);
+    anna.click(pill);
+    ASSERT_TRUE(anna.find(QStringLiteral("dateCalendar")));
+    EXPECT_EQ(app.jumps()->calendarStartDay(), day);
+    QString chosen = day;
+    const QString before = QDate::fromString(day, Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+    if (QQuickItem *cell = anna.find(QStringLiteral("calendarDay_") + before, 500)) {
+        anna.click(cell);
+        chosen = before;
+    }
+    anna.click(anna.find(QStringLiteral("calendarShow")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.jumps()->calendarOpen(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.jumps()->jumpDate() == chosen; }, 30000));
+    const auto *whole = app.history()->list(kLongHistoryChat);
+    ASSERT_TRUE(whole);
+    EXPECT_GE(whole->size(), size_t(10000)) << "the date jump loads the whole history";
+    state::MessagePtr target;
+    for (const auto &m : *whole)
+        if (!target && m->text && m->text->size() > 3)
+            target = m;
+    ASSERT_TRUE(target);
+
+    // The search bar from the header: a word, then the next and previous hits among the loaded messages.
+    anna.click(anna.find(QStringLiteral("headerSearch")));
+    QQuickItem *field = anna.find(QStringLiteral("inChatSearchField"));
+    ASSERT_TRUE(field);
+    anna.click(field);
+    const QString word = target->text.value_or(QString()).section(u' ', 0, 0);
+    ASSERT_FALSE(word.isEmpty());
+    anna.type(word);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.jumps()->inChatHitCount() > 1; }, 5000));
+    const int first = app.jumps()->inChatHitIndex();
+    anna.click(anna.find(QStringLiteral("inChatNext")));
+    EXPECT_NE(app.jumps()->inChatHitIndex(), first);
+    anna.click(anna.find(QStringLiteral("inChatPrev")));
+    EXPECT_EQ(app.jumps()->inChatHitIndex(), first);
+    QQuickItem *counter = anna.find(QStringLiteral("inChatCounter"));
+    ASSERT_TRUE(counter);
+    EXPECT_TRUE(counter->property("text").toString().contains(QString::number(app.jumps()->inChatHitCount())));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
