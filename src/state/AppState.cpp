@@ -60,6 +60,7 @@ AppState::AppState(Ports ports, QObject *parent)
     m_playback = new PlaybackState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_jumps, *m_lookup, *m_viewer, this);
     m_live = new LiveEventHandlers(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_calls, *m_nav, this);
     m_media = new MediaTopics(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, this);
+    m_media->wireShell(*m_overlays, *m_stickers);
     m_notes = new NotesState(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, this);
     m_settings = new SettingsState(*m_ctx, *m_stickers, *m_preferences, this);
     m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, *m_calls, *m_composer, this);

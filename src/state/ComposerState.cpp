@@ -543,6 +543,7 @@ void ComposerState::addPendingFiles(const QList<model::MediaFile> &files, bool a
     qCInfo(lcComposer).noquote().nospace()
         << "[Composer] pending files: " << files.size() << (asFiles ? " as files" : " as media");
     emit pendingFilesAdded(int(files.size()), asFiles);
+    emit filesPending(files, asFiles);
 }
 
 } // namespace state

@@ -89,8 +89,7 @@ public:
     Q_INVOKABLE void startChatAction(const QString &action, const QString &chatId = {});
     Q_INVOKABLE void stopChatAction();
     void appendBotMessage(const QString &chatId, model::Message message);
-    // Files to send from the composer or a drop, as media or as plain files. Their preview is not built yet:
-    // for now they are announced and logged in one line.
+    // Files to send from the composer or a drop, as media or as plain files: announced for the media preview.
     void addPendingFiles(const QList<model::MediaFile> &files, bool asFiles);
 
     std::optional<model::ReplyQuote> replyTo() const;
@@ -133,6 +132,8 @@ signals:
     void draftLineChanged(const QString &chatId);
     void editingChanged();
     void pendingFilesAdded(int count, bool asFiles);
+    // The files themselves, for the media preview.
+    void filesPending(const QList<model::MediaFile> &files, bool asFiles);
     void replyChanged();
 
 private:

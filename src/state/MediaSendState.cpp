@@ -144,6 +144,17 @@ void MediaSendState::addLocalFiles(const QStringList &paths, bool mediaOnly)
         addPendingFiles(files);
 }
 
+void MediaSendState::addLocalUrls(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (!paths.isEmpty())
+        addLocalFiles(paths);
+}
+
 bool MediaSendState::isOversize(const model::MediaFile &file)
 {
     if (file.size > 0)

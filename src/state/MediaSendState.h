@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -63,6 +64,8 @@ public:
     Q_INVOKABLE void cancelPreview();
     // Local files by path (a drop or a picker): read only as far as their type needs.
     Q_INVOKABLE void addLocalFiles(const QStringList &paths, bool mediaOnly = false);
+    // The same for a picker's answer; addresses that are not local files are left out.
+    Q_INVOKABLE void addLocalUrls(const QList<QUrl> &urls);
 
     QCoro::Task<> sendPreview();
     Q_INVOKABLE void send();

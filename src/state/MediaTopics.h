@@ -1,8 +1,10 @@
 #pragma once
 
+#include "state/AttachMenuState.h"
 #include "state/ChatInfoState.h"
 #include "state/GifState.h"
 #include "state/MediaSendState.h"
+#include "state/OverlayState.h"
 #include "state/PollState.h"
 #include "state/TranslationState.h"
 
@@ -12,10 +14,11 @@
 namespace state {
 
 class MediaBackend;
+class StickerState;
 
 // The media topics of a window's state: the preview and uploads, polls, GIFs, translation and the chat-info
-// writes, over one media port.
-class MediaTopics : public QObject
+// writes, over one media port; and the attachment menu with the recent files.
+class MediaTopics : public QObject, public OverlayOwner
 {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +28,7 @@ class MediaTopics : public QObject
     Q_PROPERTY(state::GifState *gifs READ gifs CONSTANT)
     Q_PROPERTY(state::TranslationState *translation READ translation CONSTANT)
     Q_PROPERTY(state::ChatInfoState *chatInfo READ chatInfo CONSTANT)
+    Q_PROPERTY(state::AttachMenuState *attach READ attach CONSTANT)
 public:
     MediaTopics(StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList,
         ComposerState &composer, QObject *parent = nullptr)
@@ -34,13 +38,23 @@ public:
         , m_gifs(new GifState(ctx, chats, msgs, composer, this))
         , m_translation(new TranslationState(ctx, msgs, this))
         , m_chatInfo(new ChatInfoState(ctx, chats, this))
-    { }
+        , m_attach(new AttachMenuState(ctx, this))
+    {
+        connectFiles(composer);
+    }
 
     MediaSendState *uploads() const { return m_uploads; }
     PollState *polls() const { return m_polls; }
     GifState *gifs() const { return m_gifs; }
     TranslationState *translation() const { return m_translation; }
     ChatInfoState *chatInfo() const { return m_chatInfo; }
+    AttachMenuState *attach() const { return m_attach; }
+
+    // The preview and the poll creator close with Escape in their overlay ranks; the attachment menu and the
+    // sticker panel never show together, and the preview or the poll creator closes the menu.
+    void wireShell(OverlayState &overlays, StickerState &stickers);
+    bool overlayOpen(Overlay rank) const override;
+    void closeOverlay(Overlay rank) override;
 
     // None: nothing is sent, prepared or fetched.
     void setBackend(MediaBackend *backend)
@@ -60,14 +74,19 @@ public:
         m_gifs->clearSession();
         m_translation->clearSession();
         m_chatInfo->clearSession();
+        m_attach->clearSession();
     }
 
 private:
+    // Files the composer collects (picked, dropped, pasted, photographed) open the preview or join it.
+    void connectFiles(ComposerState &composer);
+
     MediaSendState *m_uploads;
     PollState *m_polls;
     GifState *m_gifs;
     TranslationState *m_translation;
     ChatInfoState *m_chatInfo;
+    AttachMenuState *m_attach;
     MediaBackend *m_backend = nullptr;
 };
 

@@ -94,6 +94,15 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
             {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
         {QStringLiteral("src/features/chat/qml/PollBubble.qml"),
             {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
+        // The media layers: each over the loader's own application state (none here), the tile over an empty file.
+        {QStringLiteral("src/features/chat/qml/MediaPreviewModal.qml"), {{QStringLiteral("app"), QVariant()}}},
+        {QStringLiteral("src/features/chat/qml/NewPollModal.qml"), {{QStringLiteral("app"), QVariant()}}},
+        {QStringLiteral("src/features/chat/qml/AttachmentMenu.qml"), {{QStringLiteral("app"), QVariant()}}},
+        {QStringLiteral("src/features/chat/qml/AttachTile.qml"),
+            {{QStringLiteral("file"),
+                QVariantMap{{QStringLiteral("name"), QStringLiteral("a.pdf")}, {QStringLiteral("source"), QString()},
+                    {QStringLiteral("video"), false}, {QStringLiteral("label"), QStringLiteral("PDF")},
+                    {QStringLiteral("dur"), QString()}, {QStringLiteral("number"), 0}}}}},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

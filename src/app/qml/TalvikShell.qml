@@ -37,6 +37,9 @@ FocusScope {
     StickerOverlays {
         anchors.fill: parent
     }
+    MediaOverlays {
+        anchors.fill: parent
+    }
     // The player capsule and the floating round note over the conversation, the media viewer over everything,
     // and the in-window video frame above the viewer.
     Loader {

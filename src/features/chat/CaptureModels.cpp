@@ -523,6 +523,7 @@ void PhotoCaptureModel::finish(Status status, const QByteArray &jpeg)
         file.mime = QStringLiteral("image/jpeg");
         file.bytes = jpeg;
         file.kind = QStringLiteral("photo");
+        m_app->media()->attach()->remember({file}); // the attachment menu offers it again
         m_app->composer()->addPendingFiles({file}, false);
     }
     emit changed();

@@ -1,5 +1,8 @@
 #include "features/chat/MediaTileView.h"
 
+#include "features/chat/MediaPreviewModel.h"
+#include <QQmlEngine>
+
 #include "features/chat/AlbumLayout.h"
 #include "features/chat/MediaTileRules.h"
 #include "state/AppState.h"
@@ -133,7 +136,9 @@ void MediaTileView::refresh()
                 m_tiles.push_back(QVariantMap{{QStringLiteral("x"), cell.x}, {QStringLiteral("y"), cell.y},
                     {QStringLiteral("width"), cell.width}, {QStringLiteral("height"), cell.height},
                     {QStringLiteral("url"), video ? file.poster.value_or(QString()) : file.url.value_or(QString())},
-                    {QStringLiteral("video"), video}, {QStringLiteral("dur"), file.dur}});
+                    {QStringLiteral("video"), video}, {QStringLiteral("dur"), file.dur},
+                    // Until it is uploaded a photo shows from the bytes or the file it was picked as.
+                    {QStringLiteral("local"), video ? QString() : localPhotoSource(file, qmlEngine(this))}});
             }
         } else {
             m_kind = Files;

@@ -91,13 +91,16 @@ public:
     Q_INVOKABLE void cancelUpload();
     Q_INVOKABLE void retryUpload();
 
+    // The message shown and the window's state, for the parts of the block that act on them.
+    const state::MessagePtr &message() const { return m_data.message; }
+    state::AppState *appState() const;
+
 signals:
     void inputChanged();
     void changed();
 
 private:
     void refresh();
-    state::AppState *appState() const;
 
     QPointer<QObject> m_app;
     state::MessageRowData m_data;

@@ -1,6 +1,8 @@
 #include "features/chat/NewPollForm.h"
 
 #include "l10n/L10n.h"
+#include "state/AppState.h"
+#include "state/Detach.h"
 
 namespace chat {
 
@@ -113,6 +115,18 @@ QString NewPollForm::durationLabel(int minutes)
     if (minutes > 1439)
         return QString::number(minutes / 1440) + u' ' + l10n::tr(QStringLiteral("дн"));
     return QString::number(minutes / 60) + u' ' + l10n::tr(QStringLiteral("ч"));
+}
+
+bool NewPollForm::submit(QObject *app) const
+{
+    auto *state = qobject_cast<state::AppState *>(app);
+    if (!state)
+        return false;
+    auto poll = create(state->clock().nowMs());
+    if (!poll)
+        return false;
+    state::detach(state->media()->polls()->sendPoll(std::move(*poll)));
+    return true;
 }
 
 } // namespace chat

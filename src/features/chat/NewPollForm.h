@@ -58,6 +58,9 @@ public:
     QStringList filledOptions() const;
     // The poll to send: options "o1", "o2"... over the filled ones; none when the form is not valid.
     std::optional<model::PollData> create(qint64 nowMs) const;
+    // Posts the poll to the open chat of this window's state (an AppState); false when the form is not valid.
+    // The state closes the dialog once it accepts the poll.
+    Q_INVOKABLE bool submit(QObject *app) const;
     // "5 мин", "1 ч", "1 дн".
     Q_INVOKABLE static QString durationLabel(int minutes);
 

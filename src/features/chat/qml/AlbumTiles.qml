@@ -29,12 +29,37 @@ Item {
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                source: parent.modelData.url === "" ? ""
+                // A local picture decodes small; service pictures come in their own size variant.
+                sourceSize: parent.modelData.url === "" ? Qt.size(520, 0) : Qt.size(-1, -1)
+                source: parent.modelData.url === "" ? parent.modelData.local
                     : AvatarLook.photoSource(parent.modelData.url, 0, Screen.devicePixelRatio,
                                              Math.max(parent.width, parent.height), AvatarLook.generation)
             }
+            // A video plays inline, muted and looping, where the scene can draw the player's frames.
+            Loader {
+                id: inline
+                readonly property bool showsVideo: item !== null && item.model.showsVideo
+                readonly property string label: item !== null ? item.model.label : ""
+                anchors.fill: parent
+                active: parent.modelData.video
+                sourceComponent: Item {
+                    readonly property alias model: video
+                    InlineVideoModel {
+                        id: video
+                        tile: album.tile
+                        fileIndex: inline.parent.index
+                        canDraw: GraphicsInfo.api === GraphicsInfo.OpenGL
+                    }
+                    NoteVideo {
+                        objectName: "inlineVideo"
+                        anchors.fill: parent
+                        visible: video.showsVideo
+                        output: video.output
+                    }
+                }
+            }
             Rectangle {
-                visible: parent.modelData.video
+                visible: parent.modelData.video && !inline.showsVideo
                 anchors.centerIn: parent
                 width: 44
                 height: 44
@@ -51,10 +76,11 @@ Item {
                 }
             }
             Text {
-                visible: parent.modelData.video && parent.modelData.dur !== ""
+                objectName: "videoLabel"
+                visible: parent.modelData.video && text !== ""
                 x: 6
                 y: 6
-                text: parent.modelData.dur
+                text: (inline.label !== "" ? inline.label : parent.modelData.dur) + (inline.showsVideo ? " 🔇" : "")
                 textFormat: Text.PlainText
                 color: "white"
                 font: Style.ts(11.5, 600)

@@ -158,6 +158,18 @@ Item {
                 onEmojiPicked: glyph => composer.insertText(glyph)
             }
         }
+        Loader {
+            objectName: "attachMenuSlot"
+            active: root.app !== null && root.app.media.attach.open
+            x: 14
+            anchors.bottom: composer.top
+            anchors.bottomMargin: 8
+            sourceComponent: AttachmentMenu {
+                app: root.app
+                available: composer.y - 8
+                onCaptureRequested: composer.capturePhoto()
+            }
+        }
         DropOverlay {
             anchors.fill: parent
             visible: panel.dragging

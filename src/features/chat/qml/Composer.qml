@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Chat
@@ -63,6 +64,13 @@ Item {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 6
                     path: "M21.4 11.1l-9.2 9.2a6 6 0 0 1-8.5-8.5l9.2-9.2a4 4 0 0 1 5.7 5.7l-9.2 9.2a2 2 0 0 1-2.8-2.8l8.5-8.5"
+                    // The pointer over it opens the attachment menu; a tap picks any files at once.
+                    filled: root.app !== null && root.app.media.attach.open
+                    onHoveredChanged: if (root.app) root.app.media.attach.hover(hovered)
+                    onTapped: {
+                        root.app.media.attach.close()
+                        directPicker.open()
+                    }
                 }
                 Flickable {
                     id: scroller
@@ -156,6 +164,11 @@ Item {
                 }
             }
         }
+    }
+    FileDialog {
+        id: directPicker
+        fileMode: FileDialog.OpenFiles
+        onAccepted: root.app.media.uploads.addLocalUrls(selectedFiles)
     }
     // Puts a picked emoji at the caret.
     function insertText(text) { edit.insert(edit.cursorPosition, text) }

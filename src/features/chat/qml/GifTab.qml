@@ -50,7 +50,9 @@ Item {
                 Image {
                     anchors.fill: parent
                     visible: tile.url !== ""
-                    source: tile.previewUrl
+                    // Through the window's media cache, which trusts the service's certificate.
+                    source: tile.previewUrl === "" ? ""
+                        : AvatarLook.photoSource(tile.previewUrl, 0, Screen.devicePixelRatio, 170, AvatarLook.generation)
                     sourceSize.width: Math.round(170 * Screen.devicePixelRatio)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true

@@ -16,12 +16,18 @@ Item {
         radius: 10
         clip: true
         color: ViewEnv.dark ? "#2A2F36" : "#E3E7EC"
+        // The file comes through the window's media cache, then plays from disk.
+        GifSource {
+            id: file
+            address: gif.tile.gifUrl
+        }
         AnimatedImage {
+            objectName: "gifPicture"
             anchors.fill: parent
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             playing: gif.visible
-            source: gif.tile.gifUrl.startsWith("https://") ? gif.tile.gifUrl : ""
+            source: file.source
         }
     }
     Rectangle {
