@@ -37,11 +37,11 @@ void addGroup(std::vector<StickerRowsModel::Row> &rows, const QString &key, cons
 
 const QStringList &StickerRowsModel::quickStickers()
 {
-    static const QStringList glyphs{QStringLiteral("🍒"), QStringLiteral("🍓"), QStringLiteral("🍑"),
-        QStringLiteral("🍎"), QStringLiteral("😺"), QStringLiteral("😻"), QStringLiteral("😹"), QStringLiteral("🙀"),
-        QStringLiteral("😼"), QStringLiteral("😸"), QStringLiteral("🐱"), QStringLiteral("🐰"), QStringLiteral("🦊"),
-        QStringLiteral("🐻"), QStringLiteral("🐼"), QStringLiteral("🔥"), QStringLiteral("💥"), QStringLiteral("✨"),
-        QStringLiteral("💛"), QStringLiteral("🥳")};
+    static const QStringList glyphs{QStringLiteral("🍒"), QStringLiteral("🍓"), QStringLiteral("🍑"), QStringLiteral("🍎"),
+        QStringLiteral("😺"), QStringLiteral("😻"), QStringLiteral("😹"), QStringLiteral("🙀"), QStringLiteral("😼"),
+        QStringLiteral("😸"), QStringLiteral("🐱"), QStringLiteral("🐰"), QStringLiteral("🦊"), QStringLiteral("🐻"),
+        QStringLiteral("🐼"), QStringLiteral("🔥"), QStringLiteral("💥"), QStringLiteral("✨"), QStringLiteral("💛"),
+        QStringLiteral("🥳")};
     return glyphs;
 }
 
@@ -85,7 +85,8 @@ std::vector<StickerRowsModel::Row> StickerRowsModel::build(const state::StickerS
         rows.push_back({Kind::EmptyCustom, QStringLiteral("emptyCustom"), {}, {}});
     }
     if (!quick.isEmpty()) {
-        rows.push_back({Kind::Caption, QStringLiteral("caption:quick"), l10n::tr(QStringLiteral("БЫСТРЫЕ СТИКЕРЫ")), {}});
+        rows.push_back(
+            {Kind::Caption, QStringLiteral("caption:quick"), l10n::tr(QStringLiteral("БЫСТРЫЕ СТИКЕРЫ")), {}});
         for (qsizetype i = 0; i < quick.size(); i += kQuickPerRow) {
             QVariantList glyphs;
             for (const QString &g : quick.mid(i, kQuickPerRow))

@@ -30,7 +30,7 @@ public:
     struct Row
     {
         Kind kind = Kind::Header;
-        QString key;  // stays with the row while the page changes around it
+        QString key; // stays with the row while the page changes around it
         QString text; // the caption
         // Stickers: each {id, format, data}; quick stickers: the glyphs.
         QVariantList items;
