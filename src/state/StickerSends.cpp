@@ -260,4 +260,42 @@ QCoro::Task<QList<model::SuggestionPost>> StickerSends::listSuggestions(QString 
     co_return result.ok() && result.value ? *result.value : QList<model::SuggestionPost>();
 }
 
+QCoro::Task<> StickerSends::decideSuggestion(QString chatId, QString suggestionId, bool approve)
+{
+    StickerBackend *backend = m_stickers.backend();
+    if (!backend)
+        co_return;
+    // Awaited outside a condition: g++ 12 leaks a task awaited inside one.
+    if (approve) {
+        const services::VoidResult result = co_await backend->approveSuggestion(chatId, suggestionId);
+        Q_UNUSED(result);
+    } else {
+        const services::VoidResult result = co_await backend->rejectSuggestion(chatId, suggestionId);
+        Q_UNUSED(result);
+    }
+}
+
+void StickerSends::openSuggestPost(const QString &chatId)
+{
+    m_suggestionDialog = QStringLiteral("compose");
+    m_suggestionChatId = chatId;
+    emit suggestionDialogChanged();
+}
+
+void StickerSends::openSuggestionReview(const QString &chatId)
+{
+    m_suggestionDialog = QStringLiteral("review");
+    m_suggestionChatId = chatId;
+    emit suggestionDialogChanged();
+}
+
+void StickerSends::closeSuggestionDialog()
+{
+    if (m_suggestionDialog.isEmpty())
+        return;
+    m_suggestionDialog.clear();
+    m_suggestionChatId.clear();
+    emit suggestionDialogChanged();
+}
+
 } // namespace state

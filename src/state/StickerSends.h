@@ -37,6 +37,9 @@ class StickerSends : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("part of the application state")
+    // The post suggestion dialog shown over the window: "compose", "review" or none, for suggestionChatId.
+    Q_PROPERTY(QString suggestionDialog READ suggestionDialog NOTIFY suggestionDialogChanged)
+    Q_PROPERTY(QString suggestionChatId READ suggestionChatId NOTIFY suggestionDialogChanged)
 public:
     StickerSends(StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList,
         ComposerState &composer, StickerState &stickers, QObject *parent = nullptr);
@@ -55,6 +58,18 @@ public:
     Q_INVOKABLE void approveSuggestion(const QString &chatId, const QString &suggestionId);
     Q_INVOKABLE void rejectSuggestion(const QString &chatId, const QString &suggestionId);
     QCoro::Task<QList<model::SuggestionPost>> listSuggestions(QString chatId);
+    // Publishes or rejects and ends when the service answered (a failure is left to the next list).
+    QCoro::Task<> decideSuggestion(QString chatId, QString suggestionId, bool approve);
+
+    const QString &suggestionDialog() const { return m_suggestionDialog; }
+    const QString &suggestionChatId() const { return m_suggestionChatId; }
+    Q_INVOKABLE void openSuggestPost(const QString &chatId);
+    Q_INVOKABLE void openSuggestionReview(const QString &chatId);
+    // Closing twice does no harm.
+    Q_INVOKABLE void closeSuggestionDialog();
+
+signals:
+    void suggestionDialogChanged();
 
 private:
     bool rejectIfCannotSend();
@@ -71,6 +86,8 @@ private:
     ChatListState &m_chatList;
     ComposerState &m_composer;
     StickerState &m_stickers;
+    QString m_suggestionDialog;
+    QString m_suggestionChatId;
 };
 
 } // namespace state

@@ -410,6 +410,8 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         } else {
             app.stickers()->pushRecentEmoji(QStringLiteral("🔥"));
             app.stickers()->pushRecentEmoji(QStringLiteral("😀"));
+            if (tab == QLatin1String("stickers"))
+                gallery::seedStickers(app);
             app.stickers()->setStickerPanelOpen(true);
             settle(300);
             if (auto *panel = view->rootObject()->findChild<chat::StickerPanelModel *>())

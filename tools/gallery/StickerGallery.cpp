@@ -21,7 +21,7 @@ model::CustomSticker svgSticker(const QString &id, const QString &pack, const ch
 
 } // namespace
 
-void showStickerDialog(state::AppState &app, const QString &which)
+void seedStickers(state::AppState &app)
 {
     state::StickerState &st = *app.stickers();
     const auto fruit = st.createStickerPack(QStringLiteral("Фрукты"));
@@ -34,6 +34,12 @@ void showStickerDialog(state::AppState &app, const QString &which)
     st.addCustomSticker(svgSticker(QStringLiteral("gal_loose"), QStringLiteral("pack_gone"), "#FF9F45"));
     st.createCustomEmoji(QStringLiteral("emoji"), QStringLiteral("🦊"), QStringLiteral("fox"));
     st.createCustomEmoji(QStringLiteral("emoji"), QStringLiteral("🌈"), QString());
+}
+
+void showStickerDialog(state::AppState &app, const QString &which)
+{
+    seedStickers(app);
+    state::StickerState &st = *app.stickers();
     if (which == QLatin1String("manager"))
         st.openStickerManager();
     else if (which == QLatin1String("create"))

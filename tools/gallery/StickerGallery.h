@@ -8,8 +8,11 @@ class AppState;
 
 namespace gallery {
 
-// Fills the collection with a few packs and custom emoji and opens one sticker dialog: "manager", "create",
-// "sheet" (a foreign sticker's sheet) or "emojiCreate".
+// Two packs of the user's own (one empty), a sticker whose pack is gone and two custom emoji.
+void seedStickers(state::AppState &app);
+
+// Seeds the collection and opens one sticker dialog: "manager", "create", "sheet" (a foreign sticker's
+// sheet) or "emojiCreate".
 void showStickerDialog(state::AppState &app, const QString &which);
 
 } // namespace gallery

@@ -8,6 +8,7 @@
 #include "state/Detach.h"
 #include "state/MessageListModel.h"
 #include "state/MessagePreview.h"
+#include "state/StickerState.h"
 #include "util/Css.h"
 #include "util/Identity.h"
 #include "util/Markdown.h"
@@ -97,6 +98,7 @@ void MessageRowView::refresh()
     m_placeholder = placeholderContent(rule.content);
     m_placeholderText = m_placeholder ? state::msgPreview(m) : QString();
     m_textBody = rule.content == BubbleContent::Text;
+    readSticker(m);
     m_mediaLine.clear();
     if (!m_placeholder && (m.photo || m.hasMedia())) {
         // The attachments view comes later; until then the general body names its files in one line.
@@ -177,7 +179,8 @@ void MessageRowView::refresh()
         + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content)
         + QString::number(m_bare) + QString::number(m_insetLeft) + sep + m_avatarUrl + sep + m_commentsLabel + sep
         + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep
-        + m_placeholderText + sep + m_mediaLine + sep + m_translationNote + sep + state::reactionSig(m.reacts);
+        + m_placeholderText + sep + m_stickerData + sep + m_mediaLine + sep + m_translationNote + sep
+        + state::reactionSig(m.reacts);
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);
@@ -190,6 +193,37 @@ void MessageRowView::openSender()
 {
     if (m_app && !m_senderId.isEmpty())
         m_app->nav()->openProfile(m_senderName, m_senderId);
+}
+
+void MessageRowView::readSticker(const model::Message &m)
+{
+    m_stickerFormat.clear();
+    m_stickerData.clear();
+    if (m.customSticker) {
+        m_stickerFormat = m.customSticker->format;
+        m_stickerData = m.customSticker->data;
+    } else if (m.sticker && m.sticker->startsWith(QLatin1String("tlk:"))) {
+        // A built-in sticker travels as its reference; every client has its animation.
+        const auto builtIn = m_app ? m_app->stickers()->stickerById(m.sticker->mid(4)) : std::nullopt;
+        if (builtIn) {
+            m_stickerFormat = builtIn->format;
+            m_stickerData = builtIn->data;
+        }
+    } else if (m.sticker) {
+        m_stickerFormat = QStringLiteral("emoji");
+        m_stickerData = *m.sticker;
+    }
+    if (!m_stickerData.isEmpty()) {
+        m_placeholder = false;
+        m_placeholderText.clear();
+    }
+}
+
+void MessageRowView::openSticker()
+{
+    const state::MessagePtr m = m_data.message;
+    if (m_app && m && m->customSticker)
+        m_app->stickers()->showStickerPackSheet(*m->customSticker);
 }
 
 void MessageRowView::openForward()

@@ -36,6 +36,9 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString placeholderText MEMBER m_placeholderText NOTIFY changed)
     Q_PROPERTY(bool textBody MEMBER m_textBody NOTIFY changed)
     Q_PROPERTY(QString mediaLine MEMBER m_mediaLine NOTIFY changed)
+    // A sticker message drawn as its sticker (format and data as the renderer takes them), or empty.
+    Q_PROPERTY(QString stickerFormat MEMBER m_stickerFormat NOTIFY changed)
+    Q_PROPERTY(QString stickerData MEMBER m_stickerData NOTIFY changed)
     Q_PROPERTY(bool bare MEMBER m_bare NOTIFY changed)
     Q_PROPERTY(bool metaAfter MEMBER m_metaAfter NOTIFY changed)
     Q_PROPERTY(double insetLeft MEMBER m_insetLeft NOTIFY changed)
@@ -111,6 +114,8 @@ public:
     Q_INVOKABLE void toggleReaction(const QString &emoji);
     Q_INVOKABLE void showReactors(QQuickItem *from, int reaction);
     Q_INVOKABLE void openComments();
+    // A tap on a custom sticker opens the sheet of its pack.
+    Q_INVOKABLE void openSticker();
     // The message menu at a window point.
     Q_INVOKABLE void openMenu(double x, double y);
     Q_INVOKABLE void toggleSelect();
@@ -122,6 +127,7 @@ signals:
 
 private:
     void refresh();
+    void readSticker(const model::Message &m);
 
     bool m_building = false;
     QPointer<state::AppState> m_app;
@@ -138,6 +144,8 @@ private:
     QString m_placeholderText;
     bool m_textBody = false;
     QString m_mediaLine;
+    QString m_stickerFormat;
+    QString m_stickerData;
     bool m_bare = false;
     bool m_metaAfter = true;
     double m_insetLeft = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "features/chat/StickerRowsModel.h"
+
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
@@ -11,33 +13,6 @@ class AppState;
 }
 
 namespace chat {
-
-// The sticker rows of the panel's sticker tab: the stickers of the chosen pack (all of them without one),
-// as the renderer takes them.
-class StickerGridModel : public QAbstractListModel
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by StickerPanelModel")
-public:
-    enum Role { StickerIdRole = Qt::UserRole + 1, FormatRole, DataRole };
-    struct Row
-    {
-        QString id;
-        QString format;
-        QString data;
-        bool operator==(const Row &) const = default;
-    };
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-    // Row by row: kept rows stay, changed ones say so, the rest are inserted or removed.
-    void setRows(std::vector<Row> rows);
-
-private:
-    std::vector<Row> m_rows;
-};
 
 // The sticker, emoji and GIF panel beside the composer: its tab, the emoji blocks with recents and the
 // search over names and keywords, the packs and their stickers, and what a pick does.
@@ -50,9 +25,8 @@ class StickerPanelModel : public QObject
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QVariantList emojiBlocks READ emojiBlocks NOTIFY emojiBlocksChanged)
     Q_PROPERTY(QStringList emojiResults READ emojiResults NOTIFY queryChanged)
-    Q_PROPERTY(QVariantList packs READ packs NOTIFY packsChanged)
-    Q_PROPERTY(QString activePackId READ activePackId NOTIFY packsChanged)
-    Q_PROPERTY(StickerGridModel *stickers READ stickers CONSTANT)
+    // The sticker page's rows, filtered by the search text.
+    Q_PROPERTY(StickerRowsModel *stickerRows READ stickerRows CONSTANT)
 public:
     explicit StickerPanelModel(QObject *parent = nullptr);
 
@@ -64,14 +38,15 @@ public:
     void setQuery(const QString &query);
     const QVariantList &emojiBlocks() const { return m_blocks; }
     const QStringList &emojiResults() const { return m_results; }
-    QVariantList packs() const;
-    QString activePackId() const;
-    StickerGridModel *stickers() { return &m_grid; }
+    StickerRowsModel *stickerRows() { return &m_rows; }
 
     // The emoji goes first in the recents; the caller puts it into the field.
     Q_INVOKABLE void pickEmoji(const QString &glyph);
-    Q_INVOKABLE void choosePack(const QString &packId);
     Q_INVOKABLE void sendSticker(const QString &stickerId);
+    // A quick sticker: the glyph itself is sent.
+    Q_INVOKABLE void sendQuick(const QString &glyph);
+    Q_INVOKABLE void openCreate();
+    Q_INVOKABLE void openManager();
     Q_INVOKABLE void close();
 
 signals:
@@ -79,7 +54,6 @@ signals:
     void tabChanged();
     void queryChanged();
     void emojiBlocksChanged();
-    void packsChanged();
 
 private:
     void rebuildBlocks();
@@ -92,7 +66,7 @@ private:
     QStringList m_blocksRecent;
     quint64 m_blocksLocale = quint64(-1);
     QStringList m_results;
-    StickerGridModel m_grid;
+    StickerRowsModel m_rows;
     QMetaObject::Connection m_stickersChanged, m_recentChanged, m_localeChanged;
 };
 

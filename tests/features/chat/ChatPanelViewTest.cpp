@@ -9,6 +9,7 @@
 #include "state/JumpState.h"
 #include "state/ListsFixture.h"
 #include "state/LiveEventHandlers.h"
+#include "state/StickerState.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
 
@@ -596,4 +597,17 @@ TEST_F(ChatPanelViewTest, AMarkedUpNameIsShownAsWrittenAndFetchesNothing)
     // Drawn as written, the mark-up is wider than the bare name would be.
     EXPECT_GT(title->property("implicitWidth").toDouble(), 200);
     EXPECT_FALSE(QTest::qWaitFor([&] { return connections > 0; }, 500));
+}
+
+TEST_F(ChatPanelViewTest, TypingWhileTheStickerPanelIsOpenGoesToItsSearch)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    app->stickers()->setStickerPanelOpen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("panelSearch")) != nullptr; }, 3000));
+    typeText(QStringLiteral("cat"));
+    EXPECT_EQ(find(QStringLiteral("panelSearch"))->property("text").toString(), QStringLiteral("cat"));
+    EXPECT_EQ(app->composer()->draftText(), QString()) << "the composer got none of it";
 }

@@ -1,5 +1,5 @@
-// The panel's emoji blocks (recents first), the search over names and keywords, and the sticker rows of the
-// chosen pack, over the real application state.
+// The panel's emoji blocks (recents first), the search over names and keywords, and the sticker page's rows,
+// over the real application state.
 #include "features/chat/StickerPanelModel.h"
 #include "state/AppStateFixture.h"
 #include "state/EmojiKeywords.h"
@@ -23,7 +23,7 @@ protected:
         app->useAccount(QStringLiteral("u1"));
         panel.setApp(app.get());
         tester = std::make_unique<QAbstractItemModelTester>(
-            panel.stickers(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+            panel.stickerRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override
     {
@@ -67,23 +67,101 @@ TEST_F(StickerPanelTest, SearchFindsByEnglishNameAndRussianKeyword)
     EXPECT_TRUE(panel.emojiResults().isEmpty());
 }
 
-TEST_F(StickerPanelTest, StickerRowsFollowTheChosenPack)
+namespace {
+
+using Kind = chat::StickerRowsModel::Kind;
+
+// The page as "kind:text|items" lines, stickers by id.
+QStringList page(const chat::StickerRowsModel &rows)
 {
-    state::StickerState *stickers = app->stickers();
-    const int builtIns = panel.stickers()->rowCount();
-    ASSERT_GT(builtIns, 0) << "no pack chosen: every sticker";
-    const model::StickerPack mine = stickers->createStickerPack(QStringLiteral("Мои"));
-    EXPECT_EQ(panel.activePackId(), mine.id);
-    EXPECT_EQ(panel.stickers()->rowCount(), 0);
+    static const char *names[] = {"header", "caption", "stickers", "gap", "empty", "quick", "none"};
+    QStringList out;
+    for (const auto &r : rows.rows()) {
+        QStringList items;
+        for (const QVariant &item : r.items)
+            items << (item.typeId() == QMetaType::QString ? item.toString() : item.toMap().value("id").toString());
+        out << QStringLiteral("%1:%2|%3").arg(QLatin1String(names[int(r.kind)]), r.text, items.join(u','));
+    }
+    return out;
+}
+
+model::CustomSticker glyphSticker(const QString &id, const QString &pack)
+{
     model::CustomSticker s;
-    s.id = QStringLiteral("st_1");
+    s.id = id;
     s.format = QStringLiteral("emoji");
     s.data = QStringLiteral("🙂");
-    s.pack = mine.id;
-    stickers->addCustomSticker(s);
-    ASSERT_EQ(panel.stickers()->rowCount(), 1);
-    const QModelIndex row = panel.stickers()->index(0);
-    EXPECT_EQ(row.data(chat::StickerGridModel::StickerIdRole).toString(), QStringLiteral("st_1"));
-    panel.choosePack(QStringLiteral("talvik"));
-    EXPECT_EQ(panel.stickers()->rowCount(), builtIns);
+    s.pack = pack;
+    return s;
+}
+
+} // namespace
+
+TEST_F(StickerPanelTest, StickerPageListsEachPackThenLooseThenQuickStickers)
+{
+    state::StickerState *stickers = app->stickers();
+    const QStringList builtIn = page(*panel.stickerRows());
+    ASSERT_GE(builtIn.size(), 4);
+    EXPECT_EQ(builtIn.front(), QStringLiteral("header:|create")) << "no pack of the user's own: no manage pill";
+    EXPECT_TRUE(builtIn.at(1).startsWith(QStringLiteral("caption:"))) << "the built-in pack comes first";
+    EXPECT_TRUE(builtIn.at(2).startsWith(QStringLiteral("stickers:")));
+    EXPECT_EQ(builtIn.at(2).section(u'|', 1).split(u',').size(), 4) << "rows of four";
+    EXPECT_TRUE(builtIn.contains(QStringLiteral("caption:БЫСТРЫЕ СТИКЕРЫ|")));
+    EXPECT_EQ(builtIn.back(), QStringLiteral("quick:|🔥,💥,✨,💛,🥳")) << "twenty glyphs in rows of five";
+
+    const model::StickerPack mine = stickers->createStickerPack(QStringLiteral("Мои"));
+    for (int i = 0; i < 5; ++i)
+        stickers->addCustomSticker(glyphSticker(QStringLiteral("st_%1").arg(i), mine.id));
+    stickers->addCustomSticker(glyphSticker(QStringLiteral("lost"), QStringLiteral("gone_pack")));
+    const QStringList rows = page(*panel.stickerRows());
+    EXPECT_EQ(rows.front(), QStringLiteral("header:|create,manage"));
+    const qsizetype at = rows.indexOf(QStringLiteral("caption:МОИ|"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(rows.at(at + 1), QStringLiteral("stickers:|st_0,st_1,st_2,st_3"));
+    EXPECT_EQ(rows.at(at + 2), QStringLiteral("stickers:|st_4"));
+    EXPECT_EQ(rows.at(at + 3), QStringLiteral("gap:|"));
+    // A sticker whose pack is gone is listed without one.
+    const qsizetype loose = rows.indexOf(QStringLiteral("caption:БЕЗ НАБОРА|"));
+    ASSERT_GT(loose, at);
+    EXPECT_EQ(rows.at(loose + 1), QStringLiteral("stickers:|lost"));
+}
+
+TEST_F(StickerPanelTest, StickerSearchFiltersPacksByNameAndQuickStickersByGlyph)
+{
+    state::StickerState *stickers = app->stickers();
+    const model::StickerPack mine = stickers->createStickerPack(QStringLiteral("Коты"));
+    stickers->addCustomSticker(glyphSticker(QStringLiteral("cat"), mine.id));
+    const model::StickerPack empty = stickers->createStickerPack(QStringLiteral("Котлеты"));
+    Q_UNUSED(empty);
+
+    struct Case
+    {
+        const char *query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"  кот ", {"header:|create,manage", "caption:КОТЫ|", "stickers:|cat", "gap:|"}}, // the empty pack: none
+        {"🔥", {"header:|create,manage", "caption:БЫСТРЫЕ СТИКЕРЫ|", "quick:|🔥"}},
+        {"zzz", {"none:|"}},
+    };
+    for (const Case &c : cases) {
+        panel.setQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(page(*panel.stickerRows()), c.expected) << c.query;
+    }
+    panel.setQuery(QString());
+    EXPECT_TRUE(page(*panel.stickerRows()).contains(QStringLiteral("stickers:|cat")));
+}
+
+TEST_F(StickerPanelTest, EmptyCollectionShowsTheCardAndQuickSendSendsTheGlyph)
+{
+    // No account's stickers restored: no built-in one either.
+    StickerPanelModel fresh;
+    auto bare = std::make_unique<state::AppState>(state::AppState::Ports{});
+    fresh.setApp(bare.get());
+    const QStringList rows = page(*fresh.stickerRows());
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows.at(0), QStringLiteral("header:|create"));
+    EXPECT_EQ(rows.at(1), QStringLiteral("empty:|"));
+    EXPECT_EQ(rows.at(2), QStringLiteral("caption:БЫСТРЫЕ СТИКЕРЫ|"));
+    fresh.setApp(nullptr);
 }

@@ -146,6 +146,7 @@ Item {
                 stickers: suggestions.stickers
                 onPicked: id => suggestions.pickSticker(id)
             }
+            SuggestionEntry {}
         }
         Loader {
             objectName: "stickerPanelSlot"

@@ -366,6 +366,22 @@ Item {
                 }
             }
             Loader {
+                id: stickerTile
+                active: bubble.view.stickerData !== ""
+                visible: active
+                sourceComponent: StickerItem {
+                    objectName: "messageSticker"
+                    width: 160
+                    height: 160
+                    format: bubble.view.stickerFormat
+                    stickerData: bubble.view.stickerData
+                    animate: true
+                    TapHandler {
+                        onTapped: bubble.view.openSticker()
+                    }
+                }
+            }
+            Loader {
                 id: placeholder
                 active: bubble.view.placeholder && noteTile.kind === 0
                 visible: active

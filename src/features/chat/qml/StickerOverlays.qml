@@ -3,10 +3,12 @@ import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
-// The sticker layers over the whole window, each while the state's flag for it is set.
+// The sticker layers and the post suggestion dialogs over the whole window, each while the state's flag for
+// it is set.
 Item {
     id: root
     readonly property var stickers: AppEnv.appState ? AppEnv.appState.stickers : null
+    readonly property var sends: AppEnv.appState ? AppEnv.appState.stickerSends : null
 
     objectName: "stickerOverlays"
 
@@ -33,5 +35,19 @@ Item {
         anchors.fill: parent
         active: root.stickers !== null && root.stickers.packSheetOpen
         sourceComponent: StickerPackSheet {}
+    }
+    Loader {
+        objectName: "suggestionDialogSlot"
+        anchors.fill: parent
+        active: root.sends !== null && root.sends.suggestionDialog !== ""
+        sourceComponent: root.sends !== null && root.sends.suggestionDialog === "review" ? review : compose
+        Component {
+            id: compose
+            SuggestPost {}
+        }
+        Component {
+            id: review
+            SuggestionReview {}
+        }
     }
 }

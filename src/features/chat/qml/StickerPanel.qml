@@ -17,6 +17,8 @@ GlassPanel {
     fill: ViewEnv.tokens.panelStrong
     borderColor: ViewEnv.tokens.border
     shadow: true
+    // Typing while the panel is open goes to its search.
+    Component.onCompleted: search.forceActiveFocus()
 
     StickerPanelModel {
         id: panel
@@ -82,22 +84,29 @@ GlassPanel {
         height: root.height - y - 6
         clip: true
 
-        EmojiTab {
+        // Only the shown page exists: a hidden page would build its cells and decode its stickers.
+        Loader {
             anchors.fill: parent
-            visible: panel.tab === "emoji"
-            model: panel
-            onPicked: glyph => { panel.pickEmoji(glyph); root.emojiPicked(glyph) }
+            active: panel.tab === "emoji"
+            sourceComponent: EmojiTab {
+                model: panel
+                onPicked: glyph => { panel.pickEmoji(glyph); root.emojiPicked(glyph) }
+            }
         }
-        StickerTab {
+        Loader {
             anchors.fill: parent
-            visible: panel.tab === "stickers"
-            model: panel
+            active: panel.tab === "stickers"
+            sourceComponent: StickerTab {
+                model: panel
+            }
         }
-        GifTab {
-            objectName: "gifTab"
+        Loader {
             anchors.fill: parent
-            visible: panel.tab === "gifs" || panel.tab === "favorites"
-            model: gifs
+            active: panel.tab === "gifs" || panel.tab === "favorites"
+            sourceComponent: GifTab {
+                objectName: "gifTab"
+                model: gifs
+            }
         }
     }
 }

@@ -2,108 +2,192 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Chat
 
-// The sticker page: the packs as a row of covers, then the chosen pack's stickers; a tap sends one. A
-// sticker plays only while the pointer is over it.
+// The sticker page: the header with its pills, each pack under its caption in rows of four, the stickers
+// without pack, then the quick stickers. One list of rows, so only the rows on screen exist; a sticker plays
+// only while the pointer is over it.
 Item {
     id: root
     property StickerPanelModel model: null
-    readonly property real cell: Math.floor(width / 5)
+    readonly property real quickCell: Math.floor((width - 4 * 6) / 5)
 
-    Row {
-        id: pills
-        x: 4
-        height: 28
-        spacing: 6
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: ViewEnv.tr("СТИКЕРЫ", ViewEnv.localeRev)
-            color: ViewEnv.tokens.faint
-            font: Style.ts(10.5, 700)
-        }
-        Repeater {
-            model: [{ key: "create", label: "＋ " + ViewEnv.tr("Создать", ViewEnv.localeRev) },
-                { key: "manage", label: ViewEnv.tr("Управление", ViewEnv.localeRev) }]
-            HoverButton {
-                required property var modelData
-                objectName: "stickerPill_" + modelData.key
-                visible: modelData.key === "create" || (root.model && root.model.app && root.model.app.stickers.hasOwnPacks)
-                width: pillText.implicitWidth + 16
-                height: 24
-                radius: 12
-                hoverColor: ViewEnv.tokens.hover
-                onTapped: modelData.key === "create" ? root.model.app.stickers.openStickerCreate()
-                                                     : root.model.app.stickers.openStickerManager()
-                Text {
-                    textFormat: Text.PlainText
-                    id: pillText
-                    text: modelData.label
-                    color: ViewEnv.tokens.accentText
-                    font: Style.ts(11.5, 600)
-                }
-            }
-        }
-    }
     ListView {
-        id: packs
-        objectName: "stickerPacks"
-        y: pills.height + 4
-        width: parent.width
-        height: 40
-        orientation: ListView.Horizontal
-        spacing: 4
-        model: root.model ? root.model.packs : []
-        delegate: HoverButton {
-            required property var modelData
-            objectName: "pack_" + modelData.id
-            width: 36
-            height: 36
-            radius: 8
-            hoverColor: ViewEnv.tokens.hover
-            onTapped: root.model.choosePack(modelData.id)
-            Rectangle {
-                width: 36
-                height: 36
-                radius: 8
-                color: "transparent"
-                border.width: root.model && root.model.activePackId === modelData.id ? 2 : 0
-                border.color: ViewEnv.tokens.accent
-                StickerItem {
-                    anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                    format: modelData.coverFormat
-                    stickerData: modelData.coverData
+        id: list
+        objectName: "stickerGrid"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.model ? root.model.stickerRows : null
+        delegate: Item {
+            id: row
+            required property int kind
+            required property string text
+            required property var items
+            width: ListView.view.width
+            height: kind === StickerRowsModel.Header ? 34
+                  : kind === StickerRowsModel.Caption ? 24
+                  : kind === StickerRowsModel.Stickers ? 82
+                  : kind === StickerRowsModel.Gap ? 12
+                  : kind === StickerRowsModel.Quick ? root.quickCell + 6
+                  : kind === StickerRowsModel.EmptyCustom ? 132 : 160
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: row.kind === StickerRowsModel.Header ? header
+                               : row.kind === StickerRowsModel.Caption ? caption
+                               : row.kind === StickerRowsModel.Stickers ? stickers
+                               : row.kind === StickerRowsModel.Quick ? quick
+                               : row.kind === StickerRowsModel.EmptyCustom ? emptyCustom
+                               : row.kind === StickerRowsModel.NoResults ? noResults : null
+            }
+            Component {
+                id: header
+                Row {
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        leftPadding: 4
+                        text: ViewEnv.tr("СТИКЕРЫ", ViewEnv.localeRev)
+                        textFormat: Text.PlainText
+                        color: ViewEnv.tokens.faint
+                        font: Style.ts(10.5, 700)
+                    }
+                    Repeater {
+                        model: row.items
+                        HoverButton {
+                            required property string modelData
+                            objectName: "stickerPill_" + modelData
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: pillText.implicitWidth + 16
+                            height: 24
+                            radius: 12
+                            hoverColor: ViewEnv.tokens.hover
+                            onTapped: modelData === "create" ? root.model.openCreate() : root.model.openManager()
+                            Text {
+                                id: pillText
+                                text: modelData === "create" ? "＋ " + ViewEnv.tr("Создать", ViewEnv.localeRev)
+                                                             : ViewEnv.tr("Управление", ViewEnv.localeRev)
+                                textFormat: Text.PlainText
+                                color: ViewEnv.tokens.accentText
+                                font: Style.ts(11.5, 600)
+                            }
+                        }
+                    }
                 }
             }
-        }
-    }
-    GridView {
-        objectName: "stickerGrid"
-        y: packs.y + packs.height + 6
-        width: parent.width
-        height: parent.height - y
-        clip: true
-        cellWidth: root.cell
-        cellHeight: root.cell
-        cacheBuffer: 0
-        model: root.model ? root.model.stickers : null
-        delegate: HoverButton {
-            id: tile
-            required property string stickerId
-            required property string format
-            required property string stickerData
-            objectName: "sticker_" + stickerId
-            width: root.cell
-            height: root.cell
-            radius: 10
-            hoverColor: ViewEnv.tokens.hover
-            onTapped: root.model.sendSticker(stickerId)
-            StickerItem {
-                width: root.cell - 10
-                height: root.cell - 10
-                format: tile.format
-                stickerData: tile.stickerData
-                animate: tile.hovered
+            Component {
+                id: caption
+                Text {
+                    leftPadding: 4
+                    verticalAlignment: Text.AlignVCenter
+                    text: row.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: ViewEnv.tokens.faint
+                    font: Style.ts(10.5, 700)
+                }
+            }
+            Component {
+                id: stickers
+                Row {
+                    spacing: 6
+                    Repeater {
+                        model: row.items
+                        HoverButton {
+                            id: cell
+                            required property var modelData
+                            objectName: "sticker_" + modelData.id
+                            width: 76
+                            height: 76
+                            radius: 12
+                            hoverColor: ViewEnv.tokens.hover
+                            onTapped: root.model.sendSticker(modelData.id)
+                            StickerItem {
+                                width: 64
+                                height: 64
+                                format: cell.modelData.format
+                                stickerData: cell.modelData.data
+                                animate: cell.hovered
+                            }
+                        }
+                    }
+                }
+            }
+            Component {
+                id: quick
+                Row {
+                    spacing: 6
+                    Repeater {
+                        model: row.items
+                        HoverButton {
+                            required property string modelData
+                            objectName: "quickSticker_" + modelData
+                            width: root.quickCell
+                            height: root.quickCell
+                            radius: 12
+                            hoverColor: ViewEnv.tokens.hover
+                            onTapped: root.model.sendQuick(modelData)
+                            Text {
+                                text: modelData
+                                textFormat: Text.PlainText
+                                font.pixelSize: 38
+                            }
+                        }
+                    }
+                }
+            }
+            Component {
+                id: emptyCustom
+                HoverButton {
+                    objectName: "emptyCustomStickers"
+                    radius: 14
+                    hoverColor: ViewEnv.tokens.hover
+                    onTapped: root.model.openCreate()
+                    Rectangle {
+                        width: row.width - 8
+                        height: 120
+                        radius: 14
+                        color: "transparent"
+                        border.color: ViewEnv.tokens.border
+                        Column {
+                            anchors.centerIn: parent
+                            width: parent.width - 32
+                            spacing: 6
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: "🎨"
+                                font.pixelSize: 26
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: ViewEnv.tr("Пока нет своих стикеров", ViewEnv.localeRev)
+                                textFormat: Text.PlainText
+                                color: ViewEnv.tokens.text
+                                font: Style.ts(13, 600)
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                                text: ViewEnv.tr("Нажмите «Создать», выберите обложку и название — стикерпак появится здесь.", ViewEnv.localeRev)
+                                textFormat: Text.PlainText
+                                color: ViewEnv.tokens.dim
+                                font: Style.ts(11.5)
+                            }
+                        }
+                    }
+                }
+            }
+            Component {
+                id: noResults
+                Text {
+                    objectName: "stickerNoResults"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: ViewEnv.tr("Ничего не найдено", ViewEnv.localeRev)
+                    textFormat: Text.PlainText
+                    color: ViewEnv.tokens.dim
+                    font: Style.ts(13)
+                }
             }
         }
     }
