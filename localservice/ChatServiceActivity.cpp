@@ -17,9 +17,9 @@ grpc::Status checkActivity(const talvik::Activity &a)
 {
     if (auto s = checkField("kind", a.kind(), 32, false); !s.ok())
         return s;
-    for (const auto &[name, value] : {std::pair{"app", &a.app()}, std::pair{"title", &a.title()},
-             std::pair{"artist", &a.artist()}, std::pair{"details", &a.details()},
-             std::pair{"action_uri", &a.action_uri()}})
+    for (const auto &[name, value] :
+        {std::pair{"app", &a.app()}, std::pair{"title", &a.title()}, std::pair{"artist", &a.artist()},
+            std::pair{"details", &a.details()}, std::pair{"action_uri", &a.action_uri()}})
         if (auto s = checkField(name, *value, limits::kDescription * 4, false); !s.ok())
             return s;
     if (a.art().size() > kArtChars)

@@ -6,12 +6,12 @@
 #include "state/AppState.h"
 #include "state/SettingsState.h"
 
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QFile>
-#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 

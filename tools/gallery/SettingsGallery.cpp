@@ -54,8 +54,8 @@ int main(int argc, char *argv[])
     const QSize desktop(1180, 760);
     const QSize minimum(940, 620);
     std::vector<Shot> shots;
-    for (const char *section : {"", "account", "notif", "calls", "privacy", "appearance", "data", "language", "plura",
-             "help", "password"}) {
+    for (const char *section :
+        {"", "account", "notif", "calls", "privacy", "appearance", "data", "language", "plura", "help", "password"}) {
         const QString key = QString::fromLatin1(section);
         const QString name = key.isEmpty() ? QStringLiteral("root") : key;
         shots.push_back({QStringLiteral("settings-") + name, key, {}, desktop, {}});
@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
             QQmlEngine *engine = view.engine();
             engine->addImportPath(QStringLiteral("qrc:/"));
             common::AppEnv::of(engine)->setAppState(&app);
-            QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Settings/qml/SettingsLayers.qml")));
+            QQmlComponent component(
+                engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Settings/qml/SettingsLayers.qml")));
             std::unique_ptr<QObject> root(component.create());
             auto *item = qobject_cast<QQuickItem *>(root.get());
             if (!item) {

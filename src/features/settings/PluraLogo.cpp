@@ -145,8 +145,8 @@ void DonutChart::paint(QPainter *painter)
     double start = 90.0;
     for (qsizetype i = 0; i < m_shares.size(); ++i) {
         const double sweep = m_shares[i] / 100.0 * 360.0;
-        painter->setPen(QPen(i < m_colors.size() ? m_colors[i].value<QColor>() : m_track, stroke, Qt::SolidLine,
-            Qt::FlatCap));
+        painter->setPen(
+            QPen(i < m_colors.size() ? m_colors[i].value<QColor>() : m_track, stroke, Qt::SolidLine, Qt::FlatCap));
         painter->drawArc(ring, int(start * 16), int(-sweep * 16));
         start -= sweep;
     }

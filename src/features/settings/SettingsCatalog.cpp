@@ -25,8 +25,7 @@ const char *const kQuestion = "M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20ZM9.1 9a3
 
 const std::array<Section, 11> kSections{{
     {u"account", u"Аккаунт", u"", "M12 2a5 5 0 1 0 0 10 5 5 0 0 0 0-10ZM4 22a8 8 0 0 1 16 0"},
-    {u"notif", u"Уведомления", u"Звук, превью",
-        "M18 8a6 6 0 0 0-12 0c0 7-3 9-3 9h18s-3-2-3-9M13.7 21a2 2 0 0 1-3.4 0"},
+    {u"notif", u"Уведомления", u"Звук, превью", "M18 8a6 6 0 0 0-12 0c0 7-3 9-3 9h18s-3-2-3-9M13.7 21a2 2 0 0 1-3.4 0"},
     {u"calls", u"Звонки", u"Шумоподавление, эхо",
         "M22 16.9v3a2 2 0 0 1-2.2 2 19.8 19.8 0 0 1-8.6-3.1 19.5 19.5 0 0 1-6-6A19.8 19.8 0 0 1 2.1 4.2 2 2 0 0 1 "
         "4.1 2h3a2 2 0 0 1 2 1.7c.1.9.4 1.8.7 2.7a2 2 0 0 1-.5 2.1L8 9.8a16 16 0 0 0 6 6l1.3-1.3a2 2 0 0 1 "
@@ -36,7 +35,8 @@ const std::array<Section, 11> kSections{{
         "M10 13a5 5 0 0 0 7.5.5l3-3a5 5 0 0 0-7-7l-1.7 1.7M14 11a5 5 0 0 0-7.5-.5l-3 3a5 5 0 0 0 7 7l1.7-1.7"},
     {u"appearance", u"Оформление", u"Тема, акцент, размер текста", "M12 2.7 6.3 8.4a8 8 0 1 0 11.4 0Z"},
     {u"data", u"Данные и память", u"Кэш, экспорт настроек",
-        "M3 5c0-1.7 4-3 9-3s9 1.3 9 3-4 3-9 3-9-1.3-9-3ZM3 5v14c0 1.7 4 3 9 3s9-1.3 9-3V5M3 12c0 1.7 4 3 9 3s9-1.3 9-3"},
+        "M3 5c0-1.7 4-3 9-3s9 1.3 9 3-4 3-9 3-9-1.3-9-3ZM3 5v14c0 1.7 4 3 9 3s9-1.3 9-3V5M3 12c0 1.7 4 3 9 3s9-1.3 "
+        "9-3"},
     {u"language", u"Язык", u"Язык интерфейса",
         "M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20ZM2 12h20M12 2a15 15 0 0 1 0 20 15 15 0 0 1 0-20"},
     {u"plura", u"Zelmor Chat Plura", u"Расширенные возможности",
@@ -133,8 +133,8 @@ QStringList SettingsCatalog::railKeys()
 
 QVariantList SettingsCatalog::narrowGroups()
 {
-    return {QStringList{QStringLiteral("notif"), QStringLiteral("privacy"), QStringLiteral("calls"),
-                QStringLiteral("data")},
+    return {QStringList{
+                QStringLiteral("notif"), QStringLiteral("privacy"), QStringLiteral("calls"), QStringLiteral("data")},
         QStringList{QStringLiteral("appearance"), QStringLiteral("language"), QStringLiteral("connections")},
         QStringList{QStringLiteral("plura"), QStringLiteral("news"), QStringLiteral("help")}};
 }

@@ -56,14 +56,14 @@ void SettingsPages::setApp(state::AppState *app)
         m_links << connect(app, &state::AppState::chatsRevChanged, this, &SettingsPages::foldersChanged);
         m_links << connect(app->blocks(), &state::BlockState::blockedChanged, this, &SettingsPages::blockedChanged);
         m_links << connect(app->nav(), &state::NavigationState::peopleChanged, this, &SettingsPages::blockedChanged);
-        m_links << connect(app->live(), &state::LiveEventHandlers::activityChanged, this,
-            &SettingsPages::activityChanged);
-        m_links << connect(app->preferences(), &state::PreferencesState::activityChanged, this,
-            &SettingsPages::activityChanged);
-        m_links << connect(app->settings(), &state::SettingsState::settingsChanged, this,
-            &SettingsPages::settingsChanged);
-        m_links << connect(app->preferences(), &state::PreferencesState::localeChanged, this,
-            &SettingsPages::localeChanged);
+        m_links << connect(
+            app->live(), &state::LiveEventHandlers::activityChanged, this, &SettingsPages::activityChanged);
+        m_links << connect(
+            app->preferences(), &state::PreferencesState::activityChanged, this, &SettingsPages::activityChanged);
+        m_links << connect(
+            app->settings(), &state::SettingsState::settingsChanged, this, &SettingsPages::settingsChanged);
+        m_links << connect(
+            app->preferences(), &state::PreferencesState::localeChanged, this, &SettingsPages::localeChanged);
     }
     emit appChanged();
     emit foldersChanged();
@@ -101,7 +101,8 @@ QVariantList SettingsPages::blockedRows() const
         const QString name = cached && !it->name.isEmpty() ? it->name : id;
         rows.append(QVariantMap{{QStringLiteral("userId"), id}, {QStringLiteral("name"), name},
             {QStringLiteral("gradient"),
-                cached && !it->avatar.isEmpty() ? it->avatar : QStringLiteral("linear-gradient(135deg,#FF8A5C,#FF5C7A)")},
+                cached && !it->avatar.isEmpty() ? it->avatar
+                                                : QStringLiteral("linear-gradient(135deg,#FF8A5C,#FF5C7A)")},
             {QStringLiteral("monogram"), name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()}});
         m_app->lookup()->ensureUser(id); // fetched once into the cache; the row follows
     }

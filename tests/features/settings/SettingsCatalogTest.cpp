@@ -38,8 +38,8 @@ TEST_F(SettingsCatalogTest, SearchListsTitlesFirstThenIndexLabelsWithParents)
             {QStringLiteral("Изменить пароль"), QStringLiteral("Приватность")}}));
     // A section title and an index label that both match appear twice, title first without a parent.
     EXPECT_EQ(labelsAndParents(QStringLiteral("plura")),
-        (Pairs{{QStringLiteral("Zelmor Chat Plura"), QString()}, {QStringLiteral("Zelmor Chat Plura"),
-                                                                      QStringLiteral("Zelmor Chat Plura")}}));
+        (Pairs{{QStringLiteral("Zelmor Chat Plura"), QString()},
+            {QStringLiteral("Zelmor Chat Plura"), QStringLiteral("Zelmor Chat Plura")}}));
     EXPECT_EQ(labelsAndParents(QStringLiteral("выйти")),
         (Pairs{{QStringLiteral("Выйти из аккаунта"), QStringLiteral("Аккаунт")}}));
     // The leading space is kept: no label has a space before this word.
@@ -55,8 +55,8 @@ TEST_F(SettingsCatalogTest, SearchListsTitlesFirstThenIndexLabelsWithParents)
 
 TEST_F(SettingsCatalogTest, SearchMatchesTranslationsToo)
 {
-    l10n::L10n::I().setCustom({{QStringLiteral("Уменьшить движение"), QStringLiteral("Reduce motion")}},
-        QStringLiteral("test"));
+    l10n::L10n::I().setCustom(
+        {{QStringLiteral("Уменьшить движение"), QStringLiteral("Reduce motion")}}, QStringLiteral("test"));
     l10n::L10n::I().setLocale(QStringLiteral("custom"));
     const auto hits = SettingsCatalog::search(QStringLiteral("motion"));
     ASSERT_EQ(hits.size(), 1u);

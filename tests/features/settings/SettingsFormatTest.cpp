@@ -30,9 +30,8 @@ TEST(SettingsFormatTest, PercentagesAndFolderCounts)
     EXPECT_EQ(SettingsFormat::percent(4.0), QStringLiteral("4%"));
     EXPECT_EQ(SettingsFormat::percent(46.2), QStringLiteral("46.2%"));
     EXPECT_EQ(SettingsFormat::percent(9.7), QStringLiteral("9.7%"));
-    const std::pair<int, const char16_t *> counts[] = {{0, u"0 чатов"}, {1, u"1 чат"}, {2, u"2 чата"},
-        {3, u"3 чата"}, {5, u"5 чатов"}, {11, u"11 чатов"}, {12, u"12 чатов"}, {21, u"21 чат"}, {22, u"22 чата"},
-        {112, u"112 чатов"}};
+    const std::pair<int, const char16_t *> counts[] = {{0, u"0 чатов"}, {1, u"1 чат"}, {2, u"2 чата"}, {3, u"3 чата"},
+        {5, u"5 чатов"}, {11, u"11 чатов"}, {12, u"12 чатов"}, {21, u"21 чат"}, {22, u"22 чата"}, {112, u"112 чатов"}};
     for (const auto &[n, text] : counts)
         EXPECT_EQ(SettingsFormat::chatCount(n), QString::fromUtf16(text)) << n;
 }
@@ -53,8 +52,8 @@ TEST(SettingsFormatTest, ActivityStripTextPerKind)
         {"playing", "Steam", "", u"Играет в Steam"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SettingsFormat::activityLine(QString::fromLatin1(c.kind), QString::fromLatin1(c.app),
-                      QString::fromLatin1(c.title)),
+        EXPECT_EQ(SettingsFormat::activityLine(
+                      QString::fromLatin1(c.kind), QString::fromLatin1(c.app), QString::fromLatin1(c.title)),
             QString::fromUtf16(c.text))
             << c.kind;
 }

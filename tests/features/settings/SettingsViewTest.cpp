@@ -99,7 +99,10 @@ protected:
     {
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
-        QTest::qWait(10);
+        // Rebuilt rows: the old ones leave the tree and the new ones get their places (a frame) before the
+        // next lookup by name.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(50);
     }
     bool loaderActive(const char *name) const
     {
@@ -162,8 +165,8 @@ TEST_F(SettingsViewTest, RailRowsAndSearchHitsOpenTheirSections)
     EXPECT_EQ(settings()->settingsSection(), QStringLiteral("privacy"));
     EXPECT_EQ(settings()->settingsSub(), QStringLiteral("connections"));
     EXPECT_TRUE(loaderActive("settingsSubLayer"));
-    EXPECT_EQ(item(QStringLiteral("activityLine"))->property("text").toString(),
-        QStringLiteral("Ничего не транслируется"));
+    EXPECT_EQ(
+        item(QStringLiteral("activityLine"))->property("text").toString(), QStringLiteral("Ничего не транслируется"));
     clickName(QStringLiteral("subClose"));
     EXPECT_EQ(settings()->settingsSub(), QString());
 
@@ -221,7 +224,8 @@ TEST_F(SettingsViewTest, AppearanceControlsCallTheirSetters)
     settle();
     clickName(QStringLiteral("swatch_2"));
     EXPECT_EQ(settings()->accent(), QColor(QStringLiteral("#0A84FF")));
-    EXPECT_EQ(item(QStringLiteral("swatch_2"))->property("border").value<QObject *>()->property("color").value<QColor>(),
+    EXPECT_EQ(
+        item(QStringLiteral("swatch_2"))->property("border").value<QObject *>()->property("color").value<QColor>(),
         QColor(Qt::white));
     clickName(QStringLiteral("variant_2"));
     EXPECT_EQ(settings()->variant(), 2);
@@ -281,4 +285,23 @@ TEST_F(SettingsViewTest, EscapeClosesTheSubWindowThenStepsBack)
     EXPECT_EQ(settings()->settingsSection(), QString());
     EXPECT_TRUE(app->overlays()->closeTopOverlay());
     EXPECT_FALSE(settings()->settingsOpen());
+}
+
+TEST_F(SettingsViewTest, EverySectionAndPageShowsWithoutWarnings)
+{
+    show(QSize(1280, 800));
+    settings()->openSettings();
+    for (const char *key : {"account", "notif", "calls", "privacy", "appearance", "data", "language", "plura", "help",
+             "sessions", "blocked", "password", "delete"}) {
+        settings()->setSettingsSection(QString::fromLatin1(key));
+        settle();
+        EXPECT_TRUE(item(QStringLiteral("settingsSection_") + QString::fromLatin1(key))) << key;
+    }
+    for (const char *page : {"connections", "storage", "blocked", "folders", "nowhere"}) {
+        settings()->setSettingsSub(QString::fromLatin1(page));
+        settle();
+        EXPECT_TRUE(loaderActive("settingsSubLayer")) << page;
+    }
+    // An unknown page: the panel with an empty title.
+    EXPECT_EQ(item(QStringLiteral("subTitle"))->property("text").toString(), QString());
 }

@@ -285,9 +285,15 @@ QImage picture(QColor colour)
     return image;
 }
 
-QColor centreOf(const QString &art)
+// "red", "blue" or "" for the middle of a cover (JPEG shifts the channels a little).
+QString colourOf(const QString &art)
 {
-    return decoded(art).pixelColor(12, 12);
+    const QColor c = decoded(art).pixelColor(12, 12);
+    if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+        return QStringLiteral("red");
+    if (c.blue() > 200 && c.red() < 60 && c.green() < 60)
+        return QStringLiteral("blue");
+    return {};
 }
 
 } // namespace
@@ -364,14 +370,14 @@ TEST(NowPlayingChannel, CoversBelongToTheirOwnTrack)
         EXPECT_TRUE(snapshot);
         return snapshot ? snapshot->value("art").toString() : QString();
     };
-    EXPECT_EQ(centreOf(track("Cap", "X", atCap)), QColor(Qt::red));
+    EXPECT_EQ(colourOf(track("Cap", "X", atCap)), QStringLiteral("red"));
     EXPECT_TRUE(track("Past", "X", pastCap).isEmpty());
     // "A|B" by "C" and "A" by "B|C" are two tracks with their own covers.
-    EXPECT_EQ(centreOf(track("A|B", "C", redFile)), QColor(Qt::red));
-    EXPECT_EQ(centreOf(track("A", "B|C", blueFile)), QColor(Qt::blue));
+    EXPECT_EQ(colourOf(track("A|B", "C", redFile)), QStringLiteral("red"));
+    EXPECT_EQ(colourOf(track("A", "B|C", blueFile)), QStringLiteral("blue"));
     // A new track whose cover cannot be read shows none, not the previous one.
     EXPECT_TRUE(track("Next", "Y", dir.filePath("missing.png")).isEmpty());
-    EXPECT_EQ(centreOf(track("Again", "Y", redFile)), QColor(Qt::red));
+    EXPECT_EQ(colourOf(track("Again", "Y", redFile)), QStringLiteral("red"));
     // The player ends: nothing active, no cover.
     app.player->status = QStringLiteral("Stopped");
     const auto ended = wait(reader.snapshot());

@@ -83,7 +83,6 @@ Column {
     FileDialog {
         id: saveDialog
         fileMode: FileDialog.SaveFile
-        currentFile: "talvik_settings.json"
         nameFilters: ["JSON (*.json)"]
         onAccepted: root.settings.exportSettingsBackup(selectedFile)
     }

@@ -50,7 +50,6 @@ Column {
         id: saveDialog
         title: ViewEnv.tr("Скачать перевод", ViewEnv.localeRev)
         fileMode: FileDialog.SaveFile
-        currentFile: "talvik_" + root.prefs.locale + ".json"
         nameFilters: ["JSON (*.json)"]
         onAccepted: root.app.settings.exportLanguage(selectedFile)
         onRejected: root.app.showToast(ViewEnv.tr("Отменено", ViewEnv.localeRev))
