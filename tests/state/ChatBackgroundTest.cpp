@@ -95,6 +95,7 @@ TEST_F(ChatBackgroundTest, OnlyACheckedPictureBecomesTheBackground)
         EXPECT_EQ(app->settings()->wallImage(), QString()) << c.name;
     }
 
+    uploads = 0;
     uploadResult = ok;
     fetched = {png(), {}, {}};
     wait(background().pickNow(file(QStringLiteral("good.png"), png())));
