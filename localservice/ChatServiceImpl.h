@@ -97,6 +97,9 @@ public:
     Reactor *SetDiscussionGroup(Context *, const talvik::SetDiscussionGroupRequest *, talvik::Empty *) override;
     Reactor *ClearHistory(Context *, const talvik::ClearHistoryRequest *, talvik::Empty *) override;
 
+    // ChatServiceActivity.cpp: activity sharing with the user's contacts
+    Reactor *SetActivity(Context *, const talvik::SetActivityRequest *, talvik::Empty *) override;
+
 private:
     LocalService &m_service;
     std::map<std::pair<std::string, std::string>, std::int64_t> m_lastSend; // (chat, user) -> Unix ms

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-/tmp/zelmor-screens}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build --target screen_gallery notes_gallery viewer_gallery admin_gallery
+cmake --build build --target screen_gallery notes_gallery viewer_gallery admin_gallery settings_gallery
 mkdir -p "$out"
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   ./build/tools/gallery/screen_gallery "$out" "${2:-}"
@@ -18,4 +18,7 @@ LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x
 # The administration pages and the new chat and join dialogs.
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   ./build/tools/gallery/admin_gallery "$out" "${2:-}"
+# The settings screen at desktop and minimum size, the sub-window pages, and accent variants.
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
+  ./build/tools/gallery/settings_gallery "$out" "${2:-}"
 echo "screens: $out"

@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "state/CallSignals.h"
+#include "state/ChatBackground.h"
 #include "state/ChatLabels.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
@@ -17,6 +18,7 @@
 #include "state/ProfileLookup.h"
 #include "state/SavedTagsState.h"
 #include "state/SearchState.h"
+#include "state/SettingsOverlays.h"
 #include "state/StickerBot.h"
 
 namespace state {
@@ -63,6 +65,12 @@ AppState::AppState(Ports ports, QObject *parent)
     m_media->wireShell(*m_overlays, *m_stickers);
     m_notes = new NotesState(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, this);
     m_settings = new SettingsState(*m_ctx, *m_stickers, *m_preferences, this);
+    // Settings close step by step under Escape; the folder-settings roads open the folders page; the custom
+    // chat background (found by the session's wiring and the settings views among the state's children).
+    new SettingsOverlays(*m_settings, *m_overlays, this);
+    new ChatBackground(*m_ctx, *m_settings, this);
+    connect(m_folders, &FolderState::folderSettingsRequested, m_settings,
+        [settings = m_settings] { settings->setSettingsSub(QStringLiteral("folders")); });
     m_labels = new ChatLabels(*m_ctx, *m_chats, *m_history, *m_live, *m_calls, *m_composer, this);
     m_chats->model()->setRowContext(m_labels);
     // Message actions: replies, edits, copies, pins and reports; posting rights and mentions; blocking.

@@ -4,6 +4,9 @@ namespace state {
 
 bool folderMatchesTypes(const model::Folder &folder, const model::Chat &chat)
 {
+    // "unread" narrows the kinds to chats with unread messages (the recommended unread folder).
+    if (chat.unread <= 0 && folder.types.contains(QLatin1String("unread")))
+        return false;
     for (const QString &type : folder.types) {
         if (type == QLatin1String("groups") && chat.group && chat.kind != QLatin1String("channel"))
             return true;

@@ -537,8 +537,9 @@ QCoro::Task<> SettingsState::clearCacheNow()
         if (!self)
             co_return;
     }
-    m_ctx.showToast(tr("Кэш очищен"));
     co_await measureCacheNow();
+    if (self)
+        m_ctx.showToast(tr("Кэш очищен"));
 }
 
 void SettingsState::checkForUpdates()

@@ -251,6 +251,10 @@ private:
     {
         m_s->events.append(QStringLiteral("ring:%1:%2:%3:%4").arg(e.chatId, e.kind, e.callerId, e.mode));
     }
+    void take(const services::ActivityEvent &e)
+    {
+        m_s->events.append(QStringLiteral("activity:%1:%2:%3").arg(e.userId, e.activity.kind, e.activity.title));
+    }
     void take(const services::ReconnectedEvent &) { ++m_s->reconnects; }
     void take(const services::SlowModeEvent &e) { m_s->slowmodeSeconds = e.seconds; }
     void take(const services::WriteBannedEvent &) { ++m_s->writeBans; }

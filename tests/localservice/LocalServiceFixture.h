@@ -86,7 +86,7 @@ struct Session
     std::unique_ptr<services::ServerSession> client;
     // "message:<chat>:<id>:<text>", "read:<chat>:<reader>:<seq>", "typing:...", "draft:...",
     // "react:<chat>:<id>:<emoji>=<count>,...", "moderation:<chat>:<target>:<action>",
-    // "ring:<chat>:<kind>:<caller>:<mode>"
+    // "ring:<chat>:<kind>:<caller>:<mode>", "activity:<user>:<kind>:<title>"
     QStringList events;
     int reconnects = 0;
     int slowmodeSeconds = -1;

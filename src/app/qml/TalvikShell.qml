@@ -5,6 +5,7 @@ import Zelmor.Features.Common
 import Zelmor.Features.Drawer
 import Zelmor.Features.Viewer
 import Zelmor.Features.Chat
+import Zelmor.Features.Settings
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
 // the topmost overlay; with none open the key goes on to whoever else wants it.
@@ -38,6 +39,9 @@ FocusScope {
         anchors.fill: parent
     }
     MediaOverlays {
+        anchors.fill: parent
+    }
+    SettingsLayers {
         anchors.fill: parent
     }
     // The player capsule and the floating round note over the conversation, the media viewer over everything,

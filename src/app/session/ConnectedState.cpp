@@ -21,6 +21,7 @@
 #include "services/offline/OfflineStore.h"
 #include "services/update/UpdateService.h"
 #include "state/AppState.h"
+#include "state/ChatBackground.h"
 #include "state/PreferencesState.h"
 #include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
@@ -162,6 +163,34 @@ public:
 };
 
 namespace {
+
+// Fetches an uploaded background back the way the chat shows it: a fresh signature, then the media cache.
+QCoro::Task<state::ChatBackground::FetchedBack> fetchBackgroundBack(
+    services::MediaHost host, QPointer<services::MediaCache> cache, QString path)
+{
+    state::ChatBackground::FetchedBack back;
+    const QString url = co_await host.freshMediaUrl(path);
+    if (host.mediaUrlStale(url)) {
+        back.failedStage = QStringLiteral("sign");
+        back.error = QStringLiteral("resign returned no signature");
+        co_return back;
+    }
+    if (!cache) {
+        back.failedStage = QStringLiteral("fetch");
+        back.error = QStringLiteral("the window closed");
+        co_return back;
+    }
+    const services::Result<QByteArray> fetched = co_await cache->bytes(url);
+    if (!fetched.ok() || !fetched.value) {
+        back.failedStage = fetched.code > 0 && fetched.message.startsWith(QLatin1String("MediaFetchException"))
+            ? QStringLiteral("HTTP %1").arg(fetched.code)
+            : QStringLiteral("fetch");
+        back.error = fetched.message;
+        co_return back;
+    }
+    back.bytes = *fetched.value;
+    co_return back;
+}
 
 QCoro::Task<std::optional<QStringList>> setBlockedVia(QPointer<state::AuthController> auth, QString userId, bool on)
 {
@@ -367,6 +396,14 @@ void ConnectedState::makeMedia()
         if (app)
             app->onMediaForbidden();
     });
+    // A custom chat background: uploaded through the host, then fetched back through the media cache.
+    state::ChatBackground::Ports background;
+    const services::MediaHost host(endpoint);
+    background.upload = [host](QByteArray bytes, QString ext) { return host.uploadBytes(std::move(bytes), ext); };
+    QPointer<services::MediaCache> cache(m_mediaCache.get());
+    background.fetchBack = [host, cache](QString path) { return fetchBackgroundBack(host, cache, std::move(path)); };
+    if (auto *chatBackground = m_appRef->findChild<state::ChatBackground *>())
+        chatBackground->setPorts(std::move(background));
 }
 
 void ConnectedState::broadcastOwnActivity(const model::Activity &activity)

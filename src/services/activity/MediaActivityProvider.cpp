@@ -1,6 +1,7 @@
 #include "services/activity/MediaActivityProvider.h"
 
 #include "services/activity/MprisNowPlaying.h"
+#include "services/activity/NowPlayingChannel.h"
 #include "util/Clock.h"
 
 #include <QRegularExpression>
@@ -66,9 +67,10 @@ MediaActivityProvider::MediaActivityProvider(std::function<bool()> enabled, NowP
 std::shared_ptr<MediaActivityProvider> MediaActivityProvider::forMpris(
     std::function<bool()> enabled, util::Clock &clock)
 {
-    auto mpris = std::make_shared<MprisNowPlaying>(); // lives as long as the provider's source
+    // The channel lives as long as the provider's source and every read it started.
+    auto channel = std::make_shared<NowPlayingChannel>();
     return std::make_shared<MediaActivityProvider>(
-        std::move(enabled), [mpris] { return mpris->snapshot(); }, clock);
+        std::move(enabled), [channel] { return NowPlayingChannel::poll(channel); }, clock);
 }
 
 QCoro::Task<std::optional<model::Activity>> MediaActivityProvider::poll()

@@ -131,12 +131,13 @@ QVariantMap MprisNowPlaying::mapPlayer(const QString &busName, const QVariantMap
     if (appId.isEmpty())
         appId = busName.mid(kPrefix.size());
     const QString url = unwrap(meta.value(QStringLiteral("xesam:url"))).toString();
-    QVariantMap out;
-    out.insert(QStringLiteral("active"), true);
+    QVariantMap out = emptySnapshot();
+    const QString title = unwrap(meta.value(QStringLiteral("xesam:title"))).toString();
+    out.insert(QStringLiteral("active"), !title.isEmpty());
     out.insert(QStringLiteral("playing"),
         unwrap(player.value(QStringLiteral("PlaybackStatus"))).toString() == QLatin1String("Playing"));
     out.insert(QStringLiteral("appId"), appId);
-    out.insert(QStringLiteral("title"), unwrap(meta.value(QStringLiteral("xesam:title"))).toString());
+    out.insert(QStringLiteral("title"), title);
     out.insert(QStringLiteral("artist"), joined(meta.value(QStringLiteral("xesam:artist"))));
     out.insert(QStringLiteral("album"), unwrap(meta.value(QStringLiteral("xesam:album"))).toString());
     out.insert(QStringLiteral("mediaType"), looksLikeVideo(url) ? QStringLiteral("video") : QStringLiteral("music"));
@@ -148,6 +149,15 @@ QVariantMap MprisNowPlaying::mapPlayer(const QString &busName, const QVariantMap
     return out;
 }
 
+QVariantMap MprisNowPlaying::emptySnapshot()
+{
+    return {{QStringLiteral("active"), false}, {QStringLiteral("appId"), QString()},
+        {QStringLiteral("title"), QString()}, {QStringLiteral("artist"), QString()},
+        {QStringLiteral("album"), QString()}, {QStringLiteral("mediaType"), QString()},
+        {QStringLiteral("art"), QString()}, {QStringLiteral("positionMs"), qint64(0)},
+        {QStringLiteral("durationMs"), qint64(0)}, {QStringLiteral("playing"), false}};
+}
+
 QCoro::Task<std::optional<QVariantMap>> MprisNowPlaying::snapshot()
 {
     if (!m_bus.isConnected())
@@ -157,35 +167,70 @@ QCoro::Task<std::optional<QVariantMap>> MprisNowPlaying::snapshot()
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")));
     if (list.type() != QDBusMessage::ReplyMessage || list.arguments().isEmpty())
         co_return std::nullopt;
-    QStringList names = list.arguments().constFirst().toStringList();
+    QStringList names;
+    for (const QString &name : list.arguments().constFirst().toStringList())
+        if (name.startsWith(kPrefix))
+            names << name;
     names.sort();
+    // playerctld first: it answers for the player the user last used.
+    if (names.removeOne(kPlayerctld))
+        names.prepend(kPlayerctld);
+
     std::optional<QVariantMap> chosen;
+    std::optional<QVariantMap> firstPaused;
+    QString chosenName;
+    quint64 chosenSince = 0;
+    QHash<QString, quint64> playingNow;
+    ++m_playStarts;
     for (const QString &name : std::as_const(names)) {
-        if (!name.startsWith(kPrefix))
-            continue;
         const std::optional<QVariantMap> player
             = co_await getAll(m_bus, name, QStringLiteral("org.mpris.MediaPlayer2.Player"));
         if (!player)
             continue;
         const std::optional<QVariantMap> root = co_await getAll(m_bus, name, QStringLiteral("org.mpris.MediaPlayer2"));
         QVariantMap mapped = mapPlayer(name, *player, root.value_or(QVariantMap()));
-        const bool playing = mapped.value(QStringLiteral("playing")).toBool();
-        if (!chosen || playing)
+        const QString status = unwrap(player->value(QStringLiteral("PlaybackStatus"))).toString();
+        if (name == kPlayerctld) {
+            if (mapped.value(QStringLiteral("title")).toString().isEmpty())
+                continue; // no player behind it
             chosen = std::move(mapped);
-        if (playing)
             break;
+        }
+        if (status == QLatin1String("Playing")) {
+            const quint64 since = m_playingSince.value(name, m_playStarts);
+            playingNow.insert(name, since);
+            if (!chosen || since > chosenSince) {
+                chosen = std::move(mapped);
+                chosenName = name;
+                chosenSince = since;
+            }
+        } else if (status == QLatin1String("Paused") && !firstPaused) {
+            firstPaused = std::move(mapped);
+        }
     }
+    m_playingSince = playingNow;
     if (!chosen)
-        co_return std::nullopt;
+        chosen = std::move(firstPaused);
+    if (!chosen) {
+        m_coverKey.clear();
+        m_art.clear();
+        co_return emptySnapshot();
+    }
     const QString artUrl = chosen->take(QStringLiteral("artUrl")).toString();
-    chosen->insert(QStringLiteral("art"), co_await art(artUrl));
+    QString art;
+    if (chosen->value(QStringLiteral("active")).toBool()) {
+        const QStringList key{chosen->value(QStringLiteral("title")).toString(),
+            chosen->value(QStringLiteral("artist")).toString(), artUrl};
+        art = co_await this->art(key, artUrl);
+    }
+    chosen->insert(QStringLiteral("art"), art);
     co_return chosen;
 }
 
-// Only a cover in a local file is read (a player's address is never fetched); the last one is kept.
-QCoro::Task<QString> MprisNowPlaying::art(QString artUrl)
+// Only a cover in a local file is read (a player's address is never fetched), once per track.
+QCoro::Task<QString> MprisNowPlaying::art(QStringList key, QString artUrl)
 {
-    if (artUrl == m_artUrl) {
+    if (key == m_coverKey) {
         auto copy = m_art;
         co_return copy;
     }
@@ -193,7 +238,7 @@ QCoro::Task<QString> MprisNowPlaying::art(QString artUrl)
     QString art;
     if (url.isLocalFile())
         art = co_await QtConcurrent::run(&MprisNowPlaying::coverArt, url.toLocalFile());
-    m_artUrl = artUrl;
+    m_coverKey = key;
     m_art = art;
     co_return art;
 }

@@ -3,6 +3,7 @@
 #include "services/activity/ActivityService.h"
 #include "services/activity/MediaActivityProvider.h"
 #include "services/activity/MprisNowPlaying.h"
+#include "services/activity/NowPlayingChannel.h"
 
 #include "support/Wait.h"
 #include "util/Clock.h"
@@ -11,7 +12,10 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -245,6 +249,160 @@ TEST(MprisActivity, CoverOnlyFromARegularPictureFileAndDrawnAgain)
     snapshot = wait(source.snapshot());
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(decoded(snapshot->value("art").toString()).size(), QSize(40, 30));
+}
+
+namespace {
+
+// A player that takes every call and never answers.
+class SilentObject : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
+};
+
+struct SilentApp
+{
+    explicit SilentApp(const QString &name)
+        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+    {
+        EXPECT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), &object));
+        EXPECT_TRUE(bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.") + name));
+    }
+    ~SilentApp()
+    {
+        bus.unregisterObject(QStringLiteral("/org/mpris/MediaPlayer2"));
+        QDBusConnection::disconnectFromBus(bus.name());
+    }
+    SilentObject object;
+    QDBusConnection bus;
+};
+
+QImage picture(QColor colour)
+{
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// "red", "blue" or "" for the middle of a cover (JPEG shifts the channels a little).
+QString colourOf(const QString &art)
+{
+    const QColor c = decoded(art).pixelColor(12, 12);
+    if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+        return QStringLiteral("red");
+    if (c.blue() > 200 && c.red() < 60 && c.green() < 60)
+        return QStringLiteral("blue");
+    return {};
+}
+
+} // namespace
+
+TEST(NowPlayingChannel, TenKeysPausedPlayersAndOnlyTheExactMethod)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs a D-Bus session";
+    auto channel = std::make_shared<NowPlayingChannel>();
+    const QStringList keys{
+        "active", "album", "appId", "art", "artist", "durationMs", "mediaType", "playing", "positionMs", "title"};
+    // Before any read, and with no player: all ten keys, nothing active.
+    auto reply = channel->handle(QStringLiteral("getNowPlaying"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->keys(), keys);
+    reply = wait(NowPlayingChannel::poll(channel));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->keys(), keys);
+    EXPECT_EQ(reply->value("active"), false);
+
+    FakeApp app(QStringLiteral("paused"), QString());
+    app.player->status = QStringLiteral("Paused");
+    reply = wait(NowPlayingChannel::poll(channel));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->keys(), keys);
+    EXPECT_EQ(reply->value("active"), true);
+    EXPECT_EQ(reply->value("playing"), false);
+    EXPECT_EQ(reply->value("durationMs"), qlonglong(200000));
+
+    for (const char *method : {"getnowplaying", "GetNowPlaying", "getNowPlaying2", " getNowPlaying", ""})
+        EXPECT_FALSE(channel->handle(QString::fromLatin1(method))) << method;
+}
+
+TEST(NowPlayingChannel, PlayerctldFirstElseTheLatestToStartPlaying)
+{
+    FakeApp first(QStringLiteral("first"), QStringLiteral("first"));
+    MprisNowPlaying reader;
+    auto snapshot = wait(reader.snapshot());
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->value("appId"), QStringLiteral("first"));
+    // A player that starts later wins, though it sorts after the first.
+    FakeApp second(QStringLiteral("second"), QStringLiteral("second"));
+    second.player->status = QStringLiteral("Paused");
+    snapshot = wait(reader.snapshot());
+    EXPECT_EQ(snapshot->value("appId"), QStringLiteral("first"));
+    second.player->status = QStringLiteral("Playing");
+    snapshot = wait(reader.snapshot());
+    EXPECT_EQ(snapshot->value("appId"), QStringLiteral("second"));
+    // playerctld answers for the player in use, before any other.
+    FakeApp ctl(QStringLiteral("playerctld"), QStringLiteral("ctl"));
+    ctl.player->status = QStringLiteral("Paused");
+    snapshot = wait(reader.snapshot());
+    EXPECT_EQ(snapshot->value("appId"), QStringLiteral("ctl"));
+}
+
+TEST(NowPlayingChannel, CoversBelongToTheirOwnTrack)
+{
+    QTemporaryDir dir;
+    const QByteArray red = encoded(picture(Qt::red), "PNG");
+    const QByteArray blue = encoded(picture(Qt::blue), "PNG");
+    // Pictures padded with a tail to the cap and one byte past it.
+    const QString atCap = writeFile(dir.filePath("cap.png"), red + QByteArray(2'000'000 - red.size(), '\0'));
+    const QString pastCap = writeFile(dir.filePath("past.png"), red + QByteArray(2'000'001 - red.size(), '\0'));
+    const QString redFile = writeFile(dir.filePath("red.png"), red);
+    const QString blueFile = writeFile(dir.filePath("blue.png"), blue);
+    ASSERT_EQ(QFileInfo(atCap).size(), 2'000'000);
+
+    FakeApp app(QStringLiteral("covers"), QString());
+    MprisNowPlaying reader;
+    auto track = [&](const char *title, const char *artist, const QString &cover) {
+        app.player->meta.insert("xesam:title", QString::fromLatin1(title));
+        app.player->meta.insert("xesam:artist", QStringList{QString::fromLatin1(artist)});
+        app.player->meta.insert("mpris:artUrl", QUrl::fromLocalFile(cover).toString());
+        const auto snapshot = wait(reader.snapshot());
+        EXPECT_TRUE(snapshot);
+        return snapshot ? snapshot->value("art").toString() : QString();
+    };
+    EXPECT_EQ(colourOf(track("Cap", "X", atCap)), QStringLiteral("red"));
+    EXPECT_TRUE(track("Past", "X", pastCap).isEmpty());
+    // "A|B" by "C" and "A" by "B|C" are two tracks with their own covers.
+    EXPECT_EQ(colourOf(track("A|B", "C", redFile)), QStringLiteral("red"));
+    EXPECT_EQ(colourOf(track("A", "B|C", blueFile)), QStringLiteral("blue"));
+    // A new track whose cover cannot be read shows none, not the previous one.
+    EXPECT_TRUE(track("Next", "Y", dir.filePath("missing.png")).isEmpty());
+    EXPECT_EQ(colourOf(track("Again", "Y", redFile)), QStringLiteral("red"));
+    // The player ends: nothing active, no cover.
+    app.player->status = QStringLiteral("Stopped");
+    const auto ended = wait(reader.snapshot());
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->value("active"), false);
+    EXPECT_TRUE(ended->value("art").toString().isEmpty());
+}
+
+TEST(NowPlayingChannel, APlayerThatNeverAnswersDoesNotHoldUpStop)
+{
+    SilentApp silent(QStringLiteral("silent"));
+    util::ManualClock clock;
+    auto provider = MediaActivityProvider::forMpris([] { return true; }, clock);
+    auto engine = std::make_unique<ActivityService>(
+        std::vector<std::shared_ptr<ActivityProvider>>{provider}, [](const model::Activity &) {}, clock);
+    engine->start(); // the first read now waits for the silent player
+    QTest::qWait(50);
+    QElapsedTimer stopping;
+    stopping.start();
+    engine->stop();
+    engine.reset();
+    provider.reset();
+    EXPECT_LT(stopping.elapsed(), 200);
+    // The read ends on its own time-out later without touching what is gone.
+    QTest::qWait(2 * MprisNowPlaying::kCallTimeoutMs + 300);
 }
 
 #include "MprisActivityTest.moc"

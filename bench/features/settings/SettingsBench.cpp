@@ -1,0 +1,160 @@
+// The settings figures on a real window (scripts/bench-settings.sh, Xvfb with software GL): the one-second
+// theme switch with the sidebar's chat list and a 10,000-message chat on screen (frame intervals p50/p99 over
+// the blend, four switches), and the settings search per keystroke (each prefix of a few queries, p99 and max).
+// Goals: theme switch p99 <= 16.7 ms, search <= 2 ms a keystroke.
+#include "features/common/AppEnv.h"
+#include "features/settings/SettingsCatalog.h"
+#include "state/AppState.h"
+#include "state/ChatListState.h"
+#include "state/HistoryState.h"
+#include "state/NavigationState.h"
+#include "state/SettingsState.h"
+
+#include "support/FrameFigures.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+namespace {
+
+constexpr int kMessages = 10000;
+constexpr int kChats = 400;
+constexpr int kSwitches = 4;
+
+state::MessageList history(qint64 now)
+{
+    state::MessageList list;
+    list.reserve(kMessages);
+    for (int i = 0; i < kMessages; ++i) {
+        auto m = std::make_shared<model::Message>();
+        m->id = QStringLiteral("m%1").arg(i);
+        m->seq = i + 1;
+        m->out = i % 3 == 0;
+        m->text = i % 4 == 0 ? QStringLiteral("Длинное сообщение, которое переносится на несколько строк, потому что в "
+                                              "нём много слов о том, как меняется тема.")
+                             : QStringLiteral("Привет! Как дела?");
+        if (!m->out) {
+            m->sender = QStringLiteral("Борис Иванов");
+            m->senderId = QStringLiteral("u2");
+        }
+        m->timeUnix = now - qint64(kMessages - i) * 600;
+        list.push_back(std::move(m));
+    }
+    return list;
+}
+
+void searchFigures()
+{
+    const QStringList queries{QStringLiteral("уведомления"), QStringLiteral("приглашения в группы"),
+        QStringLiteral("политика конфиденциальности"), QStringLiteral("zelmor chat plura"), QStringLiteral("xyz")};
+    std::vector<double> times;
+    for (int round = 0; round < 20; ++round)
+        for (const QString &query : queries)
+            for (qsizetype n = 1; n <= query.size(); ++n) {
+                QElapsedTimer t;
+                t.start();
+                const auto hits = settings::SettingsCatalog::searchHits(query.left(n));
+                times.push_back(double(t.nsecsElapsed()) / 1e6);
+                (void)hits;
+            }
+    std::printf("settings search: %d keystrokes, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", int(times.size()),
+        benchfig::percentile(times, 0.5), benchfig::percentile(times, 0.99), benchfig::percentile(times, 1.0));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    searchFigures();
+
+    state::AppState app(state::AppState::Ports{});
+    std::vector<model::Chat> chats;
+    for (int i = 0; i < kChats; ++i) {
+        model::Chat c;
+        c.id = QStringLiteral("c%1").arg(i);
+        c.name = QStringLiteral("Чат %1").arg(i);
+        c.timeUnix = app.nowUnix() - i * 60;
+        c.prev = QStringLiteral("Последнее сообщение");
+        chats.push_back(c);
+    }
+    app.chatList()->setChats(chats);
+    app.nav()->openChat(chats[0].id, false);
+    app.history()->setList(chats[0].id, history(app.nowUnix()));
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    common::AppEnv::of(view.engine())->setAppState(&app);
+    view.resize(1180, 760);
+    QQmlComponent component(view.engine());
+    component.setData(
+        "import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n"
+        "Wallpaper { width: 1180; height: 760\n"
+        "  Sidebar { width: 340; height: parent.height }\n"
+        "  ListView { x: 340; width: 840; height: parent.height; clip: true\n"
+        "    model: AppEnv.appState.history.model\n"
+        "    delegate: MessageRow { width: ListView.view.width }\n"
+        "    Component.onCompleted: positionViewAtEnd() } }",
+        QUrl(QStringLiteral("qrc:/bench/ThemeSwitch.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    view.setContent(QUrl(), &component, root);
+    view.show();
+
+    state::SettingsState *settings = app.settings();
+    std::vector<double> frames;
+    QElapsedTimer frame;
+    int warm = 30;
+    int switches = 0;
+    bool blending = false;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (warm > 0) {
+            --warm;
+            view.update();
+            return;
+        }
+        if (!blending) {
+            if (switches == kSwitches) {
+                QTimer::singleShot(0, &application, &QCoreApplication::quit);
+                return;
+            }
+            ++switches;
+            blending = true;
+            settings->applyThemeMode(settings->dark() ? QStringLiteral("light") : QStringLiteral("dark"));
+            frame.start();
+            return;
+        }
+        frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+        frame.start();
+        if (!settings->switching()) {
+            blending = false;
+            warm = 5;
+            view.update();
+        }
+    });
+    application.exec();
+    std::printf("theme switch: %d switches, %d frames, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", switches,
+        int(frames.size()), benchfig::percentile(frames, 0.5), benchfig::percentile(frames, 0.99),
+        benchfig::percentile(frames, 1.0));
+    return 0;
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import Zelmor.Features.Common
+import Zelmor.Features.Settings
+
+// The settings layers of a window's shell: the settings screen while it is open, and the sub-window above it
+// while a page is chosen.
+Item {
+    id: root
+    readonly property var settings: AppEnv.appState ? AppEnv.appState.settings : null
+    Loader {
+        objectName: "settingsScreenLayer"
+        anchors.fill: parent
+        active: root.settings !== null && root.settings.settingsOpen
+        sourceComponent: SettingsScreen {}
+    }
+    Loader {
+        objectName: "settingsSubLayer"
+        anchors.fill: parent
+        active: root.settings !== null && root.settings.settingsSub !== ""
+        sourceComponent: SettingsSubWindow {}
+    }
+}

@@ -1,0 +1,115 @@
+// Writes PNGs of the settings screen and sub-window, dark and light: every section at desktop size and at the
+// minimum window size (the narrow layout), the sub-window's pages, and accent variants of the appearance
+// section. Run under Xvfb (scripts/screens.sh).
+#include "features/common/AppEnv.h"
+#include "state/AppState.h"
+#include "state/SettingsState.h"
+#include "widgets/ViewEnv.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+namespace {
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Shot
+{
+    QString name;
+    QString section; // empty: the root
+    QString sub; // a sub-window page, or empty
+    QSize size;
+    QColor accent;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    QGuiApplication application(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QSize desktop(1180, 760);
+    const QSize minimum(940, 620);
+    std::vector<Shot> shots;
+    for (const char *section :
+        {"", "account", "notif", "calls", "privacy", "appearance", "data", "language", "plura", "help", "password"}) {
+        const QString key = QString::fromLatin1(section);
+        const QString name = key.isEmpty() ? QStringLiteral("root") : key;
+        shots.push_back({QStringLiteral("settings-") + name, key, {}, desktop, {}});
+        shots.push_back({QStringLiteral("settings-") + name + QStringLiteral("-min"), key, {}, minimum, {}});
+    }
+    for (const char *page : {"connections", "storage", "blocked", "folders"})
+        shots.push_back({QStringLiteral("settings-sub-") + QString::fromLatin1(page), QStringLiteral("privacy"),
+            QString::fromLatin1(page), desktop, {}});
+    for (const char *accent : {"#34C759", "#FF6B4A"})
+        shots.push_back({QStringLiteral("settings-appearance-") + QString::fromLatin1(accent + 1),
+            QStringLiteral("appearance"), {}, desktop, QColor(QString::fromLatin1(accent))});
+
+    bool ok = true;
+    for (const Shot &shot : shots) {
+        if (!shot.name.startsWith(only))
+            continue;
+        for (const bool dark : {true, false}) {
+            state::AppState::Ports ports;
+            state::AppState app(ports);
+            state::SettingsState *settings = app.settings();
+            settings->setReduceMotion(true);
+            settings->applyThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            if (shot.accent.isValid())
+                settings->setAccent(shot.accent);
+            settle(1100); // the theme blend
+            settings->openSettings();
+            settings->setSettingsSection(shot.section);
+            settings->setSettingsSub(shot.sub);
+
+            QQuickView view;
+            QQmlEngine *engine = view.engine();
+            engine->addImportPath(QStringLiteral("qrc:/"));
+            common::AppEnv::of(engine)->setAppState(&app);
+            QQmlComponent component(
+                engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Settings/qml/SettingsLayers.qml")));
+            std::unique_ptr<QObject> root(component.create());
+            auto *item = qobject_cast<QQuickItem *>(root.get());
+            if (!item) {
+                std::printf("FAILED %s: %s\n", qPrintable(shot.name), qPrintable(component.errorString()));
+                ok = false;
+                continue;
+            }
+            item->setSize(QSizeF(shot.size));
+            view.setContent(QUrl(), &component, root.release());
+            view.resize(shot.size);
+            view.setColor(dark ? QColor(0x16, 0x17, 0x1c) : QColor(0xf2, 0xf3, 0xf5));
+            view.show();
+            settle(600);
+            const QString file = QStringLiteral("%1/%2-%3.png")
+                                     .arg(folder, shot.name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            const bool saved = view.grabWindow().save(file);
+            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+            ok = ok && saved;
+        }
+    }
+    return ok ? 0 : 1;
+}
