@@ -21,4 +21,12 @@ LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x
 # The settings screen at desktop and minimum size, the sub-window pages, and accent variants.
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   ./build/tools/gallery/settings_gallery "$out" "${2:-}"
+# The moderation screens: real windows signed in to the local service, on a private bus with a throw-away keyring.
+if [[ -z "${2:-}" || "moderation" == "${2:-}"* || "${2:-}" == moderation* ]]; then
+  cmake --build build --target app_local_tests talvik-localservice
+  ZELMOR_SCREENS="$out" LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- bash -c \
+    'unset XDG_RUNTIME_DIR; export HOME=$(mktemp -d); echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
+     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" ./build/tests/app/app_local_tests \
+       --gtest_also_run_disabled_tests --gtest_filter=ModerationGallery.*; rc=$?; rm -rf "$HOME"; exit $rc'
+fi
 echo "screens: $out"

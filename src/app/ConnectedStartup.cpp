@@ -6,6 +6,7 @@
 #include "features/auth/SignInSession.h"
 #include "features/chat/LinkPreviews.h"
 #include "features/chat/UpdateBannerModel.h"
+#include "features/moderation/ModerationSession.h"
 #include "services/media/MediaCache.h"
 #include "services/media/MediaHost.h"
 #include "services/media/quick/MediaImageProvider.h"
@@ -110,6 +111,7 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
             wireLinkPreviews(chat::LinkPreviews::of(engine), appState);
             wireMedia(*engine, holder->mediaCache());
             wireViewer(*engine, appState, holder->mediaCache());
+            moderation::ModerationSession::of(engine)->attach(auth, &appState);
         }
         QObject::connect(auth, &state::AuthController::changed, &gate,
             [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });

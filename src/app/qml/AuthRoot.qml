@@ -4,6 +4,7 @@ import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.News
 import Zelmor.Features.Profile
+import Zelmor.Features.Moderation
 
 // The session switch: splash, public preview, the gate or the shell by the session status, each faded in
 // over 380 ms; the full-window layers and the toast above it. Screens load by file, so a screen that is not
@@ -42,6 +43,20 @@ Item {
         // The shell's keys (Escape) reach it whatever inside it has the focus.
         focus: shown
         source: "TalvikShell.qml"
+    }
+    // While moderation limits the account: its rule, an appeal, the re-check and signing out, over the shell.
+    Loader {
+        objectName: "accountLimitedLayer"
+        anchors.fill: parent
+        anchors.topMargin: root.width >= 720 ? 34 : 0
+        z: 4
+        active: SessionGate.screen === SessionGate.Shell && ModerationSession.accountLimited
+        sourceComponent: AccountLimitedScreen {
+            notices: ModerationSession.notices
+            appeals: ModerationSession.appeals
+            onRecheckRequested: ModerationSession.recheck()
+            onSignOutRequested: ModerationSession.signOut()
+        }
     }
     // The full-window news, over every screen while the state says so.
     Loader {

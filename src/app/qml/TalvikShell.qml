@@ -6,6 +6,7 @@ import Zelmor.Features.Drawer
 import Zelmor.Features.Viewer
 import Zelmor.Features.Chat
 import Zelmor.Features.Settings
+import Zelmor.Features.Moderation
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
 // the topmost overlay; with none open the key goes on to whoever else wants it.
@@ -33,6 +34,18 @@ FocusScope {
     AppDrawer {
         anchors.fill: parent
         visible: ShellLayout.desktop
+    }
+    // Moderation: what the drawer offers, where its entries lead, and the layers they open.
+    Binding { target: DrawerModel; property: "canOpenStaffQueue"; value: ModerationSession.canOpenStaffQueue }
+    Binding { target: DrawerModel; property: "isStaffAdmin"; value: ModerationSession.isStaffAdmin }
+    Binding { target: DrawerModel; property: "hasMyReports"; value: ModerationSession.hasMyReports }
+    Binding { target: DrawerModel; property: "hasMyNotices"; value: ModerationSession.hasMyNotices }
+    Connections {
+        target: DrawerModel
+        function onRequested(key) { ModerationSession.openByKey(key) }
+    }
+    ModerationLayers {
+        anchors.fill: parent
     }
     E2eeUnlockOverlay {}
     StickerOverlays {

@@ -131,6 +131,7 @@ void StaffDeskScreen::openCase(const QString &caseId)
     m_reply.clear();
     m_rule.clear();
     m_context.clear();
+    m_contextLoaded = false;
     m_dossier.reset();
     m_refusal.clear();
     m_term = kDefaultTermMs;
@@ -243,6 +244,7 @@ QCoro::Task<void> StaffDeskScreen::loadContext(QString caseId)
     if (!self || seq != m_contextSeq)
         co_return;
     m_context = std::move(lines);
+    m_contextLoaded = true;
     emit changed();
 }
 
@@ -251,10 +253,21 @@ QCoro::Task<void> StaffDeskScreen::loadDossier(QString userId)
     QPointer self(this);
     const quint64 seq = ++m_dossierSeq;
     auto dossier = co_await m_desk.loadStaffDossier(userId);
-    if (!self || seq != m_dossierSeq)
+    // A failed load keeps the dossier shown before.
+    if (!self || seq != m_dossierSeq || !dossier)
         co_return;
     m_dossier = std::move(dossier);
     emit changed();
+}
+
+QCoro::Task<void> StaffDeskScreen::verify(QString userId, bool verified)
+{
+    QPointer self(this);
+    const quint64 seq = m_dossierSeq;
+    const bool ok = co_await m_desk.setStaffVerified(userId, verified);
+    if (!self || !ok || seq != m_dossierSeq)
+        co_return;
+    co_await loadDossier(userId);
 }
 
 } // namespace state

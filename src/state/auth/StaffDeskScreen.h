@@ -65,6 +65,8 @@ public:
     void setRule(const QString &text);
     QString refusal() const { return m_refusal; }
     const QList<model::StaffContextLineView> &context() const { return m_context; }
+    // Whether context lines are set for the open case (an empty answer counts).
+    bool contextLoaded() const { return m_contextLoaded; }
     const std::optional<model::StaffDossierView> &dossier() const { return m_dossier; }
 
     // The selected case: first in the queue, then in the appeals; none when its id vanished (the id stays).
@@ -88,6 +90,8 @@ public:
     // Of several loads for the open case only the newest request's answer is applied.
     QCoro::Task<void> loadContext(QString caseId);
     QCoro::Task<void> loadDossier(QString userId);
+    // Sets the verification mark, then loads the dossier again (its label follows the answer).
+    QCoro::Task<void> verify(QString userId, bool verified);
 
     void setNow(std::function<qint64()> now) { m_now = std::move(now); }
 
@@ -108,6 +112,7 @@ private:
     QString m_rule;
     QString m_refusal;
     QList<model::StaffContextLineView> m_context;
+    bool m_contextLoaded = false;
     std::optional<model::StaffDossierView> m_dossier;
     quint64 m_contextSeq = 0;
     quint64 m_dossierSeq = 0;

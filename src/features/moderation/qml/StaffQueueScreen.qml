@@ -2,107 +2,127 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Moderation
 
-// "Стол": the tab chips the mask allows, the tab's list and, when wide, the selected case beside it.
-// `screen` is the desk screen's state; `cases` the rows of the current tab as maps (id, kind, category,
-// snapshot, count).
+// "Стол": the tab chips the mask allows, the tab's list and, wide, the open case or journal entry beside it;
+// narrow, the open case or entry in place of the list. `session` is the window's moderation session: its
+// `desk` is the desk's state, `deskRows` the current tab's rows (a list model), `deskCase` and `deskAct` the open ones.
 Rectangle {
     id: root
-    property var screen: null
-    property var cases: []
+    property var session: null
+    readonly property var screen: root.session ? root.session.desk : null
+    readonly property var rows: root.session ? root.session.deskRows : null
+    readonly property int rowCount: root.rows ? root.rows.count : 0
+    readonly property var detail: root.session ? root.session.deskCase : ({})
+    readonly property var act: root.session ? root.session.deskAct : ({})
     readonly property bool wide: width >= 720
     readonly property var chips: root.screen ? root.screen.chips : []
     readonly property string tab: root.screen ? root.screen.tab : "queue"
-    signal closeRequested()
+    readonly property bool caseShown: root.tab !== "journal" && root.detail.id !== undefined
+    readonly property bool actShown: root.tab === "journal" && root.act.id !== undefined
+    readonly property bool listShown: root.wide || (!root.caseShown && !root.actShown)
 
+    function tr(text) { return ViewEnv.tr(text, ViewEnv.localeRev) }
     function chipLabel(key) {
-        return key === "appeals" ? ViewEnv.tr("Апелляции", ViewEnv.localeRev)
-                                 : key === "journal" ? ViewEnv.tr("Журнал", ViewEnv.localeRev)
-                                                     : ViewEnv.tr("Очередь", ViewEnv.localeRev)
+        return key === "appeals" ? root.tr("Апелляции") : key === "journal" ? root.tr("Журнал") : root.tr("Очередь")
     }
+    // One step back: the open entry or case, then the queue tab, then the desk itself.
     function goBack() {
         if (!root.screen || root.screen.back(root.wide))
-            root.closeRequested()
+            root.session.closeStaffQueue()
     }
 
     color: ViewEnv.tokens.panel
+    focus: true
+    Keys.onBackPressed: event => { root.goBack(); event.accepted = true }
 
     ModerationHeader {
         id: header
         width: parent.width
-        title: ViewEnv.tr("Стол", ViewEnv.localeRev)
+        title: root.tr("Стол")
         wide: root.wide
         onBackRequested: root.goBack()
-        onCloseRequested: root.closeRequested()
+        onCloseRequested: root.session.closeStaffQueue()
         Text {
             objectName: "deskRefresh"
-            text: ViewEnv.tr("Обновить", ViewEnv.localeRev)
+            text: root.tr("Обновить")
             textFormat: Text.PlainText
             color: ViewEnv.tokens.accent
             font.pixelSize: 14
             TapHandler { onTapped: if (root.screen) root.screen.reload() }
         }
     }
-    Item {
-        id: left
+    Flow {
+        id: chipRow
+        objectName: "deskChips"
+        visible: root.chips.length > 0 && root.listShown
         anchors.top: header.bottom
-        anchors.bottom: parent.bottom
-        width: root.wide ? 392 : root.width
-        Flow {
-            id: chipRow
-            x: 12
-            y: root.chips.length > 0 ? 10 : 0
-            width: parent.width - 24
-            height: root.chips.length > 0 ? implicitHeight : 0
-            spacing: 8
-            Repeater {
-                model: root.chips
-                delegate: Rectangle {
-                    id: chip
-                    required property string modelData
-                    objectName: "deskChip_" + modelData
-                    width: label.implicitWidth + 24
-                    height: 30
-                    radius: 15
-                    color: root.tab === modelData ? ViewEnv.tokens.accent : ViewEnv.tokens.hover
-                    Text {
-                        id: label
-                        anchors.centerIn: parent
-                        text: root.chipLabel(chip.modelData)
-                        textFormat: Text.PlainText
-                        color: root.tab === chip.modelData ? "white" : ViewEnv.tokens.text
-                    }
-                    TapHandler { onTapped: if (root.screen) root.screen.setTab(chip.modelData) }
+        x: 12
+        y: header.height
+        topPadding: visible ? 10 : 0
+        width: (root.wide && root.tab !== "journal" ? 392 : root.width) - 24
+        height: visible ? implicitHeight : 0
+        spacing: 8
+        Repeater {
+            model: root.chips
+            delegate: Rectangle {
+                id: chip
+                required property string modelData
+                objectName: "deskChip_" + modelData
+                width: label.implicitWidth + 24
+                height: 30
+                radius: 15
+                color: root.tab === modelData ? ViewEnv.tokens.accent : ViewEnv.tokens.hover
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    text: root.chipLabel(chip.modelData)
+                    textFormat: Text.PlainText
+                    color: root.tab === chip.modelData ? "white" : ViewEnv.tokens.text
                 }
+                TapHandler { onTapped: if (root.screen) root.screen.setTab(chip.modelData) }
             }
         }
+    }
+    Item {
+        id: left
+        visible: root.listShown
+        anchors.top: chipRow.bottom
+        anchors.bottom: parent.bottom
+        width: root.wide ? 392 : root.width
         Text {
             objectName: "deskBody"
             anchors.centerIn: parent
             visible: text !== ""
             text: !root.screen ? ""
-                  : root.tab === "queue" ? root.screen.queueBody()
-                  : root.cases.length === 0 ? (root.tab === "appeals" ? ViewEnv.tr("Апелляций нет", ViewEnv.localeRev)
-                                                                      : ViewEnv.tr("Журнал пуст", ViewEnv.localeRev))
+                  : root.tab === "queue" ? root.tr(root.screen.queueBody())
+                  : root.rowCount === 0 ? (root.tab === "appeals" ? root.tr("Апелляций нет") : root.tr("Журнал пуст"))
                   : ""
             textFormat: Text.PlainText
             color: ViewEnv.tokens.dim
         }
         ListView {
-            anchors.top: chipRow.bottom
+            id: list
+            objectName: "deskList"
+            anchors.fill: parent
             anchors.topMargin: 10
-            anchors.bottom: parent.bottom
-            width: parent.width
             spacing: 8
             clip: true
-            model: root.cases
+            reuseItems: true
+            model: root.rows
             delegate: Rectangle {
                 id: row
-                required property var modelData
+                required property string rowId
+                required property bool journal
+                required property string first
+                required property string second
+                required property string third
+                required property string fourth
+                required property int count
                 readonly property bool selected: root.wide && root.screen !== null
-                                                 && root.screen.selectedCaseId === modelData.id
+                    && (journal ? root.screen.selectedActId === rowId : root.screen.selectedCaseId === rowId)
+                objectName: "deskRow_" + rowId
                 x: 12
                 width: ListView.view.width - 24
-                height: rowBody.implicitHeight + 20
+                height: Math.max(rowBody.implicitHeight, side.implicitHeight) + 20
                 radius: 12
                 color: selected ? Qt.alpha(ViewEnv.tokens.accent, 0.12) : "transparent"
                 border.color: selected ? ViewEnv.tokens.accent : ViewEnv.tokens.border
@@ -110,28 +130,71 @@ Rectangle {
                     id: rowBody
                     x: 10
                     y: 10
-                    width: parent.width - 20
+                    width: parent.width - 20 - side.width
                     spacing: 4
                     Text {
-                        text: ViewEnv.tr(ModerationText.category(row.modelData.category || ""), ViewEnv.localeRev)
-                              + " · " + ViewEnv.tr(ModerationText.kind(row.modelData.kind || ""), ViewEnv.localeRev)
-                              + ((row.modelData.count || 0) >= 2 ? " · " + row.modelData.count : "")
+                        width: parent.width
+                        text: row.journal ? row.first
+                              : root.tr(ModerationText.category(row.first)) + " · " + root.tr(ModerationText.kind(row.second))
+                                + (row.count >= 2 ? " · " + row.count : "")
                         textFormat: Text.PlainText
+                        elide: Text.ElideRight
                         font.bold: true
-                        color: row.modelData.category === "illegal" ? "#E5484D" : ViewEnv.tokens.text
+                        color: !row.journal && row.first === "illegal" ? "#FF6B7E" : ViewEnv.tokens.text
                     }
                     Text {
                         width: parent.width
-                        text: row.modelData.snapshot ? row.modelData.snapshot
-                                                     : ViewEnv.tr("Без текста", ViewEnv.localeRev)
+                        text: row.journal ? root.tr(row.second) : row.third !== "" ? row.third : root.tr("Без текста")
                         textFormat: Text.PlainText
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         wrapMode: Text.Wrap
                         color: ViewEnv.tokens.dim
                     }
+                    Text {
+                        readonly property string line: row.journal ? row.third : row.fourth
+                        visible: line !== ""
+                        width: parent.width
+                        text: row.journal ? line
+                              : line.startsWith("Дело у модератора ") ? root.tr("Дело у модератора") + line.slice(17)
+                              : root.tr(line)
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        color: ViewEnv.tokens.faint
+                    }
                 }
-                TapHandler { onTapped: if (!row.selected && root.screen) root.screen.openCase(row.modelData.id) }
+                Row {
+                    id: side
+                    anchors.right: parent.right
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    Text {
+                        visible: row.journal
+                        text: row.journal ? row.fourth : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: ViewEnv.tokens.faint
+                    }
+                    Text {
+                        visible: !root.wide
+                        text: "›"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 20
+                        color: ViewEnv.tokens.faint
+                    }
+                }
+                TapHandler {
+                    onTapped: {
+                        if (row.selected || !root.screen)
+                            return
+                        if (row.journal)
+                            root.screen.openAct(row.rowId)
+                        else
+                            root.screen.openCase(row.rowId)
+                    }
+                }
             }
         }
     }
@@ -143,13 +206,44 @@ Rectangle {
         width: 1
         color: ViewEnv.tokens.border
     }
-    Text {
-        objectName: "deskPlaceholder"
-        visible: root.wide && !(root.screen && root.screen.hasSelectedCase())
-        x: 392 + (root.width - 392 - implicitWidth) / 2
-        y: header.height + (root.height - header.height - implicitHeight) / 2
-        text: ViewEnv.tr("Выберите дело слева", ViewEnv.localeRev)
-        textFormat: Text.PlainText
-        color: ViewEnv.tokens.dim
+    Item {
+        id: pane
+        anchors.top: root.wide && root.tab === "journal" ? chipRow.bottom : header.bottom
+        anchors.bottom: parent.bottom
+        x: root.wide ? 393 : 0
+        width: root.wide ? root.width - 393 : root.width
+        visible: root.wide || root.caseShown || root.actShown
+        Loader {
+            objectName: "deskCasePane"
+            active: root.caseShown
+            width: Math.min(720, pane.width)
+            height: pane.height
+            anchors.horizontalCenter: parent.horizontalCenter
+            sourceComponent: CaseDetail {
+                detail: root.detail
+                screen: root.screen
+                session: root.session
+                wide: root.wide
+            }
+        }
+        Loader {
+            objectName: "deskActPane"
+            active: root.actShown
+            width: Math.min(720, pane.width)
+            height: pane.height
+            anchors.horizontalCenter: parent.horizontalCenter
+            sourceComponent: ActDetail {
+                act: root.act
+                wide: root.wide
+            }
+        }
+        Text {
+            objectName: "deskPlaceholder"
+            visible: root.wide && !root.caseShown && !root.actShown
+            anchors.centerIn: parent
+            text: root.tab === "journal" ? root.tr("Выберите запись слева") : root.tr("Выберите дело слева")
+            textFormat: Text.PlainText
+            color: ViewEnv.tokens.dim
+        }
     }
 }
