@@ -134,3 +134,49 @@ TEST(ProfileModalView, CardMediaMenuSelectionAndQr)
     EXPECT_TRUE(app.nav()->modal().isEmpty());
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
+
+TEST(ChatInfoView, GroupInfoPageAndLeaveRow)
+{
+    Account account;
+    state::AppState::Ports ports;
+    ports.account = &account;
+    state::AppState app(ports);
+    model::Chat group;
+    group.id = QStringLiteral("g4");
+    group.name = QStringLiteral("Общий чат");
+    group.kind = QStringLiteral("group");
+    group.group = true;
+    group.memberCount = 3;
+    group.description = QStringLiteral("Все трое");
+    app.chatList()->setChats({group});
+
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    common::AppEnv::of(&engine)->setAppState(&app);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Profile/qml/ChatInfoLayer.qml")));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 900);
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(1000, 900));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    app.admin()->openChatInfo(QStringLiteral("g4"));
+    QQuickItem *page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = visibleNamed(root.get(), QStringLiteral("infoPage"))); }));
+    QQuickItem *subtitle = visibleNamed(page, QStringLiteral("chatInfoSubtitle"));
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Группа · 3 участн."));
+    EXPECT_TRUE(visibleNamed(page, QStringLiteral("infoRow_members")));
+    QQuickItem *leave = visibleNamed(page, QStringLiteral("leaveRow"));
+    ASSERT_TRUE(leave);
+    // An administration page without a view plugged in falls back to the information page.
+    app.admin()->setChatInfoView(QStringLiteral("members"));
+    QTest::qWait(20);
+    EXPECT_TRUE(visibleNamed(root.get(), QStringLiteral("infoPage")));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(page, QStringLiteral("closeChatInfo"))));
+    EXPECT_TRUE(app.nav()->modal().isEmpty());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}

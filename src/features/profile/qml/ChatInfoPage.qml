@@ -140,6 +140,7 @@ Column {
         height: 50
         radius: 12
         hoverColor: "#1FFF5A6E"
+        padding: 0
         onTapped: root.info.leave()
         Text {
             x: 16
