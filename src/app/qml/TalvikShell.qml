@@ -5,6 +5,7 @@ import Zelmor.Features.Common
 import Zelmor.Features.Drawer
 import Zelmor.Features.Viewer
 import Zelmor.Features.Chat
+import Zelmor.Features.Profile
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
 // the topmost overlay; with none open the key goes on to whoever else wants it.
@@ -35,6 +36,13 @@ FocusScope {
     }
     E2eeUnlockOverlay {}
     StickerOverlays {
+        anchors.fill: parent
+    }
+    // A person's profile and a chat's info over the shell.
+    ProfileLayer {
+        anchors.fill: parent
+    }
+    ChatInfoLayer {
         anchors.fill: parent
     }
     // The player capsule and the floating round note over the conversation, the media viewer over everything,
