@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-/tmp/zelmor-screens}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build --target screen_gallery notes_gallery viewer_gallery admin_gallery settings_gallery
+cmake --build build --target screen_gallery notes_gallery viewer_gallery admin_gallery settings_gallery profile_gallery
 mkdir -p "$out"
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   ./build/tools/gallery/screen_gallery "$out" "${2:-}"
@@ -29,4 +29,7 @@ if [[ -z "${2:-}" || "moderation" == "${2:-}"* || "${2:-}" == moderation* ]]; th
      QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" ./build/tests/app/app_local_tests \
        --gtest_also_run_disabled_tests --gtest_filter=ModerationGallery.*; rc=$?; rm -rf "$HOME"; exit $rc'
 fi
+# The profile views, the chat info card, the pop-out window and the public preview.
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
+  ./build/tools/gallery/profile_gallery "$out" "${2:-}"
 echo "screens: $out"

@@ -2,14 +2,19 @@
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
 #include "app/ConnectedStartup.h"
+#include "app/PoppedChatWindow.h"
 #include "app/session/ConnectedState.h"
+#include "app/windows/AppRun.h"
+#include "app/windows/FullChatWindow.h"
 #include "app/windows/TestWindowEntry.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "features/auth/IconFont.h"
+#include "state/AppState.h"
 #include "storage/DataFolderLock.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
@@ -57,10 +62,15 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     qSetMessagePattern(QStringLiteral("%{message}"));
+    // Our own arguments, before Qt takes its options out of argv.
+    [[maybe_unused]] const QStringList arguments = app::decodeArguments(argc, argv);
     QGuiApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C"); // libmpv refuses other numeric locales
     QGuiApplication::setApplicationName(QStringLiteral("Zelmor Chat"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(TALVIK_APP_VERSION));
     QGuiApplication::setOrganizationName(QStringLiteral("Zelmor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelmor-chat"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/runner/logo.png")));
     auth::loadIconFont();
 
     // One process per data folder, taken before anything can write there.
@@ -100,9 +110,15 @@ int main(int argc, char *argv[])
         [](state::AppState &app) { app.setAppForeground(false); });
     app::WindowFacility facility;
     app::registerTestWindow(facility);
+    // The pop-out chat window: its own state over the same stored session.
+    app::registerFullChatWindow(facility, [] { return app::ConnectedState::Options{}; });
+    app::FullChatController chatWindows(facility);
+    QObject::connect(&startup, &app::AppStartup::rootInstalled, &chatWindows, [&startup, &chatWindows] {
+        if (state::AppState *state = startup.appState())
+            state->profile()->setChatWindows(&chatWindows);
+    });
     facility.setMainEntry([&startup](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
-    facility.startMain();
-    const int code = QGuiApplication::exec();
+    const int code = app::runWindows(facility);
     connected.reset();
     return code;
 }

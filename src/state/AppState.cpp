@@ -79,6 +79,9 @@ AppState::AppState(Ports ports, QObject *parent)
     m_blocks = new BlockState(*m_ctx, *m_chats, *m_chatList, this);
     // Chat administration, creation and joining.
     m_admin = new AdminState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_nav, *m_posting, *m_actions, this);
+    // Profile items, profile links and the chat windows.
+    m_profile = new ProfileState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_nav, *m_lookup, *m_forward, *m_jumps,
+        *m_playback, *m_viewer, this);
     connect(m_replies, &ReplyActions::pinChanged, m_tags, &SavedTagsState::pinnedChanged);
     connect(m_actions, &MessageActions::daysDeleted, m_jumps, &JumpState::closeDateCalendar);
     connect(m_live, &LiveEventHandlers::pinnedChanged, m_tags, [tags = m_tags, chats = m_chats](const QString &id) {

@@ -26,6 +26,8 @@
 #include "state/PostingRights.h"
 #include "state/PreferencesState.h"
 #include "state/ProfileLookup.h"
+// Profile items, profile links and the chat windows.
+#include "state/ProfileState.h"
 #include "state/ReplyActions.h"
 #include "state/SavedTagsState.h"
 #include "state/SearchState.h"
@@ -110,6 +112,8 @@ class AppState : public QObject
     Q_PROPERTY(state::SettingsState *settings READ settings CONSTANT)
     // Chat administration, creation and joining; the chat-info page routing.
     Q_PROPERTY(state::AdminState *admin READ admin CONSTANT)
+    // The profile dialog's items and selection, profile links, the chat windows.
+    Q_PROPERTY(state::ProfileState *profile READ profile CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -153,6 +157,7 @@ public:
     NotesState *notes() const { return m_notes; }
     SettingsState *settings() const { return m_settings; }
     AdminState *admin() const { return m_admin; }
+    ProfileState *profile() const { return m_profile; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -283,6 +288,7 @@ private:
     NotesState *m_notes;
     SettingsState *m_settings;
     AdminState *m_admin;
+    ProfileState *m_profile;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

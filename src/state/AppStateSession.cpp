@@ -62,6 +62,7 @@ QCoro::Task<> AppState::clearSession()
     m_composer->clearSession();
     m_nav->clearSession();
     m_admin->clearSession();
+    m_profile->clearSession();
     m_live->clearSession();
     m_calls->clearSession();
     m_folders->clearSession();

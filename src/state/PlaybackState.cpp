@@ -124,23 +124,23 @@ MessagePtr PlaybackState::activeAt(int row) const
     return (*list)[size_t(row)];
 }
 
-void PlaybackState::playVoiceMessage(const MessagePtr &message)
+void PlaybackState::playVoiceMessage(const MessagePtr &message, const QString &chatId)
 {
     if (!message)
         return;
-    const QString chat = m_chats.active();
+    const QString chat = chatId.isEmpty() ? m_chats.active() : chatId;
     detach(m_service->playVoice(chat, *message, playbackTitleFor(chat, *message)), QStringLiteral("Playback"));
 }
 
-void PlaybackState::playCircleMessage(const MessagePtr &message)
+void PlaybackState::playCircleMessage(const MessagePtr &message, const QString &chatId)
 {
     if (!message)
         return;
-    const QString chat = m_chats.active();
+    const QString chat = chatId.isEmpty() ? m_chats.active() : chatId;
     detach(m_service->playCircle(chat, *message, playbackTitleFor(chat, *message)), QStringLiteral("Playback"));
 }
 
-void PlaybackState::playMusicFile(const MessagePtr &message, int fileIndex)
+void PlaybackState::playMusicFile(const MessagePtr &message, int fileIndex, const QString &chatId)
 {
     if (!message || fileIndex < 0 || fileIndex >= int(message->media.size()))
         return;
@@ -150,7 +150,7 @@ void PlaybackState::playMusicFile(const MessagePtr &message, int fileIndex)
         m_ctx.showToast(l10n::tr(QStringLiteral("Файл недоступен")));
         return;
     }
-    const QString chat = m_chats.active();
+    const QString chat = chatId.isEmpty() ? m_chats.active() : chatId;
     detach(m_service->playMusic(chat, *message, file, *source, playbackTitleFor(chat, *message)),
         QStringLiteral("Playback"));
 }

@@ -56,9 +56,9 @@ public:
     std::optional<QString> musicSource(const model::MediaFile &file) const;
     std::vector<PlaybackClip> playableClips(const QString &chatId) const;
 
-    void playVoiceMessage(const MessagePtr &message);
-    void playCircleMessage(const MessagePtr &message);
-    void playMusicFile(const MessagePtr &message, int fileIndex);
+    void playVoiceMessage(const MessagePtr &message, const QString &chatId = {});
+    void playCircleMessage(const MessagePtr &message, const QString &chatId = {});
+    void playMusicFile(const MessagePtr &message, int fileIndex, const QString &chatId = {});
     // The same for the open chat's message at that row.
     Q_INVOKABLE void playVoiceAt(int row);
     Q_INVOKABLE void playCircleAt(int row);

@@ -2,8 +2,10 @@
 
 #include "app/AppStartup.h"
 #include "app/ConnectedStartup.h"
+#include "app/PoppedChatWindow.h"
 #include "app/SessionGate.h"
 #include "app/session/ConnectedState.h"
+#include "app/windows/FullChatWindow.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "state/AppState.h"
@@ -63,6 +65,8 @@ struct LocalApp::Parts
     std::unique_ptr<app::ConnectedState> connected;
     app::AppStartup startup{nullptr};
     app::WindowFacility facility;
+    // The main window's pop-out chat windows, over the same stored session as the main window.
+    std::unique_ptr<app::FullChatController> chatWindows;
     app::WindowHost *host = nullptr;
     std::unique_ptr<QmlWarnings> warnings;
     QString httpsBase;
@@ -108,20 +112,24 @@ void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &sto
     Parts &p = *m_parts;
     if (!storedToken.isEmpty() && !QCoro::waitFor(p.tokens.save(storedToken)))
         return;
-    app::connectStartup(
-        p.startup,
-        [&p, channel] {
-            app::ConnectedState::Options options;
-            options.prefs = &p.prefs;
-            options.tokens = &p.tokens;
-            options.channel = channel();
-            options.desktop = false;
-            options.httpsBase = p.httpsBase;
-            options.httpsSsl = p.httpsSsl;
-            options.mediaDir = p.dir.filePath(QStringLiteral("media"));
-            return options;
-        },
-        p.connected);
+    const auto options = [&p, channel] {
+        app::ConnectedState::Options options;
+        options.prefs = &p.prefs;
+        options.tokens = &p.tokens;
+        options.channel = channel();
+        options.desktop = false;
+        options.httpsBase = p.httpsBase;
+        options.httpsSsl = p.httpsSsl;
+        options.mediaDir = p.dir.filePath(QStringLiteral("media"));
+        return options;
+    };
+    app::connectStartup(p.startup, options, p.connected);
+    app::registerFullChatWindow(p.facility, options);
+    p.chatWindows = std::make_unique<app::FullChatController>(p.facility);
+    QObject::connect(&p.startup, &app::AppStartup::rootInstalled, p.chatWindows.get(), [&p] {
+        if (state::AppState *state = p.startup.appState())
+            state->profile()->setChatWindows(p.chatWindows.get());
+    });
     p.startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
         [](state::AppState &app) { app.setAppForeground(false); });
     p.facility.setMainEntry([&p](app::WindowHost &host, const QJsonObject &) { return p.startup.runMain(host); });
@@ -144,6 +152,11 @@ LocalApp::~LocalApp()
 QQuickView *LocalApp::window() const
 {
     return m_parts->host ? m_parts->host->view() : nullptr;
+}
+
+app::WindowFacility &LocalApp::facility() const
+{
+    return m_parts->facility;
 }
 
 state::AppState &LocalApp::appState() const

@@ -89,6 +89,8 @@ public:
     app::SessionGate &gate() const;
     // The window's composition root (its media cache, activity engine...).
     app::ConnectedState &connected() const;
+    // The windows of this app's process (its pop-out chat windows among them).
+    app::WindowFacility &facility() const;
     // The first item anywhere in the window for which `match` holds, or none.
     QQuickItem *findWhere(const std::function<bool(QQuickItem *)> &match) const;
 

@@ -56,6 +56,18 @@ QVariantMap chatRowRoles()
     return roles;
 }
 
+// The roles of one shared-media item of the profile, as an empty photo.
+QVariantMap profileItemRoles()
+{
+    QVariantMap roles;
+    for (const char *name : {"itemKey", "title", "subtitle", "url", "picture", "duration"})
+        roles.insert(QString::fromLatin1(name), QString());
+    roles.insert(QStringLiteral("fileIndex"), 0);
+    roles.insert(QStringLiteral("isVideo"), false);
+    roles.insert(QStringLiteral("selected"), false);
+    return roles;
+}
+
 // One object of a recording view's controller type, kept for the whole run.
 template <typename T> QVariant noteObject()
 {
@@ -104,6 +116,9 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
                 QVariantMap{{QStringLiteral("name"), QStringLiteral("a.pdf")}, {QStringLiteral("source"), QString()},
                     {QStringLiteral("video"), false}, {QStringLiteral("label"), QStringLiteral("PDF")},
                     {QStringLiteral("dur"), QString()}, {QStringLiteral("number"), 0}}}}},
+        // The profile's shared media: one item's roles.
+        {QStringLiteral("src/features/profile/qml/MediaTile.qml"), profileItemRoles()},
+        {QStringLiteral("src/features/profile/qml/MediaRow.qml"), profileItemRoles()},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

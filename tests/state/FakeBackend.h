@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <qcoro/qcorosignal.h>
@@ -84,8 +85,13 @@ public:
     {
         co_return done(QStringLiteral("editMessage %1 %2 %3").arg(c, m, t));
     }
+    QSet<QString> refuseDeletes; // message ids the service will not delete
     QCoro::Task<services::VoidResult> deleteMessage(QString c, QString m) override
     {
+        if (refuseDeletes.contains(m)) {
+            calls << QStringLiteral("deleteMessage %1 %2").arg(c, m);
+            co_return services::VoidResult::failure(services::Status::PermissionDenied, "not yours", 7);
+        }
         co_return done(QStringLiteral("deleteMessage %1 %2").arg(c, m));
     }
     bool failReacts = false;

@@ -30,9 +30,8 @@ Item {
         source: "DesktopBootSplash.qml"
     }
     Slot {
-        // The public preview screen comes with the dialogs; until then the gate stands in for it.
         shown: SessionGate.screen === SessionGate.PublicPreview
-        source: "AuthGate.qml"
+        source: "PublicPreviewScreen.qml"
     }
     Slot {
         shown: SessionGate.screen === SessionGate.Gate

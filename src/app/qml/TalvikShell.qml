@@ -7,6 +7,7 @@ import Zelmor.Features.Viewer
 import Zelmor.Features.Chat
 import Zelmor.Features.Settings
 import Zelmor.Features.Moderation
+import Zelmor.Features.Profile
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
 // the topmost overlay; with none open the key goes on to whoever else wants it.
@@ -55,6 +56,13 @@ FocusScope {
         anchors.fill: parent
     }
     SettingsLayers {
+        anchors.fill: parent
+    }
+    // A person's profile and a chat's info over the shell.
+    ProfileLayer {
+        anchors.fill: parent
+    }
+    ChatInfoLayer {
         anchors.fill: parent
     }
     // The player capsule and the floating round note over the conversation, the media viewer over everything,

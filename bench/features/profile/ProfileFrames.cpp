@@ -1,0 +1,170 @@
+// The profile dialog of a person whose direct chat holds 2,000 photos in memory: the time from opening the
+// profile to its first frame, and the frame times of a scroll through the media grid. Run under Xvfb with
+// software GL (scripts/bench-profile.sh).
+#include "features/common/AppEnv.h"
+#include "state/AppState.h"
+#include "support/FrameFigures.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+namespace {
+
+class BenchAccount : public state::AccountInfo
+{
+public:
+    bool signedIn() const override { return true; }
+    QString userId() const override { return QStringLiteral("me"); }
+    QString userName() const override { return QStringLiteral("Алиса"); }
+    qint64 writeUntilMs() const override { return 0; }
+};
+
+void waitFrames(QQuickWindow &window, int n)
+{
+    QEventLoop loop;
+    int left = n;
+    auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (--left <= 0)
+            loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    window.update();
+    loop.exec();
+    QObject::disconnect(link);
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    BenchAccount account;
+    state::AppState::Ports ports;
+    ports.account = &account;
+    state::AppState app(ports);
+    model::Chat dm;
+    dm.id = QStringLiteral("dm_me_u2");
+    dm.name = QStringLiteral("Борис");
+    dm.peerId = QStringLiteral("u2");
+    app.chatList()->setChats({dm});
+    state::MessageList list;
+    for (int i = 1; i <= 2000; ++i) {
+        auto m = std::make_shared<model::Message>();
+        m->id = QStringLiteral("p%1").arg(i);
+        m->seq = i;
+        m->timeUnix = 1'760'000'000 + qint64(i) * 600;
+        model::MediaFile photo;
+        photo.name = QStringLiteral("IMG_%1.jpg").arg(i);
+        photo.kind = QStringLiteral("photo");
+        m->media = {photo};
+        list.push_back(m);
+    }
+    app.history()->setList(dm.id, list);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    common::AppEnv::of(&engine)->setAppState(&app);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Zelmor.Features.Profile\nProfileLayer {}\n",
+        QUrl(QStringLiteral("qrc:/bench/ProfileScene.qml")));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+    if (!root)
+        qFatal("scene: %s", qPrintable(component.errorString()));
+    QQuickWindow window;
+    window.resize(1180, 760);
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(1180, 760));
+    window.show();
+    waitFrames(window, 3);
+
+    // Opening the profile: from the call to the first frame that shows it.
+    std::vector<double> opens;
+    for (int i = 0; i < 10; ++i) {
+        app.nav()->closeModal();
+        waitFrames(window, 2);
+        QElapsedTimer timer;
+        qint64 took = -1;
+        QEventLoop loop;
+        auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+            if (took < 0) {
+                took = timer.nsecsElapsed();
+                loop.quit();
+            }
+        });
+        timer.start();
+        app.nav()->openProfile(QStringLiteral("Борис"), QStringLiteral("u2"));
+        window.update();
+        loop.exec();
+        QObject::disconnect(link);
+        opens.push_back(double(took) / 1e6);
+    }
+    std::printf("profile_open_first_frame_ms p50=%.2f max=%.2f items=%d\n", benchfig::percentile(opens, 0.5),
+        benchfig::percentile(opens, 1.0), app.profile()->items()->count());
+
+    // Scrolling the dialog through the grid.
+    QQuickItem *flick = nullptr;
+    for (QQuickItem *item : root->findChildren<QQuickItem *>())
+        if (item->inherits("QQuickFlickable") && item->property("contentHeight").toDouble() > 2000)
+            flick = item;
+    std::mutex lock;
+    std::vector<double> frames;
+    QElapsedTimer frame;
+    auto start = QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &window,
+        [&] {
+            std::lock_guard guard(lock);
+            frame.start();
+        },
+        Qt::DirectConnection);
+    auto end = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] {
+            std::lock_guard guard(lock);
+            if (frame.isValid())
+                frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+            frame.invalidate();
+        },
+        Qt::DirectConnection);
+    if (flick) {
+        for (int i = 0; i < 6; ++i) {
+            QMetaObject::invokeMethod(flick, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, i % 2 ? 5000.0 : -6000.0));
+            wait(700);
+        }
+    }
+    QObject::disconnect(start);
+    QObject::disconnect(end);
+    {
+        std::lock_guard guard(lock);
+        std::printf("profile_scroll frames=%zu p50_ms=%.2f p99_ms=%.2f\n", frames.size(),
+            benchfig::percentile(frames, 0.5), benchfig::percentile(frames, 0.99));
+    }
+
+    root.reset();
+    return 0;
+}

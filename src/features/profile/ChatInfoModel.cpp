@@ -1,0 +1,143 @@
+#include "features/profile/ChatInfoModel.h"
+
+#include "l10n/L10n.h"
+#include "state/AppState.h"
+#include "util/InviteLinks.h"
+
+namespace profile {
+
+ChatInfoModel::ChatInfoModel(QObject *parent)
+    : QObject(parent)
+{ }
+
+QString ChatInfoModel::pageFor(const QString &name)
+{
+    static const QStringList pages{QStringLiteral("members"), QStringLiteral("admins"), QStringLiteral("adminEdit"),
+        QStringLiteral("editInfo"), QStringLiteral("addMembers"), QStringLiteral("invites"),
+        QStringLiteral("chatSettings"), QStringLiteral("permissions"), QStringLiteral("restrict"),
+        QStringLiteral("banned"), QStringLiteral("recent")};
+    if (name == QLatin1String("admins"))
+        return QStringLiteral("members"); // the member list, administrators only
+    return pages.contains(name) ? name : QStringLiteral("info");
+}
+
+state::AppState *ChatInfoModel::app() const
+{
+    return m_app;
+}
+
+void ChatInfoModel::setApp(state::AppState *app)
+{
+    if (app == m_app)
+        return;
+    if (m_app)
+        disconnect(m_app, nullptr, this, nullptr);
+    m_app = app;
+    if (app) {
+        connect(app->admin(), &state::AdminState::changed, this, &ChatInfoModel::refresh);
+        connect(app->nav(), &state::NavigationState::overlaysChanged, this, &ChatInfoModel::refresh);
+        connect(app->nav(), &state::NavigationState::peopleChanged, this, &ChatInfoModel::refresh);
+        connect(app, &state::AppState::chatsRevChanged, this, &ChatInfoModel::refresh);
+    }
+    emit appChanged();
+    refresh();
+}
+
+void ChatInfoModel::refresh()
+{
+    if (!m_app)
+        return;
+    state::AppState &app = *m_app;
+    m_page = pageFor(app.admin()->chatInfoView());
+    const QString id = app.admin()->chatInfoChatId();
+    const model::Chat *listed = id.isEmpty() ? nullptr : app.chatList()->find(id);
+    const model::Chat chat = listed ? *listed : app.nav()->activeChat();
+    m_chatId = chat.id;
+    m_name = chat.name;
+    m_gradient = chat.av;
+    m_initials = chat.txt;
+    m_avatarUrl = chat.avatarUrl;
+    m_verified = chat.verified;
+    m_group = chat.group;
+    m_handle = chat.username;
+    m_description = chat.description;
+    const bool guild = chat.isGuildChannel();
+    const bool broadcast = chat.kind == QLatin1String("channel") && !guild;
+    const bool channelLike = chat.kind == QLatin1String("channel") || guild;
+    const qint64 count = app.labels()->headerMemberCount(chat);
+    const QString kind = channelLike ? l10n::tr(QStringLiteral("Канал")) : l10n::tr(QStringLiteral("Группа"));
+    m_subtitle = count <= 0 ? kind
+                            : kind + QStringLiteral(" · ") + QString::number(count) + u' '
+            + (broadcast ? l10n::tr(QStringLiteral("подписч.")) : l10n::tr(QStringLiteral("участн.")));
+    const bool manage = app.admin()->canIManage(chat);
+    const bool owner = app.posting()->iAmOwnerOf(chat);
+    const auto admin = app.nav()->adminStates().constFind(chat.id);
+    const bool hasAdmin = admin != app.nav()->adminStates().cend();
+    m_canEditInfo = owner || (hasAdmin && (admin->myRights & 1));
+    const bool membersRow = channelLike ? manage : (hasAdmin && admin->membersHidden ? manage : true);
+    m_rows.clear();
+    const auto row = [this](const char *key, const QString &title, const QString &trailing = {}) {
+        m_rows.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("title"), title},
+            {QStringLiteral("trailing"), trailing}});
+    };
+    if (membersRow)
+        row("members", broadcast ? l10n::tr(QStringLiteral("Подписчики")) : l10n::tr(QStringLiteral("Участники")),
+            QString::number(std::max<qint64>(0, count)));
+    if (app.admin()->canIManageInviteLinks(chat))
+        row("invites", l10n::tr(QStringLiteral("Пригласительные ссылки")));
+    if (manage) {
+        row("admins", l10n::tr(QStringLiteral("Администраторы")));
+        if (!broadcast)
+            row("permissions", l10n::tr(QStringLiteral("Разрешения")));
+        if (m_canEditInfo)
+            row("chatSettings", l10n::tr(QStringLiteral("Настройки")));
+        row("banned", l10n::tr(QStringLiteral("Заблокированные")));
+        row("recent", l10n::tr(QStringLiteral("Недавние действия")));
+    }
+    m_leaveDeletes = false;
+    if (guild)
+        m_leaveLabel = l10n::tr(QStringLiteral("Выйти из сервера"));
+    else if (owner) {
+        m_leaveDeletes = true;
+        m_leaveLabel = chat.kind == QLatin1String("channel") ? l10n::tr(QStringLiteral("Удалить канал"))
+                                                             : l10n::tr(QStringLiteral("Удалить группу"));
+    } else {
+        m_leaveLabel = chat.kind == QLatin1String("channel") ? l10n::tr(QStringLiteral("Отписаться"))
+                                                             : l10n::tr(QStringLiteral("Выйти из группы"));
+    }
+    emit changed();
+}
+
+void ChatInfoModel::openRow(const QString &key)
+{
+    if (!m_app || m_chatId.isEmpty())
+        return;
+    state::AdminState *admin = m_app->admin();
+    if (key == QLatin1String("invites"))
+        state::detach(admin->fetchInviteLinks(m_chatId));
+    else if (key == QLatin1String("admins"))
+        state::detach(admin->fetchMembers(m_chatId, QStringLiteral("admins")));
+    else if (key == QLatin1String("banned"))
+        state::detach(admin->fetchMembers(m_chatId, QStringLiteral("banned")));
+    else if (key == QLatin1String("recent"))
+        state::detach(admin->fetchRecentActions(m_chatId));
+    admin->setChatInfoView(key);
+}
+
+void ChatInfoModel::leave()
+{
+    if (!m_app || m_chatId.isEmpty())
+        return;
+    if (m_leaveDeletes)
+        m_app->chatList()->deleteChat(m_chatId);
+    else
+        m_app->chatList()->leaveChat(m_chatId);
+}
+
+void ChatInfoModel::copyLink()
+{
+    if (m_app && !m_handle.isEmpty())
+        m_app->profile()->copyText(util::talvikLink(m_handle), l10n::tr(QStringLiteral("Ссылка скопирована")));
+}
+
+} // namespace profile

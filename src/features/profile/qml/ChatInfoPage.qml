@@ -1,0 +1,154 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Common
+
+// The information page: avatar, name, kind and size, public link, description, the rows of the pages the
+// user may open, and the leave row.
+Column {
+    id: root
+    property var app: AppEnv.appState
+    property var info: null
+    readonly property var t: ViewEnv.tokens
+    topPadding: 12
+    bottomPadding: 14
+    spacing: 8
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        spacing: 6
+        HoverButton {
+            objectName: "editInfoButton"
+            visible: root.info !== null && root.info.canEditInfo
+            width: 30
+            height: 30
+            radius: 15
+            hoverColor: root.t.hover
+            onTapped: root.app.admin.chatInfoView = "editInfo"
+            SvgIcon { path: "M4 20h4L19 9l-4-4L4 16v4Z"; size: 15; color: root.t.dim }
+        }
+        HoverButton {
+            objectName: "closeChatInfo"
+            width: 30
+            height: 30
+            radius: 15
+            hoverColor: root.t.hover
+            onTapped: root.app.nav.closeModal()
+            SvgIcon { path: "M6 6l12 12M18 6 6 18"; size: 14; color: root.t.dim }
+        }
+    }
+    GradAvatar {
+        anchors.horizontalCenter: parent.horizontalCenter
+        diameter: 84
+        gradient: root.info ? root.info.gradient : ""
+        initials: root.info ? root.info.initials : ""
+        photo: root.info ? root.info.avatarUrl : ""
+        MouseArea {
+            anchors.fill: parent
+            enabled: root.info !== null && root.info.avatarUrl !== ""
+            onClicked: root.app.viewer.openImageViewer(root.info.avatarUrl, root.info.name)
+        }
+    }
+    NameCluster {
+        anchors.horizontalCenter: parent.horizontalCenter
+        name: root.info ? root.info.name : ""
+        font: Style.ts(19, 700)
+        verified: root.info !== null && root.info.verified
+        community: root.info !== null && root.info.group
+    }
+    Text {
+        objectName: "chatInfoSubtitle"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: root.info ? root.info.subtitle : ""
+        textFormat: Text.PlainText
+        color: root.t.dim
+        font: Style.ts(12.5)
+    }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: root.info !== null && root.info.handle !== ""
+        text: root.info ? root.info.handle : ""
+        textFormat: Text.PlainText
+        color: root.t.accentText
+        font: Style.ts(13)
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.info.copyLink()
+        }
+    }
+    Text {
+        x: 20
+        width: parent.width - 40
+        visible: text !== ""
+        text: root.info ? root.info.description : ""
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: root.t.dim
+        font: Style.ts(13)
+    }
+    Repeater {
+        model: root.info ? root.info.rows : []
+        delegate: HoverButton {
+            id: infoRow
+            required property var modelData
+            objectName: "infoRow_" + modelData.key
+            x: 12
+            width: root.width - 24
+            height: 50
+            radius: 12
+            hoverColor: root.t.hover
+            onTapped: root.info.openRow(modelData.key)
+            Item {
+                width: root.width - 24
+                height: 50
+                Rectangle {
+                    id: tile
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 34
+                    height: 34
+                    radius: 10
+                    color: root.t.accentSoft
+                }
+                Text {
+                    anchors.left: tile.right
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: infoRow.modelData.title
+                    textFormat: Text.PlainText
+                    color: root.t.text
+                    font: Style.ts(14)
+                }
+                Text {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: infoRow.modelData.trailing
+                    textFormat: Text.PlainText
+                    color: root.t.dim
+                    font: Style.ts(13)
+                }
+            }
+        }
+    }
+    HoverButton {
+        objectName: "leaveRow"
+        x: 12
+        width: root.width - 24
+        height: 50
+        radius: 12
+        hoverColor: "#1FFF5A6E"
+        padding: 0
+        onTapped: root.info.leave()
+        Text {
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.info ? root.info.leaveLabel : ""
+            textFormat: Text.PlainText
+            color: "#FF5A6E"
+            font: Style.ts(14, 600)
+        }
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Profile
+import Zelmor.Features.Common
+
+// The banner strip with its buttons and the avatar over its lower edge.
+Item {
+    id: root
+    property ProfileCard card: ProfileCard {}
+    property var app: AppEnv.appState
+    readonly property var t: ViewEnv.tokens
+    height: 174
+
+    GradientFill {
+        width: parent.width
+        height: 128
+        css: root.card.banner.startsWith("linear-gradient") ? root.card.banner
+             : "linear-gradient(135deg," + Style.hex(root.t.coverA) + "," + Style.hex(root.t.coverB) + ")"
+        Image {
+            anchors.fill: parent
+            visible: root.card.bannerUrl !== ""
+            source: root.card.bannerUrl === "" ? ""
+                : AvatarLook.photoSource(root.card.bannerUrl, 0, Screen.devicePixelRatio, root.width, AvatarLook.generation)
+            fillMode: Image.PreserveAspectCrop
+        }
+    }
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        y: 10
+        spacing: 6
+        ProfileWinButton {
+            objectName: "editProfile"
+            visible: root.card.own
+            icon: "M4 20h4L19 9l-4-4L4 16v4Z"
+            onTapped: root.app.nav.closeModal()
+        }
+        ProfileWinButton {
+            objectName: "closeProfile"
+            icon: "M6 6l12 12M18 6 6 18"
+            onTapped: root.app.nav.closeModal()
+        }
+    }
+    Rectangle {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 128 - 46
+        width: 92
+        height: 92
+        radius: 46
+        color: root.t.avatarRing
+        GradAvatar {
+            anchors.centerIn: parent
+            diameter: 86
+            gradient: root.card.gradient
+            initials: root.card.initials
+            photo: root.card.avatarUrl
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: root.card.avatarUrl !== ""
+            onClicked: root.app.viewer.openImageViewer(root.card.avatarUrl, root.card.name)
+        }
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Common
+
+// The profile chat's shared media: heading, search, tab chips, and the items of the chosen tab.
+Column {
+    id: root
+    property var app: AppEnv.appState
+    property string heading: ""
+    readonly property var t: ViewEnv.tokens
+    readonly property string tab: app.lookup.profileTab
+    readonly property var items: app.profile.items
+    readonly property var tabs: [
+        { key: "media", label: "Медиа", hint: "Поиск медиа" },
+        { key: "files", label: "Файлы", hint: "Поиск файлов" },
+        { key: "music", label: "Музыка", hint: "Поиск музыки" },
+        { key: "voice", label: "Голосовые", hint: "Поиск голосовых" },
+        { key: "circles", label: "Кружки", hint: "Поиск кружков" }
+    ]
+    readonly property int tabIndex: Math.max(0, ["media", "files", "music", "voice", "circles"].indexOf(tab))
+    signal menuRequested(point pos, string key)
+    spacing: 10
+
+    Text {
+        textFormat: Text.PlainText
+        text: root.heading
+        color: root.t.text
+        font: Style.ts(15, 700)
+    }
+    Rectangle {
+        width: root.width
+        height: 38
+        radius: 19
+        color: root.t.search
+        border.color: root.t.border
+        SvgIcon {
+            id: lens
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            path: "M11 4a7 7 0 1 0 0 14 7 7 0 0 0 0-14Zm5 12 4 4"
+            size: 15
+            color: root.t.dim
+        }
+        TextInput {
+            id: field
+            objectName: "mediaSearch"
+            anchors.left: lens.right
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            color: root.t.text
+            selectionColor: root.t.accent
+            font: Style.ts(13.5)
+            clip: true
+            // Takes the query in force first, then reports every change.
+            Component.onCompleted: {
+                text = root.app.profile.mediaQuery
+                textEdited.connect(() => root.app.profile.searchProfileMedia(text))
+            }
+            Text {
+                textFormat: Text.PlainText
+                anchors.fill: parent
+                visible: field.text === ""
+                text: ViewEnv.tr(root.tabs[root.tabIndex].hint, ViewEnv.localeRev)
+                color: root.t.faint
+                font: field.font
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+    ListView {
+        objectName: "mediaTabs"
+        width: root.width
+        height: 34
+        orientation: ListView.Horizontal
+        spacing: 8
+        model: root.tabs
+        delegate: Rectangle {
+            required property var modelData
+            readonly property bool selected: modelData.key === root.tab
+            objectName: "tab_" + modelData.key
+            width: chipText.implicitWidth + 28
+            height: 34
+            radius: 17
+            color: selected ? Qt.rgba(root.t.accent.r, root.t.accent.g, root.t.accent.b, ViewEnv.dark ? 0.2 : 0.14)
+                            : root.t.cardBg
+            border.color: selected ? root.t.accentBord : root.t.border
+            Text {
+                textFormat: Text.PlainText
+                id: chipText
+                anchors.centerIn: parent
+                text: ViewEnv.tr(parent.modelData.label, ViewEnv.localeRev)
+                color: parent.selected ? root.t.accentText : root.t.dim
+                font: Style.ts(13, parent.selected ? 700 : 500)
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.app.lookup.profileTab = parent.modelData.key
+            }
+        }
+    }
+    Text {
+        textFormat: Text.PlainText
+        objectName: "mediaEmpty"
+        visible: root.items.count === 0
+        width: root.width
+        topPadding: 32
+        bottomPadding: 32
+        horizontalAlignment: Text.AlignHCenter
+        text: root.app.profile.mediaQuery.trim() !== "" ? ViewEnv.tr("Ничего не найдено", ViewEnv.localeRev)
+                                                        : ViewEnv.tr("Здесь пока пусто", ViewEnv.localeRev)
+        color: root.t.dim
+        font: Style.ts(13)
+    }
+    GridView {
+        id: grid
+        objectName: "mediaGrid"
+        visible: root.tab === "media" && root.items.count > 0
+        width: root.width
+        cellWidth: (root.width + 4) / 3
+        cellHeight: cellWidth
+        height: visible ? Math.ceil(root.items.count / 3) * cellHeight : 0
+        interactive: false
+        model: root.tab === "media" ? root.items : null
+        delegate: MediaTile {
+            width: grid.cellWidth - 4
+            height: grid.cellHeight - 4
+            app: root.app
+            onMenuRequested: (pos, key) => root.menuRequested(pos, key)
+        }
+    }
+    Column {
+        visible: root.tab !== "media" && root.items.count > 0
+        width: root.width
+        spacing: 6
+        Repeater {
+            objectName: "mediaRows"
+            model: root.tab !== "media" ? root.items : null
+            delegate: MediaRow {
+                width: root.width
+                app: root.app
+                tab: root.tab
+                onMenuRequested: (pos, key) => root.menuRequested(pos, key)
+            }
+        }
+    }
+}

@@ -1,0 +1,153 @@
+// Profiles and the pop-out chat window in the real main window against the local service.
+#include "LocalAppHarness.h"
+#include "LocalServiceFixture.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "features/common/AppEnv.h"
+#include "services/ChatOperations.h"
+#include "services/ServerSession.h"
+#include "state/AppState.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+using namespace apptest;
+
+namespace {
+
+const QString kGroupChat = QStringLiteral("g4");
+
+QQuickItem *textItem(const LocalApp &app, const QString &objectName, const QString &contains)
+{
+    return app.findWhere([&](QQuickItem *item) {
+        return item->objectName() == objectName && item->isVisible()
+            && item->property("text").toString().contains(contains);
+    });
+}
+
+} // namespace
+
+TEST(ProfileLocal, BorisProfileFromAMessageAndJumpFromAPhoto)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    // Boris sends Anna a photo (the picture the service already hosts).
+    services::SendParts parts;
+    model::MediaFile photo;
+    photo.name = QStringLiteral("avatar.png");
+    photo.kind = QStringLiteral("photo");
+    photo.isImage = true;
+    photo.url = QStringLiteral("/media/avatar_u2.png");
+    parts.media = QList<model::MediaFile>{photo};
+    parts.photo = true;
+    const auto sent = QCoro::waitFor(boris->client->chats().sendText(kAnnaBorisChat, QStringLiteral("с моря"), parts));
+    ASSERT_TRUE(sent.ok()) << sent.message.toStdString();
+    const QString photoId = sent.value->id.value_or(QString());
+
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kGroupChat));
+    // A click on Boris's name above his message opens his profile.
+    QQuickItem *name = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (name = textItem(anna, QStringLiteral("senderName"), QStringLiteral("Борис"))); }, 10000));
+    anna.click(name);
+    QQuickItem *modal = anna.find(QStringLiteral("profileModal"));
+    ASSERT_TRUE(modal);
+    EXPECT_EQ(anna.appState().nav()->profileUserId().value_or(QString()), QStringLiteral("u2"));
+    EXPECT_EQ(anna.appState().profile()->profileChatId(), kAnnaBorisChat);
+
+    // Shared media: the photo's tile, newest first; a right click offers the item menu, "Перейти к сообщению"
+    // opens the direct chat at the photo's message.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().profile()->items()->count() > 0; }, 10000));
+    QQuickItem *tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (tile = anna.findWhere([](QQuickItem *item) {
+                return item->isVisible() && item->property("itemKey").isValid() && item->property("isVideo").isValid();
+            }));
+        },
+        5000));
+    EXPECT_EQ(tile->property("itemKey").toString(), photoId);
+    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(tile));
+    QQuickItem *jump = anna.find(QStringLiteral("menuJump"));
+    ASSERT_TRUE(jump);
+    // Boris's message: three entries, no "Удалить".
+    QQuickItem *remove
+        = anna.findWhere([](QQuickItem *item) { return item->objectName() == QLatin1String("menuDelete"); });
+    EXPECT_TRUE(!remove || !remove->isVisible());
+    anna.click(jump);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().nav()->modal().isEmpty(); }, 5000));
+    EXPECT_EQ(anna.appState().nav()->active(), kAnnaBorisChat);
+    EXPECT_EQ(anna.appState().jumps()->highlightText(), photoId);
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST(ProfileLocal, PopOutSendsAndKeepsItsChat)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+
+    anna.appState().profile()->openMini(kGroupChat);
+    QList<quint64> ids = anna.facility().windowIds();
+    ids.removeAll(0);
+    ASSERT_EQ(ids.size(), 1);
+    app::WindowHost *popped = anna.facility().window(ids.front());
+    ASSERT_TRUE(popped && popped->view()->rootObject());
+    state::AppState *poppedState = common::AppEnv::of(popped->engine())->appState();
+    ASSERT_TRUE(poppedState);
+    ASSERT_NE(poppedState, &anna.appState());
+    // Its own session restores from the stored token, loads its list and opens the chat.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poppedState->nav()->active() == kGroupChat; }, 15000));
+    EXPECT_TRUE(poppedState->subWindow());
+
+    // Sent from the pop-out: in both windows and at Boris's side.
+    const QString text = QStringLiteral("Из отдельного окна");
+    poppedState->composer()->setDraftText(text);
+    poppedState->composer()->send();
+    const auto has = [&](state::AppState &s) {
+        const auto *list = s.history()->list(kGroupChat);
+        if (!list)
+            return false;
+        for (const auto &m : *list)
+            if (m && m->text == text && m->id)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return has(*poppedState); }, 10000));
+    ASSERT_TRUE(anna.openChat(kGroupChat));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return has(anna.appState()); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString &e : std::as_const(boris->events))
+                if (e.startsWith(QStringLiteral("message:") + kGroupChat) && e.endsWith(text))
+                    return true;
+            return false;
+        },
+        10000));
+
+    // The main window switches chats; the pop-out keeps its own.
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    QTest::qWait(100);
+    EXPECT_EQ(poppedState->nav()->active(), kGroupChat);
+
+    // Popping out another chat closes the first window.
+    const quint64 first = ids.front();
+    anna.appState().profile()->openMini(kAnnaBorisChat);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.facility().window(first); }, 5000));
+    ids = anna.facility().windowIds();
+    ids.removeAll(0);
+    EXPECT_EQ(ids.size(), 1);
+}

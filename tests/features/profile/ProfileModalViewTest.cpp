@@ -1,0 +1,182 @@
+// The profile dialog in a real window: a person's card with the shared media, the item menu from a right
+// click, the selection bar, the QR card, and closing by the cross.
+#include "features/common/AppEnv.h"
+#include "state/AppState.h"
+#include "support/QmlHarness.h"
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class Account : public state::AccountInfo
+{
+public:
+    bool signedIn() const override { return true; }
+    QString userId() const override { return QStringLiteral("me"); }
+    QString userName() const override { return QStringLiteral("Алиса"); }
+    qint64 writeUntilMs() const override { return 0; }
+};
+
+// The first visible item under root (by the item tree: list delegates have no object parent) that matches.
+QQuickItem *visibleWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (match(root))
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = visibleWhere(child, match))
+            return found;
+    return nullptr;
+}
+
+QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
+{
+    return visibleWhere(root, [&name](QQuickItem *item) { return item->objectName() == name; });
+}
+
+QPoint centre(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+TEST(ProfileModalView, CardMediaMenuSelectionAndQr)
+{
+    Account account;
+    state::AppState::Ports ports;
+    ports.account = &account;
+    state::AppState app(ports);
+    model::Chat dm;
+    dm.id = QStringLiteral("dm_me_u2");
+    dm.name = QStringLiteral("Борис");
+    dm.peerId = QStringLiteral("u2");
+    app.chatList()->setChats({dm});
+    model::UserResult boris;
+    boris.id = QStringLiteral("u2");
+    boris.name = QStringLiteral("Борис Ковалёв");
+    boris.bio = QStringLiteral("Горы");
+    app.nav()->userCache().insert(boris.id, boris);
+    state::MessageList list;
+    for (int i = 1; i <= 4; ++i) {
+        auto m = std::make_shared<model::Message>();
+        m->id = QStringLiteral("m%1").arg(i);
+        m->seq = i;
+        m->out = i == 4;
+        model::MediaFile photo;
+        photo.name = QStringLiteral("p%1.jpg").arg(i);
+        photo.kind = QStringLiteral("photo");
+        m->media = {photo};
+        list.push_back(m);
+    }
+    app.history()->setList(dm.id, list);
+
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    common::AppEnv::of(&engine)->setAppState(&app);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Profile/qml/ProfileLayer.qml")));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 1400); // tall enough for the whole card
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(1000, 1400));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    app.nav()->openProfile(QStringLiteral("Борис"), QStringLiteral("u2"));
+    QQuickItem *modal = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (modal = visibleNamed(root.get(), QStringLiteral("profileModal"))); }));
+    EXPECT_EQ(app.profile()->items()->count(), 4);
+    QTest::qWait(50);
+    EXPECT_TRUE(visibleNamed(modal, QStringLiteral("writeButton")));
+    EXPECT_TRUE(visibleNamed(modal, QStringLiteral("bioRow")));
+    EXPECT_TRUE(visibleNamed(modal, QStringLiteral("qrRow"))); // no handle: the QR row
+
+    // A right click on the newest tile (Boris's own message is m3: three entries).
+    QQuickItem *tile = visibleWhere(
+        modal, [](QQuickItem *item) { return item->property("itemKey").toString() == QLatin1String("m3"); });
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(&window, Qt::RightButton, {}, centre(tile));
+    QQuickItem *menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = visibleNamed(root.get(), QStringLiteral("menuPanel"))); }));
+    EXPECT_EQ(menu->height(), 126);
+    QQuickItem *select = visibleNamed(root.get(), QStringLiteral("menuSelect"));
+    ASSERT_TRUE(select);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(select));
+    EXPECT_TRUE(app.profile()->selecting());
+    EXPECT_EQ(app.profile()->selectionLabel(), QStringLiteral("1 элемент"));
+    QQuickItem *bar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (bar = visibleNamed(root.get(), QStringLiteral("selectionBar"))); }));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(bar, QStringLiteral("selectionExit"))));
+    EXPECT_FALSE(app.profile()->selecting());
+
+    // The QR card from the QR row's button, closed by its cross.
+    QQuickItem *qrButton = visibleNamed(modal, QStringLiteral("qrButton"));
+    ASSERT_TRUE(qrButton);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(qrButton));
+    QQuickItem *qr = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (qr = visibleNamed(root.get(), QStringLiteral("qrCode"))); }));
+    EXPECT_EQ(qr->property("text").toString(), QStringLiteral("talvik://user/u2"));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(root.get(), QStringLiteral("qrClose"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleNamed(root.get(), QStringLiteral("qrCode")); }));
+
+    // The banner's cross closes the dialog.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(modal, QStringLiteral("closeProfile"))));
+    EXPECT_TRUE(app.nav()->modal().isEmpty());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST(ChatInfoView, GroupInfoPageAndLeaveRow)
+{
+    Account account;
+    state::AppState::Ports ports;
+    ports.account = &account;
+    state::AppState app(ports);
+    model::Chat group;
+    group.id = QStringLiteral("g4");
+    group.name = QStringLiteral("Общий чат");
+    group.kind = QStringLiteral("group");
+    group.group = true;
+    group.memberCount = 3;
+    group.description = QStringLiteral("Все трое");
+    app.chatList()->setChats({group});
+
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    common::AppEnv::of(&engine)->setAppState(&app);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Profile/qml/ChatInfoLayer.qml")));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 900);
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(1000, 900));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    app.admin()->openChatInfo(QStringLiteral("g4"));
+    QQuickItem *page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = visibleNamed(root.get(), QStringLiteral("infoPage"))); }));
+    QQuickItem *subtitle = visibleNamed(page, QStringLiteral("chatInfoSubtitle"));
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Группа · 3 участн."));
+    EXPECT_TRUE(visibleNamed(page, QStringLiteral("infoRow_members")));
+    QQuickItem *leave = visibleNamed(page, QStringLiteral("leaveRow"));
+    ASSERT_TRUE(leave);
+    // An administration page without a view plugged in falls back to the information page.
+    app.admin()->setChatInfoView(QStringLiteral("members"));
+    QTest::qWait(20);
+    EXPECT_TRUE(visibleNamed(root.get(), QStringLiteral("infoPage")));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(page, QStringLiteral("closeChatInfo"))));
+    EXPECT_TRUE(app.nav()->modal().isEmpty());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
