@@ -38,7 +38,6 @@ constexpr int kSelected = 500;
 state::MessageList history(qint64 now)
 {
     state::MessageList list;
-    list.reserve(kMessages);
     for (int i = 0; i < kMessages; ++i) {
         auto m = std::make_shared<model::Message>();
         m->id = QStringLiteral("m%1").arg(i);

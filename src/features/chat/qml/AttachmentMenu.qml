@@ -22,7 +22,7 @@ LiquidGlass {
 
     AttachmentMenuModel {
         id: menu
-        app: root.app
+        app: root.app ?? null
     }
     HoverHandler {
         onHoveredChanged: menu.hover(hovered)

@@ -13,7 +13,7 @@ Item {
 
     MediaPreviewModel {
         id: preview
-        app: root.app
+        app: root.app ?? null
     }
     Rectangle {
         anchors.fill: parent

@@ -11,7 +11,7 @@ HoverButton {
     property bool compact: false
     property color labelColor: "white"
 
-    width: compact || ghost ? text.implicitWidth + 28 : parent.width
+    width: compact || ghost ? text.implicitWidth + 28 : (parent ? parent.width : 0)
     height: text.implicitHeight + (compact || ghost ? 16 : 24)
     radius: 10
     Rectangle {

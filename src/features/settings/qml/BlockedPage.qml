@@ -12,15 +12,15 @@ Column {
     Text {
         textFormat: Text.PlainText
         objectName: "blockedEmpty"
-        visible: root.pages.blockedRows.length === 0
+        visible: (root.pages ? root.pages.blockedRows.length : 0) === 0
         text: ViewEnv.tr("Список пуст", ViewEnv.localeRev)
         font.pixelSize: 14
         color: ViewEnv.tokens.dim
     }
     SubCard {
-        visible: root.pages.blockedRows.length > 0
+        visible: (root.pages ? root.pages.blockedRows.length : 0) > 0
         Repeater {
-            model: root.pages.blockedRows
+            model: root.pages ? root.pages.blockedRows : []
             Item {
                 required property var modelData
                 objectName: "blocked_" + modelData.userId

@@ -85,7 +85,7 @@ Column {
             width: 8
             height: 8
             radius: 4
-            color: root.pages.sharing ? ViewEnv.tokens.online : ViewEnv.tokens.faint
+            color: root.pages && root.pages.sharing ? ViewEnv.tokens.online : ViewEnv.tokens.faint
         }
         Text {
             textFormat: Text.PlainText
@@ -97,7 +97,7 @@ Column {
         Text {
             objectName: "activityLine"
             width: parent.width - caption.implicitWidth - 24
-            text: root.pages.activityLine
+            text: root.pages ? root.pages.activityLine : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 13
@@ -106,16 +106,16 @@ Column {
     }
     Text {
         textFormat: Text.PlainText
-        visible: root.pages.detectedApps.length > 0
+        visible: root.pages ? root.pages.detectedApps.length > 0 : false
         text: ViewEnv.tr("Обнаруженные приложения и игры", ViewEnv.localeRev)
         font.pixelSize: 13
         font.bold: true
         color: ViewEnv.tokens.accentText
     }
     SubCard {
-        visible: root.pages.detectedApps.length > 0
+        visible: root.pages ? root.pages.detectedApps.length > 0 : false
         Repeater {
-            model: root.pages.detectedApps
+            model: root.pages ? root.pages.detectedApps : []
             Item {
                 required property var modelData
                 width: root.width

@@ -43,7 +43,7 @@ Column {
     }
     SubCard {
         Repeater {
-            model: root.pages.folderRows
+            model: root.pages ? root.pages.folderRows : []
             Item {
                 id: row
                 required property var modelData
@@ -152,7 +152,7 @@ Column {
     }
     SubCard {
         Repeater {
-            model: root.pages.recommended()
+            model: root.pages ? root.pages.recommended() : []
             Item {
                 required property var modelData
                 required property int index

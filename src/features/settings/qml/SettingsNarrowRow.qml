@@ -11,6 +11,7 @@ HoverButton {
     readonly property bool plura: key === "plura"
     objectName: "settingsRow_" + key
     height: 56
+    implicitWidth: 320
     hoverColor: ViewEnv.tokens.hover
     padding: 0
     onTapped: SettingsCatalog.openSection(AppEnv.appState, root.key)
