@@ -108,9 +108,11 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
         {QStringLiteral("src/features/chat/qml/PollBubble.qml"),
             {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
         // The media layers: each over the loader's own application state (none here), the tile over an empty file.
-        {QStringLiteral("src/features/chat/qml/MediaPreviewModal.qml"), {{QStringLiteral("app"), QVariant()}}},
+        {QStringLiteral("src/features/chat/qml/MediaPreviewModal.qml"),
+            {{QStringLiteral("app"), QVariant::fromValue<QObject *>(nullptr)}}},
         {QStringLiteral("src/features/chat/qml/NewPollModal.qml"), {{QStringLiteral("app"), QVariant()}}},
-        {QStringLiteral("src/features/chat/qml/AttachmentMenu.qml"), {{QStringLiteral("app"), QVariant()}}},
+        {QStringLiteral("src/features/chat/qml/AttachmentMenu.qml"),
+            {{QStringLiteral("app"), QVariant::fromValue<QObject *>(nullptr)}}},
         {QStringLiteral("src/features/chat/qml/AttachTile.qml"),
             {{QStringLiteral("file"),
                 QVariantMap{{QStringLiteral("name"), QStringLiteral("a.pdf")}, {QStringLiteral("source"), QString()},

@@ -22,7 +22,7 @@ LiquidGlass {
 
     AttachmentMenuModel {
         id: menu
-        app: root.app ?? null
+        app: root.app
     }
     HoverHandler {
         onHoveredChanged: menu.hover(hovered)

@@ -13,7 +13,7 @@ Item {
 
     MediaPreviewModel {
         id: preview
-        app: root.app ?? null
+        app: root.app
     }
     Rectangle {
         anchors.fill: parent
