@@ -80,10 +80,17 @@ QImage decodeMediaImage(const QByteArray &bytes, QSize requested)
             target = QSize(requested.width(), qMax(1, int(qint64(full.height()) * requested.width() / full.width())));
         else
             target = QSize(qMax(1, int(qint64(full.width()) * requested.height() / full.height())), requested.height());
+        target = target.expandedTo(QSize(1, 1)); // a sliver of a picture still keeps one pixel
         if (target.width() < full.width()) // never scaled up
             reader.setScaledSize(target);
     }
-    return reader.read();
+    QImage image = reader.read();
+    // A header's size may differ from what the frames decode to, and a reader may ignore the scaled size:
+    // the box still holds.
+    if (!image.isNull() && requested.width() > 0 && requested.height() > 0
+        && qMax(image.width(), image.height()) > qMax(requested.width(), requested.height()))
+        image = image.scaled(requested, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 } // namespace services
