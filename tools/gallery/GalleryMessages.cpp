@@ -146,6 +146,51 @@ void showMessages(state::AppState &app, QQuickView &view, const QString &scratch
     QMetaObject::invokeMethod(listView, "positionViewAtBeginning");
 }
 
+void showSpecialMessages(state::AppState &app)
+{
+    const QString chatId = QStringLiteral("g_team");
+    const qint64 now = app.nowUnix();
+    const Line lines[] = {
+        {"s1", false, "Глеб Орлов", "1004", "", 50},
+        {"s2", false, "Борис Иванов", "1002", "", 44},
+        {"s3", true, "", "", "", 40},
+        {"s4", false, "Вера Петрова", "1003", "", 33},
+        {"s5", false, "Вера Петрова", "1003", "", 30},
+        {"s6", true, "", "", "", 21},
+        {"s7", false, "Борис Иванов", "1002", "", 12},
+        {"s8", false, "Глеб Орлов", "1004", "", 4},
+    };
+    state::MessageList list;
+    qint64 seq = 200;
+    for (const Line &l : lines)
+        list.push_back(std::make_shared<model::Message>(make(l, now, ++seq)));
+    for (auto &m : list)
+        m->text.reset();
+    list[0]->photo = true;
+    list[1]->gif = model::GifData{};
+    list[1]->gif->e = QStringLiteral("🎉");
+    list[1]->gif->bg = QStringLiteral("linear-gradient(135deg,#5C8CFF,#B05CFF)");
+    list[1]->out = true;
+    list[2]->sticker = QStringLiteral("tlk:nope");
+    list[2]->out = true;
+    list[3]->system = model::SystemEvent{QStringLiteral("join"), QStringLiteral("Глеб Орлов"), {}};
+    list[4]->attach = model::AttachData{QStringLiteral("location"),
+        QStringLiteral(
+            "M12 21s-7-6.2-7-11.5A7 7 0 0 1 19 9.5C19 14.8 12 21 12 21ZM12 12a2.5 2.5 0 1 0 0-5 2.5 2.5 0 0 0 0 5Z"),
+        QStringLiteral("Кофейня «Зерно»"), QStringLiteral("ул. Рубинштейна, 12"),
+        QStringLiteral("linear-gradient(135deg,#FF9A5C,#FF5C8A)")};
+    list[5]->call = model::CallLog{QStringLiteral("ended"), QStringLiteral("video"), 754, {}};
+    list[6]->call = model::CallLog{QStringLiteral("missed"), QStringLiteral("audio"), 0, QStringLiteral("1002")};
+    list[7]->system = model::SystemEvent{
+        QStringLiteral("name_change"), QStringLiteral("Глеб Орлов"), QStringLiteral("Дизайн-клуб")};
+    app.chatList()->modify(chatId, [](model::Chat &c) {
+        c.peerReadSeq = 205;
+        c.unread = 0;
+    });
+    app.nav()->openChat(chatId);
+    app.history()->setList(chatId, list);
+}
+
 void selectAcrossRows(QQuickView &view)
 {
     QQuickItem *root = view.rootObject();

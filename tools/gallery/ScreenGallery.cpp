@@ -91,6 +91,7 @@ struct Screen
     const char *stickerView = nullptr;
     // Over the open group's rows: a menu, a bar or a card of the message actions (see GalleryActions.h).
     const char *actions = nullptr;
+    bool messagesSpecial = false; // the group's calls, event pills, card, photo box, GIF and sticker tiles
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -427,6 +428,8 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     }
     if (screen.messages || screen.messagesTop || screen.messagesSelection)
         gallery::showMessages(*startup.appState(), *view, folder, screen.messagesTop);
+    if (screen.messagesSpecial)
+        gallery::showSpecialMessages(*startup.appState());
     if (screen.actions) {
         settle(300);
         gallery::showActions(*startup.appState(), *view, QString::fromLatin1(screen.actions));
@@ -527,6 +530,8 @@ int main(int argc, char *argv[])
             Screen::Extra::None, true, true},
         {"messages", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1, Screen::Extra::None,
             false, false, true},
+        {"messages-special", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
+            Screen::Extra::None, false, false, false, false, false, false, nullptr, nullptr, true},
         {"messages-top", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
             Screen::Extra::None, false, false, false, true},
         {"messages-selection", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,

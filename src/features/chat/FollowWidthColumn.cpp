@@ -8,6 +8,14 @@ FollowWidthColumn::FollowWidthColumn(QQuickItem *parent)
     : QQuickItem(parent)
 { }
 
+FollowWidthColumn::~FollowWidthColumn()
+{
+    // The base destructor unparents the children, and a hidden column's children then change visibility:
+    // that must not reach a column that is half gone.
+    for (QQuickItem *child : childItems())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void FollowWidthColumn::setAlignEnd(bool on)
 {
     if (on == m_alignEnd)

@@ -16,6 +16,7 @@ class FollowWidthColumn : public QQuickItem
     Q_PROPERTY(double maxWidth READ maxWidth WRITE setMaxWidth NOTIFY maxWidthChanged)
 public:
     explicit FollowWidthColumn(QQuickItem *parent = nullptr);
+    ~FollowWidthColumn() override;
 
     bool alignEnd() const { return m_alignEnd; }
     void setAlignEnd(bool on);

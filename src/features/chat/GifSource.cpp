@@ -25,27 +25,36 @@ void GifSource::setAddress(const QString &address)
         state::detach(load(address, ticket), QStringLiteral("GifSource")); // a late answer is dropped by its ticket
 }
 
-void GifSource::setSource(const QUrl &source)
+void GifSource::setSource(const QUrl &source, bool failed)
 {
-    if (source == m_source)
+    if (source == m_source && failed == m_failed)
         return;
     m_source = source;
+    m_failed = failed;
     emit sourceChanged();
 }
 
 QCoro::Task<> GifSource::load(QString address, quint64 ticket)
 {
     QPointer<services::MediaCache> cache = widgets::AvatarLook::instance()->cache();
-    if (!cache || cache->cacheKey(address).isEmpty())
+    if (!cache || cache->cacheKey(address).isEmpty()) {
+        setSource({}, true);
         co_return;
+    }
     QPointer self(this);
     const auto bytes = co_await cache->bytes(address);
-    if (!self || !cache || ticket != m_ticket || !bytes.ok())
+    if (!self || ticket != m_ticket)
         co_return;
+    if (!cache || !bytes.ok()) {
+        setSource({}, true);
+        co_return;
+    }
     const QString path
         = cache->store()->directory() + u'/' + services::MediaCache::fileNameFor(cache->cacheKey(address));
     if (QFileInfo(path).isFile())
         setSource(QUrl::fromLocalFile(path));
+    else
+        setSource({}, true);
 }
 
 } // namespace chat

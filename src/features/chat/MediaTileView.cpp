@@ -76,6 +76,8 @@ void MediaTileView::refresh()
     m_uploadLabel.clear();
     m_uploadProgress = 0;
     m_gifUrl.clear();
+    m_gifEmoji.clear();
+    m_gifBackground.clear();
     m_gifFavorite = m_gifStarred = false;
     m_pollQuestion.clear();
     m_pollType.clear();
@@ -115,7 +117,9 @@ void MediaTileView::refresh()
         m_blockWidth = size.width();
         m_blockHeight = size.height();
         m_gifUrl = gif.previewUrl.isEmpty() ? gif.url : gif.previewUrl;
-        m_gifFavorite = !gif.id.isEmpty();
+        m_gifFavorite = !gif.id.isEmpty() && !m_gifUrl.isEmpty();
+        m_gifEmoji = gif.e;
+        m_gifBackground = gif.bg;
         if (auto *a = appState())
             m_gifStarred = a->media()->gifs()->isFavoriteGif(gif.id);
     } else if (!message->media.isEmpty()) {

@@ -37,6 +37,9 @@ class MediaTileView : public QObject
     Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY changed)
     // GIF: its address, id and favourite flag.
     Q_PROPERTY(QString gifUrl READ gifUrl NOTIFY changed)
+    // A GIF without an address: its emoji on its gradient.
+    Q_PROPERTY(QString gifEmoji MEMBER m_gifEmoji NOTIFY changed)
+    Q_PROPERTY(QString gifBackground MEMBER m_gifBackground NOTIFY changed)
     Q_PROPERTY(bool gifFavorite READ gifFavorite NOTIFY changed)
     Q_PROPERTY(bool gifStarred READ gifStarred NOTIFY changed)
     // Poll: {id, text, percent, me, correct, votes}.
@@ -117,6 +120,8 @@ private:
     QString m_uploadLabel;
     double m_uploadProgress = 0;
     QString m_gifUrl;
+    QString m_gifEmoji;
+    QString m_gifBackground;
     bool m_gifFavorite = false;
     bool m_gifStarred = false;
     QString m_pollQuestion;

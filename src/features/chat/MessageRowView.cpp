@@ -1,10 +1,13 @@
 #include "features/chat/MessageRowView.h"
 
+#include "data/DefaultStickers.h"
 #include "features/chat/EntranceMemory.h"
 #include "features/chat/LinkConfirm.h"
+#include "features/chat/MediaTileRules.h"
 #include "features/chat/MessageText.h"
 #include "features/chat/RootLayer.h"
 #include "l10n/L10n.h"
+#include "state/CallSignals.h"
 #include "state/Detach.h"
 #include "state/MessageListModel.h"
 #include "state/MessagePreview.h"
@@ -99,8 +102,9 @@ void MessageRowView::refresh()
     m_placeholderText = m_placeholder ? state::msgPreview(m) : QString();
     m_textBody = rule.content == BubbleContent::Text;
     readSticker(m);
+    readSpecial(m);
     m_mediaLine.clear();
-    if (!m_placeholder && (m.photo || m.hasMedia())) {
+    if (!m_placeholder && !m_photoPlaceholder && (m.photo || m.hasMedia())) {
         // The attachments view comes later; until then the general body names its files in one line.
         model::Message files = m;
         files.text.reset();
@@ -179,8 +183,9 @@ void MessageRowView::refresh()
         + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content)
         + QString::number(m_bare) + QString::number(m_insetLeft) + sep + m_avatarUrl + sep + m_commentsLabel + sep
         + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep
-        + m_placeholderText + sep + m_stickerData + sep + m_mediaLine + sep + m_translationNote + sep
-        + state::reactionSig(m.reacts);
+        + m_placeholderText + sep + m_stickerData + sep + m_mediaLine + sep + m_translationNote + sep + m_systemText
+        + sep + m_callTitle + sep + m_callSubtitle + sep + m_attachTitle + sep + m_attachSub + sep
+        + QString::number(m_photoPlaceholder) + QString::number(m_timePill) + sep + state::reactionSig(m.reacts);
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);
@@ -208,6 +213,11 @@ void MessageRowView::readSticker(const model::Message &m)
         if (builtIn) {
             m_stickerFormat = builtIn->format;
             m_stickerData = builtIn->data;
+        } else {
+            // Not loaded (yet), or not built in here: its emoji stands in.
+            const QString emoji = data::DefaultStickers::emojiFor(m.sticker->mid(4));
+            m_stickerFormat = QStringLiteral("emoji");
+            m_stickerData = emoji.isEmpty() ? QStringLiteral("💜") : emoji;
         }
     } else if (m.sticker) {
         m_stickerFormat = QStringLiteral("emoji");
@@ -217,6 +227,54 @@ void MessageRowView::readSticker(const model::Message &m)
         m_placeholder = false;
         m_placeholderText.clear();
     }
+}
+
+void MessageRowView::readSpecial(const model::Message &m)
+{
+    const auto content = BubbleContent(m_content);
+    m_systemText = m.system ? systemLabel(*m.system) : QString();
+    m_callTitle.clear();
+    m_callSubtitle.clear();
+    m_callOutgoing = m_callMissed = m_callVideo = false;
+    if (m.call && content == BubbleContent::Call) {
+        m_callOutgoing = callIsOutgoing(*m.call, m.out, m_app ? m_app->myUserId() : QString());
+        m_callMissed = callMissedLike(m.call->result) && !m_callOutgoing;
+        m_callVideo = m.call->mode == QLatin1String("video");
+        m_callTitle = callTitle(m.call->result, m_callOutgoing);
+        m_callSubtitle = callSubtitle(*m.call, m.timeLabel());
+    }
+    const bool card = m.attach && content == BubbleContent::Attach;
+    m_attachIcon = card ? m.attach->icon : QString();
+    m_attachTitle = card ? m.attach->title : QString();
+    m_attachSub = card ? m.attach->sub : QString();
+    m_attachTint = card ? m.attach->tint : QString();
+    // The photo flag of a message whose files are not there (yet) stands as a grey box.
+    m_photoPlaceholder
+        = m.photo && !m.hasMedia() && (content == BubbleContent::MediaOnly || content == BubbleContent::CaptionedAlbum);
+    m_timePill = content == BubbleContent::MediaOnly;
+    // Contents with a view of their own show it instead of the one-line preview.
+    if (!m_systemText.isEmpty() || !m_callTitle.isEmpty() || card || content == BubbleContent::MediaOnly
+        || content == BubbleContent::CaptionedAlbum || content == BubbleContent::Poll || content == BubbleContent::Gif
+        || content == BubbleContent::Voice || content == BubbleContent::Circle) {
+        m_placeholder = false;
+        m_placeholderText.clear();
+    }
+}
+
+void MessageRowView::openSystemActor()
+{
+    const state::MessagePtr m = m_data.message;
+    if (m_app && m && m->system && !m_senderId.isEmpty())
+        m_app->nav()->openProfile(m->system->actor, m_senderId);
+}
+
+void MessageRowView::callBack()
+{
+    const state::MessagePtr m = m_data.message;
+    if (!m_app || !m || !m->call)
+        return;
+    QMetaObject::invokeMethod(m_app->calls(), "startCall", Q_ARG(QString, m_app->nav()->active()),
+        Q_ARG(bool, m->call->mode == QLatin1String("video")));
 }
 
 void MessageRowView::openSticker()

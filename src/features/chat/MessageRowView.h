@@ -81,6 +81,19 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool selected MEMBER m_selected NOTIFY changed)
     // The message is being deleted: its bubble plays the removal.
     Q_PROPERTY(bool snapping MEMBER m_snapping NOTIFY changed)
+    // Special contents: the group event's pill, the call row, the attachment card, the photo placeholder and the
+    // time pill over a media-only tile.
+    Q_PROPERTY(QString systemText MEMBER m_systemText NOTIFY changed)
+    Q_PROPERTY(QString callTitle MEMBER m_callTitle NOTIFY changed)
+    Q_PROPERTY(QString callSubtitle MEMBER m_callSubtitle NOTIFY changed)
+    Q_PROPERTY(bool callOutgoing MEMBER m_callOutgoing NOTIFY changed)
+    Q_PROPERTY(bool callMissed MEMBER m_callMissed NOTIFY changed)
+    Q_PROPERTY(QString attachIcon MEMBER m_attachIcon NOTIFY changed)
+    Q_PROPERTY(QString attachTitle MEMBER m_attachTitle NOTIFY changed)
+    Q_PROPERTY(QString attachSub MEMBER m_attachSub NOTIFY changed)
+    Q_PROPERTY(QString attachTint MEMBER m_attachTint NOTIFY changed)
+    Q_PROPERTY(bool photoPlaceholder MEMBER m_photoPlaceholder NOTIFY changed)
+    Q_PROPERTY(bool timePill MEMBER m_timePill NOTIFY changed)
 public:
     explicit MessageRowView(QObject *parent = nullptr);
 
@@ -120,6 +133,10 @@ public:
     Q_INVOKABLE void openMenu(double x, double y);
     Q_INVOKABLE void toggleSelect();
     Q_INVOKABLE void removeTag(const QString &tag);
+    // A tap on a group event's pill opens its actor's profile.
+    Q_INVOKABLE void openSystemActor();
+    // The call row's button calls the chat back, with video when the logged call had it.
+    Q_INVOKABLE void callBack();
 
 signals:
     void inputChanged();
@@ -128,6 +145,7 @@ signals:
 private:
     void refresh();
     void readSticker(const model::Message &m);
+    void readSpecial(const model::Message &m);
 
     bool m_building = false;
     QPointer<state::AppState> m_app;
@@ -189,6 +207,18 @@ private:
     bool m_selecting = false;
     bool m_selected = false;
     bool m_snapping = false;
+    QString m_systemText;
+    QString m_callTitle;
+    QString m_callSubtitle;
+    bool m_callOutgoing = false;
+    bool m_callMissed = false;
+    bool m_callVideo = false;
+    QString m_attachIcon;
+    QString m_attachTitle;
+    QString m_attachSub;
+    QString m_attachTint;
+    bool m_photoPlaceholder = false;
+    bool m_timePill = false;
 };
 
 } // namespace chat

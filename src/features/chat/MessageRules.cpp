@@ -150,7 +150,8 @@ bool showForwardHeader(const model::Message &m)
 
 bool showAvatarColumn(const model::Message &m, bool isGroup)
 {
-    return !m.out && isGroup && m.sender && !m.sender->isEmpty();
+    // A group event's pill stands alone in the middle of the row.
+    return !m.out && isGroup && m.sender && !m.sender->isEmpty() && !m.system;
 }
 
 double spaceAbove(bool channel, bool continuesGroup)

@@ -200,7 +200,11 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
     EXPECT_LT(row(QStringLiteral("text"))->y(), 20);
     EXPECT_NEAR(row(QStringLiteral("system"))->y(),
         row(QStringLiteral("text"))->y() + row(QStringLiteral("text"))->height(), 1);
-    EXPECT_TRUE(findItem(row(QStringLiteral("poll")), QStringLiteral("placeholderLine"))->isVisible());
+    // Contents with a view of their own never show the one-line preview beside it.
+    for (const char *id : {"system", "call", "poll", "gif", "attach", "sticker", "mediaonly"}) {
+        const QQuickItem *line = findItem(row(QString::fromLatin1(id)), QStringLiteral("placeholderLine"));
+        EXPECT_TRUE(!line || !line->isVisible()) << id;
+    }
     // Parts made only for the rows that show them take their room in the bubble.
     QQuickItem *files = findItem(row(QStringLiteral("file")), QStringLiteral("fileRows"));
     ASSERT_TRUE(files);
@@ -212,7 +216,8 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
     ASSERT_TRUE(sender) << "the first message of a run in a group names its sender";
     EXPECT_GT(sender->width(), 10);
     EXPECT_GT(sender->height(), 10);
-    for (const char *id : {"poll", "call"}) {
+    EXPECT_FALSE(findItem(row(QStringLiteral("call")), QStringLiteral("ownMetaLine"))) << "the call row is all of it";
+    for (const char *id : {"poll"}) {
         QQuickItem *meta = findItem(row(QString::fromLatin1(id)), QStringLiteral("ownMetaLine"));
         ASSERT_TRUE(meta) << id;
         EXPECT_GT(meta->implicitWidth(), 10) << id;
@@ -291,17 +296,83 @@ TEST_F(MessageRowViewTest, CallsAndPollsWithPhotosTakeTheAlbumLayouts)
         ASSERT_TRUE(shape) << c.id;
         EXPECT_EQ(shape->isVisible(), c.painted) << c.id;
         EXPECT_EQ(findItem(bubble, QStringLiteral("bubbleParts"))->x(), c.inset) << c.id;
-        QQuickItem *line = findItem(bubble, QStringLiteral("placeholderLine"));
-        ASSERT_TRUE(line) << c.id;
-        EXPECT_TRUE(line->isVisible()) << c.id;
+        const bool call = QByteArray(c.id).startsWith("call");
+        QQuickItem *content = findItem(bubble, QString::fromLatin1(call ? "callRow" : "pollBubble"));
+        ASSERT_TRUE(content) << c.id;
+        EXPECT_TRUE(content->isVisible()) << c.id;
     }
-    // Outgoing and without its accent fill, the line is drawn in the text colour, not in white on a light chat.
+    // Outgoing and without its accent fill, the title is drawn in the text colour, not in white on a light chat.
     widgets::ViewEnv::of(&engine)->setDark(false);
     QCoreApplication::processEvents();
-    const QColor bare = findItem(row(QStringLiteral("callbare")), QStringLiteral("placeholderLine"))
-                            ->property("color")
-                            .value<QColor>();
+    const QColor bare
+        = findItem(row(QStringLiteral("callbare")), QStringLiteral("callTitle"))->property("color").value<QColor>();
     EXPECT_NE(bare, QColor(Qt::white));
+}
+
+TEST_F(MessageRowViewTest, SpecialTilesShowTheirContentAndAct)
+{
+    std::vector<model::Message> all;
+    const auto add = [&](const char *id, bool out, const std::function<void(model::Message &)> &make) {
+        model::Message m = msg(QString::fromLatin1(id), qint64(all.size() + 1), QString(), out);
+        m.text.reset();
+        make(m);
+        all.push_back(m);
+    };
+    add("join", false, [](auto &m) {
+        m.system = model::SystemEvent{QStringLiteral("join"), QStringLiteral("Глеб"), {}};
+    });
+    add("missed", false, [](auto &m) {
+        m.call = model::CallLog{QStringLiteral("missed"), {}, 0, QStringLiteral("u3")};
+    });
+    add("ended", true, [](auto &m) {
+        m.call = model::CallLog{QStringLiteral("ended"), QStringLiteral("video"), 75, {}};
+    });
+    add("card", false, [](auto &m) {
+        m.attach = model::AttachData{
+            {}, QStringLiteral("M4 4h16"), QStringLiteral("Кофейня"), QStringLiteral("ул. Рубинштейна"), {}};
+    });
+    add("photo", true, [](auto &m) { m.photo = true; });
+    add("lost", false, [](auto &m) { m.sticker = QStringLiteral("tlk:nothing_here"); });
+    show(all);
+    nextFrame();
+
+    QQuickItem *pill = findItem(row(QStringLiteral("join")), QStringLiteral("systemPill"));
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->property("text").toString(), QStringLiteral("Глеб присоединился к группе"));
+    EXPECT_FALSE(findItem(row(QStringLiteral("join")), QStringLiteral("bubble"))->isVisible());
+
+    const auto text = [&](const char *id, const char *name) {
+        QQuickItem *item = findItem(row(QString::fromLatin1(id)), QString::fromLatin1(name));
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(text("missed", "callTitle"), QStringLiteral("Пропущенный звонок"));
+    EXPECT_EQ(text("ended", "callTitle"), QStringLiteral("Исходящий звонок"));
+    EXPECT_TRUE(text("ended", "callSubtitle").startsWith(QStringLiteral("Видео · 1 мин 15 сек · ")));
+    const QColor red
+        = findItem(row(QStringLiteral("missed")), QStringLiteral("callTitle"))->property("color").value<QColor>();
+    EXPECT_EQ(red, QColor(0xFF, 0x7A, 0x8A)) << "a missed incoming call is drawn in red";
+
+    QQuickItem *card = findItem(row(QStringLiteral("card")), QStringLiteral("attachCard"));
+    ASSERT_TRUE(card);
+    EXPECT_GT(card->width(), 44);
+    EXPECT_FALSE(findItem(row(QStringLiteral("card")), QStringLiteral("ownMetaLine"))) << "a card goes without meta";
+
+    QQuickItem *box = findItem(row(QStringLiteral("photo")), QStringLiteral("photoPlaceholder"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->width(), 300);
+    EXPECT_TRUE(findItem(row(QStringLiteral("photo")), QStringLiteral("timePill")));
+
+    auto *lost = findItem(row(QStringLiteral("lost")), QStringLiteral("messageSticker"));
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->property("stickerData").toString(), QStringLiteral("💜"));
+
+    // The pill opens its actor; its right click opens the message menu like a bubble's.
+    clickItem(QStringLiteral("systemPill"));
+    EXPECT_EQ(app->nav()->profileUserId(), std::optional<QString>(QStringLiteral("u3")));
+    const QPoint at = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint();
+    QTest::mouseClick(&window, Qt::RightButton, {}, at);
+    ASSERT_TRUE(app->overlays()->ctxMenu().has_value());
+    EXPECT_EQ(app->overlays()->ctxMenu()->index, 0);
 }
 
 TEST_F(MessageRowViewTest, LinksOpenOnlyThroughTheConfirmation)

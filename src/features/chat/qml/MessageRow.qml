@@ -37,7 +37,7 @@ Item {
         id: line
         y: view.spaceAbove
         width: row.width
-        height: Math.max(column.height, view.selecting ? 22 : 0)
+        height: Math.max(view.systemText !== "" ? systemPill.height : column.height, view.selecting ? 22 : 0)
         opacity: entrance.t
         // Only while rising: a transform on every row costs on every scroll step.
         transform: rise.running ? [rising, lifted] : []
@@ -88,8 +88,23 @@ Item {
             }
         }
 
+        Loader {
+            id: systemPill
+            active: view.systemText !== ""
+            visible: active
+            x: row.side + (view.selecting ? 30 : 0)
+            width: row.width - 2 * row.side - (view.selecting ? 30 : 0)
+            sourceComponent: SystemPill {
+                text: view.systemText
+                index: view.index
+                onOpen: view.openSystemActor()
+                onMenu: (x, y) => view.openMenu(x, y)
+            }
+        }
+
         FollowWidthColumn {
             id: column
+            visible: view.systemText === ""
             alignEnd: view.out
             maxWidth: row.width > 0 ? Math.max(0, Math.min(row.maxBubble + 16, row.width - row.startX - row.side)) : row.maxBubble + 16
             x: view.out ? row.width - row.side - width : row.startX
@@ -182,6 +197,10 @@ Item {
             mediaBlock.item ? mediaBlock.item.implicitWidth : 0,
             noteTile.item ? noteTile.item.implicitWidth : 0,
             placeholder.visible ? placeholder.implicitWidth : 0,
+            callRow.item ? callRow.item.implicitWidth : 0,
+            attachCard.item ? attachCard.item.implicitWidth : 0,
+            photoBox.item ? photoBox.item.implicitWidth : 0,
+            stickerTile.item ? stickerTile.item.width : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
             card.implicitWidth, translation.implicitWidth,
             metaLine.item ? metaLine.item.implicitWidth : 0))
@@ -350,6 +369,40 @@ Item {
                 metaColor: bubble.metaColor
             }
             Loader {
+                id: callRow
+                active: bubble.view.callTitle !== ""
+                visible: active
+                sourceComponent: CallLogRow {
+                    title: bubble.view.callTitle
+                    subtitle: bubble.view.callSubtitle
+                    outgoing: bubble.view.callOutgoing
+                    missed: bubble.view.callMissed
+                    bodyColor: bubble.bodyColor
+                    metaColor: bubble.metaColor
+                    accentGround: bubble.onAccent
+                    onCallBack: bubble.view.callBack()
+                }
+            }
+            Loader {
+                id: attachCard
+                active: bubble.view.attachTitle !== "" || bubble.view.attachIcon !== ""
+                visible: active
+                sourceComponent: AttachCard {
+                    icon: bubble.view.attachIcon
+                    title: bubble.view.attachTitle
+                    sub: bubble.view.attachSub
+                    tint: bubble.view.attachTint
+                    bodyColor: bubble.bodyColor
+                    metaColor: bubble.metaColor
+                }
+            }
+            Loader {
+                id: photoBox
+                active: bubble.view.photoPlaceholder
+                visible: active
+                sourceComponent: PhotoPlaceholder {}
+            }
+            Loader {
                 id: mediaLine
                 active: bubble.view.mediaLine !== "" && noteTile.kind === 0 && !mediaBlock.active
                 visible: active
@@ -477,6 +530,16 @@ Item {
                         color: bubble.metaColor
                     }
                 }
+            }
+        }
+        Loader {
+            active: bubble.view.timePill
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 8
+            sourceComponent: TimePill {
+                text: bubble.view.metaText
+                readMark: bubble.view.out ? bubble.view.readMark : 0
             }
         }
     }
