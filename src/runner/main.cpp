@@ -2,6 +2,7 @@
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
 #include "app/ConnectedStartup.h"
+#include "app/MiniChat.h"
 #include "app/PoppedChatWindow.h"
 #include "app/session/ConnectedState.h"
 #include "app/windows/AppRun.h"
@@ -112,6 +113,7 @@ int main(int argc, char *argv[])
     app::registerTestWindow(facility);
     // The pop-out chat window: its own state over the same stored session.
     app::registerFullChatWindow(facility, [] { return app::ConnectedState::Options{}; });
+    app::registerMiniChatWindow(facility);
     app::FullChatController chatWindows(facility);
     QObject::connect(&startup, &app::AppStartup::rootInstalled, &chatWindows, [&startup, &chatWindows] {
         if (state::AppState *state = startup.appState())

@@ -65,6 +65,12 @@ FocusScope {
     ChatInfoLayer {
         anchors.fill: parent
     }
+    // The in-window mini chat, only while one is set.
+    Loader {
+        anchors.fill: parent
+        active: AppEnv.appState !== null && AppEnv.appState.profile.miniChatId !== ""
+        sourceComponent: MiniWindow {}
+    }
     // The player capsule and the floating round note over the conversation, the media viewer over everything,
     // and the in-window video frame above the viewer.
     Loader {

@@ -1,6 +1,7 @@
 // The profile dialog's rules: item menu placement, QR code drawing and payloads, chat info page routing,
 // the heading and the track line.
 #include "features/profile/ChatInfoModel.h"
+#include "features/profile/MiniWindowView.h"
 #include "features/profile/ProfileCard.h"
 #include "features/profile/ProfileQrItem.h"
 #include "state/ProfileState.h"
@@ -81,4 +82,21 @@ TEST(ProfileCardRules, HeadingAndTrack)
     EXPECT_EQ(url, QStringLiteral("https://x/a.mp3"));
     EXPECT_EQ(title, QStringLiteral("Song\nmore"));
     EXPECT_EQ(ProfileCard::splitTrack(QStringLiteral("https://x/b.mp3")).second, QString());
+}
+
+TEST(MiniWindowPanel, BubbleTexts)
+{
+    const auto text = [](std::optional<QString> t, bool photo, bool voice) {
+        model::Message m;
+        m.text = std::move(t);
+        m.photo = photo;
+        if (voice)
+            m.voice = model::VoiceData{};
+        return profile::miniBubbleText(m);
+    };
+    EXPECT_EQ(text(QStringLiteral("вид"), true, false), QStringLiteral("📷 вид"));
+    EXPECT_EQ(text(std::nullopt, true, false), QStringLiteral("📷 Фото"));
+    EXPECT_EQ(text(std::nullopt, true, true), QStringLiteral("🎤 Голосовое сообщение")) << "the voice note first";
+    EXPECT_EQ(text(QStringLiteral("привет"), false, false), QStringLiteral("привет"));
+    EXPECT_EQ(text(std::nullopt, false, false), QString()) << "no bubble";
 }
