@@ -563,6 +563,12 @@ ChatServiceImpl::Reactor *ChatServiceImpl::RevokeInviteLink(
 ChatServiceImpl::Reactor *ChatServiceImpl::PreviewInvite(
     Context *ctx, const talvik::PreviewInviteRequest *req, talvik::InvitePreview *resp)
 {
+    const std::optional<grpc::Status> publicCard = previewPublicSignedOut(ctx, *req, *resp);
+    if (publicCard) {
+        auto *reactor = ctx->DefaultReactor();
+        finishCall(m_service, reactor, "ChatService/PreviewInvite", {}, *publicCard);
+        return reactor;
+    }
     return answerAs(
         m_service, ctx, "ChatService/PreviewInvite", [&] { return checkField("token", req->token(), limits::kId); },
         [&](const Caller &caller, State &state) {
@@ -575,6 +581,28 @@ ChatServiceImpl::Reactor *ChatServiceImpl::PreviewInvite(
             resp->set_already_member(chat->member(caller.userId) != nullptr);
             return grpc::Status::OK;
         });
+}
+
+std::optional<grpc::Status> ChatServiceImpl::previewPublicSignedOut(
+    Context *ctx, const talvik::PreviewInviteRequest &req, talvik::InvitePreview &resp)
+{
+    // Without a session only the public card of a group or channel by its tag is shown (the preview of a
+    // public link before signing in); invite links and ids stay for signed-in callers.
+    const std::lock_guard lock(m_service.store().mutex());
+    if (m_service.callerLocked(ctx))
+        return std::nullopt;
+    if (grpc::Status refused = checkField("token", req.token(), limits::kId); !refused.ok())
+        return refused;
+    State &state = m_service.store().state();
+    for (StoredChat &chat : state.chats) {
+        if (chat.kind.empty() || chat.username.empty() || foldCase(chat.username) != foldCase(req.token()))
+            continue;
+        *resp.mutable_chat() = chatView(state, chat, {});
+        resp.set_member_count(int(chat.members.size()));
+        resp.set_already_member(false);
+        return grpc::Status::OK;
+    }
+    return unauthenticated();
 }
 
 ChatServiceImpl::Reactor *ChatServiceImpl::JoinByInvite(

@@ -3,6 +3,7 @@
 #include "chat.grpc.pb.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -101,6 +102,11 @@ public:
     Reactor *SetActivity(Context *, const talvik::SetActivityRequest *, talvik::Empty *) override;
 
 private:
+    // The public card of a group or channel asked for by its tag without a session; nothing when the caller
+    // is signed in (the usual answer then).
+    std::optional<grpc::Status> previewPublicSignedOut(
+        Context *ctx, const talvik::PreviewInviteRequest &req, talvik::InvitePreview &resp);
+
     LocalService &m_service;
     std::map<std::pair<std::string, std::string>, std::int64_t> m_lastSend; // (chat, user) -> Unix ms
 };

@@ -238,6 +238,7 @@ State seedWorld(const std::vector<SeedAccount> &accounts)
     StoredChat &longHistory = state.chats[5];
     group.description = "Все трое в одном чате";
     channel.description = "Новости и советы";
+    channel.username = "zelmor_news"; // public: its link previews before signing in
 
     // Channel posts first: the group forwards some of them.
     for (int i = 0; i < 200; ++i) {

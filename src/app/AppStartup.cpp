@@ -1,4 +1,6 @@
 #include "app/AppStartup.h"
+
+#include "app/PublicPreview.h"
 #include "app/ShellLayout.h"
 
 #include "app/AppInfo.h"
@@ -86,6 +88,8 @@ bool AppStartup::installRoot()
     m_lifecycle->setAppState(m_state.get());
     if (m_wiring)
         m_wiring(*m_state, *SessionGate::of(engine));
+    if (!m_startSlug.isEmpty())
+        PublicPreview::of(engine)->enter(*m_state, *SessionGate::of(engine), m_startSlug);
     if (previous) {
         previous->dispose();
         previous.release()->deleteLater();

@@ -35,6 +35,8 @@ public:
     // the current state: the chat-list auto-sync starts and stops here.
     using LifecycleHook = std::function<void(state::AppState &)>;
     void setLifecycleHooks(LifecycleHook resumed, LifecycleHook paused);
+    // The tag of a public chat whose link the app was started with: shown as its preview while signed out.
+    void setStartLink(const QString &slug) { m_startSlug = slug; }
     static WindowOptions mainWindowOptions();
     // A state with no ports: every server step is skipped.
     static std::unique_ptr<state::AppState> offlineState();
@@ -54,6 +56,7 @@ private:
     StateWiring m_wiring;
     LifecycleHook m_resumed;
     LifecycleHook m_paused;
+    QString m_startSlug;
     QPointer<WindowHost> m_host;
     std::unique_ptr<state::AppState> m_state;
     AppLifecycle *m_lifecycle = nullptr;

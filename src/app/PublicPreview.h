@@ -6,7 +6,16 @@
 class QQmlEngine;
 class QJSEngine;
 
+namespace state {
+class AppState;
+}
+namespace model {
+struct InvitePreview;
+}
+
 namespace app {
+
+class SessionGate;
 
 // What the public preview screen shows of one public group or channel while signed out: the chat's card and
 // its member count, or nothing yet (the screen then says it is loading). One per window engine.
@@ -42,8 +51,14 @@ public:
     // The count with "подписчиков" for a channel, else "участников".
     static QString countLineFor(qint64 count, const QString &kind);
 
+    static Card cardOf(const model::InvitePreview &preview);
+
     void setCard(const Card &card);
     void clear();
+    // The app was started with the link of a public chat: once the session turns out signed out, the preview
+    // of that chat shows instead of the sign-in gate, its card asked of the service. A chat the service does
+    // not show leaves the gate; signing in ends the preview.
+    void enter(state::AppState &app, SessionGate &gate, const QString &slug);
     // Both buttons: back to the sign-in gate.
     Q_INVOKABLE void exitToAuth();
 
@@ -63,8 +78,13 @@ signals:
     void exitRequested();
 
 private:
+    void statusSeen(state::AppState &app, SessionGate &gate);
+
     Card m_card;
     bool m_loaded = false;
+    QString m_slug;
+    bool m_asked = false;
+    QMetaObject::Connection m_statusLink;
 };
 
 } // namespace app

@@ -13,6 +13,7 @@
 #include "features/auth/IconFont.h"
 #include "state/AppState.h"
 #include "storage/DataFolderLock.h"
+#include "util/InviteLinks.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     qSetMessagePattern(QStringLiteral("%{message}"));
     // Our own arguments, before Qt takes its options out of argv.
-    [[maybe_unused]] const QStringList arguments = app::decodeArguments(argc, argv);
+    const QStringList arguments = app::decodeArguments(argc, argv);
     QGuiApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C"); // libmpv refuses other numeric locales
     QGuiApplication::setApplicationName(QStringLiteral("Zelmor Chat"));
@@ -107,6 +108,13 @@ int main(int argc, char *argv[])
     app::AppStartup startup(nullptr);
     app::connectStartup(
         startup, [] { return app::ConnectedState::Options{}; }, connected);
+    // Started with the link of a public chat (from a browser or the desktop file): its preview while signed out.
+    for (const QString &argument : arguments) {
+        if (const auto slug = util::talvikSlugIn(argument)) {
+            startup.setStartLink(*slug);
+            break;
+        }
+    }
     startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
         [](state::AppState &app) { app.setAppForeground(false); });
     app::WindowFacility facility;

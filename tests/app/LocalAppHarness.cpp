@@ -107,7 +107,15 @@ LocalApp::LocalApp(LocalService &service, const QString &storedToken)
     start([&service] { return service.channel(); }, QSize(1180, 760), storedToken);
 }
 
-void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &storedToken)
+LocalApp::LocalApp(LocalService &service, StartLink link)
+    : m_parts(std::make_unique<Parts>())
+{
+    m_parts->httpsBase = service.httpsBase();
+    m_parts->httpsSsl = trusting(service);
+    start([&service] { return service.channel(); }, QSize(1180, 760), {}, link.slug);
+}
+
+void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &storedToken, const QString &startSlug)
 {
     Parts &p = *m_parts;
     if (!storedToken.isEmpty() && !QCoro::waitFor(p.tokens.save(storedToken)))
@@ -130,6 +138,7 @@ void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &sto
         if (state::AppState *state = p.startup.appState())
             state->profile()->setChatWindows(p.chatWindows.get());
     });
+    p.startup.setStartLink(startSlug);
     p.startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
         [](state::AppState &app) { app.setAppForeground(false); });
     p.facility.setMainEntry([&p](app::WindowHost &host, const QJsonObject &) { return p.startup.runMain(host); });

@@ -81,6 +81,12 @@ public:
     explicit LocalApp(ChannelMaker channel, QSize size = QSize(1180, 760));
     // Started with `token` as the stored session (the restore at start signs it in).
     LocalApp(LocalService &service, const QString &storedToken);
+    // Started with the link of a public chat on its command line (signed out).
+    struct StartLink
+    {
+        QString slug;
+    };
+    LocalApp(LocalService &service, StartLink link);
     ~LocalApp();
 
     QQuickView *window() const;
@@ -112,7 +118,7 @@ public:
     QStringList warnings() const;
 
 private:
-    void start(const ChannelMaker &channel, QSize size, const QString &storedToken);
+    void start(const ChannelMaker &channel, QSize size, const QString &storedToken, const QString &startSlug = {});
 
     struct Parts;
     std::unique_ptr<Parts> m_parts;

@@ -1,6 +1,7 @@
 // Profiles and the pop-out chat window in the real main window against the local service.
 #include "LocalAppHarness.h"
 #include "LocalServiceFixture.h"
+#include "app/SessionGate.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "features/common/AppEnv.h"
@@ -151,4 +152,36 @@ TEST(ProfileLocal, PopOutSendsAndKeepsItsChat)
     ids = anna.facility().windowIds();
     ids.removeAll(0);
     EXPECT_EQ(ids.size(), 1);
+}
+
+TEST(ProfileLocal, StartedSignedOutWithAPublicLinkShowsThatChatsPreview)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp app(service, LocalApp::StartLink{QStringLiteral("zelmor_news")});
+    ASSERT_TRUE(app.window());
+    QQuickItem *handle = app.find(QStringLiteral("previewHandle"), 15000);
+    ASSERT_TRUE(handle) << "the preview with the channel's card";
+    EXPECT_EQ(handle->property("text").toString(), QStringLiteral("@zelmor_news"));
+    QQuickItem *count = app.find(QStringLiteral("previewCount"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("3 подписчиков"));
+    EXPECT_EQ(app.find(QStringLiteral("previewDescription"))->property("text").toString(),
+        QStringLiteral("Новости и советы"));
+    // Either button leads to signing in.
+    app.click(app.find(QStringLiteral("previewJoin")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.gate().screen() == app::SessionGate::Screen::Gate; }, 3000));
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join(u'\n').toStdString();
+}
+
+TEST(ProfileLocal, AStartLinkTheServiceDoesNotShowLeavesTheSignInGate)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp app(service, LocalApp::StartLink{QStringLiteral("no_such_chat")});
+    ASSERT_TRUE(app.window());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return app.gate().status() == app::SessionGate::Status::SignedOut && !app.gate().publicPreview(); },
+        15000));
+    EXPECT_EQ(app.gate().screen(), app::SessionGate::Screen::Gate);
 }

@@ -349,3 +349,21 @@ TEST_F(AdminService, OwnershipMovesAndTheLogListsEveryStepNewestFirst)
     actions(v, &code);
     EXPECT_EQ(code, 7) << "a plain member does not read the log";
 }
+
+TEST_F(AdminService, WithoutASessionOnlyAPublicTagShowsItsCard)
+{
+    const auto anonymous = localtest::rawClients(service, QString());
+    const auto ask = [&](const std::string &token) {
+        wire::PreviewInviteRequest preview;
+        preview.set_token(token);
+        return await(anonymous.chat->previewInvite(preview));
+    };
+    const auto card = ask("ZELMOR_NEWS");
+    ASSERT_TRUE(card.ok());
+    EXPECT_EQ(card.value.chat().name(), "Новости Zelmor");
+    EXPECT_EQ(card.value.member_count(), 3);
+    EXPECT_FALSE(card.value.already_member());
+    EXPECT_EQ(ask("c5").code(), 16) << "ids are for signed-in callers";
+    EXPECT_EQ(ask("nothing_here").code(), 16);
+    EXPECT_EQ(ask(std::string(5000, 'x')).code(), 3) << "a bad request is refused as such";
+}
