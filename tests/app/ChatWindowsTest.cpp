@@ -61,8 +61,8 @@ TEST(FullChatArgs, KeysInOrderAndRoutedAsFullChat)
     EXPECT_FALSE(options.skipTaskbar);
 }
 
-// Off until the pop-out window closes under the offscreen test platform (it never reports closed here).
-TEST_F(PopOuts, DISABLED_PoppingOutBClosesAAndTwoClosesSendOne)
+// The test entry never shows its window: a window closed before it shows closes all the same.
+TEST_F(PopOuts, PoppingOutBClosesAAndTwoClosesSendOne)
 {
     app::FullChatController controller(facility);
     QSignalSpy closed(&facility, &app::WindowFacility::windowClosed);
@@ -86,8 +86,7 @@ TEST_F(PopOuts, DISABLED_PoppingOutBClosesAAndTwoClosesSendOne)
     EXPECT_EQ(controller.windowId(), 0u);
 }
 
-// Off for the same reason as the one above.
-TEST_F(PopOuts, DISABLED_ShutdownActsOnceForButtonAndMessage)
+TEST_F(PopOuts, ShutdownActsOnceForButtonAndMessage)
 {
     app::FullChatController controller(facility);
     controller.openFullChat(QStringLiteral("a"), QStringLiteral("A"));

@@ -22,18 +22,20 @@ namespace {
 
 const QString kGroupChat = QStringLiteral("g4");
 
+// An item on screen, not one the list keeps built above or below its view: its centre lies inside the
+// window, clear of the header and the composer over the list's ends.
 QQuickItem *textItem(const LocalApp &app, const QString &objectName, const QString &contains)
 {
+    const QRect onScreen(0, 120, app.window()->width(), app.window()->height() - 240);
     return app.findWhere([&](QQuickItem *item) {
         return item->objectName() == objectName && item->isVisible()
-            && item->property("text").toString().contains(contains);
+            && item->property("text").toString().contains(contains) && onScreen.contains(app.centreOf(item));
     });
 }
 
 } // namespace
 
-// Off until the click on the sender name opens the profile in this two-window run.
-TEST(ProfileLocal, DISABLED_BorisProfileFromAMessageAndJumpFromAPhoto)
+TEST(ProfileLocal, BorisProfileFromAMessageAndJumpFromAPhoto)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());

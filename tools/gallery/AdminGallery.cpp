@@ -1,13 +1,13 @@
 // Writes PNGs of the administration pages and dialogs, dark and light, at the window's usual and minimum
 // sizes: every page of a group's administration dialog, the channel's settings, and the new message, new
 // group, new channel and join preview dialogs. Run under Xvfb (scripts/screens.sh).
+#include "GalleryTheme.h"
 #include "features/common/AppEnv.h"
 #include "state/AdminState.h"
 #include "state/AppState.h"
 #include "state/ChatListState.h"
 #include "state/ChatStore.h"
 #include "state/NavigationState.h"
-#include "widgets/ViewEnv.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -141,7 +141,7 @@ int main(int argc, char *argv[])
                 QQuickView view;
                 QQmlEngine *engine = view.engine();
                 engine->addImportPath(QStringLiteral("qrc:/"));
-                widgets::ViewEnv::of(engine)->setDark(dark);
+                gallery::useTheme(app, dark);
                 common::AppEnv::of(engine)->setAppState(&app);
                 QQmlComponent component(
                     engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Admin/qml/AdminOverlay.qml")));

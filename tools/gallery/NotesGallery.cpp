@@ -1,13 +1,13 @@
 // Writes PNGs of the recording views, dark and light: the composer's recording rows (holding, locked, paused,
 // a round note), the round recorder in both shapes, the photo capture, and voice and round tiles. Cameras and
 // the microphone are the generated stand-ins. Run under Xvfb (scripts/screens.sh).
+#include "GalleryTheme.h"
 #include "features/chat/NoteTiles.h"
 #include "features/chat/RecordButton.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/MessageRowData.h"
 #include "util/Clock.h"
-#include "widgets/ViewEnv.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -236,7 +236,7 @@ int main(int argc, char *argv[])
             QQuickView view;
             QQmlEngine *engine = view.engine();
             engine->addImportPath(QStringLiteral("qrc:/"));
-            widgets::ViewEnv::of(engine)->setDark(dark);
+            gallery::useTheme(app, dark);
             common::AppEnv::of(engine)->setAppState(&app);
             engine->rootContext()->setContextProperty(QStringLiteral("appState"), &app);
             engine->rootContext()->setContextProperty(QStringLiteral("ctl"), controller.get());

@@ -3,6 +3,7 @@
 // round note, the in-window picture-in-picture frame, the equaliser panel and its share card, and the
 // picture-in-picture window's frame. The clips are made by ffmpeg and played by libmpv without sound. Run under
 // Xvfb (scripts/screens.sh).
+#include "GalleryTheme.h"
 #include "features/common/AppEnv.h"
 #include "features/viewer/PipWindows.h"
 #include "features/viewer/ViewerController.h"
@@ -10,7 +11,6 @@
 #include "state/AppState.h"
 #include "state/PlaybackState.h"
 #include "state/ViewerState.h"
-#include "widgets/ViewEnv.h"
 
 #include <QDate>
 #include <QDir>
@@ -285,7 +285,7 @@ int main(int argc, char *argv[])
             QQuickView view;
             QQmlEngine *engine = view.engine();
             engine->addImportPath(QStringLiteral("qrc:/"));
-            widgets::ViewEnv::of(engine)->setDark(dark);
+            gallery::useTheme(app, dark);
             common::AppEnv::of(engine)->setAppState(&app);
             QQmlComponent component(
                 engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Viewer/qml/") + QString::fromLatin1(shot.file)));

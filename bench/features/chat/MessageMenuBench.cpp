@@ -9,6 +9,7 @@
 #include "state/OverlayState.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/BenchHistory.h"
 #include "support/FrameFigures.h"
 
 #include <QElapsedTimer>
@@ -37,23 +38,11 @@ constexpr int kSelected = 500;
 
 state::MessageList history(qint64 now)
 {
-    state::MessageList list;
-    for (int i = 0; i < kMessages; ++i) {
-        auto m = std::make_shared<model::Message>();
-        m->id = QStringLiteral("m%1").arg(i);
-        m->seq = i + 1;
-        m->out = i % 3 == 0;
-        m->text = QStringLiteral("Сообщение %1: встреча в пятницу, подробности позже").arg(i);
-        if (!m->out) {
-            m->sender = QStringLiteral("Вера Петрова");
-            m->senderId = QStringLiteral("u3");
-        }
-        m->timeUnix = now - qint64(kMessages - i) * 600;
-        if (i % 7 == 0)
-            m->reacts = {model::Reaction{QStringLiteral("👍"), 2, i % 2 == 0, {}}};
-        list.push_back(std::move(m));
-    }
-    return list;
+    benchfig::HistoryShape shape;
+    shape.text = [](int i) { return QStringLiteral("Сообщение %1: встреча в пятницу, подробности позже").arg(i); };
+    shape.senders = {{QStringLiteral("Вера Петрова"), QStringLiteral("u3")}};
+    shape.reactEvery = 7;
+    return benchfig::history(kMessages, now, shape);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/BenchHistory.h"
 #include "support/FrameFigures.h"
 
 #include <QElapsedTimer>
@@ -44,26 +45,13 @@ state::MessageList history(qint64 now)
         "Длинное сообщение, которое переносится на несколько строк, потому что в нём много слов и мыслей о "
         "том, как сделать интерфейс быстрым даже на слабом компьютере без видеокарты.",
     };
-    state::MessageList list;
-    for (int i = 0; i < kMessages; ++i) {
-        auto m = std::make_shared<model::Message>();
-        m->id = QStringLiteral("m%1").arg(i);
-        m->seq = i + 1;
-        m->out = i % 3 == 0;
-        m->text = QString::fromUtf8(texts[i % 6]);
-        if (!m->out) {
-            m->sender = i % 2 ? QStringLiteral("Вера Петрова") : QStringLiteral("Борис Иванов");
-            m->senderId = i % 2 ? QStringLiteral("u3") : QStringLiteral("u2");
-        }
-        m->timeUnix = now - qint64(kMessages - i) * 600;
-        if (i % 7 == 0)
-            m->reacts = {model::Reaction{QStringLiteral("👍"), 2, i % 2 == 0, {}}};
-        if (i % 11 == 0)
-            m->reply = model::ReplyQuote{
-                QStringLiteral("Вера Петрова"), QStringLiteral("Привет! Как дела?"), QStringLiteral("m1")};
-        list.push_back(std::move(m));
-    }
-    return list;
+    benchfig::HistoryShape shape;
+    shape.text = [](int i) { return QString::fromUtf8(texts[i % 6]); };
+    shape.senders = {
+        {QStringLiteral("Борис Иванов"), QStringLiteral("u2")}, {QStringLiteral("Вера Петрова"), QStringLiteral("u3")}};
+    shape.reactEvery = 7;
+    shape.replyEvery = 11;
+    return benchfig::history(kMessages, now, shape);
 }
 
 } // namespace

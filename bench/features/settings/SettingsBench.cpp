@@ -10,6 +10,7 @@
 #include "state/NavigationState.h"
 #include "state/SettingsState.h"
 
+#include "support/BenchHistory.h"
 #include "support/FrameFigures.h"
 
 #include <QElapsedTimer>
@@ -40,23 +41,14 @@ constexpr int kSwitches = 4;
 
 state::MessageList history(qint64 now)
 {
-    state::MessageList list;
-    for (int i = 0; i < kMessages; ++i) {
-        auto m = std::make_shared<model::Message>();
-        m->id = QStringLiteral("m%1").arg(i);
-        m->seq = i + 1;
-        m->out = i % 3 == 0;
-        m->text = i % 4 == 0 ? QStringLiteral("Длинное сообщение, которое переносится на несколько строк, потому что в "
-                                              "нём много слов о том, как меняется тема.")
-                             : QStringLiteral("Привет! Как дела?");
-        if (!m->out) {
-            m->sender = QStringLiteral("Борис Иванов");
-            m->senderId = QStringLiteral("u2");
-        }
-        m->timeUnix = now - qint64(kMessages - i) * 600;
-        list.push_back(std::move(m));
-    }
-    return list;
+    benchfig::HistoryShape shape;
+    shape.text = [](int i) {
+        return i % 4 == 0 ? QStringLiteral("Длинное сообщение, которое переносится на несколько строк, потому что в "
+                                           "нём много слов о том, как меняется тема.")
+                          : QStringLiteral("Привет! Как дела?");
+    };
+    shape.senders = {{QStringLiteral("Борис Иванов"), QStringLiteral("u2")}};
+    return benchfig::history(kMessages, now, shape);
 }
 
 void searchFigures()

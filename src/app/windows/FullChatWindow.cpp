@@ -97,9 +97,8 @@ void WindowShutdown::shutdownSelf()
     m_done = true;
     if (!m_host)
         return;
-    // Hiding closes the window through the facility (the host reports its window hidden).
-    m_host->view()->hide();
-    m_host->view()->close();
+    // The facility closes the window once the host reports it closed.
+    m_host->close();
 }
 
 } // namespace app

@@ -54,4 +54,14 @@ void WindowHost::unload()
     m_view->setSource(QUrl());
 }
 
+void WindowHost::close()
+{
+    if (!m_view->isVisible()) {
+        emit closed();
+        return;
+    }
+    m_view->hide(); // reports closed through the visibility change
+    m_view->close();
+}
+
 } // namespace app

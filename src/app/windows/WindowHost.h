@@ -32,6 +32,9 @@ public:
     bool load(const QUrl &url, const QVariantMap &initialProperties = {});
     // Drops the root view (its objects are deleted later, never inside their own handlers).
     void unload();
+    // Hides and closes the view. The host reports closed, also for a view that was never shown (hiding that
+    // one changes nothing, so it would never report).
+    void close();
     QString errors() const { return m_errors; }
 
 signals:

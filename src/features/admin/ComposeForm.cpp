@@ -1,6 +1,7 @@
 #include "features/admin/ComposeForm.h"
 
 #include "features/admin/InviteCardText.h"
+#include "features/admin/InviteJoin.h"
 #include "state/AdminState.h"
 #include "state/Detach.h"
 #include "state/NavigationState.h"
@@ -101,23 +102,10 @@ void ComposeForm::join()
 {
     if (!m_app || m_preview.isEmpty() || m_joining)
         return;
-    if (m_preview.value(QStringLiteral("alreadyMember")).toBool()) {
-        const QString chatId = m_preview.value(QStringLiteral("chatId")).toString();
-        m_app->nav()->closeModal();
-        m_app->nav()->openChat(chatId);
-        return;
-    }
-    m_joining = true;
-    emit changed();
-    state::detach([](QPointer<ComposeForm> self, QPointer<state::AppState> app, QString slug) -> QCoro::Task<> {
-        const bool joined = co_await app->admin()->joinByInvite(slug);
-        if (!self)
-            co_return;
-        self->m_joining = false;
-        emit self->changed();
-        if (joined && app)
-            app->nav()->closeModal();
-    }(this, m_app, m_slug));
+    joinFromCard(this, m_app, m_preview, m_slug, [this](bool busy) {
+        m_joining = busy;
+        emit changed();
+    });
 }
 
 void ComposeForm::openUser(const QString &userId)

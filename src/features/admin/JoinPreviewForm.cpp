@@ -1,6 +1,7 @@
 #include "features/admin/JoinPreviewForm.h"
 
 #include "features/admin/InviteCardText.h"
+#include "features/admin/InviteJoin.h"
 #include "state/AdminState.h"
 #include "state/Detach.h"
 #include "state/NavigationState.h"
@@ -41,23 +42,10 @@ void JoinPreviewForm::join()
 {
     if (!m_app || m_preview.isEmpty() || m_busy)
         return;
-    if (m_preview.value(QStringLiteral("alreadyMember")).toBool()) {
-        const QString chatId = m_preview.value(QStringLiteral("chatId")).toString();
-        m_app->nav()->closeModal();
-        m_app->nav()->openChat(chatId);
-        return;
-    }
-    m_busy = true;
-    emit changed();
-    state::detach([](QPointer<JoinPreviewForm> self, QPointer<state::AppState> app, QString target) -> QCoro::Task<> {
-        const bool joined = co_await app->admin()->joinByInvite(target);
-        if (!self)
-            co_return;
-        self->m_busy = false;
-        emit self->changed();
-        if (joined && app)
-            app->nav()->closeModal();
-    }(this, m_app, m_target));
+    joinFromCard(this, m_app, m_preview, m_target, [this](bool busy) {
+        m_busy = busy;
+        emit changed();
+    });
 }
 
 } // namespace admin

@@ -4,7 +4,32 @@
 #include "state/AppState.h"
 #include "util/InviteLinks.h"
 
+#include <QHash>
+
 namespace profile {
+
+namespace {
+
+// The glyph in a row's tile (24-unit stroke paths).
+QString rowIcon(QLatin1String key)
+{
+    static const QHash<QLatin1String, const char *> icons{
+        {QLatin1String("members"),
+            "M17 21v-2a4 4 0 0 0-4-4H5a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8zM23 21v-2a4 4 0 0 0-3-3.87"
+            "M16 3.13a4 4 0 0 1 0 7.75"},
+        {QLatin1String("invites"),
+            "M10 13a5 5 0 0 0 7.54.54l3-3a5 5 0 0 0-7.07-7.07l-1.72 1.71M14 11a5 5 0 0 0-7.54-.54l-3 3a5 5 0 0 0 "
+            "7.07 7.07l1.71-1.71"},
+        {QLatin1String("admins"), "M12 22s8-4 8-10V5l-8-3-8 3v7c0 6 8 10 8 10z"},
+        {QLatin1String("permissions"), "M5 11h14v10H5zM8 11V7a4 4 0 0 1 8 0v4"},
+        {QLatin1String("chatSettings"), "M4 21v-7M4 10V3M12 21v-9M12 8V3M20 21v-5M20 12V3M1 14h6M9 8h6M17 16h6"},
+        {QLatin1String("banned"), "M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20zM4.9 4.9l14.2 14.2"},
+        {QLatin1String("recent"), "M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20zM12 6v6l4 2"},
+    };
+    return QString::fromLatin1(icons.value(key, ""));
+}
+
+} // namespace
 
 ChatInfoModel::ChatInfoModel(QObject *parent)
     : QObject(parent)
@@ -78,7 +103,7 @@ void ChatInfoModel::refresh()
     m_rows.clear();
     const auto row = [this](const char *key, const QString &title, const QString &trailing = {}) {
         m_rows.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("title"), title},
-            {QStringLiteral("trailing"), trailing}});
+            {QStringLiteral("trailing"), trailing}, {QStringLiteral("icon"), rowIcon(QLatin1String(key))}});
     };
     if (membersRow)
         row("members", broadcast ? l10n::tr(QStringLiteral("Подписчики")) : l10n::tr(QStringLiteral("Участники")),

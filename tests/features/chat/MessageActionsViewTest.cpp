@@ -89,9 +89,7 @@ protected:
     }
 };
 
-// Off until the comments bar's tap reaches the discussion again in this fixture (it stopped after the
-// channel suggestion entry joined the panel).
-TEST_F(MessageActionsViewTest, DISABLED_ChipsToggleTheTappedMessagesReactionAndTheCommentsBarOpensTheDiscussion)
+TEST_F(MessageActionsViewTest, ChipsToggleTheTappedMessagesReactionAndTheCommentsBarOpensTheDiscussion)
 {
     model::Chat channel = timed("c", 10);
     channel.kind = QStringLiteral("channel");

@@ -54,7 +54,8 @@ Item {
                 id: messages
                 anchors.fill: parent
                 topPad: panel.topPad
-                bottomPad: panel.bottomPad
+                // The channel's suggestion entry stays above the composer: the newest post ends above it.
+                bottomPad: panel.bottomPad + (suggestionEntry.visible ? suggestionEntry.height + 8 : 0)
             }
         }
         Rectangle {
@@ -146,7 +147,9 @@ Item {
                 stickers: suggestions.stickers
                 onPicked: id => suggestions.pickSticker(id)
             }
-            SuggestionEntry {}
+            SuggestionEntry {
+                id: suggestionEntry
+            }
         }
         Loader {
             objectName: "stickerPanelSlot"

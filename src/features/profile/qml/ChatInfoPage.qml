@@ -111,6 +111,15 @@ Column {
                     height: 34
                     radius: 10
                     color: root.t.accentSoft
+                    SvgIcon {
+                        anchors.centerIn: parent
+                        width: 18
+                        height: 18
+                        size: 18
+                        strokeWidth: 1.8
+                        color: root.t.accentText
+                        path: infoRow.modelData.icon
+                    }
                 }
                 Text {
                     anchors.left: tile.right
