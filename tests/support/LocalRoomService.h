@@ -39,8 +39,7 @@ public:
     LocalRoomService()
         : m_apiKey(QStringLiteral("test-key-") + randomHex(4))
         , m_secret(randomHex(24))
-    {
-    }
+    { }
     ~LocalRoomService() { stop(); }
     LocalRoomService(const LocalRoomService &) = delete;
     LocalRoomService &operator=(const LocalRoomService &) = delete;
@@ -97,7 +96,7 @@ public:
                     QProcess *process = m_process.get();
                     fputs(output.constData(), stderr);
                     QObject::connect(process, &QProcess::readyRead, process,
-                                     [process] { fputs(process->readAll().constData(), stderr); });
+                        [process] { fputs(process->readAll().constData(), stderr); });
                 }
                 return true;
             }
@@ -133,14 +132,35 @@ public:
         m_process.reset();
     }
 
-    bool running() const { return m_process && m_process->state() == QProcess::Running; }
-    QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_port); }
-    int port() const { return m_port; }
-    QString apiKey() const { return m_apiKey; }
-    QString apiSecret() const { return m_secret; }
-    QString error() const { return m_error; }
+    bool running() const
+    {
+        return m_process && m_process->state() == QProcess::Running;
+    }
+    QString url() const
+    {
+        return QStringLiteral("ws://127.0.0.1:%1").arg(m_port);
+    }
+    int port() const
+    {
+        return m_port;
+    }
+    QString apiKey() const
+    {
+        return m_apiKey;
+    }
+    QString apiSecret() const
+    {
+        return m_secret;
+    }
+    QString error() const
+    {
+        return m_error;
+    }
 
-    QString token(const Grant &grant) const { return mint(grant, m_secret.toUtf8()); }
+    QString token(const Grant &grant) const
+    {
+        return mint(grant, m_secret.toUtf8());
+    }
     QString token(const QString &identity, const QString &room) const
     {
         return token(Grant{identity, identity, room});
@@ -169,17 +189,14 @@ private:
     QString mint(const Grant &grant, const QByteArray &secret) const
     {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("HS256")}, {QStringLiteral("typ"), QStringLiteral("JWT")}};
-        const QJsonObject video{{QStringLiteral("room"), grant.room},
-                                {QStringLiteral("roomJoin"), grant.roomJoin},
-                                {QStringLiteral("canPublish"), true},
-                                {QStringLiteral("canSubscribe"), true}};
-        const QJsonObject claims{{QStringLiteral("iss"), m_apiKey},
-                                 {QStringLiteral("sub"), grant.identity},
-                                 {QStringLiteral("name"), grant.name},
-                                 {QStringLiteral("nbf"), now + grant.validFromOffset},
-                                 {QStringLiteral("exp"), now + grant.validFromOffset + grant.validForSeconds},
-                                 {QStringLiteral("video"), video}};
+        const QJsonObject header{
+            {QStringLiteral("alg"), QStringLiteral("HS256")}, {QStringLiteral("typ"), QStringLiteral("JWT")}};
+        const QJsonObject video{{QStringLiteral("room"), grant.room}, {QStringLiteral("roomJoin"), grant.roomJoin},
+            {QStringLiteral("canPublish"), true}, {QStringLiteral("canSubscribe"), true}};
+        const QJsonObject claims{{QStringLiteral("iss"), m_apiKey}, {QStringLiteral("sub"), grant.identity},
+            {QStringLiteral("name"), grant.name}, {QStringLiteral("nbf"), now + grant.validFromOffset},
+            {QStringLiteral("exp"), now + grant.validFromOffset + grant.validForSeconds},
+            {QStringLiteral("video"), video}};
         const auto b64 = [](const QByteArray &bytes) {
             return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         };

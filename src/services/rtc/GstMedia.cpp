@@ -81,14 +81,13 @@ services::Result<services::Done> probeSource(const QString &description, const Q
     if (testSourcesEnabled())
         return services::Result<services::Done>::success({});
     GError *error = nullptr;
-    GstElement *probe = gst_parse_launch((description + QStringLiteral(" ! fakesink sync=false")).toUtf8().constData(),
-                                         &error);
+    GstElement *probe
+        = gst_parse_launch((description + QStringLiteral(" ! fakesink sync=false")).toUtf8().constData(), &error);
     if (!probe) {
         const QString detail = QString::fromUtf8(error ? error->message : "no source");
         g_clear_error(&error);
-        return services::Result<services::Done>::failure(services::Status::NotFound,
-                                                         QStringLiteral("NotFoundError: Requested device not found ")
-                                                             + detail);
+        return services::Result<services::Done>::failure(
+            services::Status::NotFound, QStringLiteral("NotFoundError: Requested device not found ") + detail);
     }
     g_clear_error(&error);
     GstStateChangeReturn ret = gst_element_set_state(probe, GST_STATE_PAUSED);
@@ -108,8 +107,8 @@ services::Result<services::Done> probeSource(const QString &description, const Q
     gst_element_set_state(probe, GST_STATE_NULL);
     gst_object_unref(probe);
     if (ret == GST_STATE_CHANGE_FAILURE) {
-        const QString words = describeStartFailure(deviceId, detail.isEmpty() ? QStringLiteral("could not start") : detail,
-                                                   video);
+        const QString words
+            = describeStartFailure(deviceId, detail.isEmpty() ? QStringLiteral("could not start") : detail, video);
         const auto status = words.startsWith(QLatin1String("NotAllowed")) ? services::Status::PermissionDenied
             : words.startsWith(QLatin1String("NotFound"))                 ? services::Status::NotFound
                                                                           : services::Status::Internal;
@@ -153,7 +152,8 @@ GstFlowReturn onVideoSample(GstAppSink *sink, gpointer data)
     if (buffer && width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         const qsizetype bytes = qsizetype(width) * height * 4;
         if (qsizetype(map.size) >= bytes)
-            branch->deliverFrame(RawFrame{QByteArray(reinterpret_cast<const char *>(map.data), bytes), QSize(width, height)});
+            branch->deliverFrame(
+                RawFrame{QByteArray(reinterpret_cast<const char *>(map.data), bytes), QSize(width, height)});
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
@@ -189,7 +189,7 @@ bool gstReady()
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
         for (const char *name : {"webrtcbin", "opusenc", "opusdec", "vp8enc", "vp8dec", "rtpopuspay", "rtpvp8pay",
-                                 "rtpopusdepay", "rtpvp8depay", "nicesrc"}) {
+                 "rtpopusdepay", "rtpvp8depay", "nicesrc"}) {
             if (!hasElement(name)) {
                 qCWarning(lcRtcMedia).noquote().nospace() << "[RoomClient] media element missing: " << name;
                 return false;
@@ -245,8 +245,8 @@ void MediaBranch::detach()
     gst_bin_remove(GST_BIN(pipeline), element);
 }
 
-services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(GstElement *pipeline, GstElement *webrtc,
-                                                                 const LocalSourceSpec &spec, const QString &msid)
+services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
+    GstElement *pipeline, GstElement *webrtc, const LocalSourceSpec &spec, const QString &msid)
 {
     using R = services::Result<std::shared_ptr<MediaBranch>>;
     const bool audio = spec.source == TrackSource::Microphone || spec.source == TrackSource::ScreenShareAudio;
@@ -335,8 +335,8 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(GstElement *pip
     return R::success(branch);
 }
 
-std::shared_ptr<MediaBranch> attachRemoteSink(GstElement *pipeline, GstPad *pad, const QString &trackSid,
-                                              const QString &audioOutput)
+std::shared_ptr<MediaBranch> attachRemoteSink(
+    GstElement *pipeline, GstPad *pad, const QString &trackSid, const QString &audioOutput)
 {
     GstCaps *caps = gst_pad_get_current_caps(pad);
     if (!caps)

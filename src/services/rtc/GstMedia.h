@@ -69,12 +69,12 @@ struct LocalSourceSpec
     ScreenCaptureOptions screen;
     bool dtx = true;
 };
-services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(GstElement *pipeline, GstElement *webrtc,
-                                                                 const LocalSourceSpec &spec, const QString &msid);
+services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
+    GstElement *pipeline, GstElement *webrtc, const LocalSourceSpec &spec, const QString &msid);
 
 // Remote playback for a pad webrtcbin added (called on a streaming thread): sound to the speaker (or
 // the test tap), video frames to the branch's receiver.
-std::shared_ptr<MediaBranch> attachRemoteSink(GstElement *pipeline, GstPad *pad, const QString &trackSid,
-                                              const QString &audioOutput);
+std::shared_ptr<MediaBranch> attachRemoteSink(
+    GstElement *pipeline, GstPad *pad, const QString &trackSid, const QString &audioOutput);
 
 } // namespace rtc

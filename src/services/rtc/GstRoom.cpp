@@ -69,7 +69,8 @@ GstRoom::GstRoom(RoomOptions options)
         }
         if (m_pending->join) {
             auto promise = std::move(m_pending->join);
-            promise->addResult(Outcome::failure(services::Status::Offline, QStringLiteral("could not join the room: timed out")));
+            promise->addResult(
+                Outcome::failure(services::Status::Offline, QStringLiteral("could not join the room: timed out")));
             promise->finish();
             if (m_socket)
                 m_socket->abort();
@@ -137,7 +138,8 @@ Outcome GstRoom::setAudioOutput(QString deviceId)
 QCoro::Task<Outcome> GstRoom::connect(QString url, QString token)
 {
     if (!gstReady())
-        co_return Outcome::failure(services::Status::Internal, QStringLiteral("room client unavailable: media stack missing"));
+        co_return Outcome::failure(
+            services::Status::Internal, QStringLiteral("room client unavailable: media stack missing"));
     if (m_state == State::Connected || m_state == State::Connecting || m_state == State::Reconnecting)
         co_return Outcome::failure(services::Status::Refused, QStringLiteral("already connected"));
     QUrl parsed(url);
@@ -187,7 +189,8 @@ void GstRoom::openSocket()
     query.addQueryItem(QStringLiteral("auto_subscribe"), QStringLiteral("1"));
     query.addQueryItem(QStringLiteral("sdk"), QStringLiteral("cpp"));
     query.addQueryItem(QStringLiteral("protocol"), QStringLiteral("9"));
-    query.addQueryItem(QStringLiteral("reconnect"), m_state == State::Reconnecting ? QStringLiteral("1") : QStringLiteral("0"));
+    query.addQueryItem(
+        QStringLiteral("reconnect"), m_state == State::Reconnecting ? QStringLiteral("1") : QStringLiteral("0"));
     url.setQuery(query);
     if (m_state == State::Reconnecting)
         m_pending->joinTimer.start(kJoinTimeoutMs);
@@ -201,7 +204,8 @@ void GstRoom::onSocketClosed(const QString &reason)
         m_pending->joinTimer.stop();
         auto promise = std::move(m_pending->join);
         QUrl validate(m_url);
-        validate.setScheme(validate.scheme() == QLatin1String("wss") ? QStringLiteral("https") : QStringLiteral("http"));
+        validate.setScheme(
+            validate.scheme() == QLatin1String("wss") ? QStringLiteral("https") : QStringLiteral("http"));
         QString path = validate.path();
         if (path.endsWith(QLatin1Char('/')))
             path.chop(1);
@@ -217,9 +221,10 @@ void GstRoom::onSocketClosed(const QString &reason)
             Outcome outcome;
             if (status == 401 || status == 403)
                 outcome = Outcome::failure(services::Status::Unauthenticated,
-                                           QStringLiteral("could not join the room: ") + (body.isEmpty() ? reason : body));
+                    QStringLiteral("could not join the room: ") + (body.isEmpty() ? reason : body));
             else
-                outcome = Outcome::failure(services::Status::Offline, QStringLiteral("could not join the room: ") + reason);
+                outcome
+                    = Outcome::failure(services::Status::Offline, QStringLiteral("could not join the room: ") + reason);
             promise->addResult(outcome);
             promise->finish();
             reply->deleteLater();
@@ -338,17 +343,17 @@ void GstRoom::startPeers()
     m_subscriber = new WebRtcPeer(
         WebRtcPeer::Role::Subscriber, [this](GstPad *pad, const QString &streamId) { onRemotePad(pad, streamId); },
         this);
-    for (auto [peer, target] : {std::pair{m_publisher, livekit::PUBLISHER}, std::pair{m_subscriber, livekit::SUBSCRIBER}}) {
+    for (auto [peer, target] :
+        {std::pair{m_publisher, livekit::PUBLISHER}, std::pair{m_subscriber, livekit::SUBSCRIBER}}) {
         QObject::connect(peer, &WebRtcPeer::iceCandidate, this,
-                         [this, target](const QString &candidate, const QString &, int mline) {
-                             QJsonObject init{{QStringLiteral("candidate"), candidate},
-                                              {QStringLiteral("sdpMLineIndex"), mline}};
-                             livekit::SignalRequest request;
-                             auto *trickle = request.mutable_trickle();
-                             trickle->set_candidateinit(QJsonDocument(init).toJson(QJsonDocument::Compact).toStdString());
-                             trickle->set_target(target);
-                             send(encode(request));
-                         });
+            [this, target](const QString &candidate, const QString &, int mline) {
+                QJsonObject init{{QStringLiteral("candidate"), candidate}, {QStringLiteral("sdpMLineIndex"), mline}};
+                livekit::SignalRequest request;
+                auto *trickle = request.mutable_trickle();
+                trickle->set_candidateinit(QJsonDocument(init).toJson(QJsonDocument::Compact).toStdString());
+                trickle->set_target(target);
+                send(encode(request));
+            });
         QObject::connect(peer, &WebRtcPeer::localDescription, this, [this](const QString &type, const QString &sdp) {
             livekit::SignalRequest request;
             auto *desc = type == QLatin1String("offer") ? request.mutable_offer() : request.mutable_answer();
@@ -453,7 +458,8 @@ void GstRoom::attachRemoteTrack(GstRemoteParticipant *participant, GstPublicatio
         emit trackUnsubscribed(old, publication, participant);
         old->deleteLater();
     }
-    auto *track = new GstTrack(publication->sid(), publication->kind(), publication->source(), true, branch, publication);
+    auto *track
+        = new GstTrack(publication->sid(), publication->kind(), publication->source(), true, branch, publication);
     publication->setTrack(track);
     if (publication->wanted())
         emit trackSubscribed(track, publication, participant);

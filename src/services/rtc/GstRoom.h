@@ -4,8 +4,8 @@
 #include "services/rtc/RoomClient.h"
 
 #include <QHash>
-#include <QPromise>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 
 #include <memory>
@@ -24,7 +24,7 @@ class GstTrack final : public Track
     Q_OBJECT
 public:
     GstTrack(QString sid, TrackKind kind, TrackSource source, bool remote, std::shared_ptr<MediaBranch> branch,
-             QObject *parent);
+        QObject *parent);
     ~GstTrack() override;
 
     QString sid() const override { return m_sid; }
@@ -110,8 +110,7 @@ class GstRemoteParticipant final : public Participant
 public:
     explicit GstRemoteParticipant(QObject *parent)
         : Participant(parent)
-    {
-    }
+    { }
     bool isLocal() const override { return false; }
     QString sid() const override { return data.sid; }
     QString identity() const override { return data.identity; }

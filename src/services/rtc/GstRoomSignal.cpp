@@ -157,7 +157,7 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
         WebRtcPeer *peer = trickle.target() == livekit::PUBLISHER ? m_publisher : m_subscriber;
         if (peer)
             peer->addIceCandidate(init.value(QStringLiteral("candidate")).toString(),
-                                  init.value(QStringLiteral("sdpMLineIndex")).toInt());
+                init.value(QStringLiteral("sdpMLineIndex")).toInt());
         break;
     }
     case livekit::SignalResponse::kUpdate:
@@ -202,8 +202,8 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
                 const QString trackSid = fromStd(trackInfo.sid());
                 GstPublication *publication = participant->publication(trackSid);
                 if (!publication) {
-                    publication = new GstPublication(
-                        this, false, trackSid, trackInfo.type() == livekit::AUDIO ? TrackKind::Audio : TrackKind::Video,
+                    publication = new GstPublication(this, false, trackSid,
+                        trackInfo.type() == livekit::AUDIO ? TrackKind::Audio : TrackKind::Video,
                         sourceOf(trackInfo.source()), participant);
                     publication->name = fromStd(trackInfo.name());
                     publication->setMuted(trackInfo.muted());
@@ -254,7 +254,7 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
             beginReconnect(QStringLiteral("the service asked to reconnect"));
         } else {
             finish(QStringLiteral("the room service closed the connection (")
-                   + fromStd(livekit::DisconnectReason_Name(leave.reason())) + QLatin1Char(')'));
+                + fromStd(livekit::DisconnectReason_Name(leave.reason())) + QLatin1Char(')'));
         }
         break;
     }
@@ -348,8 +348,8 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceSpec spec)
     add->set_type(audio ? livekit::AUDIO : livekit::VIDEO);
     add->set_source(wireSource(spec.source));
     add->set_name(spec.source == TrackSource::Microphone ? "microphone"
-                      : spec.source == TrackSource::Camera ? "camera"
-                                                           : "screen");
+            : spec.source == TrackSource::Camera         ? "camera"
+                                                         : "screen");
     if (!audio) {
         const bool screen = spec.source == TrackSource::ScreenShare;
         add->set_width(uint32_t(screen ? spec.screen.width : spec.video.width));
@@ -377,7 +377,8 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceSpec spec)
     const QString sid = future.resultCount() > 0 ? future.result() : QString();
     if (sid.isEmpty() || m_state != State::Connected || !m_publisher) {
         branch->detach();
-        co_return Outcome::failure(services::Status::Offline, QStringLiteral("the room service did not accept the track"));
+        co_return Outcome::failure(
+            services::Status::Offline, QStringLiteral("the room service did not accept the track"));
     }
     m_localBranches.push_back(branch);
     m_published.insert(spec.source, spec);
@@ -458,9 +459,9 @@ void GstRoom::sendTrackSettings(const QString &trackSid, bool disabled, VideoQua
     auto *settings = request.mutable_track_setting();
     settings->add_track_sids(trackSid.toStdString());
     settings->set_disabled(disabled);
-    settings->set_quality(quality == VideoQuality::Low      ? livekit::LOW
-                              : quality == VideoQuality::Medium ? livekit::MEDIUM
-                                                                : livekit::HIGH);
+    settings->set_quality(quality == VideoQuality::Low ? livekit::LOW
+            : quality == VideoQuality::Medium          ? livekit::MEDIUM
+                                                       : livekit::HIGH);
     send(encode(request));
 }
 

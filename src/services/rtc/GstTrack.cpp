@@ -6,8 +6,8 @@
 
 namespace rtc {
 
-GstTrack::GstTrack(QString sid, TrackKind kind, TrackSource source, bool remote, std::shared_ptr<MediaBranch> branch,
-                   QObject *parent)
+GstTrack::GstTrack(
+    QString sid, TrackKind kind, TrackSource source, bool remote, std::shared_ptr<MediaBranch> branch, QObject *parent)
     : Track(parent)
     , m_sid(std::move(sid))
     , m_kind(kind)
@@ -83,22 +83,21 @@ void GstTrack::onFrame(RawFrame frame)
     const int rowBytes = frame.size.width() * 4;
     for (int y = 0; y < frame.size.height(); ++y)
         memcpy(video.bits(0) + qsizetype(y) * video.bytesPerLine(0), frame.rgba.constData() + qsizetype(y) * rowBytes,
-               size_t(rowBytes));
+            size_t(rowBytes));
     video.unmap();
     for (const auto &sink : std::as_const(m_sinks))
         sink->setVideoFrame(video);
 }
 
-GstPublication::GstPublication(GstRoom *room, bool local, QString sid, TrackKind kind, TrackSource source,
-                               QObject *parent)
+GstPublication::GstPublication(
+    GstRoom *room, bool local, QString sid, TrackKind kind, TrackSource source, QObject *parent)
     : TrackPublication(parent)
     , m_room(room)
     , m_local(local)
     , m_sid(std::move(sid))
     , m_kind(kind)
     , m_source(source)
-{
-}
+{ }
 
 Track *GstPublication::track() const
 {
@@ -157,8 +156,7 @@ GstPublication *GstRemoteParticipant::publication(const QString &sid) const
 GstLocalParticipant::GstLocalParticipant(GstRoom *room)
     : LocalParticipant(room)
     , m_room(room)
-{
-}
+{ }
 
 QList<TrackPublication *> GstLocalParticipant::audioPublications() const
 {

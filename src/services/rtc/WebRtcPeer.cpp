@@ -230,7 +230,8 @@ void WebRtcPeer::sendLocal(void *description, bool offer)
     const QString sdp = QString::fromUtf8(text);
     g_free(text);
     gst_webrtc_session_description_free(desc);
-    post([this, sdp, offer] { emit localDescription(offer ? QStringLiteral("offer") : QStringLiteral("answer"), sdp); });
+    post(
+        [this, sdp, offer] { emit localDescription(offer ? QStringLiteral("offer") : QStringLiteral("answer"), sdp); });
 }
 
 void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
@@ -279,8 +280,7 @@ void WebRtcPeer::addIceCandidate(const QString &candidate, int mlineIndex)
 {
     if (!ok() || candidate.isEmpty())
         return;
-    const QByteArray text = candidate.startsWith(QLatin1String("candidate:")) ? candidate.toUtf8()
-                                                                                : candidate.toUtf8();
+    const QByteArray text = candidate.startsWith(QLatin1String("candidate:")) ? candidate.toUtf8() : candidate.toUtf8();
     g_signal_emit_by_name(m_webrtc, "add-ice-candidate", guint(std::max(0, mlineIndex)), text.constData());
 }
 

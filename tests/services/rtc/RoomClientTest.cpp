@@ -149,7 +149,7 @@ TEST_F(RoomClientTest, ToneReachesTheOtherSideAndMutingStopsIt)
 
     std::vector<rtc::Track *> subscribed;
     QObject::connect(boris.get(), &rtc::Room::trackSubscribed, boris.get(),
-                     [&](rtc::Track *track, rtc::TrackPublication *, rtc::Participant *) { subscribed.push_back(track); });
+        [&](rtc::Track *track, rtc::TrackPublication *, rtc::Participant *) { subscribed.push_back(track); });
     const rtc::Outcome published = wait(anna->localParticipant()->setMicrophoneEnabled(true, {}));
     ASSERT_TRUE(published.ok()) << published.message.toStdString();
     ASSERT_EQ(anna->localParticipant()->audioPublications().size(), 1);
@@ -169,6 +169,12 @@ TEST_F(RoomClientTest, ToneReachesTheOtherSideAndMutingStopsIt)
     EXPECT_GT(toneAmplitude(tone, 440), 0.15);
     EXPECT_LT(toneAmplitude(tone, 440), 0.45);
 
+    // The service says Anna speaks, and how her connection is.
+    rtc::Participant *annaSeen = remote(*boris, QStringLiteral("anna"));
+    ASSERT_TRUE(spinUntil([&] { return annaSeen->isSpeaking(); }, 5000));
+    EXPECT_TRUE(boris->activeSpeakers().contains(annaSeen));
+    EXPECT_TRUE(spinUntil([&] { return annaSeen->connectionQuality() == rtc::ConnectionQuality::Excellent; }, 5000));
+
     // Half the volume plays at half the level.
     ASSERT_NE(publication->track(), nullptr);
     ASSERT_TRUE(publication->track()->setVolume(0.5).ok());
@@ -180,7 +186,7 @@ TEST_F(RoomClientTest, ToneReachesTheOtherSideAndMutingStopsIt)
     // Muted: the publication says so and the tone stops.
     bool mutedSeen = false;
     QObject::connect(boris.get(), &rtc::Room::trackMuted, boris.get(),
-                     [&](rtc::TrackPublication *p, rtc::Participant *) { mutedSeen = p->sid() == sid; });
+        [&](rtc::TrackPublication *p, rtc::Participant *) { mutedSeen = p->sid() == sid; });
     ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(false, {})).ok());
     ASSERT_TRUE(spinUntil([&] { return mutedSeen; }, 5000));
     EXPECT_TRUE(publication->muted());
@@ -193,12 +199,13 @@ TEST_F(RoomClientTest, ToneReachesTheOtherSideAndMutingStopsIt)
     // Unmuted: it plays again.
     ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
     heard.clear(sid);
-    ASSERT_TRUE(spinUntil([&] { return heard.count(sid) >= 24000 && toneAmplitude(heard.samples(sid), 440) > 0.05; }, 5000));
+    ASSERT_TRUE(
+        spinUntil([&] { return heard.count(sid) >= 24000 && toneAmplitude(heard.samples(sid), 440) > 0.05; }, 5000));
 
     // Anna leaves: Boris sees her go.
     bool gone = false;
     QObject::connect(boris.get(), &rtc::Room::participantDisconnected, boris.get(),
-                     [&](rtc::Participant *p) { gone = p->identity() == QStringLiteral("anna"); });
+        [&](rtc::Participant *p) { gone = p->identity() == QStringLiteral("anna"); });
     wait(anna->disconnect());
     EXPECT_FALSE(anna->connected());
     ASSERT_TRUE(spinUntil([&] { return gone; }, 5000));
@@ -212,10 +219,10 @@ TEST_F(RoomClientTest, CameraPatternArrivesAtTheSentSize)
     auto boris = joined(QStringLiteral("boris"));
     rtc::Track *video = nullptr;
     QObject::connect(anna.get(), &rtc::Room::trackSubscribed, anna.get(),
-                     [&](rtc::Track *track, rtc::TrackPublication *, rtc::Participant *) {
-                         if (track->kind() == rtc::TrackKind::Video)
-                             video = track;
-                     });
+        [&](rtc::Track *track, rtc::TrackPublication *, rtc::Participant *) {
+            if (track->kind() == rtc::TrackKind::Video)
+                video = track;
+        });
     const rtc::Outcome published = wait(boris->localParticipant()->setCameraEnabled(true, {}));
     ASSERT_TRUE(published.ok()) << published.message.toStdString();
     ASSERT_TRUE(spinUntil([&] { return video != nullptr; }, 10000)) << "no remote video track";
@@ -246,7 +253,7 @@ TEST_F(RoomClientTest, CameraPatternArrivesAtTheSentSize)
     // The camera turned off: the publication goes away on the other side.
     bool unpublished = false;
     QObject::connect(anna.get(), &rtc::Room::trackUnpublished, anna.get(),
-                     [&](rtc::TrackPublication *p, rtc::Participant *) { unpublished = p->kind() == rtc::TrackKind::Video; });
+        [&](rtc::TrackPublication *p, rtc::Participant *) { unpublished = p->kind() == rtc::TrackKind::Video; });
     video->removeSink(&sink);
     ASSERT_TRUE(wait(boris->localParticipant()->setCameraEnabled(false, {})).ok());
     EXPECT_TRUE(boris->localParticipant()->videoPublications().isEmpty());
@@ -295,8 +302,8 @@ TEST_F(RoomClientTest, GivesUpWhenTheServiceStaysAway)
 {
     auto anna = joined(QStringLiteral("anna"));
     QString reason = QStringLiteral("<none>");
-    QObject::connect(anna.get(), &rtc::Room::disconnected, anna.get(),
-                     [&](rtc::DisconnectReason why) { reason = why.text; });
+    QObject::connect(
+        anna.get(), &rtc::Room::disconnected, anna.get(), [&](rtc::DisconnectReason why) { reason = why.text; });
     m_service.kill();
     ASSERT_TRUE(spinUntil([&] { return reason != QStringLiteral("<none>"); }, 40000));
     EXPECT_FALSE(reason.isEmpty());
@@ -336,7 +343,27 @@ TEST_F(RoomClientTest, RefusesBadTokensWithTheReason)
     const rtc::Outcome outcome
         = wait(room->connect(m_service.url(), m_service.token(QStringLiteral("anna"), QStringLiteral("call-1"))));
     EXPECT_EQ(outcome.status, services::Status::Offline);
-    EXPECT_EQ(wait(room->connect(QStringLiteral("http://x"), QStringLiteral("t"))).status, services::Status::InvalidInput);
+    EXPECT_EQ(
+        wait(room->connect(QStringLiteral("http://x"), QStringLiteral("t"))).status, services::Status::InvalidInput);
+}
+
+TEST_F(RoomClientTest, MicrophoneFailureKeepsTheStackWords)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    rtc::useTestSources(false);
+    rtc::AudioCaptureOptions options;
+    options.deviceId = QStringLiteral("no-such-microphone");
+    const rtc::Outcome outcome = wait(anna->localParticipant()->setMicrophoneEnabled(true, options));
+    rtc::useTestSources(true);
+    EXPECT_FALSE(outcome.ok());
+    const QString words = outcome.message;
+    EXPECT_TRUE(words.startsWith(QLatin1String("NotFoundError")) || words.startsWith(QLatin1String("NotReadableError"))
+        || words.startsWith(QLatin1String("NotAllowedError")))
+        << words.toStdString();
+    EXPECT_TRUE(anna->localParticipant()->audioPublications().isEmpty());
+    // The room stays usable: the test tone publishes after the failure.
+    EXPECT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    wait(anna->disconnect());
 }
 
 TEST(DeviceRegistryTest, ListsWithoutDevices)
