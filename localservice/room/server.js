@@ -67,6 +67,15 @@ function verifyToken(token, wantedRoom) {
 
 // ---- rooms ----
 
+// The WebRTC stack falls back to a public STUN server when given none; this service never leaves
+// loopback, so its connections get no STUN server at all (which also saves the gathering time-out).
+const restartIce = werift.Connection.prototype.restart;
+werift.Connection.prototype.restart = function (...args) {
+    this.stunServer = undefined;
+    this.turnServer = undefined;
+    return restartIce.apply(this, args);
+};
+
 let nextId = 1;
 const newSid = (prefix) => `${prefix}_${(nextId++).toString(36)}${crypto.randomBytes(4).toString('hex')}`;
 const rooms = new Map(); // name -> Room

@@ -132,6 +132,10 @@ public:
         m_process.reset();
     }
 
+    qint64 pid() const
+    {
+        return m_process ? m_process->processId() : 0;
+    }
     bool running() const
     {
         return m_process && m_process->state() == QProcess::Running;
