@@ -189,13 +189,14 @@ int main(int argc, char **argv)
         auto ta = join(*a, QStringLiteral("a"));
         auto tb = join(*b, QStringLiteral("b"));
         const bool ok = await(std::move(ta)) && await(std::move(tb));
-        const bool heard = ok && spin(
-                                     [&] {
-                                         const QString sa = audioSid(*b, QStringLiteral("a"));
-                                         const QString sb = audioSid(*a, QStringLiteral("b"));
-                                         return !sa.isEmpty() && !sb.isEmpty() && ears.samples(sa) > 0 && ears.samples(sb) > 0;
-                                     },
-                                     10000);
+        const bool heard = ok
+            && spin(
+                [&] {
+                    const QString sa = audioSid(*b, QStringLiteral("a"));
+                    const QString sb = audioSid(*a, QStringLiteral("b"));
+                    return !sa.isEmpty() && !sb.isEmpty() && ears.samples(sa) > 0 && ears.samples(sb) > 0;
+                },
+                10000);
         if (heard)
             setups.push_back(double(timer.elapsed()));
         else
@@ -205,7 +206,7 @@ int main(int argc, char **argv)
         idle(300);
     }
     std::printf("callbench: setup_ms median=%.0f max=%.0f calls=%zu (goal <= 1500)\n", median(setups),
-                setups.empty() ? NAN : *std::max_element(setups.begin(), setups.end()), setups.size());
+        setups.empty() ? NAN : *std::max_element(setups.begin(), setups.end()), setups.size());
 
     // Latency and CPU on one audio-only call.
     {
@@ -232,7 +233,7 @@ int main(int argc, char **argv)
                 latencies.push_back(std::chrono::duration<double, std::milli>(*ears.heard(sid) - spoke).count());
         }
         std::printf("callbench: mouth_to_ear_ms median=%.0f samples=%zu (wanted <= 150)\n", median(latencies),
-                    latencies.size());
+            latencies.size());
 
         idle(1000);
         const double cpuStart = cpuSeconds();
@@ -259,7 +260,7 @@ int main(int argc, char **argv)
             rooms.push_back(std::move(r));
         }
         ears.reset();
-        spin([&] { return ears.tracksHeard() >= 20; }, 15000);
+        spin([&] { return ears.tracksHeard() >= 5; }, 15000); // each track is heard by four, under one sid
         idle(20000); // warm-up: buffers and caches reach their size
         const double startRss = rssMb();
         const double startSfu = rssMb(service.pid());
@@ -272,8 +273,7 @@ int main(int argc, char **argv)
         const double endRss = rssMb();
         std::printf("callbench: five_room minutes=%d tracks_heard=%zu client_rss_mb start=%.1f end=%.1f peak=%.1f "
                     "growth=%.1f service_rss_mb start=%.1f end=%.1f\n",
-                    minutes, ears.tracksHeard(), startRss, endRss, peak, endRss - startRss, startSfu,
-                    rssMb(service.pid()));
+            minutes, ears.tracksHeard(), startRss, endRss, peak, endRss - startRss, startSfu, rssMb(service.pid()));
         for (auto &r : rooms)
             await(r->disconnect());
     }

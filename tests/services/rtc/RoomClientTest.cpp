@@ -213,6 +213,29 @@ TEST_F(RoomClientTest, ToneReachesTheOtherSideAndMutingStopsIt)
     wait(boris->disconnect());
 }
 
+TEST_F(RoomClientTest, EveryoneHearsEveryoneInABiggerRoom)
+{
+    HeardAudio heard;
+    std::vector<std::unique_ptr<rtc::Room>> rooms;
+    for (const char *who : {"p0", "p1", "p2", "p3"}) {
+        rooms.push_back(joined(QString::fromLatin1(who), QStringLiteral("group")));
+        ASSERT_TRUE(wait(rooms.back()->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    }
+    const auto heardAll = [&] {
+        for (auto &room : rooms) {
+            if (room->remoteParticipants().size() != 3)
+                return false;
+            for (rtc::Participant *p : room->remoteParticipants())
+                if (p->audioPublications().isEmpty() || heard.count(p->audioPublications().first()->sid()) < 4800)
+                    return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(spinUntil(heardAll, 15000));
+    for (auto &room : rooms)
+        wait(room->disconnect());
+}
+
 TEST_F(RoomClientTest, CameraPatternArrivesAtTheSentSize)
 {
     auto anna = joined(QStringLiteral("anna"));
