@@ -105,9 +105,12 @@ bool spin(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+// Runs the loop for `ms` without polling, so the waiting itself costs no CPU.
 void idle(int ms)
 {
-    spin([] { return false; }, ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QString audioSid(rtc::Room &room, const QString &identity)

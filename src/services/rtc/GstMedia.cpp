@@ -359,8 +359,8 @@ std::shared_ptr<MediaBranch> attachRemoteSink(
                 + (audioOutput.isEmpty() ? QString() : QStringLiteral(" device=") + quoted(audioOutput));
         else
             sink = QStringLiteral("autoaudiosink");
-        description = QStringLiteral("queue ! rtpopusdepay ! opusdec plc=true ! audioconvert ! audioresample"
-                                     " ! volume name=volume ! audioconvert ! audioresample ! ")
+        description = QStringLiteral("queue ! rtpopusdepay ! opusdec plc=true ! audioconvert ! volume name=volume"
+                                     " ! audioconvert ! audioresample ! ")
             + sink;
     } else {
         description = QStringLiteral("queue ! rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=RGBA"

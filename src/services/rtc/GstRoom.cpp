@@ -49,11 +49,6 @@ QString trackSidOf(const QString &streamId)
 
 } // namespace
 
-// Streaming threads look up remote stream ids by mid when a pad carries none.
-namespace {
-std::mutex g_midMutex;
-}
-
 GstRoom::GstRoom(RoomOptions options)
     : m_options(std::move(options))
     , m_pending(std::make_unique<Pending>())
@@ -120,7 +115,10 @@ QList<Participant *> GstRoom::activeSpeakers() const
 
 Outcome GstRoom::setAudioOutput(QString deviceId)
 {
-    m_audioOutput = deviceId;
+    {
+        std::lock_guard lock(m_outputMutex);
+        m_audioOutput = deviceId;
+    }
     // Tracks already playing move to the device; new ones start there.
     for (auto it = m_remoteBranches.cbegin(); it != m_remoteBranches.cend(); ++it) {
         MediaBranch *branch = it.value().get();
@@ -330,6 +328,12 @@ void GstRoom::send(const QByteArray &request)
 
 void GstRoom::sendPing()
 {
+    // A service that stopped answering is gone even while its socket stays open.
+    if (m_state == State::Connected && m_lastSignal.isValid()
+        && m_lastSignal.msecsTo(QDateTime::currentDateTimeUtc()) > m_pingTimeoutMs) {
+        beginReconnect(QStringLiteral("the room service stopped answering"));
+        return;
+    }
     livekit::SignalRequest request;
     request.mutable_ping_req()->set_timestamp(QDateTime::currentMSecsSinceEpoch());
     send(encode(request));
@@ -341,7 +345,8 @@ void GstRoom::startPeers()
     std::weak_ptr<bool> alive = m_alive;
     m_publisher = new WebRtcPeer(WebRtcPeer::Role::Publisher, {}, this);
     m_subscriber = new WebRtcPeer(
-        WebRtcPeer::Role::Subscriber, [this](GstPad *pad, const QString &streamId) { onRemotePad(pad, streamId); },
+        WebRtcPeer::Role::Subscriber,
+        [this](GstElement *pipeline, GstPad *pad, const QString &streamId) { onRemotePad(pipeline, pad, streamId); },
         this);
     for (auto [peer, target] :
         {std::pair{m_publisher, livekit::PUBLISHER}, std::pair{m_subscriber, livekit::SUBSCRIBER}}) {
@@ -381,11 +386,10 @@ void GstRoom::stopPeers()
     for (auto &branch : m_remoteBranches)
         branch->setFrameReceiver({});
     m_remoteBranches.clear();
-    std::lock_guard lock(g_midMutex);
 }
 
 // Streaming thread: the decode branch is linked at once, the loop learns of it afterwards.
-void GstRoom::onRemotePad(GstPad *pad, const QString &streamId)
+void GstRoom::onRemotePad(GstElement *pipeline, GstPad *pad, const QString &streamId)
 {
     QString trackSid = trackSidOf(streamId);
     if (trackSid.isEmpty()) {
@@ -400,15 +404,17 @@ void GstRoom::onRemotePad(GstPad *pad, const QString &streamId)
             gst_object_unref(transceiver);
         }
     }
-    WebRtcPeer *subscriber = m_subscriber;
-    if (!subscriber)
-        return;
-    auto branch = attachRemoteSink(subscriber->pipeline(), pad, trackSid, m_audioOutput);
+    QString output;
+    {
+        std::lock_guard lock(m_outputMutex);
+        output = m_audioOutput;
+    }
+    auto branch = attachRemoteSink(pipeline, pad, trackSid, output);
     if (!branch)
         return;
     std::weak_ptr<bool> alive = m_alive;
     QMetaObject::invokeMethod(
-        subscriber,
+        this,
         [this, alive, branch] {
             if (auto a = alive.lock(); a && *a)
                 onRemoteBranch(branch);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QWebSocket;
@@ -196,7 +197,7 @@ private:
     void startPeers();
     void stopPeers();
     void send(const QByteArray &request);
-    void onRemotePad(GstPad *pad, const QString &streamId);
+    void onRemotePad(GstElement *pipeline, GstPad *pad, const QString &streamId);
     void onRemoteBranch(std::shared_ptr<MediaBranch> branch);
     void attachRemoteTrack(GstRemoteParticipant *participant, GstPublication *publication);
     void beginReconnect(const QString &why);
@@ -212,6 +213,8 @@ private:
     QString m_token;
     QString m_roomName;
     QString m_audioOutput;
+    mutable std::mutex m_outputMutex; // m_audioOutput is read on streaming threads
+    QDateTime m_lastSignal; // when the service last said anything
     QWebSocket *m_socket = nullptr;
     WebRtcPeer *m_publisher = nullptr;
     WebRtcPeer *m_subscriber = nullptr;
@@ -225,6 +228,7 @@ private:
     QTimer m_pingTimer;
     QTimer m_reconnectTimer;
     int m_reconnectAttempts = 0;
+    int m_pingTimeoutMs = 15000;
     int m_nextCid = 1;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -101,6 +101,7 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
         qCWarning(lcRoomClient).noquote().nospace() << "[RoomClient] undecodable signal message";
         return;
     }
+    m_lastSignal = QDateTime::currentDateTimeUtc();
     switch (response.message_case()) {
     case livekit::SignalResponse::kJoin: {
         const auto &join = response.join();
@@ -114,6 +115,7 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
         clearRemotes(false);
         m_state = State::Connected;
         const int interval = join.ping_interval() > 0 ? join.ping_interval() : 5;
+        m_pingTimeoutMs = (join.ping_timeout() > 0 ? join.ping_timeout() : 15) * 1000;
         m_pingTimer.start(interval * 1000);
         for (const auto &other : join.other_participants()) {
             livekit::ParticipantInfo info = other;

@@ -122,7 +122,7 @@ void WebRtcPeer::onPadAddedThunk(GstElement *, GstPad *pad, gpointer self)
         g_object_get(pad, "msid", &msid, nullptr);
     const QString streamId = QString::fromUtf8(msid ? msid : "");
     g_free(msid);
-    peer->m_onPad(pad, streamId);
+    peer->m_onPad(peer->m_pipeline, pad, streamId);
 }
 
 void WebRtcPeer::onIceStateThunk(GstElement *webrtc, void *, gpointer self)
@@ -224,6 +224,21 @@ void WebRtcPeer::sendLocal(void *description, bool offer)
             emit failed(QStringLiteral("could not create a session description"));
         });
         return;
+    }
+    if (!offer) {
+        // As the answerer this side waits for the service's DTLS hello instead of sending its own: a hello
+        // sent before the service's ICE settles is dropped and costs a second of retransmission.
+        for (guint i = 0; i < gst_sdp_message_medias_len(desc->sdp); ++i) {
+            GstSDPMedia *media = const_cast<GstSDPMedia *>(gst_sdp_message_get_media(desc->sdp, i));
+            for (guint a = 0; a < gst_sdp_media_attributes_len(media); ++a) {
+                const GstSDPAttribute *attribute = gst_sdp_media_get_attribute(media, a);
+                if (g_strcmp0(attribute->key, "setup") == 0 && g_strcmp0(attribute->value, "active") == 0) {
+                    GstSDPAttribute passive;
+                    gst_sdp_attribute_set(&passive, "setup", "passive");
+                    gst_sdp_media_replace_attribute(media, a, &passive);
+                }
+            }
+        }
     }
     g_signal_emit_by_name(m_webrtc, "set-local-description", desc, nullptr);
     gchar *text = gst_sdp_message_as_text(desc->sdp);

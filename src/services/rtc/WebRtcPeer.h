@@ -21,7 +21,7 @@ class WebRtcPeer : public QObject
 public:
     enum class Role { Publisher, Subscriber };
     // Builds the branch for a remote stream on a streaming thread, as soon as its pad appears.
-    using PadHandler = std::function<void(GstPad *pad, const QString &streamId)>;
+    using PadHandler = std::function<void(GstElement *pipeline, GstPad *pad, const QString &streamId)>;
 
     WebRtcPeer(Role role, PadHandler onPad, QObject *parent = nullptr);
     ~WebRtcPeer() override;
