@@ -66,7 +66,11 @@ install_room_protocol() {
     read -r name version sha <<<"$entry"
     [ -f "$dest/$name/.sha256" ] && [ "$(cat "$dest/$name/.sha256")" = "$sha" ] && continue
     tmp=$(mktemp -d)
-    (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null)
+    if ! (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null); then
+      echo "setup: $name $version could not be fetched; the room protocol is left out" >&2
+      rm -rf "$tmp"
+      return 0
+    fi
     file=$(ls "$tmp"/*.tgz)
     if ! echo "$sha  $file" | sha256sum -c --status; then
       echo "setup: $name $version does not match its pinned hash; left out" >&2
