@@ -231,6 +231,9 @@ def main():
             target, how = resolve(inc, path)
             if target is None:
                 if GENERATED.search(inc):
+                    # The room client's signalling messages are generated inside its own target.
+                    if inc.startswith("livekit_") and owners == ["services_rtc"]:
+                        continue
                     to = "gen"
                 else:
                     continue

@@ -35,6 +35,33 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_BUILD_TESTS=OF
   -DTALVIK_LOCAL_SERVICE=ON -DTALVIK_LOCAL_SERVICE_PORT="$PORT" -DTALVIK_LOCAL_SERVICE_CERT="$DATA/cert.pem"
 cmake --build "$BUILD" --target talvik talvik-localservice
 
+# The local room service for calls runs beside the local service, which mints its access tokens: both
+# get a random API secret of this run through the environment only, so they start and stop together.
+ROOM_PORT="${TALVIK_ROOM_PORT:-7880}"
+ROOM_PIDFILE="$DATA/room.pid"
+ROOM_LOG="$DATA/room.log"
+running() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+if ! running "$ROOM_PIDFILE" || ! running "$PIDFILE"; then
+  for f in "$ROOM_PIDFILE" "$PIDFILE"; do
+    if running "$f"; then kill "$(cat "$f")"; sleep 0.5; fi
+  done
+  if command -v node >/dev/null && [ -d localservice/room/node_modules ]; then
+    export TALVIK_ROOM_PORT="$ROOM_PORT" TALVIK_ROOM_URL="ws://127.0.0.1:$ROOM_PORT" TALVIK_ROOM_API_KEY="local"
+    TALVIK_ROOM_API_SECRET="$(openssl rand -hex 32)"
+    export TALVIK_ROOM_API_SECRET
+    nohup node localservice/room/server.js </dev/null >"$ROOM_LOG" 2>&1 &
+    echo $! >"$ROOM_PIDFILE"
+    for _ in $(seq 1 100); do
+      grep -q "listening on" "$ROOM_LOG" && break
+      sleep 0.1
+    done
+    echo "run: local room service started on port $ROOM_PORT (pid $(cat "$ROOM_PIDFILE"), log $ROOM_LOG)"
+  else
+    echo "run: Node.js or the room service packages missing; calls cannot connect" >&2
+  fi
+else
+  echo "run: local room service already running (pid $(cat "$ROOM_PIDFILE"))"
+fi
 if [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null; then
   echo "run: local service already running (pid $(cat "$PIDFILE"), log $LOG)"
 else
@@ -52,6 +79,7 @@ else
   done
   echo "run: local service started (pid $(cat "$PIDFILE"), log $LOG; stop it with: kill $(cat "$PIDFILE"))"
 fi
+unset TALVIK_ROOM_API_SECRET # the services have it; the app never needs it
 echo "Sign in with one of these accounts:"
 sed -n '/^accounts:/,/^certificate /p' "$LOG" | sed '1d;$d'
 echo "E-mail codes of new accounts appear in $LOG"

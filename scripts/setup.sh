@@ -20,6 +20,11 @@ PKGS=(
   libheif-dev qt6-image-formats-plugins
   # The note encoder (AAC, H.264 in MP4) of the capture layer.
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
+  # The call room client: WebRTC on GStreamer's webrtcbin (bad), ICE (nice), Opus/VP8/RTP and sources
+  # (base, good), their headers, and the tools that list plugins and devices.
+  gstreamer1.0-plugins-bad gstreamer1.0-nice gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+  gstreamer1.0-tools libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
+  qt6-websockets-dev nodejs
 )
 # The line-icon font of the auth screens (family "lucide", ISC licence) comes from the npm package
 # lucide-static, pinned and checked by hash, into .cache/ where the build takes it from.
@@ -47,6 +52,50 @@ install_icon_font() {
   rm -rf "$tmp"
   echo "setup: icon font lucide-static $version installed"
 }
+# The room service's protocol definitions (npm @livekit/protocol, Apache-2.0) with the protobuf runtime
+# they load, pinned and checked by hash, into .cache/ where the build derives the signalling messages.
+install_room_protocol() {
+  local dest=.cache/livekit-protocol/node_modules
+  local -a pkgs=(
+    "@livekit/protocol 1.54.1 d2196b5a275c333ddc7987e3861b1cbcab3498d8b455a45624cac36c6e8c5e29"
+    "@bufbuild/protobuf 1.10.1 fb3994714b44282407a1317b084949921d881df03393bacff2c799e474d85007"
+  )
+  command -v npm >/dev/null || { echo "setup: npm missing; the room protocol is left out" >&2; return 0; }
+  local entry name version sha tmp file
+  for entry in "${pkgs[@]}"; do
+    read -r name version sha <<<"$entry"
+    [ -f "$dest/$name/.sha256" ] && [ "$(cat "$dest/$name/.sha256")" = "$sha" ] && continue
+    tmp=$(mktemp -d)
+    if ! (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null); then
+      echo "setup: $name $version could not be fetched; the room protocol is left out" >&2
+      rm -rf "$tmp"
+      return 0
+    fi
+    file=$(ls "$tmp"/*.tgz)
+    if ! echo "$sha  $file" | sha256sum -c --status; then
+      echo "setup: $name $version does not match its pinned hash; left out" >&2
+      rm -rf "$tmp"
+      return 0
+    fi
+    rm -rf "${dest:?}/$name"
+    mkdir -p "$dest/$name"
+    tar xzf "$file" -C "$dest/$name" --strip-components=1
+    echo "$sha" >"$dest/$name/.sha256"
+    rm -rf "$tmp"
+    echo "setup: $name $version installed"
+  done
+}
+# The local room service's packages, as its lock file pins them (with their integrity hashes).
+install_room_service() {
+  command -v npm >/dev/null || { echo "setup: npm missing; the local room service is left out" >&2; return 0; }
+  if [ -f localservice/room/node_modules/.package-lock.json ] &&
+    cmp -s localservice/room/package-lock.json localservice/room/.installed-lock 2>/dev/null; then
+    return 0
+  fi
+  (cd localservice/room && npm ci --no-audit --no-fund --silent) &&
+    cp localservice/room/package-lock.json localservice/room/.installed-lock &&
+    echo "setup: local room service packages installed"
+}
 cd "$(dirname "$0")/.."
 
 missing=()
@@ -66,3 +115,5 @@ else
 fi
 # npm comes with the packages above, so the font is fetched after them.
 install_icon_font
+install_room_protocol
+install_room_service

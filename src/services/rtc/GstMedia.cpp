@@ -1,0 +1,398 @@
+#include "services/rtc/GstMedia.h"
+
+#include "services/rtc/RtcTesting.h"
+#include "services/rtc/RtcTestingPrivate.h"
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#define GST_USE_UNSTABLE_API
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/webrtc/webrtc.h>
+
+Q_LOGGING_CATEGORY(lcRtcMedia, "app.services.rtc.media")
+
+namespace rtc {
+namespace {
+
+constexpr int kOpusPayload = 111;
+constexpr int kVp8Payload = 96;
+
+QString quoted(const QString &value)
+{
+    QString text = value;
+    text.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool hasElement(const char *name)
+{
+    GstElementFactory *factory = gst_element_factory_find(name);
+    if (!factory)
+        return false;
+    gst_object_unref(factory);
+    return true;
+}
+
+QString audioSourceDescription(const LocalSourceSpec &spec)
+{
+    if (testSourcesEnabled())
+        return QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.3");
+    if (!spec.deviceId.isEmpty()) {
+        if (spec.deviceId.startsWith(QLatin1String("pipewire:")))
+            return QStringLiteral("pipewiresrc path=") + quoted(spec.deviceId.mid(9));
+        return QStringLiteral("pulsesrc device=") + quoted(spec.deviceId);
+    }
+    return hasElement("pulsesrc") ? QStringLiteral("pulsesrc") : QStringLiteral("autoaudiosrc");
+}
+
+QString videoSourceDescription(const LocalSourceSpec &spec)
+{
+    if (spec.source == TrackSource::ScreenShare) {
+        if (testSourcesEnabled() || !hasElement("ximagesrc"))
+            return QStringLiteral("videotestsrc is-live=true pattern=smpte");
+        return QStringLiteral("ximagesrc use-damage=false show-pointer=true");
+    }
+    if (testSourcesEnabled())
+        return QStringLiteral("videotestsrc is-live=true pattern=ball");
+    if (!spec.deviceId.isEmpty())
+        return QStringLiteral("v4l2src device=") + quoted(spec.deviceId);
+    return hasElement("v4l2src") ? QStringLiteral("v4l2src") : QStringLiteral("autovideosrc");
+}
+
+// The error words the call logic maps to its texts, from a GStreamer failure of the capture.
+QString describeStartFailure(const QString &deviceId, const QString &detail, bool video)
+{
+    const QString lower = detail.toLower();
+    if (lower.contains(QLatin1String("permission")) || lower.contains(QLatin1String("access denied"))
+        || lower.contains(QLatin1String("not authorized")))
+        return QStringLiteral("NotAllowedError: Permission denied");
+    if (lower.contains(QLatin1String("no such")) || lower.contains(QLatin1String("not found"))
+        || lower.contains(QLatin1String("does not exist")) || (!deviceId.isEmpty() && lower.contains("device")))
+        return QStringLiteral("NotFoundError: Requested device not found");
+    Q_UNUSED(video)
+    return QStringLiteral("NotReadableError: TrackStartError: ") + detail;
+}
+
+// Starts the source alone once so a missing or busy device fails here, with its words, not later on the bus.
+services::Result<services::Done> probeSource(const QString &description, const QString &deviceId, bool video)
+{
+    if (testSourcesEnabled())
+        return services::Result<services::Done>::success({});
+    GError *error = nullptr;
+    GstElement *probe
+        = gst_parse_launch((description + QStringLiteral(" ! fakesink sync=false")).toUtf8().constData(), &error);
+    if (!probe) {
+        const QString detail = QString::fromUtf8(error ? error->message : "no source");
+        g_clear_error(&error);
+        return services::Result<services::Done>::failure(
+            services::Status::NotFound, QStringLiteral("NotFoundError: Requested device not found ") + detail);
+    }
+    g_clear_error(&error);
+    GstStateChangeReturn ret = gst_element_set_state(probe, GST_STATE_PAUSED);
+    QString detail;
+    GstBus *bus = gst_element_get_bus(probe);
+    if (ret == GST_STATE_CHANGE_ASYNC)
+        ret = gst_element_get_state(probe, nullptr, nullptr, 2 * GST_SECOND);
+    if (GstMessage *message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        GError *err = nullptr;
+        gst_message_parse_error(message, &err, nullptr);
+        detail = QString::fromUtf8(err ? err->message : "");
+        g_clear_error(&err);
+        gst_message_unref(message);
+        ret = GST_STATE_CHANGE_FAILURE;
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(probe, GST_STATE_NULL);
+    gst_object_unref(probe);
+    if (ret == GST_STATE_CHANGE_FAILURE) {
+        const QString words
+            = describeStartFailure(deviceId, detail.isEmpty() ? QStringLiteral("could not start") : detail, video);
+        const auto status = words.startsWith(QLatin1String("NotAllowed")) ? services::Status::PermissionDenied
+            : words.startsWith(QLatin1String("NotFound"))                 ? services::Status::NotFound
+                                                                          : services::Status::Internal;
+        return services::Result<services::Done>::failure(status, words);
+    }
+    return services::Result<services::Done>::success({});
+}
+
+GstFlowReturn onAudioSample(GstAppSink *sink, gpointer data)
+{
+    auto *branch = static_cast<MediaBranch *>(data);
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        feedAudioTap(branch->trackSid, reinterpret_cast<const int16_t *>(map.data), int(map.size / 2));
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn onVideoSample(GstAppSink *sink, gpointer data)
+{
+    auto *branch = static_cast<MediaBranch *>(data);
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    int width = 0;
+    int height = 0;
+    if (caps) {
+        const GstStructure *s = gst_caps_get_structure(caps, 0);
+        gst_structure_get_int(s, "width", &width);
+        gst_structure_get_int(s, "height", &height);
+    }
+    GstMapInfo map;
+    if (buffer && width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const qsizetype bytes = qsizetype(width) * height * 4;
+        if (qsizetype(map.size) >= bytes)
+            branch->deliverFrame(
+                RawFrame{QByteArray(reinterpret_cast<const char *>(map.data), bytes), QSize(width, height)});
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+void connectAppSink(GstElement *bin, const char *name, bool audio, MediaBranch *branch)
+{
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(bin), name);
+    if (!sink)
+        return;
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = audio ? &onAudioSample : &onVideoSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, branch, nullptr);
+    gst_object_unref(sink);
+}
+
+GstElement *parseBin(const QString &description, QString *error)
+{
+    GError *err = nullptr;
+    GstElement *bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &err);
+    if (!bin && error)
+        *error = QString::fromUtf8(err ? err->message : "could not build the media branch");
+    g_clear_error(&err);
+    return bin;
+}
+
+} // namespace
+
+bool gstReady()
+{
+    static const bool ready = [] {
+        if (!gst_is_initialized())
+            gst_init(nullptr, nullptr);
+        for (const char *name : {"webrtcbin", "opusenc", "opusdec", "vp8enc", "vp8dec", "rtpopuspay", "rtpvp8pay",
+                 "rtpopusdepay", "rtpvp8depay", "nicesrc"}) {
+            if (!hasElement(name)) {
+                qCWarning(lcRtcMedia).noquote().nospace() << "[RoomClient] media element missing: " << name;
+                return false;
+            }
+        }
+        return true;
+    }();
+    return ready;
+}
+
+MediaBranch::~MediaBranch()
+{
+    if (webrtcPad)
+        gst_object_unref(webrtcPad);
+}
+
+void MediaBranch::setFrameReceiver(std::function<void(RawFrame)> receiver)
+{
+    std::lock_guard lock(m_mutex);
+    m_receiver = std::move(receiver);
+}
+
+void MediaBranch::deliverFrame(RawFrame frame)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_receiver)
+        m_receiver(std::move(frame));
+}
+
+void MediaBranch::setFlowing(bool on)
+{
+    if (valve)
+        g_object_set(valve, "drop", on ? FALSE : TRUE, nullptr);
+}
+
+void MediaBranch::setVolume(double level)
+{
+    if (volume)
+        g_object_set(volume, "volume", level, nullptr);
+}
+
+void MediaBranch::detach()
+{
+    setFrameReceiver({});
+    if (!bin || !pipeline)
+        return;
+    GstElement *element = bin;
+    bin = nullptr;
+    volume = nullptr;
+    valve = nullptr;
+    gst_element_set_locked_state(element, TRUE);
+    gst_element_set_state(element, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(pipeline), element);
+}
+
+services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
+    GstElement *pipeline, GstElement *webrtc, const LocalSourceSpec &spec, const QString &msid)
+{
+    using R = services::Result<std::shared_ptr<MediaBranch>>;
+    const bool audio = spec.source == TrackSource::Microphone || spec.source == TrackSource::ScreenShareAudio;
+    QString description;
+    QString source;
+    // A fixed ssrc in the caps lets the offer carry the track's msid before media flows.
+    const quint32 ssrc = QRandomGenerator::global()->bounded(1u << 20, 0x7fffffffu);
+    if (audio) {
+        source = audioSourceDescription(spec);
+        description = source
+            + QStringLiteral(" ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! valve name=valve"
+                             " ! opusenc bitrate=32000 frame-size=20 inband-fec=true audio-type=voice dtx=%1"
+                             " ! rtpopuspay pt=%2 ssrc=%3 ! capsfilter caps=\"application/x-rtp,media=audio,"
+                             "encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=%2,ssrc=(uint)%3\"")
+                  .arg(spec.dtx ? QStringLiteral("true") : QStringLiteral("false"))
+                  .arg(kOpusPayload)
+                  .arg(ssrc);
+    } else {
+        const bool screen = spec.source == TrackSource::ScreenShare;
+        const int width = screen ? spec.screen.width : spec.video.width;
+        const int height = screen ? spec.screen.height : spec.video.height;
+        const int fps = screen ? spec.screen.fps : spec.video.fps;
+        const int bitrate = screen ? spec.screen.maxBitrate : spec.video.maxBitrate;
+        source = videoSourceDescription(spec);
+        description = source
+            + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! video/x-raw,width=%1,height=%2,framerate=%3/1"
+                             " ! tee name=t ! queue leaky=downstream max-size-buffers=2 ! valve name=valve"
+                             " ! vp8enc deadline=1 cpu-used=8 threads=2 lag-in-frames=0 end-usage=cbr"
+                             " error-resilient=partitions keyframe-max-dist=%4 target-bitrate=%5"
+                             " ! rtpvp8pay pt=%6 picture-id-mode=15-bit ssrc=%7 ! capsfilter caps=\"application/x-rtp,"
+                             "media=video,encoding-name=VP8,clock-rate=90000,payload=%6,ssrc=(uint)%7\""
+                             " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! video/x-raw,format=RGBA"
+                             " ! appsink name=preview sync=false max-buffers=1 drop=true emit-signals=false")
+                  .arg(width)
+                  .arg(height)
+                  .arg(fps)
+                  .arg(fps * 2)
+                  .arg(bitrate)
+                  .arg(kVp8Payload)
+                  .arg(ssrc);
+    }
+    if (auto probed = probeSource(source, spec.deviceId, !audio); !probed)
+        return R::failure(probed.status, probed.message);
+
+    QString error;
+    GstElement *bin = parseBin(description, &error);
+    if (!bin)
+        return R::failure(services::Status::Internal, QStringLiteral("NotReadableError: TrackStartError: ") + error);
+    auto branch = std::make_shared<MediaBranch>();
+    branch->kind = audio ? TrackKind::Audio : TrackKind::Video;
+    branch->trackSid = msid;
+    branch->pipeline = pipeline;
+    branch->bin = bin;
+    branch->valve = gst_bin_get_by_name(GST_BIN(bin), "valve");
+    if (branch->valve)
+        gst_object_unref(branch->valve); // the bin keeps it alive
+    if (!audio)
+        connectAppSink(bin, "preview", false, branch.get());
+
+    gst_bin_add(GST_BIN(pipeline), bin);
+    GstPad *src = gst_element_get_static_pad(bin, "src");
+    GstPad *sink = gst_element_request_pad_simple(webrtc, "sink_%u");
+    if (!src || !sink || gst_pad_link(src, sink) != GST_PAD_LINK_OK) {
+        if (src)
+            gst_object_unref(src);
+        if (sink) {
+            gst_element_release_request_pad(webrtc, sink);
+            gst_object_unref(sink);
+        }
+        branch->detach();
+        return R::failure(services::Status::Internal, QStringLiteral("NotReadableError: TrackStartError: cannot link"));
+    }
+    gst_object_unref(src);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "msid"))
+        g_object_set(sink, "msid", msid.toUtf8().constData(), nullptr);
+    GstWebRTCRTPTransceiver *transceiver = nullptr;
+    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, nullptr);
+        if (!audio)
+            g_object_set(transceiver, "do-nack", TRUE, nullptr);
+        gst_object_unref(transceiver);
+    }
+    branch->webrtcPad = sink;
+    gst_element_sync_state_with_parent(bin);
+    return R::success(branch);
+}
+
+std::shared_ptr<MediaBranch> attachRemoteSink(
+    GstElement *pipeline, GstPad *pad, const QString &trackSid, const QString &audioOutput)
+{
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    QString media;
+    if (caps && gst_caps_get_size(caps) > 0) {
+        const gchar *value = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media");
+        media = QString::fromUtf8(value ? value : "");
+    }
+    if (caps)
+        gst_caps_unref(caps);
+    const bool audio = media == QLatin1String("audio");
+    QString description;
+    if (audio) {
+        QString sink;
+        if (testSourcesEnabled())
+            sink = QStringLiteral("audio/x-raw,format=S16LE,rate=48000,channels=1 ! appsink name=tap sync=true");
+        else if (hasElement("pulsesink"))
+            sink = QStringLiteral("pulsesink name=output")
+                + (audioOutput.isEmpty() ? QString() : QStringLiteral(" device=") + quoted(audioOutput));
+        else
+            sink = QStringLiteral("autoaudiosink");
+        description = QStringLiteral("queue ! rtpopusdepay ! opusdec plc=true ! audioconvert ! volume name=volume"
+                                     " ! audioconvert ! audioresample ! ")
+            + sink;
+    } else {
+        description = QStringLiteral("queue ! rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=RGBA"
+                                     " ! appsink name=frames sync=false max-buffers=1 drop=true");
+    }
+    QString error;
+    GstElement *bin = parseBin(description, &error);
+    if (!bin) {
+        qCWarning(lcRtcMedia).noquote().nospace() << "[RoomClient] remote media failed: " << error;
+        return {};
+    }
+    auto branch = std::make_shared<MediaBranch>();
+    branch->kind = audio ? TrackKind::Audio : TrackKind::Video;
+    branch->trackSid = trackSid;
+    branch->pipeline = pipeline;
+    branch->bin = bin;
+    if (audio) {
+        branch->volume = gst_bin_get_by_name(GST_BIN(bin), "volume");
+        if (branch->volume)
+            gst_object_unref(branch->volume);
+        connectAppSink(bin, "tap", true, branch.get());
+    } else {
+        connectAppSink(bin, "frames", false, branch.get());
+    }
+    gst_bin_add(GST_BIN(pipeline), bin);
+    gst_element_sync_state_with_parent(bin);
+    GstPad *sink = gst_element_get_static_pad(bin, "sink");
+    if (!sink || gst_pad_link(pad, sink) != GST_PAD_LINK_OK)
+        qCWarning(lcRtcMedia).noquote().nospace() << "[RoomClient] remote media could not link";
+    if (sink)
+        gst_object_unref(sink);
+    return branch;
+}
+
+} // namespace rtc

@@ -1,0 +1,470 @@
+// The room's signalling: what the service sends and what the local participant publishes.
+#include "services/rtc/GstRoom.h"
+
+#include "services/rtc/WebRtcPeer.h"
+
+#include <QFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QWebSocket>
+
+#include <qcorofuture.h>
+
+#include "livekit_signal.pb.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcRoomClient)
+
+namespace rtc {
+namespace {
+
+constexpr int kPublishTimeoutMs = 8000;
+
+QString fromStd(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QByteArray encode(const livekit::SignalRequest &request)
+{
+    std::string bytes;
+    request.SerializeToString(&bytes);
+    return QByteArray::fromStdString(bytes);
+}
+
+livekit::TrackSource wireSource(TrackSource source)
+{
+    switch (source) {
+    case TrackSource::Camera:
+        return livekit::CAMERA;
+    case TrackSource::Microphone:
+        return livekit::MICROPHONE;
+    case TrackSource::ScreenShare:
+        return livekit::SCREEN_SHARE;
+    case TrackSource::ScreenShareAudio:
+        return livekit::SCREEN_SHARE_AUDIO;
+    case TrackSource::Unknown:
+        break;
+    }
+    return livekit::UNKNOWN;
+}
+
+TrackSource sourceOf(livekit::TrackSource source)
+{
+    switch (source) {
+    case livekit::CAMERA:
+        return TrackSource::Camera;
+    case livekit::MICROPHONE:
+        return TrackSource::Microphone;
+    case livekit::SCREEN_SHARE:
+        return TrackSource::ScreenShare;
+    case livekit::SCREEN_SHARE_AUDIO:
+        return TrackSource::ScreenShareAudio;
+    default:
+        return TrackSource::Unknown;
+    }
+}
+
+ConnectionQuality qualityOf(livekit::ConnectionQuality quality)
+{
+    switch (quality) {
+    case livekit::POOR:
+        return ConnectionQuality::Poor;
+    case livekit::GOOD:
+        return ConnectionQuality::Good;
+    case livekit::EXCELLENT:
+        return ConnectionQuality::Excellent;
+    case livekit::LOST:
+        return ConnectionQuality::Lost;
+    default:
+        return ConnectionQuality::Unknown;
+    }
+}
+
+void fillParticipant(ParticipantData &data, const livekit::ParticipantInfo &info)
+{
+    data.sid = fromStd(info.sid());
+    data.identity = fromStd(info.identity());
+    data.name = fromStd(info.name());
+    data.metadata = fromStd(info.metadata());
+    if (info.joined_at() > 0)
+        data.joinedAt = QDateTime::fromSecsSinceEpoch(info.joined_at());
+}
+
+} // namespace
+
+void GstRoom::onSocketMessage(const QByteArray &bytes)
+{
+    livekit::SignalResponse response;
+    if (!response.ParseFromArray(bytes.constData(), int(bytes.size()))) {
+        qCWarning(lcRoomClient).noquote().nospace() << "[RoomClient] undecodable signal message";
+        return;
+    }
+    m_lastSignal = QDateTime::currentDateTimeUtc();
+    switch (response.message_case()) {
+    case livekit::SignalResponse::kJoin: {
+        const auto &join = response.join();
+        m_pending->joinTimer.stop();
+        const bool again = m_state == State::Reconnecting;
+        m_roomName = fromStd(join.room().name());
+        if (!m_local)
+            m_local = new GstLocalParticipant(this);
+        fillParticipant(m_local->data, join.participant());
+        startPeers();
+        clearRemotes(false);
+        m_state = State::Connected;
+        const int interval = join.ping_interval() > 0 ? join.ping_interval() : 5;
+        m_pingTimeoutMs = (join.ping_timeout() > 0 ? join.ping_timeout() : 15) * 1000;
+        m_pingTimer.start(interval * 1000);
+        for (const auto &other : join.other_participants()) {
+            livekit::ParticipantInfo info = other;
+            livekit::SignalResponse update;
+            *update.mutable_update()->add_participants() = info;
+            onSocketMessage(QByteArray::fromStdString(update.SerializeAsString()));
+        }
+        if (again) {
+            m_reconnectAttempts = 0;
+            emit reconnected();
+            // What was published before goes out again on the new connection.
+            const auto specs = m_published;
+            m_published.clear();
+            for (const LocalSourceSpec &spec : specs) {
+                [](QPointer<GstRoom> room, LocalSourceSpec spec) -> QCoro::Task<void> {
+                    const Outcome outcome = co_await room->publish(spec);
+                    if (!outcome.ok())
+                        qCWarning(lcRoomClient).noquote().nospace()
+                            << "[RoomClient] publish after reconnecting failed: " << outcome.message;
+                }(this, spec);
+            }
+        } else if (m_pending->join) {
+            auto promise = std::move(m_pending->join);
+            promise->addResult(Outcome::success({}));
+            promise->finish();
+        }
+        emit changed();
+        break;
+    }
+    case livekit::SignalResponse::kAnswer:
+        if (m_publisher)
+            m_publisher->setRemoteDescription(QStringLiteral("answer"), fromStd(response.answer().sdp()));
+        break;
+    case livekit::SignalResponse::kOffer:
+        if (m_subscriber)
+            m_subscriber->setRemoteDescription(QStringLiteral("offer"), fromStd(response.offer().sdp()));
+        break;
+    case livekit::SignalResponse::kTrickle: {
+        const auto &trickle = response.trickle();
+        const QJsonObject init = QJsonDocument::fromJson(QByteArray::fromStdString(trickle.candidateinit())).object();
+        WebRtcPeer *peer = trickle.target() == livekit::PUBLISHER ? m_publisher : m_subscriber;
+        if (peer)
+            peer->addIceCandidate(init.value(QStringLiteral("candidate")).toString(),
+                init.value(QStringLiteral("sdpMLineIndex")).toInt());
+        break;
+    }
+    case livekit::SignalResponse::kUpdate:
+        for (const auto &info : response.update().participants()) {
+            const QString sid = fromStd(info.sid());
+            if (m_local && sid == m_local->data.sid) {
+                fillParticipant(m_local->data, info);
+                m_local->notifyChanged();
+                continue;
+            }
+            GstRemoteParticipant *participant = nullptr;
+            for (GstRemoteParticipant *known : m_remotes)
+                if (known->data.sid == sid)
+                    participant = known;
+            if (info.state() == livekit::ParticipantInfo::DISCONNECTED) {
+                if (!participant)
+                    continue;
+                m_remotes.removeOne(participant);
+                m_speakers.removeAll(sid);
+                for (GstPublication *publication : participant->data.publications) {
+                    if (GstTrack *track = publication->gstTrack())
+                        emit trackUnsubscribed(track, publication, participant);
+                    emit trackUnpublished(publication, participant);
+                    if (auto branch = m_remoteBranches.take(publication->sid()))
+                        branch->detach();
+                }
+                emit participantDisconnected(participant);
+                participant->deleteLater();
+                emit changed();
+                continue;
+            }
+            const bool isNew = participant == nullptr;
+            if (isNew) {
+                participant = new GstRemoteParticipant(this);
+                m_remotes.append(participant);
+            }
+            fillParticipant(participant->data, info);
+            if (isNew)
+                emit participantConnected(participant);
+            QList<GstPublication *> seen;
+            for (const auto &trackInfo : info.tracks()) {
+                const QString trackSid = fromStd(trackInfo.sid());
+                GstPublication *publication = participant->publication(trackSid);
+                if (!publication) {
+                    publication = new GstPublication(this, false, trackSid,
+                        trackInfo.type() == livekit::AUDIO ? TrackKind::Audio : TrackKind::Video,
+                        sourceOf(trackInfo.source()), participant);
+                    publication->name = fromStd(trackInfo.name());
+                    publication->setMuted(trackInfo.muted());
+                    participant->data.publications.push_back(publication);
+                    emit trackPublished(publication, participant);
+                    attachRemoteTrack(participant, publication);
+                } else if (publication->muted() != trackInfo.muted()) {
+                    publication->setMuted(trackInfo.muted());
+                    if (trackInfo.muted())
+                        emit trackMuted(publication, participant);
+                    else
+                        emit trackUnmuted(publication, participant);
+                }
+                seen.append(publication);
+            }
+            auto &list = participant->data.publications;
+            for (auto it = list.begin(); it != list.end();) {
+                GstPublication *publication = *it;
+                if (seen.contains(publication)) {
+                    ++it;
+                    continue;
+                }
+                it = list.erase(it);
+                if (GstTrack *track = publication->gstTrack())
+                    emit trackUnsubscribed(track, publication, participant);
+                emit trackUnpublished(publication, participant);
+                if (auto branch = m_remoteBranches.take(publication->sid()))
+                    branch->detach();
+                publication->deleteLater();
+            }
+            participant->notifyChanged();
+            emit changed();
+        }
+        break;
+    case livekit::SignalResponse::kTrackPublished: {
+        const QString cid = fromStd(response.track_published().cid());
+        if (auto promise = m_pending->published.take(cid)) {
+            promise->addResult(fromStd(response.track_published().track().sid()));
+            promise->finish();
+        }
+        break;
+    }
+    case livekit::SignalResponse::kTrackUnpublished:
+        break;
+    case livekit::SignalResponse::kLeave: {
+        const auto &leave = response.leave();
+        if (leave.can_reconnect() || leave.action() == livekit::LeaveRequest::RECONNECT) {
+            beginReconnect(QStringLiteral("the service asked to reconnect"));
+        } else {
+            finish(QStringLiteral("the room service closed the connection (")
+                + fromStd(livekit::DisconnectReason_Name(leave.reason())) + QLatin1Char(')'));
+        }
+        break;
+    }
+    case livekit::SignalResponse::kMute: {
+        // The service muted one of our tracks.
+        const QString sid = fromStd(response.mute().sid());
+        if (m_local)
+            for (GstPublication *publication : m_local->data.publications)
+                if (publication->sid() == sid)
+                    muteLocal(publication->source(), response.mute().muted());
+        break;
+    }
+    case livekit::SignalResponse::kSpeakersChanged: {
+        for (const auto &speaker : response.speakers_changed().speakers()) {
+            const QString sid = fromStd(speaker.sid());
+            ParticipantData *data = nullptr;
+            Participant *participant = nullptr;
+            if (m_local && m_local->data.sid == sid) {
+                data = &m_local->data;
+                participant = m_local;
+            }
+            for (GstRemoteParticipant *remote : m_remotes)
+                if (remote->data.sid == sid) {
+                    data = &remote->data;
+                    participant = remote;
+                }
+            if (!data)
+                continue;
+            data->speaking = speaker.active();
+            data->level = speaker.level();
+            m_speakers.removeAll(sid);
+            if (speaker.active())
+                m_speakers.append(sid);
+            if (participant == m_local)
+                m_local->notifyChanged();
+            else
+                static_cast<GstRemoteParticipant *>(participant)->notifyChanged();
+        }
+        emit activeSpeakersChanged();
+        emit changed();
+        break;
+    }
+    case livekit::SignalResponse::kConnectionQuality: {
+        for (const auto &update : response.connection_quality().updates()) {
+            const QString sid = fromStd(update.participant_sid());
+            const ConnectionQuality quality = qualityOf(update.quality());
+            if (m_local && m_local->data.sid == sid && m_local->data.quality != quality) {
+                m_local->data.quality = quality;
+                m_local->notifyChanged();
+            }
+            for (GstRemoteParticipant *remote : m_remotes)
+                if (remote->data.sid == sid && remote->data.quality != quality) {
+                    remote->data.quality = quality;
+                    remote->notifyChanged();
+                }
+        }
+        break;
+    }
+    case livekit::SignalResponse::kRefreshToken:
+        m_token = fromStd(response.refresh_token());
+        break;
+    default:
+        break;
+    }
+}
+
+GstPublication *GstRoom::localPublication(TrackSource source) const
+{
+    if (!m_local)
+        return nullptr;
+    for (GstPublication *publication : m_local->data.publications)
+        if (publication->source() == source)
+            return publication;
+    return nullptr;
+}
+
+QCoro::Task<Outcome> GstRoom::publish(LocalSourceSpec spec)
+{
+    if (m_state != State::Connected || !m_publisher || !m_local)
+        co_return Outcome::failure(services::Status::Offline, QStringLiteral("not connected"));
+    const QString cid = QStringLiteral("TR_local%1").arg(m_nextCid++);
+    auto attached = attachLocalSource(m_publisher->pipeline(), m_publisher->webrtc(), spec, cid);
+    if (!attached.ok())
+        co_return Outcome::failure(attached.status, attached.message);
+    std::shared_ptr<MediaBranch> branch = *attached.value;
+    const bool audio = branch->kind == TrackKind::Audio;
+
+    livekit::SignalRequest request;
+    auto *add = request.mutable_add_track();
+    add->set_cid(cid.toStdString());
+    add->set_type(audio ? livekit::AUDIO : livekit::VIDEO);
+    add->set_source(wireSource(spec.source));
+    add->set_name(spec.source == TrackSource::Microphone ? "microphone"
+            : spec.source == TrackSource::Camera         ? "camera"
+                                                         : "screen");
+    if (!audio) {
+        const bool screen = spec.source == TrackSource::ScreenShare;
+        add->set_width(uint32_t(screen ? spec.screen.width : spec.video.width));
+        add->set_height(uint32_t(screen ? spec.screen.height : spec.video.height));
+    } else {
+        add->set_disable_dtx(!spec.dtx);
+        add->set_disable_red(true); // webrtcbin sends Opus with in-band FEC, not RED
+    }
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    m_pending->published.insert(cid, promise);
+    QFuture<QString> future = promise->future();
+    send(encode(request));
+    QTimer::singleShot(kPublishTimeoutMs, this, [this, cid] {
+        if (auto pending = m_pending->published.take(cid)) {
+            pending->addResult(QString());
+            pending->finish();
+        }
+    });
+
+    QPointer<GstRoom> self(this);
+    co_await future;
+    if (!self)
+        co_return Outcome::closed();
+    const QString sid = future.resultCount() > 0 ? future.result() : QString();
+    if (sid.isEmpty() || m_state != State::Connected || !m_publisher) {
+        branch->detach();
+        co_return Outcome::failure(
+            services::Status::Offline, QStringLiteral("the room service did not accept the track"));
+    }
+    m_localBranches.push_back(branch);
+    m_published.insert(spec.source, spec);
+    auto *publication = new GstPublication(this, true, sid, branch->kind, spec.source, m_local);
+    publication->cid = cid;
+    auto *track = new GstTrack(sid, branch->kind, spec.source, false, branch, publication);
+    publication->setTrack(track);
+    m_local->data.publications.push_back(publication);
+    m_publisher->negotiate();
+    emit localTrackPublished(publication);
+    m_local->notifyChanged();
+    emit changed();
+    co_return Outcome::success({});
+}
+
+QCoro::Task<Outcome> GstRoom::unpublish(TrackSource source)
+{
+    GstPublication *publication = localPublication(source);
+    m_published.remove(source);
+    if (!publication)
+        co_return Outcome::success({});
+    auto &list = m_local->data.publications;
+    list.erase(std::remove(list.begin(), list.end(), publication), list.end());
+    if (GstTrack *track = publication->gstTrack()) {
+        MediaBranch *branch = track->branch();
+        for (auto it = m_localBranches.begin(); it != m_localBranches.end(); ++it) {
+            if (it->get() != branch)
+                continue;
+            std::shared_ptr<MediaBranch> owned = *it;
+            m_localBranches.erase(it);
+            owned->detach();
+            if (m_publisher && owned->webrtcPad)
+                m_publisher->stopSending(owned->webrtcPad);
+            break;
+        }
+    }
+    emit localTrackUnpublished(publication);
+    publication->deleteLater();
+    m_local->notifyChanged();
+    emit changed();
+    co_return Outcome::success({});
+}
+
+Outcome GstRoom::muteLocal(TrackSource source, bool muted)
+{
+    GstPublication *publication = localPublication(source);
+    if (!publication)
+        return Outcome::failure(services::Status::NotFound, QStringLiteral("no such track"));
+    if (GstTrack *track = publication->gstTrack(); track && track->branch())
+        track->branch()->setFlowing(!muted);
+    if (publication->muted() == muted)
+        return Outcome::success({});
+    publication->setMuted(muted);
+    livekit::SignalRequest request;
+    request.mutable_mute()->set_sid(publication->sid().toStdString());
+    request.mutable_mute()->set_muted(muted);
+    send(encode(request));
+    if (muted)
+        emit trackMuted(publication, m_local);
+    else
+        emit trackUnmuted(publication, m_local);
+    m_local->notifyChanged();
+    emit changed();
+    return Outcome::success({});
+}
+
+void GstRoom::sendSubscription(const QString &trackSid, bool on)
+{
+    livekit::SignalRequest request;
+    request.mutable_subscription()->add_track_sids(trackSid.toStdString());
+    request.mutable_subscription()->set_subscribe(on);
+    send(encode(request));
+}
+
+void GstRoom::sendTrackSettings(const QString &trackSid, bool disabled, VideoQuality quality)
+{
+    livekit::SignalRequest request;
+    auto *settings = request.mutable_track_setting();
+    settings->add_track_sids(trackSid.toStdString());
+    settings->set_disabled(disabled);
+    settings->set_quality(quality == VideoQuality::Low ? livekit::LOW
+            : quality == VideoQuality::Medium          ? livekit::MEDIUM
+                                                       : livekit::HIGH);
+    send(encode(request));
+}
+
+} // namespace rtc

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
+
+namespace rtc {
+
+// One WebRTC peer connection on webrtcbin in a pipeline of its own. The publisher offers, the subscriber
+// answers. webrtcbin calls back on its own threads; every signal of this object arrives on the thread
+// of its owner.
+class WebRtcPeer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Role { Publisher, Subscriber };
+    // Builds the branch for a remote stream on a streaming thread, as soon as its pad appears.
+    using PadHandler = std::function<void(GstElement *pipeline, GstPad *pad, const QString &streamId)>;
+
+    WebRtcPeer(Role role, PadHandler onPad, QObject *parent = nullptr);
+    ~WebRtcPeer() override;
+
+    bool ok() const { return m_pipeline != nullptr; }
+    GstElement *pipeline() const { return m_pipeline; }
+    GstElement *webrtc() const { return m_webrtc; }
+
+    // Publisher: a new offer for the current transceivers (several requests while one is out fold into one).
+    void negotiate();
+    void setRemoteDescription(const QString &type, const QString &sdp);
+    void addIceCandidate(const QString &candidate, int mlineIndex);
+    // Releases the sending pad of a track so the next offer shows its m-section inactive.
+    void stopSending(GstPad *sinkPad);
+
+signals:
+    void localDescription(const QString &type, const QString &sdp);
+    void iceCandidate(const QString &candidate, const QString &mid, int mlineIndex);
+    void connectedChanged(bool connected);
+    void failed(const QString &reason);
+
+private:
+    static void onIceCandidateThunk(GstElement *, unsigned mline, char *candidate, void *self);
+    static void onPadAddedThunk(GstElement *, GstPad *pad, void *self);
+    static void onIceStateThunk(GstElement *, void *, void *self);
+    void post(std::function<void()> fn);
+    void createOffer();
+    void createAnswer();
+    void sendLocal(void *description, bool offer);
+    void onBusMessage(GstMessage *message);
+
+    Role m_role;
+    PadHandler m_onPad;
+    GstElement *m_pipeline = nullptr;
+    GstElement *m_webrtc = nullptr;
+    bool m_offering = false;
+    bool m_offerAgain = false;
+    bool m_connected = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace rtc

@@ -1,0 +1,404 @@
+// The room client over the real stack (webrtcbin, the signalling WebSocket) against the local room
+// service: two rooms in one process exchange a test tone and a test pattern.
+#include "services/rtc/RoomClient.h"
+#include "services/rtc/RtcTesting.h"
+#include "support/LocalRoomService.h"
+#include "support/SpinUntil.h"
+#include "support/Wait.h"
+
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using testsupport::LocalRoomService;
+
+// What B hears, per remote track: the samples the audio tap hands over.
+class HeardAudio
+{
+public:
+    HeardAudio()
+    {
+        rtc::setAudioTap([this](const QString &sid, const int16_t *samples, int count) {
+            std::lock_guard lock(m_mutex);
+            auto &buffer = m_samples[sid];
+            buffer.insert(buffer.end(), samples, samples + count);
+        });
+    }
+    ~HeardAudio() { rtc::setAudioTap({}); }
+
+    size_t count(const QString &sid)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_samples[sid].size();
+    }
+    void clear(const QString &sid)
+    {
+        std::lock_guard lock(m_mutex);
+        m_samples[sid].clear();
+    }
+    std::vector<int16_t> samples(const QString &sid)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_samples[sid];
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<QString, std::vector<int16_t>> m_samples;
+};
+
+// Strength of one frequency in the signal (Goertzel), normalised to a full-scale sine's amplitude.
+double toneAmplitude(const std::vector<int16_t> &samples, double frequency, int rate = 48000)
+{
+    if (samples.empty())
+        return 0;
+    const double w = 2 * std::numbers::pi * frequency / rate;
+    const double coeff = 2 * std::cos(w);
+    double s1 = 0;
+    double s2 = 0;
+    for (int16_t sample : samples) {
+        const double s0 = sample / 32768.0 + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 2 * std::sqrt(std::max(0.0, power)) / double(samples.size());
+}
+
+// The frequency with the strongest response between 100 and 2000 Hz, in 10 Hz steps.
+double dominantFrequency(const std::vector<int16_t> &samples)
+{
+    double best = 0;
+    double bestAmplitude = -1;
+    for (double f = 100; f <= 2000; f += 10) {
+        const double amplitude = toneAmplitude(samples, f);
+        if (amplitude > bestAmplitude) {
+            bestAmplitude = amplitude;
+            best = f;
+        }
+    }
+    return best;
+}
+
+class RoomClientTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        rtc::useTestSources(true);
+        if (!rtc::realStackAvailable())
+            s_skip = QStringLiteral("the room client was built without its protocol package (run scripts/setup.sh)");
+        else if (!rtc::initialize())
+            s_skip = QStringLiteral("GStreamer's WebRTC elements are missing (run scripts/setup.sh)");
+        else
+            s_skip = LocalRoomService::unavailableReason();
+    }
+
+    void SetUp() override
+    {
+        if (!s_skip.isEmpty())
+            GTEST_SKIP() << s_skip.toStdString();
+        ASSERT_TRUE(m_service.start()) << m_service.error().toStdString();
+    }
+
+    std::unique_ptr<rtc::Room> joined(const QString &identity, const QString &room = QStringLiteral("call-1"))
+    {
+        auto created = rtc::createRoom(rtc::RoomOptions{});
+        const rtc::Outcome outcome = wait(created->connect(m_service.url(), m_service.token(identity, room)));
+        EXPECT_TRUE(outcome.ok()) << outcome.message.toStdString();
+        return created;
+    }
+
+    static rtc::Participant *remote(rtc::Room &room, const QString &identity)
+    {
+        for (rtc::Participant *participant : room.remoteParticipants())
+            if (participant->identity() == identity)
+                return participant;
+        return nullptr;
+    }
+
+    static rtc::TrackPublication *remoteAudio(rtc::Room &room, const QString &identity)
+    {
+        rtc::Participant *participant = remote(room, identity);
+        if (!participant || participant->audioPublications().isEmpty())
+            return nullptr;
+        return participant->audioPublications().first();
+    }
+
+    inline static QString s_skip;
+    LocalRoomService m_service;
+};
+
+TEST_F(RoomClientTest, ToneReachesTheOtherSideAndMutingStopsIt)
+{
+    HeardAudio heard;
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    ASSERT_TRUE(anna->connected() && boris->connected());
+    EXPECT_EQ(anna->name(), QStringLiteral("call-1"));
+    ASSERT_TRUE(spinUntil([&] { return remote(*boris, QStringLiteral("anna")) != nullptr; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return remote(*anna, QStringLiteral("boris")) != nullptr; }, 5000));
+
+    std::vector<rtc::Track *> subscribed;
+    QObject::connect(boris.get(), &rtc::Room::trackSubscribed, boris.get(),
+        [&](rtc::Track *track, rtc::TrackPublication *, rtc::Participant *) { subscribed.push_back(track); });
+    const rtc::Outcome published = wait(anna->localParticipant()->setMicrophoneEnabled(true, {}));
+    ASSERT_TRUE(published.ok()) << published.message.toStdString();
+    ASSERT_EQ(anna->localParticipant()->audioPublications().size(), 1);
+
+    ASSERT_TRUE(spinUntil([&] { return !subscribed.empty(); }, 10000)) << "no remote audio track";
+    rtc::TrackPublication *publication = remoteAudio(*boris, QStringLiteral("anna"));
+    ASSERT_NE(publication, nullptr);
+    EXPECT_EQ(publication->source(), rtc::TrackSource::Microphone);
+    const QString sid = publication->sid();
+    ASSERT_TRUE(spinUntil([&] { return heard.count(sid) >= 48000; }, 10000)) << "no sound heard";
+
+    // A second of what Boris plays: the 440 Hz tone, at about the level it was sent (0.3 of full scale).
+    heard.clear(sid);
+    ASSERT_TRUE(spinUntil([&] { return heard.count(sid) >= 48000; }, 5000));
+    const auto tone = heard.samples(sid);
+    EXPECT_NEAR(dominantFrequency(tone), 440, 10);
+    EXPECT_GT(toneAmplitude(tone, 440), 0.15);
+    EXPECT_LT(toneAmplitude(tone, 440), 0.45);
+
+    // The service says Anna speaks, and how her connection is.
+    rtc::Participant *annaSeen = remote(*boris, QStringLiteral("anna"));
+    ASSERT_TRUE(spinUntil([&] { return annaSeen->isSpeaking(); }, 5000));
+    EXPECT_TRUE(boris->activeSpeakers().contains(annaSeen));
+    EXPECT_TRUE(spinUntil([&] { return annaSeen->connectionQuality() == rtc::ConnectionQuality::Excellent; }, 5000));
+
+    // Half the volume plays at half the level.
+    ASSERT_NE(publication->track(), nullptr);
+    ASSERT_TRUE(publication->track()->setVolume(0.5).ok());
+    QThread::msleep(300);
+    heard.clear(sid);
+    ASSERT_TRUE(spinUntil([&] { return heard.count(sid) >= 24000; }, 5000));
+    EXPECT_NEAR(toneAmplitude(heard.samples(sid), 440) / toneAmplitude(tone, 440), 0.5, 0.1);
+
+    // Muted: the publication says so and the tone stops.
+    bool mutedSeen = false;
+    QObject::connect(boris.get(), &rtc::Room::trackMuted, boris.get(),
+        [&](rtc::TrackPublication *p, rtc::Participant *) { mutedSeen = p->sid() == sid; });
+    ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(false, {})).ok());
+    ASSERT_TRUE(spinUntil([&] { return mutedSeen; }, 5000));
+    EXPECT_TRUE(publication->muted());
+    QThread::msleep(500);
+    spinUntil([] { return false; }, 300);
+    heard.clear(sid);
+    spinUntil([] { return false; }, 1000);
+    EXPECT_LT(toneAmplitude(heard.samples(sid), 440), 0.01) << "the tone still plays while muted";
+
+    // Unmuted: it plays again.
+    ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    heard.clear(sid);
+    ASSERT_TRUE(
+        spinUntil([&] { return heard.count(sid) >= 24000 && toneAmplitude(heard.samples(sid), 440) > 0.05; }, 5000));
+
+    // Anna leaves: Boris sees her go.
+    bool gone = false;
+    QObject::connect(boris.get(), &rtc::Room::participantDisconnected, boris.get(),
+        [&](rtc::Participant *p) { gone = p->identity() == QStringLiteral("anna"); });
+    wait(anna->disconnect());
+    EXPECT_FALSE(anna->connected());
+    ASSERT_TRUE(spinUntil([&] { return gone; }, 5000));
+    EXPECT_TRUE(boris->remoteParticipants().isEmpty());
+    wait(boris->disconnect());
+}
+
+TEST_F(RoomClientTest, EveryoneHearsEveryoneInABiggerRoom)
+{
+    HeardAudio heard;
+    std::vector<std::unique_ptr<rtc::Room>> rooms;
+    for (const char *who : {"p0", "p1", "p2", "p3"}) {
+        rooms.push_back(joined(QString::fromLatin1(who), QStringLiteral("group")));
+        ASSERT_TRUE(wait(rooms.back()->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    }
+    const auto heardAll = [&] {
+        for (auto &room : rooms) {
+            if (room->remoteParticipants().size() != 3)
+                return false;
+            for (rtc::Participant *p : room->remoteParticipants())
+                if (p->audioPublications().isEmpty() || heard.count(p->audioPublications().first()->sid()) < 4800)
+                    return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(spinUntil(heardAll, 15000));
+    for (auto &room : rooms)
+        wait(room->disconnect());
+}
+
+TEST_F(RoomClientTest, CameraPatternArrivesAtTheSentSize)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    rtc::Track *video = nullptr;
+    QObject::connect(anna.get(), &rtc::Room::trackSubscribed, anna.get(),
+        [&](rtc::Track *track, rtc::TrackPublication *, rtc::Participant *) {
+            if (track->kind() == rtc::TrackKind::Video)
+                video = track;
+        });
+    const rtc::Outcome published = wait(boris->localParticipant()->setCameraEnabled(true, {}));
+    ASSERT_TRUE(published.ok()) << published.message.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return video != nullptr; }, 10000)) << "no remote video track";
+    EXPECT_EQ(video->source(), rtc::TrackSource::Camera);
+
+    QVideoSink sink;
+    int frames = 0;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame &frame) {
+        if (frame.isValid())
+            ++frames;
+    });
+    video->addSink(&sink);
+    ASSERT_TRUE(spinUntil([&] { return frames >= 5; }, 10000)) << "no frames";
+    EXPECT_EQ(video->frameSize(), QSize(960, 540));
+    EXPECT_EQ(sink.videoFrame().size(), QSize(960, 540));
+
+    // Unsubscribed, no frames arrive; subscribed again, they do.
+    rtc::TrackPublication *publication = remote(*anna, QStringLiteral("boris"))->videoPublications().first();
+    ASSERT_TRUE(wait(publication->setSubscribed(false)).ok());
+    EXPECT_EQ(publication->track(), nullptr);
+    spinUntil([] { return false; }, 500);
+    const int before = frames;
+    spinUntil([] { return false; }, 700);
+    EXPECT_LE(frames - before, 1);
+    ASSERT_TRUE(wait(publication->setSubscribed(true)).ok());
+    ASSERT_TRUE(spinUntil([&] { return frames >= before + 5; }, 5000));
+
+    // The camera turned off: the publication goes away on the other side.
+    bool unpublished = false;
+    QObject::connect(anna.get(), &rtc::Room::trackUnpublished, anna.get(),
+        [&](rtc::TrackPublication *p, rtc::Participant *) { unpublished = p->kind() == rtc::TrackKind::Video; });
+    video->removeSink(&sink);
+    ASSERT_TRUE(wait(boris->localParticipant()->setCameraEnabled(false, {})).ok());
+    EXPECT_TRUE(boris->localParticipant()->videoPublications().isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return unpublished; }, 5000));
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
+TEST_F(RoomClientTest, ReconnectsAfterTheServiceRestarts)
+{
+    HeardAudio heard;
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    ASSERT_TRUE(spinUntil([&] { return remoteAudio(*boris, QStringLiteral("anna")) != nullptr; }, 5000));
+
+    int reconnecting = 0;
+    int reconnected = 0;
+    int disconnected = 0;
+    for (rtc::Room *room : {anna.get(), boris.get()}) {
+        QObject::connect(room, &rtc::Room::reconnecting, room, [&] { ++reconnecting; });
+        QObject::connect(room, &rtc::Room::reconnected, room, [&] { ++reconnected; });
+        QObject::connect(room, &rtc::Room::disconnected, room, [&] { ++disconnected; });
+    }
+    m_service.kill();
+    ASSERT_TRUE(spinUntil([&] { return reconnecting == 2; }, 10000));
+    ASSERT_TRUE(m_service.start()) << m_service.error().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return reconnected == 2; }, 15000));
+    EXPECT_EQ(disconnected, 0);
+    EXPECT_TRUE(anna->connected() && boris->connected());
+
+    // The microphone was published again, and Boris hears it.
+    rtc::TrackPublication *publication = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            publication = remoteAudio(*boris, QStringLiteral("anna"));
+            return publication && heard.count(publication->sid()) >= 24000;
+        },
+        15000));
+    EXPECT_NEAR(dominantFrequency(heard.samples(publication->sid())), 440, 10);
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
+TEST_F(RoomClientTest, GivesUpWhenTheServiceStaysAway)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    QString reason = QStringLiteral("<none>");
+    QObject::connect(
+        anna.get(), &rtc::Room::disconnected, anna.get(), [&](rtc::DisconnectReason why) { reason = why.text; });
+    m_service.kill();
+    ASSERT_TRUE(spinUntil([&] { return reason != QStringLiteral("<none>"); }, 40000));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(anna->connected());
+}
+
+TEST_F(RoomClientTest, RefusesBadTokensWithTheReason)
+{
+    LocalRoomService::Grant expired{QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("call-1")};
+    expired.validFromOffset = -3600;
+    expired.validForSeconds = 60;
+    LocalRoomService::Grant noJoin{QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("call-1")};
+    noJoin.roomJoin = false;
+    const struct
+    {
+        const char *name;
+        QString token;
+        const char *words;
+    } cases[] = {
+        {"forged", m_service.forgedToken(QStringLiteral("anna"), QStringLiteral("call-1")), "signature"},
+        {"expired", m_service.token(expired), "expired"},
+        {"no join grant", m_service.token(noJoin), "permission"},
+        {"garbage", QStringLiteral("not-a-token"), "malformed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto room = rtc::createRoom(rtc::RoomOptions{});
+        const rtc::Outcome outcome = wait(room->connect(m_service.url(), c.token));
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.status, services::Status::Unauthenticated);
+        EXPECT_TRUE(outcome.message.contains(QLatin1String(c.words))) << outcome.message.toStdString();
+        EXPECT_FALSE(room->connected());
+    }
+    // Nothing listening: an offline failure, not a hang.
+    auto room = rtc::createRoom(rtc::RoomOptions{});
+    m_service.stop();
+    const rtc::Outcome outcome
+        = wait(room->connect(m_service.url(), m_service.token(QStringLiteral("anna"), QStringLiteral("call-1"))));
+    EXPECT_EQ(outcome.status, services::Status::Offline);
+    EXPECT_EQ(
+        wait(room->connect(QStringLiteral("http://x"), QStringLiteral("t"))).status, services::Status::InvalidInput);
+}
+
+TEST_F(RoomClientTest, MicrophoneFailureKeepsTheStackWords)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    rtc::useTestSources(false);
+    rtc::AudioCaptureOptions options;
+    options.deviceId = QStringLiteral("no-such-microphone");
+    const rtc::Outcome outcome = wait(anna->localParticipant()->setMicrophoneEnabled(true, options));
+    rtc::useTestSources(true);
+    EXPECT_FALSE(outcome.ok());
+    const QString words = outcome.message;
+    EXPECT_TRUE(words.startsWith(QLatin1String("NotFoundError")) || words.startsWith(QLatin1String("NotReadableError"))
+        || words.startsWith(QLatin1String("NotAllowedError")))
+        << words.toStdString();
+    EXPECT_TRUE(anna->localParticipant()->audioPublications().isEmpty());
+    // The room stays usable: the test tone publishes after the failure.
+    EXPECT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    wait(anna->disconnect());
+}
+
+TEST(DeviceRegistryTest, ListsWithoutDevices)
+{
+    rtc::DeviceRegistry &registry = rtc::deviceRegistry();
+    EXPECT_EQ(&registry, &rtc::deviceRegistry());
+    for (auto kind : {rtc::DeviceKind::AudioInput, rtc::DeviceKind::AudioOutput, rtc::DeviceKind::VideoInput})
+        for (const rtc::MediaDevice &device : registry.devices(kind)) {
+            EXPECT_EQ(device.kind, kind);
+            EXPECT_FALSE(device.id.isEmpty());
+        }
+    registry.screenSources();
+}
+
+} // namespace
