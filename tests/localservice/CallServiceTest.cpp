@@ -7,11 +7,11 @@
 #include "storage/DeviceInstall.h"
 
 #include <QCoro/QCoroTask>
-#include <grpcpp/channel.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QTemporaryDir>
+#include <grpcpp/channel.h>
 #include <gtest/gtest.h>
 
 using localtest::ServiceProcess;
