@@ -106,6 +106,16 @@ private:
     // is signed in (the usual answer then).
     std::optional<grpc::Status> previewPublicSignedOut(
         Context *ctx, const talvik::PreviewInviteRequest &req, talvik::InvitePreview &resp);
+    // ChatServiceCalls.cpp: the call-log message a call's ring signals leave in its chat
+    struct RunningCall
+    {
+        std::string callerId;
+        std::string mode;
+        std::int64_t answeredAt = 0; // Unix seconds; 0 until accepted
+    };
+    void noteCallSignal(
+        State &state, StoredChat &chat, const std::string &userId, const std::string &kind, const std::string &mode);
+    std::map<std::string, RunningCall> m_runningCalls; // chat id -> the call rung in it
 
     LocalService &m_service;
     std::map<std::pair<std::string, std::string>, std::int64_t> m_lastSend; // (chat, user) -> Unix ms

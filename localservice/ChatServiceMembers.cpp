@@ -192,6 +192,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::Ring(Context *ctx, const talvik::Ring
                     return e;
                 },
                 req->client_id());
+            noteCallSignal(state, *chat, caller.userId, req->kind(), req->mode());
             return grpc::Status::OK;
         });
 }

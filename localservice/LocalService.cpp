@@ -1,6 +1,7 @@
 #include "localservice/LocalService.h"
 
 #include "localservice/AuthServiceImpl.h"
+#include "localservice/CallServiceImpl.h"
 #include "localservice/ChatServiceImpl.h"
 #include "localservice/Limits.h"
 #include "localservice/Secrets.h"
@@ -91,7 +92,8 @@ void LocalService::start()
     m_auth = std::make_unique<AuthServiceImpl>(*this);
     m_chat = std::make_unique<ChatServiceImpl>(*this);
     m_guild = std::make_unique<talvik::GuildService::CallbackService>();
-    m_calls = std::make_unique<talvik::CallService::CallbackService>();
+    m_calls = std::make_unique<CallServiceImpl>(
+        *this, RoomServiceConfig{m_options.roomUrl, m_options.roomApiKey, m_options.roomApiSecret});
     grpc::ServerBuilder builder;
     builder.AddListeningPort("127.0.0.1:" + std::to_string(m_options.port), grpc::SslServerCredentials(ssl), &m_port);
     builder.RegisterService(m_auth.get());

@@ -30,6 +30,11 @@ struct Options
     std::string qrConfirmEmail; // confirms every new QR code for this account
     std::vector<std::string> seedPasswords; // three passwords for the seeded accounts; empty: the defaults
     int bigGroupMembers = 0; // above 0: Anna's group "g_big" with this many more members (benchmarks)
+    // Calls: the room service's address and key pair; empty: TALVIK_ROOM_URL, TALVIK_ROOM_API_KEY and
+    // TALVIK_ROOM_API_SECRET.
+    std::string roomUrl;
+    std::string roomApiKey;
+    std::string roomApiSecret;
 };
 
 // Who called: the session the bearer token belongs to.

@@ -23,6 +23,7 @@ HOME_OVERRIDES = {
     "bench/tags": ["services_tags"],
     "bench/chat": ["features_chat"],
     "tests/support": ["testsupport"],  # the gRPC test service, over gen
+    "tests/support/rtc": ["services_rtc"],  # the scriptable room client of the call tests
     # The server layer's fuzzers, beside the readers of its sub-targets (each a coroutine-free source).
     "fuzz/services": [
         "services", "services_tags", "services_transcription", "services_account", "services_gifs",

@@ -2,11 +2,16 @@
 
 #include "models/CallState.h"
 #include "models/Person.h"
+#include "state/CallPorts.h"
 #include "util/Clock.h"
+
+#include <functional>
 
 #include <QHash>
 #include <QObject>
+
 #include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
 
 #include <optional>
 
@@ -15,20 +20,10 @@ namespace state {
 class ChatStore;
 class StateContext;
 
-// The one pending incoming call.
-struct IncomingRing
-{
-    QString chatId;
-    QString joinChatId;
-    QString mode; // "audio" or "video"
-    QString callerName;
-    QString callerId;
-    QString avatar;
-    QString initials;
-};
-
-// The receiving side of call signals: the pending ring, which signals to ignore, "busy" while another call runs,
-// ending the own outgoing call when the other side refuses, the 40 s ring time-out, and call invitations.
+// The main window's end of call signalling: starting a call (its checks, the ring to the other side, the call
+// window and the ringback), the 30 s no-answer time-out, the mirror the call window's reports feed, ending with
+// the final signal and the end sound, and the receiving side: the pending ring, which signals to ignore, "busy"
+// while another call runs, the 40 s ring time-out, accepting and declining, and call invitations.
 class CallSignals : public QObject
 {
     Q_OBJECT
@@ -39,8 +34,32 @@ class CallSignals : public QObject
     Q_PROPERTY(bool inCall READ inCall NOTIFY callChanged)
     Q_PROPERTY(bool callInviteOpen READ callInviteOpen NOTIFY callChanged)
     Q_PROPERTY(bool callMinimized READ callMinimized NOTIFY callChanged)
+    Q_PROPERTY(qint64 callSeconds READ callSeconds NOTIFY callSecondsChanged)
+    Q_PROPERTY(bool showIncomingOverlay READ showIncomingOverlay NOTIFY incomingChanged)
 public:
     CallSignals(StateContext &ctx, ChatStore &chats, QObject *parent = nullptr);
+
+    // The call window and call sounds of this window, the session token handed to the call window, and the
+    // accent colour (ARGB) it is drawn in. Without a window port no call window opens.
+    void setCallPorts(CallWindowPort *window, CallSoundPort *sounds, IncomingWindowPort *incoming = nullptr);
+    void setSessionToken(std::function<QString()> token) { m_sessionToken = std::move(token); }
+    void setAccent(std::function<quint32()> accent) { m_accent = std::move(accent); }
+
+    Q_INVOKABLE void startCall(const QString &chatId, bool video, bool announce = true);
+    // The call window's reports.
+    void onCallWindowState(const CallWindowReport &report);
+    void onCallWindowEnded(const QString &chatId, qint64 sec, const QString &reason);
+    Q_INVOKABLE void acceptIncoming(const QString &chatId = QString(), int video = -1);
+    Q_INVOKABLE void declineIncoming(const QString &chatId = QString());
+    void onAppResumed();
+    bool showIncomingOverlay() const { return m_incoming.has_value() && !m_incomingWindowShown; }
+    qint64 callSeconds() const { return m_callSeconds; }
+    bool amChatAdmin(const QString &chatId) const;
+    // The call's signature for redraws: phase, muted flag and the participants without their speaking flags.
+    static QString mirrorSignature(const model::CallState &call);
+
+    static constexpr int kNoAnswerMs = 30000;
+    static constexpr int kEndedVisibleMs = 1100;
 
     void onRemoteRing(const QString &chatId, const QString &kindText, const QString &mode, const QString &callerName,
         const QString &callerId);
@@ -65,8 +84,8 @@ public:
     bool callMinimized() const { return m_callMinimized; }
     bool incomingWindowShown() const { return m_incomingWindowShown; }
     QHash<QString, QString> &privacy() { return m_privacy; }
-    // Ends the current call on this side.
-    void endCall();
+    // Hangs up the running call: the call window ends and closes, and the call is finalised.
+    Q_INVOKABLE void endCall();
 
     void dispose();
     void clearSession();
@@ -76,8 +95,18 @@ public:
 signals:
     void incomingChanged();
     void callChanged();
+    void callSecondsChanged();
 
 private:
+    QCoro::Task<void> announceCall(QString chatId, bool video, bool group, quint64 generation);
+    void openCallWindow(const QString &chatId, bool video, bool group, bool publishMic);
+    void finalizeCall();
+    void clearCallTimers();
+    void publishCallSec(qint64 sec);
+    void startIncomingSound();
+    void presentIncoming();
+    void closeIncomingWindow();
+    void stopRingSound();
     void muteRingFor(const QString &chatId, qint64 ms);
     void clearIncomingRing();
     void armIncomingTimeout(const QString &chatId);
@@ -92,6 +121,15 @@ private:
     bool m_callInviteOpen = false;
     bool m_callMinimized = false;
     QHash<QString, QString> m_privacy{{QStringLiteral("groupCalls"), QStringLiteral("all")}};
+    CallWindowPort *m_window = nullptr;
+    CallSoundPort *m_callSounds = nullptr;
+    IncomingWindowPort *m_incomingWindow = nullptr;
+    std::function<QString()> m_sessionToken;
+    std::function<quint32()> m_accent;
+    qint64 m_callSeconds = 0;
+    bool m_callEnding = false;
+    quint64 m_callGeneration = 0; // one per started call: later timers of an older call do nothing
+    std::vector<util::TimerHandle> m_callTimers;
 };
 
 } // namespace state

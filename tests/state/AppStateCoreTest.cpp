@@ -589,6 +589,11 @@ TEST_F(AppStateTest, RingTable)
     call.phase = "outgoing";
     calls->setCall(call);
     calls->onRemoteRing("d", "busy", "audio", "Bob", "u2");
-    EXPECT_FALSE(calls->inCall());
     EXPECT_EQ(app->toast(), QStringLiteral("Занят"));
+    // The ended call stays visible for a moment, without a "cancel" of its own.
+    ASSERT_TRUE(calls->inCall());
+    EXPECT_EQ(calls->call()->phase, QStringLiteral("ended"));
+    EXPECT_EQ(backend.callsStartingWith("ring d cancel"), QStringList{});
+    clock.advance(1100);
+    EXPECT_FALSE(calls->inCall());
 }

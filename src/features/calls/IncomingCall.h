@@ -1,0 +1,119 @@
+#pragma once
+
+#include "features/calls/CallWindowChannel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace calls {
+
+// The ring an incoming window shows.
+struct IncomingRingInfo
+{
+    QString chatId;
+    QString joinChatId; // empty: chatId
+    QString mode; // "audio" or "video"
+    QString callerName;
+    QString callerId;
+    QString avatar;
+    QString initials;
+};
+
+// (chat id to use, kind): "invite:" followed by a chat id names that chat and the kind "invite"; anything
+// else (the bare "invite:" too) keeps the signalled chat and kind.
+std::pair<QString, QString> parseRemoteCallKind(const QString &kind, const QString &chatId);
+
+// The avatar's letters: the initials, else the caller name's first character in upper case, else "?".
+QString incomingInitials(const QString &initials, const QString &callerName);
+
+// The incoming window's argument string, keys in order.
+QString encodeIncomingArgs(const IncomingRingInfo &ring, quint32 accent);
+
+// What the incoming window reads of its arguments.
+struct IncomingArgs
+{
+    QString chatId;
+    QString mode;
+    QString callerName;
+    QString initials;
+    quint32 accent = 0xFF7C5CFF;
+    bool isVideo() const { return mode == QLatin1String("video"); }
+    static IncomingArgs decode(const QString &text);
+};
+
+// A reply on "talvik_incoming": {"chatId": text, "video": flag or null}.
+QString encodeIncomingReply(const QString &chatId, std::optional<bool> video);
+// A reply that is no JSON object (or whose "chatId" is no text) is the chat id itself, without video.
+std::pair<QString, std::optional<bool>> decodeIncomingReply(const QString &text);
+
+// The main window's side of the incoming window: shows and closes it strictly one after another and turns
+// the window's replies into the accept and decline callbacks of the latest `show`.
+class IncomingCallController : public QObject
+{
+    Q_OBJECT
+public:
+    IncomingCallController(CallWindowPort &port, QObject *parent = nullptr);
+    ~IncomingCallController() override;
+
+    using AcceptFn = std::function<void(const QString &chatId, std::optional<bool> video)>;
+    using DeclineFn = std::function<void(const QString &chatId)>;
+
+    // True when a window was created.
+    QCoro::Task<bool> show(IncomingRingInfo ring, quint32 accent, AcceptFn onAccept, DeclineFn onDecline);
+    QCoro::Task<void> close();
+    // A message of the incoming window on "talvik_incoming".
+    void handleMessage(const QString &method, const QString &text);
+    quint64 window() const { return m_window; }
+
+private:
+    struct Gate;
+    void doClose();
+    template <typename T> QCoro::Task<T> chained(std::function<QCoro::Task<T>()> step);
+
+    CallWindowPort &m_port;
+    quint64 m_window = 0;
+    AcceptFn m_onAccept;
+    DeclineFn m_onDecline;
+    std::shared_ptr<Gate> m_tail;
+};
+
+// The incoming window's card logic: one reply at most, then the window closes itself once (a "window_close"
+// arriving meanwhile, or a second press, does nothing more). Each window has its own flags.
+class IncomingCard : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString callerName READ callerName CONSTANT)
+    Q_PROPERTY(QString initials READ initials CONSTANT)
+    Q_PROPERTY(bool video READ video CONSTANT)
+public:
+    // `reply` delivers on "talvik_incoming" (false when it did not arrive); `shutdown` hides and closes the window.
+    IncomingCard(IncomingArgs args, std::function<bool(const QString &method, const QString &text)> reply,
+        std::function<void()> shutdown, QObject *parent = nullptr);
+
+    QString callerName() const { return m_args.callerName; }
+    QString initials() const { return incomingInitials(m_args.initials, m_args.callerName); }
+    bool video() const { return m_args.isVideo(); }
+
+    Q_INVOKABLE void accept(bool video);
+    Q_INVOKABLE void decline();
+    void handleMessage(const QString &method);
+    bool shutDown() const { return m_shutDown; }
+
+private:
+    void respond(bool accept, std::optional<bool> video);
+    void shutdownSelf();
+
+    IncomingArgs m_args;
+    std::function<bool(const QString &, const QString &)> m_reply;
+    std::function<void()> m_shutdown;
+    bool m_shutDown = false;
+};
+
+} // namespace calls

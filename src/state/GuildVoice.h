@@ -1,0 +1,121 @@
+#pragma once
+
+#include "models/VoiceJoin.h"
+#include "models/VoiceState.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace state {
+
+// The room of a joined voice channel, as the voice side uses it.
+class VoiceRoom
+{
+public:
+    virtual ~VoiceRoom() = default;
+    virtual QCoro::Task<void> connect() = 0;
+    // Ends the room in the background; the object may go right after.
+    virtual void dispose() = 0;
+    virtual QCoro::Task<void> setMicrophoneEnabled(bool on) = 0;
+    virtual QCoro::Task<void> setDeafened(bool on) = 0;
+    virtual QCoro::Task<void> setScreenShareEnabled(bool on) = 0;
+};
+
+// What the voice side needs of the rest of the window: who is signed in, the toast, the guild service's
+// voice calls, the share picker and the room client.
+class GuildVoicePort
+{
+public:
+    virtual ~GuildVoicePort() = default;
+    virtual QString userId() const = 0; // "" when signed out
+    virtual QString userName() const = 0;
+    virtual void showToast(const QString &text) = 0;
+    // None when the join failed or there is no server client.
+    virtual QCoro::Task<std::optional<model::VoiceJoin>> joinVoice(QString guildId, QString channelId) = 0;
+    virtual QCoro::Task<void> leaveVoice(QString guildId, QString channelId) = 0;
+    virtual QCoro::Task<void> updateVoiceState(
+        QString guildId, QString channelId, bool deafened, bool muted, bool streaming)
+        = 0;
+    virtual void openSharePicker() = 0;
+    // A room of the room service joined with this address and token (not yet connected).
+    virtual std::unique_ptr<VoiceRoom> createRoom(
+        const QString &displayName, const QString &identity, const QString &roomName, const model::VoiceJoin &join)
+        = 0;
+};
+
+// Guild voice channels: who is in which voice channel, the one channel the user has joined with its room, the
+// user's mute, deafen and screen flags reported to the service, and the voice stage.
+class GuildVoice : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the guild state")
+    Q_PROPERTY(QString voiceChannelId READ voiceChannelId NOTIFY changed)
+    Q_PROPERTY(QString voiceGuildId READ voiceGuildId NOTIFY changed)
+    Q_PROPERTY(bool voiceMuted READ voiceMuted NOTIFY changed)
+    Q_PROPERTY(bool voiceDeafened READ voiceDeafened NOTIFY changed)
+    Q_PROPERTY(bool voiceStreaming READ voiceStreaming NOTIFY changed)
+    Q_PROPERTY(bool stageOpen READ stageOpen NOTIFY changed)
+    Q_PROPERTY(QString speakingName READ speakingNameText NOTIFY changed)
+public:
+    explicit GuildVoice(GuildVoicePort &port, QObject *parent = nullptr);
+    ~GuildVoice() override;
+
+    using ChannelStates = std::vector<std::pair<QString, model::VoiceState>>; // user id → state, in order
+
+    QCoro::Task<void> joinVoice(QString guildId, QString channelId);
+    QCoro::Task<void> leaveVoice();
+    QCoro::Task<void> toggleMute();
+    QCoro::Task<void> toggleDeafen();
+    QCoro::Task<void> toggleScreen();
+    void markVoiceStreaming();
+    void onVoiceState(const model::VoiceState &state);
+    void absorbVoiceStates(const QList<model::VoiceState> &states);
+    QList<model::VoiceState> voiceIn(const QString &channelId) const;
+    std::optional<QString> speakingName() const;
+    Q_INVOKABLE void openStage();
+    Q_INVOKABLE void closeStage();
+    // Signing out: forgets everything without telling the service.
+    void clear();
+
+    QString voiceChannelId() const { return m_channelId.value_or(QString()); }
+    QString voiceGuildId() const { return m_guildId.value_or(QString()); }
+    bool joined() const { return m_channelId.has_value(); }
+    bool voiceMuted() const { return m_muted; }
+    bool voiceDeafened() const { return m_deafened; }
+    bool voiceStreaming() const { return m_streaming; }
+    bool stageOpen() const { return m_stageOpen; }
+    VoiceRoom *voiceRoom() const { return m_room.get(); }
+    QString speakingNameText() const { return speakingName().value_or(QString()); }
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> leaveVoiceInternal();
+    void teardownVoice();
+    QCoro::Task<void> pushVoiceState();
+    ChannelStates *channel(const QString &channelId);
+
+    GuildVoicePort &m_port;
+    std::vector<std::pair<QString, ChannelStates>> m_voiceStates; // channel id → its states, in order
+    std::optional<QString> m_channelId;
+    std::optional<QString> m_guildId;
+    bool m_muted = false;
+    bool m_deafened = false;
+    bool m_streaming = false;
+    std::unique_ptr<VoiceRoom> m_room;
+    bool m_stageOpen = false;
+};
+
+} // namespace state

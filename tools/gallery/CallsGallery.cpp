@@ -1,0 +1,142 @@
+// Writes PNGs of the call window (connecting, connected with two tiles over the scripted room, a failed
+// connection) and of the incoming-call window, dark and light. Run under Xvfb (scripts/screens.sh).
+#include "features/calls/CallPalette.h"
+#include "features/calls/CallViewModel.h"
+#include "features/calls/CallWindowHost.h"
+#include "features/calls/IncomingCall.h"
+#include "features/common/AppEnv.h"
+#include "state/AppState.h"
+#include "state/SettingsState.h"
+#include "support/rtc/FakeRoom.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CallsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+namespace {
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct NoControls : calls::CallWindowControls
+{
+    void allowClose() override { }
+    void hide() override { }
+    void close() override { }
+};
+
+bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &url, const QVariantMap &props, QSize size)
+{
+    state::AppState::Ports ports;
+    state::AppState app(ports);
+    app.settings()->setReduceMotion(true);
+    app.settings()->applyThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    settle(1100);
+    QQuickView view;
+    QQmlEngine *engine = view.engine();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    common::AppEnv::of(engine)->setAppState(&app);
+    QQmlComponent component(engine, url);
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(props));
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    if (!item) {
+        std::printf("FAILED %s: %s\n", qPrintable(name), qPrintable(component.errorString()));
+        return false;
+    }
+    item->setSize(QSizeF(size));
+    view.setContent(QUrl(), &component, root.release());
+    view.resize(size);
+    view.show();
+    settle(500);
+    const QString file
+        = QStringLiteral("%1/%2-%3.png").arg(folder, name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    const bool saved = view.grabWindow().save(file);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    QGuiApplication application(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QUrl callUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml"));
+    bool ok = true;
+    for (const char *state : {"connecting", "connected", "error"}) {
+        const QString name = QStringLiteral("call-window-") + QString::fromLatin1(state);
+        if (!name.startsWith(only))
+            continue;
+        for (const bool dark : {true, false}) {
+            rtcfake::FakeRoomFactory rooms;
+            if (QLatin1String(state) == QLatin1String("error"))
+                rooms.setUp = [](rtcfake::FakeRoom &r) { r.connectFailure = QStringLiteral("socket closed"); };
+            calls::CallSession session;
+            calls::CallPalette palette;
+            NoControls controls;
+            calls::LiveKitRoom::Options o;
+            o.roomFactory = rooms.factory();
+            o.session = &session;
+            o.initialize = [] { return true; };
+            o.tokenFetcher = []() -> QCoro::Task<services::Result<calls::LkToken>> {
+                co_return services::Result<calls::LkToken>::success(
+                    calls::LkToken{QStringLiteral("wss://r"), QStringLiteral("t")});
+            };
+            calls::CallWindowHost host(
+                calls::CallWinArgs::decode(
+                    QStringLiteral(R"({"chatId":"c1","chatName":"Борис Орлов","selfId":"u1","selfName":"Анна"})")),
+                std::move(o), controls, [](const QString &, const QString &) { return true; }, util::Clock::system(),
+                &palette);
+            if (QLatin1String(state) != QLatin1String("connecting")) {
+                host.handleMessage(QStringLiteral("auth"), QStringLiteral("token"));
+                settle(50);
+            }
+            if (QLatin1String(state) == QLatin1String("connected") && rooms.last)
+                rooms.last->addRemote(QStringLiteral("u2"));
+            calls::CallViewModel model(host);
+            ok = shoot(folder, name, dark, callUrl,
+                     {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&host)},
+                         {QStringLiteral("view"), QVariant::fromValue<QObject *>(&model)},
+                         {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}},
+                     QSize(960, 640))
+                && ok;
+        }
+    }
+    if (QStringLiteral("call-incoming").startsWith(only) || only.startsWith(QStringLiteral("call-incoming"))) {
+        for (const bool dark : {true, false}) {
+            calls::CallPalette palette;
+            calls::IncomingCard card(
+                calls::IncomingArgs::decode(
+                    QStringLiteral(R"({"chatId":"c1","mode":"video","callerName":"Борис Орлов","initials":"БО"})")),
+                {}, {});
+            ok = shoot(folder, QStringLiteral("call-incoming"), dark,
+                     QUrl(QStringLiteral("qrc:/Zelmor/qml/IncomingCallWindow.qml")),
+                     {{QStringLiteral("card"), QVariant::fromValue<QObject *>(&card)},
+                         {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}},
+                     QSize(340, 360))
+                && ok;
+        }
+    }
+    return ok ? 0 : 1;
+}
