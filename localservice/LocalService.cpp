@@ -6,6 +6,9 @@
 #include "localservice/Secrets.h"
 #include "localservice/Seed.h"
 #include "localservice/SeedBigGroup.h"
+// Guilds and the seeded guild.
+#include "localservice/GuildServiceImpl.h"
+#include "localservice/SeedGuild.h"
 #include "localservice/Views.h"
 
 #include "calls.grpc.pb.h"
@@ -66,8 +69,10 @@ void LocalService::start()
         m_store->removeFiles();
     if (!m_store->load()) {
         const std::lock_guard lock(m_store->mutex());
-        if (m_options.seed)
+        if (m_options.seed) {
             m_store->state() = seedWorld(seedAccounts(m_options.seedPasswords));
+            seedGuild(m_store->state());
+        }
         m_store->changed();
     }
     if (m_options.bigGroupMembers > 0) {
@@ -90,7 +95,7 @@ void LocalService::start()
 
     m_auth = std::make_unique<AuthServiceImpl>(*this);
     m_chat = std::make_unique<ChatServiceImpl>(*this);
-    m_guild = std::make_unique<talvik::GuildService::CallbackService>();
+    m_guild = std::make_unique<GuildServiceImpl>(*this);
     m_calls = std::make_unique<talvik::CallService::CallbackService>();
     grpc::ServerBuilder builder;
     builder.AddListeningPort("127.0.0.1:" + std::to_string(m_options.port), grpc::SslServerCredentials(ssl), &m_port);
