@@ -3,14 +3,20 @@
 // visibility, role editing and tag field, audit sentences, the create/join dialog and the small dialogs.
 #include "AppStateFixture.h"
 #include "FakeGuilds.h"
+#include "features/common/AppEnv.h"
 #include "features/guilds/GuildForms.h"
 #include "features/guilds/GuildListModels.h"
 #include "features/guilds/GuildSettingsModel.h"
 #include "features/guilds/GuildViewRules.h"
 #include "state/GuildState.h"
+#include "support/QmlHarness.h"
 #include "util/InviteLinks.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 namespace {
@@ -444,6 +450,47 @@ TEST_F(GuildViews, DialogsNamePromptInviteAndDelete)
     fake.failing.insert(QStringLiteral("deleteChannel"));
     run(form.deleteChannelNow(QStringLiteral("g1"), QStringLiteral("gch_g1_a")));
     EXPECT_EQ(app->toast(), QStringLiteral("Не удалось удалить канал"));
+}
+
+TEST_F(GuildViews, EveryViewLoadsWithoutWarningsEmptyAndWithAnOpenGuild)
+{
+    model::GuildSnapshot s = FakeGuilds::snapshotOf(QStringLiteral("g1"));
+    s.guild.iAmOwner = true;
+    s.channels[1].unread = 3;
+    fake.memberLists[QStringLiteral("g1")] = {member("u1", {}, true), member("u2")};
+    for (const bool withGuild : {false, true}) {
+        SCOPED_TRACE(withGuild ? "open guild" : "empty");
+        QQmlEngine engine;
+        QmlWarnings warnings(engine);
+        common::AppEnv::of(&engine)->setAppState(app.get());
+        if (withGuild) {
+            loadGuild(s);
+            run(app->guilds()->openGuild(QStringLiteral("g1")));
+            app->guilds()->openSettings(QStringLiteral("g1"));
+            app->guilds()->selectRole(QStringLiteral("g1"));
+        }
+        QQuickWindow window;
+        window.resize(1180, 760);
+        const QStringList files
+            = QDir(QStringLiteral(":/Zelmor/Features/Guilds/qml")).entryList({QStringLiteral("*.qml")});
+        ASSERT_GE(files.size(), 10);
+        for (const QString &file : files) {
+            QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Guilds/qml/") + file));
+            std::unique_ptr<QObject> made(
+                component.createWithInitialProperties(file == QLatin1String("GuildMemberList.qml")
+                        ? QVariantMap{{QStringLiteral("guildId"), QStringLiteral("g1")}}
+                        : QVariantMap{}));
+            ASSERT_TRUE(made) << file.toStdString() << component.errorString().toStdString();
+            if (auto *item = qobject_cast<QQuickItem *>(made.get())) {
+                item->setParentItem(window.contentItem());
+                item->setSize(QSizeF(1180, 760));
+            }
+            QTest::qWait(50);
+            EXPECT_TRUE(warnings.lines().isEmpty()) << file.toStdString() << ": " << warnings.text().toStdString();
+            warnings.clear();
+        }
+        app->guilds()->closeSettings();
+    }
 }
 
 } // namespace

@@ -63,6 +63,8 @@ GlassPanel {
                 objectName: "member_" + row.userId
                 visible: !row.header
                 anchors.fill: parent
+                implicitWidth: 200 // the row sizes it, not its content
+                implicitHeight: 40
                 radius: 10
                 padding: 0
                 hoverColor: ViewEnv.tokens.hover

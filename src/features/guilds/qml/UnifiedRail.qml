@@ -12,6 +12,7 @@ GlassPanel {
     readonly property bool folderButtons: app ? !guildOpen && app.folders.hasCustomFolders : false
 
     width: 74
+    implicitHeight: 600 // the shell gives the height; the content never sizes the panel
     fill: ViewEnv.tokens.panel
     borderColor: ViewEnv.tokens.border
     radius: ViewEnv.tokens.rad
