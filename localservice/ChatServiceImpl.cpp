@@ -3,6 +3,8 @@
 
 #include "localservice/AdminRules.h"
 #include "localservice/ChatRules.h"
+#include "localservice/ChatServiceDiscussion.h"
+#include "localservice/GuildServiceImpl.h"
 #include "localservice/Limits.h"
 #include "localservice/LocalService.h"
 #include "localservice/MediaParts.h"
@@ -22,6 +24,10 @@ grpc::Status mayPost(State &state, const StoredChat &chat, const Member &member,
     const Account *account = state.account(member.userId);
     if (account && account->writeUntilMs > Store::nowMs())
         return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "писать пока нельзя");
+    if (chat.kind.rfind("guild_", 0) == 0) {
+        if (auto s = guildMayPost(state, chat, member.userId, Store::nowMs()); !s.ok())
+            return s;
+    }
     if (chat.kind == "channel" && !isAdmin(member))
         return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only admins can post in this channel");
     if (chat.kind == "group" && !(memberPermsOf(chat, member, Store::nowMs()) & adminbits::kWrite))
@@ -106,7 +112,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetChats(Context *ctx, const talvik::
     return answerAs(m_service, ctx, "ChatService/GetChats", [&](const Caller &caller, State &state) {
         std::vector<const StoredChat *> mine;
         for (const auto &chat : state.chats) {
-            if (chat.member(caller.userId))
+            // Guild channels come with their guild, not in the chat list.
+            if (chat.member(caller.userId) && chat.id.rfind("gch_", 0) != 0)
                 mine.push_back(&chat);
         }
         // Newest activity first.
@@ -180,6 +187,11 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
             message.text = req->text();
             message.sticker = req->sticker();
             message.parts = partsOf(*req);
+            if (!req->thread_root_id().empty()) {
+                if (!chat->message(req->thread_root_id()))
+                    return grpc::Status(grpc::StatusCode::NOT_FOUND, "thread root not found");
+                message.threadRootId = req->thread_root_id();
+            }
             if (auto s = takeNote(*req, message); !s.ok())
                 return s;
             if (req->has_reply() && !req->reply().msg_id().empty()) {
@@ -196,6 +208,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
             const StoredMessage &stored = appendMessage(state, *chat, std::move(message));
             *resp = messageView(state, *chat, stored, caller.userId);
             broadcastMessage(m_service, state, *chat, stored);
+            if (!stored.threadRootId.empty())
+                announceComments(m_service, state, *chat, stored.threadRootId);
             m_service.store().changed();
             return grpc::Status::OK;
         });

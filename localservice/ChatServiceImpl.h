@@ -98,6 +98,10 @@ public:
     Reactor *SetDiscussionGroup(Context *, const talvik::SetDiscussionGroupRequest *, talvik::Empty *) override;
     Reactor *ClearHistory(Context *, const talvik::ClearHistoryRequest *, talvik::Empty *) override;
 
+    // ChatServiceDiscussion.cpp: comment threads of channel posts in the linked discussion group
+    Reactor *GetDiscussion(Context *, const talvik::GetDiscussionRequest *, talvik::DiscussionInfo *) override;
+    Reactor *GetThread(Context *, const talvik::GetThreadRequest *, talvik::MessageList *) override;
+
     // ChatServiceActivity.cpp: activity sharing with the user's contacts
     Reactor *SetActivity(Context *, const talvik::SetActivityRequest *, talvik::Empty *) override;
 

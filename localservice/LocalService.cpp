@@ -7,6 +7,9 @@
 #include "localservice/Secrets.h"
 #include "localservice/Seed.h"
 #include "localservice/SeedBigGroup.h"
+// Guilds and the seeded guild.
+#include "localservice/GuildServiceImpl.h"
+#include "localservice/SeedGuild.h"
 #include "localservice/Views.h"
 
 #include "calls.grpc.pb.h"
@@ -67,8 +70,10 @@ void LocalService::start()
         m_store->removeFiles();
     if (!m_store->load()) {
         const std::lock_guard lock(m_store->mutex());
-        if (m_options.seed)
+        if (m_options.seed) {
             m_store->state() = seedWorld(seedAccounts(m_options.seedPasswords));
+            seedGuild(m_store->state());
+        }
         m_store->changed();
     }
     if (m_options.bigGroupMembers > 0) {
@@ -91,7 +96,7 @@ void LocalService::start()
 
     m_auth = std::make_unique<AuthServiceImpl>(*this);
     m_chat = std::make_unique<ChatServiceImpl>(*this);
-    m_guild = std::make_unique<talvik::GuildService::CallbackService>();
+    m_guild = std::make_unique<GuildServiceImpl>(*this);
     m_calls = std::make_unique<CallServiceImpl>(
         *this, RoomServiceConfig{m_options.roomUrl, m_options.roomApiKey, m_options.roomApiSecret});
     grpc::ServerBuilder builder;

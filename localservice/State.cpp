@@ -81,6 +81,10 @@ Json messageJson(const StoredMessage &m)
         j["votes"] = m.pollVotes;
     if (m.pollClosed)
         j["pollClosed"] = true;
+    if (!m.threadRootId.empty())
+        j["thread"] = m.threadRootId;
+    if (!m.discussionPostId.empty())
+        j["post"] = m.discussionPostId;
     return j;
 }
 
@@ -112,6 +116,8 @@ StoredMessage messageFrom(const Json &j)
     if (const auto it = j.find("votes"); it != j.end())
         m.pollVotes = it->get<std::map<std::string, std::vector<std::string>>>();
     m.pollClosed = j.value("pollClosed", false);
+    m.threadRootId = j.value("thread", "");
+    m.discussionPostId = j.value("post", "");
     return m;
 }
 
@@ -488,6 +494,7 @@ Json toJson(const State &s)
     listOf("cases", s.cases, &staffCaseJson);
     listOf("staffActs", s.staffActs, &staffActJson);
     listOf("staffGrants", s.staffGrants, &staffGrantJson);
+    listOf("guilds", s.guilds, &guildJson);
     return json;
 }
 
@@ -526,6 +533,10 @@ State stateFromJson(const Json &j)
         if (const auto it = j.find("staffGrants"); it != j.end()) {
             for (const auto &g : *it)
                 s.staffGrants.push_back(staffGrantFrom(g));
+        }
+        if (const auto it = j.find("guilds"); it != j.end()) {
+            for (const auto &g : *it)
+                s.guilds.push_back(guildFrom(g));
         }
         return s;
     } catch (const nlohmann::json::exception &e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localservice/GuildRecords.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -119,6 +121,9 @@ struct StoredMessage
     std::string noteDur;
     std::vector<double> noteWave;
     std::string noteShape;
+    // A comment of a channel post's thread: the root message it answers; a root names its post.
+    std::string threadRootId;
+    std::string discussionPostId;
 };
 
 // Administration: an invite link and one entry of the recent actions log.
@@ -287,6 +292,8 @@ struct State
     std::vector<StaffCase> cases;
     std::vector<StaffAct> staffActs;
     std::vector<StaffGrant> staffGrants;
+    // Guilds: their channels' messages live in chats of the same ids.
+    std::vector<StoredGuild> guilds;
     std::int64_t nextId = 1;
     std::uint64_t vaultChanges = 0; // counts changes to `vaults` (not saved)
 
@@ -295,6 +302,7 @@ struct State
     StoredChat *chat(const std::string &id);
     StaffCase *staffCase(const std::string &id);
     Vault *vault(const std::string &userId);
+    StoredGuild *guild(const std::string &id);
     std::string newId(const std::string &prefix) { return prefix + std::to_string(nextId++); }
 };
 

@@ -145,6 +145,10 @@ void apply(State &state, const Json &op)
         upsert(state.staffGrants, staffGrantFrom(op.at("v")));
     } else if (kind == "-staffGrant") {
         dropId(state.staffGrants, op.at("id").get<std::string>());
+    } else if (kind == "guild") {
+        upsert(state.guilds, guildFrom(op.at("v")));
+    } else if (kind == "-guild") {
+        dropId(state.guilds, op.at("id").get<std::string>());
     } else if (kind == "chat") {
         StoredChat chat = chatFrom(op.at("v"));
         StoredChat *old = state.chat(chat.id);
@@ -350,6 +354,7 @@ Json Store::diffLocked(bool record)
     diffList(out, "case", m_state.cases, m_shadow.cases, &staffCaseJson);
     diffList(out, "staffAct", m_state.staffActs, m_shadow.staffActs, &staffActJson);
     diffList(out, "staffGrant", m_state.staffGrants, m_shadow.staffGrants, &staffGrantJson);
+    diffList(out, "guild", m_state.guilds, m_shadow.guilds, &guildJson);
 
     std::unordered_map<std::string, ChatShadow> next;
     next.reserve(m_state.chats.size());

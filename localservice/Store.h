@@ -87,6 +87,7 @@ private:
         std::unordered_map<std::string, std::string> cases;
         std::unordered_map<std::string, std::string> staffActs;
         std::unordered_map<std::string, std::string> staffGrants;
+        std::unordered_map<std::string, std::string> guilds;
         std::unordered_map<std::string, ChatShadow> chats;
         std::int64_t nextId = 0;
     };

@@ -77,6 +77,8 @@ talvik::Message messageView(State &state, const StoredChat &chat, const StoredMe
     out.set_time_unix(m.timeUnix);
     out.set_edited(m.edited);
     out.set_sender_id(m.senderId);
+    if (!m.threadRootId.empty())
+        out.set_thread_root_id(m.threadRootId);
     // Channel posts speak for the channel, everything else for its author.
     out.set_sender(chat.kind == "channel" ? chat.name : displayName(state, m.senderId));
     if (!m.sticker.empty())

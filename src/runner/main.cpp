@@ -36,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Zelmor_Features_ViewerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ModerationPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AdminPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_GuildsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 

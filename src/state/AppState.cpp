@@ -40,7 +40,6 @@ AppState::AppState(Ports ports, QObject *parent)
     m_overlays = new OverlayState(this);
     m_preferences = new PreferencesState(*m_ctx, this);
     m_linkPreviews = new LinkPreviewState(*m_ctx, this);
-    m_discussion = new DiscussionState(this);
     m_history = new HistoryState(*m_ctx, *m_chats, *m_msgs, this);
     m_chatList = new ChatListState(*m_ctx, *m_chats, *m_history, *m_overlays, this);
     m_calls = new CallSignals(*m_ctx, *m_chats, this);
@@ -57,6 +56,10 @@ AppState::AppState(Ports ports, QObject *parent)
     });
     m_nav = new NavigationState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_search, *m_overlays, this);
     m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
+    // Comment threads of channel posts; guilds, whose channels open as chats outside the list.
+    m_discussion = new DiscussionState(*m_ctx, *m_chats, *m_msgs, *m_nav, *m_composer, *m_tags, this);
+    m_guilds = new GuildState(*m_ctx, *m_chats, *m_nav, *m_lookup, *m_overlays, this);
+    m_chats->setChannelSource([guilds = m_guilds](const QString &id) { return guilds->channelById(id); });
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);
     m_viewer = new ViewerState(*m_ctx, *m_chats, *m_msgs, *m_history, *m_jumps, *m_overlays, this);
     m_playback = new PlaybackState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_jumps, *m_lookup, *m_viewer, this);

@@ -40,6 +40,8 @@
 #include "state/ViewerState.h"
 // Settings and the look.
 #include "state/SettingsState.h"
+// Guilds: the list, navigation, administration.
+#include "state/GuildState.h"
 
 #include <QObject>
 
@@ -114,6 +116,8 @@ class AppState : public QObject
     Q_PROPERTY(state::AdminState *admin READ admin CONSTANT)
     // The profile dialog's items and selection, profile links, the chat windows.
     Q_PROPERTY(state::ProfileState *profile READ profile CONSTANT)
+    // Guilds: the list, snapshots, navigation and administration.
+    Q_PROPERTY(state::GuildState *guilds READ guilds CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -158,6 +162,7 @@ public:
     SettingsState *settings() const { return m_settings; }
     AdminState *admin() const { return m_admin; }
     ProfileState *profile() const { return m_profile; }
+    GuildState *guilds() const { return m_guilds; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -289,6 +294,7 @@ private:
     SettingsState *m_settings;
     AdminState *m_admin;
     ProfileState *m_profile;
+    GuildState *m_guilds;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

@@ -63,6 +63,8 @@ QCoro::Task<> AppState::clearSession()
     m_nav->clearSession();
     m_admin->clearSession();
     m_profile->clearSession();
+    m_guilds->clear();
+    m_discussion->clear();
     m_live->clearSession();
     m_calls->clearSession();
     m_folders->clearSession();

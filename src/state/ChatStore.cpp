@@ -34,6 +34,8 @@ model::Chat ChatStore::activeChat() const
         return *c;
     if (auto dm = syntheticDm(m_active))
         return *dm;
+    if (auto ch = channel(m_active))
+        return *ch;
     return model::Chat();
 }
 
@@ -42,7 +44,7 @@ bool ChatStore::hasActiveChat() const
     if (m_active.isEmpty())
         return false;
     return find(m_active) || (m_draftChat && m_draftChat->id == m_active)
-        || (m_previewChat && m_previewChat->id == m_active);
+        || (m_previewChat && m_previewChat->id == m_active) || channel(m_active).has_value();
 }
 
 bool ChatStore::isViewingChat(const QString &chatId) const

@@ -52,6 +52,15 @@ public:
     bool hasActiveChat() const;
     // The open chat shown on screen in a window in front.
     bool isViewingChat(const QString &chatId) const;
+    // Where chats outside the list come from (guild channels); asked only for ids the list lacks.
+    void setChannelSource(std::function<std::optional<model::Chat>(const QString &)> source)
+    {
+        m_channelSource = std::move(source);
+    }
+    std::optional<model::Chat> channel(const QString &id) const
+    {
+        return m_channelSource ? m_channelSource(id) : std::nullopt;
+    }
     // A direct chat not in the list, made from its id ("dm_<a>_<b>") and the known user card.
     std::optional<model::Chat> syntheticDm(const QString &id) const;
     bool isDraftChat(const QString &id) const { return m_draftChat && m_draftChat->id == id; }
@@ -85,6 +94,7 @@ signals:
 private:
     StateContext &m_ctx;
     ChatListModel m_model;
+    std::function<std::optional<model::Chat>(const QString &)> m_channelSource;
     QString m_savedChatId;
     QHash<QString, model::ReplyQuote> m_pinnedByChat;
     QString m_active;

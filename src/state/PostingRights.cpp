@@ -59,7 +59,8 @@ bool ownerOf(const StateContext &ctx, const ChatStore &chats, const model::Chat 
 
 bool canPostIn(const StateContext &ctx, const ChatStore &chats, const model::Chat &chat)
 {
-    if (!chat.group)
+    // Guild channels are no groups on the wire; their mask decides.
+    if (!chat.group && chat.guildId.isEmpty())
         return true;
     if (!chat.guildId.isEmpty()) {
         if (chat.myPerms & kGuildAdministrator)

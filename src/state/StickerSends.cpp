@@ -45,7 +45,8 @@ bool iAmOwner(const model::Chat &chat, const model::ChatAdminState *admin, const
 
 bool canIPost(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId)
 {
-    if (!chat.group)
+    // Guild channels are no groups on the wire; their mask decides.
+    if (!chat.group && chat.guildId.isEmpty())
         return true;
     if (!chat.guildId.isEmpty()) {
         if (chat.myPerms & kGuildAdministrator)

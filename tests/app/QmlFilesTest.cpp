@@ -40,6 +40,7 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/moderation/qml"), QStringLiteral("qrc:/Zelmor/Features/Moderation/qml/")},
     {QStringLiteral("src/features/admin/qml"), QStringLiteral("qrc:/Zelmor/Features/Admin/qml/")},
     {QStringLiteral("src/features/settings/qml"), QStringLiteral("qrc:/Zelmor/Features/Settings/qml/")},
+    {QStringLiteral("src/features/guilds/qml"), QStringLiteral("qrc:/Zelmor/Features/Guilds/qml/")},
 };
 
 // The roles a chat row takes, as an empty chat.

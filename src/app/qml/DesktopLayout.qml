@@ -3,11 +3,18 @@ import Zelmor
 import Zelmor.Widgets
 import Zelmor.Features.Chat
 import Zelmor.Features.Admin
+import Zelmor.Features.Common
+import Zelmor.Features.Guilds
 
 // The desktop columns over the wallpaper: title bar, then the sidebar, its handle and the conversation.
 Wallpaper {
     id: root
     readonly property real gap: ViewEnv.tokens.gap
+    // Guilds: the rail at the far left; an open guild shows its channels in the sidebar and its members beside
+    // the conversation.
+    readonly property var guilds: AppEnv.appState ? AppEnv.appState.guilds : null
+    readonly property bool guildOpen: guilds !== null && guilds.activeGuildId !== ""
+    readonly property bool memberColumn: guildOpen && guilds.memberListVisible
 
     TitleBar {
         id: bar
@@ -19,7 +26,17 @@ Wallpaper {
         y: bar.height + root.gap
         width: root.width - 2 * root.gap
         height: root.height - bar.height - 2 * root.gap
+        spacing: 0
 
+        UnifiedRail {
+            id: rail
+            objectName: "unifiedRail"
+            height: row.height
+        }
+        Item {
+            width: Math.max(6, root.gap)
+            height: row.height
+        }
         GlassPanel {
             id: sidebar
             objectName: "sidebar"
@@ -30,6 +47,13 @@ Wallpaper {
             radius: ViewEnv.tokens.rad
             Sidebar {
                 anchors.fill: parent
+                visible: !root.guildOpen
+            }
+            Loader {
+                objectName: "channelSidebar"
+                anchors.fill: parent
+                active: root.guildOpen
+                sourceComponent: Component { ChannelSidebar {} }
             }
         }
         SidebarResizeHandle {
@@ -39,7 +63,8 @@ Wallpaper {
         }
         GlassPanel {
             objectName: "chatPanel"
-            width: row.width - sidebar.width - Math.max(10, Math.max(6, root.gap))
+            width: row.width - rail.width - Math.max(6, root.gap) - sidebar.width - Math.max(10, Math.max(6, root.gap))
+                   - (root.memberColumn ? 240 + Math.max(6, root.gap) : 0)
             height: row.height
             fill: ViewEnv.tokens.panelChat
             borderColor: ViewEnv.tokens.border
@@ -48,6 +73,18 @@ Wallpaper {
             ChatPanel {
                 anchors.fill: parent
             }
+        }
+        Item {
+            visible: root.memberColumn
+            width: visible ? Math.max(6, root.gap) : 0
+            height: row.height
+        }
+        Loader {
+            objectName: "memberColumn"
+            active: root.memberColumn
+            width: active ? 240 : 0
+            height: row.height
+            sourceComponent: Component { GuildMemberList { guildId: root.guilds.activeGuildId } }
         }
     }
     ForwardPicker {

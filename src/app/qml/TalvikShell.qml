@@ -1,6 +1,7 @@
 import QtQuick
 import Zelmor
 import Zelmor.Widgets
+import Zelmor.Features.Guilds
 import Zelmor.Features.Common
 import Zelmor.Features.Drawer
 import Zelmor.Features.Viewer
@@ -56,6 +57,14 @@ FocusScope {
         anchors.fill: parent
     }
     SettingsLayers {
+        anchors.fill: parent
+    }
+    // Guilds: the drawer's "Создать сервер" and the guild layers over the window.
+    Connections {
+        target: DrawerModel
+        function onRequested(key) { if (key === "createGuild" && AppEnv.appState) AppEnv.appState.guilds.openCreate(false) }
+    }
+    GuildOverlay {
         anchors.fill: parent
     }
     // A person's profile and a chat's info over the shell.

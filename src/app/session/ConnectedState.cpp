@@ -1,6 +1,7 @@
 #include "app/session/ConnectedState.h"
 
 #include "app/session/AdminSessionBackend.h"
+#include "app/session/GuildSessionBackend.h"
 #include "app/session/NotesWiring.h"
 #include "app/session/SessionBackend.h"
 #include "app/session/SessionMediaBackend.h"
@@ -285,6 +286,10 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
         m_appRef->stickers()->setBackend(m_stickerBackend.get());
         m_adminBackend = std::make_unique<AdminSessionBackend>(*m_session, m_mediaCache.get(), m_auth.get());
         m_appRef->admin()->setBackend(m_adminBackend.get());
+        // Guilds and comment threads.
+        m_guildBackend = std::make_unique<GuildSessionBackend>(*m_session, m_mediaCache.get());
+        m_appRef->guilds()->setBackend(m_guildBackend.get());
+        m_appRef->discussion()->setBackend(m_guildBackend.get());
     }
 
     // Main window: what plays on the computer becomes the own activity while its switch is on.
@@ -345,6 +350,9 @@ ConnectedState::~ConnectedState()
     m_stickerBackend.reset();
     m_appRef->admin()->setBackend(nullptr);
     m_adminBackend.reset();
+    m_appRef->guilds()->setBackend(nullptr);
+    m_appRef->discussion()->setBackend(nullptr);
+    m_guildBackend.reset();
     m_update.reset();
     m_session.reset(); // the stream ends before the sink and the state it feeds
     m_sink.reset();
@@ -466,6 +474,7 @@ QCoro::Task<> ConnectedState::resyncAll()
     co_await m_appRef->live()->resyncAfterReconnect();
     if (!self)
         co_return;
+    state::detach(m_appRef->guilds()->sync(), QStringLiteral("GuildState"));
     // Staff who may open the case queue get it again without the loading mark: cases may have come or
     // been claimed while the stream was down.
     const auto &user = m_auth->user();
@@ -534,6 +543,7 @@ void ConnectedState::loadFromServer()
     state::detach(m_appRef->chatList()->loadFromServer());
     state::detach(m_appRef->media()->gifs()->loadFavoriteGifs());
     state::detach(m_appRef->blocks()->loadBlocked());
+    state::detach(m_appRef->guilds()->sync(), QStringLiteral("GuildState"));
 }
 
 QCoro::Task<void> ConnectedState::clearSession()

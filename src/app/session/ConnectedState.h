@@ -47,6 +47,7 @@ class SessionBackend;
 class SessionMediaBackend;
 class StickerSessionBackend;
 class AdminSessionBackend;
+class GuildSessionBackend;
 class StateEventSink;
 
 // A window's application state made and wired to the service: the state object, the session controller, the
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<services::MediaCache> m_mediaCache;
     std::unique_ptr<StickerSessionBackend> m_stickerBackend; // after the media cache it uploads through
     std::unique_ptr<AdminSessionBackend> m_adminBackend; // likewise
+    std::unique_ptr<GuildSessionBackend> m_guildBackend; // likewise
     std::unique_ptr<services::ActivityService> m_activity;
     QString m_ownAvatarUrl; // the photo the last avatar change stored
     std::unique_ptr<SessionBackend> m_backend;

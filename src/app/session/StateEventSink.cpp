@@ -26,11 +26,15 @@ void StateEventSink::onEvent(const services::LiveEvent &event)
     state::LiveEventHandlers &live = *m_app.live();
     std::visit(
         Overloaded{
-            [&](const services::MessageEvent &e) { live.ingestRemote(e.chatId, e.message); },
+            [&](const services::MessageEvent &e) {
+                live.ingestRemote(e.chatId, e.message);
+                if (e.chatId.startsWith(QLatin1String("gch_")))
+                    guildMessage(e.chatId, e.message);
+            },
             [&](const services::TypingEvent &e) { live.onRemoteTyping(e.chatId, e.userName, e.userId, e.action); },
             [&](const services::DraftEvent &e) { live.onRemoteDraft(e.chatId, e.text); },
-            [&](const services::CommentsEvent &) {
-                // comment threads of channel posts come with their own store
+            [&](const services::CommentsEvent &e) {
+                m_app.discussion()->applyCountEnvelope(e.chatId, e.postId, e.count);
             },
             [&](const services::ReadEvent &e) { live.onRemoteReadReceipt(e.chatId, e.readerId, e.upToSeq); },
             [&](const services::DeleteEvent &e) { live.onRemoteDelete(e.chatId, e.messageId); },
@@ -55,8 +59,8 @@ void StateEventSink::onEvent(const services::LiveEvent &event)
                 if (m_auth)
                     m_auth->staff()->onStaffQueue(e.atMs);
             },
-            [&](const services::GuildEvent &) {
-                // guilds come with their own state
+            [&](const services::GuildEvent &e) {
+                state::detach(m_app.guilds()->onGuildEvent(e.guildId, e.event), QStringLiteral("GuildState"));
             },
             [&](const services::VoiceEvent &) {},
             [&](const services::RingEvent &e) {
@@ -79,6 +83,16 @@ void StateEventSink::onEvent(const services::LiveEvent &event)
             },
         },
         event);
+}
+
+void StateEventSink::guildMessage(const QString &channelId, const model::Message &message)
+{
+    const QString me = m_app.myUserId();
+    const bool mine = message.out || (!me.isEmpty() && message.senderId == me);
+    const QString handle = m_app.account() ? m_app.account()->username() : QString();
+    const bool mentionsMe
+        = !handle.isEmpty() && message.text.value_or(QString()).contains(u'@' + handle, Qt::CaseInsensitive);
+    m_app.guilds()->onChannelMessage(channelId, mentionsMe, mine);
 }
 
 } // namespace app

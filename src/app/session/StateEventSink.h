@@ -21,6 +21,9 @@ public:
     void setOnResubscribed(std::function<void()> hook) { m_onResubscribed = std::move(hook); }
 
 private:
+    // A live message of a guild channel moves the rail's badges.
+    void guildMessage(const QString &channelId, const model::Message &message);
+
     state::AppState &m_app;
     state::AuthController *m_auth;
     std::function<void()> m_onResubscribed;

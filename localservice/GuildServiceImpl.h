@@ -1,0 +1,70 @@
+#pragma once
+
+#include "guilds.grpc.pb.h"
+
+#include <grpcpp/support/status.h>
+
+#include <string>
+
+namespace localservice {
+
+class LocalService;
+struct State;
+struct StoredChat;
+struct StoredGuild;
+
+// Guilds: creating from a template, the list and snapshots, channels in categories, roles with
+// positions, colours and permission masks, members with roles and time-outs, bans, invites by slug with
+// their preview, the audit log and the guild events of the live stream. The service checks every right
+// itself from the caller's roles; a refused or malformed request changes nothing. Voice rooms answer
+// UNIMPLEMENTED here.
+class GuildServiceImpl : public talvik::GuildService::CallbackService
+{
+public:
+    explicit GuildServiceImpl(LocalService &service)
+        : m_service(service)
+    { }
+
+    using Reactor = grpc::ServerUnaryReactor;
+    using Context = grpc::CallbackServerContext;
+
+    Reactor *CreateGuild(Context *, const talvik::CreateGuildRequest *, talvik::GuildResponse *) override;
+    Reactor *GetGuilds(Context *, const talvik::Empty *, talvik::GuildList *) override;
+    Reactor *GetGuild(Context *, const talvik::GuildIdRequest *, talvik::GuildResponse *) override;
+    Reactor *UpdateGuild(Context *, const talvik::UpdateGuildRequest *, talvik::Guild *) override;
+    Reactor *DeleteGuild(Context *, const talvik::GuildIdRequest *, talvik::Empty *) override;
+    Reactor *LeaveGuild(Context *, const talvik::GuildIdRequest *, talvik::Empty *) override;
+    Reactor *CreateChannel(Context *, const talvik::CreateChannelRequest *, talvik::Chat *) override;
+    Reactor *DeleteChannel(Context *, const talvik::DeleteChannelRequest *, talvik::Empty *) override;
+    Reactor *CreateCategory(Context *, const talvik::CreateCategoryRequest *, talvik::GuildCategory *) override;
+    Reactor *ReorderChannels(Context *, const talvik::ReorderChannelsRequest *, talvik::Empty *) override;
+    Reactor *GetGuildMembers(Context *, const talvik::GetGuildMembersRequest *, talvik::GuildMemberList *) override;
+    Reactor *CreateGuildInvite(Context *, const talvik::CreateGuildInviteRequest *, talvik::InviteLinkPb *) override;
+    Reactor *PreviewGuildInvite(Context *, const talvik::GuildSlugRequest *, talvik::GuildInvitePreview *) override;
+    Reactor *JoinGuildByInvite(Context *, const talvik::GuildSlugRequest *, talvik::GuildResponse *) override;
+    Reactor *SetGuildUsername(Context *, const talvik::SetGuildUsernameRequest *, talvik::Empty *) override;
+    Reactor *CreateRole(Context *, const talvik::CreateRoleRequest *, talvik::Role *) override;
+    Reactor *UpdateRole(Context *, const talvik::UpdateRoleRequest *, talvik::Role *) override;
+    Reactor *DeleteRole(Context *, const talvik::DeleteRoleRequest *, talvik::Empty *) override;
+    Reactor *KickGuildMember(Context *, const talvik::KickGuildMemberRequest *, talvik::Empty *) override;
+    Reactor *BanGuildMember(Context *, const talvik::BanGuildMemberRequest *, talvik::Empty *) override;
+    Reactor *UnbanGuildMember(Context *, const talvik::UnbanGuildMemberRequest *, talvik::Empty *) override;
+    Reactor *ListGuildBans(Context *, const talvik::GuildIdRequest *, talvik::GuildBanList *) override;
+    Reactor *TimeoutMember(Context *, const talvik::TimeoutMemberRequest *, talvik::Empty *) override;
+    Reactor *GetGuildAuditLog(Context *, const talvik::GuildIdRequest *, talvik::GuildAuditLog *) override;
+
+private:
+    LocalService &m_service;
+};
+
+// The guild a channel chat belongs to, or none.
+StoredGuild *guildOfChannel(State &state, const std::string &channelId);
+// Whether the user may post in a guild channel now (send bit, news bit, time-out).
+grpc::Status guildMayPost(State &state, const StoredChat &channel, const std::string &userId, std::int64_t nowMs);
+// A new guild made from a template word ("scratch", "friends", "gaming", "community"), owned by `ownerId`.
+StoredGuild &makeGuild(
+    State &state, const std::string &name, const std::string &templateWord, const std::string &ownerId);
+// Adds a user to the guild and to every channel chat.
+void addGuildMember(State &state, StoredGuild &guild, const std::string &userId);
+
+} // namespace localservice

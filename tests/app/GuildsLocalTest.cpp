@@ -1,0 +1,272 @@
+// Guilds in the real main windows against the real local service: Anna creates a guild from a template and
+// invites Boris by link, Boris joins through the preview; Anna turns sending off for @everyone and Boris's
+// window, told by the guild event, refuses to send while the service refuses a forged send; messages move
+// the rail's badges; Vera joins too and Anna times her out from the member list; the audit log lists the
+// steps; a channel post's comment thread opens in Boris's window and takes his comment.
+#include "LocalAppHarness.h"
+
+#include "app/SessionGate.h"
+#include "localservice/Secrets.h"
+#include "services/ChatOperations.h"
+#include "services/GuildOperations.h"
+#include "services/ServerSession.h"
+#include "state/AdminState.h"
+#include "state/AppState.h"
+#include "state/DiscussionState.h"
+#include "state/GuildState.h"
+#include "state/NavigationState.h"
+#include "state/auth/AuthController.h"
+#include "support/QmlHarness.h"
+#include "widgets/ViewEnv.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+void clickNamed(LocalApp &app, const QString &name)
+{
+    QQuickItem *it = app.find(name);
+    ASSERT_TRUE(it) << name.toStdString();
+    app.click(it);
+}
+
+bool signInVera(LocalApp &app)
+{
+    auto run = [](state::AuthController &c) -> QCoro::Task<> {
+        co_await c.login(kVera.email, kVera.password);
+        const std::string code = localservice::secrets::totpCode(kVeraTotpSecret, QDateTime::currentSecsSinceEpoch());
+        co_await c.verifyTotp(QString::fromStdString(code));
+    };
+    QCoro::waitFor(run(app.auth()));
+    return QTest::qWaitFor(
+        [&] {
+            return app.gate().screen() == app::SessionGate::Screen::Shell && app.find(QStringLiteral("sidebar"), 0);
+        },
+        15000);
+}
+
+QStringList auditActions(LocalApp &app, const QString &guildId)
+{
+    QStringList out;
+    for (const model::AuditEntry &e : QCoro::waitFor(app.appState().guilds()->auditLog(guildId)))
+        out << e.action;
+    return out;
+}
+
+} // namespace
+
+TEST(GuildsLocal, CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    LocalApp boris(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    state::GuildState *annaGuilds = anna.appState().guilds();
+    state::GuildState *borisGuilds = boris.appState().guilds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return annaGuilds->loaded() && annaGuilds->guilds().size() == 1; }, 10000));
+
+    // Anna: "+" on the rail, a name, the gaming template, "Создать сервер".
+    clickNamed(anna, QStringLiteral("railAdd"));
+    clickNamed(anna, QStringLiteral("guildName"));
+    anna.type(QStringLiteral("Клан"));
+    clickNamed(anna, QStringLiteral("template_gaming"));
+    clickNamed(anna, QStringLiteral("createGuildButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return annaGuilds->guilds().size() == 2 && !annaGuilds->createOpen(); }, 10000));
+    const QString guildId = annaGuilds->activeGuildIdText();
+    ASSERT_FALSE(guildId.isEmpty());
+    ASSERT_TRUE(annaGuilds->activeSnapshot());
+    EXPECT_EQ(anna.appState().nav()->active(), annaGuilds->activeSnapshot()->channels.first().id); // "лобби"
+    ASSERT_TRUE(anna.find(QStringLiteral("rail_") + guildId));
+
+    // The invite: the guild menu's "Пригласить" makes a link.
+    clickNamed(anna, QStringLiteral("guildHeader"));
+    clickNamed(anna, QStringLiteral("menuInvite"));
+    QQuickItem *link = anna.find(QStringLiteral("inviteLink"));
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->property("text").toString().contains(u'/'); }, 5000));
+    const QString shortLink = link->property("text").toString();
+    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(5, 5)); // the scrim closes the dialog
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("inviteDialog"), 0); }, 3000));
+
+    // Boris: "+" → "Войти по приглашению", the link, "Продолжить" shows the preview, "Войти" joins.
+    clickNamed(boris, QStringLiteral("railAdd"));
+    clickNamed(boris, QStringLiteral("segmentJoin"));
+    clickNamed(boris, QStringLiteral("inviteField"));
+    boris.type(QStringLiteral("https://") + shortLink);
+    clickNamed(boris, QStringLiteral("joinGuildButton"));
+    ASSERT_TRUE(boris.find(QStringLiteral("invitePreview")));
+    clickNamed(boris, QStringLiteral("joinGuildButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return borisGuilds->activeGuildIdText() == guildId; }, 10000));
+    EXPECT_FALSE(borisGuilds->createOpen());
+    const QString lobby = borisGuilds->activeSnapshot()->channels.first().id;
+    const QString clips = borisGuilds->activeSnapshot()->channels.at(1).id;
+    EXPECT_EQ(boris.appState().nav()->active(), lobby);
+
+    // Vera joins by the same link (through her state, the dialog is Boris's above).
+    LocalApp vera(service);
+    ASSERT_TRUE(signInVera(vera));
+    const QString slug = shortLink.section(u'/', -1);
+    ASSERT_TRUE(QCoro::waitFor(vera.appState().guilds()->joinBySlug(slug)));
+
+    // Badges: Boris writes in "клипы" while Anna looks at "лобби"; a mention counts first.
+    auto borisClient = service.client(kBoris);
+    ASSERT_TRUE(borisClient);
+    ASSERT_TRUE(borisClient->send(clips, QStringLiteral("первый клип")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return annaGuilds->guildUnread(guildId) == 1; }, 10000));
+    ASSERT_TRUE(borisClient->send(clips, QStringLiteral("@anna смотри")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return annaGuilds->guildMentions(guildId) == 1; }, 10000));
+    QQuickItem *railButton = anna.find(QStringLiteral("rail_") + guildId);
+    ASSERT_TRUE(railButton);
+    QQuickItem *badge = findItem(railButton, QStringLiteral("badge"));
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisible());
+
+    // Anna turns "Отправлять сообщения" off for @everyone in the role editor.
+    clickNamed(anna, QStringLiteral("guildHeader"));
+    clickNamed(anna, QStringLiteral("menuSettings"));
+    clickNamed(anna, QStringLiteral("role_") + guildId);
+    clickNamed(anna, QStringLiteral("perm_256"));
+    // Boris's window reloads the guild on its event: his channel no longer lets him write.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto ch = borisGuilds->channelById(lobby);
+            return ch && (ch->myPerms & 256) == 0;
+        },
+        10000));
+    clickNamed(boris, QStringLiteral("composerField"));
+    boris.type(QStringLiteral("можно?"));
+    QTest::keyClick(boris.window(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return boris.appState().toast() == QStringLiteral("Вы не можете писать в этой группе"); }, 3000));
+    EXPECT_FALSE(borisClient->send(lobby, QStringLiteral("в обход"))); // the service refuses the forged send
+    ASSERT_TRUE(anna.find(QStringLiteral("settingsWide"))); // 1180 px: the wide layout
+    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(5, 5)); // the scrim closes the settings
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !annaGuilds->settingsGuildId().has_value(); }, 3000));
+
+    // Anna times Vera out for 5 minutes from the member list (shown again, it lists Vera who came later).
+    QCoro::waitFor(annaGuilds->openGuild(QStringLiteral("guild_zelmor")));
+    QCoro::waitFor(annaGuilds->openGuild(guildId));
+    clickNamed(anna, QStringLiteral("member_u3"));
+    clickNamed(anna, QStringLiteral("menuTimeout"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &m : QCoro::waitFor(annaGuilds->members(guildId)))
+                if (m.userId == QLatin1String("u3"))
+                    return m.timeoutUntil > QDateTime::currentMSecsSinceEpoch() + 200000;
+            return false;
+        },
+        10000));
+
+    // The audit logs list each step, newest first.
+    const QStringList steps = auditActions(anna, guildId);
+    for (const char *step : {"guild_create", "invite_create", "member_join", "role_update", "timeout"})
+        EXPECT_TRUE(steps.contains(QString::fromLatin1(step))) << step << " in " << steps.join(u',').toStdString();
+    EXPECT_EQ(steps.first(), QStringLiteral("timeout")); // newest first
+
+    // A channel post's comment thread: Anna links the seeded group as the discussion of the seeded channel;
+    // Boris opens the thread of a post and comments.
+    ASSERT_TRUE(
+        QCoro::waitFor(anna.appState().admin()->setDiscussionGroup(QStringLiteral("c5"), QStringLiteral("g4"))));
+    auto posts = borisClient->history(QStringLiteral("c5"));
+    ASSERT_FALSE(posts.messages.empty());
+    const QString postId = *posts.messages.back().id;
+    QCoro::waitFor(boris.appState().discussion()->open(QStringLiteral("c5"), postId));
+    ASSERT_EQ(boris.appState().nav()->active(), QStringLiteral("g4"));
+    const QString rootId = boris.appState().discussion()->openThreadRootId();
+    ASSERT_FALSE(rootId.isEmpty());
+    clickNamed(boris, QStringLiteral("composerField"));
+    boris.type(QStringLiteral("Мой комментарий"));
+    QTest::keyClick(boris.window(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto thread = QCoro::waitFor(borisClient->client->chats().getThread(QStringLiteral("g4"), rootId));
+            if (!thread.ok())
+                return false;
+            for (const auto &m : thread.value->messages)
+                if (m.text == QStringLiteral("Мой комментарий") && m.threadRootId == rootId)
+                    return true;
+            return false;
+        },
+        10000));
+
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
+void shoot(LocalApp &app, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZELMOR_SCREENS", QStringLiteral("/tmp/zelmor-screens"));
+    QDir().mkpath(folder);
+    auto *env = widgets::ViewEnv::of(app.window()->engine());
+    for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
+        app.window()->resize(size);
+        for (const bool dark : {true, false}) {
+            env->setDark(dark);
+            QTest::qWait(250);
+            const QImage image = app.window()->grabWindow();
+            const QString file = QStringLiteral("%1/guilds-%2-%3-%4.png")
+                                     .arg(folder, name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                     .arg(size.width());
+            EXPECT_TRUE(image.save(file)) << file.toStdString();
+        }
+    }
+    app.window()->resize(1180, 760);
+}
+
+} // namespace
+
+// The guild screens as pictures (scripts/screens.sh runs it): the rail with guilds and badges, the channel
+// sidebar with a collapsed category and voice rows, the member list, the guild menu, the settings pages with
+// the role editor, and the dialogs, light and dark at both sizes.
+TEST(GuildsGallery, DISABLED_Screens)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    state::GuildState *guilds = anna.appState().guilds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guilds->loaded() && !guilds->guilds().isEmpty(); }, 10000));
+    QCoro::waitFor(guilds->openGuild(QStringLiteral("guild_zelmor")));
+    ASSERT_TRUE(anna.find(QStringLiteral("channelList")));
+    QTest::qWait(500);
+    shoot(anna, QStringLiteral("guild"));
+    guilds->toggleCatCollapsed(QStringLiteral("guild_zelmor"), QStringLiteral("cat_info"));
+    shoot(anna, QStringLiteral("collapsed"));
+    guilds->toggleCatCollapsed(QStringLiteral("guild_zelmor"), QStringLiteral("cat_info"));
+    clickNamed(anna, QStringLiteral("guildHeader"));
+    shoot(anna, QStringLiteral("menu"));
+    clickNamed(anna, QStringLiteral("menuInvite"));
+    QTest::qWait(500);
+    shoot(anna, QStringLiteral("invite"));
+    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(5, 5)); // the scrim closes the dialog
+    guilds->openSettings(QStringLiteral("guild_zelmor"));
+    guilds->selectRole(QStringLiteral("role_mod"));
+    shoot(anna, QStringLiteral("settings-roles"));
+    guilds->setSettingsSection(QStringLiteral("audit"));
+    QTest::qWait(500);
+    shoot(anna, QStringLiteral("settings-audit"));
+    guilds->setSettingsSection(QStringLiteral("bans"));
+    QTest::qWait(500);
+    shoot(anna, QStringLiteral("settings-bans"));
+    guilds->closeSettings();
+    guilds->openCreate(false);
+    shoot(anna, QStringLiteral("create"));
+    guilds->closeCreate();
+    guilds->openCreate(true);
+    shoot(anna, QStringLiteral("join"));
+    guilds->closeCreate();
+}
