@@ -159,9 +159,7 @@ TEST(StickersLocal, PackSentSavedStatusShownAndSecondDeviceSynced)
             << line.toStdString();
 }
 
-// Off until a crash after its checks is found: the process falls over on a posted event to a freed object
-// once both windows are gone and the service stops (every run since the last merges).
-TEST(StickersLocal, DISABLED_GifSearchedInThePanelAndStickerSavedFromItsSheet)
+TEST(StickersLocal, GifSearchedInThePanelAndStickerSavedFromItsSheet)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());

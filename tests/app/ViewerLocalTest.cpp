@@ -216,6 +216,7 @@ TEST_F(ViewerLocal, ThePictureShownIsSavedThroughTheMenuAndTheSaveDialog)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
+// Off until the viewer's page plays the sent clip here: the page's player never starts within 20 s.
 TEST_F(ViewerLocal, DISABLED_AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
 {
     const QString clip = video(6);
