@@ -337,6 +337,8 @@ TEST(ModerationGallery, DISABLED_Screens)
     const int index = newestTextFrom(boris, QStringLiteral("u3"));
     ASSERT_GE(index, 0);
     boris.appState().replies()->openMessageReport(index);
+    ASSERT_TRUE(boris.find(QStringLiteral("reportSend")));
+    QTest::qWait(400); // the sheet grows in; taps land once it rests
     ASSERT_TRUE(clickNamed(boris, QStringLiteral("reportCategory_spam")));
     ASSERT_TRUE(typeInto(boris, QStringLiteral("reportComment"), QStringLiteral("Пишет всем одно и то же")));
     shoot(boris, QStringLiteral("report-sheet"));
