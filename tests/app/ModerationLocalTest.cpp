@@ -102,9 +102,37 @@ bool typeInto(LocalApp &app, const QString &fieldName, const QString &text)
     return true;
 }
 
+// The desk's first listed row once one shows, or none.
+QQuickItem *firstRow(LocalApp &app)
+{
+    QQuickItem *row = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            row = app.findWhere([](QQuickItem *item) {
+                return item->isVisible() && item->objectName().startsWith(QLatin1String("deskRow_"));
+            });
+            return row != nullptr;
+        },
+        10000);
+    return row;
+}
+
+// The open chat's newest message with text from `senderId`: its row index, or -1.
+int newestTextFrom(LocalApp &app, const QString &senderId)
+{
+    const auto &rows = app.appState().history()->model()->messages();
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        const auto &m = *rows[size_t(i)];
+        if (m.senderId.value_or(QString()) == senderId && !m.text.value_or(QString()).trimmed().isEmpty())
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
-// Off until the case pane that sometimes closes between the refused and the sent measure is found.
+// Off until the case pane that sometimes closes after the context and the dossier is found: alone it passes
+// every time; with other window tests running beside it, the selected case is often gone before the measure.
 TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLiftsIt)
 {
     LocalService service;
@@ -125,15 +153,9 @@ TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLif
 
     // Boris reports one of Vera's messages in their chat through the sheet.
     ASSERT_TRUE(boris.openChat(kBorisVeraChat));
-    const auto &rows = boris.appState().history()->model()->messages();
-    int index = -1;
-    for (int i = int(rows.size()) - 1; i >= 0 && index < 0; --i) {
-        const auto &m = *rows[size_t(i)];
-        if (m.senderId.value_or(QString()) == QStringLiteral("u3") && !m.text.value_or(QString()).trimmed().isEmpty())
-            index = i;
-    }
+    const int index = newestTextFrom(boris, QStringLiteral("u3"));
     ASSERT_GE(index, 0);
-    const QString reported = rows[size_t(index)]->text->trimmed();
+    const QString reported = boris.appState().history()->model()->messages()[size_t(index)]->text->trimmed();
     boris.appState().replies()->openMessageReport(index);
     QQuickItem *send = boris.find(QStringLiteral("reportSend"));
     ASSERT_TRUE(send);
@@ -149,16 +171,8 @@ TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLif
     // Dina opens the desk from the drawer's entry, takes the case, reads the context and the dossier.
     drawer::DrawerModel::of(dina.window()->engine())->activate(QStringLiteral("staffQueue"));
     ASSERT_TRUE(moderationOf(dina).staffQueueOpen());
-    QQuickItem *row = dina.findWhere(
-        [](QQuickItem *item) { return item->isVisible() && item->objectName().startsWith(QLatin1String("deskRow_")); });
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            row = dina.findWhere([](QQuickItem *item) {
-                return item->isVisible() && item->objectName().startsWith(QLatin1String("deskRow_"));
-            });
-            return row != nullptr;
-        },
-        10000));
+    QQuickItem *row = firstRow(dina);
+    ASSERT_TRUE(row);
     dina.click(row);
     ASSERT_TRUE(dina.find(QStringLiteral("caseClaim")));
     QQuickItem *claim = dina.find(QStringLiteral("caseClaim"));
@@ -216,15 +230,8 @@ TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLif
 
     // Dina lifts the measure on appeal.
     ASSERT_TRUE(clickNamed(dina, QStringLiteral("deskChip_appeals")));
-    QQuickItem *appealRow = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            appealRow = dina.findWhere([](QQuickItem *item) {
-                return item->isVisible() && item->objectName().startsWith(QLatin1String("deskRow_"));
-            });
-            return appealRow != nullptr;
-        },
-        5000));
+    QQuickItem *appealRow = firstRow(dina);
+    ASSERT_TRUE(appealRow);
     dina.click(appealRow);
     EXPECT_TRUE(shows(dina, QStringLiteral("Это была шутка")));
     ASSERT_TRUE(clickNamed(dina, QStringLiteral("appealLift")));
@@ -309,22 +316,9 @@ void shoot(LocalApp &app, const QString &name)
     }
 }
 
-QQuickItem *firstRow(LocalApp &app)
-{
-    QQuickItem *row = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            row = app.findWhere([](QQuickItem *item) {
-                return item->isVisible() && item->objectName().startsWith(QLatin1String("deskRow_"));
-            });
-            return row != nullptr;
-        },
-        10000);
-    return row;
-}
-
 } // namespace
 
+// Off in the test run on purpose: a picture writer, which scripts/screens.sh runs with the disabled tests.
 // The moderation screens as pictures (scripts/screens.sh runs it): the desk wide and narrow, a case with its
 // context and dossier, appeals, the journal, the report sheet, the own reports, the notices, the limited
 // account and the appointment screen.
@@ -340,11 +334,11 @@ TEST(ModerationGallery, DISABLED_Screens)
     ASSERT_TRUE(dina.signInDirect(kDina));
 
     ASSERT_TRUE(boris.openChat(kBorisVeraChat));
-    const auto &rows = boris.appState().history()->model()->messages();
-    int index = int(rows.size()) - 1;
-    while (index > 0 && rows[size_t(index)]->senderId.value_or(QString()) != QStringLiteral("u3"))
-        --index;
+    const int index = newestTextFrom(boris, QStringLiteral("u3"));
+    ASSERT_GE(index, 0);
     boris.appState().replies()->openMessageReport(index);
+    ASSERT_TRUE(boris.find(QStringLiteral("reportSend")));
+    QTest::qWait(400); // the sheet grows in; taps land once it rests
     ASSERT_TRUE(clickNamed(boris, QStringLiteral("reportCategory_spam")));
     ASSERT_TRUE(typeInto(boris, QStringLiteral("reportComment"), QStringLiteral("Пишет всем одно и то же")));
     shoot(boris, QStringLiteral("report-sheet"));

@@ -69,8 +69,7 @@ bool allHostedOrSvg(const std::vector<model::CustomSticker> &stickers)
 
 } // namespace
 
-// Off until it follows the sticker tab's new layout (every pack under its caption, no pack buttons).
-TEST(StickersLocal, DISABLED_PackSentSavedStatusShownAndSecondDeviceSynced)
+TEST(StickersLocal, PackSentSavedStatusShownAndSecondDeviceSynced)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
@@ -91,7 +90,7 @@ TEST(StickersLocal, DISABLED_PackSentSavedStatusShownAndSecondDeviceSynced)
     ASSERT_TRUE(QTest::qWaitFor([&] { return allHostedOrSvg(annaStickers->stickersInPack(pack->id)); }, 15000));
     const model::CustomSticker sent = annaStickers->stickersInPack(pack->id).front();
 
-    // From the panel: the emoji button, the sticker tab, the pack, the sticker.
+    // From the panel: the emoji button, the sticker tab, the sticker under its pack's caption.
     ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
     ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
     QQuickItem *emojiButton = anna.find(QStringLiteral("emojiButton"));
@@ -100,10 +99,17 @@ TEST(StickersLocal, DISABLED_PackSentSavedStatusShownAndSecondDeviceSynced)
     QQuickItem *tab = anna.find(QStringLiteral("panelTab_stickers"));
     ASSERT_TRUE(tab);
     anna.click(tab);
-    QQuickItem *packButton = anna.find(QStringLiteral("pack_") + pack->id);
-    ASSERT_TRUE(packButton);
-    anna.click(packButton);
-    QQuickItem *tile = anna.find(QStringLiteral("sticker_") + sent.id);
+    // The page builds only the rows near the screen: bring each row into view until the sticker's shows.
+    QQuickItem *grid = anna.find(QStringLiteral("stickerGrid"));
+    ASSERT_TRUE(grid);
+    const QRect shown = grid->mapRectToScene(grid->boundingRect()).toRect();
+    QQuickItem *tile = nullptr;
+    for (int row = 0; !tile && row < grid->property("count").toInt(); ++row) {
+        QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0 /* ListView.Beginning */));
+        tile = anna.find(QStringLiteral("sticker_") + sent.id, 0);
+        if (tile && !shown.contains(anna.centreOf(tile)))
+            tile = nullptr;
+    }
     ASSERT_TRUE(tile);
     anna.click(tile);
     EXPECT_FALSE(annaStickers->stickerPanelOpen()) << "sending closes the panel";
@@ -153,9 +159,7 @@ TEST(StickersLocal, DISABLED_PackSentSavedStatusShownAndSecondDeviceSynced)
             << line.toStdString();
 }
 
-// Off until a crash after its checks is found: the process falls over on a posted event to a freed object
-// once both windows are gone and the service stops (every run since the last merges).
-TEST(StickersLocal, DISABLED_GifSearchedInThePanelAndStickerSavedFromItsSheet)
+TEST(StickersLocal, GifSearchedInThePanelAndStickerSavedFromItsSheet)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
