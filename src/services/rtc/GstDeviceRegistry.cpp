@@ -12,6 +12,25 @@ namespace {
 // The id a source or sink element takes back: the PulseAudio name, the V4L2 path or the PipeWire node.
 QString deviceIdOf(GstDevice *device)
 {
+    GObjectClass *klass = G_OBJECT_GET_CLASS(device);
+    // PulseAudio's source or sink name, as pulsesrc and pulsesink take it.
+    if (g_object_class_find_property(klass, "internal-name")) {
+        gchar *name = nullptr;
+        g_object_get(device, "internal-name", &name, nullptr);
+        const QString id = QString::fromUtf8(name ? name : "");
+        g_free(name);
+        if (!id.isEmpty())
+            return id;
+    }
+    // A V4L2 camera's node, as v4l2src takes it.
+    if (g_object_class_find_property(klass, "device-path")) {
+        gchar *path = nullptr;
+        g_object_get(device, "device-path", &path, nullptr);
+        const QString id = QString::fromUtf8(path ? path : "");
+        g_free(path);
+        if (!id.isEmpty())
+            return id;
+    }
     QString id;
     if (GstStructure *props = gst_device_get_properties(device)) {
         for (const char *key : {"device.path", "api.v4l2.path", "node.name", "device.name", "object.path"}) {
