@@ -40,6 +40,8 @@
 #include "state/ViewerState.h"
 // Settings and the look.
 #include "state/SettingsState.h"
+// The own profile, its editor and the two-factor set-up flag.
+#include "state/OwnProfileState.h"
 
 #include <QObject>
 
@@ -114,6 +116,8 @@ class AppState : public QObject
     Q_PROPERTY(state::AdminState *admin READ admin CONSTANT)
     // The profile dialog's items and selection, profile links, the chat windows.
     Q_PROPERTY(state::ProfileState *profile READ profile CONSTANT)
+    // The own profile as shown and edited.
+    Q_PROPERTY(state::OwnProfileState *ownProfile READ ownProfile CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -158,6 +162,7 @@ public:
     SettingsState *settings() const { return m_settings; }
     AdminState *admin() const { return m_admin; }
     ProfileState *profile() const { return m_profile; }
+    OwnProfileState *ownProfile() const { return m_ownProfile; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -289,6 +294,7 @@ private:
     SettingsState *m_settings;
     AdminState *m_admin;
     ProfileState *m_profile;
+    OwnProfileState *m_ownProfile;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };
