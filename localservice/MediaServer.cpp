@@ -410,6 +410,10 @@ MediaServer::Answer MediaServer::handle(const Request &request)
         answer = request.method == "POST" ? uploadSlot(request) : errorAnswer(405, "method");
     else if (path.rfind("/upload/", 0) == 0)
         answer = request.method == "PUT" ? putUpload(path.substr(8), request) : errorAnswer(405, "method");
+    else if (path == "/admin/panel/api/mint-sso")
+        answer = request.method == "POST" ? mintSso(request) : errorAnswer(405, "method");
+    else if (path == "/admin/panel/api/redeem-sso")
+        answer = request.method == "POST" ? redeemSso(request) : errorAnswer(405, "method");
     else
         answer = errorAnswer(404, "not found");
     printLine("https " + request.method + " " + path + " " + std::to_string(answer.status));
@@ -514,6 +518,37 @@ std::string MediaServer::callerOf(const Request &request)
     const std::lock_guard lock(m_service.store().mutex());
     const std::optional<Caller> caller = m_service.callerForHeaderLocked(it->second);
     return caller ? caller->userId : std::string();
+}
+
+MediaServer::Answer MediaServer::mintSso(const Request &request)
+{
+    std::string userId;
+    {
+        const auto it = request.headers.find("authorization");
+        if (it == request.headers.end())
+            return errorAnswer(401, "unauthenticated");
+        const std::lock_guard lock(m_service.store().mutex());
+        const std::optional<Caller> caller = m_service.callerForHeaderLocked(it->second);
+        if (!caller)
+            return errorAnswer(401, "unauthenticated");
+        Account *account = m_service.store().state().account(caller->userId);
+        if (!account || !account->staffAdmin)
+            return errorAnswer(403, "not a staff administrator");
+        userId = caller->userId;
+    }
+    // The code goes only into the answer's body, which is never logged.
+    return jsonAnswer(200, {{"code", m_signOn.mint(userId, Store::nowSeconds())}});
+}
+
+MediaServer::Answer MediaServer::redeemSso(const Request &request)
+{
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("code") || !body["code"].is_string())
+        return errorAnswer(400, "code");
+    const std::optional<std::string> userId = m_signOn.redeem(body["code"].get<std::string>(), Store::nowSeconds());
+    if (!userId)
+        return errorAnswer(401, "code spent, unknown or expired");
+    return jsonAnswer(200, {{"userId", *userId}});
 }
 
 MediaServer::Answer MediaServer::signPaths(const Request &request)

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "StaffSignOn.h"
+
 typedef struct ssl_ctx_st SSL_CTX;
 
 namespace localservice {
@@ -20,6 +22,8 @@ class LocalService;
 // signature), "/media-sign" and "/upload-url" for signed-in callers, and the PUT of an upload slot. One
 // request per connection; every answer closes it. Media downloads take one byte range ("Range: bytes=a-b"), so
 // videos can seek; "/gifs/search" and "/gifs/trending" page through a small seeded catalogue of GIF files.
+// A staff administrator's session mints a single sign-on code of the web panel at "/admin/panel/api/mint-sso";
+// the panel spends it at "/admin/panel/api/redeem-sso".
 class MediaServer
 {
 public:
@@ -83,6 +87,8 @@ private:
     Answer signPaths(const Request &request);
     Answer uploadSlot(const Request &request);
     Answer putUpload(const std::string &id, const Request &request);
+    Answer mintSso(const Request &request);
+    Answer redeemSso(const Request &request);
     bool signatureValid(const std::string &name, const std::string &query, std::int64_t now) const;
     std::string signatureOf(const std::string &name, std::int64_t expiry) const;
     std::string callerOf(const Request &request);
@@ -97,6 +103,7 @@ private:
     std::thread m_acceptThread;
     std::mutex m_mutex; // the slots and the connections
     std::map<std::string, Slot> m_slots;
+    StaffSignOn m_signOn;
     std::set<int> m_open; // sockets of connections being served
     int m_active = 0;
     std::condition_variable m_idle;

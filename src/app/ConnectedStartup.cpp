@@ -16,6 +16,7 @@
 #include "util/ServiceHost.h"
 #include "widgets/AvatarLook.h"
 
+#include <QDesktopServices>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -112,6 +113,19 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
             wireMedia(*engine, holder->mediaCache());
             wireViewer(*engine, appState, holder->mediaCache());
             moderation::ModerationSession::of(engine)->attach(auth, &appState);
+            // The staff panel opens in the browser with a single sign-on code of this session.
+            {
+                QPointer<app::ConnectedState> connected(holder.get());
+                moderation::ModerationSession::StaffPanel panel;
+                panel.base = holder->httpsBase();
+                panel.mint = [connected]() -> QCoro::Task<std::optional<QString>> {
+                    if (!connected)
+                        co_return std::nullopt;
+                    co_return co_await connected->mintStaffCode();
+                };
+                panel.open = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+                moderation::ModerationSession::of(engine)->setStaffPanel(std::move(panel));
+            }
         }
         QObject::connect(auth, &state::AuthController::changed, &gate,
             [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });

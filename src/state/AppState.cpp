@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 
+#include "services/playback/PlaybackService.h"
 #include "state/CallSignals.h"
 #include "state/ChatBackground.h"
 #include "state/ChatLabels.h"
@@ -85,6 +86,19 @@ AppState::AppState(Ports ports, QObject *parent)
     // Profile items, profile links and the chat windows.
     m_profile = new ProfileState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_nav, *m_lookup, *m_forward, *m_jumps,
         *m_playback, *m_viewer, this);
+    // The own profile, rebuilt on every change of the account.
+    m_ownProfile = new OwnProfileState(*m_ctx, *m_settings, this);
+    m_ownProfile->setMusicPlayer([playback = m_playback](const QString &title, const QString &url) {
+        model::Message message;
+        message.id = QStringLiteral("profile-music");
+        message.text = title;
+        model::MediaFile file;
+        file.name = title.isEmpty() ? QStringLiteral("audio") : title;
+        file.url = url;
+        file.kind = QStringLiteral("audio");
+        detach(playback->service()->playMusic(QStringLiteral("profile"), message, file, url, title),
+            QStringLiteral("OwnProfile"));
+    });
     connect(m_replies, &ReplyActions::pinChanged, m_tags, &SavedTagsState::pinnedChanged);
     connect(m_actions, &MessageActions::daysDeleted, m_jumps, &JumpState::closeDateCalendar);
     connect(m_live, &LiveEventHandlers::pinnedChanged, m_tags, [tags = m_tags, chats = m_chats](const QString &id) {

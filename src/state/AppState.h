@@ -42,6 +42,8 @@
 #include "state/SettingsState.h"
 // Guilds: the list, navigation, administration.
 #include "state/GuildState.h"
+// The own profile, its editor and the two-factor set-up flag.
+#include "state/OwnProfileState.h"
 
 #include <QObject>
 
@@ -118,6 +120,8 @@ class AppState : public QObject
     Q_PROPERTY(state::ProfileState *profile READ profile CONSTANT)
     // Guilds: the list, snapshots, navigation and administration.
     Q_PROPERTY(state::GuildState *guilds READ guilds CONSTANT)
+    // The own profile as shown and edited.
+    Q_PROPERTY(state::OwnProfileState *ownProfile READ ownProfile CONSTANT)
 public:
     using Ports = StateContext::Ports;
 
@@ -163,6 +167,7 @@ public:
     AdminState *admin() const { return m_admin; }
     ProfileState *profile() const { return m_profile; }
     GuildState *guilds() const { return m_guilds; }
+    OwnProfileState *ownProfile() const { return m_ownProfile; }
 
     // The preferences of the signed-in account, and the switch to an account: its local lists are read
     // (device-wide values of earlier versions move to the first account once).
@@ -295,6 +300,7 @@ private:
     AdminState *m_admin;
     ProfileState *m_profile;
     GuildState *m_guilds;
+    OwnProfileState *m_ownProfile;
     std::vector<std::function<QVariant()>> m_chromeValues;
     std::vector<std::function<QVariant()>> m_panelValues;
 };

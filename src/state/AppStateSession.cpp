@@ -84,6 +84,7 @@ QCoro::Task<> AppState::clearSession()
     m_posting->clearSession();
     m_blocks->clearSession();
     m_settings->clearSession();
+    m_ownProfile->clearSession();
     accountPrefs().remove(kOwnOverridesKey);
     if (prefs())
         prefs()->remove(kOwnOverridesKey);

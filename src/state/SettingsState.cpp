@@ -206,6 +206,14 @@ void SettingsState::setChatBackground(const QString &path)
     changed();
 }
 
+void SettingsState::setProfileMusic(const QString &url, const QString &title)
+{
+    m_v.profileMusicUrl = url;
+    m_v.profileMusicTitle = title;
+    saveSettings();
+    changed();
+}
+
 void SettingsState::applySettingsObject(const model::Json &object)
 {
     try {

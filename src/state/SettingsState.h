@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE void clearChatBackground();
     // A custom background already uploaded and checked.
     void setChatBackground(const QString &path);
+    // The pinned profile track (both empty: none).
+    void setProfileMusic(const QString &url, const QString &title);
     Q_INVOKABLE void applyThemeMode(const QString &mode);
     Q_INVOKABLE void toggleTheme();
 

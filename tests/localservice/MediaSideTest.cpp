@@ -1,6 +1,10 @@
 // The local service's HTTPS media side, over real TLS: signed downloads, re-signing and uploads for
 // signed-in callers, and refusals that change nothing.
 #include "LocalServiceFixture.h"
+#include "app/session/StaffPanelSignOn.h"
+#include "localservice/StaffSignOn.h"
+#include "services/http/HttpsEndpoint.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -153,3 +157,78 @@ TEST_F(MediaSide, RefusedRequestsChangeNothing)
 }
 
 } // namespace
+
+TEST_F(MediaSide, StaffSignOnCodeIsForAdministratorsSingleUseAndNeverLogged)
+{
+    auto gleb = localtest::signIn(service, QStringLiteral("admin@zelmor.local"), QStringLiteral("admin-local-4"));
+    ASSERT_TRUE(gleb);
+    const QString mint = QStringLiteral("/admin/panel/api/mint-sso");
+    EXPECT_EQ(call("POST", mint).status, 401);
+    EXPECT_EQ(call("POST", mint, {}, token).status, 403); // Anna is no staff administrator
+    EXPECT_EQ(call("GET", mint, {}, gleb->token).status, 405);
+
+    const Reply minted = call("POST", mint, {}, gleb->token);
+    ASSERT_EQ(minted.status, 200) << minted.body.toStdString();
+    const QString code = QJsonDocument::fromJson(minted.body).object().value("code").toString();
+    ASSERT_FALSE(code.isEmpty());
+    const QString second
+        = QJsonDocument::fromJson(call("POST", mint, {}, gleb->token).body).object().value("code").toString();
+    EXPECT_NE(second, code);
+
+    const auto redeem = [&](const QString &c) {
+        return call(
+            "POST", QStringLiteral("/admin/panel/api/redeem-sso"), QJsonDocument(QJsonObject{{"code", c}}).toJson());
+    };
+    const Reply first = redeem(code);
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(first.body).object().value("userId").toString(), QStringLiteral("staff_admin"));
+    EXPECT_EQ(redeem(code).status, 401); // spent
+    EXPECT_EQ(redeem(QStringLiteral("nope")).status, 401);
+    for (const QString &line : service.lines())
+        EXPECT_FALSE(line.contains(code) || line.contains(second)) << line.toStdString();
+}
+
+TEST(StaffSignOn, CodeLastsSixtySeconds)
+{
+    localservice::StaffSignOn codes;
+    const std::string early = codes.mint("staff_admin", 1000);
+    const std::string late = codes.mint("staff_admin", 1000);
+    EXPECT_EQ(codes.redeem(early, 1059), std::optional<std::string>("staff_admin"));
+    EXPECT_EQ(codes.redeem(late, 1060), std::nullopt);
+}
+
+TEST_F(MediaSide, AppMintsThePanelCodeOnlyForAnAdministratorsToken)
+{
+    auto gleb = localtest::signIn(service, QStringLiteral("admin@zelmor.local"), QStringLiteral("admin-local-4"));
+    ASSERT_TRUE(gleb);
+    services::HttpsEndpoint endpoint;
+    endpoint.network = &network;
+    endpoint.baseUrl = service.httpsBase();
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(service.certPem()), QSsl::Pem));
+    endpoint.ssl = ssl;
+    QString bearer = gleb->token;
+    endpoint.token = [&bearer] { return bearer; };
+    const std::optional<QString> code = wait(app::mintStaffPanelCode(endpoint));
+    ASSERT_TRUE(code);
+    EXPECT_GE(code->size(), 16);
+    bearer = token; // Anna
+    EXPECT_FALSE(wait(app::mintStaffPanelCode(endpoint)));
+    bearer.clear();
+    EXPECT_FALSE(wait(app::mintStaffPanelCode(endpoint)));
+}
+
+TEST(StaffPanelCode, BodyForms)
+{
+    const std::vector<std::pair<QByteArray, QString>> rows = {
+        {R"({"code":"abc"})", "abc"},
+        {R"({"code":42})", "42"},
+        {R"({"code":""})", ""},
+        {R"({"other":"x"})", ""},
+        {R"({"code":null})", ""},
+        {R"(["code"])", ""},
+        {"not json", ""},
+    };
+    for (const auto &[body, code] : rows)
+        EXPECT_EQ(app::staffCodeFromBody(body), code) << body.toStdString();
+}

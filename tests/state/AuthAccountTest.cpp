@@ -83,7 +83,10 @@ TEST_F(AccountTest, EachOperationFailsInItsStyle)
     const auto check
         = [&] { return wait(c.account()->checkUsername(QStringLiteral("vera"))) ? QStringLiteral("check") : none; };
     const auto settings = [&] { return opt(wait(c.account()->getSettings())); };
-    const auto blocked = [&] { return QString::number(wait(c.account()->listBlocked()).size()); };
+    const auto blocked = [&] {
+        const auto ids = wait(c.account()->listBlocked());
+        return ids ? QString::number(ids->size()) : none;
+    };
     const auto report = [&] {
         return wait(c.account()->fileReport(services::ReportFiling{})) ? QStringLiteral("true")
                                                                        : QStringLiteral("false");
@@ -116,7 +119,7 @@ TEST_F(AccountTest, EachOperationFailsInItsStyle)
         {"DeleteAccount", 5, "x", remove, "Не удалось удалить аккаунт", {}, {}, false},
         {"CheckUsername", 14, "x", check, none, {}, {}, false},
         {"GetSettings", 13, "x", settings, none, {}, {}, false},
-        {"ListBlocked", 14, "x", blocked, "0", {}, {}, false},
+        {"ListBlocked", 14, "x", blocked, none, {}, {}, false},
         // Toast style.
         {"FileReport", 9, " Уже подано ", report, "false", {}, {"Уже подано"}, false},
         {"FileReport", 9, "  ", report, "false", {}, {"Не получилось"}, false},

@@ -3,6 +3,9 @@
 // section. Run under Xvfb (scripts/screens.sh).
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
+#include "state/BlockState.h"
+#include "state/Detach.h"
+#include "state/OwnProfileState.h"
 #include "state/SettingsState.h"
 #include "widgets/ViewEnv.h"
 
@@ -24,6 +27,7 @@ Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
 
 namespace {
 
@@ -41,7 +45,55 @@ struct Shot
     QString sub; // a sub-window page, or empty
     QSize size;
     QColor accent;
+    QString qml = QStringLiteral("qrc:/Zelmor/Features/Settings/qml/SettingsLayers.qml");
+    bool totpOn = false;
+    bool totpOpen = false;
+    bool editOpen = false;
 };
+
+// The signed-in account of the account pages, its sessions, an enrolment and two blocked users.
+void fillAccount(state::AppState &app, const Shot &shot)
+{
+    model::AuthUser anna;
+    anna.id = QStringLiteral("u1");
+    anna.name = QStringLiteral("Анна Смирнова");
+    anna.username = QStringLiteral("anna");
+    anna.bio = QStringLiteral("Дизайнер интерфейсов. Люблю горы и кофе.");
+    anna.avatar = QStringLiteral("linear-gradient(135deg,#FF5C9E,#C05CFF)");
+    anna.banner = QStringLiteral("linear-gradient(135deg,#5C8CFF,#3B6BE8)");
+    anna.usernames = {QStringLiteral("anna_s"), QStringLiteral("annadesign")};
+    anna.totpEnabled = shot.totpOn;
+    state::OwnProfileState *own = app.ownProfile();
+    state::OwnProfileState::Ports ports;
+    ports.account = [anna] { return std::optional<model::AuthUser>(anna); };
+    own->setPorts(std::move(ports));
+    state::OwnProfileState::AccountCalls calls;
+    const bool on = shot.totpOn;
+    calls.totpEnabled = [on] { return on; };
+    calls.listSessions = []() -> QCoro::Task<QList<model::SessionInfo>> {
+        model::SessionInfo here{QStringLiteral("s1"), QStringLiteral("Desktop"), 1735000000, true,
+            QStringLiteral("Linux"), QStringLiteral("0.23.57"), QStringLiteral("10.0.0.5"), QStringLiteral("Москва"),
+            1765000000};
+        model::SessionInfo phone{QStringLiteral("s2"), QStringLiteral("Pixel 8"), 1730000000, false, QString(),
+            QString(), QStringLiteral("192.168.1.20"), QString(), 1764000000};
+        co_return QList<model::SessionInfo>{here, phone};
+    };
+    calls.enrollTotp = []() -> QCoro::Task<std::optional<services::TotpEnrollment>> {
+        co_return services::TotpEnrollment{QStringLiteral("JBSWY3DPEHPK3PXP"),
+            QStringLiteral("otpauth://totp/Zelmor:anna@zelmor.local?secret=JBSWY3DPEHPK3PXP&issuer=Zelmor")};
+    };
+    own->setAccountCalls(std::move(calls));
+    app.context()->announceAccount();
+    app.settings()->setProfileMusic(QStringLiteral("/media/track.mp3"), QStringLiteral("Nils Frahm — Says"));
+    app.blocks()->setCalls({}, []() -> QCoro::Task<std::optional<QStringList>> {
+        co_return QStringList{QStringLiteral("u7"), QStringLiteral("u8")};
+    });
+    state::detach(app.blocks()->loadBlocked(), QStringLiteral("Gallery"));
+    if (shot.totpOpen)
+        own->openTotpSetup();
+    if (shot.editOpen)
+        own->openEditProfile();
+}
 
 } // namespace
 
@@ -54,8 +106,8 @@ int main(int argc, char *argv[])
     const QSize desktop(1180, 760);
     const QSize minimum(940, 620);
     std::vector<Shot> shots;
-    for (const char *section :
-        {"", "account", "notif", "calls", "privacy", "appearance", "data", "language", "plura", "help", "password"}) {
+    for (const char *section : {"", "account", "notif", "calls", "privacy", "appearance", "data", "language", "plura",
+             "help", "password", "delete", "sessions", "blocked"}) {
         const QString key = QString::fromLatin1(section);
         const QString name = key.isEmpty() ? QStringLiteral("root") : key;
         shots.push_back({QStringLiteral("settings-") + name, key, {}, desktop, {}});
@@ -64,6 +116,21 @@ int main(int argc, char *argv[])
     for (const char *page : {"connections", "storage", "blocked", "folders"})
         shots.push_back({QStringLiteral("settings-sub-") + QString::fromLatin1(page), QStringLiteral("privacy"),
             QString::fromLatin1(page), desktop, {}});
+    // The two-factor set-up (its enrolment and its enabled step) and the edit profile overlay.
+    for (const QSize &size : {desktop, minimum}) {
+        const QString suffix = size == minimum ? QStringLiteral("-min") : QString();
+        Shot enrol{QStringLiteral("settings-totp-enrol") + suffix, QStringLiteral("privacy"), {}, size, {}};
+        enrol.totpOpen = true;
+        shots.push_back(enrol);
+        Shot enabled{QStringLiteral("settings-totp-enabled") + suffix, QStringLiteral("privacy"), {}, size, {}};
+        enabled.totpOpen = true;
+        enabled.totpOn = true;
+        shots.push_back(enabled);
+        Shot edit{QStringLiteral("settings-edit-profile") + suffix, QStringLiteral("account"), {}, size, {}};
+        edit.editOpen = true;
+        edit.qml = QStringLiteral("qrc:/Zelmor/Features/Profile/qml/ProfileLayer.qml");
+        shots.push_back(edit);
+    }
     for (const char *accent : {"#34C759", "#FF6B4A"})
         shots.push_back({QStringLiteral("settings-appearance-") + QString::fromLatin1(accent + 1),
             QStringLiteral("appearance"), {}, desktop, QColor(QString::fromLatin1(accent))});
@@ -81,6 +148,7 @@ int main(int argc, char *argv[])
             if (shot.accent.isValid())
                 settings->setAccent(shot.accent);
             settle(1100); // the theme blend
+            fillAccount(app, shot);
             settings->openSettings();
             settings->setSettingsSection(shot.section);
             settings->setSettingsSub(shot.sub);
@@ -89,8 +157,7 @@ int main(int argc, char *argv[])
             QQmlEngine *engine = view.engine();
             engine->addImportPath(QStringLiteral("qrc:/"));
             common::AppEnv::of(engine)->setAppState(&app);
-            QQmlComponent component(
-                engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Settings/qml/SettingsLayers.qml")));
+            QQmlComponent component(engine, QUrl(shot.qml));
             std::unique_ptr<QObject> root(component.create());
             auto *item = qobject_cast<QQuickItem *>(root.get());
             if (!item) {

@@ -5,6 +5,7 @@
 #include "app/session/NotesWiring.h"
 #include "app/session/SessionBackend.h"
 #include "app/session/SessionMediaBackend.h"
+#include "app/session/StaffPanelSignOn.h"
 #include "app/session/StateEventSink.h"
 #include "app/session/StickerSessionBackend.h"
 #include "services/AuthInterceptor.h"
@@ -16,6 +17,7 @@
 #include "services/activity/MediaActivityProvider.h"
 #include "services/desktop/NotifyService.h"
 #include "services/desktop/Sfx.h"
+#include "services/http/HttpsEndpoint.h"
 #include "services/media/MediaCache.h"
 #include "services/media/MediaHost.h"
 #include "services/media/MediaStore.h"
@@ -200,12 +202,91 @@ QCoro::Task<std::optional<QStringList>> setBlockedVia(QPointer<state::AuthContro
     co_return co_await auth->account()->setBlocked(userId, on);
 }
 
+// The own profile's and the account pages' calls: free coroutines, so nothing they use lives in a closure.
+QCoro::Task<std::optional<QString>> uploadVia(QPointer<services::MediaCache> media, QByteArray bytes, QString ext)
+{
+    if (!media)
+        co_return std::nullopt;
+    const services::Result<QString> uploaded = co_await media->host().uploadBytes(std::move(bytes), ext);
+    if (!uploaded.ok() || !uploaded.value)
+        co_return std::nullopt;
+    co_return *uploaded.value;
+}
+
+QCoro::Task<state::OwnProfileState::SaveAnswer> saveProfileVia(
+    QPointer<state::AuthController> auth, services::ProfileUpdate profile)
+{
+    state::OwnProfileState::SaveAnswer answer;
+    if (!auth)
+        co_return answer;
+    std::optional<model::AuthUser> saved = co_await auth->account()->updateProfile(std::move(profile));
+    if (!auth)
+        co_return answer;
+    answer.ok = saved.has_value();
+    answer.user = std::move(saved);
+    if (!answer.ok)
+        answer.error = auth->error();
+    co_return answer;
+}
+
+QCoro::Task<std::optional<services::UsernameCheck>> checkUsernameVia(
+    QPointer<state::AuthController> auth, QString username)
+{
+    if (!auth)
+        co_return std::nullopt;
+    co_return co_await auth->account()->checkUsername(username);
+}
+
+QCoro::Task<std::optional<QString>> changePasswordVia(
+    QPointer<state::AuthController> auth, QString current, QString next)
+{
+    if (!auth)
+        co_return QStringLiteral("Не удалось изменить пароль");
+    co_return co_await auth->account()->changePassword(current, next);
+}
+
+QCoro::Task<std::optional<QString>> deleteAccountVia(QPointer<state::AuthController> auth, QString password)
+{
+    if (!auth)
+        co_return QStringLiteral("Не удалось удалить аккаунт");
+    co_return co_await auth->account()->deleteAccount(password);
+}
+
+QCoro::Task<QList<model::SessionInfo>> listSessionsVia(QPointer<state::AuthController> auth)
+{
+    if (!auth)
+        co_return QList<model::SessionInfo>{};
+    co_return co_await auth->account()->listSessions();
+}
+
+QCoro::Task<QList<model::SessionInfo>> revokeSessionVia(QPointer<state::AuthController> auth, QString id)
+{
+    if (!auth)
+        co_return QList<model::SessionInfo>{};
+    co_return co_await auth->account()->revokeSession(id);
+}
+
+QCoro::Task<std::optional<services::TotpEnrollment>> enrollTotpVia(QPointer<state::AuthController> auth)
+{
+    if (!auth)
+        co_return std::nullopt;
+    co_return co_await auth->account()->enrollTotp();
+}
+
+QCoro::Task<bool> totpVia(QPointer<state::AuthController> auth, QString code, bool enable)
+{
+    if (!auth)
+        co_return false;
+    if (enable)
+        co_return co_await auth->account()->confirmTotp(code);
+    co_return co_await auth->account()->disableTotp(code);
+}
+
 QCoro::Task<std::optional<QStringList>> listBlockedVia(QPointer<state::AuthController> auth)
 {
     if (!auth)
         co_return std::nullopt;
-    const QStringList ids = co_await auth->account()->listBlocked();
-    co_return ids;
+    co_return co_await auth->account()->listBlocked();
 }
 
 } // namespace
@@ -281,6 +362,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
         QObject::connect(m_auth.get(), &state::AuthController::changed, this, &ConnectedState::onAuthChanged);
 
     makeMedia();
+    wireOwnProfile();
     if (m_session) {
         m_stickerBackend = std::make_unique<StickerSessionBackend>(*m_session, m_mediaCache.get(), m_auth.get());
         m_appRef->stickers()->setBackend(m_stickerBackend.get());
@@ -497,43 +579,68 @@ void ConnectedState::showToast(const QString &text)
 
 void ConnectedState::hydrateOwnFromAuthUser()
 {
+    // The own profile rebuilds itself on this announcement.
     m_appRef->context()->announceAccount();
 }
 
 QCoro::Task<void> ConnectedState::setOwnAvatarPhoto(QByteArray bytes, QString ext)
 {
-    QPointer self(this);
-    m_appRef->showToast(QStringLiteral("Загрузка…"));
-    const services::Result<QString> uploaded = co_await m_mediaCache->host().uploadBytes(std::move(bytes), ext);
-    if (!self)
-        co_return;
-    if (!uploaded.ok() || !uploaded.value || uploaded.value->isEmpty()) {
-        m_appRef->showToast(QStringLiteral("Не удалось загрузить"));
-        co_return;
-    }
-    services::ProfileUpdate profile;
-    if (const auto &user = m_auth->user()) {
-        profile.avatar = user->avatar;
-        profile.banner = user->banner;
-        profile.bannerUrl = user->bannerUrl;
-        profile.bio = user->bio;
-        profile.initials = user->initials;
-        profile.name = user->name;
-        profile.profileAccent = user->profileAccent;
-        profile.username = user->username;
-    }
-    profile.avatarUrl = *uploaded.value;
-    const std::optional<model::AuthUser> saved = co_await m_auth->account()->updateProfile(profile);
-    if (!self)
-        co_return;
-    m_ownAvatarUrl = saved && !saved->avatarUrl.isEmpty() ? saved->avatarUrl : *uploaded.value;
-    m_appRef->context()->announceAccount();
-    m_appRef->showToast(QStringLiteral("Фото обновлено"));
+    co_await m_appRef->ownProfile()->setOwnAvatarPhoto(std::move(bytes), std::move(ext));
 }
 
 QString ConnectedState::ownAvatarUrl() const
 {
-    return m_ownAvatarUrl;
+    return m_appRef->ownProfile()->avatarUrl();
+}
+
+QString ConnectedState::httpsBase() const
+{
+    return m_mediaCache ? m_mediaCache->host().endpoint().baseUrl : QString();
+}
+
+QCoro::Task<std::optional<QString>> ConnectedState::mintStaffCode()
+{
+    if (!m_mediaCache)
+        co_return std::nullopt;
+    co_return co_await mintStaffPanelCode(m_mediaCache->host().endpoint());
+}
+
+void ConnectedState::wireOwnProfile()
+{
+    QPointer<state::AuthController> auth(m_auth.get());
+    QPointer<services::MediaCache> media(m_mediaCache.get());
+    state::OwnProfileState::Ports ports;
+    ports.account = [auth]() -> std::optional<model::AuthUser> {
+        if (!auth)
+            return std::nullopt;
+        return auth->user();
+    };
+    ports.upload = [media](QByteArray bytes, QString ext) { return uploadVia(media, std::move(bytes), ext); };
+    ports.save = [auth](services::ProfileUpdate profile) { return saveProfileVia(auth, std::move(profile)); };
+    // No eviction port: the photo version in the address makes the views load the new picture.
+    ports.absoluteUrl = [media](const QString &path) { return media ? media->host().absoluteUploadUrl(path) : path; };
+    m_appRef->ownProfile()->setPorts(std::move(ports));
+
+    state::OwnProfileState::AccountCalls calls;
+    calls.checkUsername = [auth](QString username) { return checkUsernameVia(auth, username); };
+    calls.changePassword = [auth](QString current, QString next) { return changePasswordVia(auth, current, next); };
+    calls.deleteAccount = [auth](QString password) { return deleteAccountVia(auth, password); };
+    calls.listSessions = [auth] { return listSessionsVia(auth); };
+    calls.revokeSession = [auth](QString id) { return revokeSessionVia(auth, id); };
+    calls.enrollTotp = [auth] { return enrollTotpVia(auth); };
+    calls.confirmTotp = [auth](QString code) { return totpVia(auth, code, true); };
+    calls.disableTotp = [auth](QString code) { return totpVia(auth, code, false); };
+    calls.error = [auth] { return auth ? auth->error() : QString(); };
+    calls.busy = [auth] { return auth && auth->busy(); };
+    calls.totpEnabled = [auth] { return auth && auth->user() && auth->user()->totpEnabled; };
+    calls.logout = [auth] {
+        if (auth)
+            state::detach(auth->logout(), QStringLiteral("Account"));
+    };
+    m_appRef->ownProfile()->setAccountCalls(std::move(calls));
+    // The two-factor flag and the controller's busy state show in the set-up dialog.
+    QObject::connect(m_auth.get(), &state::AuthController::changed, m_appRef->ownProfile(),
+        &state::OwnProfileState::accountCallsChanged);
 }
 
 void ConnectedState::loadFromServer()

@@ -99,6 +99,11 @@ public:
     // Runs the session restore and, once it ends signed in, connects, loads the chat list and syncs guilds.
     void start();
 
+    // The web administration panel: its address base, and a single sign-on code for this session (none on
+    // any failure).
+    QString httpsBase() const;
+    QCoro::Task<std::optional<QString>> mintStaffCode();
+
 signals:
     // Every time the restore's completion step ran (tests follow the start with it).
     void restoreFinished();
@@ -123,6 +128,7 @@ private:
     void onAuthChanged();
     void resyncAfterReconnect();
     void makeMedia();
+    void wireOwnProfile();
     void broadcastOwnActivity(const model::Activity &activity);
     QCoro::Task<> resyncAll();
     // The staff capability that opens the case queue.
@@ -151,7 +157,6 @@ private:
     std::unique_ptr<AdminSessionBackend> m_adminBackend; // likewise
     std::unique_ptr<GuildSessionBackend> m_guildBackend; // likewise
     std::unique_ptr<services::ActivityService> m_activity;
-    QString m_ownAvatarUrl; // the photo the last avatar change stored
     std::unique_ptr<SessionBackend> m_backend;
     std::unique_ptr<SessionMediaBackend> m_mediaBackend;
     std::unique_ptr<NotesWiring> m_notes;

@@ -1,6 +1,8 @@
 #include "features/moderation/ModerationSession.h"
 #include "features/moderation/DeskRowsModel.h"
 
+#include "l10n/L10n.h"
+#include "services/SafeUri.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
 #include "state/NavigationState.h"
@@ -418,9 +420,39 @@ void ModerationSession::closeStaffDesk()
 
 void ModerationSession::openStaffAdmin()
 {
-    // The panel's sign-on exchange is not offered by this service; the address is never set here.
-    if (m_app)
-        m_app->showToast(QStringLiteral("Не удалось открыть админ-панель"));
+    state::detach(openStaffAdminTask(), QStringLiteral("Moderation"));
+}
+
+QString ModerationSession::staffPanelAddress(const QString &base, const QString &code)
+{
+    return base + QStringLiteral("/admin/panel#sso=") + QString::fromLatin1(QUrl::toPercentEncoding(code));
+}
+
+QCoro::Task<> ModerationSession::openStaffAdminTask()
+{
+    if (!isStaffAdmin())
+        co_return;
+    QPointer self(this);
+    const auto fail = [self] {
+        if (self && self->m_app)
+            self->m_app->showToast(l10n::tr(QStringLiteral("Не удалось открыть админ-панель")));
+    };
+    if (!m_auth || m_auth->token().isEmpty() || !m_panel.mint) {
+        fail();
+        co_return;
+    }
+    const StaffPanel panel = m_panel;
+    const std::optional<QString> code = co_await panel.mint();
+    if (!self)
+        co_return;
+    if (!code || code->isEmpty()) {
+        fail();
+        co_return;
+    }
+    // The address still passes the one filter of every outside link.
+    const std::optional<QUrl> url = services::safeExternalUri(staffPanelAddress(panel.base, *code));
+    if (!url || !panel.open || !panel.open(*url))
+        fail();
 }
 
 void ModerationSession::closeStaffAdmin()

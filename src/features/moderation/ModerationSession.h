@@ -12,8 +12,13 @@
 #include <QVariantMap>
 #include <QtQmlIntegration>
 
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -64,6 +69,18 @@ public:
     // The window's session and state; none detaches (the layers close).
     void attach(state::AuthController *auth, state::AppState *app);
     void setNow(std::function<qint64()> now) { m_now = std::move(now); }
+    // The web administration panel: the service's HTTPS base, the minting of a single sign-on code (none on
+    // any failure) and the hand-over of an address to the browser (false when it could not be asked).
+    struct StaffPanel
+    {
+        QString base;
+        std::function<QCoro::Task<std::optional<QString>>()> mint;
+        std::function<bool(const QUrl &)> open;
+    };
+    void setStaffPanel(StaffPanel panel) { m_panel = std::move(panel); }
+    // The panel's address with the code in its fragment, which the browser never sends to the server.
+    static QString staffPanelAddress(const QString &base, const QString &code);
+    QCoro::Task<> openStaffAdminTask();
 
     bool canOpenStaffQueue() const;
     bool isStaffAdmin() const;
@@ -128,6 +145,7 @@ private:
     bool m_myReportsOpen = false;
     bool m_myNoticesOpen = false;
     QString m_adminAddress;
+    StaffPanel m_panel;
     QString m_userId; // the account the open layers belong to
     std::unique_ptr<state::ReportSheetState> m_sheet;
     std::unique_ptr<state::NoticeAppeals> m_appeals;

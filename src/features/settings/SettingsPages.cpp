@@ -9,6 +9,7 @@
 #include "state/NavigationState.h"
 #include "state/PreferencesState.h"
 #include "state/ProfileLookup.h"
+#include "util/Handles.h"
 
 #include <QVariantMap>
 
@@ -103,7 +104,8 @@ QVariantList SettingsPages::blockedRows() const
             {QStringLiteral("gradient"),
                 cached && !it->avatar.isEmpty() ? it->avatar
                                                 : QStringLiteral("linear-gradient(135deg,#FF8A5C,#FF5C7A)")},
-            {QStringLiteral("monogram"), name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()}});
+            {QStringLiteral("monogram"), name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()},
+            {QStringLiteral("handle"), cached ? util::atHandle(it->username) : QString()}});
         m_app->lookup()->ensureUser(id); // fetched once into the cache; the row follows
     }
     return rows;

@@ -137,12 +137,13 @@ QCoro::Task<void> AccountActions::pushSettings(QString settingsJson)
     Q_UNUSED(result); // the next push carries the settings again
 }
 
-QCoro::Task<QStringList> AccountActions::listBlocked()
+QCoro::Task<std::optional<QStringList>> AccountActions::listBlocked()
 {
     auto result = co_await m_session.client().listBlocked();
     if (!result.ok())
-        co_return QStringList{};
-    co_return *result.value;
+        co_return std::nullopt;
+    QStringList ids = *result.value;
+    co_return ids;
 }
 
 QCoro::Task<std::optional<QStringList>> AccountActions::setBlocked(QString userId, bool blocked)

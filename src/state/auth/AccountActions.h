@@ -46,7 +46,8 @@ public:
     QCoro::Task<std::optional<QString>> deleteAccount(QString password);
     QCoro::Task<std::optional<QString>> getSettings();
     QCoro::Task<void> pushSettings(QString settingsJson);
-    QCoro::Task<QStringList> listBlocked();
+    // None when the service did not answer: the caller keeps what it has.
+    QCoro::Task<std::optional<QStringList>> listBlocked();
     // The service's blocked list after the change; none when the service did not take it.
     QCoro::Task<std::optional<QStringList>> setBlocked(QString userId, bool blocked);
     QCoro::Task<std::optional<services::TotpEnrollment>> enrollTotp();

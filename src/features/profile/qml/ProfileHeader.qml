@@ -33,7 +33,7 @@ Item {
             objectName: "editProfile"
             visible: root.card.own
             icon: "M4 20h4L19 9l-4-4L4 16v4Z"
-            onTapped: root.app.nav.closeModal()
+            onTapped: root.app.ownProfile.openEditProfile()
         }
         ProfileWinButton {
             objectName: "closeProfile"

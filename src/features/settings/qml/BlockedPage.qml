@@ -33,32 +33,46 @@ Column {
                     gradient: parent.modelData.gradient
                     initials: parent.modelData.monogram
                 }
-                Text {
+                Column {
                     x: 64
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 110
-                    text: parent.modelData.name
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                    color: ViewEnv.tokens.text
+                    width: parent.width - 64 - unblock.width - 20
+                    Text {
+                        width: parent.width
+                        text: parent.parent.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: ViewEnv.tokens.text
+                    }
+                    Text {
+                        visible: text !== ""
+                        width: parent.width
+                        text: parent.parent.modelData.handle || ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        color: ViewEnv.tokens.dim
+                    }
                 }
                 HoverButton {
+                    id: unblock
                     objectName: "unblock_" + parent.modelData.userId
                     anchors.right: parent.right
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 32
+                    width: unblockLabel.implicitWidth + 16
                     height: 32
-                    radius: 16
+                    radius: 10
                     hoverColor: ViewEnv.tokens.hover
                     onTapped: AppEnv.appState.blocks.unblockUser(parent.modelData.userId)
-                    SvgIcon {
-                        width: 16
-                        height: 16
-                        path: "M6 6l12 12M18 6L6 18"
-                        color: ViewEnv.tokens.dim
+                    Text {
+                        id: unblockLabel
+                        text: ViewEnv.tr("Разблокировать", ViewEnv.localeRev)
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: ViewEnv.tokens.accentText
                     }
                 }
             }

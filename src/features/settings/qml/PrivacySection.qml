@@ -37,8 +37,10 @@ Column {
     }
     SettingsCaption { text: "Безопасность" }
     SettingsValueRow {
+        objectName: "privacyTotp"
         label: ViewEnv.tr("Облачный пароль (2FA)", ViewEnv.localeRev)
-        value: ViewEnv.tr("Выкл", ViewEnv.localeRev)
+        value: root.app.ownProfile.totpEnabled ? ViewEnv.tr("Вкл", ViewEnv.localeRev) : ViewEnv.tr("Выкл", ViewEnv.localeRev)
+        onTapped: root.app.ownProfile.openTotpSetup()
     }
     SettingsValueRow {
         objectName: "privacyPassword"

@@ -19,4 +19,11 @@ Item {
         active: root.settings !== null && root.settings.settingsSub !== ""
         sourceComponent: SettingsSubWindow {}
     }
+    // The two-factor set-up above every settings layer; a fresh dialog state per opening.
+    Loader {
+        objectName: "totpSetupLayer"
+        anchors.fill: parent
+        active: AppEnv.appState !== null && AppEnv.appState.ownProfile.totpSetupOpen
+        sourceComponent: TotpSetup {}
+    }
 }

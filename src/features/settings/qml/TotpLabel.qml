@@ -1,0 +1,9 @@
+import QtQuick
+import Zelmor.Widgets
+
+// A small bold label of the two-factor dialog.
+Text {
+    textFormat: Text.PlainText
+    font: Style.ts(11, 700, 0.6)
+    color: ViewEnv.tokens.faint
+}

@@ -1,0 +1,291 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Common
+import Zelmor.Features.Settings
+
+// The two-factor set-up dialog over the window: the QR and the key of a fresh enrolment with the code that
+// confirms it, or, when two-factor sign-in is on, the code that turns it off. A fresh state per opening.
+Item {
+    id: root
+    objectName: "totpSetup"
+    readonly property var app: AppEnv.appState
+    TotpSetupForm {
+        id: form
+        app: root.app
+    }
+    Component.onCompleted: Qt.callLater(form.begin)
+
+    Rectangle {
+        anchors.fill: parent
+        color: ViewEnv.tokens.scrim
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.app.ownProfile.closeTotpSetup()
+        }
+    }
+    Rectangle {
+        objectName: "totpPanel"
+        width: Math.min(420, root.width - 32)
+        height: Math.min(header.height + body.implicitHeight, root.height * 0.92)
+        anchors.centerIn: parent
+        radius: 24
+        color: ViewEnv.tokens.panelStrong
+        border.color: ViewEnv.tokens.borderHi
+        clip: true
+        MouseArea { anchors.fill: parent }
+        Item {
+            id: header
+            width: parent.width
+            height: 64
+            Rectangle {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: 36
+                height: 36
+                radius: 10
+                color: ViewEnv.tokens.accentSoft
+                SvgIcon {
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    path: "M12 2l8 3v6c0 5-3.5 9-8 11-4.5-2-8-6-8-11V5l8-3ZM8.5 12l2.5 2.5 4.5-5"
+                    color: ViewEnv.tokens.accentText
+                }
+            }
+            Text {
+                x: 64
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 128
+                text: "Двухфакторная аутентификация"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Style.ts(16, 700)
+                color: ViewEnv.tokens.text
+            }
+            HoverButton {
+                objectName: "totpClose"
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                width: 36
+                height: 36
+                radius: 10
+                hoverColor: ViewEnv.tokens.hover
+                onTapped: root.app.ownProfile.closeTotpSetup()
+                SvgIcon { width: 16; height: 16; path: "M6 6l12 12M18 6L6 18"; color: ViewEnv.tokens.dim }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: ViewEnv.tokens.border
+            }
+        }
+        Flickable {
+            y: header.height
+            width: parent.width
+            height: parent.height - header.height
+            contentHeight: body.implicitHeight
+            clip: true
+            Column {
+                id: body
+                x: 20
+                width: parent.width - 40
+                spacing: 12
+                topPadding: 18
+                bottomPadding: 18
+
+                // Enrolment.
+                Item {
+                    visible: !form.enabled && !form.hasEnrolment
+                    width: parent.width
+                    height: 26 + 96
+                    ArcSpinner {
+                        objectName: "totpSpinner"
+                        anchors.centerIn: parent
+                        size: 26
+                        color: ViewEnv.tokens.accentText
+                    }
+                }
+                Text {
+                    visible: !form.enabled && form.hasEnrolment
+                    width: parent.width
+                    text: "Отсканируйте QR-код в Google Authenticator или введите ключ вручную."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.4
+                    font.pixelSize: 13
+                    color: ViewEnv.tokens.dim
+                }
+                Rectangle {
+                    visible: !form.enabled && form.hasEnrolment
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 228
+                    height: 228
+                    radius: 16
+                    color: "white"
+                    TotpQrItem {
+                        objectName: "totpQr"
+                        x: 14
+                        y: 14
+                        width: 200
+                        height: 200
+                        text: form.otpauthUrl
+                    }
+                }
+                TotpLabel { visible: !form.enabled && form.hasEnrolment; text: "КЛЮЧ ДЛЯ РУЧНОГО ВВОДА" }
+                Rectangle {
+                    objectName: "totpSecret"
+                    visible: !form.enabled && form.hasEnrolment
+                    width: parent.width
+                    height: 48
+                    radius: 12
+                    color: ViewEnv.tokens.inputBg
+                    border.color: ViewEnv.tokens.borderHi
+                    Text {
+                        x: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - copyRow.width - 36
+                        text: form.secret
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Style.ts(15, 600, 1.5)
+                        color: ViewEnv.tokens.text
+                    }
+                    Text {
+                        id: copyRow
+                        anchors.right: parent.right
+                        anchors.rightMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Скопировать"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: ViewEnv.tokens.accentText
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: form.copySecret()
+                    }
+                }
+
+                // Enabled.
+                Rectangle {
+                    visible: form.enabled
+                    width: parent.width
+                    height: enabledText.implicitHeight + 28
+                    radius: 14
+                    color: ViewEnv.tokens.accentSoft
+                    border.color: ViewEnv.tokens.accent
+                    SvgIcon {
+                        x: 14
+                        y: 14
+                        width: 18
+                        height: 18
+                        path: "M5 12l5 5L20 7"
+                        color: ViewEnv.tokens.online
+                    }
+                    Text {
+                        id: enabledText
+                        x: 42
+                        y: 14
+                        width: parent.width - 56
+                        text: "Двухфакторная аутентификация включена. Ваш аккаунт защищён кодами из приложения-аутентификатора."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.4
+                        font.pixelSize: 13
+                        color: ViewEnv.tokens.text
+                    }
+                }
+                Text {
+                    visible: form.enabled && form.disabling
+                    width: parent.width
+                    text: "Введите текущий код из приложения, чтобы отключить защиту."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 13
+                    color: ViewEnv.tokens.dim
+                }
+
+                // The code.
+                TotpLabel {
+                    visible: (!form.enabled && form.hasEnrolment) || (form.enabled && form.disabling)
+                    text: "КОД ИЗ ПРИЛОЖЕНИЯ"
+                }
+                Rectangle {
+                    visible: (!form.enabled && form.hasEnrolment) || (form.enabled && form.disabling)
+                    width: parent.width
+                    height: 52
+                    radius: 12
+                    color: ViewEnv.tokens.inputBg
+                    border.width: codeInput.activeFocus ? 1.5 : 1
+                    border.color: codeInput.activeFocus ? ViewEnv.tokens.accent : ViewEnv.tokens.borderHi
+                    TextInput {
+                        id: codeInput
+                        objectName: "totpCode"
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        verticalAlignment: TextInput.AlignVCenter
+                        horizontalAlignment: TextInput.AlignHCenter
+                        maximumLength: 6
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
+                        font: Style.ts(18, 700, 6)
+                        color: ViewEnv.tokens.text
+                        cursorDelegate: Rectangle { width: 2; color: ViewEnv.tokens.accent }
+                        text: form.code
+                        onTextEdited: form.code = text
+                        onAccepted: form.enabled ? form.disable() : form.confirm()
+                    }
+                }
+                Row {
+                    visible: form.error !== ""
+                    spacing: 6
+                    SvgIcon {
+                        width: 14
+                        height: 14
+                        path: "M12 3l10 18H2L12 3ZM12 10v5M12 18v.5"
+                        color: "#FF6B6B"
+                    }
+                    Text {
+                        objectName: "totpError"
+                        text: form.error
+                        textFormat: Text.PlainText
+                        font: Style.ts(12, 500)
+                        color: "#FF6B6B"
+                    }
+                }
+
+                // Buttons.
+                TotpButton {
+                    objectName: "totpConfirm"
+                    visible: !form.enabled && form.hasEnrolment
+                    label: "Подтвердить"
+                    busy: form.busy
+                    onTapped: form.confirm()
+                }
+                TotpButton {
+                    objectName: "totpDisable"
+                    visible: form.enabled
+                    danger: true
+                    label: "Отключить 2FA"
+                    busy: form.busy
+                    onTapped: form.disabling ? form.disable() : form.startDisabling()
+                }
+                TotpButton {
+                    objectName: "totpGhost"
+                    visible: form.hasEnrolment || form.enabled
+                    ghost: true
+                    label: form.enabled && !form.disabling ? "Закрыть" : "Отмена"
+                    onTapped: {
+                        if (form.enabled && form.disabling)
+                            form.cancelDisabling()
+                        else
+                            root.app.ownProfile.closeTotpSetup()
+                    }
+                }
+            }
+        }
+    }
+}

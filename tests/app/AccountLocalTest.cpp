@@ -1,0 +1,259 @@
+// The own account in real windows against the local service: the username with its check, an avatar
+// through the cropper that another account sees, two-factor sign-in turned on from the QR secret and off
+// again, ending another session, a new password, and an account that deletes itself.
+#include "LocalAppHarness.h"
+
+#include "app/SessionGate.h"
+#include "localservice/Secrets.h"
+#include "state/AppState.h"
+#include "state/OwnProfileState.h"
+#include "state/SettingsState.h"
+#include "state/auth/AuthController.h"
+#include "support/Wait.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+class AccountLocal : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(service.startSeeded()); }
+
+    static void openSection(LocalApp &app, const QString &section)
+    {
+        app.appState().settings()->setReduceMotion(true);
+        app.appState().settings()->openSettings();
+        app.appState().settings()->setSettingsSection(section);
+    }
+    // Types into the named field of an account page.
+    static void typeInto(LocalApp &app, const QString &field, const QString &text)
+    {
+        QQuickItem *input = app.find(field + QStringLiteral("_input"));
+        ASSERT_TRUE(input) << field.toStdString();
+        app.click(input);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 3000)) << field.toStdString();
+        app.type(text);
+    }
+    static bool shows(LocalApp &app, const QString &name, const QString &text, int timeoutMs = 8000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem *item = app.find(name, 0);
+                return item && item->property("text").toString() == text;
+            },
+            timeoutMs);
+    }
+    static bool toast(LocalApp &app, const QString &text, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] { return app.appState().toast() == text; }, timeoutMs);
+    }
+    static QString code(const QString &secret)
+    {
+        return QString::fromStdString(
+            localservice::secrets::totpCode(secret.toStdString(), QDateTime::currentSecsSinceEpoch()));
+    }
+    static bool gateShows(LocalApp &app, app::SessionGate::GateScreen screen, int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return app.gate().screen() == app::SessionGate::Screen::Gate && app.gate().gateScreen() == screen;
+            },
+            timeoutMs);
+    }
+
+    LocalService service;
+};
+
+} // namespace
+
+TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    openSection(anna, QStringLiteral("account"));
+    ASSERT_TRUE(anna.find(QStringLiteral("accountUser")));
+    typeInto(anna, QStringLiteral("accountUser"), QStringLiteral("_x")); // "@anna_x"
+    QQuickItem *input = anna.find(QStringLiteral("accountUser_input"));
+    input->setProperty("text", QStringLiteral("@boris"));
+    EXPECT_TRUE(shows(anna, QStringLiteral("accountUserStatus"), QStringLiteral("Имя уже занято")));
+    QQuickItem *save = anna.find(QStringLiteral("accountSave"));
+    ASSERT_TRUE(save);
+    EXPECT_LT(save->opacity(), 1.0);
+    anna.click(save);
+    QTest::qWait(300);
+    EXPECT_EQ(anna.appState().ownProfile()->user(), QStringLiteral("@anna"));
+
+    input->setProperty("text", QStringLiteral("@anna_new"));
+    EXPECT_TRUE(shows(anna, QStringLiteral("accountUserStatus"), QStringLiteral("Имя свободно")));
+    anna.click(save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.auth().user() && anna.auth().user()->username == "anna_new"; }, 8000));
+    EXPECT_EQ(anna.appState().ownProfile()->user(), QStringLiteral("@anna_new"));
+
+    // An avatar: the file goes through the cropper card, is uploaded and saved with the account.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("me.png"));
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor(30, 160, 90));
+    ASSERT_TRUE(picture.save(file));
+    QQuickItem *section = anna.find(QStringLiteral("accountSection"));
+    ASSERT_TRUE(section);
+    QMetaObject::invokeMethod(section, "takePhoto", Q_ARG(QVariant, QUrl::fromLocalFile(file).toString()),
+        Q_ARG(QVariant, false));
+    QQuickItem *done = anna.find(QStringLiteral("photoCropDone"), 8000);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->opacity() == 1.0; }, 8000));
+    anna.click(done);
+    ASSERT_TRUE(toast(anna, QStringLiteral("Фото обновлено")));
+    const QString avatar = anna.appState().ownProfile()->avatarUrl();
+    EXPECT_TRUE(avatar.startsWith(QStringLiteral("/media/"))) << avatar.toStdString();
+    EXPECT_EQ(anna.appState().ownProfile()->photoVersion(), 1);
+
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    const QList<model::Chat> chats = boris->chats();
+    const auto dm = std::find_if(chats.begin(), chats.end(), [](const model::Chat &c) { return c.id == kAnnaBorisChat; });
+    ASSERT_NE(dm, chats.end());
+    EXPECT_EQ(QUrl(dm->avatarUrl).path(), QUrl(avatar).path());
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    openSection(anna, QStringLiteral("privacy"));
+    anna.click(anna.find(QStringLiteral("privacyTotp")));
+    QQuickItem *qr = anna.find(QStringLiteral("totpQr"), 8000);
+    ASSERT_TRUE(qr);
+    const QUrl otpauth(qr->property("text").toString());
+    ASSERT_EQ(otpauth.scheme(), QStringLiteral("otpauth"));
+    const QString secret = QUrlQuery(otpauth).queryItemValue(QStringLiteral("secret"));
+    ASSERT_FALSE(secret.isEmpty());
+    QQuickItem *field = anna.find(QStringLiteral("totpCode"));
+    anna.click(field);
+    anna.type(QStringLiteral("12345"));
+    anna.click(anna.find(QStringLiteral("totpConfirm")));
+    EXPECT_TRUE(shows(anna, QStringLiteral("totpError"), QStringLiteral("Введите 6 цифр")));
+    field->setProperty("text", QString());
+    anna.click(field);
+    anna.type(code(secret));
+    anna.click(anna.find(QStringLiteral("totpConfirm")));
+    ASSERT_TRUE(toast(anna, QStringLiteral("2FA включена")));
+    EXPECT_FALSE(anna.appState().ownProfile()->totpSetupOpen());
+    EXPECT_TRUE(anna.auth().user()->totpEnabled);
+
+    // Signed out and in again: the code step comes after the password.
+    wait(anna.auth().logout());
+    ASSERT_TRUE(gateShows(anna, app::SessionGate::GateScreen::SignIn));
+    wait(anna.auth().login(kAnna.email, kAnna.password));
+    ASSERT_TRUE(gateShows(anna, app::SessionGate::GateScreen::Totp));
+    QQuickItem *step = anna.find(QStringLiteral("authCodeInput"), 8000);
+    ASSERT_TRUE(step);
+    anna.click(step);
+    anna.type(code(secret));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.gate().screen() == app::SessionGate::Screen::Shell; }, 15000));
+
+    // Off again with a current code.
+    openSection(anna, QStringLiteral("privacy"));
+    anna.click(anna.find(QStringLiteral("privacyTotp")));
+    QQuickItem *off = anna.find(QStringLiteral("totpDisable"), 8000);
+    ASSERT_TRUE(off);
+    anna.click(off);
+    QQuickItem *offCode = anna.find(QStringLiteral("totpCode"));
+    ASSERT_TRUE(offCode);
+    anna.click(offCode);
+    anna.type(code(secret));
+    anna.click(off);
+    ASSERT_TRUE(toast(anna, QStringLiteral("2FA выключена")));
+    EXPECT_FALSE(anna.auth().user()->totpEnabled);
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(AccountLocal, EndedSessionIsRefusedAndLandsOnTheSignInCard)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    QString otherToken;
+    {
+        LocalApp other(service);
+        ASSERT_TRUE(other.signInDirect(kAnna));
+        otherToken = other.auth().token();
+    }
+    ASSERT_FALSE(otherToken.isEmpty());
+    ASSERT_FALSE(localtest::sessionFor(service, otherToken, QStringLiteral("u1"))->chats().isEmpty());
+
+    openSection(anna, QStringLiteral("sessions"));
+    QQuickItem *current = anna.find(QStringLiteral("sessionCurrent"), 8000);
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->property("text").toString(), QStringLiteral("Это устройство"));
+    QQuickItem *revoke = anna.findWhere([](QQuickItem *item) {
+        return item->isVisible() && item->objectName().startsWith(QStringLiteral("sessionRevoke_"));
+    });
+    ASSERT_TRUE(revoke);
+    anna.click(revoke);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("sessionsRevokeAll"), 0); }, 8000));
+
+    EXPECT_TRUE(localtest::sessionFor(service, otherToken, QStringLiteral("u1"))->chats().isEmpty());
+    LocalApp again(service, otherToken);
+    EXPECT_TRUE(gateShows(again, app::SessionGate::GateScreen::SignIn));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(AccountLocal, NewPasswordSignsIn)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    openSection(anna, QStringLiteral("password"));
+    typeInto(anna, QStringLiteral("passwordCurrent"), kAnna.password);
+    typeInto(anna, QStringLiteral("passwordNew"), QStringLiteral("short"));
+    typeInto(anna, QStringLiteral("passwordRepeat"), QStringLiteral("other"));
+    anna.click(anna.find(QStringLiteral("passwordSave")));
+    EXPECT_TRUE(shows(anna, QStringLiteral("passwordError"), QStringLiteral("Пароль должен быть не короче 8 символов")));
+
+    openSection(anna, QStringLiteral("privacy"));
+    openSection(anna, QStringLiteral("password")); // a fresh page
+    typeInto(anna, QStringLiteral("passwordCurrent"), kAnna.password);
+    typeInto(anna, QStringLiteral("passwordNew"), QStringLiteral("anna-new-pass"));
+    typeInto(anna, QStringLiteral("passwordRepeat"), QStringLiteral("anna-new-pass"));
+    anna.click(anna.find(QStringLiteral("passwordSave")));
+    ASSERT_TRUE(toast(anna, QStringLiteral("Пароль изменён")));
+    EXPECT_EQ(anna.appState().settings()->settingsSection(), QStringLiteral("privacy"));
+
+    wait(anna.auth().logout());
+    ASSERT_TRUE(gateShows(anna, app::SessionGate::GateScreen::SignIn));
+    wait(anna.auth().login(kAnna.email, kAnna.password));
+    EXPECT_NE(anna.auth().status(), state::AuthController::AuthStatus::SignedIn);
+    wait(anna.auth().login(kAnna.email, QStringLiteral("anna-new-pass")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return anna.gate().screen() == app::SessionGate::Screen::Shell; }, 15000));
+}
+
+TEST_F(AccountLocal, AccountDeletesItself)
+{
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    openSection(boris, QStringLiteral("delete"));
+    typeInto(boris, QStringLiteral("deletePassword"), QStringLiteral("wrong-password"));
+    boris.click(boris.find(QStringLiteral("deleteConfirm")));
+    EXPECT_TRUE(shows(boris, QStringLiteral("deleteError"), QStringLiteral("Неверный пароль")));
+
+    openSection(boris, QStringLiteral("account"));
+    openSection(boris, QStringLiteral("delete"));
+    typeInto(boris, QStringLiteral("deletePassword"), kBoris.password);
+    boris.click(boris.find(QStringLiteral("deleteConfirm")));
+    ASSERT_TRUE(gateShows(boris, app::SessionGate::GateScreen::SignIn));
+    EXPECT_FALSE(boris.appState().settings()->settingsOpen());
+    EXPECT_FALSE(localtest::signIn(service, kBoris.email, kBoris.password));
+}
