@@ -470,8 +470,7 @@ void OwnProfileState::playProfileMusic(const QString &title, const QString &url)
     if (address.isEmpty())
         return;
     const QString shown = (title.isEmpty() ? musicTitle() : title).trimmed();
-    const QString playable
-        = remoteAddress(address) || !m_ports.absoluteUrl ? address : m_ports.absoluteUrl(address);
+    const QString playable = remoteAddress(address) || !m_ports.absoluteUrl ? address : m_ports.absoluteUrl(address);
     if (m_player)
         m_player(shown.isEmpty() ? l10n::tr(QStringLiteral("Музыка")) : shown, playable);
 }

@@ -68,9 +68,7 @@ protected:
     static bool gateShows(LocalApp &app, app::SessionGate::GateScreen screen, int timeoutMs = 15000)
     {
         return QTest::qWaitFor(
-            [&] {
-                return app.gate().screen() == app::SessionGate::Screen::Gate && app.gate().gateScreen() == screen;
-            },
+            [&] { return app.gate().screen() == app::SessionGate::Screen::Gate && app.gate().gateScreen() == screen; },
             timeoutMs);
     }
 
@@ -99,7 +97,8 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     input->setProperty("text", QStringLiteral("@anna_new"));
     EXPECT_TRUE(shows(anna, QStringLiteral("accountUserStatus"), QStringLiteral("Имя свободно")));
     anna.click(save);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.auth().user() && anna.auth().user()->username == "anna_new"; }, 8000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return anna.auth().user() && anna.auth().user()->username == "anna_new"; }, 8000));
     EXPECT_EQ(anna.appState().ownProfile()->user(), QStringLiteral("@anna_new"));
 
     // An avatar: the file goes through the cropper card, is uploaded and saved with the account.
@@ -110,8 +109,8 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     ASSERT_TRUE(picture.save(file));
     QQuickItem *section = anna.find(QStringLiteral("accountSection"));
     ASSERT_TRUE(section);
-    QMetaObject::invokeMethod(section, "takePhoto", Q_ARG(QVariant, QUrl::fromLocalFile(file).toString()),
-        Q_ARG(QVariant, false));
+    QMetaObject::invokeMethod(
+        section, "takePhoto", Q_ARG(QVariant, QUrl::fromLocalFile(file).toString()), Q_ARG(QVariant, false));
     QQuickItem *done = anna.find(QStringLiteral("photoCropDone"), 8000);
     ASSERT_TRUE(done);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->opacity() == 1.0; }, 8000));
@@ -124,7 +123,8 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     auto boris = service.client(kBoris);
     ASSERT_TRUE(boris);
     const QList<model::Chat> chats = boris->chats();
-    const auto dm = std::find_if(chats.begin(), chats.end(), [](const model::Chat &c) { return c.id == kAnnaBorisChat; });
+    const auto dm
+        = std::find_if(chats.begin(), chats.end(), [](const model::Chat &c) { return c.id == kAnnaBorisChat; });
     ASSERT_NE(dm, chats.end());
     EXPECT_EQ(QUrl(dm->avatarUrl).path(), QUrl(avatar).path());
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
@@ -221,7 +221,8 @@ TEST_F(AccountLocal, NewPasswordSignsIn)
     typeInto(anna, QStringLiteral("passwordNew"), QStringLiteral("short"));
     typeInto(anna, QStringLiteral("passwordRepeat"), QStringLiteral("other"));
     anna.click(anna.find(QStringLiteral("passwordSave")));
-    EXPECT_TRUE(shows(anna, QStringLiteral("passwordError"), QStringLiteral("Пароль должен быть не короче 8 символов")));
+    EXPECT_TRUE(
+        shows(anna, QStringLiteral("passwordError"), QStringLiteral("Пароль должен быть не короче 8 символов")));
 
     openSection(anna, QStringLiteral("privacy"));
     openSection(anna, QStringLiteral("password")); // a fresh page

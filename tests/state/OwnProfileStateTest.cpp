@@ -1,7 +1,7 @@
 // The own profile: the record rebuilt from the account and the local overrides, the photo and banner
 // changes, the profile saves (success only once the service took it), the editor and the profile track.
-#include "AppStateFixture.h"
 #include "state/OwnProfileState.h"
+#include "AppStateFixture.h"
 #include "storage/PrefsStore.h"
 #include "support/Wait.h"
 
@@ -12,7 +12,8 @@
 
 namespace {
 
-model::AuthUser accountOf(const QString &id, const QString &username, const QString &name = QStringLiteral("Anna Petrova"))
+model::AuthUser accountOf(
+    const QString &id, const QString &username, const QString &name = QStringLiteral("Anna Petrova"))
 {
     model::AuthUser a;
     a.id = id;
@@ -183,8 +184,8 @@ TEST_F(OwnProfileTest, EditorSaveNormalisesAndClosesOnlyAfterTheService)
 {
     signIn(accountOf(QStringLiteral("u1"), QStringLiteral("anna")));
     own->openEditProfile();
-    own->patchEditProfile({{"name", "  "}, {"user", " @ "}, {"bio", " hi "},
-        {"av", "linear-gradient(135deg,#7C5CFF,#5B3BE8)"}});
+    own->patchEditProfile(
+        {{"name", "  "}, {"user", " @ "}, {"bio", " hi "}, {"av", "linear-gradient(135deg,#7C5CFF,#5B3BE8)"}});
     holdSaves = true;
     bool closed = false;
     const auto body = [&]() -> QCoro::Task<> { closed = co_await own->saveProfile(); };
@@ -212,8 +213,9 @@ TEST_F(OwnProfileTest, EditorSaveNormalisesAndClosesOnlyAfterTheService)
     const auto stored = app->accountPrefs().getString(state::OwnProfileState::kOverridesKey);
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored,
-        QStringLiteral(R"x({"name":"Пользователь","user":"","bio":"hi","av":"linear-gradient(135deg,#7C5CFF,#5B3BE8)",)x"
-                       R"x("banner":"linear-gradient(135deg,#2A2A33,#16161C)","profileAccent":""})x"));
+        QStringLiteral(
+            R"x({"name":"Пользователь","user":"","bio":"hi","av":"linear-gradient(135deg,#7C5CFF,#5B3BE8)",)x"
+            R"x("banner":"linear-gradient(135deg,#2A2A33,#16161C)","profileAccent":""})x"));
 }
 
 TEST_F(OwnProfileTest, RefusedSaveKeepsTheEditorOpenWithTheReason)

@@ -19,6 +19,7 @@
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <grpcpp/channel.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,7 +103,8 @@ int main(int argc, char *argv[])
         g.setColorAt(1, QColor(220, 120, 60));
         p.fillRect(photo.rect(), g);
         for (int i = 0; i < 400; ++i)
-            p.fillRect(QRect((i * 97) % 4000, (i * 61) % 3000, 40 + i % 90, 30 + i % 70), QColor::fromHsv(i % 360, 180, 200));
+            p.fillRect(
+                QRect((i * 97) % 4000, (i * 61) % 3000, 40 + i % 90, 30 + i % 70), QColor::fromHsv(i % 360, 180, 200));
     }
     QByteArray jpeg;
     {

@@ -105,8 +105,8 @@ QCoro::Task<bool> EditProfileForm::saveNow()
     if (!m_app || s == QLatin1String("taken") || s == QLatin1String("invalid"))
         co_return false; // the overlay stays open, no message
     state::OwnProfileState *own = m_app->ownProfile();
-    own->patchEditProfile({{QStringLiteral("name"), m_name}, {QStringLiteral("user"), m_user},
-        {QStringLiteral("bio"), m_bio}});
+    own->patchEditProfile(
+        {{QStringLiteral("name"), m_name}, {QStringLiteral("user"), m_user}, {QStringLiteral("bio"), m_bio}});
     co_return co_await own->saveProfile();
 }
 

@@ -42,7 +42,9 @@ QCoro::Task<> OwnPhotoPick::pickNow(QString file, bool banner)
     Cropper cropper = m_cropper;
     if (!cropper) {
         QPointer<QQmlEngine> engine(qmlEngine(this));
-        cropper = [engine](QByteArray b, bool avatar, double aspect) { return cropOn(engine, std::move(b), avatar, aspect); };
+        cropper = [engine](QByteArray b, bool avatar, double aspect) {
+            return cropOn(engine, std::move(b), avatar, aspect);
+        };
     }
     QPointer<state::AppState> app(m_app);
     const std::optional<QByteArray> cropped = co_await cropper(std::move(bytes), !banner, banner ? 3.0 : 1.0);

@@ -27,8 +27,8 @@ void PasswordForm::setFields(const QString &current, const QString &next, const 
 
 void PasswordForm::save()
 {
-    state::detach([](PasswordForm *form) -> QCoro::Task<> { co_await form->saveNow(); }(this),
-        QStringLiteral("Password"));
+    state::detach(
+        [](PasswordForm *form) -> QCoro::Task<> { co_await form->saveNow(); }(this), QStringLiteral("Password"));
 }
 
 QCoro::Task<> PasswordForm::saveNow()

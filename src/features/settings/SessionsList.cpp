@@ -47,7 +47,8 @@ QVariantList SessionsList::rows() const
         out << QVariantMap{{QStringLiteral("id"), s.id}, {QStringLiteral("title"), titleOf(s)},
             {QStringLiteral("place"), s.location.isEmpty() ? s.ip : s.location},
             {QStringLiteral("created"),
-                created.isEmpty() ? QString() : l10n::tr(QStringLiteral("Первый вход")) + QStringLiteral(": ") + created},
+                created.isEmpty() ? QString()
+                                  : l10n::tr(QStringLiteral("Первый вход")) + QStringLiteral(": ") + created},
             {QStringLiteral("seen"),
                 seen.isEmpty() ? QString()
                                : l10n::tr(QStringLiteral("Последняя активность")) + QStringLiteral(": ") + seen},

@@ -14,7 +14,8 @@ void TotpSetupForm::setApp(state::AppState *app)
     disconnect(m_link);
     m_app = app;
     if (app)
-        m_link = connect(app->ownProfile(), &state::OwnProfileState::accountCallsChanged, this, &TotpSetupForm::changed);
+        m_link
+            = connect(app->ownProfile(), &state::OwnProfileState::accountCallsChanged, this, &TotpSetupForm::changed);
     emit changed();
 }
 

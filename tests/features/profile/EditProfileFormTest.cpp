@@ -109,7 +109,8 @@ TEST_F(EditProfileFormTest, SaveRule)
         if (r.settle)
             clock.advance(400);
         wait(form.saveNow());
-        EXPECT_EQ(calls.contains(QStringLiteral("save Anna Smirnova|someone")), r.saves) << calls.join(u',').toStdString();
+        EXPECT_EQ(calls.contains(QStringLiteral("save Anna Smirnova|someone")), r.saves)
+            << calls.join(u',').toStdString();
         EXPECT_EQ(own->editOpen(), !r.saves);
         clock.advance(400);
     }

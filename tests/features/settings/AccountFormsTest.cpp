@@ -45,7 +45,8 @@ protected:
     std::optional<QString> deleteAnswer;
     QList<model::SessionInfo> sessions;
     QStringList failingRevokes;
-    std::optional<services::TotpEnrollment> enrolment = services::TotpEnrollment{"JBSWY3DP", "otpauth://totp/Z:a?secret=JBSWY3DP"};
+    std::optional<services::TotpEnrollment> enrolment
+        = services::TotpEnrollment{"JBSWY3DP", "otpauth://totp/Z:a?secret=JBSWY3DP"};
     bool totpOk = true;
     bool totpOn = false;
     QString controllerError;
@@ -229,8 +230,7 @@ TEST_F(AccountFormsTest, AccountSectionCanSaveMatrix)
     };
     const std::vector<Row> rows = {
         {"Anna", "@anna", std::nullopt, true, false}, // clean
-        {"Vera", "@anna", std::nullopt, true, true},
-        {"   ", "@anna", std::nullopt, true, false}, // empty name
+        {"Vera", "@anna", std::nullopt, true, true}, {"   ", "@anna", std::nullopt, true, false}, // empty name
         {"Vera", "@vera", services::UsernameCheck{true, true}, false, false}, // checking
         {"Vera", "@vera", services::UsernameCheck{true, true}, true, true}, // ok
         {"Vera", "@vera", services::UsernameCheck{false, true}, true, false}, // taken
