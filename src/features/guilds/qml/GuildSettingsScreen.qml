@@ -269,12 +269,10 @@ Item {
                     Text {
                         width: parent.width - 14
                         wrapMode: Text.Wrap
-                        textFormat: Text.StyledText
+                        textFormat: Text.PlainText
                         font: Style.ts(13.5)
                         color: ViewEnv.tokens.dim
-                        text: "<b>" + GuildLook.escaped(modelData.actor) + "</b> " + GuildLook.escaped(modelData.verb) + " "
-                              + (modelData.target !== "" ? "<b>" + GuildLook.escaped(modelData.target) + "</b>" : "")
-                              + GuildLook.escaped(modelData.detail)
+                        text: modelData.actor + " " + modelData.verb + " " + modelData.target + modelData.detail
                     }
                 }
             }

@@ -28,6 +28,7 @@ Rectangle {
     }
     TextEdit {
         id: input
+        textFormat: TextEdit.PlainText
         x: root.prefix !== "" ? prefixText.x + prefixText.implicitWidth + 2 : 12
         y: 10
         width: root.width - x - 12

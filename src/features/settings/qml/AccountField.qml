@@ -25,6 +25,7 @@ Column {
         height: Math.max(26, Math.min(edit.contentHeight, root.lines * 20)) + 8
         TextEdit {
             id: edit
+            textFormat: TextEdit.PlainText
             objectName: root.objectName + "_input"
             visible: !root.secret
             width: parent.width
