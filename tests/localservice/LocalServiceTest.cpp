@@ -348,7 +348,7 @@ TEST_F(LocalService, BadRequestsGetAClearStatusAndChangeNothing)
                 return await(anonymous.auth->verifyEmail(r)).code();
             },
             16},
-        {"unimplemented method", [&] { return await(raw.chat->getThread(wire::GetThreadRequest())).code(); }, 12},
+        {"thread of no chat", [&] { return await(raw.chat->getThread(wire::GetThreadRequest())).code(); }, 3},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.call(), c.code) << c.name;
