@@ -35,29 +35,29 @@ bool hasElement(const char *name)
     return true;
 }
 
-QString audioSourceDescription(const LocalSourceSpec &spec)
+QString audioSourceDescription(const LocalSourceChoice &choice)
 {
     if (testSourcesEnabled())
         return QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.3");
-    if (!spec.deviceId.isEmpty()) {
-        if (spec.deviceId.startsWith(QLatin1String("pipewire:")))
-            return QStringLiteral("pipewiresrc path=") + quoted(spec.deviceId.mid(9));
-        return QStringLiteral("pulsesrc device=") + quoted(spec.deviceId);
+    if (!choice.deviceId.isEmpty()) {
+        if (choice.deviceId.startsWith(QLatin1String("pipewire:")))
+            return QStringLiteral("pipewiresrc path=") + quoted(choice.deviceId.mid(9));
+        return QStringLiteral("pulsesrc device=") + quoted(choice.deviceId);
     }
     return hasElement("pulsesrc") ? QStringLiteral("pulsesrc") : QStringLiteral("autoaudiosrc");
 }
 
-QString videoSourceDescription(const LocalSourceSpec &spec)
+QString videoSourceDescription(const LocalSourceChoice &choice)
 {
-    if (spec.source == TrackSource::ScreenShare) {
+    if (choice.source == TrackSource::ScreenShare) {
         if (testSourcesEnabled() || !hasElement("ximagesrc"))
             return QStringLiteral("videotestsrc is-live=true pattern=smpte");
         return QStringLiteral("ximagesrc use-damage=false show-pointer=true");
     }
     if (testSourcesEnabled())
         return QStringLiteral("videotestsrc is-live=true pattern=ball");
-    if (!spec.deviceId.isEmpty())
-        return QStringLiteral("v4l2src device=") + quoted(spec.deviceId);
+    if (!choice.deviceId.isEmpty())
+        return QStringLiteral("v4l2src device=") + quoted(choice.deviceId);
     return hasElement("v4l2src") ? QStringLiteral("v4l2src") : QStringLiteral("autovideosrc");
 }
 
@@ -246,31 +246,31 @@ void MediaBranch::detach()
 }
 
 services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
-    GstElement *pipeline, GstElement *webrtc, const LocalSourceSpec &spec, const QString &msid)
+    GstElement *pipeline, GstElement *webrtc, const LocalSourceChoice &choice, const QString &msid)
 {
     using R = services::Result<std::shared_ptr<MediaBranch>>;
-    const bool audio = spec.source == TrackSource::Microphone || spec.source == TrackSource::ScreenShareAudio;
+    const bool audio = choice.source == TrackSource::Microphone || choice.source == TrackSource::ScreenShareAudio;
     QString description;
     QString source;
     // A fixed ssrc in the caps lets the offer carry the track's msid before media flows.
     const quint32 ssrc = QRandomGenerator::global()->bounded(1u << 20, 0x7fffffffu);
     if (audio) {
-        source = audioSourceDescription(spec);
+        source = audioSourceDescription(choice);
         description = source
             + QStringLiteral(" ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! valve name=valve"
                              " ! opusenc bitrate=32000 frame-size=20 inband-fec=true audio-type=voice dtx=%1"
                              " ! rtpopuspay pt=%2 ssrc=%3 ! capsfilter caps=\"application/x-rtp,media=audio,"
                              "encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=%2,ssrc=(uint)%3\"")
-                  .arg(spec.dtx ? QStringLiteral("true") : QStringLiteral("false"))
+                  .arg(choice.dtx ? QStringLiteral("true") : QStringLiteral("false"))
                   .arg(kOpusPayload)
                   .arg(ssrc);
     } else {
-        const bool screen = spec.source == TrackSource::ScreenShare;
-        const int width = screen ? spec.screen.width : spec.video.width;
-        const int height = screen ? spec.screen.height : spec.video.height;
-        const int fps = screen ? spec.screen.fps : spec.video.fps;
-        const int bitrate = screen ? spec.screen.maxBitrate : spec.video.maxBitrate;
-        source = videoSourceDescription(spec);
+        const bool screen = choice.source == TrackSource::ScreenShare;
+        const int width = screen ? choice.screen.width : choice.video.width;
+        const int height = screen ? choice.screen.height : choice.video.height;
+        const int fps = screen ? choice.screen.fps : choice.video.fps;
+        const int bitrate = screen ? choice.screen.maxBitrate : choice.video.maxBitrate;
+        source = videoSourceDescription(choice);
         description = source
             + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! video/x-raw,width=%1,height=%2,framerate=%3/1"
                              " ! tee name=t ! queue leaky=downstream max-size-buffers=2 ! valve name=valve"
@@ -288,7 +288,7 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
                   .arg(kVp8Payload)
                   .arg(ssrc);
     }
-    if (auto probed = probeSource(source, spec.deviceId, !audio); !probed)
+    if (auto probed = probeSource(source, choice.deviceId, !audio); !probed)
         return R::failure(probed.status, probed.message);
 
     QString error;

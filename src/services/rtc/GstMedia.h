@@ -60,7 +60,7 @@ private:
 
 // Local capture: a source chosen by device id (or a test source), encoded for sending and linked to
 // a new webrtcbin sink pad with `msid`. Fails with the browser-style error words for a device problem.
-struct LocalSourceSpec
+struct LocalSourceChoice
 {
     TrackSource source = TrackSource::Microphone;
     QString deviceId;
@@ -70,7 +70,7 @@ struct LocalSourceSpec
     bool dtx = true;
 };
 services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
-    GstElement *pipeline, GstElement *webrtc, const LocalSourceSpec &spec, const QString &msid);
+    GstElement *pipeline, GstElement *webrtc, const LocalSourceChoice &choice, const QString &msid);
 
 // Remote playback for a pad webrtcbin added (called on a streaming thread): sound to the speaker (or
 // the test tap), video frames to the branch's receiver.

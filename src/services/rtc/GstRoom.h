@@ -178,7 +178,7 @@ public:
     Outcome setAudioOutput(QString deviceId) override;
 
     // Used by participants and publications of this room.
-    QCoro::Task<Outcome> publish(LocalSourceSpec spec);
+    QCoro::Task<Outcome> publish(LocalSourceChoice choice);
     QCoro::Task<Outcome> unpublish(TrackSource source);
     Outcome muteLocal(TrackSource source, bool muted);
     GstPublication *localPublication(TrackSource source) const;
@@ -224,7 +224,7 @@ private:
     QList<QString> m_speakers;
     std::unique_ptr<Pending> m_pending;
     std::vector<std::shared_ptr<MediaBranch>> m_localBranches;
-    QHash<TrackSource, LocalSourceSpec> m_published; // what to publish again after a reconnection
+    QHash<TrackSource, LocalSourceChoice> m_published; // what to publish again after a reconnection
     QTimer m_pingTimer;
     QTimer m_reconnectTimer;
     int m_reconnectAttempts = 0;

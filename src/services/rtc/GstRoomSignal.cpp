@@ -129,13 +129,13 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
             // What was published before goes out again on the new connection.
             const auto specs = m_published;
             m_published.clear();
-            for (const LocalSourceSpec &spec : specs) {
-                [](QPointer<GstRoom> room, LocalSourceSpec spec) -> QCoro::Task<void> {
-                    const Outcome outcome = co_await room->publish(spec);
+            for (const LocalSourceChoice &choice : specs) {
+                [](QPointer<GstRoom> room, LocalSourceChoice choice) -> QCoro::Task<void> {
+                    const Outcome outcome = co_await room->publish(choice);
                     if (!outcome.ok())
                         qCWarning(lcRoomClient).noquote().nospace()
                             << "[RoomClient] publish after reconnecting failed: " << outcome.message;
-                }(this, spec);
+                }(this, choice);
             }
         } else if (m_pending->join) {
             auto promise = std::move(m_pending->join);
@@ -333,12 +333,12 @@ GstPublication *GstRoom::localPublication(TrackSource source) const
     return nullptr;
 }
 
-QCoro::Task<Outcome> GstRoom::publish(LocalSourceSpec spec)
+QCoro::Task<Outcome> GstRoom::publish(LocalSourceChoice choice)
 {
     if (m_state != State::Connected || !m_publisher || !m_local)
         co_return Outcome::failure(services::Status::Offline, QStringLiteral("not connected"));
     const QString cid = QStringLiteral("TR_local%1").arg(m_nextCid++);
-    auto attached = attachLocalSource(m_publisher->pipeline(), m_publisher->webrtc(), spec, cid);
+    auto attached = attachLocalSource(m_publisher->pipeline(), m_publisher->webrtc(), choice, cid);
     if (!attached.ok())
         co_return Outcome::failure(attached.status, attached.message);
     std::shared_ptr<MediaBranch> branch = *attached.value;
@@ -348,16 +348,16 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceSpec spec)
     auto *add = request.mutable_add_track();
     add->set_cid(cid.toStdString());
     add->set_type(audio ? livekit::AUDIO : livekit::VIDEO);
-    add->set_source(wireSource(spec.source));
-    add->set_name(spec.source == TrackSource::Microphone ? "microphone"
-            : spec.source == TrackSource::Camera         ? "camera"
-                                                         : "screen");
+    add->set_source(wireSource(choice.source));
+    add->set_name(choice.source == TrackSource::Microphone ? "microphone"
+            : choice.source == TrackSource::Camera         ? "camera"
+                                                           : "screen");
     if (!audio) {
-        const bool screen = spec.source == TrackSource::ScreenShare;
-        add->set_width(uint32_t(screen ? spec.screen.width : spec.video.width));
-        add->set_height(uint32_t(screen ? spec.screen.height : spec.video.height));
+        const bool screen = choice.source == TrackSource::ScreenShare;
+        add->set_width(uint32_t(screen ? choice.screen.width : choice.video.width));
+        add->set_height(uint32_t(screen ? choice.screen.height : choice.video.height));
     } else {
-        add->set_disable_dtx(!spec.dtx);
+        add->set_disable_dtx(!choice.dtx);
         add->set_disable_red(true); // webrtcbin sends Opus with in-band FEC, not RED
     }
     auto promise = std::make_shared<QPromise<QString>>();
@@ -383,10 +383,10 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceSpec spec)
             services::Status::Offline, QStringLiteral("the room service did not accept the track"));
     }
     m_localBranches.push_back(branch);
-    m_published.insert(spec.source, spec);
-    auto *publication = new GstPublication(this, true, sid, branch->kind, spec.source, m_local);
+    m_published.insert(choice.source, choice);
+    auto *publication = new GstPublication(this, true, sid, branch->kind, choice.source, m_local);
     publication->cid = cid;
-    auto *track = new GstTrack(sid, branch->kind, spec.source, false, branch, publication);
+    auto *track = new GstTrack(sid, branch->kind, choice.source, false, branch, publication);
     publication->setTrack(track);
     m_local->data.publications.push_back(publication);
     m_publisher->negotiate();

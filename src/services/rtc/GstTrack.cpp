@@ -196,12 +196,12 @@ QCoro::Task<Outcome> GstLocalParticipant::setMicrophoneEnabled(bool on, AudioCap
         if (!room)
             co_return Outcome::failure(services::Status::Cancelled, QStringLiteral("room closed"));
     }
-    LocalSourceSpec spec;
-    spec.source = TrackSource::Microphone;
-    spec.deviceId = options.deviceId;
-    spec.audio = options;
-    spec.dtx = room->options().dtx;
-    co_return co_await room->publish(spec);
+    LocalSourceChoice choice;
+    choice.source = TrackSource::Microphone;
+    choice.deviceId = options.deviceId;
+    choice.audio = options;
+    choice.dtx = room->options().dtx;
+    co_return co_await room->publish(choice);
 }
 
 QCoro::Task<Outcome> GstLocalParticipant::setCameraEnabled(bool on, VideoCaptureOptions options)
@@ -222,11 +222,11 @@ QCoro::Task<Outcome> GstLocalParticipant::setCameraEnabled(bool on, VideoCapture
         if (!room)
             co_return Outcome::failure(services::Status::Cancelled, QStringLiteral("room closed"));
     }
-    LocalSourceSpec spec;
-    spec.source = TrackSource::Camera;
-    spec.deviceId = options.deviceId;
-    spec.video = options;
-    co_return co_await room->publish(spec);
+    LocalSourceChoice choice;
+    choice.source = TrackSource::Camera;
+    choice.deviceId = options.deviceId;
+    choice.video = options;
+    co_return co_await room->publish(choice);
 }
 
 QCoro::Task<Outcome> GstLocalParticipant::setScreenShareEnabled(bool on)
@@ -251,11 +251,11 @@ QCoro::Task<Outcome> GstLocalParticipant::publishScreen(QString sourceId, Screen
         if (!room)
             co_return Outcome::failure(services::Status::Cancelled, QStringLiteral("room closed"));
     }
-    LocalSourceSpec spec;
-    spec.source = TrackSource::ScreenShare;
-    spec.deviceId = sourceId;
-    spec.screen = options;
-    co_return co_await room->publish(spec);
+    LocalSourceChoice choice;
+    choice.source = TrackSource::ScreenShare;
+    choice.deviceId = sourceId;
+    choice.screen = options;
+    co_return co_await room->publish(choice);
 }
 
 } // namespace rtc
