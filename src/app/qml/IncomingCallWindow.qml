@@ -55,6 +55,7 @@ Rectangle {
                 radius: 32
                 color: root.brand
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: root.card ? root.card.initials : "?"
                     color: "white"
@@ -64,6 +65,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "incomingName"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.card ? root.card.callerName : ""
@@ -72,6 +74,7 @@ Rectangle {
             font.weight: Font.DemiBold
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.card && root.card.video ? ViewEnv.tr("Входящий видеозвонок", ViewEnv.localeRev)
                                                : ViewEnv.tr("Входящий звонок", ViewEnv.localeRev)
@@ -125,10 +128,11 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: ViewEnv.tr(choice.modelData.label, ViewEnv.localeRev)
                         color: "#C8C8D2"
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                     }
                 }
             }

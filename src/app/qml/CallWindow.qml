@@ -48,6 +48,7 @@ Rectangle {
                 radius: 9
                 color: root.brand
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: root.view ? root.view.chatName.slice(0, 1).toUpperCase() : ""
                     color: "white"
@@ -56,11 +57,12 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "callTitle"
                 width: Math.max(0, titleBar.width - 12 - 26 - 3 * 44 - 24)
                 elide: Text.ElideRight
                 color: "#E8E8EE"
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 text: (root.view ? root.view.chatName : "") + " · "
                       + (root.connected ? root.view.durationText : ViewEnv.tr("Соединение…", ViewEnv.localeRev))
             }
@@ -122,6 +124,7 @@ Rectangle {
         anchors.margins: 12
 
         Text {
+            textFormat: Text.PlainText
             objectName: "callState"
             anchors.centerIn: parent
             visible: root.view === null || root.view.phase !== 1
@@ -180,6 +183,7 @@ Rectangle {
                         radius: width / 2
                         color: root.brand
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: tile.initials
                             color: root.callPalette ? root.callPalette.onBrand : "white"
@@ -202,11 +206,13 @@ Rectangle {
                             anchors.centerIn: parent
                             spacing: 6
                             Text {
+                                textFormat: Text.PlainText
                                 text: tile.name
                                 color: "white"
                                 font.pixelSize: 12
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: !tile.mic
                                 text: "🔇"
                                 color: "#FF7A8A"
@@ -220,6 +226,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.bottom: controls.top
         anchors.bottomMargin: 8
         anchors.horizontalCenter: parent.horizontalCenter
