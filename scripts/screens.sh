@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 out="${1:-/tmp/zelmor-screens}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build --target screen_gallery notes_gallery viewer_gallery admin_gallery settings_gallery profile_gallery
+cmake --build build --target calls_gallery
 mkdir -p "$out"
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   ./build/tools/gallery/screen_gallery "$out" "${2:-}"
@@ -40,4 +41,7 @@ fi
 # The profile views, the chat info card, the pop-out window and the public preview.
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   ./build/tools/gallery/profile_gallery "$out" "${2:-}"
+# The call window (connecting, two tiles, error) and the incoming-call window over a scripted room.
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
+  ./build/tools/gallery/calls_gallery "$out" "${2:-}"
 echo "screens: $out"

@@ -1,6 +1,7 @@
 #include "InstanceHandover.h"
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
+#include "app/CallWindows.h"
 #include "app/ConnectedStartup.h"
 #include "app/MiniChat.h"
 #include "app/PoppedChatWindow.h"
@@ -12,6 +13,7 @@
 #include "app/windows/WindowHost.h"
 #include "features/auth/IconFont.h"
 #include "state/AppState.h"
+#include "state/auth/AuthController.h"
 #include "storage/DataFolderLock.h"
 #include "util/InviteLinks.h"
 
@@ -37,6 +39,7 @@ Q_IMPORT_QML_PLUGIN(Zelmor_Features_ModerationPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AdminPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_GuildsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CallsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -127,6 +130,13 @@ int main(int argc, char *argv[])
     QObject::connect(&startup, &app::AppStartup::rootInstalled, &chatWindows, [&startup, &chatWindows] {
         if (state::AppState *state = startup.appState())
             state->profile()->setChatWindows(&chatWindows);
+    });
+    // Calls: the call window and the incoming-call window, and the main window's side of both.
+    app::registerCallWindows(facility);
+    app::MainCallWiring callWiring(facility, calls::CallSounds::Options{});
+    QObject::connect(&startup, &app::AppStartup::rootInstalled, &callWiring, [&startup, &callWiring, &connected] {
+        if (state::AppState *state = startup.appState())
+            callWiring.attach(*state, [&connected] { return connected ? connected->auth().token() : QString(); });
     });
     facility.setMainEntry([&startup](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
     const int code = app::runWindows(facility);

@@ -1,8 +1,8 @@
 // A call between two people on this machine, through the real app windows, the local service and the local
 // room service: Anna calls Boris, his incoming window rings, he accepts, both call windows show each other's
-// tile within 3 s, Anna hangs up, and both chats show the call-log row with its duration. It needs the real
-// room client and a room service (TALVIK_ROOM_URL, TALVIK_ROOM_API_KEY, TALVIK_ROOM_API_SECRET), and skips
-// with the reason when either is missing.
+// tile within 3 s, Anna hangs up, and both chats show the call-log row with its duration. The test starts
+// the local room service itself and hands its address and key pair to the local service, which signs the
+// room tokens; it skips with the reason when Node.js or the real room client is missing.
 #include "LocalAppHarness.h"
 
 #include "app/CallWindows.h"
@@ -12,6 +12,7 @@
 #include "state/CallSignals.h"
 #include "state/HistoryState.h"
 #include "state/auth/AuthController.h"
+#include "support/LocalRoomService.h"
 #include "support/SpinUntil.h"
 #include "support/Wait.h"
 
@@ -55,11 +56,17 @@ int otherTiles(state::AppState &app)
 
 TEST(CallsLocal, AnnaCallsBorisAndBothChatsShowTheCallLog)
 {
-    if (qEnvironmentVariableIsEmpty("TALVIK_ROOM_URL") || qEnvironmentVariableIsEmpty("TALVIK_ROOM_API_SECRET"))
-        GTEST_SKIP() << "no local room service: TALVIK_ROOM_URL / TALVIK_ROOM_API_KEY / TALVIK_ROOM_API_SECRET unset";
+    if (const QString why = testsupport::LocalRoomService::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     if (!realRoomClient())
         GTEST_SKIP() << "the room client is the stand-in that cannot connect";
 
+    testsupport::LocalRoomService room;
+    ASSERT_TRUE(room.start()) << room.error().toStdString();
+    // The local service process reads these when it starts.
+    qputenv("TALVIK_ROOM_URL", room.url().toUtf8());
+    qputenv("TALVIK_ROOM_API_KEY", room.apiKey().toUtf8());
+    qputenv("TALVIK_ROOM_API_SECRET", room.apiSecret().toUtf8());
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
     LocalApp anna(service);

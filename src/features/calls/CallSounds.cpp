@@ -113,15 +113,16 @@ QCoro::Task<void> CallSounds::startLoop(QString asset)
     if (!player || m_generation != mine)
         co_return;
     m_ring = std::move(player);
+    m_ringOwner = mine;
     m_ringFile = asset;
     emit ringChanged();
-    services::MpvPlayer *ring = m_ring.get();
     // Opening waits for the file; a newer start or stop may run meanwhile and dispose this player, which ends
-    // the open with false.
-    co_await ring->open(path);
+    // the open with false. The player is known by the start that made it, not by its address: a newer
+    // player may sit at the freed one's address.
+    co_await m_ring->open(path);
     if (!self)
         co_return;
-    if (m_generation != mine && m_ring.get() == ring)
+    if (m_generation != mine && m_ringOwner == mine)
         disposeRing();
 }
 

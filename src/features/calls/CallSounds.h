@@ -68,6 +68,7 @@ private:
     std::unique_ptr<services::MpvPlayer> m_ring;
     QString m_ringFile;
     qint64 m_generation = 0;
+    qint64 m_ringOwner = 0; // the start whose player m_ring is
     int m_liveShots = 0;
 };
 

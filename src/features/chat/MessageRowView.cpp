@@ -273,8 +273,7 @@ void MessageRowView::callBack()
     const state::MessagePtr m = m_data.message;
     if (!m_app || !m || !m->call)
         return;
-    QMetaObject::invokeMethod(m_app->calls(), "startCall", Q_ARG(QString, m_app->nav()->active()),
-        Q_ARG(bool, m->call->mode == QLatin1String("video")));
+    m_app->calls()->startCall(m_app->nav()->active(), m->call->mode == QLatin1String("video"));
 }
 
 void MessageRowView::openSticker()
