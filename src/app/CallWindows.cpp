@@ -287,15 +287,15 @@ public:
     calls::CallViewModel *view = nullptr;
 };
 
-QCoro::Task<services::Result<calls::LkToken>> requestToken(
-    QString room, QString identity, QString name, std::function<QString()> token)
+QCoro::Task<services::Result<calls::LkToken>> requestToken(std::shared_ptr<grpc::Channel> channel, QString room,
+    QString identity, QString name, std::function<QString()> token)
 {
     const services::Result<services::CallToken> answer
-        = co_await services::requestCallToken(services::grpcChannel(), std::move(token), room, identity, name);
+        = co_await services::requestCallToken(std::move(channel), std::move(token), room, identity, name);
     co_return answer.map([](const services::CallToken &t) { return calls::LkToken{t.url, t.token, t.configured}; });
 }
 
-bool runCallWindow(WindowHost &host, const QJsonObject &)
+bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
 {
     auto *owner = new CallWindowOwner(host);
     const calls::CallWinArgs args = calls::CallWinArgs::decode(host.definition().arguments);
@@ -307,7 +307,10 @@ bool runCallWindow(WindowHost &host, const QJsonObject &)
             Q_UNUSED(stopping);
         }
     };
-    o.tokenRequest = &requestToken;
+    o.tokenRequest = [channel](QString room, QString identity, QString name, std::function<QString()> token) {
+        return requestToken(channel ? channel() : services::grpcChannel(), std::move(room), std::move(identity),
+            std::move(name), std::move(token));
+    };
     WindowChannel *callChannel = &owner->callChannel;
     owner->callHost = std::make_unique<calls::CallWindowHost>(
         args, std::move(o), *owner,
@@ -380,9 +383,10 @@ bool runIncomingWindow(WindowHost &host, const QJsonObject &)
 
 } // namespace
 
-void registerCallWindows(WindowFacility &facility)
+void registerCallWindows(WindowFacility &facility, ServiceChannel channel)
 {
-    facility.registerEntry(WindowKind::CallWindow, &runCallWindow);
+    facility.registerEntry(WindowKind::CallWindow,
+        [channel = std::move(channel)](WindowHost &host, const QJsonObject &) { return runCallWindow(host, channel); });
     facility.registerEntry(WindowKind::Incoming, &runIncomingWindow);
 }
 

@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+namespace grpc {
+class Channel;
+}
 namespace state {
 class AppState;
 }
@@ -77,7 +80,9 @@ private:
     QPointer<state::AppState> m_app;
 };
 
-// The call window and the incoming-call window: entries of the facility ("callwin", "incoming").
-void registerCallWindows(WindowFacility &facility);
+// The call window and the incoming-call window: entries of the facility ("callwin", "incoming"). The call
+// window asks `channel` (the main window's service; the process-wide one when empty) for its room token.
+using ServiceChannel = std::function<std::shared_ptr<grpc::Channel>()>;
+void registerCallWindows(WindowFacility &facility, ServiceChannel channel = {});
 
 } // namespace app

@@ -126,6 +126,35 @@ void CallSignals::setCall(std::optional<model::CallState> call)
 {
     m_call = std::move(call);
     emit callChanged();
+    publishSpeaking();
+}
+
+void CallSignals::publishSpeaking()
+{
+    const bool speaking = m_call
+        && std::any_of(m_call->participants.cbegin(), m_call->participants.cend(),
+            [](const model::Participant &p) { return p.speaking; });
+    if (speaking != m_callSpeaking) {
+        m_callSpeaking = speaking;
+        emit callSpeakingChanged();
+    }
+}
+
+QString CallSignals::callChatName() const
+{
+    const model::Chat *chat = m_call ? m_chats.find(m_call->chatId) : nullptr;
+    return chat ? chat->name : QString();
+}
+
+QString CallSignals::incomingInitials() const
+{
+    if (!m_incoming)
+        return QString();
+    if (!m_incoming->initials.isEmpty())
+        return m_incoming->initials;
+    if (!m_incoming->callerName.isEmpty())
+        return m_incoming->callerName.left(1).toUpper();
+    return QStringLiteral("?");
 }
 
 void CallSignals::clearCallTimers()
@@ -289,6 +318,7 @@ void CallSignals::onCallWindowState(const CallWindowReport &report)
     }
     if (mirrorSignature(*m_call) != before)
         emit callChanged();
+    publishSpeaking();
 }
 
 void CallSignals::onCallWindowEnded(const QString &chatId, qint64 sec, const QString &)
@@ -343,6 +373,7 @@ void CallSignals::finalizeCall()
         m_callMinimized = false;
         publishCallSec(0);
         emit callChanged();
+        publishSpeaking();
     }));
 }
 

@@ -36,6 +36,12 @@ class CallSignals : public QObject
     Q_PROPERTY(bool callMinimized READ callMinimized NOTIFY callChanged)
     Q_PROPERTY(qint64 callSeconds READ callSeconds NOTIFY callSecondsChanged)
     Q_PROPERTY(bool showIncomingOverlay READ showIncomingOverlay NOTIFY incomingChanged)
+    Q_PROPERTY(QString incomingInitials READ incomingInitials NOTIFY incomingChanged)
+    Q_PROPERTY(bool incomingVideo READ incomingVideo NOTIFY incomingChanged)
+    Q_PROPERTY(QString callChatId READ callChatId NOTIFY callChanged)
+    Q_PROPERTY(QString callPhase READ callPhase NOTIFY callChanged)
+    Q_PROPERTY(QString callChatName READ callChatName NOTIFY callChanged)
+    Q_PROPERTY(bool callSpeaking READ callSpeaking NOTIFY callSpeakingChanged)
 public:
     CallSignals(StateContext &ctx, ChatStore &chats, QObject *parent = nullptr);
 
@@ -77,6 +83,14 @@ public:
     const std::optional<IncomingRing> &incoming() const { return m_incoming; }
     bool ringing() const { return m_incoming.has_value(); }
     QString incomingName() const { return m_incoming ? m_incoming->callerName : QString(); }
+    // The ring's initials; else the caller name's first letter; else "?".
+    QString incomingInitials() const;
+    bool incomingVideo() const { return m_incoming && m_incoming->mode == QLatin1String("video"); }
+    QString callChatId() const { return m_call ? m_call->chatId : QString(); }
+    QString callPhase() const { return m_call ? m_call->phase : QString(); }
+    QString callChatName() const;
+    // Whether anyone in the call is speaking now.
+    bool callSpeaking() const { return m_callSpeaking; }
     const std::optional<model::CallState> &call() const { return m_call; }
     void setCall(std::optional<model::CallState> call);
     bool inCall() const { return m_call.has_value(); }
@@ -96,6 +110,7 @@ signals:
     void incomingChanged();
     void callChanged();
     void callSecondsChanged();
+    void callSpeakingChanged();
 
 private:
     QCoro::Task<void> announceCall(QString chatId, bool video, bool group, quint64 generation);
@@ -109,6 +124,7 @@ private:
     void stopRingSound();
     void muteRingFor(const QString &chatId, qint64 ms);
     void clearIncomingRing();
+    void publishSpeaking();
     void armIncomingTimeout(const QString &chatId);
 
     StateContext &m_ctx;
@@ -127,6 +143,7 @@ private:
     std::function<QString()> m_sessionToken;
     std::function<quint32()> m_accent;
     qint64 m_callSeconds = 0;
+    bool m_callSpeaking = false;
     bool m_callEnding = false;
     quint64 m_callGeneration = 0; // one per started call: later timers of an older call do nothing
     std::vector<util::TimerHandle> m_callTimers;

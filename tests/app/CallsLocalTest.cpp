@@ -3,6 +3,7 @@
 // tile within 3 s, Anna hangs up, and both chats show the call-log row with its duration. The test starts
 // the local room service itself and hands its address and key pair to the local service, which signs the
 // room tokens; it skips with the reason when Node.js or the real room client is missing.
+#include "AppPeer.h"
 #include "LocalAppHarness.h"
 
 #include "app/CallWindows.h"
@@ -17,6 +18,8 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 using namespace apptest;
 
@@ -54,6 +57,63 @@ int otherTiles(state::AppState &app)
     return n;
 }
 
+constexpr auto kPeerFilter = "CallsPeer.DISABLED_Serve";
+const calls::CallSounds::Options kQuiet{nullptr, QStringLiteral("null"), {}};
+
+// Boris's app in the second process, with its call windows:
+//   answer   waits up to 10 s for the ring and accepts it     -> accepted | no ring
+//   tiles    waits up to 5 s for Anna's tile in his call      -> tiles | none
+//   logged   waits up to 10 s for the call's end and its row  -> logged | missing
+void serveCallsPeer()
+{
+    const LocalApp::ChannelMaker channel = peerChannel();
+    if (!channel) {
+        peerSay("failed cert");
+        return;
+    }
+    LocalApp boris(channel);
+    if (!boris.window() || !boris.signInDirect(peerAccount())) {
+        peerSay("failed sign-in");
+        return;
+    }
+    app::registerCallWindows(boris.facility(), channel);
+    app::MainCallWiring wiring(boris.facility(), kQuiet);
+    wiring.attach(boris.appState(), [&boris] { return boris.auth().token(); });
+    state::CallSignals *calls = boris.appState().calls();
+    peerSay("ready");
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 5) <= 0) {
+            QCoreApplication::processEvents();
+            continue;
+        }
+        std::string line;
+        if (!std::getline(std::cin, line) || line == "quit")
+            return;
+        if (line == "answer") {
+            const bool rang = spinUntil([&] { return calls->ringing(); }, 10000);
+            if (rang)
+                calls->acceptIncoming();
+            peerSay(rang ? "accepted" : "no ring");
+        } else if (line == "tiles") {
+            peerSay(spinUntil([&] { return otherTiles(boris.appState()) >= 1; }, 5000) ? "tiles" : "none");
+        } else if (line == "logged") {
+            const bool logged
+                = spinUntil([&] { return !calls->inCall() && hasCallLog(boris.appState(), kAnnaBorisChat); }, 10000);
+            peerSay(logged ? "logged" : "missing");
+        } else {
+            peerSay("failed unknown");
+        }
+    }
+}
+
+} // namespace
+
+TEST(CallsPeer, DISABLED_Serve)
+{
+    serveCallsPeer();
+}
+
 TEST(CallsLocal, AnnaCallsBorisAndBothChatsShowTheCallLog)
 {
     if (const QString why = testsupport::LocalRoomService::unavailableReason(); !why.isEmpty())
@@ -69,29 +129,25 @@ TEST(CallsLocal, AnnaCallsBorisAndBothChatsShowTheCallLog)
     qputenv("TALVIK_ROOM_API_SECRET", room.apiSecret().toUtf8());
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
+    // Boris in a process of his own: the call and incoming windows talk to their main window over channels
+    // named per process.
+    Peer boris;
+    ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
     LocalApp anna(service);
-    LocalApp boris(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
-    ASSERT_TRUE(boris.signInDirect(kBoris));
-    const calls::CallSounds::Options quiet{nullptr, QStringLiteral("null"), {}};
-    app::registerCallWindows(anna.facility());
-    app::registerCallWindows(boris.facility());
-    app::MainCallWiring annaCalls(anna.facility(), quiet);
-    app::MainCallWiring borisCalls(boris.facility(), quiet);
+    app::registerCallWindows(anna.facility(), [&service] { return service.channel(); });
+    app::MainCallWiring annaCalls(anna.facility(), kQuiet);
     annaCalls.attach(anna.appState(), [&anna] { return anna.auth().token(); });
-    borisCalls.attach(boris.appState(), [&boris] { return boris.auth().token(); });
 
     anna.appState().calls()->startCall(kAnnaBorisChat, false);
-    ASSERT_TRUE(spinUntil([&] { return boris.appState().calls()->ringing(); }, 10000));
-    boris.appState().calls()->acceptIncoming();
-    ASSERT_TRUE(spinUntil([&] { return otherTiles(anna.appState()) >= 1 && otherTiles(boris.appState()) >= 1; }, 3000));
+    ASSERT_EQ(boris.ask(QStringLiteral("answer"), 15000), QStringLiteral("accepted"));
+    // Both sides see each other's tile within 3 s of the answer.
+    EXPECT_TRUE(spinUntil([&] { return otherTiles(anna.appState()) >= 1; }, 3000));
+    ASSERT_EQ(boris.ask(QStringLiteral("tiles")), QStringLiteral("tiles"));
     EXPECT_EQ(anna.appState().calls()->call()->phase, QStringLiteral("active"));
 
     anna.appState().calls()->endCall();
-    EXPECT_TRUE(spinUntil([&] { return !boris.appState().calls()->inCall(); }, 10000));
-    EXPECT_TRUE(spinUntil(
-        [&] { return hasCallLog(anna.appState(), kAnnaBorisChat) && hasCallLog(boris.appState(), kAnnaBorisChat); },
-        10000));
+    boris.send(QStringLiteral("logged"));
+    EXPECT_TRUE(spinUntil([&] { return hasCallLog(anna.appState(), kAnnaBorisChat); }, 10000));
+    EXPECT_EQ(boris.answer(15000), QStringLiteral("logged"));
 }
-
-} // namespace

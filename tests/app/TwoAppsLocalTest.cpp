@@ -2,6 +2,7 @@
 // (this test program run again in peer mode, driven line by line over its standard input). A message sent
 // from Anna's composer shows in Boris's window within a second; Boris's typing shows in Anna's header; Boris
 // has the chat open, so he reads it and Anna's ticks turn double.
+#include "AppPeer.h"
 #include "LocalAppHarness.h"
 
 #include "services/GrpcChannel.h"
@@ -33,7 +34,7 @@ constexpr auto kPeerFilter = "TwoAppsPeer.DISABLED_Serve";
 
 void say(const std::string &line)
 {
-    std::cout << "peer: " << line << std::endl;
+    peerSay(line);
 }
 
 // The second app: reads commands from standard input and answers each with one "peer: ..." line.
@@ -43,17 +44,13 @@ void say(const std::string &line)
 //   quit
 void servePeer()
 {
-    const QString certFile = qEnvironmentVariable("TALVIK_PEER_CERT");
-    QFile cert(certFile);
-    if (!cert.open(QIODevice::ReadOnly)) {
+    const LocalApp::ChannelMaker channel = peerChannel();
+    if (!channel) {
         say("failed cert");
         return;
     }
-    const std::string pem = cert.readAll().toStdString();
-    const std::string target = "127.0.0.1:" + qEnvironmentVariable("TALVIK_PEER_PORT").toStdString();
-    LocalApp app([target, pem] { return services::makeChannel(services::ChannelTarget{target, pem, "localhost"}); });
-    const Account account{qEnvironmentVariable("TALVIK_PEER_EMAIL"), qEnvironmentVariable("TALVIK_PEER_PASSWORD")};
-    if (!app.window() || !app.signInDirect(account)) {
+    LocalApp app(channel);
+    if (!app.window() || !app.signInDirect(peerAccount())) {
         say("failed sign-in");
         return;
     }
@@ -95,62 +92,6 @@ void servePeer()
     }
 }
 
-// The peer process as seen from the test.
-class Peer
-{
-public:
-    bool start(LocalService &service, const Account &account)
-    {
-        if (!m_cert.open())
-            return false;
-        m_cert.write(QByteArray::fromStdString(service.certPem()));
-        m_cert.flush();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TALVIK_PEER_CERT"), m_cert.fileName());
-        env.insert(QStringLiteral("TALVIK_PEER_PORT"), QString::number(service.port()));
-        env.insert(QStringLiteral("TALVIK_PEER_EMAIL"), account.email);
-        env.insert(QStringLiteral("TALVIK_PEER_PASSWORD"), account.password);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("peer: ")))
-                    m_answers << line.mid(6);
-            }
-        });
-        m_process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + kPeerFilter});
-        return m_process.waitForStarted(10000) && answer(30000) == QLatin1String("ready");
-    }
-    ~Peer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.write("quit\n");
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-        }
-    }
-    void send(const QString &command) { m_process.write((command + u'\n').toUtf8()); }
-    // The next answer, the app of this process running meanwhile; empty on time-out.
-    QString answer(int timeoutMs = 15000)
-    {
-        if (!QTest::qWaitFor([&] { return !m_answers.isEmpty(); }, timeoutMs))
-            return {};
-        return m_answers.takeFirst();
-    }
-    QString ask(const QString &command, int timeoutMs = 15000)
-    {
-        send(command);
-        return answer(timeoutMs);
-    }
-
-private:
-    QTemporaryFile m_cert;
-    QProcess m_process;
-    QStringList m_answers;
-};
-
 } // namespace
 
 TEST(TwoAppsPeer, DISABLED_Serve)
@@ -163,7 +104,7 @@ TEST(TwoAppsLocal, SendTypingAndReadMarksBetweenTwoAppProcesses)
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
     Peer boris;
-    ASSERT_TRUE(boris.start(service, kBoris));
+    ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
     ASSERT_EQ(boris.ask(QStringLiteral("open ") + kAnnaBorisChat), QStringLiteral("opened"));
 
     LocalApp anna(service);

@@ -92,6 +92,9 @@ struct Screen
     // Over the open group's rows: a menu, a bar or a card of the message actions (see GalleryActions.h).
     const char *actions = nullptr;
     bool messagesSpecial = false; // the group's calls, event pills, card, photo box, GIF and sticker tiles
+    // Calls over the chat with Boris: "ring" his ringing call's banner, "strip" the strip of a running call
+    // whose window is minimised.
+    const char *call = nullptr;
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -434,6 +437,20 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         settle(300);
         gallery::showActions(*startup.appState(), *view, QString::fromLatin1(screen.actions));
     }
+    if (screen.call) {
+        state::CallSignals *calls = startup.appState()->calls();
+        const QString boris = QStringLiteral("dm_1001_1002");
+        if (qstrcmp(screen.call, "ring") == 0) {
+            calls->onRemoteRing(boris, QStringLiteral("ring"), QStringLiteral("video"), QString(), QString());
+        } else {
+            model::CallState call;
+            call.chatId = boris;
+            call.phase = QStringLiteral("active");
+            call.participants = {model::Participant{QStringLiteral("u1002"), QStringLiteral("Борис"), true, true}};
+            calls->setCall(call);
+            calls->minimizeCallOverlay();
+        }
+    }
     if (screen.toast)
         startup.appState()->showToast(QStringLiteral("Ссылка скопирована"));
     settle(300);
@@ -532,6 +549,8 @@ int main(int argc, char *argv[])
             false, false, true},
         {"messages-special", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
             Screen::Extra::None, false, false, false, false, false, false, nullptr, nullptr, true},
+        {.name = "call-ring", .status = Status::SignedIn, .chats = true, .conversation = true, .call = "ring"},
+        {.name = "call-strip", .status = Status::SignedIn, .chats = true, .conversation = true, .call = "strip"},
         {"messages-top", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,
             Screen::Extra::None, false, false, false, true},
         {"messages-selection", Status::SignedIn, false, false, false, -1, true, 0, nullptr, false, false, -1,

@@ -123,7 +123,16 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 12
 
+        CallSpinner {
+            objectName: "callSpinner"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: stateText.top
+            anchors.bottomMargin: 14
+            visible: root.view === null || root.view.phase === 0
+            color: root.accent
+        }
         Text {
+            id: stateText
             textFormat: Text.PlainText
             objectName: "callState"
             anchors.centerIn: parent
@@ -236,74 +245,30 @@ Rectangle {
         font.pixelSize: 12
     }
 
-    Rectangle {
+    CallControlsPill {
         id: controls
         objectName: "callControls"
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 18
         anchors.horizontalCenter: parent.horizontalCenter
-        width: pill.width + 14
-        height: 54
-        radius: 18
-        color: "#101016"
-        border.width: 1
-        border.color: "#22222B"
-        Row {
-            id: pill
-            anchors.centerIn: parent
-            spacing: 7
-            Repeater {
-                model: [
-                    { key: "mic", icon: "M12 3a3 3 0 0 1 3 3v6a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3ZM5 11a7 7 0 0 0 14 0M12 18v3", rotation: 0 },
-                    { key: "camera", icon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3", rotation: 0 },
-                    { key: "hangup", icon: "M4 15c5-4 11-4 16 0l-2 3-3-1v-2c-2-1-4-1-6 0v2l-3 1Z", rotation: 135 }
-                ]
-                delegate: Rectangle {
-                    id: btn
-                    required property var modelData
-                    readonly property string kind: btn.modelData.key === "hangup" ? "danger"
-                        : btn.modelData.key === "mic" ? (root.view && root.view.micOn ? "normal" : "off")
-                        : (root.view && root.view.cameraOn ? "on" : "normal")
-                    objectName: "callButton_" + btn.modelData.key
-                    width: btn.kind === "danger" ? 56 : 40
-                    height: 40
-                    radius: 13
-                    color: btn.kind === "danger" ? "#E8344A"
-                         : btn.kind === "on" ? root.accentSoft
-                         : btn.kind === "off" ? "#29E8344A"
-                         : (btnHover.containsMouse ? "#24242C" : "#1B1B22")
-                    Behavior on width { NumberAnimation { duration: 140 } }
-                    Behavior on color { ColorAnimation { duration: 140 } }
-                    SvgIcon {
-                        anchors.centerIn: parent
-                        size: 18
-                        width: 18
-                        height: 18
-                        rotation: btn.modelData.rotation
-                        path: btn.modelData.icon
-                        viewBox: "0 0 24 24"
-                        strokeWidth: 1.8
-                        color: btn.kind === "danger" ? "white" : btn.kind === "on" ? root.accent
-                             : btn.kind === "off" ? "#FF7A8A" : "#F2F2F5"
-                    }
-                    MouseArea {
-                        id: btnHover
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            if (root.view === null)
-                                return
-                            if (btn.modelData.key === "mic")
-                                root.view.toggleMic()
-                            else if (btn.modelData.key === "camera")
-                                root.view.toggleCamera()
-                            else
-                                root.view.hangUp()
-                        }
-                    }
-                }
-            }
+        callPalette: root.callPalette
+        entries: [
+            { key: "mic", icon: "M12 3a3 3 0 0 1 3 3v6a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3ZM5 11a7 7 0 0 0 14 0M12 18v3",
+              kind: root.view && root.view.micOn ? "normal" : "off" },
+            { key: "camera", icon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3",
+              kind: root.view && root.view.cameraOn ? "on" : "normal" },
+            null,
+            { key: "hangup", icon: "M4 15c5-4 11-4 16 0l-2 3-3-1v-2c-2-1-4-1-6 0v2l-3 1Z", kind: "danger", rotation: 135 }
+        ]
+        onTapped: key => {
+            if (root.view === null)
+                return
+            if (key === "mic")
+                root.view.toggleMic()
+            else if (key === "camera")
+                root.view.toggleCamera()
+            else
+                root.view.hangUp()
         }
     }
 }

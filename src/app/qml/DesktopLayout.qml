@@ -5,6 +5,7 @@ import Zelmor.Features.Chat
 import Zelmor.Features.Admin
 import Zelmor.Features.Common
 import Zelmor.Features.Guilds
+import Zelmor.Features.Calls
 
 // The desktop columns over the wallpaper: title bar, then the sidebar, its handle and the conversation.
 Wallpaper {
@@ -20,12 +21,25 @@ Wallpaper {
         id: bar
         width: parent.width
     }
+    // The running call's strip while its window is minimised.
+    CallPalette {
+        id: shellPalette
+        brand: ViewEnv.tokens.accent
+    }
+    CallStrip {
+        id: strip
+        objectName: "callStrip"
+        y: bar.height
+        width: parent.width
+        calls: AppEnv.appState ? AppEnv.appState.calls : null
+        callPalette: shellPalette
+    }
     Row {
         id: row
         x: root.gap
-        y: bar.height + root.gap
+        y: bar.height + strip.height + root.gap
         width: root.width - 2 * root.gap
-        height: root.height - bar.height - 2 * root.gap
+        height: root.height - bar.height - strip.height - 2 * root.gap
         spacing: 0
 
         UnifiedRail {

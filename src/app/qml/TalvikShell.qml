@@ -9,6 +9,7 @@ import Zelmor.Features.Chat
 import Zelmor.Features.Settings
 import Zelmor.Features.Moderation
 import Zelmor.Features.Profile
+import Zelmor.Features.Calls
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
 // the topmost overlay; with none open the key goes on to whoever else wants it.
@@ -104,5 +105,18 @@ FocusScope {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.viewer.pipOpen
         sourceComponent: VideoPipOverlay { app: AppEnv.appState }
+    }
+    // A ringing call's banner on top of everything while its own window is not up.
+    CallPalette {
+        id: shellPalette
+        brand: ViewEnv.tokens.accent
+    }
+    Loader {
+        width: parent.width
+        active: AppEnv.appState !== null && AppEnv.appState.calls.showIncomingOverlay
+        sourceComponent: IncomingCallOverlay {
+            calls: AppEnv.appState.calls
+            callPalette: shellPalette
+        }
     }
 }

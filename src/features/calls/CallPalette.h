@@ -8,13 +8,12 @@
 namespace calls {
 
 // The brand colour of a window's call views and the colours derived from it. Each window has its own
-// (the main window follows the appearance accent, the call and incoming windows their arguments).
+// (the main window binds it to the appearance accent, the call and incoming windows take their arguments).
 class CallPalette : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("one per window")
-    Q_PROPERTY(QColor brand READ brand NOTIFY changed)
+    Q_PROPERTY(QColor brand READ brand WRITE setBrand NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
     Q_PROPERTY(QColor accentSoft READ accentSoft NOTIFY changed)
     Q_PROPERTY(QColor dangerSoftBg READ dangerSoftBg CONSTANT)

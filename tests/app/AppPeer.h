@@ -1,0 +1,98 @@
+#pragma once
+
+// A second app process for window tests: this test program run again with a peer test's filter, driven line
+// by line over its standard input and answering with "peer: ..." lines.
+#include "LocalAppHarness.h"
+
+#include "services/GrpcChannel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <iostream>
+#include <string>
+
+namespace apptest {
+
+inline void peerSay(const std::string &line)
+{
+    std::cout << "peer: " << line << std::endl;
+}
+
+// In the peer process: the channel to the test's service and the account to sign in with, from the
+// environment the test gave it.
+inline LocalApp::ChannelMaker peerChannel()
+{
+    QFile cert(qEnvironmentVariable("TALVIK_PEER_CERT"));
+    if (!cert.open(QIODevice::ReadOnly))
+        return {};
+    const std::string pem = cert.readAll().toStdString();
+    const std::string target = "127.0.0.1:" + qEnvironmentVariable("TALVIK_PEER_PORT").toStdString();
+    return [target, pem] { return services::makeChannel(services::ChannelTarget{target, pem, "localhost"}); };
+}
+inline Account peerAccount()
+{
+    return Account{qEnvironmentVariable("TALVIK_PEER_EMAIL"), qEnvironmentVariable("TALVIK_PEER_PASSWORD")};
+}
+
+// The peer process as seen from the test.
+class Peer
+{
+public:
+    bool start(LocalService &service, const Account &account, const char *filter)
+    {
+        if (!m_cert.open())
+            return false;
+        m_cert.write(QByteArray::fromStdString(service.certPem()));
+        m_cert.flush();
+        env.insert(QStringLiteral("TALVIK_PEER_CERT"), m_cert.fileName());
+        env.insert(QStringLiteral("TALVIK_PEER_PORT"), QString::number(service.port()));
+        env.insert(QStringLiteral("TALVIK_PEER_EMAIL"), account.email);
+        env.insert(QStringLiteral("TALVIK_PEER_PASSWORD"), account.password);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("peer: ")))
+                    m_answers << line.mid(6);
+            }
+        });
+        m_process.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+        return m_process.waitForStarted(10000) && answer(30000) == QLatin1String("ready");
+    }
+    ~Peer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.write("quit\n");
+            if (!m_process.waitForFinished(10000))
+                m_process.kill();
+        }
+    }
+    // Extra environment for the peer, set before start.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    void send(const QString &command) { m_process.write((command + u'\n').toUtf8()); }
+    // The next answer, the app of this process running meanwhile; empty on time-out.
+    QString answer(int timeoutMs = 15000)
+    {
+        if (!QTest::qWaitFor([&] { return !m_answers.isEmpty(); }, timeoutMs))
+            return {};
+        return m_answers.takeFirst();
+    }
+    QString ask(const QString &command, int timeoutMs = 15000)
+    {
+        send(command);
+        return answer(timeoutMs);
+    }
+
+private:
+    QTemporaryFile m_cert;
+    QProcess m_process;
+    QStringList m_answers;
+};
+
+} // namespace apptest
