@@ -62,7 +62,8 @@ public:
             }
         });
         m_process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
         return m_process.waitForStarted(10000) && answer(30000) == QLatin1String("ready");
     }
     ~Peer()

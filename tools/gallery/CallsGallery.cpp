@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
                 settle(50);
             }
             if (QLatin1String(state) == QLatin1String("connected") && rooms.last)
-                rooms.last->addRemote(QStringLiteral("u2"));
+                rooms.last->addRemote(QStringLiteral("Борис")); // the scripted room names a participant by its identity
             calls::CallViewModel model(host);
             ok = shoot(folder, name, dark, callUrl,
                      {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&host)},

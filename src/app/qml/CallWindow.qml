@@ -258,7 +258,7 @@ Rectangle {
             { key: "camera", icon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3",
               kind: root.view && root.view.cameraOn ? "on" : "normal" },
             null,
-            { key: "hangup", icon: "M4 15c5-4 11-4 16 0l-2 3-3-1v-2c-2-1-4-1-6 0v2l-3 1Z", kind: "danger", rotation: 135 }
+            { key: "hangup", icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2", kind: "danger", rotation: 135 }
         ]
         onTapped: key => {
             if (root.view === null)

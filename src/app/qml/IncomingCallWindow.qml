@@ -76,8 +76,8 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.card && root.card.video ? ViewEnv.tr("Входящий видеозвонок", ViewEnv.localeRev)
-                                               : ViewEnv.tr("Входящий звонок", ViewEnv.localeRev)
+            text: (root.card && root.card.video ? ViewEnv.tr("Входящий видеозвонок", ViewEnv.localeRev)
+                                                : ViewEnv.tr("Входящий звонок", ViewEnv.localeRev)) + "…"
             color: "#9A9AA8"
             font.pixelSize: 13
         }
@@ -86,9 +86,9 @@ Rectangle {
             spacing: 18
             Repeater {
                 model: [
-                    { key: "decline", label: "Отклонить", fill: "#E8344A", icon: "M4 15c5-4 11-4 16 0l-2 3-3-1v-2c-2-1-4-1-6 0v2l-3 1Z", rot: 135 },
+                    { key: "decline", label: "Отклонить", fill: "#E8344A", icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2", rot: 135 },
                     { key: "video", label: "С видео", fill: "#1B1B22", icon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3", rot: 0 },
-                    { key: "accept", label: "Принять", fill: "", icon: "M4 15c5-4 11-4 16 0l-2 3-3-1v-2c-2-1-4-1-6 0v2l-3 1Z", rot: 0 }
+                    { key: "accept", label: "Принять", fill: "", icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2", rot: 0 }
                 ]
                 delegate: Column {
                     id: choice

@@ -53,7 +53,8 @@ protected:
     QQuickItem *item(const char *name) { return findItem(view.get(), QString::fromLatin1(name)); }
     void loadChats()
     {
-        backend.chats = {chat(QStringLiteral("c1"), QStringLiteral("u2")), chat(QStringLiteral("c2"), QStringLiteral("u3"))};
+        backend.chats
+            = {chat(QStringLiteral("c1"), QStringLiteral("u2")), chat(QStringLiteral("c2"), QStringLiteral("u3"))};
         backend.chats[0].name = QStringLiteral("Борис");
         backend.chats[1].name.clear();
         auto loading = app->chatList()->loadFromServer();
