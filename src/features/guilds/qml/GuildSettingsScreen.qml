@@ -10,6 +10,7 @@ Item {
     id: root
     readonly property var app: AppEnv.appState
     readonly property bool wide: settings.wide(width)
+    objectName: "guildSettingsScreen"
 
     GuildSettingsModel {
         id: settings
