@@ -66,11 +66,6 @@ GuildVoiceWiring::GuildVoiceWiring(state::AppState &app, ConnectedState &connect
 {
     m_voice = new state::GuildVoice(*this);
     m_voice->attach(*app.guilds(), *app.nav(), *app.overlays());
-    // Signing out forgets the room and who was where, without telling the service.
-    connect(&connected.auth(), &state::AuthController::changed, this, [this] {
-        if (m_voice && userId().isEmpty())
-            m_voice->clear();
-    });
 }
 
 GuildVoiceWiring::~GuildVoiceWiring()
