@@ -82,8 +82,8 @@ QStringList auditActions(LocalApp &app, const QString &guildId)
 } // namespace
 
 // Off until it passes here. Mended so far: typing needs the window clicked in to be the active one (three
-// windows share the process), and the scrims are tapped beside their panels. It now gets to the role editor;
-// once, not reproducible under a debugger, the process aborted with a heap corruption after Vera joined.
+// windows share the process), and the scrims are tapped beside their panels. It now runs to the role editor,
+// where the @everyone row of the settings is not found.
 TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
 {
     LocalService service;
