@@ -83,7 +83,7 @@ QStringList auditActions(LocalApp &app, const QString &guildId)
 
 // Off until it passes here. Mended so far: typing needs the window clicked in to be the active one (three
 // windows share the process), and the scrims are tapped beside their panels. It now runs to the role editor,
-// where the @everyone row of the settings is not found.
+// where the tap on the guild menu's "Настройки сервера" closes the menu but leaves the settings closed.
 TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
 {
     LocalService service;
