@@ -368,6 +368,7 @@ Reactor *GuildServiceImpl::CreateGuild(Context *ctx, const talvik::CreateGuildRe
             g.iconUrl = req->icon_url();
             g.log(caller.userId, "guild_create", g.id, g.name, Store::nowMs());
             snapshotView(state, g, caller.userId, *resp);
+            addVoiceStates(state, g, *resp);
             announce(m_service, g, "created");
             m_service.store().changed();
             return grpc::Status::OK;
@@ -391,6 +392,7 @@ Reactor *GuildServiceImpl::GetGuild(Context *ctx, const talvik::GuildIdRequest *
         if (auto s = findGuild(state, req->guild_id(), caller, g); !s.ok())
             return s;
         snapshotView(state, *g, caller.userId, *resp);
+        addVoiceStates(state, *g, *resp);
         return grpc::Status::OK;
     });
 }
@@ -443,6 +445,7 @@ Reactor *GuildServiceImpl::LeaveGuild(Context *ctx, const talvik::GuildIdRequest
             return s;
         if (g->ownerId == caller.userId)
             return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "the owner cannot leave");
+        dropVoicePresence(state, *g, caller.userId);
         dropMember(state, *g, caller.userId);
         g->log(caller.userId, "member_leave", caller.userId, "", Store::nowMs());
         announce(m_service, *g, "members", {caller.userId});
@@ -636,6 +639,7 @@ Reactor *GuildServiceImpl::JoinGuildByInvite(
             m_service.store().changed();
         }
         snapshotView(state, *g, caller.userId, *resp);
+        addVoiceStates(state, *g, *resp);
         return grpc::Status::OK;
     });
 }
@@ -751,6 +755,7 @@ Reactor *GuildServiceImpl::KickGuildMember(Context *ctx, const talvik::KickGuild
             return s;
         if (auto s = checkTarget(*g, caller, req->user_id(), guildbits::kKickMembers); !s.ok())
             return s;
+        dropVoicePresence(state, *g, req->user_id());
         dropMember(state, *g, req->user_id());
         g->log(caller.userId, "kick", req->user_id(), req->reason(), Store::nowMs());
         announce(m_service, *g, "members", {req->user_id()});
@@ -767,6 +772,7 @@ Reactor *GuildServiceImpl::BanGuildMember(Context *ctx, const talvik::BanGuildMe
             return s;
         if (auto s = checkTarget(*g, caller, req->user_id(), guildbits::kBanMembers); !s.ok())
             return s;
+        dropVoicePresence(state, *g, req->user_id());
         dropMember(state, *g, req->user_id());
         g->bans.push_back({req->user_id(), req->reason(), caller.userId, Store::nowMs()});
         g->log(caller.userId, "ban", req->user_id(), req->reason(), Store::nowMs());

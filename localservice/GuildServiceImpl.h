@@ -4,7 +4,9 @@
 
 #include <grpcpp/support/status.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace localservice {
 
@@ -16,8 +18,8 @@ struct StoredGuild;
 // Guilds: creating from a template, the list and snapshots, channels in categories, roles with
 // positions, colours and permission masks, members with roles and time-outs, bans, invites by slug with
 // their preview, the audit log and the guild events of the live stream. The service checks every right
-// itself from the caller's roles; a refused or malformed request changes nothing. Voice rooms answer
-// UNIMPLEMENTED here.
+// itself from the caller's roles; a refused or malformed request changes nothing. Voice channels keep who
+// is in them in memory and announce each change as a "voice" event to the guild's members.
 class GuildServiceImpl : public talvik::GuildService::CallbackService
 {
 public:
@@ -53,8 +55,31 @@ public:
     Reactor *TimeoutMember(Context *, const talvik::TimeoutMemberRequest *, talvik::Empty *) override;
     Reactor *GetGuildAuditLog(Context *, const talvik::GuildIdRequest *, talvik::GuildAuditLog *) override;
 
+    // Voice rooms (GuildServiceVoice.cpp): presence in a guild's voice channels and the room token.
+    Reactor *JoinVoice(Context *, const talvik::JoinVoiceRequest *, talvik::JoinVoiceResponse *) override;
+    Reactor *UpdateVoiceState(Context *, const talvik::UpdateVoiceStateRequest *, talvik::Empty *) override;
+    Reactor *LeaveVoice(Context *, const talvik::LeaveVoiceRequest *, talvik::Empty *) override;
+
 private:
+    // Who is in a voice channel now; kept in memory only, so a restart empties every room.
+    struct VoicePresence
+    {
+        std::string channelId;
+        std::string userId;
+        bool muted = false;
+        bool deafened = false;
+        bool streaming = false;
+    };
+    // The voice states of a guild as its snapshot lists them.
+    void addVoiceStates(State &state, const StoredGuild &guild, talvik::GuildResponse &out) const;
+    // Ends a user's presence in the guild's voice channels (leaving, kicked, banned) and tells the members.
+    void dropVoicePresence(State &state, const StoredGuild &guild, const std::string &userId);
+    void announceVoice(State &state, const StoredGuild &guild, const VoicePresence &presence, bool present);
+    static talvik::VoiceState voiceView(
+        State &state, const StoredGuild &guild, const VoicePresence &presence, bool present);
+
     LocalService &m_service;
+    std::map<std::string, std::vector<VoicePresence>> m_voice; // guild id → presence, under the store lock
 };
 
 // The guild a channel chat belongs to, or none.

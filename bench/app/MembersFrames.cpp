@@ -12,6 +12,7 @@
 #include "widgets/ViewEnv.h"
 
 #include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -46,20 +47,9 @@ public:
     qint64 writeUntilMs() const override { return 0; }
 };
 
-QQuickItem *named(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = named(child, name))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
+using benchfig::named;
 using benchfig::percentile;
 
 int main(int argc, char *argv[])
@@ -136,18 +126,7 @@ int main(int argc, char *argv[])
 
     // Scrolling end to end, a step a frame.
     QQuickItem *list = named(item, QStringLiteral("memberList"));
-    std::vector<double> intervals;
-    if (list) {
-        const double height = list->property("contentHeight").toDouble();
-        swaps.clear();
-        for (double y = 0; y < height - list->height(); y += 90) {
-            list->setProperty("contentY", y);
-            const size_t before = swaps.size();
-            (void)QTest::qWaitFor([&] { return swaps.size() > before; }, 1000);
-        }
-        for (size_t i = 1; i < swaps.size(); ++i)
-            intervals.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
-    }
+    const std::vector<double> intervals = benchfig::scrollFrames(list, swaps, 90, 1e12);
     std::printf("members: %d\n", item->property("memberCount").toInt());
     std::printf("first frame after the answer: %.1f ms (goal <= 50)\n", firstFrameMs);
     std::printf("scroll frames: %zu, p50 %.1f ms, p99 %.1f ms (goal <= 16.7)\n", intervals.size(),

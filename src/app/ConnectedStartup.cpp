@@ -1,4 +1,6 @@
 #include "app/ConnectedStartup.h"
+
+#include "app/GuildVoiceWiring.h"
 #include "app/ViewerWiring.h"
 
 #include "app/AppStartup.h"
@@ -131,6 +133,7 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
             [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });
         gate.setStatus(gateStatus(auth->status()));
         chat::UpdateBannerModel::setSharedService(holder->updates());
+        new GuildVoiceWiring(appState, *holder); // owned by the state
         holder->start();
     });
 }

@@ -1,6 +1,11 @@
 #include "state/GuildVoice.h"
 
 #include "l10n/L10n.h"
+#include "state/Detach.h"
+#include "state/GuildState.h"
+#include "state/NavigationState.h"
+
+#include <QVariantMap>
 
 #include <algorithm>
 
@@ -11,9 +16,74 @@ GuildVoice::GuildVoice(GuildVoicePort &port, QObject *parent)
     , m_port(port)
 { }
 
+namespace {
+
+// Holds the stage's place among the overlays once the voice side is gone.
+class NoStage final : public OverlayOwner
+{
+public:
+    bool overlayOpen(Overlay) const override { return false; }
+    void closeOverlay(Overlay) override { }
+};
+NoStage kNoStage;
+
+} // namespace
+
 GuildVoice::~GuildVoice()
 {
+    if (m_overlays)
+        m_overlays->addOverlay(Overlay::GuildStage, &kNoStage);
     teardownVoice();
+}
+
+void GuildVoice::attach(GuildState &guilds, NavigationState &nav, OverlayState &overlays)
+{
+    setParent(&guilds);
+    m_guilds = &guilds;
+    m_overlays = &overlays;
+    overlays.addOverlay(Overlay::GuildStage, this);
+    connect(&guilds, &GuildState::changed, this, &GuildVoice::absorbNewSnapshots);
+    // Opening any chat hides the stage; the user stays in the room.
+    connect(&nav, &NavigationState::activeChanged, this, [this] {
+        if (m_stageOpen)
+            closeStage();
+    });
+    connect(this, &GuildVoice::changed, &overlays, &OverlayState::overlaysChanged);
+    absorbNewSnapshots();
+}
+
+GuildVoice *GuildVoice::of(const GuildState *guilds)
+{
+    return guilds ? guilds->findChild<GuildVoice *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool GuildVoice::overlayOpen(Overlay rank) const
+{
+    return rank == Overlay::GuildStage && m_channelId.has_value() && m_stageOpen;
+}
+
+void GuildVoice::closeOverlay(Overlay rank)
+{
+    if (rank == Overlay::GuildStage)
+        closeStage();
+}
+
+void GuildVoice::absorbNewSnapshots()
+{
+    if (!m_guilds)
+        return;
+    // Each stored snapshot once: a later event may have removed a state the snapshot still lists.
+    bool any = false;
+    for (const model::Guild &g : m_guilds->guilds()) {
+        const GuildState::SnapshotPtr snap = m_guilds->snapshot(g.id);
+        if (!snap || m_absorbed.value(g.id) == snap.get())
+            continue;
+        m_absorbed.insert(g.id, snap.get());
+        absorbVoiceStates(snap->voiceStates);
+        any = any || !snap->voiceStates.isEmpty();
+    }
+    if (any)
+        emit changed();
 }
 
 GuildVoice::ChannelStates *GuildVoice::channel(const QString &channelId)
@@ -250,10 +320,57 @@ void GuildVoice::closeStage()
     emit changed();
 }
 
+void GuildVoice::join(const QString &guildId, const QString &channelId)
+{
+    detach(joinVoice(guildId, channelId), QStringLiteral("GuildVoice"));
+}
+
+void GuildVoice::leave()
+{
+    detach(leaveVoice(), QStringLiteral("GuildVoice"));
+}
+
+void GuildVoice::mute()
+{
+    detach(toggleMute(), QStringLiteral("GuildVoice"));
+}
+
+void GuildVoice::deafen()
+{
+    detach(toggleDeafen(), QStringLiteral("GuildVoice"));
+}
+
+void GuildVoice::screen()
+{
+    detach(toggleScreen(), QStringLiteral("GuildVoice"));
+}
+
+QVariantList GuildVoice::members(const QString &channelId) const
+{
+    const QString me = m_port.userId();
+    QVariantList out;
+    for (const model::VoiceState &s : voiceIn(channelId)) {
+        out << QVariantMap{{QStringLiteral("userId"), s.userId}, {QStringLiteral("name"), s.name},
+            {QStringLiteral("avatarUrl"), s.avatarUrl}, {QStringLiteral("muted"), s.muted},
+            {QStringLiteral("streaming"), s.streaming}, {QStringLiteral("me"), !me.isEmpty() && s.userId == me}};
+    }
+    return out;
+}
+
+int GuildVoice::count(const QString &channelId) const
+{
+    for (const auto &[id, states] : m_voiceStates) {
+        if (id == channelId)
+            return int(states.size());
+    }
+    return 0;
+}
+
 void GuildVoice::clear()
 {
     teardownVoice();
     m_voiceStates.clear();
+    m_absorbed.clear();
     emit changed();
 }
 

@@ -2,11 +2,14 @@
 
 #include "models/VoiceJoin.h"
 #include "models/VoiceState.h"
+#include "state/OverlayState.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -17,6 +20,9 @@
 #include <vector>
 
 namespace state {
+
+class GuildState;
+class NavigationState;
 
 // The room of a joined voice channel, as the voice side uses it.
 class VoiceRoom
@@ -55,7 +61,7 @@ public:
 
 // Guild voice channels: who is in which voice channel, the one channel the user has joined with its room, the
 // user's mute, deafen and screen flags reported to the service, and the voice stage.
-class GuildVoice : public QObject
+class GuildVoice : public QObject, public OverlayOwner
 {
     Q_OBJECT
     QML_ELEMENT
@@ -71,6 +77,13 @@ public:
     explicit GuildVoice(GuildVoicePort &port, QObject *parent = nullptr);
     ~GuildVoice() override;
 
+    // Becomes the guild state's voice side: a child of it, fed by its snapshots as they are stored, the stage
+    // hidden by opening any chat and closed by Escape. `of` finds it again (none before).
+    void attach(GuildState &guilds, NavigationState &nav, OverlayState &overlays);
+    static GuildVoice *of(const GuildState *guilds);
+    bool overlayOpen(Overlay rank) const override;
+    void closeOverlay(Overlay rank) override;
+
     using ChannelStates = std::vector<std::pair<QString, model::VoiceState>>; // user id → state, in order
 
     QCoro::Task<void> joinVoice(QString guildId, QString channelId);
@@ -85,6 +98,16 @@ public:
     std::optional<QString> speakingName() const;
     Q_INVOKABLE void openStage();
     Q_INVOKABLE void closeStage();
+    // The views' handles: each starts its operation without waiting.
+    Q_INVOKABLE void join(const QString &guildId, const QString &channelId);
+    Q_INVOKABLE void leave();
+    Q_INVOKABLE void mute();
+    Q_INVOKABLE void deafen();
+    Q_INVOKABLE void screen();
+    // The members of a voice channel for a view, in order: userId, name, avatarUrl, muted, streaming, me.
+    Q_INVOKABLE QVariantList members(const QString &channelId) const;
+    // How many members a voice channel has.
+    Q_INVOKABLE int count(const QString &channelId) const;
     // Signing out: forgets everything without telling the service.
     void clear();
 
@@ -103,6 +126,7 @@ signals:
 
 private:
     QCoro::Task<void> leaveVoiceInternal();
+    void absorbNewSnapshots();
     void teardownVoice();
     QCoro::Task<void> pushVoiceState();
     ChannelStates *channel(const QString &channelId);
@@ -116,6 +140,9 @@ private:
     bool m_streaming = false;
     std::unique_ptr<VoiceRoom> m_room;
     bool m_stageOpen = false;
+    QPointer<GuildState> m_guilds;
+    QPointer<OverlayState> m_overlays;
+    QHash<QString, const void *> m_absorbed; // guild id → the snapshot whose states were taken in
 };
 
 } // namespace state

@@ -14,6 +14,7 @@
 #include "state/AppState.h"
 #include "state/DiscussionState.h"
 #include "state/GuildState.h"
+#include "state/GuildVoice.h"
 #include "state/NavigationState.h"
 #include "state/auth/AuthController.h"
 #include "support/QmlHarness.h"
@@ -33,11 +34,26 @@ using namespace apptest;
 
 namespace {
 
+// Three windows share one process and only the active one takes keys: the window clicked in becomes the
+// active one first, so a field it focuses receives what is typed next.
 void clickNamed(LocalApp &app, const QString &name)
 {
     QQuickItem *it = app.find(name);
     ASSERT_TRUE(it) << name.toStdString();
+    if (!app.window()->isActive()) {
+        app.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.window(), 5000));
+    }
     app.click(it);
+}
+
+// A tap on the scrim of an overlay, beside its panel (the window's own corner belongs to the window chrome).
+void tapScrim(LocalApp &app, const QString &overlayName)
+{
+    QQuickItem *overlay = app.find(overlayName);
+    ASSERT_TRUE(overlay) << overlayName.toStdString();
+    QTest::mouseClick(
+        app.window(), Qt::LeftButton, {}, overlay->mapToScene(QPointF(30, overlay->height() - 30)).toPoint());
 }
 
 bool signInVera(LocalApp &app)
@@ -65,7 +81,9 @@ QStringList auditActions(LocalApp &app, const QString &guildId)
 
 } // namespace
 
-// Off until it passes here: written this round, first run failed.
+// Off until it passes here. Mended so far: typing needs the window clicked in to be the active one (three
+// windows share the process), and the scrims are tapped beside their panels. It now runs to the role editor,
+// where the tap on the guild menu's "Настройки сервера" closes the menu but leaves the settings closed.
 TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
 {
     LocalService service;
@@ -98,7 +116,7 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     ASSERT_TRUE(link);
     ASSERT_TRUE(QTest::qWaitFor([&] { return link->property("text").toString().contains(u'/'); }, 5000));
     const QString shortLink = link->property("text").toString();
-    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(5, 5)); // the scrim closes the dialog
+    tapScrim(anna, QStringLiteral("inviteDialog")); // the scrim closes the dialog
     ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("inviteDialog"), 0); }, 3000));
 
     // Boris: "+" → "Войти по приглашению", the link, "Продолжить" shows the preview, "Войти" joins.
@@ -153,7 +171,7 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
         [&] { return boris.appState().toast() == QStringLiteral("Вы не можете писать в этой группе"); }, 3000));
     EXPECT_FALSE(borisClient->send(lobby, QStringLiteral("в обход"))); // the service refuses the forged send
     ASSERT_TRUE(anna.find(QStringLiteral("settingsWide"))); // 1180 px: the wide layout
-    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(5, 5)); // the scrim closes the settings
+    tapScrim(anna, QStringLiteral("guildSettingsScreen")); // the scrim closes the settings
     ASSERT_TRUE(QTest::qWaitFor([&] { return !annaGuilds->settingsGuildId().has_value(); }, 3000));
 
     // Anna times Vera out for 5 minutes from the member list (shown again, it lists Vera who came later).
@@ -200,6 +218,45 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
                     return true;
             return false;
         },
+        10000));
+
+    // Voice: Anna joins the voice channel from its row, Boris and Vera through their states, and Vera mutes.
+    // Anna's row and stage list all three; her plate names Boris, the one unmuted other, as speaking.
+    QCoro::waitFor(annaGuilds->openGuild(guildId));
+    QString voiceId;
+    for (const model::Chat &c : annaGuilds->snapshot(guildId)->channels)
+        if (c.kind == QLatin1String("guild_voice"))
+            voiceId = c.id;
+    ASSERT_FALSE(voiceId.isEmpty());
+    state::GuildVoice *annaVoice = state::GuildVoice::of(annaGuilds);
+    ASSERT_TRUE(annaVoice);
+    clickNamed(anna, QStringLiteral("voiceJoin_") + voiceId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return annaVoice->joined() && annaVoice->stageOpen(); }, 10000));
+    QCoro::waitFor(state::GuildVoice::of(borisGuilds)->joinVoice(guildId, voiceId));
+    state::GuildVoice *veraVoice = state::GuildVoice::of(vera.appState().guilds());
+    QCoro::waitFor(veraVoice->joinVoice(guildId, voiceId));
+    QCoro::waitFor(veraVoice->toggleMute());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto in = annaVoice->voiceIn(voiceId);
+            return in.size() == 3 && in.at(2).userId == QLatin1String("u3") && in.at(2).muted;
+        },
+        10000));
+    const QString borisName = annaVoice->voiceIn(voiceId).at(1).name;
+    EXPECT_EQ(annaVoice->speakingName(), borisName);
+    QQuickItem *card = anna.find(QStringLiteral("voiceCard_") + voiceId);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(findItem(card, QStringLiteral("voiceCount"))->property("text").toString(), QStringLiteral("3"));
+    for (const char *user : {"u1", "u2", "u3"})
+        EXPECT_TRUE(anna.find(QStringLiteral("voiceTile_") + QLatin1String(user))) << user;
+    EXPECT_TRUE(findItem(anna.find(QStringLiteral("voiceTile_u3")), QStringLiteral("tileMuted"))->isVisible());
+    QQuickItem *speaking = anna.find(QStringLiteral("plateSpeaking"));
+    ASSERT_TRUE(speaking);
+    EXPECT_EQ(speaking->property("text").toString(), QStringLiteral("Говорит: ") + borisName);
+    // Leaving takes Anna out of every window's list.
+    clickNamed(anna, QStringLiteral("stageLeave"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !annaVoice->joined() && state::GuildVoice::of(borisGuilds)->voiceIn(voiceId).size() == 2; },
         10000));
 
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
@@ -253,7 +310,7 @@ TEST(GuildsGallery, DISABLED_Screens)
     clickNamed(anna, QStringLiteral("menuInvite"));
     QTest::qWait(500);
     shoot(anna, QStringLiteral("invite"));
-    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(5, 5)); // the scrim closes the dialog
+    tapScrim(anna, QStringLiteral("inviteDialog")); // the scrim closes the dialog
     guilds->openSettings(QStringLiteral("guild_zelmor"));
     guilds->selectRole(QStringLiteral("role_mod"));
     shoot(anna, QStringLiteral("settings-roles"));
@@ -270,4 +327,20 @@ TEST(GuildsGallery, DISABLED_Screens)
     guilds->openCreate(true);
     shoot(anna, QStringLiteral("join"));
     guilds->closeCreate();
+
+    // Voice: Boris is in the seeded voice channel and Anna joins: the stage over the chat, then the row's
+    // card and the connected plate in the sidebar.
+    const QString guild = QStringLiteral("guild_zelmor");
+    const QString voiceId = QStringLiteral("gch_voice"); // the seeded voice channel
+    auto borisClient = service.client(kBoris);
+    ASSERT_TRUE(borisClient);
+    ASSERT_TRUE(QCoro::waitFor(borisClient->client->guilds().joinVoice(guild, voiceId)).ok());
+    state::GuildVoice *voice = state::GuildVoice::of(guilds);
+    ASSERT_TRUE(voice);
+    QCoro::waitFor(voice->joinVoice(guild, voiceId));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voice->voiceIn(voiceId).size() == 2; }, 10000));
+    shoot(anna, QStringLiteral("voice-stage"));
+    voice->closeStage();
+    shoot(anna, QStringLiteral("voice-sidebar"));
+    QCoro::waitFor(voice->leaveVoice());
 }

@@ -163,6 +163,35 @@ TEST_F(GuildService, InvitesPreviewJoinAndBans)
     EXPECT_TRUE(await(guilds(*boris).joinGuildBySlug(link.value->token)).ok());
 }
 
+// Voice channels: a join shows in every member's snapshot with the flags reported later; joining another
+// channel moves the member; a text channel, flags for a channel one is not in, and non-members are refused;
+// leaving ends the presence.
+TEST_F(GuildService, VoicePresenceJoinFlagsMoveAndLeave)
+{
+    const QString voice = QStringLiteral("gch_voice");
+    const QString call = QStringLiteral("gch_call");
+    auto presence = [&] { return await(guilds(*anna).getGuild(kGuild)).value->voiceStates; };
+    EXPECT_EQ(await(guilds(*boris).joinVoice(kGuild, kGeneral)).code, 5); // not a voice channel
+    EXPECT_EQ(await(guilds(*boris).joinVoice(QStringLiteral("no_guild"), voice)).code, 5);
+    ASSERT_TRUE(await(guilds(*boris).joinVoice(kGuild, voice)).ok());
+    auto states = presence();
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states[0].userId, QStringLiteral("u2"));
+    EXPECT_EQ(states[0].channelId, voice);
+    EXPECT_FALSE(states[0].name.isEmpty());
+    EXPECT_FALSE(states[0].muted);
+
+    EXPECT_EQ(code(await(guilds(*boris).updateVoiceState(kGuild, voice, true, true, false))), 0);
+    EXPECT_TRUE(presence()[0].muted);
+    ASSERT_TRUE(await(guilds(*boris).joinVoice(kGuild, call)).ok());
+    states = presence();
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states[0].channelId, call);
+    EXPECT_NE(code(await(guilds(*boris).updateVoiceState(kGuild, voice, false, false, true))), 0);
+    EXPECT_EQ(code(await(guilds(*boris).leaveVoice(kGuild, call))), 0);
+    EXPECT_TRUE(presence().isEmpty());
+}
+
 TEST_F(GuildService, CommentThreadsAndRestart)
 {
     // The seeded channel gets the seeded group as its discussion; a post's thread takes a comment.

@@ -2,10 +2,12 @@
 // permission tests and name colours, the administration writes with their rollback and failure toasts.
 #include "AppStateFixture.h"
 #include "FakeGuilds.h"
+#include "FakeVoice.h"
 
 #include "state/GuildState.h"
 #include "storage/PrefsStore.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -496,6 +498,45 @@ TEST_F(GuildStateTest, EscapeClosesTheGuildOverlays)
     EXPECT_TRUE(app->overlays()->closeTopOverlay());
     EXPECT_FALSE(guilds()->createOpen());
     EXPECT_FALSE(guilds()->createJoin());
+}
+
+// The voice side of the guild state: snapshots and events fill who is where (each snapshot taken in once),
+// Escape and opening a chat hide the stage without leaving, and it is found again from the guild state.
+TEST_F(GuildStateTest, VoiceSideFollowsSnapshotsEventsAndTheStage)
+{
+    model::GuildSnapshot s = FakeGuilds::snapshotOf(QStringLiteral("g1"));
+    const QString room = QStringLiteral("gch_g1_voice");
+    s.voiceStates = {model::VoiceState{room, QStringLiteral("u2"), true, false, false, QStringLiteral("Boris"), {}}};
+    fake.add(s);
+    FakePort port;
+    auto *voice = new state::GuildVoice(port);
+    voice->attach(*guilds(), *app->nav(), *app->overlays());
+    const auto gone = qScopeGuard([&] { delete voice; }); // the fake room writes into the port's log
+    EXPECT_EQ(state::GuildVoice::of(guilds()), voice);
+    run(guilds()->sync());
+    ASSERT_EQ(voice->count(room), 1);
+    voice->onVoiceState(model::VoiceState{room, QStringLiteral("u3"), true, true, false, QStringLiteral("Vera"), {}});
+    voice->onVoiceState(model::VoiceState{room, QStringLiteral("u2"), false, false, false, {}, {}});
+    EXPECT_EQ(voice->count(room), 1);
+    guilds()->notify(); // the same snapshot again brings back nobody the events removed
+    EXPECT_EQ(voice->count(room), 1);
+    run(guilds()->refreshGuild(QStringLiteral("g1"))); // a new one adds its states
+    EXPECT_EQ(voice->count(room), 2);
+
+    run(voice->joinVoice(QStringLiteral("g1"), room));
+    ASSERT_TRUE(voice->joined());
+    EXPECT_TRUE(voice->stageOpen());
+    EXPECT_EQ(voice->speakingName(), QStringLiteral("Boris")); // Vera is muted
+    EXPECT_TRUE(app->overlays()->closeTopOverlay()); // Escape: the stage hides, the room stays
+    EXPECT_FALSE(voice->stageOpen());
+    EXPECT_TRUE(voice->joined());
+    EXPECT_FALSE(app->overlays()->isOpen(state::Overlay::GuildStage));
+    voice->openStage();
+    EXPECT_TRUE(app->overlays()->isOpen(state::Overlay::GuildStage));
+    app->nav()->openChat(QStringLiteral("d1"));
+    EXPECT_FALSE(voice->stageOpen());
+    EXPECT_TRUE(voice->joined());
+    EXPECT_EQ(port.log.filter(QStringLiteral("Voice")), QStringList{QStringLiteral("JoinVoice g1 ") + room});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "state/GuildState.h"
 
 #include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -78,20 +79,9 @@ QQuickItem *load(QQuickView &view, const QString &file, const QVariantMap &props
     return item;
 }
 
-QQuickItem *named(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = named(child, name))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
+using benchfig::named;
 using benchfig::percentile;
 
 int main(int argc, char *argv[])
@@ -159,18 +149,7 @@ int main(int argc, char *argv[])
             return list != nullptr && list->isVisible() && list->property("count").toInt() > 10000;
         },
         10000);
-    std::vector<double> intervals;
-    if (list) {
-        const double height = list->property("contentHeight").toDouble();
-        swaps.clear();
-        for (double y = 0; y < height - list->height() && y < 120000; y += 90) {
-            list->setProperty("contentY", y);
-            const size_t before = swaps.size();
-            (void)QTest::qWaitFor([&] { return swaps.size() > before; }, 1000);
-        }
-        for (size_t i = 1; i < swaps.size(); ++i)
-            intervals.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
-    }
+    const std::vector<double> intervals = benchfig::scrollFrames(list, swaps, 90, 120000);
     std::printf("guild switch to first frame: p50 %.1f ms, worst %.1f ms (goal <= 50)\n", percentile(switches, 0.5),
         percentile(switches, 1.0));
     std::printf("member rows: %d, scroll frames: %zu, p50 %.1f ms, p99 %.1f ms (goal <= 16.7)\n",

@@ -60,8 +60,18 @@ Wallpaper {
             borderColor: ViewEnv.tokens.border
             radius: ViewEnv.tokens.rad
             Sidebar {
-                anchors.fill: parent
+                width: parent.width
+                height: parent.height - chatListPlate.implicitHeight
                 visible: !root.guildOpen
+            }
+            VoiceConnectedPlate {
+                id: chatListPlate
+                objectName: "chatListVoicePlate"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: implicitHeight
+                enabled: !root.guildOpen
+                opacity: root.guildOpen ? 0 : 1
             }
             Loader {
                 objectName: "channelSidebar"
@@ -85,6 +95,9 @@ Wallpaper {
             radius: ViewEnv.tokens.rad
             clip: true
             ChatPanel {
+                anchors.fill: parent
+            }
+            VoiceStage {
                 anchors.fill: parent
             }
         }

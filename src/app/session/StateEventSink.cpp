@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "state/Detach.h"
+#include "state/GuildVoice.h"
 #include "state/auth/AuthController.h"
 
 namespace app {
@@ -62,7 +63,10 @@ void StateEventSink::onEvent(const services::LiveEvent &event)
             [&](const services::GuildEvent &e) {
                 state::detach(m_app.guilds()->onGuildEvent(e.guildId, e.event), QStringLiteral("GuildState"));
             },
-            [&](const services::VoiceEvent &) {},
+            [&](const services::VoiceEvent &e) {
+                if (state::GuildVoice *voice = state::GuildVoice::of(m_app.guilds()))
+                    voice->onVoiceState(e.state);
+            },
             [&](const services::RingEvent &e) {
                 m_app.calls()->onRemoteRing(e.chatId, e.kind, e.mode, e.callerName, e.callerId);
             },

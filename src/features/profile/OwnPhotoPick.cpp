@@ -4,9 +4,7 @@
 #include "l10n/L10n.h"
 #include "state/Detach.h"
 
-#include <QFile>
 #include <QQmlEngine>
-#include <QUrl>
 
 namespace profile {
 
@@ -30,11 +28,7 @@ QCoro::Task<> OwnPhotoPick::pickNow(QString file, bool banner)
 {
     if (file.isEmpty() || !m_app)
         co_return;
-    const QUrl url(file);
-    QFile in(url.isLocalFile() ? url.toLocalFile() : file);
-    QByteArray bytes;
-    if (in.open(QIODevice::ReadOnly))
-        bytes = in.readAll();
+    QByteArray bytes = pickedFileBytes(file);
     if (bytes.isEmpty()) {
         m_app->showToast(l10n::tr(QStringLiteral("Не удалось открыть файл")));
         co_return;

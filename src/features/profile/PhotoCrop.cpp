@@ -3,11 +3,20 @@
 #include "features/profile/PhotoCropHost.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QUrl>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace profile {
+
+QByteArray pickedFileBytes(const QString &file)
+{
+    const QUrl url(file);
+    QFile in(url.isLocalFile() ? url.toLocalFile() : file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
 
 QString imageExtFor(const QByteArray &bytes)
 {

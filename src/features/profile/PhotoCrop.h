@@ -22,6 +22,9 @@ struct RgbaJob
     int height = 0;
 };
 
+// The bytes of a picked file, given as a local URL or a path; empty when it cannot be read.
+QByteArray pickedFileBytes(const QString &file);
+
 // The file extension of encoded image bytes by their first bytes: "gif", "jpg", else "png".
 QString imageExtFor(const QByteArray &bytes);
 

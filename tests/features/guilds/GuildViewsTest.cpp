@@ -3,11 +3,14 @@
 // visibility, role editing and tag field, audit sentences, the create/join dialog and the small dialogs.
 #include "AppStateFixture.h"
 #include "FakeGuilds.h"
+#include "FakeVoice.h"
 #include "features/common/AppEnv.h"
 #include "features/guilds/GuildForms.h"
+#include "features/guilds/GuildIconPick.h"
 #include "features/guilds/GuildListModels.h"
 #include "features/guilds/GuildSettingsModel.h"
 #include "features/guilds/GuildViewRules.h"
+#include "features/guilds/VoiceLook.h"
 #include "state/GuildState.h"
 #include "support/QmlHarness.h"
 #include "util/InviteLinks.h"
@@ -17,6 +20,8 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -386,6 +391,71 @@ TEST_F(GuildViews, SettingsVisibilityRoleEditingAndTag)
     EXPECT_EQ(settings.tagError(), QStringLiteral("Имя уже занято"));
 }
 
+// The icon picker: a file read as bytes, cropped, uploaded, then the guild's icon address changed; an
+// unreadable file, a cancelled crop and a failed upload or update each end in their own way.
+TEST_F(GuildViews, IconPickReadsCropsUploadsAndSaysWhatFailed)
+{
+    loadGuild(FakeGuilds::snapshotOf(QStringLiteral("g1")));
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("icon.png"));
+    QFile out(photo);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("raw picture bytes");
+    out.close();
+    const QString empty = dir.filePath(QStringLiteral("empty.png"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QByteArray jpeg("\xFF\xD8\xFF cropped", 12);
+
+    struct Case
+    {
+        const char *name;
+        QString file;
+        bool cropped;
+        const char *failing;
+        QStringList calls;
+        QString toast;
+    };
+    const QString url = QUrl::fromLocalFile(photo).toString();
+    const Case cases[] = {
+        {"saved", url, true, "",
+            {QStringLiteral("uploadBytes 12 jpg"), QStringLiteral("updateGuild g1 /media/icon.jpg Guild"),
+                QStringLiteral("getGuild g1")},
+            {}},
+        {"plain path", photo, true, "",
+            {QStringLiteral("uploadBytes 12 jpg"), QStringLiteral("updateGuild g1 /media/icon.jpg Guild"),
+                QStringLiteral("getGuild g1")},
+            {}},
+        {"empty file", empty, true, "", {}, QStringLiteral("Не удалось открыть файл")},
+        {"missing file", dir.filePath(QStringLiteral("gone.png")), true, "", {},
+            QStringLiteral("Не удалось открыть файл")},
+        {"crop cancelled", url, false, "", {}, {}},
+        {"upload fails", url, true, "uploadBytes", {QStringLiteral("uploadBytes 12 jpg")},
+            QStringLiteral("Не удалось обновить")},
+        {"update fails", url, true, "updateGuild",
+            {QStringLiteral("uploadBytes 12 jpg"), QStringLiteral("updateGuild g1 /media/icon.jpg Guild")},
+            QStringLiteral("Не удалось обновить")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.calls.clear();
+        fake.failing = {QString::fromLatin1(c.failing)};
+        app->clearToast();
+        guilds::GuildIconPick pick;
+        pick.setApp(app.get());
+        QByteArray seen;
+        pick.setCropper([&, cropped = c.cropped](QByteArray bytes) -> QCoro::Task<std::optional<QByteArray>> {
+            seen = bytes;
+            co_return cropped ? std::optional<QByteArray>(jpeg) : std::nullopt;
+        });
+        run(pick.pickNow(QStringLiteral("g1"), c.file));
+        EXPECT_EQ(fake.calls, c.calls);
+        EXPECT_EQ(app->toast(), c.toast);
+        if (c.toast != QStringLiteral("Не удалось открыть файл"))
+            EXPECT_EQ(seen, QByteArray("raw picture bytes")); // the cropper got the file's bytes
+    }
+    EXPECT_EQ(app->guilds()->guildById(QStringLiteral("g1"))->iconUrl, QStringLiteral("/media/icon.jpg"));
+}
+
 TEST_F(GuildViews, CreateFormGuardsAndJoins)
 {
     guilds::GuildCreateForm form;
@@ -450,6 +520,130 @@ TEST_F(GuildViews, DialogsNamePromptInviteAndDelete)
     fake.failing.insert(QStringLiteral("deleteChannel"));
     run(form.deleteChannelNow(QStringLiteral("g1"), QStringLiteral("gch_g1_a")));
     EXPECT_EQ(app->toast(), QStringLiteral("Не удалось удалить канал"));
+}
+
+TEST(VoiceRules, AccentsColumnsAndTheSharer)
+{
+    const QColor theme(QStringLiteral("#5C8CFF"));
+    const struct
+    {
+        const char *text;
+        QColor expected;
+    } accents[] = {{"#112233", QColor(QStringLiteral("#112233"))}, {"#12345", theme}, {"", theme}, {"red", theme},
+        {"#1122334", theme}, {"#GG2233", theme}};
+    for (const auto &c : accents)
+        EXPECT_EQ(guilds::VoiceLook::accent(QString::fromLatin1(c.text), theme), c.expected) << c.text;
+    EXPECT_NEAR(guilds::VoiceLook::accentSoft(theme, true).alphaF(), 0.16, 0.01);
+    EXPECT_NEAR(guilds::VoiceLook::accentSoft(theme, false).alphaF(), 0.12, 0.01);
+    EXPECT_EQ(guilds::VoiceLook::accentText(QColor(0, 0, 0), true), QColor::fromRgbF(0.3f, 0.3f, 0.3f));
+    EXPECT_EQ(guilds::VoiceLook::accentText(QColor(255, 255, 255), false), QColor::fromRgbF(0.88f, 0.88f, 0.88f));
+
+    const std::pair<int, int> columns[] = {{0, 1}, {1, 1}, {2, 2}, {4, 2}, {5, 3}, {7, 3}};
+    for (const auto &[members, expected] : columns)
+        EXPECT_EQ(guilds::VoiceLook::tileColumns(members), expected) << members;
+
+    auto member = [](const char *id, bool streaming) {
+        return QVariantMap{
+            {QStringLiteral("userId"), QString::fromLatin1(id)}, {QStringLiteral("streaming"), streaming}};
+    };
+    const QVariantList nobody{member("u1", false), member("u2", false)};
+    const QVariantList streaming{member("u1", false), member("u2", true)};
+    EXPECT_TRUE(guilds::VoiceLook::sharer(nobody, {}).isEmpty());
+    // The room reports a share before the voice state says so: the member is found by identity.
+    EXPECT_EQ(
+        guilds::VoiceLook::sharer(nobody, QStringLiteral("u2")).value(QStringLiteral("userId")), QStringLiteral("u2"));
+    EXPECT_TRUE(guilds::VoiceLook::sharer(nobody, QStringLiteral("u9")).isEmpty());
+    // Streaming without a room still shows the share.
+    EXPECT_EQ(guilds::VoiceLook::sharer(streaming, {}).value(QStringLiteral("userId")), QStringLiteral("u2"));
+}
+
+// A voice channel with seven members: the row's card counts 7 and shows five faces, the unmuted ones with
+// the halo; joined, the plate and the stage show, the own tile reads "Вы", a muted tile shows its microphone,
+// a streaming member turns the stage into the share layout.
+TEST_F(GuildViews, VoiceRowPlateAndStage)
+{
+    loadGuild(FakeGuilds::snapshotOf(QStringLiteral("g1")));
+    const QString room = QStringLiteral("gch_g1_voice");
+    FakePort port;
+    auto *voice = new state::GuildVoice(port);
+    voice->attach(*app->guilds(), *app->nav(), *app->overlays());
+    const auto gone = qScopeGuard([&] { delete voice; });
+    for (int i = 1; i <= 7; ++i)
+        voice->onVoiceState(model::VoiceState{room, QStringLiteral("u%1").arg(i), true, i == 2, false,
+            i == 7 ? QString() : QStringLiteral("Name %1").arg(i), {}});
+
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    common::AppEnv::of(&engine)->setAppState(app.get());
+    QQuickWindow window;
+    window.resize(1180, 760);
+    auto load = [&](const char *file, QVariantMap properties) {
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Guilds/qml/") + QLatin1String(file)));
+        if (!component.isReady()) { // creating from a broken component crashes in this Qt
+            ADD_FAILURE() << file << ": " << component.errorString().toStdString();
+            return std::unique_ptr<QQuickItem>();
+        }
+        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        if (item) {
+            item->setParentItem(window.contentItem());
+            item->setSize(QSizeF(300, item->height() > 0 ? item->height() : 600));
+        }
+        return std::unique_ptr<QQuickItem>(item);
+    };
+    auto row = load("GuildVoiceChannelRow.qml",
+        {{QStringLiteral("channelId"), room}, {QStringLiteral("channelName"), QStringLiteral("Голосовой")},
+            {QStringLiteral("guildId"), QStringLiteral("g1")}});
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(findItem(row.get(), QStringLiteral("voiceCard_") + room)->isVisible());
+    EXPECT_EQ(findItem(row.get(), QStringLiteral("voiceCount"))->property("text").toString(), QStringLiteral("7"));
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(findItem(row.get(), QStringLiteral("voiceFace_u%1").arg(i)) != nullptr, i <= 5) << i;
+    EXPECT_EQ(findItem(row.get(), QStringLiteral("voiceFace_u1"))
+                  ->property("border")
+                  .value<QObject *>()
+                  ->property("width")
+                  .toReal(),
+        1.0);
+    EXPECT_EQ(findItem(row.get(), QStringLiteral("voiceFace_u2"))
+                  ->property("border")
+                  .value<QObject *>()
+                  ->property("width")
+                  .toReal(),
+        0.0);
+
+    auto plate = load("VoiceConnectedPlate.qml", {});
+    auto stage = load("VoiceStage.qml", {});
+    ASSERT_TRUE(plate && stage);
+    EXPECT_FALSE(plate->isVisible());
+    EXPECT_FALSE(stage->isVisible());
+    run(voice->joinVoice(QStringLiteral("g1"), room));
+    voice->onVoiceState(model::VoiceState{room, QStringLiteral("u1"), true, false, false, QStringLiteral("Anna"), {}});
+    EXPECT_TRUE(plate->isVisible());
+    EXPECT_TRUE(stage->isVisible());
+    auto *pill = findItem(row.get(), QStringLiteral("voicePill_") + room);
+    EXPECT_TRUE(findText(pill, QStringLiteral("Вы здесь")));
+    EXPECT_TRUE(findText(plate.get(), QStringLiteral("Говорит: Name 3"))); // u1 is the user, u2 is muted
+    EXPECT_TRUE(findText(stage.get(), QStringLiteral("7 участн.")));
+    EXPECT_TRUE(findText(findItem(stage.get(), QStringLiteral("voiceTile_u1")), QStringLiteral("Вы")));
+    EXPECT_TRUE(
+        findItem(findItem(stage.get(), QStringLiteral("voiceTile_u2")), QStringLiteral("tileMuted"))->isVisible());
+    EXPECT_FALSE(
+        findItem(findItem(stage.get(), QStringLiteral("voiceTile_u3")), QStringLiteral("tileMuted"))->isVisible());
+    EXPECT_TRUE(findItem(stage.get(), QStringLiteral("stageGrid"))->isVisible());
+
+    voice->onVoiceState(model::VoiceState{room, QStringLiteral("u4"), true, false, true, QStringLiteral("Name 4"), {}});
+    EXPECT_TRUE(findItem(stage.get(), QStringLiteral("stageShare"))->isVisible());
+    EXPECT_TRUE(findText(stage.get(), QStringLiteral("Name 4 · демонстрация экрана")));
+
+    // Closing the stage keeps the room and the plate; the plate's upper part brings it back.
+    voice->closeStage();
+    EXPECT_FALSE(stage->isVisible());
+    EXPECT_TRUE(plate->isVisible());
+    voice->openStage();
+    EXPECT_TRUE(stage->isVisible());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
 TEST_F(GuildViews, EveryViewLoadsWithoutWarningsEmptyAndWithAnOpenGuild)

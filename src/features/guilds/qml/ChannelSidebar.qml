@@ -9,10 +9,10 @@ Item {
     id: root
     readonly property var app: AppEnv.appState
     property bool menuOpen: false
-    // The contents of a voice channel's row (given `channelId`); none: a plain row with the speaker icon.
-    property Component voiceRow: null
-    // The connected plate at the bottom; none: no room is taken.
-    property Component plate: null
+    // The contents of a voice channel's row (given `channelId`).
+    property Component voiceRow: voiceRowDefault
+    // The connected plate at the bottom, while a voice channel of this guild is joined.
+    property Component plate: plateDefault
 
     ChannelListModel {
         id: channels
@@ -82,6 +82,26 @@ Item {
             sourceComponent: kind === "category" ? categoryRow
                            : (kind === "voice" && root.voiceRow ? root.voiceRow : channelRow)
         }
+    }
+    Component {
+        id: voiceRowDefault
+        Item {
+            id: holder
+            readonly property var row: parent
+            height: voiceRow.height
+            GuildVoiceChannelRow {
+                id: voiceRow
+                width: parent.width
+                channelId: holder.row ? holder.row.rowId : ""
+                channelName: holder.row ? holder.row.name : ""
+                guildId: channels.guildId
+                guildAccent: VoiceLook.guildAccentOf(AppEnv.appState, channels.guildId)
+            }
+        }
+    }
+    Component {
+        id: plateDefault
+        VoiceConnectedPlate { forGuild: channels.guildId }
     }
     Component {
         id: categoryRow

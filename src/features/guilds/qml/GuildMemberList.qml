@@ -31,6 +31,7 @@ GlassPanel {
         anchors.fill: parent
         anchors.margins: 8
         clip: true
+        reuseItems: true // scrolling 10,000 rows rebinds pooled rows instead of building new ones
         model: members
         delegate: Item {
             id: row

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Guilds
@@ -9,10 +10,21 @@ Item {
     id: root
     readonly property var app: AppEnv.appState
     readonly property bool wide: settings.wide(width)
+    objectName: "guildSettingsScreen"
 
     GuildSettingsModel {
         id: settings
         app: root.app
+    }
+    GuildIconPick {
+        id: iconPick
+        app: root.app
+    }
+    FileDialog {
+        id: iconDialog
+        nameFilters: [ViewEnv.tr("Изображения", ViewEnv.localeRev) + " (*.jpg *.jpeg *.png *.gif *.webp)"]
+        fileMode: FileDialog.OpenFile
+        onAccepted: iconPick.pick(settings.guildId, selectedFile.toString())
     }
     Rectangle {
         anchors.fill: parent
@@ -44,6 +56,15 @@ Item {
                 textFormat: Text.PlainText
                 font: Style.ts(13, 700)
                 color: ViewEnv.tokens.text
+            }
+            Text {
+                objectName: "changeIconWide"
+                visible: settings.canManageGuild
+                text: ViewEnv.tr("Сменить иконку", ViewEnv.localeRev)
+                textFormat: Text.PlainText
+                font: Style.ts(12, 600)
+                color: ViewEnv.tokens.accentText
+                TapHandler { onTapped: iconDialog.open() }
             }
             Column {
                 visible: settings.canManageGuild
@@ -90,11 +111,13 @@ Item {
         }
         Rectangle { visible: root.wide; x: nav.width; width: 1; height: parent.height; color: ViewEnv.tokens.border }
         Row {
-            id: chips
+            id: narrowTop
             visible: !root.wide
             x: 12
             y: 12
-            spacing: 6
+            width: parent.width - 24
+            height: 34
+            spacing: 8
             HoverButton {
                 objectName: "settingsClose"
                 width: 34
@@ -103,6 +126,39 @@ Item {
                 onTapped: settings.close()
                 SvgIcon { path: "M18 6 6 18M6 6l12 12"; size: 20; strokeWidth: 2; color: ViewEnv.tokens.dim }
             }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: narrowTop.width - 42 - (narrowIcon.visible ? narrowIcon.width + 8 : 0)
+                elide: Text.ElideRight
+                text: settings.guildName
+                textFormat: Text.PlainText
+                font: Style.ts(16, 700)
+                color: ViewEnv.tokens.text
+            }
+            Text {
+                id: narrowIcon
+                objectName: "changeIconNarrow"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: settings.canManageGuild
+                text: ViewEnv.tr("Сменить иконку", ViewEnv.localeRev)
+                textFormat: Text.PlainText
+                font: Style.ts(13, 600)
+                color: ViewEnv.tokens.accentText
+                TapHandler { onTapped: iconDialog.open() }
+            }
+        }
+        Flickable {
+            visible: !root.wide
+            x: 12
+            y: narrowTop.y + narrowTop.height + 8
+            width: parent.width - 24
+            height: 34
+            contentWidth: chips.width
+            flickableDirection: Flickable.HorizontalFlick
+            clip: true
+        Row {
+            id: chips
+            spacing: 6
             Repeater {
                 model: [["roles", "Роли", true], ["bans", "Баны", settings.showBans], ["audit", "Журнал аудита", settings.showAudit]]
                 HoverButton {
@@ -132,10 +188,11 @@ Item {
                 }
             }
         }
+        }
         Item {
             id: body
             x: root.wide ? nav.width + 1 : 0
-            y: root.wide ? 0 : chips.y + chips.height + 8
+            y: root.wide ? 0 : narrowTop.y + narrowTop.height + 8 + 34 + 8
             width: parent.width - x
             height: parent.height - y
             Item {
