@@ -50,7 +50,6 @@ private:
     SecretService m_secure;
     // Cleared when the store goes: a keyring answer that comes later leaves the preferences alone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-
 };
 
 } // namespace storage
