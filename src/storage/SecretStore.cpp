@@ -22,7 +22,10 @@ SecretStore &SecretStore::instance()
 
 QCoro::Task<SecretOutcome> SecretStore::read(QString name)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     SecretOutcome secure = co_await m_secure.read(name);
+    if (!*alive)
+        co_return secure;
     if (secure.ok() && !secure.text.isEmpty())
         co_return secure;
 
@@ -36,7 +39,7 @@ QCoro::Task<SecretOutcome> SecretStore::read(QString name)
     }
     if (!secure.failed()) {
         const SecretOutcome moved = co_await m_secure.write(name, *legacy);
-        if (moved.ok())
+        if (moved.ok() && *alive)
             m_prefs.remove(name);
     }
     co_return SecretOutcome{SecretOutcome::Kind::Ok, *legacy, {}};
@@ -44,23 +47,27 @@ QCoro::Task<SecretOutcome> SecretStore::read(QString name)
 
 QCoro::Task<bool> SecretStore::write(QString name, QString value)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const SecretOutcome outcome = co_await m_secure.write(name, value);
     if (!outcome.ok()) {
         qCWarning(lcSecretStore).noquote().nospace()
             << "[SecretStore] secure write of \"" << name << "\" failed: " << outcome.error;
         co_return false;
     }
-    m_prefs.remove(name);
+    if (*alive)
+        m_prefs.remove(name);
     co_return true;
 }
 
 QCoro::Task<bool> SecretStore::remove(QString name)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const SecretOutcome outcome = co_await m_secure.remove(name);
     if (!outcome.ok())
         qCWarning(lcSecretStore).noquote().nospace()
             << "[SecretStore] secure delete of \"" << name << "\" failed: " << outcome.error;
-    m_prefs.remove(name);
+    if (*alive)
+        m_prefs.remove(name);
     co_return outcome.ok();
 }
 

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace storage {
@@ -25,6 +26,9 @@ public:
     explicit SecretStore(PrefsStore &prefs, QString service = QString::fromLatin1(kServiceName),
         std::chrono::milliseconds timeout = kTimeout,
         std::chrono::milliseconds promptLimit = SecretService::kPromptLimit);
+    ~SecretStore() { *m_alive = false; }
+    SecretStore(const SecretStore &) = delete;
+    SecretStore &operator=(const SecretStore &) = delete;
 
     // The store of the process, over PrefsStore::instance().
     static SecretStore &instance();
@@ -44,6 +48,8 @@ public:
 private:
     PrefsStore &m_prefs;
     SecretService m_secure;
+    // Cleared when the store goes: a keyring answer that comes later leaves the preferences alone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace storage

@@ -51,13 +51,14 @@ protected:
         ports.account = [this] { return signedIn; };
         ports.upload = [this](QByteArray bytes, QString ext) -> QCoro::Task<std::optional<QString>> {
             uploads << ext + u':' + QString::number(bytes.size());
-            co_return uploadAnswer;
+            // A copy: the task library moves from a named value handed to co_return.
+            co_return std::optional<QString>(uploadAnswer);
         };
         ports.save = [this](services::ProfileUpdate p) -> QCoro::Task<state::OwnProfileState::SaveAnswer> {
             saves.push_back(p);
             if (holdSaves)
                 co_await qCoro(&saveGate, &SendGate::opened);
-            co_return saveAnswer;
+            co_return state::OwnProfileState::SaveAnswer(saveAnswer);
         };
         ports.absoluteUrl = [](const QString &path) { return QStringLiteral("https://host") + path; };
         own->setPorts(std::move(ports));
@@ -126,8 +127,7 @@ TEST_F(OwnProfileTest, OverridesReplaceNonEmptyFieldsAndAnyAccent)
     EXPECT_EQ(own->own().profileAccent, QStringLiteral("#FF0000"));
 }
 
-// Off: the second photo change of one test does not reach the stand-in save yet (under investigation).
-TEST_F(OwnProfileTest, DISABLED_AvatarChangeSendsTheBareUsernameAndBumpsTheVersionAfterTheSave)
+TEST_F(OwnProfileTest, AvatarChangeSendsTheBareUsernameAndBumpsTheVersionAfterTheSave)
 {
     signIn(accountOf(QStringLiteral("0123456789"), QString()));
     wait(own->setOwnAvatarPhoto(QByteArray(10, 'x'), QStringLiteral("jpg")));
@@ -147,8 +147,7 @@ TEST_F(OwnProfileTest, DISABLED_AvatarChangeSendsTheBareUsernameAndBumpsTheVersi
     EXPECT_EQ(uploads, (QStringList{"jpg:10", "png:4"}));
 }
 
-// Off: the second photo change of one test does not reach the stand-in save yet (under investigation).
-TEST_F(OwnProfileTest, DISABLED_PhotoFailuresToastTheirReasonAndChangeNothing)
+TEST_F(OwnProfileTest, PhotoFailuresToastTheirReasonAndChangeNothing)
 {
     signIn(accountOf(QStringLiteral("u1"), QStringLiteral("anna")));
     uploadAnswer = std::nullopt;

@@ -26,7 +26,8 @@ Column {
         TextEdit {
             id: edit
             textFormat: TextEdit.PlainText
-            objectName: root.objectName + "_input"
+            // Only the shown input carries the field's name.
+            objectName: root.secret ? "" : root.objectName + "_input"
             visible: !root.secret
             width: parent.width
             height: parent.height - 8
@@ -47,7 +48,7 @@ Column {
         }
         TextInput {
             id: hidden
-            objectName: root.objectName + "_input"
+            objectName: root.secret ? root.objectName + "_input" : ""
             visible: root.secret
             width: parent.width
             height: parent.height - 8
