@@ -25,6 +25,9 @@ using namespace apptest;
 
 namespace {
 
+// The seeded group of Anna (its owner), Boris and Vera.
+const QString kSharedGroup = QStringLiteral("g4");
+
 // The open chat's message with this id in the window's state, or none.
 state::MessagePtr shown(LocalApp &app, const QString &chatId, const QString &id)
 {
@@ -47,11 +50,19 @@ QQuickItem *bubbleOf(LocalApp &app, const QString &messageId)
     return row ? findItem(row, QStringLiteral("bubble")) : nullptr;
 }
 
+// The window brought forward, as the user's first click on it would: keys go to the focused window only, and
+// the window opened last holds the focus.
+bool bringForward(LocalApp &app)
+{
+    app.window()->requestActivate();
+    return QTest::qWaitForWindowActive(app.window(), 5000);
+}
+
 // A right click on the message, then a click on the menu's row.
 bool fromMenu(LocalApp &app, const QString &messageId, const QString &rowKey)
 {
     QQuickItem *bubble = bubbleOf(app, messageId);
-    if (!bubble)
+    if (!bubble || !bringForward(app))
         return false;
     QTest::mouseClick(app.window(), Qt::RightButton, {}, app.centreOf(bubble));
     QQuickItem *row = app.find(QStringLiteral("ctx_") + rowKey);
@@ -63,8 +74,17 @@ bool fromMenu(LocalApp &app, const QString &messageId, const QString &rowKey)
     return true;
 }
 
+// Past the composer's guard after a send (Enter and typing are ignored for a moment), as a person typing would be.
+bool composerReady(LocalApp &app)
+{
+    QQuickItem *composer = app.find(QStringLiteral("composer"));
+    QObject *model = composer ? composer->property("model").value<QObject *>() : nullptr;
+    return model && QTest::qWaitFor([&] { return !model->property("sending").toBool(); }, 5000);
+}
+
 void replaceComposerText(LocalApp &app, const QString &text)
 {
+    ASSERT_TRUE(composerReady(app));
     QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
     app.type(text);
     QTest::keyClick(app.window(), Qt::Key_Return);
@@ -72,9 +92,8 @@ void replaceComposerText(LocalApp &app, const QString &text)
 
 } // namespace
 
-// Off until the text typed after the menu's reply reaches the composer's field here (the reply bar shows; the
-// typed keys send nothing).
-TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWindow)
+// In the group Anna owns (pinning needs the owner's or an admin's right; a direct chat offers no pin).
+TEST(MessageMenusLocal, AReplyAnEditAndAPinFromTheMenuShowInTheOtherWindow)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
@@ -84,11 +103,11 @@ TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWin
     ASSERT_TRUE(boris.signInDirect(kBoris));
     auto borisClient = service.client(kBoris);
     ASSERT_TRUE(borisClient);
-    const auto question = borisClient->send(kAnnaBorisChat, QStringLiteral("Во сколько встречаемся?"));
+    const auto question = borisClient->send(kSharedGroup, QStringLiteral("Во сколько встречаемся?"));
     ASSERT_TRUE(question && question->id);
-    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
-    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, *question->id) != nullptr; }, 5000));
+    ASSERT_TRUE(anna.openChat(kSharedGroup));
+    ASSERT_TRUE(boris.openChat(kSharedGroup));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kSharedGroup, *question->id) != nullptr; }, 5000));
 
     // Right click → "Ответить": the reply goes out with its quote.
     ASSERT_TRUE(fromMenu(anna, *question->id, QStringLiteral("reply")));
@@ -108,7 +127,7 @@ TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWin
     EXPECT_EQ(answer->reply->msgId, *question->id);
     ASSERT_TRUE(answer->id);
     const QString answerId = *answer->id;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, answerId) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kSharedGroup, answerId) != nullptr; }, 5000));
 
     // Her own message → "Изменить": Boris sees the new text, marked edited.
     ASSERT_TRUE(fromMenu(anna, answerId, QStringLiteral("edit")));
@@ -116,7 +135,7 @@ TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWin
     replaceComposerText(anna, QStringLiteral("В восемь"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto m = shown(boris, kAnnaBorisChat, answerId);
+            const auto m = shown(boris, kSharedGroup, answerId);
             return m && m->text == QStringLiteral("В восемь") && m->edited;
         },
         10000));
@@ -126,8 +145,9 @@ TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWin
     QQuickItem *annaBar = anna.find(QStringLiteral("pinnedBar"), 10000);
     QQuickItem *borisBar = boris.find(QStringLiteral("pinnedBar"), 10000);
     ASSERT_TRUE(annaBar && borisBar);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return boris.appState().tags()->pinnedLine().contains(QStringLiteral("В восемь")); }, 5000));
+    for (LocalApp *app : {&anna, &boris})
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return app->appState().tags()->pinnedLine().contains(QStringLiteral("В восемь")); }, 10000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
