@@ -58,6 +58,16 @@ bool bringForward(LocalApp &app)
     return QTest::qWaitForWindowActive(app.window(), 5000);
 }
 
+// A click on the visible item of that name; false when there is none.
+bool tap(LocalApp &app, const QString &objectName)
+{
+    QQuickItem *item = app.find(objectName);
+    if (!item)
+        return false;
+    app.click(item);
+    return true;
+}
+
 // A right click on the message, then a click on the menu's row.
 bool fromMenu(LocalApp &app, const QString &messageId, const QString &rowKey)
 {
@@ -152,7 +162,8 @@ TEST(MessageMenusLocal, AReplyAnEditAndAPinFromTheMenuShowInTheOtherWindow)
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
-// Off until the forward picker lists the chat with Vera in this run (its row is never found).
+// Off until the delete choice asked from the menu shows here: the forward with hidden sender now arrives; the
+// "Удалить у всех" button of the choice is not found after the menu's "Удалить".
 TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEveryoneLeavesTheOtherWindow)
 {
     LocalService service;
@@ -181,16 +192,16 @@ TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADele
     ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().overlays()->selectedCount() == 2; }, 3000));
 
     // Forward → Vera's chat → options: hide the sender → send.
-    anna.click(anna.find(QStringLiteral("selectionForward")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("selectionForward")));
     QQuickItem *target = anna.find(QStringLiteral("forwardRow_") + kAnnaVeraChat);
     ASSERT_TRUE(target);
     anna.click(target);
     ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().nav()->active() == kAnnaVeraChat; }, 10000));
-    anna.click(anna.find(QStringLiteral("forwardBar")));
-    anna.click(anna.find(QStringLiteral("hideSenderRow")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("forwardBar")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("hideSenderRow")));
     ASSERT_TRUE(anna.appState().forward()->hideSender());
-    anna.click(anna.find(QStringLiteral("forwardOptionsSave")));
-    anna.click(anna.find(QStringLiteral("composerField")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("forwardOptionsSave")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("composerField")));
     QTest::keyClick(anna.window(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -211,15 +222,14 @@ TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADele
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) != nullptr; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, *mine->id) != nullptr; }, 10000));
     ASSERT_TRUE(fromMenu(anna, *mine->id, QStringLiteral("delete")));
-    anna.click(anna.find(QStringLiteral("deleteForEveryone")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("deleteForEveryone")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !boris.find(QStringLiteral("messageRow_") + *mine->id, 0); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) == nullptr; }, 10000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
-// Off until the tap on a day pill opens the calendar in this run (the pill found may be one built beyond the
-// list's view).
+// Off until a day pill inside the list's shown part is found here (none is, even after flicking to older rows).
 TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
 {
     LocalService service;
@@ -231,11 +241,26 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
 
     // A tap on a day pill opens the calendar on that day; the day before it, then "Показать": the whole
     // history comes in and the list goes to that day.
-    QQuickItem *pill = anna.findWhere([](QQuickItem *item) {
-        return item->objectName().startsWith(QLatin1String("dayPill_")) && item->isVisible() && item->height() > 0
-            && item->objectName().size() > 8;
-    });
-    ASSERT_TRUE(pill);
+    // A pill the user can see: a day row inside the list's shown part (the list builds rows beyond its edges,
+    // and the floating pill over the top rows takes no taps while hidden), clear of the header and the composer.
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.history()->activeLoading(); }, 10000));
+    const QRectF shownPart = list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).adjusted(0, 80, 0, -110);
+    QQuickItem *pill = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pill = anna.findWhere([&](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("dayPill_")) && item->objectName().size() > 8
+                    && item->isVisible() && item->height() > 0 && item->parentItem()
+                    && item->parentItem()->objectName() != QLatin1String("floatingDatePill")
+                    && shownPart.contains(anna.centreOf(item));
+            });
+            if (!pill) // none in sight yet: older messages scroll in, as the user's wheel would bring them
+                QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 1500));
+            return pill != nullptr;
+        },
+        15000));
     const QString day = pill->objectName().mid(8);
     anna.click(pill);
     ASSERT_TRUE(anna.find(QStringLiteral("dateCalendar")));
@@ -246,7 +271,7 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
         anna.click(cell);
         chosen = before;
     }
-    anna.click(anna.find(QStringLiteral("calendarShow")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("calendarShow")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app.jumps()->calendarOpen(); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.jumps()->jumpDate() == chosen; }, 30000));
     const auto *whole = app.history()->list(kLongHistoryChat);
@@ -259,7 +284,7 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
     ASSERT_TRUE(target);
 
     // The search bar from the header: a word, then the next and previous hits among the loaded messages.
-    anna.click(anna.find(QStringLiteral("headerSearch")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("headerSearch")));
     QQuickItem *field = anna.find(QStringLiteral("inChatSearchField"));
     ASSERT_TRUE(field);
     anna.click(field);
@@ -268,9 +293,9 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
     anna.type(word);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.jumps()->inChatHitCount() > 1; }, 5000));
     const int first = app.jumps()->inChatHitIndex();
-    anna.click(anna.find(QStringLiteral("inChatNext")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("inChatNext")));
     EXPECT_NE(app.jumps()->inChatHitIndex(), first);
-    anna.click(anna.find(QStringLiteral("inChatPrev")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("inChatPrev")));
     EXPECT_EQ(app.jumps()->inChatHitIndex(), first);
     QQuickItem *counter = anna.find(QStringLiteral("inChatCounter"));
     ASSERT_TRUE(counter);
