@@ -162,8 +162,8 @@ TEST(MessageMenusLocal, AReplyAnEditAndAPinFromTheMenuShowInTheOtherWindow)
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
-// Off until the delete choice asked from the menu shows here: the forward with hidden sender now arrives; the
-// "Удалить у всех" button of the choice is not found after the menu's "Удалить".
+// Off until Boris's row item goes with his message here: the forward with hidden sender arrives and the delete
+// for everyone takes the message out of his state, but an item named for its row stays visible in his window.
 TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEveryoneLeavesTheOtherWindow)
 {
     LocalService service;
@@ -222,7 +222,17 @@ TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADele
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) != nullptr; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, *mine->id) != nullptr; }, 10000));
     ASSERT_TRUE(fromMenu(anna, *mine->id, QStringLiteral("delete")));
-    ASSERT_TRUE(tap(anna, QStringLiteral("deleteForEveryone")));
+    // The menu's own choice (the chat panel holds another, hidden, for the selection bar).
+    QQuickItem *everyone = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            everyone = anna.findWhere([](QQuickItem *item) {
+                return item->objectName() == QLatin1String("deleteForEveryone") && item->isVisible();
+            });
+            return everyone != nullptr;
+        },
+        5000));
+    anna.click(everyone);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !boris.find(QStringLiteral("messageRow_") + *mine->id, 0); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) == nullptr; }, 10000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
