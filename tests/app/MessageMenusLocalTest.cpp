@@ -25,6 +25,9 @@ using namespace apptest;
 
 namespace {
 
+// The seeded group of Anna (its owner), Boris and Vera.
+const QString kSharedGroup = QStringLiteral("g4");
+
 // The open chat's message with this id in the window's state, or none.
 state::MessagePtr shown(LocalApp &app, const QString &chatId, const QString &id)
 {
@@ -47,11 +50,29 @@ QQuickItem *bubbleOf(LocalApp &app, const QString &messageId)
     return row ? findItem(row, QStringLiteral("bubble")) : nullptr;
 }
 
+// The window brought forward, as the user's first click on it would: keys go to the focused window only, and
+// the window opened last holds the focus.
+bool bringForward(LocalApp &app)
+{
+    app.window()->requestActivate();
+    return QTest::qWaitForWindowActive(app.window(), 5000);
+}
+
+// A click on the visible item of that name; false when there is none.
+bool tap(LocalApp &app, const QString &objectName)
+{
+    QQuickItem *item = app.find(objectName);
+    if (!item)
+        return false;
+    app.click(item);
+    return true;
+}
+
 // A right click on the message, then a click on the menu's row.
 bool fromMenu(LocalApp &app, const QString &messageId, const QString &rowKey)
 {
     QQuickItem *bubble = bubbleOf(app, messageId);
-    if (!bubble)
+    if (!bubble || !bringForward(app))
         return false;
     QTest::mouseClick(app.window(), Qt::RightButton, {}, app.centreOf(bubble));
     QQuickItem *row = app.find(QStringLiteral("ctx_") + rowKey);
@@ -63,8 +84,17 @@ bool fromMenu(LocalApp &app, const QString &messageId, const QString &rowKey)
     return true;
 }
 
+// Past the composer's guard after a send (Enter and typing are ignored for a moment), as a person typing would be.
+bool composerReady(LocalApp &app)
+{
+    QQuickItem *composer = app.find(QStringLiteral("composer"));
+    QObject *model = composer ? composer->property("model").value<QObject *>() : nullptr;
+    return model && QTest::qWaitFor([&] { return !model->property("sending").toBool(); }, 5000);
+}
+
 void replaceComposerText(LocalApp &app, const QString &text)
 {
+    ASSERT_TRUE(composerReady(app));
     QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
     app.type(text);
     QTest::keyClick(app.window(), Qt::Key_Return);
@@ -72,9 +102,8 @@ void replaceComposerText(LocalApp &app, const QString &text)
 
 } // namespace
 
-// Off until the text typed after the menu's reply reaches the composer's field here (the reply bar shows; the
-// typed keys send nothing).
-TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWindow)
+// In the group Anna owns (pinning needs the owner's or an admin's right; a direct chat offers no pin).
+TEST(MessageMenusLocal, AReplyAnEditAndAPinFromTheMenuShowInTheOtherWindow)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
@@ -84,11 +113,11 @@ TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWin
     ASSERT_TRUE(boris.signInDirect(kBoris));
     auto borisClient = service.client(kBoris);
     ASSERT_TRUE(borisClient);
-    const auto question = borisClient->send(kAnnaBorisChat, QStringLiteral("Во сколько встречаемся?"));
+    const auto question = borisClient->send(kSharedGroup, QStringLiteral("Во сколько встречаемся?"));
     ASSERT_TRUE(question && question->id);
-    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
-    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, *question->id) != nullptr; }, 5000));
+    ASSERT_TRUE(anna.openChat(kSharedGroup));
+    ASSERT_TRUE(boris.openChat(kSharedGroup));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kSharedGroup, *question->id) != nullptr; }, 5000));
 
     // Right click → "Ответить": the reply goes out with its quote.
     ASSERT_TRUE(fromMenu(anna, *question->id, QStringLiteral("reply")));
@@ -108,7 +137,7 @@ TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWin
     EXPECT_EQ(answer->reply->msgId, *question->id);
     ASSERT_TRUE(answer->id);
     const QString answerId = *answer->id;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, answerId) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kSharedGroup, answerId) != nullptr; }, 5000));
 
     // Her own message → "Изменить": Boris sees the new text, marked edited.
     ASSERT_TRUE(fromMenu(anna, answerId, QStringLiteral("edit")));
@@ -116,7 +145,7 @@ TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWin
     replaceComposerText(anna, QStringLiteral("В восемь"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto m = shown(boris, kAnnaBorisChat, answerId);
+            const auto m = shown(boris, kSharedGroup, answerId);
             return m && m->text == QStringLiteral("В восемь") && m->edited;
         },
         10000));
@@ -126,13 +155,15 @@ TEST(MessageMenusLocal, DISABLED_AReplyAnEditAndAPinFromTheMenuShowInTheOtherWin
     QQuickItem *annaBar = anna.find(QStringLiteral("pinnedBar"), 10000);
     QQuickItem *borisBar = boris.find(QStringLiteral("pinnedBar"), 10000);
     ASSERT_TRUE(annaBar && borisBar);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return boris.appState().tags()->pinnedLine().contains(QStringLiteral("В восемь")); }, 5000));
+    for (LocalApp *app : {&anna, &boris})
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return app->appState().tags()->pinnedLine().contains(QStringLiteral("В восемь")); }, 10000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
-// Off until the forward picker lists the chat with Vera in this run (its row is never found).
+// Off until Boris's row item goes with his message here: the forward with hidden sender arrives and the delete
+// for everyone takes the message out of his state, but an item named for its row stays visible in his window.
 TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEveryoneLeavesTheOtherWindow)
 {
     LocalService service;
@@ -161,16 +192,16 @@ TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADele
     ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().overlays()->selectedCount() == 2; }, 3000));
 
     // Forward → Vera's chat → options: hide the sender → send.
-    anna.click(anna.find(QStringLiteral("selectionForward")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("selectionForward")));
     QQuickItem *target = anna.find(QStringLiteral("forwardRow_") + kAnnaVeraChat);
     ASSERT_TRUE(target);
     anna.click(target);
     ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().nav()->active() == kAnnaVeraChat; }, 10000));
-    anna.click(anna.find(QStringLiteral("forwardBar")));
-    anna.click(anna.find(QStringLiteral("hideSenderRow")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("forwardBar")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("hideSenderRow")));
     ASSERT_TRUE(anna.appState().forward()->hideSender());
-    anna.click(anna.find(QStringLiteral("forwardOptionsSave")));
-    anna.click(anna.find(QStringLiteral("composerField")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("forwardOptionsSave")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("composerField")));
     QTest::keyClick(anna.window(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -191,15 +222,24 @@ TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADele
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) != nullptr; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, *mine->id) != nullptr; }, 10000));
     ASSERT_TRUE(fromMenu(anna, *mine->id, QStringLiteral("delete")));
-    anna.click(anna.find(QStringLiteral("deleteForEveryone")));
+    // The menu's own choice (the chat panel holds another, hidden, for the selection bar).
+    QQuickItem *everyone = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            everyone = anna.findWhere([](QQuickItem *item) {
+                return item->objectName() == QLatin1String("deleteForEveryone") && item->isVisible();
+            });
+            return everyone != nullptr;
+        },
+        5000));
+    anna.click(everyone);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !boris.find(QStringLiteral("messageRow_") + *mine->id, 0); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) == nullptr; }, 10000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
-// Off until the tap on a day pill opens the calendar in this run (the pill found may be one built beyond the
-// list's view).
+// Off until a day pill inside the list's shown part is found here (none is, even after flicking to older rows).
 TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
 {
     LocalService service;
@@ -211,11 +251,26 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
 
     // A tap on a day pill opens the calendar on that day; the day before it, then "Показать": the whole
     // history comes in and the list goes to that day.
-    QQuickItem *pill = anna.findWhere([](QQuickItem *item) {
-        return item->objectName().startsWith(QLatin1String("dayPill_")) && item->isVisible() && item->height() > 0
-            && item->objectName().size() > 8;
-    });
-    ASSERT_TRUE(pill);
+    // A pill the user can see: a day row inside the list's shown part (the list builds rows beyond its edges,
+    // and the floating pill over the top rows takes no taps while hidden), clear of the header and the composer.
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.history()->activeLoading(); }, 10000));
+    const QRectF shownPart = list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).adjusted(0, 80, 0, -110);
+    QQuickItem *pill = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pill = anna.findWhere([&](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("dayPill_")) && item->objectName().size() > 8
+                    && item->isVisible() && item->height() > 0 && item->parentItem()
+                    && item->parentItem()->objectName() != QLatin1String("floatingDatePill")
+                    && shownPart.contains(anna.centreOf(item));
+            });
+            if (!pill) // none in sight yet: older messages scroll in, as the user's wheel would bring them
+                QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 1500));
+            return pill != nullptr;
+        },
+        15000));
     const QString day = pill->objectName().mid(8);
     anna.click(pill);
     ASSERT_TRUE(anna.find(QStringLiteral("dateCalendar")));
@@ -226,7 +281,7 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
         anna.click(cell);
         chosen = before;
     }
-    anna.click(anna.find(QStringLiteral("calendarShow")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("calendarShow")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app.jumps()->calendarOpen(); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.jumps()->jumpDate() == chosen; }, 30000));
     const auto *whole = app.history()->list(kLongHistoryChat);
@@ -239,7 +294,7 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
     ASSERT_TRUE(target);
 
     // The search bar from the header: a word, then the next and previous hits among the loaded messages.
-    anna.click(anna.find(QStringLiteral("headerSearch")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("headerSearch")));
     QQuickItem *field = anna.find(QStringLiteral("inChatSearchField"));
     ASSERT_TRUE(field);
     anna.click(field);
@@ -248,9 +303,9 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
     anna.type(word);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.jumps()->inChatHitCount() > 1; }, 5000));
     const int first = app.jumps()->inChatHitIndex();
-    anna.click(anna.find(QStringLiteral("inChatNext")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("inChatNext")));
     EXPECT_NE(app.jumps()->inChatHitIndex(), first);
-    anna.click(anna.find(QStringLiteral("inChatPrev")));
+    ASSERT_TRUE(tap(anna, QStringLiteral("inChatPrev")));
     EXPECT_EQ(app.jumps()->inChatHitIndex(), first);
     QQuickItem *counter = anna.find(QStringLiteral("inChatCounter"));
     ASSERT_TRUE(counter);

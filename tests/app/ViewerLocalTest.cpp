@@ -148,7 +148,8 @@ TEST_F(ViewerLocal, AnAlbumOpensPagesAndClosesBySwipe)
     // The arrow key turns the page; a long drag to the right turns it back.
     QTest::keyClick(anna.window(), Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->current() == (first + 1) % ctl->count(); }, 2000));
-    drag(anna, QPoint(anna.window()->width() / 2, 0));
+    // Long, but ending inside the window: a pointer at x == width is outside it and the release never lands.
+    drag(anna, QPoint(anna.window()->width() / 2 - 20, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->current() == first; }, 2000));
     // A short one springs back.
     drag(anna, QPoint(-60, 0));

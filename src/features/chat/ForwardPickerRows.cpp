@@ -44,7 +44,24 @@ void ForwardPickerModel::setApp(state::AppState *app)
 {
     if (app == m_app)
         return;
+    if (m_app) {
+        disconnect(m_app->chatList(), nullptr, this, nullptr);
+        disconnect(m_app->chatList()->model(), nullptr, this, nullptr);
+    }
     m_app = app;
+    if (m_app) {
+        // The picker lives as long as the window: its rows follow the chat list that loads and changes after it
+        // was made.
+        state::ChatListState *list = m_app->chatList();
+        state::ChatListModel *rows = list->model();
+        connect(list, &state::ChatListState::chatsLoadedChanged, this, &ForwardPickerModel::rowsChanged);
+        connect(list, &state::ChatListState::listChanged, this, &ForwardPickerModel::rowsChanged);
+        connect(rows, &QAbstractItemModel::rowsInserted, this, &ForwardPickerModel::rowsChanged);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, &ForwardPickerModel::rowsChanged);
+        connect(rows, &QAbstractItemModel::rowsMoved, this, &ForwardPickerModel::rowsChanged);
+        connect(rows, &QAbstractItemModel::modelReset, this, &ForwardPickerModel::rowsChanged);
+        connect(rows, &QAbstractItemModel::dataChanged, this, &ForwardPickerModel::rowsChanged);
+    }
     emit appChanged();
     emit rowsChanged();
 }

@@ -89,6 +89,19 @@ QString MediaCache::cacheKey(const MediaImage &image) const
     return key.isEmpty() ? image.url : key;
 }
 
+namespace {
+
+// The addresses behind image source ids, by cache key. The ids belong to the process, not to one cache: the
+// avatar look is shared by every window, so an id made through one window's cache reaches another window's
+// provider (a popped-out chat, a second account's window). Used on the GUI thread only.
+QHash<QString, QString> &sourceUrls()
+{
+    static QHash<QString, QString> urls;
+    return urls;
+}
+
+} // namespace
+
 QUrl MediaCache::imageSource(const MediaImage &image)
 {
     QString size = QString::number(image.size.value_or(0));
@@ -100,7 +113,7 @@ QUrl MediaCache::imageSource(const MediaImage &image)
         return QUrl(
             kSourcePrefix + size + QStringLiteral("/~") + QString::fromLatin1(QUrl::toPercentEncoding(image.url)));
     }
-    m_urlByKey.insert(key, image.url);
+    sourceUrls().insert(key, image.url);
     return QUrl(kSourcePrefix + size + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(key)));
 }
 
@@ -121,8 +134,8 @@ std::optional<MediaImage> MediaCache::imageForSourceId(const QString &id) const
         image.url = rest.mid(1);
         return image;
     }
-    const auto it = m_urlByKey.constFind(rest);
-    if (it == m_urlByKey.cend())
+    const auto it = sourceUrls().constFind(rest);
+    if (it == sourceUrls().cend())
         return std::nullopt;
     image.url = *it;
     return image;

@@ -93,7 +93,6 @@ private:
     int m_active = 0;
     std::deque<std::shared_ptr<detail::MediaLatch>> m_waiters;
     QHash<QString, std::shared_ptr<detail::MediaPending>> m_inflight;
-    QHash<QString, QString> m_urlByKey;
     int m_writes = 0;
     int m_generation = 0;
     QFuture<void> m_trim;

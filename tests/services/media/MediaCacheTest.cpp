@@ -271,4 +271,17 @@ TEST_F(MediaCacheTest, ImagesAreEqualByKey)
     EXPECT_EQ(otherBack->url, other.url);
 }
 
+// Two windows of one process, each with its cache: an avatar's source made through one window's cache is known
+// to the other's provider (the avatar look is shared by the windows).
+TEST_F(MediaCacheTest, ASourceMadeThroughOneCacheIsKnownToAnother)
+{
+    MediaCache second{MediaHost(endpoint()), std::make_shared<MediaStore>(dir + "/second")};
+    const MediaImage face{"/media/face.jpg?e=1&s=a", 160};
+    const QUrl source = second.imageSource(face);
+    const auto back = cache.imageForSourceId(source.toString().mid(QString("image://media/").size()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->url, face.url);
+    EXPECT_EQ(back->size, 160);
+}
+
 } // namespace

@@ -165,6 +165,11 @@ Item {
             }
         }
     }
+    // Reply, quote and edit hand the keyboard to the field, so typing goes on where the action left off.
+    Connections {
+        target: root.app ? root.app.replies : null
+        function onComposerFocusRequested() { edit.forceActiveFocus() }
+    }
     FileDialog {
         id: directPicker
         fileMode: FileDialog.OpenFiles

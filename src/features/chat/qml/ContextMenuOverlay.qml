@@ -12,7 +12,8 @@ Item {
     objectName: "contextMenuLayer"
     anchors.fill: parent
     z: 1000
-    visible: ctx.open || reveal.running || conceal.running
+    // The delete choice asked from the menu outlives the menu: the layer stays while it is shown.
+    visible: ctx.open || reveal.running || conceal.running || deleteChoice.shown
 
     ContextMenuLayer {
         id: ctx

@@ -134,7 +134,8 @@ Item {
             width: panel.width - 16
             height: panel.height - y - 56
             clip: true
-            model: model.rows
+            // Read again at each open; while hidden, chat list changes cost nothing.
+            model: picker.visible ? model.rows : []
             boundsBehavior: Flickable.StopAtBounds
             delegate: Rectangle {
                 id: rowItem
