@@ -2,6 +2,7 @@
 // size, into the folder given as the first argument. Run under Xvfb (scripts/screens.sh).
 #include "GalleryActions.h"
 #include "GalleryMessages.h"
+#include "MediaGallery.h"
 #include "StickerGallery.h"
 #include "app/AppInfo.h"
 #include "app/AppStartup.h"
@@ -95,6 +96,8 @@ struct Screen
     // Calls over the chat with Boris: "ring" his ringing call's banner, "strip" the strip of a running call
     // whose window is minimised.
     const char *call = nullptr;
+    // The media screens of gallery::showMedia ("preview", "attach", "poll", "albums:N,..", "files", "polls").
+    const char *mediaView = nullptr;
 };
 
 using Step = auth::AuthSignInState::Step;
@@ -422,6 +425,8 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
                 panel->setTab(tab);
         }
     }
+    if (screen.mediaView)
+        gallery::showMedia(*startup.appState(), QString::fromLatin1(screen.mediaView));
     if (screen.drop) {
         settle(300);
         if (auto *panel = view->rootObject()->findChild<chat::ChatPanelModel *>()) {
@@ -673,6 +678,16 @@ int main(int argc, char *argv[])
             .chats = true,
             .messages = true,
             .actions = "inchat-search"},
+        {.name = "media-preview", .status = Status::SignedIn, .chats = true, .mediaView = "preview"},
+        {.name = "media-attach-menu", .status = Status::SignedIn, .chats = true, .mediaView = "attach"},
+        {.name = "media-new-poll", .status = Status::SignedIn, .chats = true, .mediaView = "poll"},
+        {.name = "media-albums-1-4", .status = Status::SignedIn, .chats = true, .mediaView = "albums:1,2,3,4"},
+        {.name = "media-albums-5-7", .status = Status::SignedIn, .chats = true, .mediaView = "albums:5,6,7"},
+        {.name = "media-albums-8-9", .status = Status::SignedIn, .chats = true, .mediaView = "albums:8,9"},
+        {.name = "media-albums-10", .status = Status::SignedIn, .chats = true, .mediaView = "albums:10"},
+        {.name = "media-albums-13", .status = Status::SignedIn, .chats = true, .mediaView = "albums:13"},
+        {.name = "media-files", .status = Status::SignedIn, .chats = true, .mediaView = "files"},
+        {.name = "media-polls", .status = Status::SignedIn, .chats = true, .mediaView = "polls"},
     };
     bool ok = true;
     // The signed-out screens have fixed colours: no light variant.

@@ -43,12 +43,14 @@ Item {
                 anchors.fill: parent
                 active: parent.modelData.video
                 sourceComponent: Item {
+                    id: frame
                     readonly property alias model: video
                     InlineVideoModel {
                         id: video
                         tile: album.tile
                         fileIndex: inline.parent.index
-                        canDraw: GraphicsInfo.api === GraphicsInfo.OpenGL
+                        // The scene's API is attached to items only: asked of the model it is never known.
+                        canDraw: frame.GraphicsInfo.api === GraphicsInfo.OpenGL
                     }
                     NoteVideo {
                         objectName: "inlineVideo"
