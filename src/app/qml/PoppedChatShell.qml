@@ -24,6 +24,7 @@ Rectangle {
         anchors.fill: parent
         active: root.popped !== null && root.popped.signedIn
         sourceComponent: Wallpaper {
+            id: paper
             readonly property real gap: ViewEnv.tokens.gap
             Rectangle {
                 id: strip
@@ -59,10 +60,10 @@ Rectangle {
             }
             GlassPanel {
                 objectName: "chatPanel"
-                x: parent.gap
-                y: strip.height + parent.gap
-                width: parent.width - 2 * parent.gap
-                height: parent.height - strip.height - 2 * parent.gap
+                x: paper.gap
+                y: strip.height + paper.gap
+                width: paper.width - 2 * paper.gap
+                height: paper.height - strip.height - 2 * paper.gap
                 fill: ViewEnv.tokens.panelChat
                 borderColor: ViewEnv.tokens.border
                 radius: ViewEnv.tokens.rad
