@@ -21,7 +21,10 @@ void AccountSectionForm::setApp(state::AppState *app)
             app->context()->clock(), [guard](QString username) -> QCoro::Task<std::optional<services::UsernameCheck>> {
                 if (!guard || !guard->ownProfile()->calls().checkUsername)
                     co_return std::nullopt;
-                co_return co_await guard->ownProfile()->calls().checkUsername(username);
+                // Held in this frame while the check runs, whatever becomes of the profile's calls.
+                const auto check = guard->ownProfile()->calls().checkUsername;
+                auto answer = co_await check(username);
+                co_return answer;
             });
         connect(m_check.get(), &state::UsernameCheck::statusChanged, this, &AccountSectionForm::changed);
     }
