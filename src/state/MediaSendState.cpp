@@ -488,7 +488,11 @@ QCoro::Task<> MediaSendState::processOne(std::shared_ptr<Run> run, int j)
         markFailed(*run);
         co_return;
     }
-    const QString kind = video ? QStringLiteral("video") : image ? QStringLiteral("photo") : QStringLiteral("file");
+    // A song sent as media keeps its kind, so the other side shows it with the player.
+    const QString kind = video                       ? QStringLiteral("video")
+        : image                                      ? QStringLiteral("photo")
+        : !run->asFiles && intake::isAudioFile(file) ? QStringLiteral("audio")
+                                                     : QStringLiteral("file");
     run->fractions[std::size_t(j)] = 1.0;
     model::MediaFile stored = file;
     stored.bytes.reset();
