@@ -221,8 +221,8 @@ std::string partsPreview(const StoredMessage &message)
     if (parts.photo())
         return "📷 Фото";
     if (parts.media_size() > 0) {
-        const bool allFiles
-            = std::all_of(parts.media().begin(), parts.media().end(), [](const auto &m) { return m.kind() == "file"; });
+        const bool allFiles = std::all_of(parts.media().begin(), parts.media().end(),
+            [](const auto &m) { return m.kind() == "file" || m.kind() == "audio"; });
         return allFiles ? "📎 Файл" : "📷 Фото";
     }
     return {};

@@ -195,7 +195,10 @@ model::MediaFile fromLocalFile(const QString &path, bool mediaOnly, bool readByt
     const bool video = !file.isImage
         && (isVideoExt(ext) || isVideoExt(model::mediaExt(file.name))
             || file.mime.value_or(QString()).startsWith(QLatin1String("video/")));
-    file.kind = file.isImage ? QStringLiteral("photo") : video ? QStringLiteral("video") : QStringLiteral("file");
+    file.kind = file.isImage ? QStringLiteral("photo")
+        : video              ? QStringLiteral("video")
+        : isAudioFile(file)  ? QStringLiteral("audio")
+                             : QStringLiteral("file");
     if (file.size <= 0 && file.bytes)
         file.size = file.bytes->size();
     return file;

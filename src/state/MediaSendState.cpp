@@ -212,10 +212,12 @@ QCoro::Task<> MediaSendState::sendPreview()
     QList<model::MediaFile> local;
     for (const auto &f : kept) {
         model::MediaFile copy = f;
-        QString kind = asFiles            ? QStringLiteral("file")
-            : f.isImage                   ? QStringLiteral("photo")
-            : intake::isVideoExt(f.ext()) ? QStringLiteral("video")
-                                          : f.kind;
+        // A song stays a song on the file route too: the other side shows it with its player.
+        QString kind = intake::isAudioFile(f) ? QStringLiteral("audio")
+            : asFiles                         ? QStringLiteral("file")
+            : f.isImage                       ? QStringLiteral("photo")
+            : intake::isVideoExt(f.ext())     ? QStringLiteral("video")
+                                              : f.kind;
         copy.kind = model::inferredAttachmentKind(kind, f.mime, f.name, f.url);
         local.push_back(std::move(copy));
     }
@@ -488,7 +490,10 @@ QCoro::Task<> MediaSendState::processOne(std::shared_ptr<Run> run, int j)
         markFailed(*run);
         co_return;
     }
-    const QString kind = video ? QStringLiteral("video") : image ? QStringLiteral("photo") : QStringLiteral("file");
+    const QString kind = video      ? QStringLiteral("video")
+        : image                     ? QStringLiteral("photo")
+        : intake::isAudioFile(file) ? QStringLiteral("audio")
+                                    : QStringLiteral("file");
     run->fractions[std::size_t(j)] = 1.0;
     model::MediaFile stored = file;
     stored.bytes.reset();

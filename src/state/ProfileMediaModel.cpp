@@ -78,7 +78,7 @@ void ProfileMediaModel::rebuild(const MessageList &messages, const QString &tab,
             else if (tab == QLatin1String("files"))
                 take = f.kind == QLatin1String("file") && !isAudio(f);
             else if (tab == QLatin1String("music"))
-                take = f.kind == QLatin1String("file") && isAudio(f);
+                take = (f.kind == QLatin1String("file") || f.kind == QLatin1String("audio")) && isAudio(f);
             if (take && matches(*m, &f, query))
                 rows.push_back({m, i, key});
         }

@@ -236,6 +236,7 @@ TEST_F(MediaSendLocal, LargeFileCancelledFromItsRowThenRetriedThroughAKilledServ
             return m && m->media.size() == 1 && m->media[0].name == QLatin1String("lakeside.mp3");
         },
         30000));
+    EXPECT_EQ(newest(boris, kAnnaBorisChat)->media[0].kind, QStringLiteral("audio"));
     EXPECT_EQ(copiesNamed(boris, kAnnaBorisChat, name), 1);
     EXPECT_EQ(copiesNamed(anna, kAnnaBorisChat, name), 1);
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();

@@ -838,6 +838,9 @@ TEST(FileIntake, LocalFilesAreReadOnlyUpToTheBoundary)
     EXPECT_EQ(mov.mime, QStringLiteral("video/quicktime"));
     const auto tiff = state::intake::fromLocalFile(write(QStringLiteral("scan.tiff"), 100, "II*\0"));
     EXPECT_EQ(tiff.kind, QStringLiteral("file"));
+    const auto song = state::intake::fromLocalFile(write(QStringLiteral("song.Mp3"), 100, "ID3\4"));
+    EXPECT_EQ(song.kind, QStringLiteral("audio"));
+    EXPECT_EQ(song.mime, QStringLiteral("audio/mpeg"));
     const auto missing = state::intake::fromLocalFile(dir.filePath(QStringLiteral("gone.jpg")));
     EXPECT_EQ(missing.path, dir.filePath(QStringLiteral("gone.jpg")));
     EXPECT_FALSE(missing.bytes);

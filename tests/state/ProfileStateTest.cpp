@@ -55,7 +55,7 @@ protected:
             file(QStringLiteral("c.mp4"), QStringLiteral("video"))};
         auto b = message(QStringLiteral("m2"), 2, QString());
         b.out = true;
-        b.media = {file(QStringLiteral("Song.FLAC"), QStringLiteral("file")),
+        b.media = {file(QStringLiteral("Song.FLAC"), QStringLiteral("audio")),
             file(QStringLiteral("blob.bin"), QStringLiteral("file"), QStringLiteral("audio/mpeg")),
             file(QStringLiteral("Report.PDF"), QStringLiteral("file"), QStringLiteral("application/pdf"))};
         auto c = message(QString(), 3, QString());
