@@ -217,7 +217,8 @@ TEST_F(ViewerLocal, ThePictureShownIsSavedThroughTheMenuAndTheSaveDialog)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
-// Off until the viewer's page plays the sent clip here: the page's player never starts within 20 s.
+// Window tests draw with the software renderer, where the video has no picture and must still play, seek and
+// move. Off until run again in a window here since the player took a null video output without OpenGL.
 TEST_F(ViewerLocal, DISABLED_AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
 {
     const QString clip = video(6);
