@@ -218,8 +218,8 @@ TEST_F(ViewerLocal, ThePictureShownIsSavedThroughTheMenuAndTheSaveDialog)
 }
 
 // Window tests draw with the software renderer, where the video has no picture and must still play, seek and
-// move. Off until run again in a window here since the player took a null video output without OpenGL.
-TEST_F(ViewerLocal, DISABLED_AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
+// move: the player takes a null video output without OpenGL.
+TEST_F(ViewerLocal, AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
 {
     const QString clip = video(6);
     ASSERT_FALSE(clip.isEmpty()) << "ffmpeg made no video";
