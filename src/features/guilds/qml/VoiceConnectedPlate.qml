@@ -2,6 +2,7 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Guilds
+import Zelmor.Features.Calls
 
 // While a voice channel is joined: the room's name, who talks, and mute, deafen, screen and leave.
 Item {
@@ -101,13 +102,11 @@ Item {
             Row {
                 visible: root.voice !== null && root.voice.speakingName !== ""
                 spacing: 6
-                Row {
+                Equalizer {
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 2
-                    Repeater {
-                        model: [6, 10, 4]
-                        Rectangle { required property int modelData; y: 10 - modelData; width: 2; height: modelData; radius: 1; color: root.accent }
-                    }
+                    color: root.accent
+                    active: parent.visible
+                    barHeight: 10
                 }
                 Text {
                     objectName: "plateSpeaking"
