@@ -13,4 +13,6 @@ export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_ord
 # Only the objects gRPC keeps on purpose for the life of the process are suppressed, by name.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Tests that need a real display set their own platform.
+export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600 --repeat until-pass:2
