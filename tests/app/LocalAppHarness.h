@@ -53,6 +53,9 @@ inline constexpr auto kVeraTotpSecret = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
 inline const QString kAnnaBorisChat = QStringLiteral("dm_u1_u2");
 inline const QString kAnnaVeraChat = QStringLiteral("dm_u1_u3");
 inline const QString kLongHistoryChat = QStringLiteral("g6");
+// The seeded channel Anna owns: its posts are an hour apart.
+inline const QString kChannelChat = QStringLiteral("c5");
+inline constexpr int kChannelPosts = 200;
 
 struct TempFolder
 {

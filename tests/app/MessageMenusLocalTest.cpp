@@ -239,18 +239,18 @@ TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADele
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
-// Off until a day pill inside the list's shown part is found here (none is, even after flicking to older rows).
-TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
+// In the seeded channel, whose posts are an hour apart, so its newest page already crosses days.
+TEST(MessageMenusLocal, TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
-    ASSERT_TRUE(anna.openChat(kLongHistoryChat));
+    ASSERT_TRUE(anna.openChat(kChannelChat));
     state::AppState &app = anna.appState();
 
-    // A tap on a day pill opens the calendar on that day; the day before it, then "Показать": the whole
-    // history comes in and the list goes to that day.
+    // A tap on a day pill opens the calendar on that day; a tap on the day before it: the whole history comes
+    // in and the list goes to that day.
     // A pill the user can see: a day row inside the list's shown part (the list builds rows beyond its edges,
     // and the floating pill over the top rows takes no taps while hidden), clear of the header and the composer.
     QQuickItem *list = anna.find(QStringLiteral("messageList"));
@@ -275,18 +275,19 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
     anna.click(pill);
     ASSERT_TRUE(anna.find(QStringLiteral("dateCalendar")));
     EXPECT_EQ(app.jumps()->calendarStartDay(), day);
-    QString chosen = day;
+    // A day with messages jumps at once: the day before the pill's, when the calendar shows it.
     const QString before = QDate::fromString(day, Qt::ISODate).addDays(-1).toString(Qt::ISODate);
-    if (QQuickItem *cell = anna.find(QStringLiteral("calendarDay_") + before, 500)) {
-        anna.click(cell);
-        chosen = before;
-    }
-    ASSERT_TRUE(tap(anna, QStringLiteral("calendarShow")));
+    QQuickItem *cell = anna.find(QStringLiteral("calendarDay_") + before, 500);
+    const QString chosen = cell ? before : day;
+    if (!cell)
+        cell = anna.find(QStringLiteral("calendarDay_") + day);
+    ASSERT_TRUE(cell);
+    anna.click(cell);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app.jumps()->calendarOpen(); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.jumps()->jumpDate() == chosen; }, 30000));
-    const auto *whole = app.history()->list(kLongHistoryChat);
+    const auto *whole = app.history()->list(kChannelChat);
     ASSERT_TRUE(whole);
-    EXPECT_GE(whole->size(), size_t(10000)) << "the date jump loads the whole history";
+    EXPECT_GE(whole->size(), size_t(kChannelPosts)) << "the date jump loads the whole history";
     state::MessagePtr target;
     for (const auto &m : *whole)
         if (!target && m->text && m->text->size() > 3)
