@@ -39,16 +39,21 @@ protected:
         app.appState().settings()->openSettings();
         app.appState().settings()->setSettingsSection(section);
     }
-    // Types into the named field of an account page. The page may rebuild its fields while it settles, so the
-    // field is found again until one keeps the focus.
+    // Types into the named field of an account page. The page may still be moving or rebuilding its fields
+    // while it settles (a click then lands on whatever passes under the pointer), so the field is clicked only
+    // once it stands still, and found again until one keeps the focus.
     static void typeInto(LocalApp &app, const QString &field, const QString &text)
     {
+        QPointF last(-1, -1);
         const bool focused = QTest::qWaitFor(
             [&] {
                 QPointer<QQuickItem> input = app.find(field + QStringLiteral("_input"), 0);
                 if (!input)
                     return false;
-                if (!input->hasActiveFocus())
+                const QPointF at = input->mapToScene(QPointF(0, 0));
+                const bool still = at == last;
+                last = at;
+                if (still && !input->hasActiveFocus())
                     app.click(input);
                 return input && input->hasActiveFocus();
             },
@@ -92,8 +97,7 @@ protected:
 
 } // namespace
 
-// Off until mended: "Имя свободно" never shows for a free name and the process then aborts on a corrupted heap.
-TEST_F(AccountLocal, DISABLED_UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
+TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));

@@ -1,5 +1,7 @@
 #include "LocalAppHarness.h"
 
+#include <algorithm>
+
 #include "app/AppStartup.h"
 #include "app/ConnectedStartup.h"
 #include "app/PoppedChatWindow.h"
@@ -215,11 +217,11 @@ QQuickItem *LocalApp::find(const QString &objectName, int timeoutMs) const
     QQuickItem *item = nullptr;
     (void)QTest::qWaitFor(
         [&] {
-            item = findItem(window()->contentItem(), objectName);
-            return item && item->isVisible();
+            item = findVisibleItem(window()->contentItem(), objectName);
+            return item != nullptr;
         },
         timeoutMs);
-    return item && item->isVisible() ? item : nullptr;
+    return item;
 }
 
 QPoint LocalApp::centreOf(QQuickItem *item) const
@@ -227,8 +229,31 @@ QPoint LocalApp::centreOf(QQuickItem *item) const
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+namespace {
+
+void scrollIntoView(QQuickItem *item)
+{
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (!up->inherits("QQuickFlickable"))
+            continue;
+        const qreal centre = item->mapToItem(up, QPointF(0, item->height() / 2)).y();
+        if (centre >= 0 && centre <= up->height())
+            return;
+        const qreal contentY = up->property("contentY").toReal();
+        const qreal top = up->property("originY").toReal() - up->property("topMargin").toReal();
+        const qreal bottom = up->property("originY").toReal() + up->property("contentHeight").toReal()
+            + up->property("bottomMargin").toReal() - up->height();
+        const qreal wanted = contentY + centre - up->height() / 2;
+        up->setProperty("contentY", std::max(top, std::min(std::max(top, bottom), wanted)));
+        return;
+    }
+}
+
+} // namespace
+
 void LocalApp::click(QQuickItem *item) const
 {
+    scrollIntoView(item);
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item));
 }
 

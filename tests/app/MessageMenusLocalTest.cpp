@@ -162,9 +162,7 @@ TEST(MessageMenusLocal, AReplyAnEditAndAPinFromTheMenuShowInTheOtherWindow)
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
-// Off until Boris's row item goes with his message here: the forward with hidden sender arrives and the delete
-// for everyone takes the message out of his state, but an item named for its row stays visible in his window.
-TEST(MessageMenusLocal, DISABLED_TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEveryoneLeavesTheOtherWindow)
+TEST(MessageMenusLocal, TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEveryoneLeavesTheOtherWindow)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());

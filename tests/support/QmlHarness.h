@@ -20,6 +20,30 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// A shown item of a view by its objectName: hidden subtrees (pooled list rows, pages kept for later) are
+// passed over, so a hidden copy earlier in the tree does not hide the shown one.
+inline bool isPooledDelegate(QQuickItem *item)
+{
+    // A list keeps rows it let go for reuse: still "visible" but not drawn, with index -1.
+    QQuickItem *content = item->parentItem();
+    if (!content || !content->parentItem() || !content->parentItem()->inherits("QQuickItemView"))
+        return false;
+    const QVariant index = item->property("index");
+    return index.isValid() && index.toInt() < 0;
+}
+
+inline QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
+{
+    if (!root || !root->isVisible() || isPooledDelegate(root))
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findVisibleItem(child, name))
+            return found;
+    return nullptr;
+}
+
 // A visible item whose text starts with the given text.
 inline QQuickItem *findText(QQuickItem *root, const QString &prefix)
 {
