@@ -353,8 +353,8 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
         if (hostRef && !hostRef->isEnded())
             hostRef->reportState(snapshot);
     };
-    owner->view = new calls::CallScreenModel(*callHost->room(), std::move(chrome), util::Clock::system(),
-        &storage::PrefsStore::instance(), &owner->palette);
+    owner->view = new calls::CallScreenModel(
+        *callHost->room(), std::move(chrome), util::Clock::system(), &storage::PrefsStore::instance(), &owner->palette);
     QObject::connect(&owner->ownChannel, &WindowChannel::received, callHost,
         [callHost](const QString &method, const QJsonObject &arguments) {
             callHost->handleMessage(method, textOf(arguments));

@@ -103,16 +103,16 @@ bool shootGroup(const QString &folder, const QString &name, int tiles, bool shar
                 calls::LkToken{QStringLiteral("wss://r"), QStringLiteral("t")});
         };
         calls::CallWindowHost host(
-            calls::CallWinArgs::decode(QStringLiteral(
-                R"({"chatId":"g1","chatName":"Команда","selfId":"u1","selfName":"Анна","group":true})")),
+            calls::CallWinArgs::decode(
+                QStringLiteral(R"({"chatId":"g1","chatName":"Команда","selfId":"u1","selfName":"Анна","group":true})")),
             std::move(o), controls, [](const QString &, const QString &) { return true; }, util::Clock::system(),
             &palette);
         host.handleMessage(QStringLiteral("auth"), QStringLiteral("token"));
         settle(50);
         if (!rooms.last)
             return false;
-        const QStringList names{QStringLiteral("Борис Орлов"), QStringLiteral("Вера Лис"),
-            QStringLiteral("Глеб Мороз"), QStringLiteral("Дина Эль"), QStringLiteral("Ефим Жук")};
+        const QStringList names{QStringLiteral("Борис Орлов"), QStringLiteral("Вера Лис"), QStringLiteral("Глеб Мороз"),
+            QStringLiteral("Дина Эль"), QStringLiteral("Ефим Жук")};
         for (int i = 0; i + 1 < tiles && i < names.size(); ++i) {
             rtcfake::FakeParticipant *p = rooms.last->addRemote(
                 QStringLiteral("u%1").arg(i + 2), QDateTime::fromSecsSinceEpoch(1'700'000'000 + 10 * i, Qt::UTC));
@@ -123,8 +123,8 @@ bool shootGroup(const QString &folder, const QString &name, int tiles, bool shar
             if (share && i == 0)
                 p->addPublication(rtc::TrackKind::Video, rtc::TrackSource::ScreenShare);
         }
-        emit rooms.last->changed();
         calls::CallScreenModel model(*host.room(), chromeOf(host.args()), util::Clock::system(), nullptr, &palette);
+        emit rooms.last->changed(); // the screen sees the running share as a new one and focuses it
         ok = shoot(folder, name, dark, QUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml")),
                  {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&host)},
                      {QStringLiteral("screen"), QVariant::fromValue<QObject *>(&model)},

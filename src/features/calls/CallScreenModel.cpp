@@ -17,8 +17,8 @@ const QString kCamPrefix = QStringLiteral("cam:");
 const QString kVolumePrefix = QStringLiteral("call_vol_");
 } // namespace
 
-CallScreenModel::CallScreenModel(LiveKitRoom &room, CallChrome chrome, util::Clock &clock,
-    storage::PrefsStore *prefs, CallPalette *palette, QObject *parent)
+CallScreenModel::CallScreenModel(LiveKitRoom &room, CallChrome chrome, util::Clock &clock, storage::PrefsStore *prefs,
+    CallPalette *palette, QObject *parent)
     : QObject(parent)
     , m_room(&room)
     , m_chrome(std::move(chrome))

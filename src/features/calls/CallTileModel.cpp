@@ -57,8 +57,8 @@ QHash<int, QByteArray> CallTileModel::roleNames() const
 {
     static const QHash<int, QByteArray> names{{KeyRole, "key"}, {IdentityRole, "identity"}, {ScreenRole, "screen"},
         {LocalRole, "local"}, {NameRole, "name"}, {InitialsRole, "initials"}, {GradientRole, "gradient"},
-        {SpeakingRole, "speaking"}, {MicOffRole, "micOff"}, {MutedForMeRole, "mutedForMe"},
-        {HasVideoRole, "hasVideo"}, {SharingRole, "sharing"}};
+        {SpeakingRole, "speaking"}, {MicOffRole, "micOff"}, {MutedForMeRole, "mutedForMe"}, {HasVideoRole, "hasVideo"},
+        {SharingRole, "sharing"}};
     return names;
 }
 

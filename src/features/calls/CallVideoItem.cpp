@@ -122,8 +122,7 @@ QRectF CallVideoItem::target(QSizeF frame, QSizeF box, bool cover)
     if (frame.isEmpty())
         return {};
     const QSizeF scaled = frame.scaled(box, cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-    return {(box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(),
-        scaled.height()};
+    return {(box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(), scaled.height()};
 }
 
 void CallVideoItem::paint(QPainter *painter)

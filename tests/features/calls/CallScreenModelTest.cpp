@@ -1,8 +1,8 @@
 // The call screen's state over a scripted room: layouts and the focused tile through shares and speakers,
 // the one-to-one end, the call time, the snapshots, push-to-talk, the auto-hiding controls and the
 // remembered volumes.
-#include "CallRoomFixture.h"
 #include "features/calls/CallScreenModel.h"
+#include "CallRoomFixture.h"
 #include "features/calls/CallTileModel.h"
 #include "storage/PrefsStore.h"
 #include "util/Clock.h"

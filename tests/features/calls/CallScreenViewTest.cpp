@@ -52,7 +52,8 @@ QImage halves()
 
 bool near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+        && std::abs(a.blue() - b.blue()) < 40;
 }
 
 struct CallScreenView : ::testing::Test
@@ -118,7 +119,8 @@ struct CallScreenView : ::testing::Test
     QColor pixel(const QImage &shot, QQuickItem *tile, QPointF at)
     {
         const QPointF scene = tile->mapToScene(at);
-        return shot.pixelColor(int(scene.x() * shot.width() / view->width()), int(scene.y() * shot.height() / view->height()));
+        return shot.pixelColor(
+            int(scene.x() * shot.width() / view->width()), int(scene.y() * shot.height() / view->height()));
     }
 };
 
@@ -141,10 +143,11 @@ TEST_F(CallScreenView, CamerasCoverScreensLetterboxAndOnlyTheOwnCameraMirrors)
         bool cover;
         bool mirror;
     };
-    const Case cases[] = {{"tile_cam:self", true, true}, {"tile_cam:boris", true, false},
-        {"tile_screen:boris", false, false}};
+    const Case cases[]
+        = {{"tile_cam:self", true, true}, {"tile_cam:boris", true, false}, {"tile_screen:boris", false, false}};
     for (const Case &c : cases) {
-        auto *video = qobject_cast<calls::CallVideoItem *>(findItem(item(QString::fromLatin1(c.tile)), QStringLiteral("tileVideo")));
+        auto *video = qobject_cast<calls::CallVideoItem *>(
+            findItem(item(QString::fromLatin1(c.tile)), QStringLiteral("tileVideo")));
         ASSERT_TRUE(video) << c.tile;
         EXPECT_EQ(video->cover(), c.cover) << c.tile;
         EXPECT_EQ(video->mirror(), c.mirror) << c.tile;
@@ -165,17 +168,20 @@ TEST_F(CallScreenView, CamerasCoverScreensLetterboxAndOnlyTheOwnCameraMirrors)
     EXPECT_TRUE(near(at("tile_cam:self", 0.1), Qt::blue));
 
     screen->setMirrorSelf(false);
-    auto *own = qobject_cast<calls::CallVideoItem *>(findItem(item(QStringLiteral("tile_cam:self")), QStringLiteral("tileVideo")));
+    auto *own = qobject_cast<calls::CallVideoItem *>(
+        findItem(item(QStringLiteral("tile_cam:self")), QStringLiteral("tileVideo")));
     EXPECT_FALSE(own->mirror());
 
     // a camera hidden for oneself shows the avatar; the sharer's camera tile has the chip, the share the badge
     EXPECT_FALSE(findItem(item(QStringLiteral("tile_cam:boris")), QStringLiteral("tileAvatar"))->isVisible());
     wait(call.room->setVideoHidden(boris, true));
     EXPECT_TRUE(findItem(item(QStringLiteral("tile_cam:boris")), QStringLiteral("tileAvatar"))->isVisible());
-    EXPECT_FALSE(findItem(item(QStringLiteral("tile_cam:boris")), QStringLiteral("tileVideo"))->parentItem()->isVisible());
+    EXPECT_FALSE(
+        findItem(item(QStringLiteral("tile_cam:boris")), QStringLiteral("tileVideo"))->parentItem()->isVisible());
     EXPECT_TRUE(findItem(item(QStringLiteral("tile_cam:boris")), QStringLiteral("sharingChip"))->isVisible());
     EXPECT_TRUE(findItem(item(QStringLiteral("tile_screen:boris")), QStringLiteral("liveBadge"))->isVisible());
-    EXPECT_EQ(findItem(item(QStringLiteral("tile_screen:boris")), QStringLiteral("tileName"))->property("text").toString(),
+    EXPECT_EQ(
+        findItem(item(QStringLiteral("tile_screen:boris")), QStringLiteral("tileName"))->property("text").toString(),
         QStringLiteral("Борис · демонстрация"));
     EXPECT_EQ(findItem(item(QStringLiteral("tile_cam:self")), QStringLiteral("tileName"))->property("text").toString(),
         QStringLiteral("Вы"));
@@ -321,7 +327,8 @@ TEST_F(CallScreenView, AFailedCallShowsOnlyTheErrorAndClosesThroughTheHost)
     bare.setData("import QtQuick\nimport Zelmor.Features.Calls\nErrorState { width: 400; height: 300 }", QUrl());
     std::unique_ptr<QObject> error(bare.create());
     ASSERT_TRUE(error) << bare.errorString().toStdString();
-    EXPECT_EQ(findItem(qobject_cast<QQuickItem *>(error.get()), QStringLiteral("errorMessage"))->property("text").toString(),
+    EXPECT_EQ(
+        findItem(qobject_cast<QQuickItem *>(error.get()), QStringLiteral("errorMessage"))->property("text").toString(),
         QStringLiteral("Звонок недоступен"));
 }
 

@@ -138,7 +138,6 @@ public:
     bool speaking = false;
     std::optional<QString> shownName; // none: the identity
 
-
 private:
     bool m_local;
     QString m_identity;
