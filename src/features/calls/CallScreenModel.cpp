@@ -473,6 +473,15 @@ void CallScreenModel::poke()
     });
 }
 
+void CallScreenModel::pointerAt(double x, double y)
+{
+    const QPointF at(x, y);
+    if (m_pointer == at)
+        return;
+    m_pointer = at;
+    poke();
+}
+
 bool CallScreenModel::keyEvent(int key, int modifiers, bool down, bool autoRepeat)
 {
     const auto held = Qt::KeyboardModifiers(modifiers);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -152,6 +153,9 @@ public:
     Q_INVOKABLE void selectFocus(const QString &key);
     // Any pointer movement or press over the screen.
     Q_INVOKABLE void poke();
+    // The pointer seen at this place; only a real move pokes (the scene repeats hover events while it
+    // animates, and a still pointer must let the controls hide).
+    Q_INVOKABLE void pointerAt(double x, double y);
     // A key event that reached the screen; true when handled.
     Q_INVOKABLE bool keyEvent(int key, int modifiers, bool down, bool autoRepeat);
     Q_INVOKABLE void hangUp();
@@ -211,6 +215,7 @@ private:
     util::TimerHandle m_ticker;
     bool m_chromeVisible = true;
     util::TimerHandle m_hideTimer;
+    std::optional<QPointF> m_pointer;
     bool m_devicesOpen = false;
     bool m_panelOpen = false;
     bool m_pushToTalk = false;

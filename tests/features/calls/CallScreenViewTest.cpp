@@ -24,6 +24,10 @@
 using calls::CallScreenModel;
 using Layout = calls::CallScreenModel::Layout;
 
+// QtTest's QTRY macros report to QtTest, not to GoogleTest: these wait and fail here.
+#define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 5000)) << #cond
+#define WAIT_EQ(a, b) WAIT_TRUE((a) == (b))
+
 namespace {
 
 // A frame of the image, as a camera would deliver it.
@@ -135,7 +139,7 @@ TEST_F(CallScreenView, CamerasCoverScreensLetterboxAndOnlyTheOwnCameraMirrors)
     // a fresh share took the focus: back to the grid to see every tile
     ASSERT_EQ(screen->layout(), Layout::Focus);
     screen->toggleFocus(screen->focusKey());
-    QTRY_VERIFY(item(QStringLiteral("tile_screen:boris")));
+    WAIT_TRUE(item(QStringLiteral("tile_screen:boris")));
 
     struct Case
     {
@@ -202,15 +206,15 @@ TEST_F(CallScreenView, TheMouseAndTheBarSwitchLayoutsAndSharesTakeTheFocus)
 
     QTest::mouseDClick(view.get(), Qt::LeftButton, {}, centreOf(tile));
     EXPECT_EQ(screen->layout(), Layout::Focus);
-    QTRY_VERIFY(shown(QStringLiteral("spot:cam:boris")));
+    WAIT_TRUE(shown(QStringLiteral("spot:cam:boris")));
     ASSERT_TRUE(item(QStringLiteral("thumb:cam:vera")));
     EXPECT_EQ(item(QStringLiteral("thumb:cam:vera"))->height(), 74);
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("thumb:cam:vera"))));
-    QTRY_VERIFY(item(QStringLiteral("spot:cam:vera")));
+    WAIT_TRUE(item(QStringLiteral("spot:cam:vera")));
     EXPECT_EQ(screen->layout(), Layout::Focus);
     QTest::mouseDClick(view.get(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("spot:cam:vera"))));
     EXPECT_EQ(screen->layout(), Layout::Grid);
-    QTRY_VERIFY(grid->isVisible());
+    WAIT_TRUE(grid->isVisible());
 
     // the layout button goes grid → focus → auto → grid, highlighted in auto
     QQuickItem *button = item(QStringLiteral("pill_layout"));
@@ -225,10 +229,10 @@ TEST_F(CallScreenView, TheMouseAndTheBarSwitchLayoutsAndSharesTakeTheFocus)
 
     // a share takes the focus, its end gives the grid back
     auto *share = call.share(*boris);
-    QTRY_VERIFY(shown(QStringLiteral("spot:screen:boris")));
+    WAIT_TRUE(shown(QStringLiteral("spot:screen:boris")));
     EXPECT_FALSE(grid->isVisible());
     call.stop(share);
-    QTRY_VERIFY(grid->isVisible());
+    WAIT_TRUE(grid->isVisible());
 }
 
 TEST_F(CallScreenView, KeysReachTheScreenAndPushToTalkFollowsSpace)
@@ -240,7 +244,7 @@ TEST_F(CallScreenView, KeysReachTheScreenAndPushToTalkFollowsSpace)
     call.connect();
     call.join(QStringLiteral("boris"));
     ASSERT_TRUE(show());
-    QTRY_VERIFY(view->rootObject()->hasActiveFocus());
+    WAIT_TRUE(view->rootObject()->hasActiveFocus());
 
     EXPECT_FALSE(screen->micOn());
     QTest::keyPress(view.get(), Qt::Key_Space);
@@ -248,7 +252,7 @@ TEST_F(CallScreenView, KeysReachTheScreenAndPushToTalkFollowsSpace)
     QTest::keyRelease(view.get(), Qt::Key_Space);
     EXPECT_FALSE(screen->micOn());
     QTest::keyClick(view.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_VERIFY(screen->micOn());
+    WAIT_TRUE(screen->micOn());
     QTest::keyClick(view.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(screen->deafened());
 }
@@ -260,11 +264,37 @@ TEST_F(CallScreenView, TheBarIsCompactUnder560)
     ASSERT_TRUE(show(true, {900, 600}));
     EXPECT_TRUE(item(QStringLiteral("pill_invite")));
     view->resize(540, 600);
-    QTRY_VERIFY(!item(QStringLiteral("pill_invite")));
+    WAIT_TRUE(!item(QStringLiteral("pill_invite")));
     EXPECT_TRUE(item(QStringLiteral("pill_layout")));
     EXPECT_TRUE(item(QStringLiteral("pill_hangup")));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("pill_hangup"))));
     EXPECT_EQ(hangUps, 1);
+}
+
+TEST_F(CallScreenView, PointerMovementHidesTheControlsLaterAndBringsThemBack)
+{
+    call.connect();
+    ASSERT_TRUE(show(false));
+    auto *boris = call.join(QStringLiteral("boris"));
+    call.camera(*boris);
+    QQuickItem *controls = item(QStringLiteral("callControls"));
+    ASSERT_TRUE(controls);
+    clock.advance(5000);
+    EXPECT_TRUE(screen->chromeVisible()) << "nothing hides before the first pointer event";
+
+    QTest::mouseMove(view.get(), QPoint(200, 200));
+    QTest::mouseMove(view.get(), QPoint(210, 205));
+    clock.advance(3000);
+    EXPECT_FALSE(screen->chromeVisible());
+    WAIT_EQ(controls->opacity(), 0.0);
+    EXPECT_FALSE(controls->isEnabled()) << "hidden controls ignore the pointer";
+
+    QTest::mouseMove(view.get(), QPoint(300, 220));
+    EXPECT_TRUE(screen->chromeVisible());
+    WAIT_EQ(controls->opacity(), 1.0);
+    // a press reaches the button under the watching layer and counts as a pointer event too
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("pill_mic"))));
+    EXPECT_FALSE(screen->micOn());
 }
 
 TEST_F(CallScreenView, TheQualityChipNamesTheConnection)
@@ -302,7 +332,7 @@ TEST_F(CallScreenView, AOneToOneCallWaitsThenShowsTheOtherSide)
     EXPECT_EQ(item(QStringLiteral("callingState"))->property("text").toString(), QStringLiteral("Соединение…"));
     EXPECT_EQ(item(QStringLiteral("callingName"))->property("text").toString(), QStringLiteral("Борис Орлов"));
     gate.release();
-    QTRY_COMPARE(item(QStringLiteral("callingState"))->property("text").toString(), QStringLiteral("Вызов…"));
+    WAIT_EQ(item(QStringLiteral("callingState"))->property("text").toString(), QStringLiteral("Вызов…"));
     EXPECT_FALSE(item(QStringLiteral("participantCount"))->isVisible()) << "no count in a one-to-one call";
     call.join(QStringLiteral("boris"));
     EXPECT_FALSE(shown(QStringLiteral("callingView")));
@@ -315,7 +345,7 @@ TEST_F(CallScreenView, AFailedCallShowsOnlyTheErrorAndClosesThroughTheHost)
     ASSERT_TRUE(show());
     wait(call.room->connect());
     ASSERT_TRUE(screen->failed());
-    QTRY_VERIFY(shown(QStringLiteral("callError")));
+    WAIT_TRUE(shown(QStringLiteral("callError")));
     EXPECT_FALSE(shown(QStringLiteral("callControls")));
     EXPECT_FALSE(shown(QStringLiteral("callMain")));
     EXPECT_EQ(item(QStringLiteral("errorMessage"))->property("text").toString(), call.room->error());
@@ -343,21 +373,21 @@ TEST_F(CallScreenView, TheMicrophoneBannerOffersEnableOnlyWhileTheMicrophoneIsOf
     ASSERT_TRUE(screen->micOn());
     call.local().micFailures << QStringLiteral("NotReadableError: busy");
     wait(call.room->setMicrophoneEnabled(true));
-    QTRY_VERIFY(shown(QStringLiteral("mediaErrorBanner")));
+    WAIT_TRUE(shown(QStringLiteral("mediaErrorBanner")));
     EXPECT_FALSE(shown(QStringLiteral("bannerEnable")));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("bannerDismiss"))));
     EXPECT_TRUE(call.room->mediaError().isEmpty());
-    QTRY_VERIFY(!shown(QStringLiteral("mediaErrorBanner")));
+    WAIT_TRUE(!shown(QStringLiteral("mediaErrorBanner")));
 
     // turning the microphone on fails: "Включить" tries again and the banner goes with the success
     wait(call.room->setMicrophoneEnabled(false));
     call.local().micFailures << QStringLiteral("NotReadableError: busy");
     wait(call.room->setMicrophoneEnabled(true));
     ASSERT_FALSE(screen->micOn());
-    QTRY_VERIFY(shown(QStringLiteral("bannerEnable")));
+    WAIT_TRUE(shown(QStringLiteral("bannerEnable")));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("bannerEnable"))));
-    QTRY_VERIFY(screen->micOn());
-    QTRY_VERIFY(!shown(QStringLiteral("mediaErrorBanner")));
+    WAIT_TRUE(screen->micOn());
+    WAIT_TRUE(!shown(QStringLiteral("mediaErrorBanner")));
 }
 
 } // namespace

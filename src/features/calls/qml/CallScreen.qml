@@ -168,7 +168,7 @@ Rectangle {
     Item {
         anchors.fill: parent
         HoverHandler {
-            onPointChanged: if (root.screen) root.screen.poke()
+            onPointChanged: if (root.screen) root.screen.pointerAt(point.scenePosition.x, point.scenePosition.y)
         }
         PointHandler {
             acceptedButtons: Qt.AllButtons
