@@ -5,13 +5,14 @@
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
 #include "features/calls/CallPalette.h"
-#include "features/calls/CallViewModel.h"
+#include "features/calls/CallScreenModel.h"
 #include "features/calls/CallWindowHost.h"
 #include "features/calls/LiveKitRoom.h"
 #include "services/CallTokens.h"
 #include "services/GrpcChannel.h"
 #include "state/AppState.h"
 #include "state/CallSignals.h"
+#include "storage/PrefsStore.h"
 
 #include <QJsonObject>
 #include <QQuickView>
@@ -284,7 +285,7 @@ public:
     WindowChannel ownChannel;
     WindowChannel callChannel;
     std::unique_ptr<calls::CallWindowHost> callHost;
-    calls::CallViewModel *view = nullptr;
+    calls::CallScreenModel *view = nullptr;
 };
 
 QCoro::Task<services::Result<calls::LkToken>> requestToken(std::shared_ptr<grpc::Channel> channel, QString room,
@@ -319,7 +320,41 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
         },
         util::Clock::system(), &owner->palette);
     calls::CallWindowHost *callHost = owner->callHost.get();
-    owner->view = new calls::CallViewModel(*callHost);
+    calls::CallChrome chrome;
+    chrome.chatId = args.chatId;
+    chrome.chatName = args.chatName;
+    chrome.avatar = args.avatar;
+    chrome.initials = args.initials;
+    chrome.avatarUrl = args.avatarUrl;
+    chrome.group = args.group;
+    chrome.admin = args.admin;
+    QPointer<calls::CallWindowHost> hostRef(callHost);
+    chrome.onHangUp = [hostRef] {
+        if (hostRef)
+            hostRef->hangUp();
+    };
+    chrome.onInvite = [hostRef] {
+        if (hostRef)
+            hostRef->invite();
+    };
+    chrome.onOpenProfile = [hostRef](const QString &id) {
+        if (hostRef)
+            hostRef->openProfile(id);
+    };
+    chrome.onOpenChat = [hostRef](const QString &id) {
+        if (hostRef)
+            hostRef->openChat(id);
+    };
+    chrome.onOpenSettings = [hostRef] {
+        if (hostRef)
+            hostRef->openSettings();
+    };
+    chrome.onState = [hostRef](const calls::CallSnapshot &snapshot) {
+        if (hostRef && !hostRef->isEnded())
+            hostRef->reportState(snapshot);
+    };
+    owner->view = new calls::CallScreenModel(
+        *callHost->room(), std::move(chrome), util::Clock::system(), &storage::PrefsStore::instance(), &owner->palette);
     QObject::connect(&owner->ownChannel, &WindowChannel::received, callHost,
         [callHost](const QString &method, const QJsonObject &arguments) {
             callHost->handleMessage(method, textOf(arguments));
@@ -331,7 +366,7 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
     QObject::connect(controls, &WindowControls::closeRequested, callHost, [callHost] { callHost->hangUp(); });
     if (!host.load(QUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml")),
             {{QStringLiteral("host"), QVariant::fromValue<QObject *>(callHost)},
-                {QStringLiteral("view"), QVariant::fromValue<QObject *>(owner->view)},
+                {QStringLiteral("screen"), QVariant::fromValue<QObject *>(owner->view)},
                 {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&owner->palette)}}))
         return false;
     callHost->start();

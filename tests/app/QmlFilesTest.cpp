@@ -70,6 +70,17 @@ QVariantMap profileItemRoles()
     return roles;
 }
 
+// The roles of one call tile, as a camera tile without video.
+QVariantMap callTileRoles()
+{
+    QVariantMap roles;
+    for (const char *name : {"key", "identity", "name", "initials", "gradient"})
+        roles.insert(QString::fromLatin1(name), QString());
+    for (const char *name : {"screen", "local", "speaking", "micOff", "mutedForMe", "hasVideo", "sharing"})
+        roles.insert(QString::fromLatin1(name), false);
+    return roles;
+}
+
 // One object of a recording view's controller type, kept for the whole run.
 template <typename T> QVariant noteObject()
 {
@@ -123,6 +134,7 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
         // The profile's shared media: one item's roles.
         {QStringLiteral("src/features/profile/qml/MediaTile.qml"), profileItemRoles()},
         {QStringLiteral("src/features/profile/qml/MediaRow.qml"), profileItemRoles()},
+        {QStringLiteral("src/features/calls/qml/CallTile.qml"), callTileRoles()},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

@@ -1,7 +1,8 @@
 // Writes PNGs of the call window (connecting, connected with two tiles over the scripted room, a failed
-// connection) and of the incoming-call window, dark and light. Run under Xvfb (scripts/screens.sh).
+// connection, a group call's grid of 1 to 6 tiles, the focus on a screen share) and of the incoming-call
+// window, dark and light. Run under Xvfb (scripts/screens.sh).
 #include "features/calls/CallPalette.h"
-#include "features/calls/CallViewModel.h"
+#include "features/calls/CallScreenModel.h"
 #include "features/calls/CallWindowHost.h"
 #include "features/calls/IncomingCall.h"
 #include "features/common/AppEnv.h"
@@ -74,6 +75,66 @@ bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &ur
     return saved;
 }
 
+calls::CallChrome chromeOf(const calls::CallWinArgs &args)
+{
+    calls::CallChrome chrome;
+    chrome.chatId = args.chatId;
+    chrome.chatName = args.chatName;
+    chrome.initials = args.initials;
+    chrome.group = args.group;
+    return chrome;
+}
+
+// A group call of `tiles` people over the scripted room, some speaking, muted or sharing as the shot asks.
+bool shootGroup(const QString &folder, const QString &name, int tiles, bool share, QSize size)
+{
+    bool ok = true;
+    for (const bool dark : {true, false}) {
+        rtcfake::FakeRoomFactory rooms;
+        calls::CallSession session;
+        calls::CallPalette palette;
+        NoControls controls;
+        calls::LiveKitRoom::Options o;
+        o.roomFactory = rooms.factory();
+        o.session = &session;
+        o.initialize = [] { return true; };
+        o.tokenFetcher = []() -> QCoro::Task<services::Result<calls::LkToken>> {
+            co_return services::Result<calls::LkToken>::success(
+                calls::LkToken{QStringLiteral("wss://r"), QStringLiteral("t")});
+        };
+        calls::CallWindowHost host(
+            calls::CallWinArgs::decode(
+                QStringLiteral(R"({"chatId":"g1","chatName":"Команда","selfId":"u1","selfName":"Анна","group":true})")),
+            std::move(o), controls, [](const QString &, const QString &) { return true; }, util::Clock::system(),
+            &palette);
+        host.handleMessage(QStringLiteral("auth"), QStringLiteral("token"));
+        settle(50);
+        if (!rooms.last)
+            return false;
+        const QStringList names{QStringLiteral("Борис Орлов"), QStringLiteral("Вера Лис"), QStringLiteral("Глеб Мороз"),
+            QStringLiteral("Дина Эль"), QStringLiteral("Ефим Жук")};
+        for (int i = 0; i + 1 < tiles && i < names.size(); ++i) {
+            rtcfake::FakeParticipant *p = rooms.last->addRemote(
+                QStringLiteral("u%1").arg(i + 2), QDateTime::fromSecsSinceEpoch(1'700'000'000 + 10 * i, Qt::UTC));
+            p->shownName = names[i];
+            if (i != 1)
+                p->addPublication(rtc::TrackKind::Audio, rtc::TrackSource::Microphone);
+            p->speaking = i == 0;
+            if (share && i == 0)
+                p->addPublication(rtc::TrackKind::Video, rtc::TrackSource::ScreenShare);
+        }
+        calls::CallScreenModel model(*host.room(), chromeOf(host.args()), util::Clock::system(), nullptr, &palette);
+        emit rooms.last->changed(); // the screen sees the running share as a new one and focuses it
+        ok = shoot(folder, name, dark, QUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml")),
+                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&host)},
+                     {QStringLiteral("screen"), QVariant::fromValue<QObject *>(&model)},
+                     {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}},
+                 size)
+            && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,15 +175,24 @@ int main(int argc, char *argv[])
             }
             if (QLatin1String(state) == QLatin1String("connected") && rooms.last)
                 rooms.last->addRemote(QStringLiteral("Борис")); // the scripted room names a participant by its identity
-            calls::CallViewModel model(host);
+            calls::CallScreenModel model(*host.room(), chromeOf(host.args()), util::Clock::system(), nullptr, &palette);
             ok = shoot(folder, name, dark, callUrl,
                      {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&host)},
-                         {QStringLiteral("view"), QVariant::fromValue<QObject *>(&model)},
+                         {QStringLiteral("screen"), QVariant::fromValue<QObject *>(&model)},
                          {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}},
                      QSize(960, 640))
                 && ok;
         }
     }
+    for (int tiles = 1; tiles <= 6; ++tiles) {
+        const QString name = QStringLiteral("call-grid-%1").arg(tiles);
+        if (name.startsWith(only))
+            ok = shootGroup(folder, name, tiles, false, QSize(960, 640)) && ok;
+    }
+    if (QStringLiteral("call-grid-compact").startsWith(only))
+        ok = shootGroup(folder, QStringLiteral("call-grid-compact"), 4, false, QSize(520, 640)) && ok;
+    if (QStringLiteral("call-focus-share").startsWith(only))
+        ok = shootGroup(folder, QStringLiteral("call-focus-share"), 4, true, QSize(960, 640)) && ok;
     if (QStringLiteral("call-incoming").startsWith(only) || only.startsWith(QStringLiteral("call-incoming"))) {
         for (const bool dark : {true, false}) {
             calls::CallPalette palette;

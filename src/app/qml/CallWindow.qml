@@ -4,17 +4,16 @@ import Zelmor.Widgets
 import Zelmor.Features.Calls
 
 // The call window: its own title bar (avatar, chat name, duration or "Соединение…", minimise, maximise, close)
-// over the minimal call view: a tile per participant with video or initials, and the microphone, camera and
-// hang-up buttons.
+// over the call screen.
 Rectangle {
     id: root
     property var host: null
-    property var view: null
+    property var screen: null
     property var callPalette: null
     readonly property color brand: root.callPalette ? root.callPalette.brand : "#7C5CFF"
     readonly property color accent: root.callPalette ? root.callPalette.accent : "#A28CFF"
     readonly property color accentSoft: root.callPalette ? root.callPalette.accentSoft : "#297C5CFF"
-    readonly property bool connected: root.view !== null && root.view.phase === 1
+    readonly property bool connected: root.screen !== null && root.screen.connected
     color: "#0B0B10"
 
     Rectangle {
@@ -50,7 +49,7 @@ Rectangle {
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    text: root.view ? root.view.chatName.slice(0, 1).toUpperCase() : ""
+                    text: root.host ? root.host.chatName.slice(0, 1).toUpperCase() : ""
                     color: "white"
                     font.pixelSize: 9
                     font.weight: Font.DemiBold
@@ -63,8 +62,8 @@ Rectangle {
                 elide: Text.ElideRight
                 color: "#E8E8EE"
                 font.pixelSize: 13
-                text: (root.view ? root.view.chatName : "") + " · "
-                      + (root.connected ? root.view.durationText : ViewEnv.tr("Соединение…", ViewEnv.localeRev))
+                text: (root.host ? root.host.chatName : "") + " · "
+                      + (root.connected ? root.screen.durationText : ViewEnv.tr("Соединение…", ViewEnv.localeRev))
             }
         }
         Row {
@@ -106,8 +105,8 @@ Rectangle {
                             else if (winBtn.modelData.action === "max") {
                                 WindowControls.toggleMaximize()
                                 if (root.host) root.host.toggleMaximised()
-                            } else if (root.view)
-                                root.view.hangUp()
+                            } else if (root.screen)
+                                root.screen.hangUp()
                         }
                     }
                 }
@@ -115,160 +114,12 @@ Rectangle {
         }
     }
 
-    Item {
-        id: stage
+    CallScreen {
+        objectName: "callScreen"
         anchors.top: titleBar.bottom
-        anchors.bottom: controls.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: 12
-
-        CallSpinner {
-            objectName: "callSpinner"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: stateText.top
-            anchors.bottomMargin: 14
-            visible: root.view === null || root.view.phase === 0
-            color: root.accent
-        }
-        Text {
-            id: stateText
-            textFormat: Text.PlainText
-            objectName: "callState"
-            anchors.centerIn: parent
-            visible: root.view === null || root.view.phase !== 1
-            horizontalAlignment: Text.AlignHCenter
-            width: parent.width * 0.8
-            wrapMode: Text.Wrap
-            color: "#C8C8D2"
-            font.pixelSize: 15
-            text: root.view === null || root.view.phase === 0 ? ViewEnv.tr("Соединение…", ViewEnv.localeRev)
-                  : root.view.error !== "" ? root.view.error
-                  : ViewEnv.tr("Звонок завершён", ViewEnv.localeRev)
-        }
-
-        GridView {
-            id: grid
-            objectName: "callTiles"
-            anchors.fill: parent
-            visible: root.connected
-            interactive: false
-            readonly property int columns: count <= 1 ? 1 : (count <= 4 ? 2 : 3)
-            readonly property int rows: Math.max(1, Math.ceil(count / columns))
-            cellWidth: width / columns
-            cellHeight: height / rows
-            model: root.view
-            delegate: Item {
-                id: tile
-                required property string identity
-                required property string name
-                required property string initials
-                required property bool mic
-                required property bool speaking
-                required property bool hasVideo
-                required property bool isLocal
-                width: grid.cellWidth
-                height: grid.cellHeight
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: 6
-                    radius: 14
-                    color: "#17171E"
-                    border.width: tile.speaking ? 2 : 0
-                    border.color: root.accent
-                    clip: true
-                    CallVideoItem {
-                        anchors.fill: parent
-                        visible: tile.hasVideo
-                        view: root.view
-                        identity: tile.identity
-                        active: tile.hasVideo
-                    }
-                    Rectangle {
-                        anchors.centerIn: parent
-                        visible: !tile.hasVideo
-                        width: Math.min(parent.width, parent.height) * 0.34
-                        height: width
-                        radius: width / 2
-                        color: root.brand
-                        Text {
-                            textFormat: Text.PlainText
-                            anchors.centerIn: parent
-                            text: tile.initials
-                            color: root.callPalette ? root.callPalette.onBrand : "white"
-                            font.pixelSize: parent.width * 0.36
-                            font.weight: Font.DemiBold
-                        }
-                    }
-                    Rectangle {
-                        anchors.left: parent.left
-                        anchors.bottom: parent.bottom
-                        anchors.margins: 10
-                        width: chipRow.width + 18
-                        height: 24
-                        radius: 8
-                        color: "#B3101016"
-                        border.width: 1
-                        border.color: "#26FFFFFF"
-                        Row {
-                            id: chipRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            Text {
-                                textFormat: Text.PlainText
-                                text: tile.name
-                                color: "white"
-                                font.pixelSize: 12
-                            }
-                            Text {
-                                textFormat: Text.PlainText
-                                visible: !tile.mic
-                                text: "🔇"
-                                color: "#FF7A8A"
-                                font.pixelSize: 11
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    Text {
-        textFormat: Text.PlainText
-        anchors.bottom: controls.top
-        anchors.bottomMargin: 8
-        anchors.horizontalCenter: parent.horizontalCenter
-        visible: root.view !== null && root.view.mediaError !== ""
-        text: root.view ? root.view.mediaError : ""
-        color: "#FF7A8A"
-        font.pixelSize: 12
-    }
-
-    CallControlsPill {
-        id: controls
-        objectName: "callControls"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 18
-        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width
+        screen: root.screen
         callPalette: root.callPalette
-        entries: [
-            { key: "mic", icon: "M12 3a3 3 0 0 1 3 3v6a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3ZM5 11a7 7 0 0 0 14 0M12 18v3",
-              kind: root.view && root.view.micOn ? "normal" : "off" },
-            { key: "camera", icon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3",
-              kind: root.view && root.view.cameraOn ? "on" : "normal" },
-            null,
-            { key: "hangup", icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2", kind: "danger", rotation: 135 }
-        ]
-        onTapped: key => {
-            if (root.view === null)
-                return
-            if (key === "mic")
-                root.view.toggleMic()
-            else if (key === "camera")
-                root.view.toggleCamera()
-            else
-                root.view.hangUp()
-        }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/rtc/RoomClient.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -8,42 +10,62 @@
 
 namespace calls {
 
-class CallViewModel;
+class LiveKitRoom;
 
-// A tile's picture: the camera of one participant of the call view, drawn to fill the item (cropped).
+// A tile's picture: the camera or the screen share of one participant of a room. A camera covers the item
+// (cropped), a screen share fits inside it (letterboxed); `mirror` flips it sideways.
 class CallVideoItem : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *view READ view WRITE setView NOTIFY sourceChanged)
+    Q_PROPERTY(QObject *room READ room WRITE setRoom NOTIFY sourceChanged)
     Q_PROPERTY(QString identity READ identity WRITE setIdentity NOTIFY sourceChanged)
+    Q_PROPERTY(bool screen READ screen WRITE setScreen NOTIFY sourceChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY sourceChanged)
+    Q_PROPERTY(bool cover READ cover WRITE setCover NOTIFY lookChanged)
+    Q_PROPERTY(bool mirror READ mirror WRITE setMirror NOTIFY lookChanged)
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY frameChanged)
 public:
     explicit CallVideoItem(QQuickItem *parent = nullptr);
     ~CallVideoItem() override;
 
-    QObject *view() const;
-    void setView(QObject *view);
+    QObject *room() const;
+    void setRoom(QObject *room);
     QString identity() const { return m_identity; }
     void setIdentity(const QString &identity);
+    bool screen() const { return m_screen; }
+    void setScreen(bool screen);
     bool active() const { return m_active; }
     void setActive(bool active);
+    bool cover() const { return m_cover; }
+    void setCover(bool cover);
+    bool mirror() const { return m_mirror; }
+    void setMirror(bool mirror);
     bool hasFrame() const { return !m_frame.isNull(); }
     QVideoSink *sink() { return &m_sink; }
+    rtc::Track *track() const { return m_track; }
 
+    // Where a frame of this size is drawn in a box of that size.
+    static QRectF target(QSizeF frame, QSizeF box, bool cover);
     void paint(QPainter *painter) override;
 
 signals:
     void sourceChanged();
+    void lookChanged();
     void frameChanged();
 
 private:
     void reattach();
+    void detach();
 
-    QPointer<CallViewModel> m_view;
+    QPointer<LiveKitRoom> m_room;
+    QMetaObject::Connection m_roomChanged;
     QString m_identity;
+    bool m_screen = false;
     bool m_active = false;
+    bool m_cover = true;
+    bool m_mirror = false;
+    QPointer<rtc::Track> m_track;
     QVideoSink m_sink;
     QImage m_frame;
 };

@@ -138,6 +138,7 @@ public:
     bool micPublished() const { return m_micPublished; }
     bool disposed() const { return m_disposed; }
     bool ended() const { return m_ended; }
+    const QHash<QString, double> &volumes() const { return m_volumes; }
     const QSet<QString> &hiddenVideos() const { return m_hiddenVideos; }
     const QSet<QString> &hiddenScreens() const { return m_hiddenScreens; }
     const QHash<QString, QString> &streamQualities() const { return m_streamQualities; }

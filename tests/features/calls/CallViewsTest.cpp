@@ -86,7 +86,7 @@ TEST_F(CallViews, TheBarPlacesButtonsAndADividerAndOnlyPlainButtonsAnswerHover)
     } cases[] = {{mic, true}, {cam, false}, {hangup, false}};
     for (const auto &c : cases) {
         QTest::mouseMove(window.get(), QPoint(5, 190));
-        QTRY_COMPARE(c.button->property("hovered").toBool(), false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.button->property("hovered").toBool(); }, 5000));
         const QColor before = c.button->property("color").value<QColor>();
         const QPoint centre = c.button->mapToScene(QPointF(c.button->width() / 2, 20)).toPoint();
         QTest::mouseMove(window.get(), centre);
@@ -113,10 +113,10 @@ TEST_F(CallViews, VoiceBarsMoveOnlyWhileActiveAndMotionIsAllowed)
 
     widgets::ViewEnv *env = widgets::ViewEnv::of(&engine);
     env->setReduceMotion(true);
-    QTRY_COMPARE(heights(), (QList<qreal>{6, 6, 6}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights() == QList<qreal>{6, 6, 6}; }, 5000)) << "still bars";
     env->setReduceMotion(false);
     view->setProperty("active", false);
-    QTRY_COMPARE(heights(), (QList<qreal>{6, 6, 6}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights() == QList<qreal>{6, 6, 6}; }, 5000)) << "still bars";
 }
 
 TEST_F(CallViews, TheStripShowsOnlyAMinimisedRunningCall)

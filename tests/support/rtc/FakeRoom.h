@@ -100,7 +100,7 @@ public:
     bool isLocal() const override { return m_local; }
     QString sid() const override { return QStringLiteral("PA_") + m_identity; }
     QString identity() const override { return m_identity; }
-    QString name() const override { return m_identity; }
+    QString name() const override { return shownName.value_or(m_identity); }
     QString metadata() const override { return {}; }
     std::optional<QDateTime> joinedAt() const override { return m_joined; }
     QList<rtc::TrackPublication *> audioPublications() const override;
@@ -136,6 +136,7 @@ public:
     QStringList cameraFailures;
     rtc::ConnectionQuality quality = rtc::ConnectionQuality::Good;
     bool speaking = false;
+    std::optional<QString> shownName; // none: the identity
 
 private:
     bool m_local;
