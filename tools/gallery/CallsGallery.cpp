@@ -1,5 +1,6 @@
 // Writes PNGs of the call window (connecting, connected with two tiles over the scripted room, a failed
 // connection) and of the incoming-call window, dark and light. Run under Xvfb (scripts/screens.sh).
+#include "CallPanelsGallery.h"
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallViewModel.h"
 #include "features/calls/CallWindowHost.h"
@@ -138,5 +139,6 @@ int main(int argc, char *argv[])
                 && ok;
         }
     }
+    ok = shootCallPanels(folder, only) && ok;
     return ok ? 0 : 1;
 }

@@ -11,6 +11,9 @@ Rectangle {
     property var host: null
     property var view: null
     property var callPalette: null
+    property var devices: null
+    property bool panelOpen: false
+    property bool devicesOpen: false
     readonly property color brand: root.callPalette ? root.callPalette.brand : "#7C5CFF"
     readonly property color accent: root.callPalette ? root.callPalette.accent : "#A28CFF"
     readonly property color accentSoft: root.callPalette ? root.callPalette.accentSoft : "#297C5CFF"
@@ -257,6 +260,11 @@ Rectangle {
               kind: root.view && root.view.micOn ? "normal" : "off" },
             { key: "camera", icon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3",
               kind: root.view && root.view.cameraOn ? "on" : "normal" },
+            { key: "people", kind: root.panelOpen ? "on" : "normal",
+              icon: "M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8M22 21v-2a4 4 0 0 0-3-3.87M16 3.13a4 4 0 0 1 0 7.75",
+              onTap: () => root.panelOpen = !root.panelOpen },
+            { key: "devices", kind: "normal", icon: "M4 6h16M4 12h16M4 18h16M8 4v4M16 10v4M10 16v4",
+              onTap: () => root.devicesOpen = true },
             null,
             { key: "hangup", icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2", kind: "danger", rotation: 135 }
         ]
@@ -267,8 +275,50 @@ Rectangle {
                 root.view.toggleMic()
             else if (key === "camera")
                 root.view.toggleCamera()
-            else
+            else if (key === "hangup")
                 root.view.hangUp()
+        }
+    }
+
+    // The participants panel at the top right, the device popover over the call, the lobby before joining.
+    CallParticipantsPanel {
+        objectName: "callParticipantsPanel"
+        visible: root.panelOpen && root.connected
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        y: titleBar.height + 40
+        maxHeight: root.height - y - 72
+        room: root.host ? root.host.callRoom : null
+        callPalette: root.callPalette
+        onCloseRequested: root.panelOpen = false
+        onInviteRequested: if (root.host) root.host.invite()
+        onVolumeChosen: (identity, volume) => { if (root.host) root.host.persistVolume(identity, volume) }
+    }
+    Loader {
+        objectName: "callDevicesSlot"
+        active: root.devicesOpen
+        anchors.fill: parent
+        anchors.topMargin: titleBar.height
+        sourceComponent: DevicesPopover {
+            devices: root.devices
+            callPalette: root.callPalette
+            onCloseRequested: root.devicesOpen = false
+        }
+    }
+    Loader {
+        objectName: "callLobbySlot"
+        active: root.host !== null && root.host.lobby
+        anchors.fill: parent
+        anchors.topMargin: titleBar.height
+        sourceComponent: CallLobby {
+            title: root.host ? root.host.chatName : ""
+            error: root.host ? root.host.joinError : ""
+            devices: root.devices
+            callPalette: root.callPalette
+            windowWidth: root.width
+            windowHeight: root.height
+            onJoinRequested: (mic, camera) => root.host.joinFromLobby(mic, camera)
+            onCancelled: root.host.hangUp()
         }
     }
 }
