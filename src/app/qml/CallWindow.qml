@@ -261,10 +261,8 @@ Rectangle {
             { key: "camera", icon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3",
               kind: root.view && root.view.cameraOn ? "on" : "normal" },
             { key: "people", kind: root.panelOpen ? "on" : "normal",
-              icon: "M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8M22 21v-2a4 4 0 0 0-3-3.87M16 3.13a4 4 0 0 1 0 7.75",
-              onTap: () => root.panelOpen = !root.panelOpen },
-            { key: "devices", kind: "normal", icon: "M4 6h16M4 12h16M4 18h16M8 4v4M16 10v4M10 16v4",
-              onTap: () => root.devicesOpen = true },
+              icon: "M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8M22 21v-2a4 4 0 0 0-3-3.87M16 3.13a4 4 0 0 1 0 7.75" },
+            { key: "devices", kind: "normal", icon: "M4 6h16M4 12h16M4 18h16M8 4v4M16 10v4M10 16v4" },
             null,
             { key: "hangup", icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2", kind: "danger", rotation: 135 }
         ]
@@ -275,6 +273,10 @@ Rectangle {
                 root.view.toggleMic()
             else if (key === "camera")
                 root.view.toggleCamera()
+            else if (key === "people")
+                root.panelOpen = !root.panelOpen
+            else if (key === "devices")
+                root.devicesOpen = true
             else if (key === "hangup")
                 root.view.hangUp()
         }

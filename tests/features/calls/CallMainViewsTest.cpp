@@ -78,8 +78,8 @@ TEST_F(CallMainViews, PickerTicksCandidatesLabelsTheButtonAndInvitesInTickOrder)
     backend.calls.clear();
     w.click(w.item(QStringLiteral("invitePickerAdd")));
     EXPECT_FALSE(app->calls()->callInviteOpen());
-    QTRY_COMPARE(backend.calls,
-        (QStringList{QStringLiteral("ring c4 invite:c1 audio"), QStringLiteral("ring c2 invite:c1 audio")}));
+    const QStringList rings{QStringLiteral("ring c4 invite:c1 audio"), QStringLiteral("ring c2 invite:c1 audio")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.calls == rings; })) << backend.calls.join(", ").toStdString();
     EXPECT_TRUE(app->calls()->call()->group);
 }
 

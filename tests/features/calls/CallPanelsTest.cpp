@@ -138,7 +138,8 @@ TEST_F(RoomFixture, PanelSliderWheelMuteAndOwnRowOnAWindow)
     QQuickItem *slider = findItem(row, QStringLiteral("volumeSlider"));
     ASSERT_TRUE(slider && slider->isVisible());
     // The list grows to the opened row on its next layout.
-    QTRY_VERIFY(slider->mapToScene(QPointF(0, slider->height())).y() < panel->height() - 48);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return slider->mapToScene(QPointF(0, slider->height())).y() < panel->height() - 48; }));
     const auto percent = [&] { return findItem(row, QStringLiteral("volumePercent"))->property("text").toString(); };
     EXPECT_EQ(percent(), QStringLiteral("100%"));
 
@@ -220,7 +221,7 @@ TEST_F(Popover, SectionsWithoutCamerasTheMarkMovesAndClosing)
         opening.setDevices(&devices);
         EXPECT_TRUE(opening.loading()) << "the lists arrive after the spinner has shown";
         EXPECT_EQ(opening.rowCount(), 0);
-        QTRY_VERIFY(!opening.loading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opening.loading(); }));
     }
     ViewWindow w;
     QQuickItem *popover = w.show(
@@ -230,7 +231,7 @@ TEST_F(Popover, SectionsWithoutCamerasTheMarkMovesAndClosing)
     auto *lines = popover->property("lines").value<calls::DevicePopoverModel *>();
     ASSERT_TRUE(lines);
     QAbstractItemModelTester tester(lines, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QTRY_VERIFY(!lines->loading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lines->loading(); }));
     EXPECT_FALSE(w.item(QStringLiteral("devicesSpinner"))->isVisible());
     EXPECT_TRUE(w.item(QStringLiteral("devicesCaption_МИКРОФОН")));
     EXPECT_TRUE(w.item(QStringLiteral("devicesCaption_ВЫВОД ЗВУКА")));
@@ -242,9 +243,9 @@ TEST_F(Popover, SectionsWithoutCamerasTheMarkMovesAndClosing)
     };
     EXPECT_FALSE(checked("deviceRow_Встроенный"));
     w.click(w.item(QStringLiteral("deviceRow_Встроенный")));
-    QTRY_VERIFY(checked("deviceRow_Встроенный"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checked("deviceRow_Встроенный"); }));
     w.click(nameless);
-    QTRY_VERIFY(checked("deviceRow_mic-b"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checked("deviceRow_mic-b"); }));
     EXPECT_FALSE(checked("deviceRow_Встроенный"));
     EXPECT_EQ(devices.controller().selectedMicId(), QStringLiteral("mic-b"));
 

@@ -20,6 +20,13 @@ Rectangle {
     objectName: "callLobby"
     color: "#0B0B10"
 
+    // The lobby covers the call view: nothing under it takes a click or the hover.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
     CallLobbyModel {
         id: lobbyModel
         devices: root.devices
