@@ -24,59 +24,89 @@ struct NoControls : calls::CallWindowControls
     void close() override { }
 };
 
-TEST(CallWindowView, LobbyJoinsThenPanelStoresVolumesAndDevicesOpen)
+// The call window's view over a host of the given arguments and a scripted room, at the window's minimum size.
+struct CallWindowScene
 {
     rtcfake::FakeRoomFactory rooms;
     calls::CallSession session;
     rtcfake::FakeDevices registry;
-    registry.all = {{QStringLiteral("mic-1"), QStringLiteral("Встроенный"), rtc::DeviceKind::AudioInput}};
-    calls::CallDevices devices(session, registry, [](rtc::VideoCaptureOptions) -> QCoro::Task<std::unique_ptr<rtc::Track>> {
-        co_return std::make_unique<rtcfake::FakeTrack>(rtc::TrackKind::Video, rtc::TrackSource::Camera);
-    });
+    calls::CallDevices devices{
+        session, registry, [](rtc::VideoCaptureOptions) -> QCoro::Task<std::unique_ptr<rtc::Track>> {
+            co_return std::make_unique<rtcfake::FakeTrack>(rtc::TrackKind::Video, rtc::TrackSource::Camera);
+        }};
     calls::CallPalette palette;
     NoControls controls;
-    calls::LiveKitRoom::Options o;
-    o.roomFactory = rooms.factory();
-    o.session = &session;
-    o.initialize = [] { return true; };
-    o.tokenFetcher = []() -> QCoro::Task<services::Result<calls::LkToken>> {
-        co_return services::Result<calls::LkToken>::success(calls::LkToken{QStringLiteral("wss://r"), {}});
-    };
-    calls::CallWindowHost host(calls::CallWinArgs::decode(QStringLiteral(
-                                   R"({"chatId":"g1","chatName":"Команда","selfId":"u1","group":true,"lobby":true})")),
-        std::move(o), controls, [](const QString &, const QString &) { return true; }, util::Clock::system(), &palette);
+    std::unique_ptr<calls::CallWindowHost> host;
+    std::unique_ptr<calls::CallViewModel> view;
     QHash<QString, double> stored;
-    host.setVolumeStore([&](const QString &key, double v) { stored.insert(key, v); });
-    calls::CallViewModel view(host);
-
     QQmlEngine engine;
-    QmlWarnings warnings(engine);
+    QmlWarnings warnings{engine};
     QQuickWindow window;
-    window.resize(480, 360); // the call window's minimum
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml")));
-    std::unique_ptr<QObject> root(
-        component.createWithInitialProperties({{QStringLiteral("host"), QVariant::fromValue<QObject *>(&host)},
-            {QStringLiteral("view"), QVariant::fromValue<QObject *>(&view)},
-            {QStringLiteral("devices"), QVariant::fromValue<QObject *>(&devices)},
-            {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}}));
-    auto *item = qobject_cast<QQuickItem *>(root.get());
-    ASSERT_TRUE(item) << component.errorString().toStdString();
-    item->setParentItem(window.contentItem());
-    item->setSize(QSizeF(480, 360));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const auto find = [&](const char *name) { return findItem(item, QString::fromUtf8(name)); };
-    const auto click = [&](QQuickItem *target, QPointF local = {-1, -1}) {
+    std::unique_ptr<QObject> root;
+    QQuickItem *item = nullptr;
+
+    explicit CallWindowScene(const QString &args)
+    {
+        registry.all = {{QStringLiteral("mic-1"), QStringLiteral("Встроенный"), rtc::DeviceKind::AudioInput}};
+        calls::LiveKitRoom::Options o;
+        o.roomFactory = rooms.factory();
+        o.session = &session;
+        o.initialize = [] { return true; };
+        o.tokenFetcher = []() -> QCoro::Task<services::Result<calls::LkToken>> {
+            co_return services::Result<calls::LkToken>::success(calls::LkToken{QStringLiteral("wss://r"), {}});
+        };
+        host = std::make_unique<calls::CallWindowHost>(
+            calls::CallWinArgs::decode(args), std::move(o), controls,
+            [](const QString &, const QString &) { return true; }, util::Clock::system(), &palette);
+        host->setVolumeStore([this](const QString &key, double v) { stored.insert(key, v); });
+        view = std::make_unique<calls::CallViewModel>(*host);
+        window.resize(480, 360);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml")));
+        root.reset(
+            component.createWithInitialProperties({{QStringLiteral("host"), QVariant::fromValue<QObject *>(host.get())},
+                {QStringLiteral("view"), QVariant::fromValue<QObject *>(view.get())},
+                {QStringLiteral("devices"), QVariant::fromValue<QObject *>(&devices)},
+                {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}}));
+        item = qobject_cast<QQuickItem *>(root.get());
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        if (!item)
+            return;
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(480, 360));
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(200); // the control bars settle
+    }
+    ~CallWindowScene()
+    {
+        root.reset();
+        EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+    }
+    QQuickItem *find(const char *name) const { return findItem(item, QString::fromUtf8(name)); }
+    void click(QQuickItem *target, QPointF local = {-1, -1})
+    {
         ASSERT_TRUE(target);
         if (local.x() < 0)
             local = QPointF(target->width() / 2, target->height() / 2);
         QTest::mouseClick(&window, Qt::LeftButton, {}, target->mapToScene(local).toPoint());
-    };
+    }
+};
 
+TEST(CallWindowView, LobbyJoinsThenPanelStoresVolumesAndDevicesOpen)
+{
+    CallWindowScene scene(
+        QStringLiteral(R"({"chatId":"g1","chatName":"Команда","selfId":"u1","group":true,"lobby":true})"));
+    ASSERT_TRUE(scene.item);
+    const auto find = [&](const char *name) { return scene.find(name); };
+    const auto click = [&](QQuickItem *target, QPointF local = {-1, -1}) { scene.click(target, local); };
+    calls::CallWindowHost &host = *scene.host;
+    QQuickWindow &window = scene.window;
+    QQuickItem *item = scene.item;
+    const QHash<QString, double> &stored = scene.stored;
+    auto &rooms = scene.rooms;
     ASSERT_TRUE(find("callLobby"));
     EXPECT_NEAR(find("lobbyPreviewBox")->height(), 151.2, 1e-9);
     host.handleMessage(QStringLiteral("auth"), QStringLiteral("token"));
-    QTest::qWait(200); // the control bar settles
     // The camera of the lobby's own bar; the call's bar under the lobby takes no click.
     click(findItem(find("callLobby"), QStringLiteral("pill_camera")));
     QTest::qWait(200);
@@ -100,7 +130,10 @@ TEST(CallWindowView, LobbyJoinsThenPanelStoresVolumesAndDevicesOpen)
     QQuickItem *slider = findItem(row, QStringLiteral("volumeSlider"));
     ASSERT_TRUE(slider);
     QQuickItem *panel = find("callParticipantsPanel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->mapToScene(QPointF(0, slider->height())).y() < panel->mapToScene(QPointF(0, panel->height() - 48)).y(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return slider->mapToScene(QPointF(0, slider->height())).y()
+            < panel->mapToScene(QPointF(0, panel->height() - 48)).y();
+    }));
     click(slider, {slider->width() / 4, 7});
     EXPECT_EQ(stored, (QHash<QString, double>{{QStringLiteral("call_vol_vera"), 0.5}}));
 
@@ -109,8 +142,15 @@ TEST(CallWindowView, LobbyJoinsThenPanelStoresVolumesAndDevicesOpen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("deviceRow_Встроенный"); }));
     click(find("devicesClose"));
     EXPECT_FALSE(find("devicesPopover"));
-    root.reset();
-    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST(CallWindowView, AOneToOneCallHasNoParticipantsButton)
+{
+    CallWindowScene scene(QStringLiteral(R"({"chatId":"c1","chatName":"Борис","selfId":"u1","lobby":true})"));
+    ASSERT_TRUE(scene.item);
+    EXPECT_FALSE(scene.find("callLobby")) << "only a group call waits in the lobby";
+    EXPECT_FALSE(scene.find("pill_people"));
+    EXPECT_TRUE(scene.find("pill_devices"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@ Rectangle {
     property var devices: null
     property bool panelOpen: false
     property bool devicesOpen: false
+    readonly property bool group: root.host !== null && root.host.group
     readonly property color brand: root.callPalette ? root.callPalette.brand : "#7C5CFF"
     readonly property color accent: root.callPalette ? root.callPalette.accent : "#A28CFF"
     readonly property color accentSoft: root.callPalette ? root.callPalette.accentSoft : "#297C5CFF"
@@ -265,7 +266,7 @@ Rectangle {
             { key: "devices", kind: "normal", icon: "M4 6h16M4 12h16M4 18h16M8 4v4M16 10v4M10 16v4" },
             null,
             { key: "hangup", icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2", kind: "danger", rotation: 135 }
-        ]
+        ].filter(entry => entry === null || entry.key !== "people" || root.group) // a one-to-one call has no participants panel
         onTapped: key => {
             if (root.view === null)
                 return
@@ -285,7 +286,7 @@ Rectangle {
     // The participants panel at the top right, the device popover over the call, the lobby before joining.
     CallParticipantsPanel {
         objectName: "callParticipantsPanel"
-        visible: root.panelOpen && root.connected
+        visible: root.panelOpen && root.connected && root.group
         anchors.right: parent.right
         anchors.rightMargin: 12
         y: titleBar.height + 40

@@ -43,6 +43,7 @@ class CallWindowHost : public QObject
     Q_PROPERTY(QString joinError READ joinError NOTIFY changed)
     Q_PROPERTY(bool maximised READ maximised NOTIFY changed)
     Q_PROPERTY(QObject *callRoom READ callRoom CONSTANT)
+    Q_PROPERTY(bool group READ group CONSTANT)
 public:
     static constexpr int kDisconnectGraceMs = 2000;
     static constexpr int kShutdownLimitMs = 4000;
@@ -78,6 +79,7 @@ public:
 
     LiveKitRoom *room() const { return m_room.get(); }
     QObject *callRoom() const { return m_room.get(); }
+    bool group() const { return m_args.group; }
     const CallWinArgs &args() const { return m_args; }
     QString chatName() const { return m_chatName; }
     QString avatarUrl() const { return m_avatarUrl; }
