@@ -4,6 +4,7 @@
 #include "app/windows/WindowControls.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/calls/CallDevices.h"
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallScreenModel.h"
 #include "features/calls/CallWindowHost.h"
@@ -280,6 +281,7 @@ public:
 
     QPointer<WindowHost> m_window;
     calls::CallSession session;
+    calls::CallDevices devices{session, rtc::deviceRegistry()};
     calls::CallPalette palette;
     calls::CallSounds sounds{calls::CallSounds::Options{}};
     WindowChannel ownChannel;
@@ -320,6 +322,8 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
         },
         util::Clock::system(), &owner->palette);
     calls::CallWindowHost *callHost = owner->callHost.get();
+    callHost->setVolumeStore(
+        [](const QString &key, double volume) { storage::PrefsStore::instance().setDouble(key, volume); });
     calls::CallChrome chrome;
     chrome.chatId = args.chatId;
     chrome.chatName = args.chatName;
@@ -367,6 +371,7 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
     if (!host.load(QUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml")),
             {{QStringLiteral("host"), QVariant::fromValue<QObject *>(callHost)},
                 {QStringLiteral("screen"), QVariant::fromValue<QObject *>(owner->view)},
+                {QStringLiteral("devices"), QVariant::fromValue<QObject *>(&owner->devices)},
                 {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&owner->palette)}}))
         return false;
     callHost->start();

@@ -81,6 +81,19 @@ QVariantMap callTileRoles()
     return roles;
 }
 
+// The roles of one row of the call's participants panel, a quiet remote participant.
+QVariantMap participantRowRoles()
+{
+    QVariantMap roles;
+    for (const char *name : {"identity", "name", "initials", "gradient", "subtitle"})
+        roles.insert(QString::fromLatin1(name), QString());
+    for (const char *name :
+        {"speaking", "micOff", "mutedForMe", "sharing", "cameraOn", "videoHidden", "isLocal", "expanded"})
+        roles.insert(QString::fromLatin1(name), false);
+    roles.insert(QStringLiteral("volume"), 1.0);
+    return roles;
+}
+
 // One object of a recording view's controller type, kept for the whole run.
 template <typename T> QVariant noteObject()
 {
@@ -135,6 +148,7 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
         {QStringLiteral("src/features/profile/qml/MediaTile.qml"), profileItemRoles()},
         {QStringLiteral("src/features/profile/qml/MediaRow.qml"), profileItemRoles()},
         {QStringLiteral("src/features/calls/qml/CallTile.qml"), callTileRoles()},
+        {QStringLiteral("src/features/calls/qml/ParticipantRow.qml"), participantRowRoles()},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

@@ -1,6 +1,7 @@
 // Writes PNGs of the call window (connecting, connected with two tiles over the scripted room, a failed
 // connection, a group call's grid of 1 to 6 tiles, the focus on a screen share) and of the incoming-call
 // window, dark and light. Run under Xvfb (scripts/screens.sh).
+#include "CallPanelsGallery.h"
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallScreenModel.h"
 #include "features/calls/CallWindowHost.h"
@@ -208,5 +209,6 @@ int main(int argc, char *argv[])
                 && ok;
         }
     }
+    ok = shootCallPanels(folder, only) && ok;
     return ok ? 0 : 1;
 }

@@ -10,6 +10,8 @@ Rectangle {
     property var host: null
     property var screen: null
     property var callPalette: null
+    property var devices: null
+    readonly property bool group: root.screen !== null && root.screen.group
     readonly property color brand: root.callPalette ? root.callPalette.brand : "#7C5CFF"
     readonly property color accent: root.callPalette ? root.callPalette.accent : "#A28CFF"
     readonly property color accentSoft: root.callPalette ? root.callPalette.accentSoft : "#297C5CFF"
@@ -121,5 +123,47 @@ Rectangle {
         width: parent.width
         screen: root.screen
         callPalette: root.callPalette
+    }
+
+    // The participants panel at the top right, the device popover over the call, the lobby before joining.
+    CallParticipantsPanel {
+        objectName: "callParticipantsPanel"
+        visible: root.screen !== null && root.screen.panelOpen && root.connected && root.group
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        y: titleBar.height + 40
+        maxHeight: root.height - y - 72
+        room: root.host ? root.host.callRoom : null
+        callPalette: root.callPalette
+        onCloseRequested: root.screen.panelOpen = false
+        onInviteRequested: if (root.host) root.host.invite()
+        onVolumeChosen: (identity, volume) => { if (root.host) root.host.persistVolume(identity, volume) }
+    }
+    Loader {
+        objectName: "callDevicesSlot"
+        active: root.screen !== null && root.screen.devicesOpen
+        anchors.fill: parent
+        anchors.topMargin: titleBar.height
+        sourceComponent: DevicesPopover {
+            devices: root.devices
+            callPalette: root.callPalette
+            onCloseRequested: root.screen.devicesOpen = false
+        }
+    }
+    Loader {
+        objectName: "callLobbySlot"
+        active: root.host !== null && root.host.lobby
+        anchors.fill: parent
+        anchors.topMargin: titleBar.height
+        sourceComponent: CallLobby {
+            title: root.host ? root.host.chatName : ""
+            error: root.host ? root.host.joinError : ""
+            devices: root.devices
+            callPalette: root.callPalette
+            windowWidth: root.width
+            windowHeight: root.height
+            onJoinRequested: (mic, camera) => root.host.joinFromLobby(mic, camera)
+            onCancelled: root.host.hangUp()
+        }
     }
 }

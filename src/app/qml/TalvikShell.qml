@@ -119,4 +119,10 @@ FocusScope {
             callPalette: shellPalette
         }
     }
+    // Adding people to the running call, over the whole window.
+    Loader {
+        anchors.fill: parent
+        active: AppEnv.appState !== null && AppEnv.appState.calls.callInviteOpen
+        sourceComponent: CallInvitePicker { app: AppEnv.appState }
+    }
 }

@@ -538,6 +538,10 @@ void CallScreenModel::runControl(const QString &key)
         cycleLayout();
     else if (key == QLatin1String("invite"))
         invite();
+    else if (key == QLatin1String("people"))
+        setPanelOpen(!m_panelOpen);
+    else if (key == QLatin1String("devices"))
+        setDevicesOpen(true);
     else if (key == QLatin1String("hangup"))
         hangUp();
 }

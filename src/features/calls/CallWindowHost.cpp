@@ -217,6 +217,12 @@ QCoro::Task<void> CallWindowHost::lobbyJoin(bool mic, bool camera)
     emit changed();
 }
 
+void CallWindowHost::joinFromLobby(bool mic, bool camera)
+{
+    auto running = lobbyJoin(mic, camera);
+    Q_UNUSED(running);
+}
+
 void CallWindowHost::reportState(const CallSnapshot &snapshot)
 {
     m_sec = snapshot.sec;
@@ -237,6 +243,12 @@ void CallWindowHost::openProfile(const QString &userId)
 void CallWindowHost::openChat(const QString &id)
 {
     sendTo(QStringLiteral("openChat"), idJson("chatId", id));
+}
+
+void CallWindowHost::persistVolume(const QString &identity, double volume)
+{
+    if (m_volumeStore && !identity.isEmpty())
+        m_volumeStore(QStringLiteral("call_vol_") + identity, volume);
 }
 
 void CallWindowHost::openSettings()

@@ -42,6 +42,8 @@ class CallWindowHost : public QObject
     Q_PROPERTY(bool joining READ joining NOTIFY changed)
     Q_PROPERTY(QString joinError READ joinError NOTIFY changed)
     Q_PROPERTY(bool maximised READ maximised NOTIFY changed)
+    Q_PROPERTY(QObject *callRoom READ callRoom CONSTANT)
+    Q_PROPERTY(bool group READ group CONSTANT)
 public:
     static constexpr int kDisconnectGraceMs = 2000;
     static constexpr int kShutdownLimitMs = 4000;
@@ -60,14 +62,24 @@ public:
     Q_INVOKABLE void hangUp();
     Q_INVOKABLE void toggleMaximised();
     QCoro::Task<void> lobbyJoin(bool mic, bool camera);
+    // The lobby's join, from the view.
+    Q_INVOKABLE void joinFromLobby(bool mic, bool camera);
     // The call view's report.
     void reportState(const CallSnapshot &snapshot);
     void invite();
     void openProfile(const QString &userId);
     void openChat(const QString &id);
     void openSettings();
+    // Remembers the volume the user chose for a participant ("call_vol_" + identity).
+    Q_INVOKABLE void persistVolume(const QString &identity, double volume);
+    void setVolumeStore(std::function<void(const QString &key, double volume)> store)
+    {
+        m_volumeStore = std::move(store);
+    }
 
     LiveKitRoom *room() const { return m_room.get(); }
+    QObject *callRoom() const { return m_room.get(); }
+    bool group() const { return m_args.group; }
     const CallWinArgs &args() const { return m_args; }
     QString chatName() const { return m_chatName; }
     QString avatarUrl() const { return m_avatarUrl; }
@@ -109,6 +121,7 @@ private:
     QString m_token;
     std::shared_ptr<AuthWaiter> m_authWaiter;
     std::function<void()> m_stopRing;
+    std::function<void(const QString &, double)> m_volumeStore;
 };
 
 } // namespace calls

@@ -6,10 +6,28 @@
 
 namespace calls {
 
-CameraController::CameraController(CallSession &session, rtc::DeviceRegistry &registry)
-    : m_session(session)
+CameraController::CameraController(CallSession &session, rtc::DeviceRegistry &registry, PreviewFactory preview)
+    : m_preview(std::move(preview))
+    , m_session(session)
     , m_registry(registry)
-{ }
+{
+    if (!m_preview) {
+        m_preview = [](rtc::VideoCaptureOptions options) -> QCoro::Task<std::unique_ptr<rtc::Track>> {
+            co_return rtc::createCameraPreview(options);
+        };
+    }
+}
+
+QCoro::Task<std::unique_ptr<rtc::Track>> CameraController::createPreview()
+{
+    co_return co_await m_preview(cameraCapture(QString()));
+}
+
+QCoro::Task<void> CameraController::disposePreview(std::unique_ptr<rtc::Track> track)
+{
+    track.reset();
+    co_return;
+}
 
 rtc::VideoCaptureOptions CameraController::cameraCapture(const QString &deviceId)
 {

@@ -204,6 +204,11 @@ MediaBranch::~MediaBranch()
 {
     if (webrtcPad)
         gst_object_unref(webrtcPad);
+    if (ownsPipeline && pipeline) {
+        // Joins the streaming threads, so no frame callback runs past this point.
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
 }
 
 void MediaBranch::setFrameReceiver(std::function<void(RawFrame)> receiver)
@@ -392,6 +397,43 @@ std::shared_ptr<MediaBranch> attachRemoteSink(
         qCWarning(lcRtcMedia).noquote().nospace() << "[RoomClient] remote media could not link";
     if (sink)
         gst_object_unref(sink);
+    return branch;
+}
+
+std::shared_ptr<MediaBranch> startPreviewCapture(const VideoCaptureOptions &options)
+{
+    LocalSourceChoice choice;
+    choice.source = TrackSource::Camera;
+    choice.deviceId = options.deviceId;
+    choice.video = options;
+    const QString description = videoSourceDescription(choice)
+        + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! video/x-raw,width=%1,height=%2,framerate=%3/1"
+                         " ! videoconvert ! video/x-raw,format=RGBA"
+                         " ! appsink name=preview sync=false max-buffers=1 drop=true emit-signals=false")
+              .arg(options.width)
+              .arg(options.height)
+              .arg(options.fps);
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (!pipeline || error) {
+        qCWarning(lcRtcMedia).noquote().nospace()
+            << "[RoomClient] camera preview failed: " << QString::fromUtf8(error ? error->message : "no pipeline");
+        g_clear_error(&error);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return {};
+    }
+    auto branch = std::make_shared<MediaBranch>();
+    branch->kind = TrackKind::Video;
+    branch->trackSid = QStringLiteral("preview");
+    branch->pipeline = pipeline;
+    branch->ownsPipeline = true;
+    connectAppSink(pipeline, "preview", false, branch.get());
+    // Opening the device happens in the step to READY, so a missing or busy camera fails here at once.
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        qCWarning(lcRtcMedia).noquote().nospace() << "[RoomClient] camera preview could not start";
+        return {};
+    }
     return branch;
 }
 

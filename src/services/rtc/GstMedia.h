@@ -43,6 +43,7 @@ public:
     GstElement *volume = nullptr;
     GstElement *valve = nullptr;
     GstPad *webrtcPad = nullptr; // local: the webrtcbin sink pad it feeds (a reference)
+    bool ownsPipeline = false; // a preview's own pipeline, stopped and released with the branch
 
     void setFrameReceiver(std::function<void(RawFrame)> receiver);
     void deliverFrame(RawFrame frame);
@@ -71,6 +72,9 @@ struct LocalSourceChoice
 };
 services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
     GstElement *pipeline, GstElement *webrtc, const LocalSourceChoice &choice, const QString &msid);
+
+// A camera capture of its own (a preview): frames only; none when the camera cannot be opened.
+std::shared_ptr<MediaBranch> startPreviewCapture(const VideoCaptureOptions &options);
 
 // Remote playback for a pad webrtcbin added (called on a streaming thread): sound to the speaker (or
 // the test tap), video frames to the branch's receiver.

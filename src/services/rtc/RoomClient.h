@@ -231,4 +231,8 @@ std::unique_ptr<Room> createRoom(const RoomOptions &options);
 // The devices of this machine; one per process, created on first use.
 DeviceRegistry &deviceRegistry();
 
+// A local camera running on its own, outside any room, for a preview: frames only, nothing is sent. None
+// when the camera cannot be opened. Destroying the track releases the camera.
+std::unique_ptr<Track> createCameraPreview(const VideoCaptureOptions &options);
+
 } // namespace rtc

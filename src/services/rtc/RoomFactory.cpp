@@ -27,4 +27,15 @@ DeviceRegistry &deviceRegistry()
     return *registry;
 }
 
+std::unique_ptr<Track> createCameraPreview(const VideoCaptureOptions &options)
+{
+    if (!gstReady())
+        return nullptr;
+    std::shared_ptr<MediaBranch> branch = startPreviewCapture(options);
+    if (!branch)
+        return nullptr;
+    return std::make_unique<GstTrack>(
+        QStringLiteral("preview"), TrackKind::Video, TrackSource::Camera, false, std::move(branch), nullptr);
+}
+
 } // namespace rtc

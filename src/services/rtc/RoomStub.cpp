@@ -45,4 +45,9 @@ DeviceRegistry &deviceRegistry()
     return registry;
 }
 
+std::unique_ptr<Track> createCameraPreview(const VideoCaptureOptions &)
+{
+    return nullptr;
+}
+
 } // namespace rtc

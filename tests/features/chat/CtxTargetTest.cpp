@@ -17,6 +17,7 @@ Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CallsPlugin) // the chat panel shows the running call's plate
 
 namespace {
 

@@ -402,3 +402,34 @@ TEST(DeviceRegistryTest, ListsWithoutDevices)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CameraPreviewTest, RunsOutsideARoomAndAMissingCameraGivesNone)
+{
+    if (!rtc::realStackAvailable() || !rtc::initialize())
+        GTEST_SKIP() << "no real media stack";
+    rtc::useTestSources(true);
+    std::unique_ptr<rtc::Track> preview = rtc::createCameraPreview(rtc::VideoCaptureOptions{});
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->source(), rtc::TrackSource::Camera);
+    QVideoSink sink;
+    int frames = 0;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame &frame) {
+        if (frame.isValid())
+            ++frames;
+    });
+    preview->addSink(&sink);
+    ASSERT_TRUE(spinUntil([&] { return frames >= 3; }, 10000)) << "no frames";
+    EXPECT_EQ(preview->frameSize(), QSize(960, 540));
+    preview.reset(); // stops the camera; no frame may arrive afterwards
+    spinUntil([] { return false; }, 200);
+
+    rtc::useTestSources(false);
+    rtc::VideoCaptureOptions missing;
+    missing.deviceId = QStringLiteral("/dev/video-none");
+    EXPECT_FALSE(rtc::createCameraPreview(missing));
+    rtc::useTestSources(true);
+}
+
+} // namespace

@@ -34,6 +34,9 @@ Rectangle {
                                           icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2" })
     readonly property var inviteEntry: ({ key: "invite", kind: "normal",
                                           icon: "M10 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8ZM3 21a7 7 0 0 1 12-4.9M19 14v6M16 17h6" })
+    readonly property var peopleEntry: ({ key: "people", kind: root.screen && root.screen.panelOpen ? "on" : "normal",
+                                          icon: "M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8M22 21v-2a4 4 0 0 0-3-3.87M16 3.13a4 4 0 0 1 0 7.75" })
+    readonly property var devicesEntry: ({ key: "devices", kind: "normal", icon: "M4 6h16M4 12h16M4 18h16M8 4v4M16 10v4M10 16v4" })
     color: "#0B0B10"
     focus: true
 
@@ -144,8 +147,10 @@ Rectangle {
         Behavior on opacity { NumberAnimation { duration: 200 } }
         callPalette: root.callPalette
         entries: root.compact
-                 ? [root.micEntry, root.camEntry, root.deafEntry, root.layoutEntry, null, root.hangUpEntry]
-                 : [root.micEntry, root.camEntry, null, root.deafEntry, root.layoutEntry, root.inviteEntry, null, root.hangUpEntry]
+                 ? [root.micEntry, root.camEntry, root.deafEntry, root.layoutEntry, root.devicesEntry, null, root.hangUpEntry]
+                 : [root.micEntry, root.camEntry, null, root.deafEntry, root.layoutEntry, root.inviteEntry]
+                   .concat(root.screen && root.screen.group ? [root.peopleEntry] : []) // one-to-one calls have no panel
+                   .concat([root.devicesEntry, null, root.hangUpEntry])
         onTapped: key => root.screen.runControl(key)
     }
 

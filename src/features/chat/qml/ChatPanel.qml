@@ -2,6 +2,7 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Chat
+import Zelmor.Features.Calls
 
 // The conversation panel: the message list under the header and the composer, the floating day pill, and
 // the zone for dropping files. With no chat open, an invitation to pick one.
@@ -80,7 +81,8 @@ Item {
             id: header
             width: parent.width
         }
-        // Under the header: the in-chat search, the pinned message; over it while selecting, the selection bar.
+        // Under the header: the in-chat search, the pinned message, the saved tags and the running call's plate;
+        // over it while selecting, the selection bar.
         Column {
             y: header.height
             width: parent.width
@@ -94,6 +96,11 @@ Item {
             }
             SavedTagBar {
                 width: parent.width
+            }
+            CallPlate {
+                width: parent.width
+                calls: root.app !== null ? root.app.calls : null
+                chatId: root.app !== null ? root.app.nav.active : ""
             }
         }
         SelectionBar {
