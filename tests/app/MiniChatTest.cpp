@@ -88,14 +88,15 @@ TEST_F(MiniWindow, SendsTrimmedTextAndClosesOnce)
     ASSERT_TRUE(field);
     field->setProperty("text", QStringLiteral("  до встречи "));
     QMetaObject::invokeMethod(field, "accepted");
-    QTRY_COMPARE(got, QStringList{QStringLiteral("send:до встречи")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got == QStringList{QStringLiteral("send:до встречи")}; }, 5000))
+        << got.join(u',').toStdString();
     ASSERT_EQ(mini->messages().size(), 1);
     EXPECT_TRUE(mini->messages()[0].toMap().value("out").toBool());
     EXPECT_EQ(field->property("text").toString(), QString()) << "the field is cleared";
 
     mini->close();
     mini->close();
-    QTRY_VERIFY(got.size() == 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 3; }, 5000)) << got.join(u',').toStdString();
     EXPECT_EQ(got.mid(1), (QStringList{QStringLiteral("close:"), QStringLiteral("close:")}));
-    QTRY_VERIFY(!host || !host->view()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host || !host->view()->isVisible(); }, 5000));
 }

@@ -84,7 +84,7 @@ TEST_F(DeskScreenTest, NarrowBackChainAndAVanishedSelection)
     service.script(path("ListStaffActions"), Outcome::reply(acts));
     screen->setTab(QStringLiteral("journal"));
     ASSERT_TRUE(service.waitForCalls(path("ListStaffActions"), 1));
-    QTRY_VERIFY(!controller->staff()->staffActs().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->staff()->staffActs().isEmpty(); }, 5000));
     screen->openAct(QStringLiteral("a1"));
     screen->openCase(QStringLiteral("c1"));
 
