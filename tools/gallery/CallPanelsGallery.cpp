@@ -133,8 +133,11 @@ struct CallWindowScene
             {QStringLiteral("devices"), QVariant::fromValue<QObject *>(const_cast<calls::CallDevices *>(&devices))},
             {QStringLiteral("callPalette"),
                 QVariant::fromValue<QObject *>(const_cast<calls::CallPalette *>(&palette))}};
-        if (!open.isEmpty())
-            p.insert(open, true);
+        // The panel and the popover are opened through the call screen, as its bar does.
+        if (open == QLatin1String("panelOpen"))
+            view->setPanelOpen(true);
+        else if (open == QLatin1String("devicesOpen"))
+            view->setDevicesOpen(true);
         return p;
     }
 };
