@@ -275,8 +275,8 @@ bool CallScreenModel::hasSpec(const QString &key) const
 {
     if (!m_room || key.isEmpty())
         return false;
-    const QList<CallTileSpec> specs = buildTileSpecs(*m_room);
-    return std::any_of(specs.begin(), specs.end(), [&](const CallTileSpec &s) { return s.key() == key; });
+    const QList<CallTileSpec> tiles = buildTileSpecs(*m_room);
+    return std::any_of(tiles.begin(), tiles.end(), [&](const CallTileSpec &s) { return s.key() == key; });
 }
 
 QString CallScreenModel::defaultFocusKey() const
@@ -285,12 +285,12 @@ QString CallScreenModel::defaultFocusKey() const
         return {};
     if (rtc::Participant *sharer = m_room->anyScreenSharer())
         return kScreenPrefix + sharer->identity();
-    const QList<CallTileSpec> specs = buildTileSpecs(*m_room);
-    for (const CallTileSpec &s : specs) {
+    const QList<CallTileSpec> tiles = buildTileSpecs(*m_room);
+    for (const CallTileSpec &s : tiles) {
         if (!s.participant->isLocal())
             return s.key();
     }
-    return specs.size() >= 2 ? specs.first().key() : QString();
+    return tiles.size() >= 2 ? tiles.first().key() : QString();
 }
 
 // The focused tile: the remembered key while its tile exists, else the first tile.
@@ -300,9 +300,9 @@ void CallScreenModel::refreshSpot()
     if (hasSpec(m_focusKey)) {
         spot = m_focusKey;
     } else if (m_room) {
-        const QList<CallTileSpec> specs = buildTileSpecs(*m_room);
-        if (!specs.isEmpty())
-            spot = specs.first().key();
+        const QList<CallTileSpec> tiles = buildTileSpecs(*m_room);
+        if (!tiles.isEmpty())
+            spot = tiles.first().key();
     }
     const bool changed = spot != m_spotKey;
     m_spotKey = spot;
@@ -447,8 +447,8 @@ bool CallScreenModel::shouldAutoHide() const
         return false;
     if (m_room->phase() != LkPhase::Connected)
         return false;
-    const QList<CallTileSpec> specs = buildTileSpecs(*m_room);
-    return std::any_of(specs.begin(), specs.end(), [&](const CallTileSpec &s) {
+    const QList<CallTileSpec> tiles = buildTileSpecs(*m_room);
+    return std::any_of(tiles.begin(), tiles.end(), [&](const CallTileSpec &s) {
         return s.screen ? m_room->screenTrackOf(s.participant) : m_room->cameraTrackOf(s.participant);
     });
 }

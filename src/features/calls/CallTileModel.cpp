@@ -103,19 +103,19 @@ std::vector<CallTileModel::Row> CallTileModel::collect() const
     if (!m_room)
         return rows;
     const LiveKitRoom &room = *m_room;
-    for (const CallTileSpec &spec : buildTileSpecs(room)) {
-        rtc::Participant *p = spec.participant;
-        const QString key = spec.key();
+    for (const CallTileSpec &tile : buildTileSpecs(room)) {
+        rtc::Participant *p = tile.participant;
+        const QString key = tile.key();
         if (m_filterOnlyKey && key != m_onlyKey)
             continue;
         if (!m_excludeKey.isEmpty() && key == m_excludeKey)
             continue;
-        if (m_hideSelf && p->isLocal() && !spec.screen)
+        if (m_hideSelf && p->isLocal() && !tile.screen)
             continue;
         Row r;
         r.key = key;
         r.identity = p->identity();
-        r.screen = spec.screen;
+        r.screen = tile.screen;
         r.local = p->isLocal();
         r.name = tileName(room, p);
         QString ownName = r.local ? room.displayName() : p->name();
@@ -124,14 +124,14 @@ std::vector<CallTileModel::Row> CallTileModel::collect() const
         const util::Identity look = util::displayFor(ownName);
         r.initials = look.initials;
         r.gradient = look.gradient;
-        r.speaking = !spec.screen && p->isSpeaking();
-        r.micOff = !spec.screen && !room.micEnabledOf(p);
+        r.speaking = !tile.screen && p->isSpeaking();
+        r.micOff = !tile.screen && !room.micEnabledOf(p);
         r.mutedForMe = !r.local && room.isParticipantMuted(r.identity);
-        if (spec.screen)
+        if (tile.screen)
             r.hasVideo = room.screenTrackOf(p) != nullptr;
         else
             r.hasVideo = !room.hiddenVideos().contains(r.identity) && room.cameraTrackOf(p) != nullptr;
-        r.sharing = !spec.screen && room.screenTrackOf(p) != nullptr;
+        r.sharing = !tile.screen && room.screenTrackOf(p) != nullptr;
         rows.push_back(std::move(r));
     }
     return rows;

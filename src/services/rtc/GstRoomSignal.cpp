@@ -127,9 +127,9 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
             m_reconnectAttempts = 0;
             emit reconnected();
             // What was published before goes out again on the new connection.
-            const auto specs = m_published;
+            const auto published = m_published;
             m_published.clear();
-            for (const LocalSourceChoice &choice : specs) {
+            for (const LocalSourceChoice &choice : published) {
                 [](QPointer<GstRoom> room, LocalSourceChoice choice) -> QCoro::Task<void> {
                     const Outcome outcome = co_await room->publish(choice);
                     if (!outcome.ok())

@@ -85,8 +85,8 @@ TEST_F(CallTiles, CamerasComeFirstInJoinOrderThenScreenShares)
     call.share(call.local());
 
     QStringList keys;
-    for (const calls::CallTileSpec &spec : calls::buildTileSpecs(*call.room))
-        keys << spec.key();
+    for (const calls::CallTileSpec &tile : calls::buildTileSpecs(*call.room))
+        keys << tile.key();
     EXPECT_EQ(keys,
         (QStringList{QStringLiteral("cam:self"), QStringLiteral("cam:boris"), QStringLiteral("cam:vera"),
             QStringLiteral("screen:self"), QStringLiteral("screen:boris")}));
