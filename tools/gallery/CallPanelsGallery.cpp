@@ -33,40 +33,6 @@ void wait(int ms)
     loop.exec();
 }
 
-struct NoControls : calls::CallWindowControls
-{
-    void allowClose() override { }
-    void hide() override { }
-    void close() override { }
-};
-
-bool shoot(state::AppState &app, const QString &file, const QUrl &url, const QVariantMap &props, QSize size,
-    const std::function<void(QQuickItem *)> &prepare = {})
-{
-    QQuickView view;
-    QQmlEngine *engine = view.engine();
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    common::AppEnv::of(engine)->setAppState(&app);
-    QQmlComponent component(engine, url);
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(props));
-    auto *item = qobject_cast<QQuickItem *>(root.get());
-    if (!item) {
-        std::printf("FAILED %s: %s\n", qPrintable(file), qPrintable(component.errorString()));
-        return false;
-    }
-    item->setSize(QSizeF(size));
-    view.setContent(QUrl(), &component, root.release());
-    view.resize(size);
-    view.show();
-    wait(300);
-    if (prepare)
-        prepare(item);
-    wait(400);
-    const bool saved = view.grabWindow().save(file);
-    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-    return saved;
-}
-
 QUrl inlineView(const QString &name)
 {
     return QUrl(QStringLiteral("qrc:/Zelmor/Features/Calls/qml/") + name + QStringLiteral(".qml"));
@@ -80,7 +46,7 @@ struct CallWindowScene
     rtcfake::FakeDevices registry;
     calls::CallDevices devices{session, registry};
     calls::CallPalette palette;
-    NoControls controls;
+    NoCallControls controls;
     std::unique_ptr<calls::CallWindowHost> host;
     std::unique_ptr<calls::CallScreenModel> view;
 
@@ -168,6 +134,33 @@ void seedCall(state::AppState &app)
 
 } // namespace
 
+bool shootCallView(state::AppState &app, const QString &file, const QUrl &url, const QVariantMap &props, QSize size,
+    const std::function<void(QQuickItem *)> &prepare)
+{
+    QQuickView view;
+    QQmlEngine *engine = view.engine();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    common::AppEnv::of(engine)->setAppState(&app);
+    QQmlComponent component(engine, url);
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(props));
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    if (!item) {
+        std::printf("FAILED %s: %s\n", qPrintable(file), qPrintable(component.errorString()));
+        return false;
+    }
+    item->setSize(QSizeF(size));
+    view.setContent(QUrl(), &component, root.release());
+    view.resize(size);
+    view.show();
+    wait(300);
+    if (prepare)
+        prepare(item);
+    wait(400);
+    const bool saved = view.grabWindow().save(file);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+    return saved;
+}
+
 bool shootCallPanels(const QString &folder, const QString &only)
 {
     bool ok = true;
@@ -183,11 +176,11 @@ bool shootCallPanels(const QString &folder, const QString &only)
         wait(1100);
         if (wanted(QStringLiteral("call-lobby"))) {
             CallWindowScene scene(true);
-            ok = shoot(app, file(QStringLiteral("call-lobby")), callUrl, scene.props(), QSize(960, 640)) && ok;
+            ok = shootCallView(app, file(QStringLiteral("call-lobby")), callUrl, scene.props(), QSize(960, 640)) && ok;
         }
         if (wanted(QStringLiteral("call-participants"))) {
             CallWindowScene scene(false);
-            ok = shoot(app, file(QStringLiteral("call-participants")), callUrl,
+            ok = shootCallView(app, file(QStringLiteral("call-participants")), callUrl,
                      scene.props(QStringLiteral("panelOpen")), QSize(960, 640),
                      [](QQuickItem *root) {
                          if (QQuickItem *panel = findItem(root, QStringLiteral("callParticipantsPanel")))
@@ -200,15 +193,15 @@ bool shootCallPanels(const QString &folder, const QString &only)
             CallWindowScene scene(false);
             auto applying = scene.devices.controller().applyMic(scene.registry.all[1]);
             Q_UNUSED(applying);
-            ok = shoot(app, file(QStringLiteral("call-devices")), callUrl, scene.props(QStringLiteral("devicesOpen")),
-                     QSize(960, 640))
+            ok = shootCallView(app, file(QStringLiteral("call-devices")), callUrl,
+                     scene.props(QStringLiteral("devicesOpen")), QSize(960, 640))
                 && ok;
         }
         if (wanted(QStringLiteral("call-invite-picker")) || wanted(QStringLiteral("call-plate"))) {
             seedCall(app);
             app.calls()->openCallInvite();
             if (wanted(QStringLiteral("call-invite-picker")))
-                ok = shoot(app, file(QStringLiteral("call-invite-picker")),
+                ok = shootCallView(app, file(QStringLiteral("call-invite-picker")),
                          inlineView(QStringLiteral("CallInvitePicker")),
                          {{QStringLiteral("app"), QVariant::fromValue<QObject *>(&app)}}, QSize(900, 640),
                          [](QQuickItem *root) {
@@ -217,7 +210,7 @@ bool shootCallPanels(const QString &folder, const QString &only)
                          })
                     && ok;
             if (wanted(QStringLiteral("call-plate")))
-                ok = shoot(app, file(QStringLiteral("call-plate")), inlineView(QStringLiteral("CallPlate")),
+                ok = shootCallView(app, file(QStringLiteral("call-plate")), inlineView(QStringLiteral("CallPlate")),
                          {{QStringLiteral("calls"), QVariant::fromValue<QObject *>(app.calls())},
                              {QStringLiteral("chatId"), QStringLiteral("c1")}},
                          QSize(640, 56))

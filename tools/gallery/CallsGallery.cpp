@@ -39,13 +39,6 @@ void settle(int ms)
     loop.exec();
 }
 
-struct NoControls : calls::CallWindowControls
-{
-    void allowClose() override { }
-    void hide() override { }
-    void close() override { }
-};
-
 bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &url, const QVariantMap &props, QSize size)
 {
     state::AppState::Ports ports;
@@ -53,27 +46,9 @@ bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &ur
     app.settings()->setReduceMotion(true);
     app.settings()->applyThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     settle(1100);
-    QQuickView view;
-    QQmlEngine *engine = view.engine();
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    common::AppEnv::of(engine)->setAppState(&app);
-    QQmlComponent component(engine, url);
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(props));
-    auto *item = qobject_cast<QQuickItem *>(root.get());
-    if (!item) {
-        std::printf("FAILED %s: %s\n", qPrintable(name), qPrintable(component.errorString()));
-        return false;
-    }
-    item->setSize(QSizeF(size));
-    view.setContent(QUrl(), &component, root.release());
-    view.resize(size);
-    view.show();
-    settle(500);
     const QString file
         = QStringLiteral("%1/%2-%3.png").arg(folder, name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    const bool saved = view.grabWindow().save(file);
-    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-    return saved;
+    return shootCallView(app, file, url, props, size);
 }
 
 calls::CallChrome chromeOf(const calls::CallWinArgs &args)
@@ -94,7 +69,7 @@ bool shootGroup(const QString &folder, const QString &name, int tiles, bool shar
         rtcfake::FakeRoomFactory rooms;
         calls::CallSession session;
         calls::CallPalette palette;
-        NoControls controls;
+        NoCallControls controls;
         calls::LiveKitRoom::Options o;
         o.roomFactory = rooms.factory();
         o.session = &session;
@@ -156,7 +131,7 @@ int main(int argc, char *argv[])
                 rooms.setUp = [](rtcfake::FakeRoom &r) { r.connectFailure = QStringLiteral("socket closed"); };
             calls::CallSession session;
             calls::CallPalette palette;
-            NoControls controls;
+            NoCallControls controls;
             calls::LiveKitRoom::Options o;
             o.roomFactory = rooms.factory();
             o.session = &session;
