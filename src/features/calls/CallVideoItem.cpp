@@ -2,17 +2,47 @@
 
 #include "features/calls/LiveKitRoom.h"
 
-#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 #include <QVideoFrame>
 
 namespace calls {
 
-CallVideoItem::CallVideoItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+namespace {
+
+// The room's frames are RGBA: the image shares the frame's pixels, which live as long as the image does.
+QImage imageOf(const QVideoFrame &frame)
 {
+    if (frame.pixelFormat() != QVideoFrameFormat::Format_RGBA8888)
+        return frame.toImage();
+    auto *mapped = new QVideoFrame(frame);
+    if (!mapped->map(QVideoFrame::ReadOnly)) {
+        delete mapped;
+        return {};
+    }
+    return QImage(
+        mapped->bits(0), mapped->width(), mapped->height(), mapped->bytesPerLine(0), QImage::Format_RGBA8888,
+        [](void *held) {
+            auto *f = static_cast<QVideoFrame *>(held);
+            f->unmap();
+            delete f;
+        },
+        mapped);
+}
+
+} // namespace
+
+CallVideoItem::CallVideoItem(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-        m_frame = frame.toImage();
-        emit frameChanged();
+        const bool had = !m_frame.isNull();
+        m_frame = imageOf(frame);
+        m_frameDirty = true;
+        if (had != !m_frame.isNull())
+            emit frameChanged();
         update();
     });
 }
@@ -112,6 +142,7 @@ void CallVideoItem::reattach()
         m_track = want;
     } else if (!m_frame.isNull()) {
         m_frame = QImage();
+        m_frameDirty = true;
         emit frameChanged();
         update();
     }
@@ -125,18 +156,46 @@ QRectF CallVideoItem::target(QSizeF frame, QSizeF box, bool cover)
     return {(box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(), scaled.height()};
 }
 
-void CallVideoItem::paint(QPainter *painter)
+QRectF CallVideoItem::source(QSizeF frame, QSizeF box, bool cover)
 {
-    if (m_frame.isNull())
-        return;
-    const QSizeF box = size();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setClipRect(QRectF(QPointF(), box));
-    if (m_mirror) {
-        painter->translate(box.width(), 0);
-        painter->scale(-1, 1);
+    if (frame.isEmpty())
+        return {};
+    if (!cover || box.isEmpty())
+        return {QPointF(), frame};
+    const QSizeF shown = box.scaled(frame, Qt::KeepAspectRatio);
+    return {(frame.width() - shown.width()) / 2, (frame.height() - shown.height()) / 2, shown.width(), shown.height()};
+}
+
+void CallVideoItem::geometryChange(const QRectF &next, const QRectF &last)
+{
+    QQuickItem::geometryChange(next, last);
+    if (next.size() != last.size())
+        update();
+}
+
+QSGNode *CallVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
+{
+    auto *image = static_cast<QSGImageNode *>(node);
+    if (m_frame.isNull() || width() <= 0 || height() <= 0 || !window()) {
+        delete image;
+        return nullptr;
     }
-    painter->drawImage(target(m_frame.size(), box, m_cover), m_frame);
+    if (!image) {
+        image = window()->createImageNode();
+        image->setOwnsTexture(true);
+        image->setFiltering(QSGTexture::Linear);
+        m_frameDirty = true;
+    }
+    if (m_frameDirty) {
+        m_frameDirty = false;
+        image->setTexture(window()->createTextureFromImage(m_frame));
+    }
+    const QSizeF frame = m_frame.size();
+    const QSizeF box = size();
+    image->setSourceRect(source(frame, box, m_cover));
+    image->setRect(m_cover ? QRectF(QPointF(), box) : target(frame, box, false));
+    image->setTextureCoordinatesTransform(m_mirror ? QSGImageNode::MirrorHorizontally : QSGImageNode::NoTransform);
+    return image;
 }
 
 } // namespace calls

@@ -4,7 +4,7 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,8 +13,9 @@ namespace calls {
 class LiveKitRoom;
 
 // A tile's picture: the camera or the screen share of one participant of a room. A camera covers the item
-// (cropped), a screen share fits inside it (letterboxed); `mirror` flips it sideways.
-class CallVideoItem : public QQuickPaintedItem
+// (cropped), a screen share fits inside it (letterboxed); `mirror` flips it sideways. The frame's pixels go to
+// the scene graph as they are, uploaded once; scaling, cropping and mirroring happen on the graphics side.
+class CallVideoItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -47,7 +48,12 @@ public:
 
     // Where a frame of this size is drawn in a box of that size.
     static QRectF target(QSizeF frame, QSizeF box, bool cover);
-    void paint(QPainter *painter) override;
+    // The part of the frame that shows: all of it letterboxed, the centre that fills the box covered.
+    static QRectF source(QSizeF frame, QSizeF box, bool cover);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &next, const QRectF &last) override;
 
 signals:
     void sourceChanged();
@@ -68,6 +74,7 @@ private:
     QPointer<rtc::Track> m_track;
     QVideoSink m_sink;
     QImage m_frame;
+    bool m_frameDirty = false;
 };
 
 } // namespace calls
