@@ -169,7 +169,12 @@ TEST_F(AccountLocal, DISABLED_TwoFactorFromTheQrSecretThenSignInWithItAndOffAgai
     const QString secret = QUrlQuery(otpauth).queryItemValue(QStringLiteral("secret"));
     ASSERT_FALSE(secret.isEmpty());
     QQuickItem *field = anna.find(QStringLiteral("totpCode"));
+    ASSERT_TRUE(field);
+    qWarning() << "DBG field" << field->mapToScene(QPointF(0, 0)) << field->size() << anna.window()->size()
+               << anna.find(QStringLiteral("totpConfirm"), 0);
     anna.click(field);
+    qWarning() << "DBG after" << anna.find(QStringLiteral("totpConfirm"), 0)
+               << anna.appState().ownProfile()->totpSetupOpen();
     anna.type(QStringLiteral("12345"));
     anna.click(anna.find(QStringLiteral("totpConfirm")));
     EXPECT_TRUE(shows(anna, QStringLiteral("totpError"), QStringLiteral("Введите 6 цифр")));

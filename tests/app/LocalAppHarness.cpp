@@ -20,11 +20,14 @@
 #include "storage/SecretStore.h"
 #include "support/QmlHarness.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+
 #include <grpcpp/channel.h>
+#include <gtest/gtest.h>
 
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -253,8 +256,27 @@ void scrollIntoView(QQuickItem *item)
 
 void LocalApp::click(QQuickItem *item) const
 {
-    scrollIntoView(item);
-    QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item));
+    if (!item) {
+        ADD_FAILURE() << "nothing to click";
+        return;
+    }
+    // A view that just opened or grew is laid out over the next frames; a click before it settles lands on
+    // whatever passes under the pointer (often a backdrop that closes the view).
+    QPointer<QQuickItem> target(item);
+    QRectF last;
+    for (int frame = 0; frame < 60 && target; ++frame) {
+        scrollIntoView(target);
+        const QRectF now = target->mapRectToScene(target->boundingRect());
+        if (frame > 0 && now == last)
+            break;
+        last = now;
+        QTest::qWait(16);
+    }
+    if (!target) {
+        ADD_FAILURE() << "the item went away before the click";
+        return;
+    }
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(target));
 }
 
 void LocalApp::type(const QString &text) const

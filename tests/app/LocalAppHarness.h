@@ -106,7 +106,8 @@ public:
     // The first item named `objectName` that is visible, waiting up to timeoutMs for it to appear.
     QQuickItem *find(const QString &objectName, int timeoutMs = 5000) const;
     QPoint centreOf(QQuickItem *item) const;
-    // Scrolls the item's centre into the scrolling area holding it, as the user would, then clicks it.
+    // Waits until the item stands still, scrolls its centre into the scrolling area holding it, as the user
+    // would, then clicks it.
     void click(QQuickItem *item) const;
     // Typed key by key into whatever has the focus.
     void type(const QString &text) const;

@@ -30,11 +30,11 @@ using Layout = calls::CallScreenModel::Layout;
 
 namespace {
 
-// A frame of the image, as a camera would deliver it.
+// A frame of the image, as the room delivers it.
 QVideoFrame frameOf(const QImage &picture)
 {
-    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_BGRA8888));
+    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
+    QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_RGBA8888));
     if (!frame.map(QVideoFrame::WriteOnly))
         return {};
     for (int y = 0; y < image.height(); ++y)
