@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 ./scripts/format.sh --check
 ./scripts/check-layers.py
 ./scripts/check-target-graph.py --check
+./scripts/check-coawait.py
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build
 # A test that fails once under load runs once more; a second failure fails the run.

@@ -155,8 +155,7 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
-// Off until it passes here: written this round, its first run failed.
-TEST_F(AccountLocal, DISABLED_TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
+TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
@@ -170,11 +169,7 @@ TEST_F(AccountLocal, DISABLED_TwoFactorFromTheQrSecretThenSignInWithItAndOffAgai
     ASSERT_FALSE(secret.isEmpty());
     QQuickItem *field = anna.find(QStringLiteral("totpCode"));
     ASSERT_TRUE(field);
-    qWarning() << "DBG field" << field->mapToScene(QPointF(0, 0)) << field->size() << anna.window()->size()
-               << anna.find(QStringLiteral("totpConfirm"), 0);
     anna.click(field);
-    qWarning() << "DBG after" << anna.find(QStringLiteral("totpConfirm"), 0)
-               << anna.appState().ownProfile()->totpSetupOpen();
     anna.type(QStringLiteral("12345"));
     anna.click(anna.find(QStringLiteral("totpConfirm")));
     EXPECT_TRUE(shows(anna, QStringLiteral("totpError"), QStringLiteral("Введите 6 цифр")));

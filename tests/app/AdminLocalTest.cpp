@@ -51,13 +51,6 @@ void clickIn(LocalApp &app, const QString &container, const QString &name)
     app.click(it);
 }
 
-void clickNamed(LocalApp &app, const QString &name)
-{
-    QQuickItem *it = app.find(name);
-    ASSERT_TRUE(it) << name.toStdString();
-    app.click(it);
-}
-
 } // namespace
 
 TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
@@ -74,7 +67,7 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
     ASSERT_TRUE(anna.find(QStringLiteral("chatAdminCard")));
 
     // Members may no longer pin.
-    clickNamed(anna, QStringLiteral("entryPermissions"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryPermissions")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return admin.chatInfoView() == QStringLiteral("permissions"); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -82,16 +75,16 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
                 && anna.find(QStringLiteral("perm_64"))->property("value").toBool();
         },
         5000));
-    clickNamed(anna, QStringLiteral("perm_64"));
-    clickNamed(anna, QStringLiteral("savePermissions"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("perm_64")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("savePermissions")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return (adminStateOf(*boris).defaultPerms & 64) == 0; }, 5000));
 
     // Boris an admin without the pin right: the service refuses his pin.
-    clickNamed(anna, QStringLiteral("entryMembers"));
-    clickNamed(anna, QStringLiteral("memberMenu_u2"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryMembers")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("memberMenu_u2")));
     clickIn(anna, QStringLiteral("memberActions_u2"), QStringLiteral("actionRights"));
-    clickNamed(anna, QStringLiteral("right_8"));
-    clickNamed(anna, QStringLiteral("saveRights"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("right_8")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("saveRights")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return adminStateOf(*boris).myRole == QStringLiteral("admin"); }, 5000));
     EXPECT_EQ(adminStateOf(*boris).myRights & 8, 0);
     const auto sent = boris->send(kGroup, QStringLiteral("Правила"));
@@ -100,17 +93,17 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
 
     // Vera restricted for a day, then banned and let back in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return admin.chatInfoView() == QStringLiteral("members"); }, 5000));
-    clickNamed(anna, QStringLiteral("memberMenu_u3"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("memberMenu_u3")));
     clickIn(anna, QStringLiteral("memberActions_u3"), QStringLiteral("actionRestrict"));
-    clickNamed(anna, QStringLiteral("segment0"));
-    clickNamed(anna, QStringLiteral("restrictButton"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("segment0")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("restrictButton")));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const auto *vera = memberOf(anna, QStringLiteral("u3"));
             return vera && vera->restrictedUntil != 0;
         },
         5000));
-    clickNamed(anna, QStringLiteral("memberMenu_u3"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("memberMenu_u3")));
     clickIn(anna, QStringLiteral("memberActions_u3"), QStringLiteral("actionBan"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -118,16 +111,16 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
             return !vera || vera->role == QStringLiteral("banned");
         },
         5000));
-    clickNamed(anna, QStringLiteral("backButton"));
-    clickNamed(anna, QStringLiteral("entryBanned"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("backButton")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryBanned")));
     QQuickItem *banned = anna.find(QStringLiteral("banned_u3"), 5000);
     ASSERT_TRUE(banned);
     clickIn(anna, QStringLiteral("banned_u3"), QStringLiteral("unban"));
     EXPECT_TRUE(anna.find(QStringLiteral("nobodyBanned"), 5000));
 
     // The recent actions list each step.
-    clickNamed(anna, QStringLiteral("backButton"));
-    clickNamed(anna, QStringLiteral("entryRecent"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("backButton")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryRecent")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return admin.recentActionsChatId() == kGroup && admin.recentActions().size() >= 5; }, 5000));
     QStringList codes;
@@ -138,13 +131,13 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
     EXPECT_TRUE(anna.find(QStringLiteral("action0"), 5000));
 
     // Ownership to Boris, with two taps.
-    clickNamed(anna, QStringLiteral("backButton"));
-    clickNamed(anna, QStringLiteral("entryMembers"));
-    clickNamed(anna, QStringLiteral("memberMenu_u2"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("backButton")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryMembers")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("memberMenu_u2")));
     clickIn(anna, QStringLiteral("memberActions_u2"), QStringLiteral("actionRights"));
-    clickNamed(anna, QStringLiteral("transferButton"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("transferButton")));
     EXPECT_EQ(adminStateOf(*boris).myRole, QStringLiteral("admin")) << "one tap only asks";
-    clickNamed(anna, QStringLiteral("transferButton"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("transferButton")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return adminStateOf(*boris).myRole == QStringLiteral("owner"); }, 5000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
@@ -156,15 +149,15 @@ TEST(AdminLocal, ANewGroupWithBorisFromTheDialog)
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
     anna.appState().nav()->openNewGroup();
-    clickNamed(anna, QStringLiteral("newChatName"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("newChatName")));
     anna.type(QStringLiteral("Совет"));
-    clickNamed(anna, QStringLiteral("pickerQuery"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("pickerQuery")));
     anna.type(QStringLiteral("boris"));
     QQuickItem *pick = anna.find(QStringLiteral("pick_u2"), 5000);
     ASSERT_TRUE(pick);
     anna.click(pick);
     ASSERT_TRUE(anna.find(QStringLiteral("chip_u2")));
-    clickNamed(anna, QStringLiteral("createButton"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("createButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().nav()->modal().isEmpty(); }, 5000));
     const QString made = anna.appState().chatStore()->active();
     const model::Chat *chat = anna.appState().chatStore()->find(made);

@@ -36,16 +36,6 @@ namespace {
 
 // Three windows share one process and only the active one takes keys: the window clicked in becomes the
 // active one first, so a field it focuses receives what is typed next.
-void clickNamed(LocalApp &app, const QString &name)
-{
-    QQuickItem *it = app.find(name);
-    ASSERT_TRUE(it) << name.toStdString();
-    if (!app.window()->isActive()) {
-        app.window()->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app.window(), 5000));
-    }
-    app.click(it);
-}
 
 // A tap on the scrim of an overlay, beside its panel (the window's own corner belongs to the window chrome).
 void tapScrim(LocalApp &app, const QString &overlayName)
@@ -97,11 +87,11 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     ASSERT_TRUE(QTest::qWaitFor([&] { return annaGuilds->loaded() && annaGuilds->guilds().size() == 1; }, 10000));
 
     // Anna: "+" on the rail, a name, the gaming template, "Создать сервер".
-    clickNamed(anna, QStringLiteral("railAdd"));
-    clickNamed(anna, QStringLiteral("guildName"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("railAdd")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("guildName")));
     anna.type(QStringLiteral("Клан"));
-    clickNamed(anna, QStringLiteral("template_gaming"));
-    clickNamed(anna, QStringLiteral("createGuildButton"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("template_gaming")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("createGuildButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return annaGuilds->guilds().size() == 2 && !annaGuilds->createOpen(); }, 10000));
     const QString guildId = annaGuilds->activeGuildIdText();
     ASSERT_FALSE(guildId.isEmpty());
@@ -110,8 +100,8 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     ASSERT_TRUE(anna.find(QStringLiteral("rail_") + guildId));
 
     // The invite: the guild menu's "Пригласить" makes a link.
-    clickNamed(anna, QStringLiteral("guildHeader"));
-    clickNamed(anna, QStringLiteral("menuInvite"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("guildHeader")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuInvite")));
     QQuickItem *link = anna.find(QStringLiteral("inviteLink"));
     ASSERT_TRUE(link);
     ASSERT_TRUE(QTest::qWaitFor([&] { return link->property("text").toString().contains(u'/'); }, 5000));
@@ -120,13 +110,13 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("inviteDialog"), 0); }, 3000));
 
     // Boris: "+" → "Войти по приглашению", the link, "Продолжить" shows the preview, "Войти" joins.
-    clickNamed(boris, QStringLiteral("railAdd"));
-    clickNamed(boris, QStringLiteral("segmentJoin"));
-    clickNamed(boris, QStringLiteral("inviteField"));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("railAdd")));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("segmentJoin")));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("inviteField")));
     boris.type(QStringLiteral("https://") + shortLink);
-    clickNamed(boris, QStringLiteral("joinGuildButton"));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("joinGuildButton")));
     ASSERT_TRUE(boris.find(QStringLiteral("invitePreview")));
-    clickNamed(boris, QStringLiteral("joinGuildButton"));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("joinGuildButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return borisGuilds->activeGuildIdText() == guildId; }, 10000));
     EXPECT_FALSE(borisGuilds->createOpen());
     const QString lobby = borisGuilds->activeSnapshot()->channels.first().id;
@@ -153,10 +143,10 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     EXPECT_TRUE(badge->isVisible());
 
     // Anna turns "Отправлять сообщения" off for @everyone in the role editor.
-    clickNamed(anna, QStringLiteral("guildHeader"));
-    clickNamed(anna, QStringLiteral("menuSettings"));
-    clickNamed(anna, QStringLiteral("role_") + guildId);
-    clickNamed(anna, QStringLiteral("perm_256"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("guildHeader")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuSettings")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("role_") + guildId));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("perm_256")));
     // Boris's window reloads the guild on its event: his channel no longer lets him write.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -164,7 +154,7 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
             return ch && (ch->myPerms & 256) == 0;
         },
         10000));
-    clickNamed(boris, QStringLiteral("composerField"));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("composerField")));
     boris.type(QStringLiteral("можно?"));
     QTest::keyClick(boris.window(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -177,8 +167,8 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     // Anna times Vera out for 5 minutes from the member list (shown again, it lists Vera who came later).
     QCoro::waitFor(annaGuilds->openGuild(QStringLiteral("guild_zelmor")));
     QCoro::waitFor(annaGuilds->openGuild(guildId));
-    clickNamed(anna, QStringLiteral("member_u3"));
-    clickNamed(anna, QStringLiteral("menuTimeout"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("member_u3")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuTimeout")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (const auto &m : QCoro::waitFor(annaGuilds->members(guildId)))
@@ -205,7 +195,7 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     ASSERT_EQ(boris.appState().nav()->active(), QStringLiteral("g4"));
     const QString rootId = boris.appState().discussion()->openThreadRootId();
     ASSERT_FALSE(rootId.isEmpty());
-    clickNamed(boris, QStringLiteral("composerField"));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("composerField")));
     boris.type(QStringLiteral("Мой комментарий"));
     QTest::keyClick(boris.window(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -230,7 +220,7 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     ASSERT_FALSE(voiceId.isEmpty());
     state::GuildVoice *annaVoice = state::GuildVoice::of(annaGuilds);
     ASSERT_TRUE(annaVoice);
-    clickNamed(anna, QStringLiteral("voiceJoin_") + voiceId);
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("voiceJoin_") + voiceId));
     ASSERT_TRUE(QTest::qWaitFor([&] { return annaVoice->joined() && annaVoice->stageOpen(); }, 10000));
     QCoro::waitFor(state::GuildVoice::of(borisGuilds)->joinVoice(guildId, voiceId));
     state::GuildVoice *veraVoice = state::GuildVoice::of(vera.appState().guilds());
@@ -254,7 +244,7 @@ TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
     ASSERT_TRUE(speaking);
     EXPECT_EQ(speaking->property("text").toString(), QStringLiteral("Говорит: ") + borisName);
     // Leaving takes Anna out of every window's list.
-    clickNamed(anna, QStringLiteral("stageLeave"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("stageLeave")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !annaVoice->joined() && state::GuildVoice::of(borisGuilds)->voiceIn(voiceId).size() == 2; },
         10000));
@@ -305,9 +295,9 @@ TEST(GuildsGallery, DISABLED_Screens)
     guilds->toggleCatCollapsed(QStringLiteral("guild_zelmor"), QStringLiteral("cat_info"));
     shoot(anna, QStringLiteral("collapsed"));
     guilds->toggleCatCollapsed(QStringLiteral("guild_zelmor"), QStringLiteral("cat_info"));
-    clickNamed(anna, QStringLiteral("guildHeader"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("guildHeader")));
     shoot(anna, QStringLiteral("menu"));
-    clickNamed(anna, QStringLiteral("menuInvite"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuInvite")));
     QTest::qWait(500);
     shoot(anna, QStringLiteral("invite"));
     tapScrim(anna, QStringLiteral("inviteDialog")); // the scrim closes the dialog

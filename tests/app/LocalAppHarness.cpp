@@ -20,6 +20,7 @@
 #include "storage/SecretStore.h"
 #include "support/QmlHarness.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -254,15 +255,12 @@ void scrollIntoView(QQuickItem *item)
 
 } // namespace
 
-void LocalApp::click(QQuickItem *item) const
+namespace {
+
+// A view that just opened or grew is laid out over the next frames; a click before it settles lands on
+// whatever passes under the pointer (often a backdrop that closes the view). False if the item went away.
+bool settle(QPointer<QQuickItem> &target)
 {
-    if (!item) {
-        ADD_FAILURE() << "nothing to click";
-        return;
-    }
-    // A view that just opened or grew is laid out over the next frames; a click before it settles lands on
-    // whatever passes under the pointer (often a backdrop that closes the view).
-    QPointer<QQuickItem> target(item);
     QRectF last;
     for (int frame = 0; frame < 60 && target; ++frame) {
         scrollIntoView(target);
@@ -272,11 +270,43 @@ void LocalApp::click(QQuickItem *item) const
         last = now;
         QTest::qWait(16);
     }
-    if (!target) {
+    return !target.isNull();
+}
+
+} // namespace
+
+void LocalApp::click(QQuickItem *item) const
+{
+    if (!item) {
+        ADD_FAILURE() << "nothing to click";
+        return;
+    }
+    QPointer<QQuickItem> target(item);
+    if (!settle(target)) {
         ADD_FAILURE() << "the item went away before the click";
         return;
     }
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(target));
+}
+
+bool LocalApp::clickNamed(const QString &objectName, int timeoutMs) const
+{
+    if (!window()->isActive()) {
+        window()->requestActivate();
+        if (!QTest::qWaitForWindowActive(window(), 5000))
+            return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        // A list may rebuild the row while it settles: the new one is found again.
+        QPointer<QQuickItem> target(find(objectName, int(std::max<qint64>(0, timeoutMs - waited.elapsed()))));
+        if (target && settle(target)) {
+            QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(target));
+            return true;
+        }
+    } while (waited.elapsed() < timeoutMs);
+    return false;
 }
 
 void LocalApp::type(const QString &text) const

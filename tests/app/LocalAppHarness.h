@@ -109,6 +109,9 @@ public:
     // Waits until the item stands still, scrolls its centre into the scrolling area holding it, as the user
     // would, then clicks it.
     void click(QQuickItem *item) const;
+    // The same for the visible item of that name, found again if a list rebuilds it meanwhile; the window is
+    // made the active one first. False if no such item shows up within timeoutMs.
+    bool clickNamed(const QString &objectName, int timeoutMs = 5000) const;
     // Typed key by key into whatever has the focus.
     void type(const QString &text) const;
 

@@ -116,8 +116,7 @@ protected:
     }
 };
 
-// Off until it passes here: the album arrives with its caption, but the tiles log "unknown image" warnings.
-TEST_F(MediaSendLocal, DISABLED_AlbumWithAVideoAndACaptionArrivesAsTilesAfterTheUploadAction)
+TEST_F(MediaSendLocal, AlbumWithAVideoAndACaptionArrivesAsTilesAfterTheUploadAction)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
@@ -243,8 +242,7 @@ TEST_F(MediaSendLocal, LargeFileCancelledFromItsRowThenRetriedThroughAKilledServ
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
-// Off until it passes here: the poll arrives on both sides, but the two taps do not add up to two voters.
-TEST_F(MediaSendLocal, DISABLED_PollFromTheDialogIsVotedByBothAndClosed)
+TEST_F(MediaSendLocal, PollFromTheDialogIsVotedByBothAndClosed)
 {
     const QString group = QStringLiteral("g4");
     LocalApp anna(service);
@@ -284,12 +282,8 @@ TEST_F(MediaSendLocal, DISABLED_PollFromTheDialogIsVotedByBothAndClosed)
         10000));
 
     // Each taps an option of the bubble.
-    QQuickItem *annaOption = anna.find(QStringLiteral("pollOption0"), 5000);
-    ASSERT_TRUE(annaOption);
-    anna.click(annaOption);
-    QQuickItem *borisOption = boris.find(QStringLiteral("pollOption1"), 5000);
-    ASSERT_TRUE(borisOption);
-    boris.click(borisOption);
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("pollOption0")));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("pollOption1")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto a = newest(anna, group);
@@ -303,7 +297,7 @@ TEST_F(MediaSendLocal, DISABLED_PollFromTheDialogIsVotedByBothAndClosed)
     anna.appState().media()->polls()->closePoll(int(list->size()) - 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return newest(boris, group)->poll->isClosed(); }, 10000));
     // A closed poll takes no more votes: the tap changes nothing on the spot.
-    boris.click(boris.find(QStringLiteral("pollOption0"), 5000));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("pollOption0")));
     EXPECT_EQ(newest(boris, group)->poll->totalVoters, 2);
     EXPECT_FALSE(newest(boris, group)->poll->options[0].me);
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();

@@ -82,15 +82,6 @@ bool shows(LocalApp &app, const QString &text, int timeoutMs = 5000)
     return QTest::qWaitFor([&] { return textItem(app, text) != nullptr; }, timeoutMs);
 }
 
-bool clickNamed(LocalApp &app, const QString &name)
-{
-    QQuickItem *item = app.find(name);
-    if (!item)
-        return false;
-    app.click(item);
-    return true;
-}
-
 // Clicks into a field of the desk and types into it.
 bool typeInto(LocalApp &app, const QString &fieldName, const QString &text)
 {
@@ -163,7 +154,7 @@ TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLif
     boris.click(send); // no category yet: nothing is sent
     QCoreApplication::processEvents();
     EXPECT_TRUE(boris.appState().replies()->reportOpen());
-    ASSERT_TRUE(clickNamed(boris, QStringLiteral("reportCategory_abuse")));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("reportCategory_abuse")));
     boris.click(send);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boris.appState().replies()->reportOpen(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawerKeys(boris).contains(QStringLiteral("myReports")); }, 5000));
@@ -188,20 +179,20 @@ TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLif
             },
             5000);
     };
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseMeasure_context")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseMeasure_context")));
     EXPECT_TRUE(extraHas(reported + QStringLiteral(" ·")));
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseMeasure_dossier")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseMeasure_dossier")));
     EXPECT_TRUE(extraHas(QStringLiteral("Связан")));
 
     // Without a rule the account is not limited; with one, for a day.
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseMeasure_ban")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseMeasure_ban")));
     EXPECT_TRUE(
         shows(dina, QStringLiteral("Напишите правило. Без этого текста предупреждение и ограничения не ставятся.")));
     const QString rule = QStringLiteral("Оскорбления запрещены");
     ASSERT_TRUE(typeInto(dina, QStringLiteral("caseRule"), rule));
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseTerm_86400000")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseTerm_86400000")));
     EXPECT_EQ(moderationOf(dina).desk()->termMs(), 86400000);
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseMeasure_ban")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseMeasure_ban")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return moderationOf(dina).desk()->selectedCaseId().isEmpty(); }, 5000));
 
     // Vera's window hears of it at once; the limit shows after the re-check, with the rule.
@@ -216,7 +207,7 @@ TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLif
     ASSERT_FALSE(vera.auth().account()->myNotices().isEmpty());
     moderationOf(vera).appeals()->setText(
         vera.auth().account()->myNotices().front().caseId, QStringLiteral("Это была шутка"));
-    ASSERT_TRUE(clickNamed(vera, QStringLiteral("limitedAppealSend")));
+    ASSERT_TRUE(vera.clickNamed(QStringLiteral("limitedAppealSend")));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const auto &notices = vera.auth().account()->myNotices();
@@ -229,16 +220,16 @@ TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLif
                    : vera.auth().account()->myNotices().front().appeal.toStdString());
 
     // Dina lifts the measure on appeal.
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("deskChip_appeals")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("deskChip_appeals")));
     QQuickItem *appealRow = firstRow(dina);
     ASSERT_TRUE(appealRow);
     dina.click(appealRow);
     EXPECT_TRUE(shows(dina, QStringLiteral("Это была шутка")));
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("appealLift")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("appealLift")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return moderationOf(dina).desk()->selectedCaseId().isEmpty(); }, 5000));
 
     // "Проверить" brings Vera back to her chats.
-    ASSERT_TRUE(clickNamed(vera, QStringLiteral("limitedRecheck")));
+    ASSERT_TRUE(vera.clickNamed(QStringLiteral("limitedRecheck")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !moderationOf(vera).accountLimited(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return vera.find(QStringLiteral("limitedRule"), 0) == nullptr; }, 5000));
 
@@ -283,9 +274,9 @@ TEST(ModerationLocal, AQueueOnlyModeratorSeesNoAppealsAndTheAdministratorAppoint
         5000));
     gleb.click(person);
     ASSERT_TRUE(gleb.find(QStringLiteral("appointEditor")));
-    ASSERT_TRUE(clickNamed(gleb, QStringLiteral("appointPreset_15")));
+    ASSERT_TRUE(gleb.clickNamed(QStringLiteral("appointPreset_15")));
     EXPECT_EQ(moderationOf(gleb).appoint()->editedMask(), 15);
-    ASSERT_TRUE(clickNamed(gleb, QStringLiteral("appointSave")));
+    ASSERT_TRUE(gleb.clickNamed(QStringLiteral("appointSave")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return moderationOf(gleb).appoint()->selectedId().isEmpty(); }, 5000));
     const auto &users = gleb.auth().staff()->staffUsers();
     const auto it
@@ -339,10 +330,10 @@ TEST(ModerationGallery, DISABLED_Screens)
     boris.appState().replies()->openMessageReport(index);
     ASSERT_TRUE(boris.find(QStringLiteral("reportSend")));
     QTest::qWait(400); // the sheet grows in; taps land once it rests
-    ASSERT_TRUE(clickNamed(boris, QStringLiteral("reportCategory_spam")));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("reportCategory_spam")));
     ASSERT_TRUE(typeInto(boris, QStringLiteral("reportComment"), QStringLiteral("Пишет всем одно и то же")));
     shoot(boris, QStringLiteral("report-sheet"));
-    ASSERT_TRUE(clickNamed(boris, QStringLiteral("reportSend")));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("reportSend")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boris.appState().replies()->reportOpen(); }, 5000));
 
     moderationOf(dina).openStaffQueue();
@@ -350,15 +341,15 @@ TEST(ModerationGallery, DISABLED_Screens)
     ASSERT_TRUE(row);
     shoot(dina, QStringLiteral("desk-wide"));
     dina.click(row);
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseClaim")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseClaim")));
     ASSERT_TRUE(dina.find(QStringLiteral("caseWork"), 10000));
     shoot(dina, QStringLiteral("case-detail"));
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseMeasure_context")));
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseMeasure_dossier")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseMeasure_context")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseMeasure_dossier")));
     QTest::qWait(500);
     shoot(dina, QStringLiteral("dossier"));
     ASSERT_TRUE(typeInto(dina, QStringLiteral("caseRule"), QStringLiteral("Спам запрещён")));
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("caseMeasure_ban")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("caseMeasure_ban")));
     QTest::qWait(500);
 
     dina.window()->resize(600, 760);
@@ -370,18 +361,18 @@ TEST(ModerationGallery, DISABLED_Screens)
     ASSERT_TRUE(QTest::qWaitFor([&] { return moderationOf(vera).accountLimited(); }, 5000));
     ASSERT_TRUE(typeInto(vera, QStringLiteral("limitedAppeal"), QStringLiteral("Я больше не буду")));
     shoot(vera, QStringLiteral("account-limited"));
-    ASSERT_TRUE(clickNamed(vera, QStringLiteral("limitedAppealSend")));
+    ASSERT_TRUE(vera.clickNamed(QStringLiteral("limitedAppealSend")));
     QTest::qWait(500);
 
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("deskChip_appeals")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("deskChip_appeals")));
     row = firstRow(dina);
     ASSERT_TRUE(row);
     dina.click(row);
     QTest::qWait(300);
     shoot(dina, QStringLiteral("appeals"));
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("appealKeep")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("appealKeep")));
     QTest::qWait(500);
-    ASSERT_TRUE(clickNamed(dina, QStringLiteral("deskChip_journal")));
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("deskChip_journal")));
     row = firstRow(dina);
     ASSERT_TRUE(row);
     dina.click(row);

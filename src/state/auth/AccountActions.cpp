@@ -183,14 +183,17 @@ QCoro::Task<bool> AccountActions::setTotp(
 
 QCoro::Task<bool> AccountActions::confirmTotp(QString code)
 {
-    co_return co_await setTotp(
-        AccountOp::ConfirmTotp, true, [this, code] { return m_session.client().confirmTotp(code); });
+    // A named local: g++ 12 destroys the captures of a lambda written inside a co_await expression twice.
+    std::function<QCoro::Task<services::Result<std::optional<model::AuthUser>>>()> start
+        = [this, code] { return m_session.client().confirmTotp(code); };
+    co_return co_await setTotp(AccountOp::ConfirmTotp, true, std::move(start));
 }
 
 QCoro::Task<bool> AccountActions::disableTotp(QString code)
 {
-    co_return co_await setTotp(
-        AccountOp::DisableTotp, false, [this, code] { return m_session.client().disableTotp(code); });
+    std::function<QCoro::Task<services::Result<std::optional<model::AuthUser>>>()> start
+        = [this, code] { return m_session.client().disableTotp(code); };
+    co_return co_await setTotp(AccountOp::DisableTotp, false, std::move(start));
 }
 
 QCoro::Task<bool> AccountActions::fileReport(services::ReportFiling report)
