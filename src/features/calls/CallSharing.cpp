@@ -33,7 +33,8 @@ void CallSharing::openSharePicker()
     }
     if (m_picker)
         return;
-    m_picker = new ShareSourcePickerModel(m_share, m_clock, [this] { closeSharePicker(); }, this);
+    m_picker = new ShareSourcePickerModel(
+        m_share, m_clock, [this] { closeSharePicker(); }, this);
     emit sharePickerOpenChanged();
     m_picker->start();
 }

@@ -39,16 +39,15 @@ QCoro::Task<QList<rtc::CaptureSource>> ScreenShare::sources(rtc::CaptureKind kin
     const char *kindName = kind == rtc::CaptureKind::Screen ? "screen" : "window";
     const auto listed = co_await m_capturer.listSources(kind, kThumb);
     if (!listed) {
-        qDebug().noquote() << QStringLiteral("[screen_share] getSources(%1) FAILED: %2")
-                                  .arg(QLatin1String(kindName), listed.message);
+        qDebug().noquote()
+            << QStringLiteral("[screen_share] getSources(%1) FAILED: %2").arg(QLatin1String(kindName), listed.message);
         co_return {};
     }
     QList<rtc::CaptureSource> found = *listed.value;
     for (rtc::CaptureSource &source : found)
         source.name = displayName(source);
-    qDebug().noquote() << QStringLiteral("[screen_share] getSources(%1) -> %2 sources")
-                              .arg(QLatin1String(kindName))
-                              .arg(found.size());
+    qDebug().noquote()
+        << QStringLiteral("[screen_share] getSources(%1) -> %2 sources").arg(QLatin1String(kindName)).arg(found.size());
     co_return found;
 }
 

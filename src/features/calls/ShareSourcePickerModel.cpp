@@ -131,8 +131,8 @@ QCoro::Task<void> ShareSourcePickerModel::attempt(int number, quint64 generation
     endResetModel();
     emit countChanged();
     if (!m_thumbSubscription)
-        m_thumbSubscription = connect(&m_share.capturer(), &rtc::DesktopCapturer::thumbnailChanged, this,
-            &ShareSourcePickerModel::onThumbnail);
+        m_thumbSubscription = connect(
+            &m_share.capturer(), &rtc::DesktopCapturer::thumbnailChanged, this, &ShareSourcePickerModel::onThumbnail);
     setLoading(false);
 }
 

@@ -36,8 +36,8 @@ public:
     static constexpr int kRetryMs = 300;
     enum Role { IdRole = Qt::UserRole + 1, NameRole, ThumbnailRole };
 
-    ShareSourcePickerModel(ScreenShare &share, util::Clock &clock, std::function<void()> close,
-        QObject *parent = nullptr);
+    ShareSourcePickerModel(
+        ScreenShare &share, util::Clock &clock, std::function<void()> close, QObject *parent = nullptr);
     ~ShareSourcePickerModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;

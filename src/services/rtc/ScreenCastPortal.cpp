@@ -126,23 +126,22 @@ public:
             co_return R::failure(services::Status::Internal, QStringLiteral("no session bus"));
         QPointer<PortalCapturer> self(this);
 
-        const auto session = co_await request(bus, QStringLiteral("CreateSession"),
-            [](const QString &token) {
-                return QVariantList{QVariantMap{{QStringLiteral("handle_token"), token},
-                    {QStringLiteral("session_handle_token"), newToken()}}};
-            });
+        const auto session = co_await request(bus, QStringLiteral("CreateSession"), [](const QString &token) {
+            return QVariantList{QVariantMap{
+                {QStringLiteral("handle_token"), token}, {QStringLiteral("session_handle_token"), newToken()}}};
+        });
         if (!self || !session || answerOf(session->first) != Answer::Granted)
             co_return R::failure(services::Status::Internal, QStringLiteral("portal refused the session"));
         const QString handle = session->second.value(QStringLiteral("session_handle")).toString();
 
         QDBusInterface props(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), bus);
-        const QDBusReply<QDBusVariant> modes = props.call(QStringLiteral("Get"), kScreenCast,
-            QStringLiteral("AvailableCursorModes"));
+        const QDBusReply<QDBusVariant> modes
+            = props.call(QStringLiteral("Get"), kScreenCast, QStringLiteral("AvailableCursorModes"));
         const uint cursorModes = modes.isValid() ? modes.value().variant().toUInt() : 0;
 
         const auto select = co_await request(bus, QStringLiteral("SelectSources"), [&](const QString &token) {
-            return QVariantList{QVariant::fromValue(QDBusObjectPath(handle)),
-                selectSourcesOptions(kind, token, cursorModes)};
+            return QVariantList{
+                QVariant::fromValue(QDBusObjectPath(handle)), selectSourcesOptions(kind, token, cursorModes)};
         });
         if (!self || !select || answerOf(select->first) != Answer::Granted)
             co_return R::success({}); // the user closed the dialog: nothing to offer
@@ -154,8 +153,8 @@ public:
             co_return R::success({});
 
         QDBusInterface cast(kService, kPath, kScreenCast, bus);
-        QDBusPendingReply<QDBusUnixFileDescriptor> remote = cast.asyncCall(QStringLiteral("OpenPipeWireRemote"),
-            QVariant::fromValue(QDBusObjectPath(handle)), QVariantMap{});
+        QDBusPendingReply<QDBusUnixFileDescriptor> remote = cast.asyncCall(
+            QStringLiteral("OpenPipeWireRemote"), QVariant::fromValue(QDBusObjectPath(handle)), QVariantMap{});
         co_await remote;
         if (!self || remote.isError() || !remote.value().isValid())
             co_return R::failure(services::Status::Internal, QStringLiteral("no PipeWire remote"));

@@ -114,17 +114,16 @@ QByteArray grabThumbnail(xcb_connection_t *c, xcb_screen_t *screen, xcb_drawable
     int x = 0;
     int y = 0;
     if (drawable != screen->root) {
-        XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, drawable, screen->root, 0, 0), nullptr));
+        XcbReply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, drawable, screen->root, 0, 0), nullptr));
         if (!at)
             return {};
         x = at->dst_x;
         y = at->dst_y;
     }
     // Only the part on the screen can be read; a window partly outside would answer BadMatch.
-    const QRect visible
-        = QRect(x, y, geometry->width, geometry->height).intersected(QRect(0, 0, screen->width_in_pixels,
-                                                                           screen->height_in_pixels));
+    const QRect visible = QRect(x, y, geometry->width, geometry->height)
+                              .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
     if (visible.width() < 1 || visible.height() < 1)
         return {};
     XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(c,
@@ -137,8 +136,8 @@ QByteArray grabThumbnail(xcb_connection_t *c, xcb_screen_t *screen, xcb_drawable
     const int stride = length / visible.height();
     if (stride < visible.width() * 4)
         return {};
-    const QImage frame(xcb_get_image_data(image.get()), visible.width(), visible.height(), stride,
-        QImage::Format_RGB32);
+    const QImage frame(
+        xcb_get_image_data(image.get()), visible.width(), visible.height(), stride, QImage::Format_RGB32);
     const QImage small = frame.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer buffer(&png);
@@ -208,7 +207,8 @@ private:
                 source.thumbnail = grabThumbnail(x.c, screen, drawable, box);
                 if (source.thumbnail.isEmpty())
                     continue;
-                QMetaObject::invokeMethod(this, [this, source] { emit thumbnailChanged(source); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, source] { emit thumbnailChanged(source); }, Qt::QueuedConnection);
             }
         });
         m_threads.removeIf([](const QPointer<QThread> &t) { return !t; });
