@@ -2,6 +2,7 @@
 // thumbnails that come late or for the other tab, tab switches that outrun a listing, and picking with and
 // without a running call.
 #include "CallRoomFixture.h"
+#include "FakeCapturer.h"
 #include "features/calls/CallSharing.h"
 #include "features/calls/ScreenShare.h"
 #include "features/calls/ShareSourcePickerModel.h"
@@ -11,59 +12,13 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include <qcorosignal.h>
-
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace {
 
 using calls::ShareSourcePickerModel;
 using rtc::CaptureKind;
 using rtc::CaptureSource;
-
-class FakeCapturer : public rtc::DesktopCapturer
-{
-    Q_OBJECT
-public:
-    // Answers per kind, one per listing; when they run out, the last repeats.
-    std::map<CaptureKind, std::deque<QList<CaptureSource>>> answers;
-    QString failure;
-    bool hold = false;
-    QList<CaptureKind> calls;
-
-    QCoro::Task<services::Result<QList<CaptureSource>>> listSources(CaptureKind kind, QSize thumbnail) override
-    {
-        using R = services::Result<QList<CaptureSource>>;
-        calls << kind;
-        lastThumb = thumbnail;
-        if (hold)
-            co_await qCoro(this, &FakeCapturer::released);
-        if (!failure.isEmpty())
-            co_return R::failure(services::Status::Internal, failure);
-        auto &queue = answers[kind];
-        if (queue.empty())
-            co_return R::success({});
-        QList<CaptureSource> answer = queue.front();
-        if (queue.size() > 1)
-            queue.pop_front();
-        co_return R::success(answer);
-    }
-    QSize lastThumb;
-
-signals:
-    void released();
-};
-
-CaptureSource screen(int index, QByteArray thumb = {})
-{
-    return {QStringLiteral("screen:%1").arg(index), QString(), CaptureKind::Screen, std::move(thumb), index};
-}
-CaptureSource window(const QString &id, const QString &name, QByteArray thumb = {})
-{
-    return {id, name, CaptureKind::Window, std::move(thumb), 0};
-}
 
 struct PickerFixture
 {
@@ -77,8 +32,7 @@ struct PickerFixture
     ShareSourcePickerModel &open()
     {
         picker = std::make_unique<ShareSourcePickerModel>(share, clock, [this] { ++closes; });
-        new QAbstractItemModelTester(picker.get(), QAbstractItemModelTester::FailureReportingMode::Fatal,
-            picker.get());
+        new QAbstractItemModelTester(picker.get(), QAbstractItemModelTester::FailureReportingMode::Fatal, picker.get());
         picker->start();
         return *picker;
     }
@@ -154,7 +108,8 @@ TEST(ShareSourcePicker, ThumbnailsComeLateAndOnlyTheCurrentTabsKindJoinsIt)
     ASSERT_EQ(f.names(), (QStringList{QStringLiteral("Экран 1"), QStringLiteral("Экран 2")}));
     // Not arrived yet: the card shows its icon.
     EXPECT_TRUE(f.thumbnail(0).isEmpty());
-    EXPECT_EQ(f.thumbnail(1), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("old").toBase64()));
+    EXPECT_EQ(
+        f.thumbnail(1), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("old").toBase64()));
 
     QSignalSpy changed(&picker, &QAbstractItemModel::dataChanged);
     emit f.capturer.thumbnailChanged(screen(0, "png-bytes"));
@@ -168,7 +123,8 @@ TEST(ShareSourcePicker, ThumbnailsComeLateAndOnlyTheCurrentTabsKindJoinsIt)
     EXPECT_EQ(picker.rowCount(), 2);
     // A screen the listing did not have joins.
     emit f.capturer.thumbnailChanged(screen(2, "s"));
-    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("Экран 1"), QStringLiteral("Экран 2"), QStringLiteral("Экран 3")}));
+    EXPECT_EQ(
+        f.names(), (QStringList{QStringLiteral("Экран 1"), QStringLiteral("Экран 2"), QStringLiteral("Экран 3")}));
 }
 
 TEST(ShareSourcePicker, ATabSwitchOutrunsTheListingBeforeIt)
@@ -191,7 +147,8 @@ TEST(ShareSourcePicker, ATabSwitchOutrunsTheListingBeforeIt)
     ASSERT_TRUE(spinUntil([&] { return !picker.loading(); }, 2000));
     EXPECT_EQ(picker.tab(), QStringLiteral("screens"));
     EXPECT_EQ(f.names(), QStringList{QStringLiteral("Экран 1")});
-    EXPECT_EQ(f.thumbnail(0), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("s").toBase64()));
+    EXPECT_EQ(
+        f.thumbnail(0), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("s").toBase64()));
 
     // The current tab again lists nothing anew; an unknown tab is ignored.
     f.capturer.hold = false;
@@ -291,5 +248,3 @@ TEST(CallSharing, ThePickerOpensOnlyOverAConnectedCallAndClosesOnce)
 }
 
 } // namespace
-
-#include "ShareSourcePickerTest.moc"
