@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calls/ScreenShare.h"
+#include "features/calls/ShareSourcePickerModel.h"
 #include "util/Clock.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 namespace calls {
 
 class CallSession;
-class ShareSourcePickerModel;
 
 // The call window's screen sharing: opens and closes the source picker over the window's own call, and
 // refuses with a short notice while the call is not connected.

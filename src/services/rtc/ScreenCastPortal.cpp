@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -124,6 +125,9 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             co_return R::failure(services::Status::Internal, QStringLiteral("no session bus"));
+        // The picker asks again after an empty answer: a dialog the user just closed is not shown again.
+        if (m_cancelled.isValid() && m_cancelled.elapsed() < kQuietAfterCancelMs)
+            co_return R::success({});
         QPointer<PortalCapturer> self(this);
 
         const auto session = co_await request(bus, QStringLiteral("CreateSession"), [](const QString &token) {
@@ -143,14 +147,22 @@ public:
             return QVariantList{
                 QVariant::fromValue(QDBusObjectPath(handle)), selectSourcesOptions(kind, token, cursorModes)};
         });
-        if (!self || !select || answerOf(select->first) != Answer::Granted)
+        if (!self)
+            co_return R::success({});
+        if (!select || answerOf(select->first) != Answer::Granted) {
+            m_cancelled.start();
             co_return R::success({}); // the user closed the dialog: nothing to offer
+        }
         const auto start = co_await request(bus, QStringLiteral("Start"), [&](const QString &token) {
             return QVariantList{QVariant::fromValue(QDBusObjectPath(handle)), QString(),
                 QVariantMap{{QStringLiteral("handle_token"), token}}};
         });
-        if (!self || !start || answerOf(start->first) != Answer::Granted)
+        if (!self)
             co_return R::success({});
+        if (!start || answerOf(start->first) != Answer::Granted) {
+            m_cancelled.start();
+            co_return R::success({});
+        }
 
         QDBusInterface cast(kService, kPath, kScreenCast, bus);
         QDBusPendingReply<QDBusUnixFileDescriptor> remote = cast.asyncCall(
@@ -169,6 +181,9 @@ public:
     }
 
 private:
+    static constexpr qint64 kQuietAfterCancelMs = 3000;
+    QElapsedTimer m_cancelled;
+
     // Calls a portal method whose last argument carries a handle token and waits for its Response.
     QCoro::Task<std::optional<std::pair<uint, QVariantMap>>> request(
         QDBusConnection bus, QString method, std::function<QVariantList(const QString &)> arguments)

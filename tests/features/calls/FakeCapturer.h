@@ -52,4 +52,3 @@ inline CaptureSource window(const QString &id, const QString &name, QByteArray t
 {
     return {id, name, CaptureKind::Window, std::move(thumb), 0};
 }
-

@@ -45,8 +45,7 @@ protected:
         o.tokenFetcher = [token]() -> QCoro::Task<services::Result<calls::LkToken>> {
             co_return services::Result<calls::LkToken>::success(token);
         };
-        return std::make_unique<calls::LiveKitRoom>(
-            QStringLiteral("Анна"), QStringLiteral("anna"), room, std::move(o));
+        return std::make_unique<calls::LiveKitRoom>(QStringLiteral("Анна"), QStringLiteral("anna"), room, std::move(o));
     }
 
     XvfbDisplay m_x;

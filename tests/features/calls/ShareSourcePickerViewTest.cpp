@@ -36,7 +36,7 @@ TEST(ShareSourcePickerView, NoticeCardsTabsAndClosing)
     CallRoom call;
     FakeCapturer capturer;
     util::ManualClock clock;
-    capturer.answers[CaptureKind::Screen] = {{screen(0, redPng()), screen(1)}};
+    capturer.answers[CaptureKind::Screen] = {{screen(0, redPng()), screen(1), screen(2), screen(3)}};
     calls::CallSharing sharing(call.session, capturer, clock);
     ViewWindow w;
     ASSERT_TRUE(w.show("CallShareLayer { width: 900; height: 700 }",
@@ -55,6 +55,16 @@ TEST(ShareSourcePickerView, NoticeCardsTabsAndClosing)
     // A card with its thumbnail shows the picture; one without shows the monitor icon.
     QQuickItem *withThumb = w.item(QStringLiteral("shareCard_screen:0"));
     QQuickItem *withoutThumb = w.item(QStringLiteral("shareCard_screen:1"));
+    // Three cards a row, 10 apart; the fourth starts the next row.
+    QQuickItem *third = w.item(QStringLiteral("shareCard_screen:2"));
+    QQuickItem *fourth = w.item(QStringLiteral("shareCard_screen:3"));
+    ASSERT_TRUE(third && fourth);
+    EXPECT_EQ(third->y(), withThumb->y());
+    EXPECT_NEAR(third->x() + third->width(), 560 - 2 * 14, 0.5);
+    EXPECT_NEAR(withoutThumb->x() - (withThumb->x() + withThumb->width()), 10, 0.5);
+    EXPECT_EQ(fourth->x(), withThumb->x());
+    EXPECT_NEAR(fourth->y() - (withThumb->y() + withThumb->height()), 10, 0.5);
+    EXPECT_NEAR(withThumb->width() / withThumb->height(), 16.0 / 11.0, 0.01);
     EXPECT_TRUE(shown(findItem(withThumb, QStringLiteral("shareThumb"))));
     QQuickItem *thumb = findItem(withThumb, QStringLiteral("shareThumb"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->property("status").toInt() == 1; }, 2000)); // Image.Ready

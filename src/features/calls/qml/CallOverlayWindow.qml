@@ -90,6 +90,7 @@ Item {
     Component {
         id: body
         Loader {
+            anchors.fill: parent
             sourceComponent: root.connected || !root.group ? callView : lobbyView
         }
     }
@@ -153,9 +154,8 @@ Item {
                 anchors.top: floatingHeader.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
-                active: !geometry.narrow
+                active: root.shown && !geometry.narrow
                 sourceComponent: body
-                onLoaded: item.anchors.fill = item.parent
             }
         }
         Item {
@@ -212,9 +212,8 @@ Item {
             anchors.top: sheetHeader.bottom
             anchors.bottom: parent.bottom
             width: parent.width
-            active: geometry.narrow
+            active: root.shown && geometry.narrow
             sourceComponent: body
-            onLoaded: item.anchors.fill = item.parent
         }
     }
 }

@@ -146,13 +146,15 @@ Item {
                 GridView {
                     id: grid
                     objectName: "shareGrid"
-                    anchors.fill: parent
+                    // Three columns, 10 between them and between rows; each card 16:11. A cell carries the gap to
+                    // its right, so the grid reaches one gap past the body.
+                    width: parent.width + 10
+                    height: parent.height
                     visible: root.picker !== null && !root.picker.loading && root.picker.count > 0
                     clip: true
                     model: root.picker
-                    // Three columns, 10 between them and between rows; each cell 16:11.
-                    readonly property real cardWidth: (width - 2 * 10) / 3
-                    cellWidth: grid.cardWidth + 10
+                    readonly property real cardWidth: (parent.width - 2 * 10) / 3
+                    cellWidth: width / 3
                     cellHeight: grid.cardWidth * 11 / 16 + 10
                     boundsBehavior: Flickable.StopAtBounds
                     delegate: Item {
