@@ -21,8 +21,8 @@ TEST(CallOverlayView, HiddenWithoutARoomAndMovedResizedAndMinimisedWithOne)
 {
     QObject room;
     ViewWindow w;
-    QQuickItem *overlay = w.show("CallOverlayWindow { width: 800; height: 700; group: true; title: \"Команда\" }",
-        {}, {800, 700});
+    QQuickItem *overlay
+        = w.show("CallOverlayWindow { width: 800; height: 700; group: true; title: \"Команда\" }", {}, {800, 700});
     ASSERT_TRUE(overlay);
     // The main window holds no call room: nothing is drawn.
     EXPECT_FALSE(overlay->isVisible());

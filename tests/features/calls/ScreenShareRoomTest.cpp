@@ -135,9 +135,8 @@ TEST_F(ScreenShareRoomTest, TheOtherParticipantSeesTheSharedScreenOrWindow)
     }
 }
 
-// The local room service forwards only a participant's first published track to the others: Anna's
-// microphone goes out when Boris joins, and a share after it never reaches him.
-TEST_F(ScreenShareRoomTest, DISABLED_AShareAfterTheMicrophoneReachesTheOthers)
+// Anna's microphone goes out when Boris joins; a share after it reaches him too.
+TEST_F(ScreenShareRoomTest, AShareAfterTheMicrophoneReachesTheOthers)
 {
     auto anna = annaCall(QStringLiteral("call-1"));
     wait(anna->connect());
