@@ -7,6 +7,7 @@
 #include "features/calls/CallDevices.h"
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallScreenModel.h"
+#include "features/calls/CallSharing.h"
 #include "features/calls/CallWindowHost.h"
 #include "features/calls/LiveKitRoom.h"
 #include "services/CallTokens.h"
@@ -288,6 +289,7 @@ public:
     WindowChannel callChannel;
     std::unique_ptr<calls::CallWindowHost> callHost;
     calls::CallScreenModel *view = nullptr;
+    calls::CallSharing sharing{session, rtc::desktopCapturer(), util::Clock::system()};
 };
 
 QCoro::Task<services::Result<calls::LkToken>> requestToken(std::shared_ptr<grpc::Channel> channel, QString room,
@@ -372,7 +374,8 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
             {{QStringLiteral("host"), QVariant::fromValue<QObject *>(callHost)},
                 {QStringLiteral("screen"), QVariant::fromValue<QObject *>(owner->view)},
                 {QStringLiteral("devices"), QVariant::fromValue<QObject *>(&owner->devices)},
-                {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&owner->palette)}}))
+                {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&owner->palette)},
+                {QStringLiteral("sharing"), QVariant::fromValue<QObject *>(&owner->sharing)}}))
         return false;
     callHost->start();
     return true;

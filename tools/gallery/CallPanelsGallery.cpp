@@ -4,6 +4,7 @@
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallParticipantsModel.h"
 #include "features/calls/CallScreenModel.h"
+#include "features/calls/CallSharing.h"
 #include "features/calls/CallWindowHost.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
@@ -13,7 +14,11 @@
 #include "support/QmlHarness.h"
 #include "support/rtc/FakeRoom.h"
 
+#include <QBuffer>
 #include <QEventLoop>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -37,6 +42,43 @@ QUrl inlineView(const QString &name)
 {
     return QUrl(QStringLiteral("qrc:/Zelmor/Features/Calls/qml/") + name + QStringLiteral(".qml"));
 }
+
+// Two screens and a window with drawn desktops; the second screen's thumbnail has not come yet.
+class GalleryCapturer : public rtc::DesktopCapturer
+{
+public:
+    QCoro::Task<services::Result<QList<rtc::CaptureSource>>> listSources(rtc::CaptureKind kind, QSize) override
+    {
+        using R = services::Result<QList<rtc::CaptureSource>>;
+        if (kind == rtc::CaptureKind::Window)
+            co_return R::success(
+                {{QStringLiteral("window:1"), QStringLiteral("Макет — Figma"), kind, desktop("#2B2D42"), 0}});
+        co_return R::success({{QStringLiteral("screen:0"), QString(), kind, desktop("#3A6EA5"), 0},
+            {QStringLiteral("screen:1"), QString(), kind, {}, 1},
+            {QStringLiteral("screen:2"), QString(), kind, desktop("#7C5CFF"), 2}});
+    }
+
+private:
+    static QByteArray desktop(const char *colour)
+    {
+        QImage image(320, 180, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient fill(0, 0, 320, 180);
+        fill.setColorAt(0, QColor(colour));
+        fill.setColorAt(1, QColor(colour).darker(180));
+        painter.fillRect(image.rect(), fill);
+        painter.fillRect(QRect(24, 22, 170, 110), QColor(245, 245, 250));
+        painter.fillRect(QRect(24, 22, 170, 14), QColor(210, 210, 222));
+        painter.fillRect(QRect(150, 70, 140, 86), QColor(30, 30, 38));
+        painter.fillRect(QRect(0, 168, 320, 12), QColor(20, 20, 26));
+        painter.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }
+};
 
 // A call window over a scripted group room: in the lobby, or connected with three others.
 struct CallWindowScene
@@ -215,6 +257,15 @@ bool shootCallPanels(const QString &folder, const QString &only)
                              {QStringLiteral("chatId"), QStringLiteral("c1")}},
                          QSize(640, 56))
                     && ok;
+        }
+        if (wanted(QStringLiteral("call-share-picker"))) {
+            CallWindowScene scene(false);
+            GalleryCapturer capturer;
+            calls::CallSharing sharing(scene.session, capturer, util::Clock::system());
+            sharing.openSharePicker();
+            QVariantMap props = scene.props();
+            props.insert(QStringLiteral("sharing"), QVariant::fromValue<QObject *>(&sharing));
+            ok = shootCallView(app, file(QStringLiteral("call-share-picker")), callUrl, props, QSize(960, 640)) && ok;
         }
     }
     return ok;

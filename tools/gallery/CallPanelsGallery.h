@@ -27,6 +27,6 @@ struct NoCallControls : calls::CallWindowControls
 bool shootCallView(state::AppState &app, const QString &file, const QUrl &url, const QVariantMap &props, QSize size,
     const std::function<void(QQuickItem *)> &prepare = {});
 
-// Shoots the group-call lobby, the participants panel, the device popover, the invite picker and the call
-// plate, dark and light, into `folder` (names starting with `only`, all when empty).
+// Shoots the group-call lobby, the participants panel, the device popover, the invite picker, the call
+// plate and the screen-share picker, dark and light, into `folder` (names starting with `only`, all when empty).
 bool shootCallPanels(const QString &folder, const QString &only);

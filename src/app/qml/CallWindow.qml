@@ -11,6 +11,7 @@ Rectangle {
     property var screen: null
     property var callPalette: null
     property var devices: null
+    property var sharing: null
     readonly property bool group: root.screen !== null && root.screen.group
     readonly property color brand: root.callPalette ? root.callPalette.brand : "#7C5CFF"
     readonly property color accent: root.callPalette ? root.callPalette.accent : "#A28CFF"
@@ -165,5 +166,11 @@ Rectangle {
             onJoinRequested: (mic, camera) => root.host.joinFromLobby(mic, camera)
             onCancelled: root.host.hangUp()
         }
+    }
+    CallShareLayer {
+        anchors.fill: parent
+        anchors.topMargin: titleBar.height
+        sharing: root.sharing
+        callPalette: root.callPalette
     }
 }

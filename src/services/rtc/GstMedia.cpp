@@ -2,6 +2,7 @@
 
 #include "services/rtc/RtcTesting.h"
 #include "services/rtc/RtcTestingPrivate.h"
+#include "services/rtc/ScreenCastPortal.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -50,6 +51,9 @@ QString audioSourceDescription(const LocalSourceChoice &choice)
 QString videoSourceDescription(const LocalSourceChoice &choice)
 {
     if (choice.source == TrackSource::ScreenShare) {
+        // A chosen screen or window is captured for real, test sources or not.
+        if (!choice.deviceId.isEmpty())
+            return screenCaptureDescription(choice.deviceId, choice.screen.captureFps, qEnvironmentVariable("DISPLAY"));
         if (testSourcesEnabled() || !hasElement("ximagesrc"))
             return QStringLiteral("videotestsrc is-live=true pattern=smpte");
         return QStringLiteral("ximagesrc use-damage=false show-pointer=true");
@@ -250,6 +254,36 @@ void MediaBranch::detach()
     gst_bin_remove(GST_BIN(pipeline), element);
 }
 
+QString screenCaptureDescription(const QString &sourceId, int captureFps, const QString &display)
+{
+    const QString rate = QStringLiteral(" ! video/x-raw,framerate=%1/1").arg(captureFps);
+    const QString x11 = QStringLiteral("ximagesrc use-damage=false show-pointer=true ");
+    bool ok = false;
+    if (sourceId.startsWith(QLatin1String("screen:"))) {
+        const int screen = sourceId.mid(7).toInt(&ok);
+        if (!ok || screen < 0 || display.isEmpty())
+            return {};
+        // ":1.0" names screen 0 of display 1: the screen number replaces whatever the display named.
+        QString base = display;
+        const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+        if (dot > base.lastIndexOf(QLatin1Char(':')))
+            base.truncate(dot);
+        return x11 + QStringLiteral("display-name=") + quoted(base + QLatin1Char('.') + QString::number(screen)) + rate;
+    }
+    if (sourceId.startsWith(QLatin1String("window:"))) {
+        const quint64 xid = sourceId.mid(7).toULongLong(&ok);
+        if (!ok || xid == 0)
+            return {};
+        return x11 + QStringLiteral("xid=") + QString::number(xid) + rate;
+    }
+    if (const auto target = portal::parseCaptureId(sourceId))
+        return QStringLiteral("pipewiresrc fd=%1 path=%2 do-timestamp=true ! videorate drop-only=true max-rate=%3")
+            .arg(target->fd)
+            .arg(target->node)
+            .arg(captureFps);
+    return {};
+}
+
 services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
     GstElement *pipeline, GstElement *webrtc, const LocalSourceChoice &choice, const QString &msid)
 {
@@ -276,6 +310,8 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
         const int fps = screen ? choice.screen.fps : choice.video.fps;
         const int bitrate = screen ? choice.screen.maxBitrate : choice.video.maxBitrate;
         source = videoSourceDescription(choice);
+        if (source.isEmpty())
+            return R::failure(services::Status::NotFound, QStringLiteral("NotFoundError: Requested device not found"));
         description = source
             + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! video/x-raw,width=%1,height=%2,framerate=%3/1"
                              " ! tee name=t ! queue leaky=downstream max-size-buffers=2 ! valve name=valve"

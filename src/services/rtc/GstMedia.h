@@ -70,6 +70,10 @@ struct LocalSourceChoice
     ScreenCaptureOptions screen;
     bool dtx = true;
 };
+// The capture of a chosen screen ("screen:N" on `display`), window ("window:XID") or portal stream, at up to
+// `captureFps`; empty for an id it does not know.
+QString screenCaptureDescription(const QString &sourceId, int captureFps, const QString &display);
+
 services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
     GstElement *pipeline, GstElement *webrtc, const LocalSourceChoice &choice, const QString &msid);
 

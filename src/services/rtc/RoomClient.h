@@ -56,8 +56,10 @@ struct ScreenCaptureOptions
 {
     int width = 1280;
     int height = 720;
-    int fps = 15;
+    int fps = 15; // sent
     int maxBitrate = 1500000;
+    int captureFps = 30; // read from the screen
+    bool audio = false; // the screen's sound as a track of its own
 };
 
 struct RoomOptions

@@ -29,7 +29,9 @@ WebRtcPeer::WebRtcPeer(Role role, PadHandler onPad, QObject *parent)
         m_webrtc = nullptr;
         return;
     }
-    g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", 60, nullptr);
+    // Balanced, as browsers offer: under max-bundle every m-section after the first goes out with port 0 and
+    // bundle-only, which a service may read as rejected, and a track added mid-call never reaches the others.
+    g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_BALANCED, "latency", 60, nullptr);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
 
     // Loopback stays usable: libnice skips it unless it is named.

@@ -149,8 +149,11 @@ QCoro::Task<rtc::Outcome> FakeParticipant::setScreenShareEnabled(bool on)
     co_return ok();
 }
 
-QCoro::Task<rtc::Outcome> FakeParticipant::publishScreen(QString, rtc::ScreenCaptureOptions)
+QCoro::Task<rtc::Outcome> FakeParticipant::publishScreen(QString sourceId, rtc::ScreenCaptureOptions options)
 {
+    screenPublishes.append({sourceId, options});
+    if (!screenFailures.isEmpty())
+        co_return failed(screenFailures.takeFirst());
     co_return ok();
 }
 

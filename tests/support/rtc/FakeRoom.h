@@ -113,7 +113,7 @@ public:
     QCoro::Task<rtc::Outcome> setMicrophoneEnabled(bool on, rtc::AudioCaptureOptions options) override;
     QCoro::Task<rtc::Outcome> setCameraEnabled(bool on, rtc::VideoCaptureOptions options) override;
     QCoro::Task<rtc::Outcome> setScreenShareEnabled(bool on) override;
-    QCoro::Task<rtc::Outcome> publishScreen(QString, rtc::ScreenCaptureOptions) override;
+    QCoro::Task<rtc::Outcome> publishScreen(QString sourceId, rtc::ScreenCaptureOptions options) override;
 
     FakePublication *addPublication(rtc::TrackKind kind, rtc::TrackSource source, bool withTrack = true);
     FakePublication *micPublication() const;
@@ -132,6 +132,13 @@ public:
     QList<MicCall> micCalls;
     QList<CameraCall> cameraCalls;
     QList<bool> screenCalls;
+    struct ScreenPublish
+    {
+        QString sourceId;
+        rtc::ScreenCaptureOptions options;
+    };
+    QList<ScreenPublish> screenPublishes;
+    QStringList screenFailures; // texts of the next failing screen publishes, in order
     QStringList micFailures; // texts of the next failing microphone calls, in order
     QStringList cameraFailures;
     rtc::ConnectionQuality quality = rtc::ConnectionQuality::Good;
