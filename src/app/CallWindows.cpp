@@ -9,6 +9,7 @@
 #include "features/calls/CallScreenModel.h"
 #include "features/calls/CallWindowHost.h"
 #include "features/calls/LiveKitRoom.h"
+#include "services/CallModeration.h"
 #include "services/CallTokens.h"
 #include "services/GrpcChannel.h"
 #include "state/AppState.h"
@@ -352,6 +353,18 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
     chrome.onOpenSettings = [hostRef] {
         if (hostRef)
             hostRef->openSettings();
+    };
+    chrome.onFlipCamera = [devices = QPointer<calls::CallDevices>(&owner->devices)] {
+        if (!devices)
+            return;
+        auto flipping = devices->controller().flipCamera();
+        Q_UNUSED(flipping);
+    };
+    chrome.moderate = [channel](calls::CallAdminAction action, QString room, QString identity,
+                          std::function<QString()> token) {
+        return services::moderateCallParticipant(channel ? channel() : services::grpcChannel(), std::move(token),
+            action == calls::CallAdminAction::Kick ? services::CallModeration::Kick : services::CallModeration::Mute,
+            std::move(room), std::move(identity));
     };
     chrome.onState = [hostRef](const calls::CallSnapshot &snapshot) {
         if (hostRef && !hostRef->isEnded())

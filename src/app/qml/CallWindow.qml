@@ -138,6 +138,10 @@ Rectangle {
         onCloseRequested: root.screen.panelOpen = false
         onInviteRequested: if (root.host) root.host.invite()
         onVolumeChosen: (identity, volume) => { if (root.host) root.host.persistVolume(identity, volume) }
+        onMoreRequested: (identity, position) => {
+            const at = menuLayer.mapFromGlobal(position.x, position.y)
+            root.screen.menus.openTileMenu("cam:" + identity, at)
+        }
     }
     Loader {
         objectName: "callDevicesSlot"
@@ -165,5 +169,13 @@ Rectangle {
             onJoinRequested: (mic, camera) => root.host.joinFromLobby(mic, camera)
             onCancelled: root.host.hangUp()
         }
+    }
+    // Over everything else: the menus of the call screen and of the participants panel.
+    CallMenuLayer {
+        id: menuLayer
+        objectName: "callMenuLayer"
+        anchors.fill: parent
+        menu: root.screen ? root.screen.menus.overlay : null
+        callPalette: root.callPalette
     }
 }
