@@ -10,6 +10,7 @@
 #include "features/calls/CallSharing.h"
 #include "features/calls/CallWindowHost.h"
 #include "features/calls/LiveKitRoom.h"
+#include "services/CallModeration.h"
 #include "services/CallTokens.h"
 #include "services/GrpcChannel.h"
 #include "state/AppState.h"
@@ -355,12 +356,27 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
         if (hostRef)
             hostRef->openSettings();
     };
+    chrome.onFlipCamera = [devices = QPointer<calls::CallDevices>(&owner->devices)] {
+        if (!devices)
+            return;
+        auto flipping = devices->controller().flipCamera();
+        Q_UNUSED(flipping);
+    };
+    chrome.moderate = [channel](calls::CallAdminAction action, QString room, QString identity,
+                          std::function<QString()> token) {
+        return services::moderateCallParticipant(channel ? channel() : services::grpcChannel(), std::move(token),
+            action == calls::CallAdminAction::Kick ? services::CallModeration::Kick : services::CallModeration::Mute,
+            std::move(room), std::move(identity));
+    };
     chrome.onState = [hostRef](const calls::CallSnapshot &snapshot) {
         if (hostRef && !hostRef->isEnded())
             hostRef->reportState(snapshot);
     };
     owner->view = new calls::CallScreenModel(
         *callHost->room(), std::move(chrome), util::Clock::system(), &storage::PrefsStore::instance(), &owner->palette);
+    // A share asked for from the bar or a menu opens this window's source picker, so it reaches this room.
+    QObject::connect(owner->view, &calls::CallScreenModel::sharePickerRequested, &owner->sharing,
+        &calls::CallSharing::openSharePicker);
     QObject::connect(&owner->ownChannel, &WindowChannel::received, callHost,
         [callHost](const QString &method, const QJsonObject &arguments) {
             callHost->handleMessage(method, textOf(arguments));

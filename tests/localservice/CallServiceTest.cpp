@@ -171,6 +171,31 @@ TEST_F(CallService, OnlyAnAdministratorKicksOrMutes)
     EXPECT_EQ(int(await(callClient(service, anna->token)->kickParticipant(r)).status.error_code()), 5);
 }
 
+TEST_F(CallService, BadModerationRequestsAreRefused)
+{
+    struct Case
+    {
+        QString token;
+        std::string room;
+        std::string userId;
+        int code;
+    };
+    const Case cases[] = {
+        {anna->token, "talvik-" + chat, "", 3}, {anna->token, chat, "u2", 3}, // no room prefix
+        {anna->token, "talvik-" + chat + std::string(200, 'x'), "u2", 3}, {QString(), "talvik-" + chat, "u2", 16},
+        {anna->token, "talvik-" + borisAlone, "u2", 5}, // not a member: the chat is not revealed
+    };
+    for (const auto &c : cases) {
+        wire::ModerateRequest r;
+        r.set_room(c.room);
+        r.set_user_id(c.userId);
+        EXPECT_EQ(int(await(callClient(service, c.token)->kickParticipant(r)).status.error_code()), c.code)
+            << c.room << " " << c.userId;
+        EXPECT_EQ(int(await(callClient(service, c.token)->muteParticipant(r)).status.error_code()), c.code)
+            << c.room << " " << c.userId;
+    }
+}
+
 TEST_F(CallService, ACallLeavesOneCallLogMessageSeenByBothSides)
 {
     const auto a = localtest::rawClients(service, anna->token);

@@ -3,6 +3,7 @@
 // window, dark and light. Run under Xvfb (scripts/screens.sh).
 #include "CallPanelsGallery.h"
 #include "features/calls/CallPalette.h"
+#include "features/calls/CallScreenMenus.h"
 #include "features/calls/CallScreenModel.h"
 #include "features/calls/CallWindowHost.h"
 #include "features/calls/IncomingCall.h"
@@ -39,7 +40,8 @@ void settle(int ms)
     loop.exec();
 }
 
-bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &url, const QVariantMap &props, QSize size)
+bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &url, const QVariantMap &props, QSize size,
+    const std::function<void(QQuickItem *)> &prepare = {})
 {
     state::AppState::Ports ports;
     state::AppState app(ports);
@@ -48,7 +50,7 @@ bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &ur
     settle(1100);
     const QString file
         = QStringLiteral("%1/%2-%3.png").arg(folder, name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    return shootCallView(app, file, url, props, size);
+    return shootCallView(app, file, url, props, size, prepare);
 }
 
 calls::CallChrome chromeOf(const calls::CallWinArgs &args)
@@ -61,8 +63,10 @@ calls::CallChrome chromeOf(const calls::CallWinArgs &args)
     return chrome;
 }
 
-// A group call of `tiles` people over the scripted room, some speaking, muted or sharing as the shot asks.
-bool shootGroup(const QString &folder, const QString &name, int tiles, bool share, QSize size)
+// A group call of `tiles` people over the scripted room, some speaking, muted or sharing as the shot asks;
+// `menu` opens a menu once the window shows (the user is then an administrator).
+bool shootGroup(const QString &folder, const QString &name, int tiles, bool share, QSize size,
+    const std::function<void(calls::CallScreenModel &)> &menu = {})
 {
     bool ok = true;
     for (const bool dark : {true, false}) {
@@ -99,13 +103,19 @@ bool shootGroup(const QString &folder, const QString &name, int tiles, bool shar
             if (share && i == 0)
                 p->addPublication(rtc::TrackKind::Video, rtc::TrackSource::ScreenShare);
         }
-        calls::CallScreenModel model(*host.room(), chromeOf(host.args()), util::Clock::system(), nullptr, &palette);
+        calls::CallChrome chrome = chromeOf(host.args());
+        chrome.admin = bool(menu);
+        calls::CallScreenModel model(*host.room(), chrome, util::Clock::system(), nullptr, &palette);
         emit rooms.last->changed(); // the screen sees the running share as a new one and focuses it
         ok = shoot(folder, name, dark, QUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml")),
                  {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&host)},
                      {QStringLiteral("screen"), QVariant::fromValue<QObject *>(&model)},
                      {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}},
-                 size)
+                 size,
+                 [&](QQuickItem *) {
+                     if (menu)
+                         menu(model);
+                 })
             && ok;
     }
     return ok;
@@ -169,6 +179,18 @@ int main(int argc, char *argv[])
         ok = shootGroup(folder, QStringLiteral("call-grid-compact"), 4, false, QSize(520, 640)) && ok;
     if (QStringLiteral("call-focus-share").startsWith(only))
         ok = shootGroup(folder, QStringLiteral("call-focus-share"), 4, true, QSize(960, 640)) && ok;
+    if (QStringLiteral("call-menu-tile").startsWith(only)) {
+        ok = shootGroup(folder, QStringLiteral("call-menu-tile"), 3, false, QSize(960, 640),
+                 [](calls::CallScreenModel &m) {
+                     m.menus().openTileMenu(QStringLiteral("cam:u2"), {420, 150});
+                 })
+            && ok;
+    }
+    if (QStringLiteral("call-menu-more").startsWith(only)) {
+        ok = shootGroup(folder, QStringLiteral("call-menu-more"), 4, false, QSize(520, 640),
+                 [](calls::CallScreenModel &m) { m.runControl(QStringLiteral("more")); })
+            && ok;
+    }
     if (QStringLiteral("call-incoming").startsWith(only) || only.startsWith(QStringLiteral("call-incoming"))) {
         for (const bool dark : {true, false}) {
             calls::CallPalette palette;

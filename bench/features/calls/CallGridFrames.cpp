@@ -89,9 +89,8 @@ int main(int argc, char *argv[])
     CallRoom call;
     call.connect();
     call.camera(call.local());
-    const QStringList people
-        = {QStringLiteral("boris"), QStringLiteral("vera"), QStringLiteral("gleb"), QStringLiteral("dina"),
-            QStringLiteral("egor")};
+    const QStringList people = {QStringLiteral("boris"), QStringLiteral("vera"), QStringLiteral("gleb"),
+        QStringLiteral("dina"), QStringLiteral("egor")};
     for (const QString &identity : people)
         call.camera(*call.join(identity, identity));
 
@@ -111,8 +110,8 @@ int main(int argc, char *argv[])
         std::printf("FAILED: %s\n", qPrintable(component.errorString()));
         return 1;
     }
-    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{QStringLiteral("screen"), QVariant::fromValue<QObject *>(&screen)},
+    auto *root = qobject_cast<QQuickItem *>(
+        component.createWithInitialProperties({{QStringLiteral("screen"), QVariant::fromValue<QObject *>(&screen)},
             {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}}));
     if (!root) {
         std::printf("FAILED: %s\n", qPrintable(component.errorString()));

@@ -139,6 +139,10 @@ Rectangle {
         onCloseRequested: root.screen.panelOpen = false
         onInviteRequested: if (root.host) root.host.invite()
         onVolumeChosen: (identity, volume) => { if (root.host) root.host.persistVolume(identity, volume) }
+        onMoreRequested: (identity, position) => {
+            const at = menuLayer.mapFromGlobal(position.x, position.y)
+            root.screen.menus.openTileMenu("cam:" + identity, at)
+        }
     }
     Loader {
         objectName: "callDevicesSlot"
@@ -171,6 +175,14 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: titleBar.height
         sharing: root.sharing
+        callPalette: root.callPalette
+    }
+    // Over everything else: the menus of the call screen and of the participants panel.
+    CallMenuLayer {
+        id: menuLayer
+        objectName: "callMenuLayer"
+        anchors.fill: parent
+        menu: root.screen ? root.screen.menus.overlay : null
         callPalette: root.callPalette
     }
 }

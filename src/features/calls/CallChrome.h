@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/calls/CallModerator.h"
 #include "features/calls/CallWindowChannel.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ struct CallChrome
     std::function<void(const QString &identity)> onOpenChat;
     std::function<void()> onOpenSettings;
     std::function<void(const CallSnapshot &)> onState;
+    std::function<void()> onFlipCamera;
+    CallModerator moderate; // none: admin actions only log
     qint64 startSec = 0; // seconds of the call that elapsed before the screen was built
 };
 

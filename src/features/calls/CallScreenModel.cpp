@@ -1,6 +1,7 @@
 #include "features/calls/CallScreenModel.h"
 
 #include "features/calls/CallPalette.h"
+#include "features/calls/CallScreenMenus.h"
 #include "features/calls/CallTileModel.h"
 #include "features/calls/CallTileSpec.h"
 #include "features/calls/LiveKitRoom.h"
@@ -28,6 +29,7 @@ CallScreenModel::CallScreenModel(LiveKitRoom &room, CallChrome chrome, util::Clo
     , m_grid(new CallTileModel(room, this))
     , m_strip(new CallTileModel(room, this))
     , m_spot(new CallTileModel(room, this))
+    , m_menus(new CallScreenMenus(*this, room, this))
 {
     m_elapsedSec = std::max<qint64>(0, m_chrome.startSec);
     if (m_elapsedSec > 0)
@@ -69,6 +71,11 @@ QObject *CallScreenModel::stripTiles() const
 QObject *CallScreenModel::spotTiles() const
 {
     return m_spot;
+}
+
+QObject *CallScreenModel::menusObject() const
+{
+    return m_menus;
 }
 
 rtc::Participant *CallScreenModel::local() const
@@ -237,6 +244,39 @@ void CallScreenModel::toggleDeafened()
         return;
     auto running = m_room->setDeafened(!m_room->deafened());
     Q_UNUSED(running);
+}
+
+void CallScreenModel::toggleShare()
+{
+    if (sharing())
+        stopShare();
+    else
+        emit sharePickerRequested();
+}
+
+void CallScreenModel::stopShare()
+{
+    if (!m_room)
+        return;
+    auto running = m_room->setScreenShareEnabled(false);
+    Q_UNUSED(running);
+}
+
+void CallScreenModel::changeShareSource()
+{
+    if (!m_room)
+        return;
+    [](QPointer<CallScreenModel> self, QPointer<LiveKitRoom> room) -> QCoro::Task<void> {
+        co_await room->setScreenShareEnabled(false);
+        if (self && room)
+            emit self->sharePickerRequested();
+    }(this, m_room);
+}
+
+void CallScreenModel::flipCamera()
+{
+    if (m_chrome.onFlipCamera)
+        m_chrome.onFlipCamera();
 }
 
 void CallScreenModel::setLayout(Layout layout, const QString &focusKey)
@@ -544,6 +584,12 @@ void CallScreenModel::runControl(const QString &key)
         setDevicesOpen(true);
     else if (key == QLatin1String("hangup"))
         hangUp();
+    else if (key == QLatin1String("share"))
+        toggleShare();
+    else if (key == QLatin1String("flip"))
+        flipCamera();
+    else if (key == QLatin1String("more"))
+        m_menus->openMoreMenu();
 }
 
 void CallScreenModel::clearMediaError()

@@ -23,6 +23,7 @@ class Participant;
 namespace calls {
 
 class CallPalette;
+class CallScreenMenus;
 class CallTileModel;
 class LiveKitRoom;
 
@@ -39,6 +40,7 @@ class CallScreenModel : public QObject
     Q_PROPERTY(QObject *gridTiles READ gridTiles CONSTANT)
     Q_PROPERTY(QObject *stripTiles READ stripTiles CONSTANT)
     Q_PROPERTY(QObject *spotTiles READ spotTiles CONSTANT)
+    Q_PROPERTY(QObject *menus READ menusObject CONSTANT)
     Q_PROPERTY(QString chatName READ chatName CONSTANT)
     Q_PROPERTY(QString chatInitials READ chatInitials CONSTANT)
     Q_PROPERTY(QString chatGradient READ chatGradient CONSTANT)
@@ -96,6 +98,9 @@ public:
     CallTileModel &grid() const { return *m_grid; }
     CallTileModel &strip() const { return *m_strip; }
     CallTileModel &spot() const { return *m_spot; }
+    CallScreenMenus &menus() const { return *m_menus; }
+    QObject *menusObject() const;
+    const CallChrome &chrome() const { return m_chrome; }
     QString chatName() const { return m_chrome.chatName; }
     QString chatInitials() const { return m_chrome.initials; }
     QString chatGradient() const { return m_chrome.avatar; }
@@ -146,6 +151,12 @@ public:
     Q_INVOKABLE void toggleMic();
     Q_INVOKABLE void toggleCamera();
     Q_INVOKABLE void toggleDeafened();
+    // Stops the own share, or asks for the source picker (`sharePickerRequested`) when none runs.
+    Q_INVOKABLE void toggleShare();
+    Q_INVOKABLE void flipCamera();
+    void stopShare();
+    // Stops the own share and, once it stopped and the screen is still there, asks for the source picker.
+    void changeShareSource();
     Q_INVOKABLE void cycleLayout();
     // Focuses the tile (from any layout), or goes back to the grid when it is already focused.
     Q_INVOKABLE void toggleFocus(const QString &key);
@@ -161,7 +172,8 @@ public:
     Q_INVOKABLE void hangUp();
     Q_INVOKABLE void invite();
     Q_INVOKABLE void clearMediaError();
-    // A control bar button by its key ("mic", "camera", "deafen", "layout", "invite", "hangup").
+    // A control bar button by its key ("mic", "camera", "flip", "share", "deafen", "layout", "people", "invite",
+    // "devices", "more", "hangup").
     Q_INVOKABLE void runControl(const QString &key);
     Q_INVOKABLE void persistVolume(const QString &identity, double volume);
 
@@ -179,6 +191,8 @@ signals:
     void pushToTalkChanged();
     void mirrorSelfChanged();
     void hideSelfChanged();
+    // The own share should start: the host shows its source picker.
+    void sharePickerRequested();
 
 private:
     void onRoom();
@@ -201,6 +215,7 @@ private:
     CallTileModel *m_grid;
     CallTileModel *m_strip;
     CallTileModel *m_spot;
+    CallScreenMenus *m_menus;
 
     Layout m_layout = Layout::Grid;
     QString m_focusKey;

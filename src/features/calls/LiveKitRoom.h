@@ -145,6 +145,7 @@ public:
     const rtc::AudioCaptureOptions &captureOptions() const { return m_captureOptions; }
     // The microphone device used from now on (empty: the system default).
     void setCaptureDevice(const QString &deviceId) { m_captureOptions.deviceId = deviceId; }
+    const std::function<QString()> &tokenProvider() const { return m_opts.tokenProvider; }
     QString sessionToken() const { return m_opts.tokenProvider ? m_opts.tokenProvider() : QString(); }
 
 signals:

@@ -265,7 +265,8 @@ TEST_F(CallScreenView, TheBarIsCompactUnder560)
     EXPECT_TRUE(item(QStringLiteral("pill_invite")));
     view->resize(540, 600);
     WAIT_TRUE(!item(QStringLiteral("pill_invite")));
-    EXPECT_TRUE(item(QStringLiteral("pill_layout")));
+    EXPECT_FALSE(item(QStringLiteral("pill_layout")));
+    EXPECT_TRUE(item(QStringLiteral("pill_more")));
     EXPECT_TRUE(item(QStringLiteral("pill_hangup")));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("pill_hangup"))));
     EXPECT_EQ(hangUps, 1);

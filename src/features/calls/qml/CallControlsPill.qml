@@ -21,12 +21,14 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 7
+        // By count, not by the array: the entries are rebuilt on every change of the call, and buttons made
+        // anew would drop a press in progress.
         Repeater {
-            model: root.entries
+            model: root.entries.length
             delegate: Loader {
                 id: slot
-                required property var modelData
                 required property int index
+                readonly property var modelData: root.entries[slot.index] || null
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 sourceComponent: slot.modelData ? button : divider
                 Component {

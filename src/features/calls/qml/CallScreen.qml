@@ -37,8 +37,21 @@ Rectangle {
     readonly property var peopleEntry: ({ key: "people", kind: root.screen && root.screen.panelOpen ? "on" : "normal",
                                           icon: "M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8M22 21v-2a4 4 0 0 0-3-3.87M16 3.13a4 4 0 0 1 0 7.75" })
     readonly property var devicesEntry: ({ key: "devices", kind: "normal", icon: "M4 6h16M4 12h16M4 18h16M8 4v4M16 10v4M10 16v4" })
+    readonly property var flipEntry: ({ key: "flip", kind: "normal",
+                                        icon: "M4 12a8 8 0 0 1 14-5.3M20 4v4h-4M20 12a8 8 0 0 1-14 5.3M4 20v-4h4" })
+    readonly property var shareEntry: ({ key: "share", kind: root.screen && root.screen.sharing ? "on" : "normal",
+                                         icon: "M3 4h18v12H3ZM8 20h8M12 16v4M12 13V7M9 10l3-3 3 3" })
+    readonly property var moreEntry: ({ key: "more", kind: "normal",
+                                        icon: "M5 12h.01M12 12h.01M19 12h.01" })
+    readonly property var flipEntries: root.screen && root.screen.camOn ? [root.flipEntry] : []
     color: "#0B0B10"
     focus: true
+
+    // A tile reports its pointer in screen coordinates; the menu layer covers the window from its origin.
+    function openTileMenu(key, globalPos) {
+        const local = root.mapFromGlobal(globalPos.x, globalPos.y)
+        root.screen.menus.openTileMenu(key, root.mapToItem(null, local.x, local.y))
+    }
 
     Keys.onPressed: event => event.accepted = root.screen !== null && root.screen.keyEvent(event.key, event.modifiers, true, event.isAutoRepeat)
     Keys.onReleased: event => event.accepted = root.screen !== null && root.screen.keyEvent(event.key, event.modifiers, false, event.isAutoRepeat)
@@ -73,6 +86,7 @@ Rectangle {
             callPalette: root.callPalette
             mirrorSelf: root.screen ? root.screen.mirrorSelf : true
             onTileDoubleTapped: key => root.screen.toggleFocus(key)
+            onTileMenu: (key, position) => root.openTileMenu(key, position)
         }
         CallFocus {
             objectName: "callFocus"
@@ -80,6 +94,7 @@ Rectangle {
             visible: !root.calling && root.screen !== null && root.screen.showFocus
             screen: root.screen
             callPalette: root.callPalette
+            onTileMenu: (key, position) => root.openTileMenu(key, position)
         }
     }
 
@@ -147,10 +162,12 @@ Rectangle {
         Behavior on opacity { NumberAnimation { duration: 200 } }
         callPalette: root.callPalette
         entries: root.compact
-                 ? [root.micEntry, root.camEntry, root.deafEntry, root.layoutEntry, root.devicesEntry, null, root.hangUpEntry]
-                 : [root.micEntry, root.camEntry, null, root.deafEntry, root.layoutEntry, root.inviteEntry]
+                 ? [root.micEntry, root.camEntry].concat(root.flipEntries)
+                   .concat([root.deafEntry, root.moreEntry, null, root.hangUpEntry])
+                 : [root.micEntry, root.camEntry].concat(root.flipEntries)
+                   .concat([null, root.shareEntry, root.deafEntry, root.layoutEntry])
                    .concat(root.screen && root.screen.group ? [root.peopleEntry] : []) // one-to-one calls have no panel
-                   .concat([root.devicesEntry, null, root.hangUpEntry])
+                   .concat([root.inviteEntry, root.devicesEntry, null, root.hangUpEntry])
         onTapped: key => root.screen.runControl(key)
     }
 
