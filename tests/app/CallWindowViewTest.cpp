@@ -154,7 +154,9 @@ TEST(CallWindowView, AOneToOneCallHasNoParticipantsButton)
     ASSERT_TRUE(scene.item);
     EXPECT_FALSE(scene.find("callLobby")) << "only a group call waits in the lobby";
     EXPECT_FALSE(scene.find("pill_people"));
-    EXPECT_TRUE(scene.find("pill_devices"));
+    // 480 px wide: the compact bar, whose more menu holds the devices
+    EXPECT_FALSE(scene.find("pill_devices"));
+    EXPECT_TRUE(scene.find("pill_more"));
 }
 
 } // namespace
