@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Fails on a lambda with copied captures written inside a co_await expression.
+"""Fails on a braced temporary written inside a co_await expression: a lambda with copied captures, a
+`Type{...}` or a bare `{...}` argument with values in it.
 
-g++ 12 destroys such a closure's captures twice (a QString capture frees its text while the awaited coroutine
-still holds it), which corrupts the heap far from the cause. Name the lambda first, then await.
+g++ 12 destroys the members of such a temporary twice (a QString member frees its text while the awaited
+coroutine still holds it), which corrupts the heap far from the cause. Name the value first, then await.
 """
 import os
 import re
@@ -35,6 +36,31 @@ def operand(text, start):
     return text[start:i]
 
 
+BRACED = re.compile(r"(\b[A-Za-z_][\w:]*(?:<[^<>;]*>)?\s*|[(,]\s*)\{(?!\s*\})")
+
+
+def without_lambda_bodies(text):
+    # A lambda's body runs later, in its own frame: only its captures belong to the awaited expression.
+    out = text
+    while True:
+        lam = LAMBDA.search(out)
+        if not lam:
+            return out
+        brace = out.find("{", lam.start())
+        if brace < 0:
+            return out
+        depth = 0
+        for i in range(brace, len(out)):
+            if out[i] == "{":
+                depth += 1
+            elif out[i] == "}":
+                depth -= 1
+                if depth == 0:
+                    break
+        # The captures stay for the lambda check; the introducer is neutralised so it is not found again.
+        out = out[:lam.start()] + "<" + lam.group(1) + ">" + out[i + 1:]
+
+
 def copied(captures):
     names = [c.strip() for c in captures.split(",") if c.strip()]
     return [c for c in names if c not in ("this", "&", "*this") and not c.startswith("&")
@@ -53,11 +79,16 @@ def main():
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = strip_comments(f.read())
                 for m in re.finditer(r"\bco_await\b", text):
-                    for lam in LAMBDA.finditer(operand(text, m.end())):
+                    line = text.count("\n", 0, m.start()) + 1
+                    where = f"{os.path.relpath(path, base)}:{line}"
+                    expression = operand(text, m.end())
+                    for lam in LAMBDA.finditer(expression):
                         if copied(lam.group(1)):
-                            line = text.count("\n", 0, m.start()) + 1
-                            faults.append(f"{os.path.relpath(path, base)}:{line}: lambda [{lam.group(1)}] inside "
-                                          "co_await; name it first (g++ 12 destroys its captures twice)")
+                            faults.append(f"{where}: lambda [{lam.group(1)}] inside co_await; name it first "
+                                          "(g++ 12 destroys its captures twice)")
+                    for braced in BRACED.finditer(without_lambda_bodies(expression)):
+                        faults.append(f"{where}: braced temporary '{braced.group(0).strip()}...' inside co_await; "
+                                      "name it first (g++ 12 destroys its members twice)")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

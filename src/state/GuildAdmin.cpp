@@ -337,8 +337,9 @@ QCoro::Task<bool> GuildState::updateRole(QString guildId, model::GuildRole role)
     }
     bool ok = false;
     if (m_backend) {
-        const auto updated = co_await m_backend->updateRole(
-            guildId, role.id, services::RoleChanges{role.color, role.hoist, role.mentionable, role.name, role.perms});
+        // Named first: g++ 12 destroys the members of a braced temporary inside co_await twice.
+        services::RoleChanges changes{role.color, role.hoist, role.mentionable, role.name, role.perms};
+        const auto updated = co_await m_backend->updateRole(guildId, role.id, std::move(changes));
         ok = updated.ok();
     }
     if (!self)

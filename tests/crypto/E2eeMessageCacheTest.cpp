@@ -138,7 +138,8 @@ public:
     };
     QCoro::Task<std::optional<QString>> read(QString name) override
     {
-        co_await Held{*this};
+        Held held{*this};
+        co_await held;
         co_return co_await MemoryKeyStore::read(std::move(name));
     }
     void release() { std::exchange(waiting, {}).resume(); }

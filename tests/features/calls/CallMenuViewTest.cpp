@@ -97,11 +97,26 @@ struct CallMenuView : ::testing::Test
         QQuickItem *loader = index < 0 ? nullptr : item(QStringLiteral("menuEntry_") + QString::number(index));
         return loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr;
     }
+    // A menu redrawn in place (the removal's second step) settles over the next frames: the row is clicked once
+    // it stands still, as a person would.
     void click(const QString &label)
     {
-        QQuickItem *r = row(label);
-        ASSERT_TRUE(r) << label.toStdString();
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(r));
+        QPoint last(-1, -1);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QQuickItem *r = row(label);
+                if (!r)
+                    return false;
+                const QPoint now = centreOf(r);
+                const bool still = now == last;
+                last = now;
+                if (!still)
+                    QTest::qWait(16);
+                return still;
+            },
+            5000))
+            << label.toStdString();
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, last);
     }
     void wheel(QPoint pos, bool down)
     {
