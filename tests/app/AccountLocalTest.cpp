@@ -208,8 +208,7 @@ TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
-// Off until it passes here: written this round, its first run failed.
-TEST_F(AccountLocal, DISABLED_EndedSessionIsRefusedAndLandsOnTheSignInCard)
+TEST_F(AccountLocal, EndedSessionIsRefusedAndLandsOnTheSignInCard)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));

@@ -71,10 +71,7 @@ QStringList auditActions(LocalApp &app, const QString &guildId)
 
 } // namespace
 
-// Off until it passes here. Mended so far: typing needs the window clicked in to be the active one (three
-// windows share the process), and the scrims are tapped beside their panels. It now runs to the role editor,
-// where the tap on the guild menu's "Настройки сервера" closes the menu but leaves the settings closed.
-TEST(GuildsLocal, DISABLED_CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
+TEST(GuildsLocal, CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());

@@ -303,8 +303,7 @@ TEST_F(MediaSendLocal, PollFromTheDialogIsVotedByBothAndClosed)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
-// Off until it passes here: it passes, then now and then the process crashes as the windows close.
-TEST_F(MediaSendLocal, DISABLED_GifFromTheProxyIsSentAndFavouritedFromItsTileAndAMessageIsTranslated)
+TEST_F(MediaSendLocal, GifFromTheProxyIsSentAndFavouritedFromItsTileAndAMessageIsTranslated)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));

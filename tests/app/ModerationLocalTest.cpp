@@ -122,9 +122,7 @@ int newestTextFrom(LocalApp &app, const QString &senderId)
 
 } // namespace
 
-// Off until the case pane that sometimes closes after the context and the dossier is found: alone it passes
-// every time; with other window tests running beside it, the selected case is often gone before the measure.
-TEST(ModerationLocal, DISABLED_AReportedMessageLimitsTheAccountUntilTheAppealLiftsIt)
+TEST(ModerationLocal, AReportedMessageLimitsTheAccountUntilTheAppealLiftsIt)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());

@@ -218,9 +218,8 @@ TEST_F(ViewerLocal, ThePictureShownIsSavedThroughTheMenuAndTheSaveDialog)
 }
 
 // Window tests draw with the software renderer, where the video has no picture and must still play, seek and
-// move: the player takes a null video output without OpenGL. It passes alone; under a loaded full run a photo
-// page once reported "undecodable image", so it stays off until that is understood.
-TEST_F(ViewerLocal, DISABLED_AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
+// move: the player takes a null video output without OpenGL.
+TEST_F(ViewerLocal, AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
 {
     const QString clip = video(6);
     ASSERT_FALSE(clip.isEmpty()) << "ffmpeg made no video";
