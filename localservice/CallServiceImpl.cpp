@@ -8,8 +8,15 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 
 namespace localservice {
 
@@ -62,6 +69,67 @@ std::int64_t nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// The room service's administration call for one room, over plain HTTP on loopback (where this stand-in
+// runs it). Gives the HTTP status, 0 when the service cannot be reached.
+int postRoomAdmin(const RoomServiceConfig &config, const std::string &room, const std::string &method,
+    const nlohmann::ordered_json &body)
+{
+    // ws://host:port, as the clients are given it
+    const std::string url = config.url;
+    const auto hostAt = url.find("://");
+    const auto portAt = url.rfind(':');
+    if (hostAt == std::string::npos || portAt == std::string::npos || portAt <= hostAt + 3)
+        return 0;
+    const std::string host = url.substr(hostAt + 3, portAt - hostAt - 3);
+    const int port = std::atoi(url.c_str() + portAt + 1);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    if (port <= 0 || port > 65535
+        || inet_pton(AF_INET, host == "localhost" ? "127.0.0.1" : host.c_str(), &address.sin_addr) != 1)
+        return 0;
+    const std::int64_t now = nowSeconds();
+    const nlohmann::ordered_json header{{"alg", "HS256"}, {"typ", "JWT"}};
+    const nlohmann::ordered_json claims{
+        {"iss", config.apiKey}, {"nbf", now - 10}, {"exp", now + 60}, {"video", {{"room", room}, {"roomAdmin", true}}}};
+    const std::string signingInput = base64Url(header.dump()) + "." + base64Url(claims.dump());
+    const std::string token = signingInput + "." + base64Url(hmacSha256(config.apiSecret, signingInput));
+    const std::string payload = body.dump();
+    const std::string request = "POST /twirp/livekit.RoomService/" + method + " HTTP/1.1\r\nHost: " + host
+        + "\r\nAuthorization: Bearer " + token + "\r\nContent-Type: application/json\r\nContent-Length: "
+        + std::to_string(payload.size()) + "\r\nConnection: close\r\n\r\n" + payload;
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    timeval timeout{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    int status = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        std::size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += std::size_t(n);
+        }
+        char reply[64] = {};
+        std::size_t got = 0;
+        while (got < sizeof reply - 1) {
+            const ssize_t n = ::recv(fd, reply + got, sizeof reply - 1 - got, 0);
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        // "HTTP/1.1 200 OK"
+        if (got > 12 && std::string(reply, 5) == "HTTP/")
+            status = std::atoi(reply + 9);
+    }
+    ::close(fd);
+    return status;
 }
 
 } // namespace
@@ -148,6 +216,16 @@ CallServiceImpl::Reactor *CallServiceImpl::moderate(
                 return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "only administrators moderate a call");
             if (!chat->member(req->user_id()))
                 return grpc::Status(grpc::StatusCode::NOT_FOUND, "not a member of this chat");
+            if (!m_config.configured())
+                return grpc::Status::OK; // no room service: nobody is in a room to act on
+            const bool kick = std::string_view(method).ends_with("KickParticipant");
+            const int status = postRoomAdmin(m_config, req->room(), kick ? "RemoveParticipant" : "MutePublishedTrack",
+                kick ? nlohmann::ordered_json{{"room", req->room()}, {"identity", req->user_id()}}
+                     : nlohmann::ordered_json{{"room", req->room()}, {"identity", req->user_id()}, {"muted", true}});
+            if (status == 404)
+                return grpc::Status(grpc::StatusCode::NOT_FOUND, "not in the call");
+            if (status != 200)
+                return grpc::Status(grpc::StatusCode::UNAVAILABLE, "the room service did not answer");
             return grpc::Status::OK;
         });
 }

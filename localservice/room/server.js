@@ -30,7 +30,7 @@ function b64urlDecode(text) {
 }
 
 // Returns the claims of a valid token or throws an Error whose message is the refusal text.
-function verifyToken(token, wantedRoom) {
+function verifyToken(token, wantedRoom, admin = false) {
     const parts = String(token || '').split('.');
     if (parts.length !== 3)
         throw new Error('invalid token: malformed');
@@ -56,6 +56,9 @@ function verifyToken(token, wantedRoom) {
     if (typeof claims.nbf === 'number' && claims.nbf > now + 5)
         throw new Error('invalid token: token is not valid yet');
     const video = claims.video || {};
+    claims.video = video;
+    if (admin)
+        return claims;
     if (!video.roomJoin || !video.room)
         throw new Error('permissions denied: no room join grant');
     if (wantedRoom && wantedRoom !== video.room)
@@ -493,8 +496,97 @@ function tokenOf(url) {
     return url.searchParams.get('access_token') || '';
 }
 
+// ---- room administration (the RoomService calls the call service makes for a call's administrators) ----
+
+// The claims of an administrator token for a room, or throws with the refusal text.
+function verifyAdmin(authorization, room) {
+    const token = String(authorization || '').replace(/^Bearer /, '');
+    const claims = verifyToken(token.includes('.') ? token : '', null, true);
+    if (!claims.video.roomAdmin || claims.video.room !== room)
+        throw new Error('permissions denied: no room admin grant for this room');
+    return claims;
+}
+
+function readJson(req, limit = 64 * 1024) {
+    return new Promise((resolve, reject) => {
+        let size = 0;
+        const chunks = [];
+        req.on('data', (chunk) => {
+            size += chunk.length;
+            if (size > limit) {
+                reject(new Error('request too large'));
+                req.destroy();
+                return;
+            }
+            chunks.push(chunk);
+        });
+        req.on('end', () => {
+            try {
+                resolve(JSON.parse(Buffer.concat(chunks).toString('utf8') || '{}'));
+            } catch {
+                reject(new Error('malformed JSON'));
+            }
+        });
+        req.on('error', reject);
+    });
+}
+
+function twirpError(res, status, code, msg) {
+    res.writeHead(status, { 'content-type': 'application/json' }).end(JSON.stringify({ code, msg }));
+}
+
+async function administer(req, res, method) {
+    let body;
+    try {
+        body = await readJson(req);
+    } catch (error) {
+        twirpError(res, 400, 'malformed', error.message);
+        return;
+    }
+    const roomName = String(body.room || '');
+    const identity = String(body.identity || '');
+    try {
+        verifyAdmin(req.headers.authorization, roomName);
+    } catch (error) {
+        twirpError(res, 401, 'unauthenticated', error.message);
+        return;
+    }
+    const room = rooms.get(roomName);
+    const target = room && [...room.participants.values()].find((p) => p.identity === identity);
+    if (!target) {
+        twirpError(res, 404, 'not_found', 'participant not found');
+        return;
+    }
+    if (method === 'RemoveParticipant') {
+        target.send({
+            case: 'leave',
+            value: new lk.LeaveRequest({ canReconnect: false, reason: lk.DisconnectReason.PARTICIPANT_REMOVED }),
+        });
+        target.close();
+        log('participant removed by an administrator');
+    } else {
+        // Without a track sid every microphone track of the participant is muted.
+        const muted = body.muted !== false;
+        const wanted = String(body.track_sid || body.trackSid || '');
+        for (const entry of target.tracks.values()) {
+            const isWanted = wanted ? entry.info.sid === wanted : entry.info.type === lk.TrackType.AUDIO;
+            if (!isWanted)
+                continue;
+            entry.info.muted = muted;
+            target.send({ case: 'mute', value: new lk.MuteTrackRequest({ sid: entry.info.sid, muted }) });
+        }
+        room.broadcastUpdate(target);
+    }
+    res.writeHead(200, { 'content-type': 'application/json' }).end('{}');
+}
+
 const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
+    const admin = /^\/twirp\/livekit\.RoomService\/(RemoveParticipant|MutePublishedTrack)$/.exec(url.pathname);
+    if (admin && req.method === 'POST') {
+        administer(req, res, admin[1]).catch((error) => twirpError(res, 500, 'internal', String(error && error.message)));
+        return;
+    }
     if (url.pathname === '/rtc/validate') {
         try {
             verifyToken(tokenOf(url), url.searchParams.get('room'));
