@@ -244,29 +244,42 @@ int clampMs(std::chrono::milliseconds ms)
 
 SecretService::SecretService(
     QString service, std::chrono::milliseconds callTimeout, std::chrono::milliseconds promptLimit, QDBusConnection bus)
-    : m_service(std::move(service))
-    , m_callMs(clampMs(callTimeout))
-    , m_promptLimit(promptLimit)
-    , m_bus(std::move(bus))
+    : m_link(std::make_shared<const Link>(Link{std::move(service), clampMs(callTimeout), promptLimit, std::move(bus)}))
 {
     registerTypes();
 }
 
-QCoro::Task<SecretOutcome> SecretService::runPrompt(QDBusObjectPath prompt)
+// The calls run on a copy of the link: an answer that comes after this object has gone finds what it needs.
+QCoro::Task<SecretOutcome> SecretService::read(QString key)
 {
-    PromptWatch watch(m_bus, prompt.path());
+    return readWith(m_link, std::move(key));
+}
+
+QCoro::Task<SecretOutcome> SecretService::write(QString key, QString value)
+{
+    return writeWith(m_link, std::move(key), std::move(value));
+}
+
+QCoro::Task<SecretOutcome> SecretService::remove(QString key)
+{
+    return removeWith(m_link, std::move(key));
+}
+
+QCoro::Task<SecretOutcome> SecretService::runPrompt(std::shared_ptr<const Link> link, QDBusObjectPath prompt)
+{
+    PromptWatch watch(link->bus, prompt.path());
     if (!watch.watching)
         co_return failure(QStringLiteral("cannot watch the unlock prompt"));
     const QDBusMessage show = promptCall(prompt, QStringLiteral("Prompt"));
-    const QDBusMessage shown = co_await callBus(m_bus, show, m_callMs);
+    const QDBusMessage shown = co_await callBus(link->bus, show, link->callMs);
     if (isError(shown))
         co_return failureOf(shown);
     if (!watch.done)
-        co_await qCoro(&watch, &PromptWatch::completed, m_promptLimit);
+        co_await qCoro(&watch, &PromptWatch::completed, link->promptLimit);
     if (!watch.done) {
         // Nobody answered: take the prompt away, so nothing it guards can happen later.
         const QDBusMessage dismiss = promptCall(prompt, QStringLiteral("Dismiss"));
-        co_await callBus(m_bus, dismiss, m_callMs);
+        co_await callBus(link->bus, dismiss, link->callMs);
         co_return failure(QStringLiteral("the keyring's unlock prompt was not answered"));
     }
     if (watch.dismissed)
@@ -274,25 +287,25 @@ QCoro::Task<SecretOutcome> SecretService::runPrompt(QDBusObjectPath prompt)
     co_return success();
 }
 
-QCoro::Task<SecretOutcome> SecretService::unlock(QList<QDBusObjectPath> objects)
+QCoro::Task<SecretOutcome> SecretService::unlock(std::shared_ptr<const Link> link, QList<QDBusObjectPath> objects)
 {
     const QDBusMessage call = unlockCall(objects);
-    const QDBusMessage reply = co_await callBus(m_bus, call, m_callMs);
+    const QDBusMessage reply = co_await callBus(link->bus, call, link->callMs);
     if (isError(reply))
         co_return failureOf(reply);
     const QDBusObjectPath prompt = pathAt(reply, 1);
     if (prompt.path() != kNoPrompt)
-        co_return co_await runPrompt(prompt);
+        co_return co_await runPrompt(link, prompt);
     if (pathsAt(reply, 0).size() < objects.size())
         co_return failure(QStringLiteral("the keyring stayed locked"));
     co_return success();
 }
 
-QCoro::Task<SecretService::CollectionState> SecretService::defaultCollection()
+QCoro::Task<SecretService::CollectionState> SecretService::defaultCollection(std::shared_ptr<const Link> link)
 {
     CollectionState state;
     const QDBusMessage aliasCall = readAliasCall();
-    const QDBusMessage alias = co_await callBus(m_bus, aliasCall, m_callMs);
+    const QDBusMessage alias = co_await callBus(link->bus, aliasCall, link->callMs);
     if (isError(alias)) {
         state.outcome = failureOf(alias);
         co_return state;
@@ -304,7 +317,7 @@ QCoro::Task<SecretService::CollectionState> SecretService::defaultCollection()
         co_return state;
     }
     const QDBusMessage lockedQuery = lockedCall(state.path);
-    const QDBusMessage locked = co_await callBus(m_bus, lockedQuery, m_callMs);
+    const QDBusMessage locked = co_await callBus(link->bus, lockedQuery, link->callMs);
     if (isError(locked) || locked.arguments().isEmpty()) {
         state.outcome = failureOf(locked);
         co_return state;
@@ -314,11 +327,11 @@ QCoro::Task<SecretService::CollectionState> SecretService::defaultCollection()
     co_return state;
 }
 
-QCoro::Task<SecretService::SessionState> SecretService::openSession()
+QCoro::Task<SecretService::SessionState> SecretService::openSession(std::shared_ptr<const Link> link)
 {
     SessionState state;
     const QDBusMessage call = openSessionCall();
-    const QDBusMessage reply = co_await callBus(m_bus, call, m_callMs);
+    const QDBusMessage reply = co_await callBus(link->bus, call, link->callMs);
     if (isError(reply)) {
         state.outcome = failureOf(reply);
         co_return state;
@@ -328,22 +341,22 @@ QCoro::Task<SecretService::SessionState> SecretService::openSession()
     co_return state;
 }
 
-void SecretService::closeSession(const QDBusObjectPath &session)
+void SecretService::closeSession(const Link &link, const QDBusObjectPath &session)
 {
-    m_bus.send(method(session.path(), kSessionIface, QStringLiteral("Close")));
+    link.bus.send(method(session.path(), kSessionIface, QStringLiteral("Close")));
 }
 
-QCoro::Task<SecretOutcome> SecretService::read(QString key)
+QCoro::Task<SecretOutcome> SecretService::readWith(std::shared_ptr<const Link> link, QString key)
 {
-    const QDBusMessage search = searchCall(key, m_service);
-    const QDBusMessage found = co_await callBus(m_bus, search, m_callMs);
+    const QDBusMessage search = searchCall(key, link->service);
+    const QDBusMessage found = co_await callBus(link->bus, search, link->callMs);
     if (isError(found))
         co_return failureOf(found);
     QList<QDBusObjectPath> items = pathsAt(found, 0);
     if (items.isEmpty()) {
         const QList<QDBusObjectPath> locked = pathsAt(found, 1);
         if (!locked.isEmpty()) {
-            const SecretOutcome unlocked = co_await unlock(locked);
+            const SecretOutcome unlocked = co_await unlock(link, locked);
             if (!unlocked.ok())
                 co_return unlocked;
             items = locked;
@@ -351,7 +364,7 @@ QCoro::Task<SecretOutcome> SecretService::read(QString key)
     }
     if (items.isEmpty()) {
         // A locked keyring need not show its items: nothing found there is not "nothing stored".
-        const CollectionState collection = co_await defaultCollection();
+        const CollectionState collection = co_await defaultCollection(link);
         if (collection.outcome.failed())
             co_return collection.outcome;
         if (collection.locked)
@@ -359,61 +372,61 @@ QCoro::Task<SecretOutcome> SecretService::read(QString key)
         co_return notFound();
     }
 
-    const SessionState session = co_await openSession();
+    const SessionState session = co_await openSession(link);
     if (!session.outcome.ok())
         co_return session.outcome;
     const QDBusMessage get = getSecretCall(items.first(), session.path);
-    const QDBusMessage secret = co_await callBus(m_bus, get, m_callMs);
-    closeSession(session.path);
+    const QDBusMessage secret = co_await callBus(link->bus, get, link->callMs);
+    closeSession(*link, session.path);
     if (isError(secret) || secret.arguments().isEmpty())
         co_return failureOf(secret);
     const Secret value = qdbus_cast<Secret>(secret.arguments().at(0));
     co_return success(QString::fromUtf8(value.value));
 }
 
-QCoro::Task<SecretOutcome> SecretService::write(QString key, QString value)
+QCoro::Task<SecretOutcome> SecretService::writeWith(std::shared_ptr<const Link> link, QString key, QString value)
 {
-    const CollectionState collection = co_await defaultCollection();
+    const CollectionState collection = co_await defaultCollection(link);
     if (!collection.outcome.ok())
         co_return collection.outcome.failed() ? collection.outcome : failure(collection.outcome.error);
     if (collection.locked) {
         const QList<QDBusObjectPath> collections{collection.path};
-        const SecretOutcome unlocked = co_await unlock(collections);
+        const SecretOutcome unlocked = co_await unlock(link, collections);
         if (!unlocked.ok())
             co_return unlocked;
     }
-    const SessionState session = co_await openSession();
+    const SessionState session = co_await openSession(link);
     if (!session.outcome.ok())
         co_return session.outcome;
 
-    const QDBusMessage create = createItemCall(collection.path, key, m_service, session.path, value);
+    const QDBusMessage create = createItemCall(collection.path, key, link->service, session.path, value);
     // Awaited to its answer: a creation given up here could still land once the keyring answers.
-    const QDBusMessage created = co_await callBus(m_bus, create, clampMs(m_promptLimit));
-    closeSession(session.path);
+    const QDBusMessage created = co_await callBus(link->bus, create, clampMs(link->promptLimit));
+    closeSession(*link, session.path);
     if (isError(created))
         co_return failureOf(created);
     const QDBusObjectPath prompt = pathAt(created, 1);
     if (prompt.path() != kNoPrompt)
-        co_return co_await runPrompt(prompt);
+        co_return co_await runPrompt(link, prompt);
     co_return success();
 }
 
-QCoro::Task<SecretOutcome> SecretService::remove(QString key)
+QCoro::Task<SecretOutcome> SecretService::removeWith(std::shared_ptr<const Link> link, QString key)
 {
-    const QDBusMessage search = searchCall(key, m_service);
-    const QDBusMessage found = co_await callBus(m_bus, search, m_callMs);
+    const QDBusMessage search = searchCall(key, link->service);
+    const QDBusMessage found = co_await callBus(link->bus, search, link->callMs);
     if (isError(found))
         co_return failureOf(found);
     QList<QDBusObjectPath> items = pathsAt(found, 0);
     const QList<QDBusObjectPath> locked = pathsAt(found, 1);
     if (!locked.isEmpty()) {
-        const SecretOutcome unlocked = co_await unlock(locked);
+        const SecretOutcome unlocked = co_await unlock(link, locked);
         if (!unlocked.ok())
             co_return unlocked;
         items += locked;
     }
     if (items.isEmpty()) {
-        const CollectionState collection = co_await defaultCollection();
+        const CollectionState collection = co_await defaultCollection(link);
         if (collection.outcome.failed())
             co_return collection.outcome;
         if (collection.locked)
@@ -421,12 +434,12 @@ QCoro::Task<SecretOutcome> SecretService::remove(QString key)
     }
     for (const QDBusObjectPath &item : items) {
         const QDBusMessage remove = deleteCall(item);
-        const QDBusMessage deleted = co_await callBus(m_bus, remove, clampMs(m_promptLimit));
+        const QDBusMessage deleted = co_await callBus(link->bus, remove, clampMs(link->promptLimit));
         if (isError(deleted))
             co_return failureOf(deleted);
         const QDBusObjectPath prompt = pathAt(deleted, 0);
         if (prompt.path() != kNoPrompt) {
-            const SecretOutcome answered = co_await runPrompt(prompt);
+            const SecretOutcome answered = co_await runPrompt(link, prompt);
             if (!answered.ok())
                 co_return answered;
         }

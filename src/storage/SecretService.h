@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 
 namespace storage {
 
@@ -58,16 +59,24 @@ private:
         QDBusObjectPath path;
     };
 
-    QCoro::Task<SecretOutcome> unlock(QList<QDBusObjectPath> objects);
-    QCoro::Task<SecretOutcome> runPrompt(QDBusObjectPath prompt);
-    QCoro::Task<CollectionState> defaultCollection();
-    QCoro::Task<SessionState> openSession();
-    void closeSession(const QDBusObjectPath &session);
+    struct Link
+    {
+        QString service;
+        int callMs;
+        std::chrono::milliseconds promptLimit;
+        QDBusConnection bus;
+    };
 
-    QString m_service;
-    int m_callMs;
-    std::chrono::milliseconds m_promptLimit;
-    QDBusConnection m_bus;
+    static QCoro::Task<SecretOutcome> readWith(std::shared_ptr<const Link> link, QString key);
+    static QCoro::Task<SecretOutcome> writeWith(std::shared_ptr<const Link> link, QString key, QString value);
+    static QCoro::Task<SecretOutcome> removeWith(std::shared_ptr<const Link> link, QString key);
+    static QCoro::Task<SecretOutcome> unlock(std::shared_ptr<const Link> link, QList<QDBusObjectPath> objects);
+    static QCoro::Task<SecretOutcome> runPrompt(std::shared_ptr<const Link> link, QDBusObjectPath prompt);
+    static QCoro::Task<CollectionState> defaultCollection(std::shared_ptr<const Link> link);
+    static QCoro::Task<SessionState> openSession(std::shared_ptr<const Link> link);
+    static void closeSession(const Link &link, const QDBusObjectPath &session);
+
+    std::shared_ptr<const Link> m_link;
 };
 
 } // namespace storage

@@ -1,6 +1,7 @@
 // Runs on a private D-Bus session with a throw-away keyring (talvik_add_keyring_test).
 #include "storage/AuthTokenStore.h"
 #include "storage/PrefsStore.h"
+#include "storage/SecretService.h"
 #include "storage/SecretStore.h"
 
 #include "LogCapture.h"
@@ -43,6 +44,21 @@ TEST_F(SecretStoreKeyringTest, WriteReadDelete)
     EXPECT_TRUE(QCoro::waitFor(m_secrets.remove(QStringLiteral("e2ee.e2ee.ik.sign.seed"))));
     EXPECT_EQ(read(QStringLiteral("e2ee.e2ee.ik.sign.seed")), std::nullopt);
     EXPECT_TRUE(QCoro::waitFor(m_secrets.remove(QStringLiteral("never.stored"))));
+}
+
+// A window that closes while the keyring still has to answer: the answer finds the call's own state, not
+// the service object that is gone (under the sanitizers a use after free).
+TEST_F(SecretStoreKeyringTest, AnAnswerAfterTheServiceHasGoneFindsNothingFreed)
+{
+    ASSERT_TRUE(QCoro::waitFor(m_secrets.write(QStringLiteral("late.key"), QStringLiteral("late value"))));
+    auto service = std::make_unique<storage::SecretService>(
+        QStringLiteral("talvik-keyring-test"), std::chrono::milliseconds(5000));
+    QCoro::Task<storage::SecretOutcome> read = service->read(QStringLiteral("late.key"));
+    QCoro::Task<storage::SecretOutcome> write = service->write(QStringLiteral("late.other"), QStringLiteral("x"));
+    service.reset();
+    const storage::SecretOutcome answer = QCoro::waitFor(std::move(read));
+    EXPECT_EQ(answer.text, QStringLiteral("late value"));
+    EXPECT_TRUE(QCoro::waitFor(std::move(write)).ok());
 }
 
 TEST_F(SecretStoreKeyringTest, PreferenceLeftOverMovesIntoSecureStorage)
