@@ -29,7 +29,9 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         visible: root.icon !== ""
-        width: visible ? implicitWidth : 0
+        // The icon font's glyphs are square: a fixed width, so a late font load cannot loop the layout.
+        width: visible ? 18 : 0
+        horizontalAlignment: Text.AlignHCenter
         text: root.icon
         textFormat: Text.PlainText
         font.family: "lucide"
