@@ -192,9 +192,10 @@ QCoro::Task<Result<QByteArray>> MediaCache::fetch(QString address)
     }
     auto pending = std::make_shared<MediaPending>();
     m_inflight.insert(key, pending);
+    QPointer self(this);
     auto result = co_await load(address, false);
     pending->result = result;
-    if (m_inflight.value(key) == pending)
+    if (self && m_inflight.value(key) == pending)
         m_inflight.remove(key);
     emit pending->done();
     co_return result;
@@ -202,6 +203,10 @@ QCoro::Task<Result<QByteArray>> MediaCache::fetch(QString address)
 
 QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
 {
+    // A window closing while a read, a download or a write is under way takes this cache with it: what comes
+    // back after that touches nothing of it.
+    QPointer self(this);
+    const auto gone = [] { return Result<QByteArray>::failure(Status::Offline, QStringLiteral("media cache closed")); };
     const QString abs = m_host.absoluteUploadUrl(address);
     if (!m_host.endpoint().isServiceUrl(QUrl(abs)))
         co_return fetchFailure(abs, 0, Status::InvalidInput); // only the service host's files are fetched
@@ -216,12 +221,16 @@ QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
             auto store = m_store;
             auto read = QtConcurrent::run([store, name] { return store->readMedia(name); });
             stored = co_await read;
+            if (!self)
+                co_return gone();
         }
         if (stored && !stored->isEmpty())
             co_return Result<QByteArray>::success(*stored);
     }
 
     co_await acquire();
+    if (!self)
+        co_return gone();
     const HttpsEndpoint &ep = m_host.endpoint();
     ReplyPtr reply(ep.network->get(ep.request(QUrl(abs)))); // a redirect to another host is refused
     capReplySize(reply.get(), ep.maxDownloadBytes);
@@ -232,6 +241,8 @@ QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
     const QByteArray body = status == 200 && complete ? reply->readAll() : QByteArray();
     const QString transportError = status == 0 ? networkErrorText(reply.get()) : QString();
     reply.reset();
+    if (!self)
+        co_return gone();
     release();
 
     if (tooLarge)
@@ -241,6 +252,8 @@ QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
     if (status == 403) {
         if (!retried) {
             const QString fresh = co_await m_host.freshMediaUrl(address);
+            if (!self)
+                co_return gone();
             if (!fresh.isEmpty() && fresh != address)
                 co_return co_await load(fresh, true);
         }
@@ -257,6 +270,8 @@ QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
         const QString name = fileNameFor(key);
         auto write = QtConcurrent::run([store, name, body] { return store->writeMedia(name, body); });
         co_await write;
+        if (!self)
+            co_return Result<QByteArray>::success(body);
         noteWrite();
     }
     co_return Result<QByteArray>::success(body);

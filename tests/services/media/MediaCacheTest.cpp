@@ -115,6 +115,19 @@ TEST_F(MediaCacheTest, BigStoredFilesAreHitsToo)
     EXPECT_EQ(server.requests.size(), 1);
 }
 
+// A window closing while a big stored file is read on a worker: the cache goes away in between, and what
+// comes back touches nothing of it (under the sanitizers a use after free).
+TEST_F(MediaCacheTest, ACacheGoneMidReadIsLeftAlone)
+{
+    const QByteArray big(2 * 1024 * 1024, 'v');
+    server.route("GET", "/media/v.mp4", Answer{200, big});
+    EXPECT_EQ(get(fresh("/media/v.mp4")).value, big); // stored: the next fetch reads it on a worker
+    auto doomed = std::make_unique<MediaCache>(MediaHost(endpoint()), store);
+    QCoro::Task<Result<QByteArray>> reading = doomed->bytes(fresh("/media/v.mp4"));
+    doomed.reset();
+    EXPECT_FALSE(wait(std::move(reading)).ok());
+}
+
 TEST_F(MediaCacheTest, TwoRequestsShareOneGet)
 {
     Answer held{200, "shared"};
