@@ -63,6 +63,20 @@ calls::CallChrome chromeOf(const calls::CallWinArgs &args)
     return chrome;
 }
 
+// A call room over the scripted room client, with a token that needs no service.
+calls::LiveKitRoom::Options scriptedRoom(rtcfake::FakeRoomFactory &rooms, calls::CallSession &session)
+{
+    calls::LiveKitRoom::Options o;
+    o.roomFactory = rooms.factory();
+    o.session = &session;
+    o.initialize = [] { return true; };
+    o.tokenFetcher = []() -> QCoro::Task<services::Result<calls::LkToken>> {
+        co_return services::Result<calls::LkToken>::success(
+            calls::LkToken{QStringLiteral("wss://r"), QStringLiteral("t")});
+    };
+    return o;
+}
+
 // A group call of `tiles` people over the scripted room, some speaking, muted or sharing as the shot asks;
 // `menu` opens a menu once the window shows (the user is then an administrator).
 bool shootGroup(const QString &folder, const QString &name, int tiles, bool share, QSize size,
@@ -74,14 +88,7 @@ bool shootGroup(const QString &folder, const QString &name, int tiles, bool shar
         calls::CallSession session;
         calls::CallPalette palette;
         NoCallControls controls;
-        calls::LiveKitRoom::Options o;
-        o.roomFactory = rooms.factory();
-        o.session = &session;
-        o.initialize = [] { return true; };
-        o.tokenFetcher = []() -> QCoro::Task<services::Result<calls::LkToken>> {
-            co_return services::Result<calls::LkToken>::success(
-                calls::LkToken{QStringLiteral("wss://r"), QStringLiteral("t")});
-        };
+        calls::LiveKitRoom::Options o = scriptedRoom(rooms, session);
         calls::CallWindowHost host(
             calls::CallWinArgs::decode(
                 QStringLiteral(R"({"chatId":"g1","chatName":"Команда","selfId":"u1","selfName":"Анна","group":true})")),
@@ -142,14 +149,7 @@ int main(int argc, char *argv[])
             calls::CallSession session;
             calls::CallPalette palette;
             NoCallControls controls;
-            calls::LiveKitRoom::Options o;
-            o.roomFactory = rooms.factory();
-            o.session = &session;
-            o.initialize = [] { return true; };
-            o.tokenFetcher = []() -> QCoro::Task<services::Result<calls::LkToken>> {
-                co_return services::Result<calls::LkToken>::success(
-                    calls::LkToken{QStringLiteral("wss://r"), QStringLiteral("t")});
-            };
+            calls::LiveKitRoom::Options o = scriptedRoom(rooms, session);
             calls::CallWindowHost host(
                 calls::CallWinArgs::decode(
                     QStringLiteral(R"({"chatId":"c1","chatName":"Борис Орлов","selfId":"u1","selfName":"Анна"})")),
