@@ -42,6 +42,7 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/settings/qml"), QStringLiteral("qrc:/Zelmor/Features/Settings/qml/")},
     {QStringLiteral("src/features/guilds/qml"), QStringLiteral("qrc:/Zelmor/Features/Guilds/qml/")},
     {QStringLiteral("src/features/calls/qml"), QStringLiteral("qrc:/Zelmor/Features/Calls/qml/")},
+    {QStringLiteral("src/features/mobile/qml"), QStringLiteral("qrc:/Zelmor/Features/Mobile/qml/")},
 };
 
 // The roles a chat row takes, as an empty chat.

@@ -1,0 +1,10 @@
+#include "MobileShellState.h"
+
+namespace mobile {
+
+MobileShellState::MobileShellState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+} // namespace mobile

@@ -1,0 +1,7 @@
+import QtQuick
+import Zelmor.Widgets
+
+// The appearance page.
+Item {
+    signal closeRequested()
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Zelmor.Widgets
+
+// The folder manager page.
+Item {
+    signal closeRequested()
+    signal editRequested(string folderId)
+}

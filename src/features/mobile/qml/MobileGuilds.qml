@@ -1,0 +1,6 @@
+import QtQuick
+import Zelmor.Widgets
+
+// The servers tab.
+Item {
+}

@@ -1,0 +1,6 @@
+import QtQuick
+import Zelmor.Widgets
+
+// The chat screen's message list.
+Item {
+}

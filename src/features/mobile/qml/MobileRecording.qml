@@ -1,0 +1,6 @@
+import QtQuick
+import Zelmor.Widgets
+
+// The composer's voice and round-video recording.
+Item {
+}

@@ -1,0 +1,13 @@
+// The static QML modules the narrow layout's test binaries load views from.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_GuildsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CallsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_MobilePlugin)
