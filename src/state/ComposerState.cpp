@@ -227,10 +227,39 @@ void ComposerState::dropPending(const MessagePtr &echo)
         m_pending.end());
 }
 
+void ComposerState::expectMediaCopy(const QString &chatId, const MessagePtr &echo, QStringList fileUrls)
+{
+    if (fileUrls.isEmpty() || fileUrls.contains(QString()))
+        return;
+    m_pendingMedia.push_back({chatId, echo, std::move(fileUrls)});
+}
+
+void ComposerState::forgetMediaCopy(const MessagePtr &echo)
+{
+    std::erase_if(m_pendingMedia, [&](const PendingMedia &p) { return p.echo == echo; });
+}
+
 bool ComposerState::adoptEcho(const QString &chatId, const model::Message &copy)
 {
     if (!copy.id || copy.id->isEmpty())
         return false;
+    if (!copy.media.isEmpty()) {
+        QStringList urls;
+        for (const auto &file : copy.media)
+            urls.push_back(file.url.value_or(QString()));
+        for (auto &p : m_pendingMedia) {
+            if (p.chatId != chatId || p.fileUrls != urls || (p.echo->id && !p.echo->id->isEmpty()))
+                continue;
+            p.echo->id = copy.id;
+            if (copy.seq > 0)
+                p.echo->seq = copy.seq;
+            if (copy.timeUnix > 0)
+                p.echo->timeUnix = copy.timeUnix;
+            m_msgs.refresh(chatId, p.echo.get());
+            m_ctx.bumpMsgs();
+            return true;
+        }
+    }
     const QString text = copy.text.value_or(QString()).trimmed();
     const qint64 now = m_ctx.nowMs();
     for (auto &p : m_pending) {
@@ -531,6 +560,7 @@ void ComposerState::clearSession()
     m_lastTypingAt.reset();
     m_chatAction.clear();
     m_pending.clear();
+    m_pendingMedia.clear();
     m_sentEchoes.clear();
     setEditing(std::nullopt);
     setDraftText(QString());

@@ -107,6 +107,11 @@ public:
 
     // A stream copy of this window's own send that arrived before the send's answer: takes the echo's place.
     bool adoptEcho(const QString &chatId, const model::Message &copy);
+    // A media send whose files are stored and whose message is on its way: the stream's copy that carries the
+    // same files (their addresses are unique) is this send's own, and the echo takes its id instead of both
+    // showing. Forgotten once the send's answer is in.
+    void expectMediaCopy(const QString &chatId, const MessagePtr &echo, QStringList fileUrls);
+    void forgetMediaCopy(const MessagePtr &echo);
 
     qint64 lastDraftEditMs() const { return m_lastInputAt; }
     const QString &lastSentText() const { return m_lastSentText; }
@@ -179,6 +184,13 @@ private:
     util::TimerHandle m_chatActionTimer;
     QString m_openThreadRootId;
     std::vector<PendingSend> m_pending;
+    struct PendingMedia
+    {
+        QString chatId;
+        MessagePtr echo;
+        QStringList fileUrls;
+    };
+    std::vector<PendingMedia> m_pendingMedia;
     quint64 m_generation = 0;
 };
 

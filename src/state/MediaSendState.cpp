@@ -317,10 +317,21 @@ QCoro::Task<> MediaSendState::uploadAndSendMedia(QString chatId, MessagePtr mess
         uploaded.push_back(*r);
     parts.media = uploaded;
     parts.reply = reply;
+    QStringList uploadedUrls;
+    for (const auto &file : uploaded)
+        uploadedUrls.push_back(file.url.value_or(QString()));
+    m_composer.expectMediaCopy(chatId, message, uploadedUrls);
     auto answer = co_await m_backend->sendParts(chatId, caption, std::move(parts));
     if (!self || run->session != m_session)
         co_return;
+    m_composer.forgetMediaCopy(message);
+    const bool confirmedByStream = message->id && !message->id->isEmpty();
     if (!answer.ok() || !answer.value->id || answer.value->id->isEmpty()) {
+        // The stream's copy already showed the message stored: only the answer was lost.
+        if (confirmedByStream) {
+            changed(chatId, message);
+            co_return;
+        }
         // Every file is stored but the message is not: it is shown failed, and a retry uploads and sends again.
         message->uploadStatus = QStringLiteral("failed");
         changed(chatId, message);
@@ -328,7 +339,7 @@ QCoro::Task<> MediaSendState::uploadAndSendMedia(QString chatId, MessagePtr mess
         co_return;
     }
     const model::Message &stored = *answer.value;
-    if (m_msgs.containsId(chatId, *stored.id)) {
+    if (message->id != stored.id && m_msgs.containsId(chatId, *stored.id)) {
         // The stream brought the stored message first: it stands for this one.
         m_msgs.removeRecord(chatId, message.get());
         m_ctx.bumpMsgs();

@@ -118,7 +118,7 @@ protected:
 
 // Off again: under a loaded full run Anna's own album showed twice (the sent copy beside its stored one), a
 // fault of the album's echo to find; alone and in the window-test run it passes.
-TEST_F(MediaSendLocal, DISABLED_AlbumWithAVideoAndACaptionArrivesAsTilesAfterTheUploadAction)
+TEST_F(MediaSendLocal, AlbumWithAVideoAndACaptionArrivesAsTilesAfterTheUploadAction)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));

@@ -238,9 +238,7 @@ TEST(MessageMenusLocal, TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEver
 }
 
 // In the seeded channel, whose posts are an hour apart, so its newest page already crosses days.
-// Off for now: one run in four the in-chat search's "next" tap leaves the hit where it was (the hits stay
-// the same), which is still to be understood.
-TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
+TEST(MessageMenusLocal, TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
@@ -306,6 +304,11 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
     const int first = app.jumps()->inChatHitIndex();
     ASSERT_TRUE(tap(anna, QStringLiteral("inChatNext")));
     EXPECT_NE(app.jumps()->inChatHitIndex(), first);
+    // The day pill that floats while the list moves to a hit stays below the search bar: it covered the arrows.
+    QQuickItem *floating = anna.find(QStringLiteral("floatingDatePill"));
+    QQuickItem *searchBar = anna.find(QStringLiteral("inChatSearchBar"));
+    ASSERT_TRUE(floating && searchBar);
+    EXPECT_GE(floating->mapToScene(QPointF(0, 0)).y(), searchBar->mapToScene(QPointF(0, searchBar->height())).y());
     ASSERT_TRUE(tap(anna, QStringLiteral("inChatPrev")));
     EXPECT_EQ(app.jumps()->inChatHitIndex(), first);
     QQuickItem *counter = anna.find(QStringLiteral("inChatCounter"));

@@ -73,6 +73,7 @@ public:
             : parts.gif            ? QStringLiteral("gif:") + parts.gif->id
             : parts.poll           ? QStringLiteral("poll:") + parts.poll->question
                                    : QStringLiteral("text");
+        offered = parts;
         co_await maybeWait(QStringLiteral("send %1 %2 %3").arg(chatId, what, text));
         if (!sendAnswers.empty()) {
             auto a = sendAnswers.front();
@@ -97,6 +98,7 @@ public:
         co_return services::Result<model::Message>::success(m);
     }
     state::SendPartsSpec lastSent;
+    state::SendPartsSpec offered; // as handed over, before any hold
 
     QCoro::Task<services::Result<std::optional<model::PollData>>> next(QString call)
     {
@@ -371,6 +373,54 @@ TEST_F(MediaState, AlbumIsShownAtOnceUploadedAndSentWithTheStoredReferences)
     EXPECT_EQ(message->uploadProgress, 1.0);
     EXPECT_EQ(uploads().runsInProgress(), 0);
     EXPECT_EQ(media.lastSent.media->at(0).w, 1280); // the prepared size travels
+}
+
+TEST_F(MediaState, TheStreamCopyOfAnAlbumTakesTheEchoesPlaceAtOnce)
+{
+    auto sendHeld = [&] {
+        uploads().openMediaPreview(
+            {photo(QStringLiteral("a.jpg"), "PHOTO_A1"), photo(QStringLiteral("b.jpg"), "PHOTO_B1")}, false);
+        auto hold = media.hold(QStringLiteral("send c1 media:2 "));
+        start(uploads().sendPreview());
+        spin();
+        return hold;
+    };
+    auto streamCopy = [&](const QString &id, const QList<model::MediaFile> &files) {
+        auto copy = message(id, 60, QString(), QStringLiteral("u1"));
+        copy.text.reset();
+        copy.out = true;
+        copy.media = files;
+        app->live()->ingestRemote(QStringLiteral("c1"), copy);
+        spin();
+    };
+
+    // The stream's copy of this album comes before the answer: one row at once, with the stored id.
+    auto hold = sendHeld();
+    const auto echo = last();
+    ASSERT_TRUE(media.offered.media.has_value());
+    streamCopy(QStringLiteral("s1"), *media.offered.media);
+    EXPECT_EQ(rowCountOf(QStringLiteral("c1")), 1);
+    EXPECT_EQ(echo->id, QStringLiteral("s1"));
+    // The answer names the same message, or is lost: still one row, shown sent, no toast.
+    media.sendAnswers.push_back(services::Result<model::Message>::failure(services::Status::Offline, "down"));
+    hold->release();
+    spin();
+    EXPECT_EQ(rowCountOf(QStringLiteral("c1")), 1);
+    EXPECT_EQ(echo->uploadStatus, QStringLiteral("done"));
+    EXPECT_TRUE(app->toast().isEmpty());
+
+    // Another album with other files is not taken for this one's copy.
+    media.nextId = QStringLiteral("m9");
+    hold = sendHeld();
+    const auto second = last();
+    QList<model::MediaFile> other = *media.offered.media;
+    other[0].url = QStringLiteral("/media/elsewhere.jpg");
+    streamCopy(QStringLiteral("s2"), other);
+    EXPECT_EQ(rowCountOf(QStringLiteral("c1")), 3);
+    hold->release();
+    spin();
+    EXPECT_EQ(second->id, QStringLiteral("m9"));
+    EXPECT_EQ(rowCountOf(QStringLiteral("c1")), 3);
 }
 
 TEST_F(MediaState, CancelDuringTheSecondOfThreePreparations)

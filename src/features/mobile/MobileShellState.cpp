@@ -4,7 +4,6 @@ namespace mobile {
 
 MobileShellState::MobileShellState(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 } // namespace mobile

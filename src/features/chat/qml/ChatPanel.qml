@@ -84,6 +84,7 @@ Item {
         // Under the header: the in-chat search, the pinned message, the saved tags and the running call's plate;
         // over it while selecting, the selection bar.
         Column {
+            id: underHeader
             y: header.height
             width: parent.width
             InChatSearchBar {
@@ -120,8 +121,9 @@ Item {
             active: root.app !== null && root.app.jumps.calendarOpen
             sourceComponent: DateCalendar {}
         }
+        // Below the bars under the header, so it never covers the search arrows or the pinned message.
         FloatingDatePill {
-            y: panel.headerHeight + 6
+            y: underHeader.y + underHeader.height + 6
             day: messages.controller.pillDate
             shown: messages.controller.pillVisible
         }

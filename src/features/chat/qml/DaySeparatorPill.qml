@@ -34,8 +34,9 @@ Item {
             color: ViewEnv.dark ? "#BFFFFFFF" : ViewEnv.tokens.dim
             font: Style.ts(11, 500)
         }
-    }
-    TapHandler {
-        onTapped: if (root.app !== null) root.app.jumps.openDateCalendar(root.day)
+        // Only the pill itself: the rest of the row lets taps through to what is under it.
+        TapHandler {
+            onTapped: if (root.app !== null) root.app.jumps.openDateCalendar(root.day)
+        }
     }
 }
