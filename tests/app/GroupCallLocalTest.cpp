@@ -32,6 +32,8 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QJSValue>
+#include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -416,7 +418,14 @@ TEST(GroupCallLocal, ThreeJoinShareTheScreenKeepAVolumeAndAnAdminRemovesOne)
     ASSERT_TRUE(anna.openChat(kGroup));
     ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().calls()->amChatAdmin(kGroup); }, 10000));
     anna.appState().calls()->startCall(kGroup, false);
-    ASSERT_TRUE(call.view(15000));
+    QQuickView *callWindow = call.view(15000);
+    ASSERT_TRUE(callWindow);
+    // What the call window's views warn about from here on.
+    QStringList callWarnings;
+    QObject::connect(callWindow->engine(), &QQmlEngine::warnings, callWindow, [&](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors)
+            callWarnings << error.toString();
+    });
     EXPECT_TRUE(QTest::qWaitFor([&] { return plateText(anna).startsWith(QStringLiteral("Вызов…")); }, 5000))
         << plateText(anna).toStdString();
     ASSERT_TRUE(call.joinFromLobby());
@@ -470,4 +479,5 @@ TEST(GroupCallLocal, ThreeJoinShareTheScreenKeepAVolumeAndAnAdminRemovesOne)
     EXPECT_TRUE(call.connected());
     EXPECT_TRUE(call.hasParticipant(QStringLiteral("u2")));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(callWarnings.isEmpty()) << callWarnings.join(u'\n').toStdString();
 }
