@@ -15,6 +15,7 @@ ShareSourcePickerModel::ShareSourcePickerModel(
 ShareSourcePickerModel::~ShareSourcePickerModel()
 {
     m_retry.cancel();
+    m_refresh.cancel();
     QObject::disconnect(m_thumbSubscription);
 }
 
@@ -66,6 +67,7 @@ void ShareSourcePickerModel::retire()
     m_retired = true;
     ++m_generation;
     m_retry.cancel();
+    m_refresh.cancel();
     QObject::disconnect(m_thumbSubscription);
 }
 
@@ -75,6 +77,7 @@ void ShareSourcePickerModel::start()
         return;
     const quint64 generation = ++m_generation;
     m_retry.cancel();
+    m_refresh.cancel();
     m_attempts = 0;
     m_pendingThumbs.clear();
     if (!m_sources.isEmpty()) {
@@ -134,6 +137,19 @@ QCoro::Task<void> ShareSourcePickerModel::attempt(int number, quint64 generation
         m_thumbSubscription = connect(
             &m_share.capturer(), &rtc::DesktopCapturer::thumbnailChanged, this, &ShareSourcePickerModel::onThumbnail);
     setLoading(false);
+    armRefresh(generation);
+}
+
+void ShareSourcePickerModel::armRefresh(quint64 generation)
+{
+    if (m_sources.isEmpty())
+        return;
+    m_refresh = m_clock.after(kRefreshMs, this, [this, generation] {
+        if (m_retired || generation != m_generation)
+            return;
+        m_share.capturer().refreshThumbnails(m_sources, ScreenShare::kThumb);
+        armRefresh(generation);
+    });
 }
 
 void ShareSourcePickerModel::onThumbnail(const rtc::CaptureSource &source)
@@ -143,6 +159,9 @@ void ShareSourcePickerModel::onThumbnail(const rtc::CaptureSource &source)
     for (int row = 0; row < m_sources.size(); ++row) {
         if (m_sources[row].id != source.id)
             continue;
+        // A refresh of a still picture changes nothing on screen.
+        if (m_sources[row].thumbnail == source.thumbnail)
+            return;
         m_sources[row].thumbnail = source.thumbnail;
         emit dataChanged(index(row), index(row), {ThumbnailRole});
         return;

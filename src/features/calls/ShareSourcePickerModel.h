@@ -21,7 +21,8 @@ class ScreenShare;
 
 // The screen-share source picker: screens or windows of the desktop as cards with thumbnails, in the order
 // they were listed. A listing that comes back empty is asked again up to four times in all, 300 ms apart;
-// thumbnails arrive late and replace a card's icon. Lives while the picker is shown; a listing or a pick that
+// thumbnails arrive late and replace a card's icon, and are taken again every second while the picker shows, so
+// the cards follow what the screens and windows show. Lives while the picker is shown; a listing or a pick that
 // completes after that changes nothing.
 class ShareSourcePickerModel : public QAbstractListModel
 {
@@ -34,6 +35,7 @@ class ShareSourcePickerModel : public QAbstractListModel
 public:
     static constexpr int kAttempts = 4;
     static constexpr int kRetryMs = 300;
+    static constexpr int kRefreshMs = 1000;
     enum Role { IdRole = Qt::UserRole + 1, NameRole, ThumbnailRole };
 
     ShareSourcePickerModel(
@@ -70,6 +72,7 @@ private:
     QCoro::Task<void> attempt(int number, quint64 generation);
     void onThumbnail(const rtc::CaptureSource &source);
     void setLoading(bool on);
+    void armRefresh(quint64 generation);
     rtc::CaptureKind kind() const;
 
     ScreenShare &m_share;
@@ -85,6 +88,7 @@ private:
     QHash<QString, QByteArray> m_pendingThumbs;
     QMetaObject::Connection m_thumbSubscription;
     util::TimerHandle m_retry;
+    util::TimerHandle m_refresh;
 };
 
 } // namespace calls

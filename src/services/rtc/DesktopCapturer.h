@@ -34,6 +34,13 @@ class DesktopCapturer : public QObject
 public:
     using QObject::QObject;
     virtual QCoro::Task<services::Result<QList<CaptureSource>>> listSources(CaptureKind kind, QSize thumbnail) = 0;
+    // Takes the thumbnails of listed sources again, each announced through `thumbnailChanged`; a capturer whose
+    // sources have no thumbnails of their own does nothing.
+    virtual void refreshThumbnails(const QList<CaptureSource> &sources, QSize thumbnail)
+    {
+        Q_UNUSED(sources);
+        Q_UNUSED(thumbnail);
+    }
 
 signals:
     void thumbnailChanged(rtc::CaptureSource source);

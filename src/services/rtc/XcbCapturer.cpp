@@ -187,12 +187,20 @@ public:
         co_return R::success(sources);
     }
 
+    void refreshThumbnails(const QList<CaptureSource> &sources, QSize thumbnail) override
+    {
+        // A display slower than the refresh rate gets one grab at a time, not a growing queue of them.
+        if (m_refresh)
+            return;
+        m_refresh = takeThumbnails(sources, thumbnail);
+    }
+
 private:
     // Pixels are read on a thread of their own with its own connection; each thumbnail is announced as it comes.
-    void takeThumbnails(QList<CaptureSource> sources, QSize box)
+    QThread *takeThumbnails(QList<CaptureSource> sources, QSize box)
     {
         if (sources.isEmpty() || box.isEmpty())
-            return;
+            return nullptr;
         QThread *thread = QThread::create([this, sources, box, display = m_display] {
             Connection x(display);
             if (!x.c)
@@ -215,10 +223,12 @@ private:
         m_threads.append(thread);
         QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         thread->start();
+        return thread;
     }
 
     QString m_display;
     QList<QPointer<QThread>> m_threads;
+    QPointer<QThread> m_refresh;
 };
 
 } // namespace

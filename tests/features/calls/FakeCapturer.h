@@ -40,6 +40,17 @@ public:
     }
     QSize lastThumb;
 
+    void refreshThumbnails(const QList<CaptureSource> &sources, QSize thumbnail) override
+    {
+        QStringList ids;
+        for (const CaptureSource &source : sources)
+            ids << source.id;
+        refreshes << ids;
+        lastThumb = thumbnail;
+    }
+    // The ids of each refresh asked for.
+    QList<QStringList> refreshes;
+
 signals:
     void released();
 };

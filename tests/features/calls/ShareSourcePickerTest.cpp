@@ -85,7 +85,8 @@ TEST(ShareSourcePicker, AnEmptyListingIsAskedAgainUpToFourTimesThreeHundredMilli
         EXPECT_EQ(f.capturer.calls.count(CaptureKind::Window), c.asks);
         EXPECT_FALSE(picker.loading());
         EXPECT_EQ(picker.rowCount(), c.shown);
-        EXPECT_EQ(f.clock.pending(), 0);
+        // No more asks; only the thumbnails of what is shown are taken again.
+        EXPECT_EQ(f.clock.pending(), c.shown > 0 ? 1 : 0);
         EXPECT_EQ(f.capturer.lastThumb, QSize(320, 180));
     }
 }
@@ -125,6 +126,42 @@ TEST(ShareSourcePicker, ThumbnailsComeLateAndOnlyTheCurrentTabsKindJoinsIt)
     emit f.capturer.thumbnailChanged(screen(2, "s"));
     EXPECT_EQ(
         f.names(), (QStringList{QStringLiteral("Экран 1"), QStringLiteral("Экран 2"), QStringLiteral("Экран 3")}));
+}
+
+TEST(ShareSourcePicker, ThumbnailsAreTakenAgainEverySecondWhileThePickerShows)
+{
+    PickerFixture f;
+    f.capturer.answers[CaptureKind::Screen] = {{screen(0, "a"), screen(1, "b")}};
+    f.capturer.answers[CaptureKind::Window] = {{window(QStringLiteral("window:7"), QStringLiteral("Редактор"))}};
+    ShareSourcePickerModel &picker = f.open();
+    const QStringList screens{QStringLiteral("screen:0"), QStringLiteral("screen:1")};
+    f.clock.advance(ShareSourcePickerModel::kRefreshMs - 1);
+    EXPECT_TRUE(f.capturer.refreshes.isEmpty());
+    f.clock.advance(1);
+    ASSERT_EQ(f.capturer.refreshes, QList<QStringList>{screens});
+    EXPECT_EQ(f.capturer.lastThumb, QSize(320, 180));
+
+    // A new picture replaces the card's; the same picture again redraws nothing.
+    QSignalSpy changed(&picker, &QAbstractItemModel::dataChanged);
+    emit f.capturer.thumbnailChanged(screen(0, "a2"));
+    EXPECT_EQ(
+        f.thumbnail(0), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("a2").toBase64()));
+    emit f.capturer.thumbnailChanged(screen(1, "b"));
+    EXPECT_EQ(changed.size(), 1);
+    f.clock.advance(ShareSourcePickerModel::kRefreshMs);
+    EXPECT_EQ(f.capturer.refreshes.size(), 2);
+
+    // Another tab refreshes its own sources, from a second after its listing.
+    picker.setTab(QStringLiteral("apps"));
+    f.clock.advance(ShareSourcePickerModel::kRefreshMs);
+    ASSERT_EQ(f.capturer.refreshes.size(), 3);
+    EXPECT_EQ(f.capturer.refreshes.last(), QStringList{QStringLiteral("window:7")});
+
+    // Closed, it takes none.
+    picker.retire();
+    f.clock.advance(5 * ShareSourcePickerModel::kRefreshMs);
+    EXPECT_EQ(f.capturer.refreshes.size(), 3);
+    EXPECT_EQ(f.clock.pending(), 0);
 }
 
 TEST(ShareSourcePicker, ATabSwitchOutrunsTheListingBeforeIt)

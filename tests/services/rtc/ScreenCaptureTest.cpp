@@ -89,6 +89,28 @@ TEST_F(XcbCaptureTest, AWindowPartlyOffTheScreenIsThumbnailedByItsVisiblePart)
     EXPECT_EQ(image.pixelColor(90, 90), QColor(0, 255, 0));
 }
 
+TEST_F(XcbCaptureTest, ARefreshTakesTheThumbnailsAgainWithWhatTheScreenShowsNow)
+{
+    auto capturer = rtc::createX11Capturer(m_x.name());
+    QList<rtc::CaptureSource> thumbs;
+    QObject::connect(capturer.get(), &rtc::DesktopCapturer::thumbnailChanged, capturer.get(),
+        [&](const rtc::CaptureSource &s) { thumbs.append(s); });
+    const auto screens = wait(capturer->listSources(rtc::CaptureKind::Screen, {320, 180}));
+    ASSERT_TRUE(screens.ok());
+    ASSERT_TRUE(spinUntil([&] { return thumbs.size() == 2; }, 5000));
+    const QPoint middle(120, 90);
+    EXPECT_NE(QImage::fromData(thumbs[0].thumbnail, "PNG").pixelColor(middle), QColor(0, 255, 0));
+
+    // A window opens over the middle of screen 0; only the first screen is refreshed.
+    m_x.window(QStringLiteral("Новое"), {300, 200, 200, 200}, 0x00FF00);
+    thumbs.clear();
+    capturer->refreshThumbnails({screens.value->at(0)}, {320, 180});
+    ASSERT_TRUE(spinUntil([&] { return thumbs.size() == 1; }, 5000));
+    EXPECT_EQ(thumbs[0].id, QStringLiteral("screen:0"));
+    EXPECT_EQ(QImage::fromData(thumbs[0].thumbnail, "PNG").pixelColor(middle), QColor(0, 255, 0));
+    EXPECT_FALSE(spinUntil([&] { return thumbs.size() > 1; }, 300));
+}
+
 TEST(XcbCaptureFailure, ADisplayThatCannotBeOpenedIsAFailureNotACrash)
 {
     auto capturer = rtc::createX11Capturer(QStringLiteral(":4093"));

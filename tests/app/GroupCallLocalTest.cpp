@@ -1,0 +1,483 @@
+// A group call of three through the real app windows, the local service and the local room service: Anna
+// starts a call in the group chat and joins from her lobby, Boris and Vera accept the ring and join from
+// theirs, and the plate in the group chat says the call runs with three people. Anna shares the screen of
+// the test's own X display through the source picker: the others' call screens focus on the share and go
+// back to the grid when it stops. Boris sets Vera's volume to 50 % in the participants panel; it is stored
+// and comes back in his next call. Anna, the group's owner, removes Vera from the call in two steps of the
+// tile menu, and Vera's app leaves the call. Boris and Vera run in processes of their own.
+#include "AppPeer.h"
+#include "LocalAppHarness.h"
+
+#include "app/CallWindows.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "features/calls/CallPalette.h"
+#include "features/calls/CallScreenModel.h"
+#include "features/calls/CallSharing.h"
+#include "features/calls/CallWindowHost.h"
+#include "features/calls/LiveKitRoom.h"
+#include "localservice/Secrets.h"
+#include "services/rtc/RoomClient.h"
+#include "services/rtc/RtcTesting.h"
+#include "state/AppState.h"
+#include "state/CallSignals.h"
+#include "state/NavigationState.h"
+#include "state/auth/AuthController.h"
+#include "storage/PrefsStore.h"
+#include "support/LocalRoomService.h"
+#include "support/QmlHarness.h"
+#include "support/Wait.h"
+#include "support/XvfbDisplay.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJSValue>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+
+using namespace apptest;
+
+namespace {
+
+const QString kGroup = QStringLiteral("g4");
+const QString kVeraId = QStringLiteral("u3");
+const QString kVolumeKey = QStringLiteral("call_vol_u3");
+constexpr auto kPeerFilter = "GroupCallPeer.DISABLED_Serve";
+const calls::CallSounds::Options kQuiet{nullptr, QStringLiteral("null"), {}};
+
+// The stand-in room client refuses every connect with this text.
+bool realRoomClient()
+{
+    std::unique_ptr<rtc::Room> room = rtc::createRoom(rtc::RoomOptions{});
+    const rtc::Outcome outcome = wait(
+        room->connect(QStringLiteral("ws://127.0.0.1:9"), QStringLiteral("x")), std::chrono::milliseconds(10000));
+    return !outcome.message.contains(QLatin1String("room client unavailable"));
+}
+
+// An object the view's root holds in a `var` property.
+template <typename T> T *rootProperty(QQuickView *view, const char *name)
+{
+    if (!view || !view->rootObject())
+        return nullptr;
+    const QVariant value = view->rootObject()->property(name);
+    QObject *object = value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toQObject()
+                                                                          : value.value<QObject *>();
+    return qobject_cast<T *>(object);
+}
+
+// A visible item named `objectName` whose text passes `is`.
+QQuickItem *findNamedText(QQuickItem *root, const QString &objectName, const std::function<bool(const QString &)> &is)
+{
+    if (!root || !root->isVisible() || isPooledDelegate(root))
+        return nullptr;
+    if (root->objectName() == objectName && is(root->property("text").toString()))
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findNamedText(child, objectName, is))
+            return found;
+    }
+    return nullptr;
+}
+
+// The app's call window while it shows, driven with the mouse as a person would.
+class CallView
+{
+public:
+    explicit CallView(app::WindowFacility &facility)
+        : m_facility(facility)
+    { }
+
+    // The shown call window whose call has not ended; waits up to timeoutMs for one.
+    QQuickView *view(int timeoutMs = 0) const
+    {
+        QQuickView *found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                found = current();
+                return found != nullptr;
+            },
+            timeoutMs);
+        return found;
+    }
+    calls::CallWindowHost *host() const { return hostOf(current()); }
+    calls::CallScreenModel *screen() const { return rootProperty<calls::CallScreenModel>(current(), "screen"); }
+    calls::LiveKitRoom *room() const { return host() ? host()->room() : nullptr; }
+    bool connected() const { return host() && host()->connected() && !host()->lobby(); }
+    bool hasParticipant(const QString &identity) const
+    {
+        if (!room())
+            return false;
+        for (rtc::Participant *p : room()->participants()) {
+            if (p->identity() == identity)
+                return true;
+        }
+        return false;
+    }
+
+    QQuickItem *find(const QString &objectName, int timeoutMs = 5000) const
+    {
+        QQuickItem *item = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                QQuickView *v = current();
+                item = v ? findVisibleItem(v->contentItem(), objectName) : nullptr;
+                return item != nullptr;
+            },
+            timeoutMs);
+        return item;
+    }
+    // A menu row by its label.
+    QQuickItem *findLabel(const std::function<bool(const QString &)> &is, int timeoutMs = 5000) const
+    {
+        QQuickItem *item = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                QQuickView *v = current();
+                item = v ? findNamedText(v->contentItem(), QStringLiteral("menuLabel"), is) : nullptr;
+                return item != nullptr;
+            },
+            timeoutMs);
+        return item;
+    }
+
+    // Clicks the item at `at` (its own coordinates; its centre when absent) once it stands still.
+    bool click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, std::optional<QPointF> at = {}) const
+    {
+        QPointer<QQuickItem> target(item);
+        QQuickView *v = current();
+        if (!target || !v || !settle(target))
+            return false;
+        const QPointF local = at.value_or(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(v, button, {}, target->mapToScene(local).toPoint());
+        return true;
+    }
+    bool clickNamed(const QString &objectName, int timeoutMs = 5000) const
+    {
+        return click(find(objectName, timeoutMs));
+    }
+
+    // The control bar hides itself over live video until the pointer moves: move it.
+    bool showControls() const
+    {
+        QQuickView *v = current();
+        calls::CallScreenModel *s = screen();
+        if (!v || !s)
+            return false;
+        int step = 0;
+        return QTest::qWaitFor(
+            [&] {
+                if (s->chromeVisible())
+                    return true;
+                QTest::mouseMove(v, QPoint(v->width() / 2 + (++step % 7) * 5, v->height() / 2));
+                return false;
+            },
+            5000);
+    }
+    bool clickControl(const QString &key) const { return showControls() && clickNamed(QStringLiteral("pill_") + key); }
+
+    // Joins from the lobby and waits for the room.
+    bool joinFromLobby() const
+    {
+        if (!view(15000) || !clickNamed(QStringLiteral("lobbyJoin"), 15000))
+            return false;
+        return QTest::qWaitFor([&] { return connected(); }, 20000);
+    }
+
+private:
+    static calls::CallWindowHost *hostOf(QQuickView *v) { return rootProperty<calls::CallWindowHost>(v, "host"); }
+    QQuickView *current() const
+    {
+        for (quint64 id : m_facility.windowIds()) {
+            if (m_facility.routedKind(id) != app::WindowKind::CallWindow)
+                continue;
+            app::WindowHost *window = m_facility.window(id);
+            QQuickView *v = window ? window->view() : nullptr;
+            if (v && v->isVisible() && hostOf(v) && !hostOf(v)->isEnded())
+                return v;
+        }
+        return nullptr;
+    }
+    // A view that just opened is laid out over the next frames: wait until the item stops moving.
+    static bool settle(QPointer<QQuickItem> &target)
+    {
+        QRectF last;
+        for (int frame = 0; frame < 60 && target; ++frame) {
+            const QRectF now = target->mapRectToScene(target->boundingRect());
+            if (frame > 0 && now == last)
+                break;
+            last = now;
+            QTest::qWait(16);
+        }
+        return !target.isNull();
+    }
+
+    app::WindowFacility &m_facility;
+};
+
+bool signIn(LocalApp &app, const Account &account)
+{
+    if (account.email != kVera.email)
+        return app.signInDirect(account);
+    auto run = [](state::AuthController &c) -> QCoro::Task<> {
+        co_await c.login(kVera.email, kVera.password);
+        const std::string code = localservice::secrets::totpCode(kVeraTotpSecret, QDateTime::currentSecsSinceEpoch());
+        co_await c.verifyTotp(QString::fromStdString(code));
+    };
+    QCoro::waitFor(run(app.auth()));
+    return QTest::qWaitFor([&] { return app.find(QStringLiteral("sidebar"), 0) != nullptr; }, 15000);
+}
+
+// The plate over the open chat: "<state before the time>|<count>".
+QString plateText(const LocalApp &app)
+{
+    QQuickItem *state = app.find(QStringLiteral("callPlateState"), 0);
+    QQuickItem *count = app.find(QStringLiteral("callPlateCount"), 0);
+    if (!state)
+        return QStringLiteral("no plate");
+    return state->property("text").toString().section(QStringLiteral(" · "), 0, 0) + u'|'
+        + (count ? count->property("text").toString() : QString());
+}
+
+QString awaitPlate(const LocalApp &app, int people)
+{
+    const QString wanted = QStringLiteral("Идёт звонок|") + calls::CallPalette::participantsLabel(people);
+    (void)QTest::qWaitFor([&] { return plateText(app) == wanted; }, 15000);
+    return plateText(app);
+}
+
+// The call screen's layout: "focus <tile key>" or "grid", as shown.
+QString layoutText(const CallView &call)
+{
+    calls::CallScreenModel *screen = call.screen();
+    if (!screen)
+        return QStringLiteral("no call");
+    if (screen->showFocus() && call.find(QStringLiteral("callFocus"), 0))
+        return QStringLiteral("focus ") + screen->spotKey();
+    if (screen->layout() == calls::CallScreenModel::Layout::Grid && call.find(QStringLiteral("callGrid"), 0))
+        return QStringLiteral("grid");
+    return QStringLiteral("between");
+}
+
+// Opens the participants panel, opens the participant's row and clicks a quarter into the volume slider
+// (half of the 0–200 % range): "stored <stored value> <percent shown>".
+QString setVolumeInPanel(const CallView &call, const QString &identity)
+{
+    if (!call.find(QStringLiteral("callParticipantsPanel"), 0) && !call.clickControl(QStringLiteral("people")))
+        return QStringLiteral("no people button");
+    if (!call.clickNamed(QStringLiteral("participantRow_") + identity))
+        return QStringLiteral("no row");
+    QQuickItem *slider = call.find(QStringLiteral("volumeSlider"));
+    if (!call.click(slider, Qt::LeftButton, QPointF(slider ? slider->width() / 4 : 0, 7)))
+        return QStringLiteral("no slider");
+    const auto stored
+        = [&] { return storage::PrefsStore::instance().getDouble(QStringLiteral("call_vol_") + identity); };
+    (void)QTest::qWaitFor([&] { return stored().has_value(); }, 5000);
+    QQuickItem *percent = call.find(QStringLiteral("volumePercent"), 0);
+    return QStringLiteral("stored ") + (stored() ? QString::number(*stored(), 'f', 2) : QStringLiteral("none")) + u' '
+        + (percent ? percent->property("text").toString() : QString());
+}
+
+// Boris's or Vera's app in a second process, with its call windows. Each command answers one line:
+//   join            waits for the group's ring, accepts it, joins from the lobby  -> joined | no ring | not joined
+//   plate <n>       opens the group chat, waits for the running plate with n people -> <state>|<count>
+//   layout <which>  waits up to 20 s for "focus <key>" or "grid" on the call screen  -> what it shows
+//   volume <id>     sets the participant's volume to 50 % in the panel             -> stored <value> <percent>
+//   rejoin <id>     hangs up, starts the group call again, joins                   -> volume <the room's volume of id>
+//   left            waits up to 20 s for the call to end                           -> left | in call
+void serveGroupPeer()
+{
+    const LocalApp::ChannelMaker channel = peerChannel();
+    if (!channel) {
+        peerSay("failed cert");
+        return;
+    }
+    rtc::useTestSources(true);
+    LocalApp app(channel);
+    if (!app.window() || !signIn(app, peerAccount())) {
+        peerSay("failed sign-in");
+        return;
+    }
+    // The call window keeps volumes in the process's own store, a file the three apps share.
+    storage::PrefsStore::instance().remove(kVolumeKey);
+    app::registerCallWindows(app.facility(), channel);
+    app::MainCallWiring wiring(app.facility(), kQuiet);
+    wiring.attach(app.appState(), [&app] { return app.auth().token(); });
+    state::CallSignals *calls = app.appState().calls();
+    const CallView call(app.facility());
+    peerSay("ready");
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 5) <= 0) {
+            QCoreApplication::processEvents();
+            continue;
+        }
+        std::string line;
+        if (!std::getline(std::cin, line) || line == "quit")
+            return;
+        const QString command = QString::fromStdString(line);
+        const QString verb = command.section(u' ', 0, 0);
+        const QString arg = command.section(u' ', 1);
+        if (verb == QLatin1String("join")) {
+            if (!QTest::qWaitFor([&] { return calls->ringing(); }, 15000)) {
+                peerSay("no ring");
+                continue;
+            }
+            calls->acceptIncoming();
+            peerSay(call.joinFromLobby() ? "joined" : "not joined");
+        } else if (verb == QLatin1String("plate")) {
+            if (app.appState().nav()->active() != kGroup && !app.openChat(kGroup)) {
+                peerSay("no chat");
+                continue;
+            }
+            peerSay(awaitPlate(app, arg.toInt()).toStdString());
+        } else if (verb == QLatin1String("layout")) {
+            (void)QTest::qWaitFor([&] { return layoutText(call).startsWith(arg); }, 20000);
+            peerSay(layoutText(call).toStdString());
+        } else if (verb == QLatin1String("volume")) {
+            peerSay(setVolumeInPanel(call, arg).toStdString());
+        } else if (verb == QLatin1String("rejoin")) {
+            const bool hungUp = call.clickControl(QStringLiteral("hangup"))
+                && QTest::qWaitFor([&] { return !calls->inCall() && !call.view(); }, 15000);
+            if (!hungUp) {
+                peerSay("still in call");
+                continue;
+            }
+            calls->startCall(kGroup, false);
+            if (!call.joinFromLobby() || !QTest::qWaitFor([&] { return call.hasParticipant(arg); }, 15000)) {
+                peerSay("not joined");
+                continue;
+            }
+            // The stored volume is laid on the participant as they show up in the room.
+            (void)QTest::qWaitFor([&] { return call.room() && call.room()->volumeOf(arg) != 1.0; }, 5000);
+            peerSay("volume " + QString::number(call.room() ? call.room()->volumeOf(arg) : -1, 'f', 2).toStdString());
+        } else if (verb == QLatin1String("left")) {
+            const bool left = QTest::qWaitFor(
+                [&] { return !calls->call() || calls->call()->phase == QLatin1String("ended"); }, 20000);
+            peerSay(left ? "left" : "in call");
+        } else {
+            peerSay("failed unknown");
+        }
+    }
+}
+
+} // namespace
+
+TEST(GroupCallPeer, DISABLED_Serve)
+{
+    serveGroupPeer();
+}
+
+TEST(GroupCallLocal, ThreeJoinShareTheScreenKeepAVolumeAndAnAdminRemovesOne)
+{
+    if (const QString why = testsupport::LocalRoomService::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!realRoomClient())
+        GTEST_SKIP() << "the room client is the stand-in that cannot connect";
+    if (!testsupport::XvfbDisplay::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    // Anna shares the screen of a display of the test's own; every microphone is a tone.
+    testsupport::XvfbDisplay display;
+    ASSERT_TRUE(display.start({QStringLiteral("1280x720x24")}));
+    ASSERT_TRUE(display.window(QStringLiteral("Slides"), QRect(100, 100, 600, 400), 0x2E86DE));
+    qputenv("DISPLAY", display.name().toLatin1());
+    rtc::useTestSources(true);
+    testsupport::LocalRoomService room;
+    ASSERT_TRUE(room.start()) << room.error().toStdString();
+    // The local service process reads these when it starts.
+    qputenv("TALVIK_ROOM_URL", room.url().toUtf8());
+    qputenv("TALVIK_ROOM_API_KEY", room.apiKey().toUtf8());
+    qputenv("TALVIK_ROOM_API_SECRET", room.apiSecret().toUtf8());
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    Peer boris;
+    Peer vera;
+    ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
+    ASSERT_TRUE(vera.start(service, kVera, kPeerFilter));
+
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    app::registerCallWindows(anna.facility(), [&service] { return service.channel(); });
+    app::MainCallWiring annaCalls(anna.facility(), kQuiet);
+    annaCalls.attach(anna.appState(), [&anna] { return anna.auth().token(); });
+    const CallView call(anna.facility());
+
+    // Anna starts the call in the group; its plate says it is ringing out until her room connects.
+    // Opening the chat loads Anna's role in it, which the call window takes for its admin entries.
+    ASSERT_TRUE(anna.openChat(kGroup));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().calls()->amChatAdmin(kGroup); }, 10000));
+    anna.appState().calls()->startCall(kGroup, false);
+    QQuickView *callWindow = call.view(15000);
+    ASSERT_TRUE(callWindow);
+    // What the call window's views warn about from here on.
+    QStringList callWarnings;
+    QObject::connect(callWindow->engine(), &QQmlEngine::warnings, callWindow, [&](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors)
+            callWarnings << error.toString();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plateText(anna).startsWith(QStringLiteral("Вызов…")); }, 5000))
+        << plateText(anna).toStdString();
+    ASSERT_TRUE(call.joinFromLobby());
+    boris.send(QStringLiteral("join"));
+    vera.send(QStringLiteral("join"));
+    ASSERT_EQ(boris.answer(45000), QStringLiteral("joined"));
+    ASSERT_EQ(vera.answer(45000), QStringLiteral("joined"));
+
+    // Every plate in the group chat says the call runs with three people, and Anna's grid has three tiles.
+    EXPECT_EQ(awaitPlate(anna, 3), QStringLiteral("Идёт звонок|3 участника"));
+    EXPECT_EQ(boris.ask(QStringLiteral("plate 3"), 30000), QStringLiteral("Идёт звонок|3 участника"));
+    EXPECT_EQ(vera.ask(QStringLiteral("plate 3"), 30000), QStringLiteral("Идёт звонок|3 участника"));
+    EXPECT_TRUE(call.find(QStringLiteral("tile_cam:u2"), 10000));
+    EXPECT_TRUE(call.find(QStringLiteral("tile_cam:u3"), 10000));
+    EXPECT_EQ(layoutText(call), QStringLiteral("grid"));
+
+    // Anna shares her screen through the picker: the others focus on it, and go back to the grid when it stops.
+    ASSERT_TRUE(call.clickControl(QStringLiteral("share")));
+    QQuickItem *card = call.find(QStringLiteral("shareCard_screen:0"), 15000);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(call.click(card));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return call.screen() && call.screen()->sharing(); }, 15000));
+    EXPECT_FALSE(call.find(QStringLiteral("shareSourcePicker"), 0));
+    boris.send(QStringLiteral("layout focus"));
+    vera.send(QStringLiteral("layout focus"));
+    EXPECT_EQ(boris.answer(30000), QStringLiteral("focus screen:u1"));
+    EXPECT_EQ(vera.answer(30000), QStringLiteral("focus screen:u1"));
+    ASSERT_TRUE(call.clickControl(QStringLiteral("share")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return call.screen() && !call.screen()->sharing(); }, 10000));
+    boris.send(QStringLiteral("layout grid"));
+    vera.send(QStringLiteral("layout grid"));
+    EXPECT_EQ(boris.answer(30000), QStringLiteral("grid"));
+    EXPECT_EQ(vera.answer(30000), QStringLiteral("grid"));
+
+    // Boris turns Vera down to 50 %; it is stored, and his next call in the group starts with it.
+    EXPECT_EQ(boris.ask(QStringLiteral("volume u3")), QStringLiteral("stored 0.50 50%"));
+    EXPECT_EQ(boris.ask(QStringLiteral("rejoin u3"), 60000), QStringLiteral("volume 0.50"));
+
+    // Anna removes Vera: the first step only asks, the second removes her through the room service.
+    ASSERT_TRUE(call.click(call.find(QStringLiteral("tile_cam:u3")), Qt::RightButton));
+    ASSERT_TRUE(call.click(call.findLabel([](const QString &t) { return t == QStringLiteral("Удалить из звонка"); })));
+    QQuickItem *confirm = call.findLabel([](const QString &t) {
+        return t.startsWith(QStringLiteral("Удалить ")) && t != QStringLiteral("Удалить из звонка");
+    });
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(call.findLabel([](const QString &t) { return t == QStringLiteral("Отмена"); }, 0));
+    EXPECT_TRUE(call.hasParticipant(kVeraId));
+    ASSERT_TRUE(call.click(confirm));
+    EXPECT_EQ(vera.ask(QStringLiteral("left"), 30000), QStringLiteral("left"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !call.hasParticipant(kVeraId); }, 10000));
+    EXPECT_TRUE(call.connected());
+    EXPECT_TRUE(call.hasParticipant(QStringLiteral("u2")));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(callWarnings.isEmpty()) << callWarnings.join(u'\n').toStdString();
+}
