@@ -524,6 +524,7 @@ TEST_F(MobilePagesView, GuildsRailChannelsMenuAndReorder)
     model::GuildSnapshot g2 = FakeGuilds::snapshotOf(QStringLiteral("g2"), QStringLiteral("Second guild"));
     g2.channels[1].unread = 60;
     g2.channels[1].mentionCount = 45;
+    g2.guild.iconUrl = QStringLiteral("/uploads/icon.png"); // never loads here: no media cache
     fake.add(g2);
     open(g1);
     const QString before = app->nav()->active();
@@ -533,6 +534,10 @@ TEST_F(MobilePagesView, GuildsRailChannelsMenuAndReorder)
     EXPECT_EQ(
         findItem(item(QStringLiteral("guildIcon_g2")), QStringLiteral("guildIconBadge"))->property("visible"), true);
     EXPECT_TRUE(findText(item(QStringLiteral("guildIcon_g2")), QStringLiteral("99+")));
+    // An icon that does not load shows the initials without the gradient.
+    EXPECT_FALSE(findItem(item(QStringLiteral("guildIcon_g2")), QStringLiteral("guildIconGradient"))->isVisible());
+    EXPECT_TRUE(findItem(item(QStringLiteral("guildIcon_g2")), QStringLiteral("guildIconInitials"))->isVisible());
+    EXPECT_TRUE(findItem(item(QStringLiteral("guildIcon_g1")), QStringLiteral("guildIconGradient"))->isVisible());
     EXPECT_EQ(item(QStringLiteral("guildsTitle"))->property("text").toString(), QStringLiteral("Guild"));
 
     // Choosing another guild shows its channels but opens no chat.
@@ -602,6 +607,15 @@ TEST_F(MobilePagesView, GuildsRailChannelsMenuAndReorder)
     EXPECT_TRUE(fake.calls.contains(QStringLiteral("reorderChannels g1 gch_y/c1/0,gch_z/c1/1,gch_x/c1/2")))
         << fake.calls.join(u'\n').toStdString();
     EXPECT_EQ(app->nav()->active(), QStringLiteral("gch_news")); // no channel opened by the drag
+
+    // Reorder mode belongs to the pane, not to a guild: another guild keeps it.
+    tap(QStringLiteral("guildIcon_g2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->guilds()->activeGuildIdText() == QLatin1String("g2"); }, 2000));
+    settle();
+    EXPECT_TRUE(item(QStringLiteral("guildsReorderDone")));
+    tap(QStringLiteral("guildIcon_g1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->guilds()->activeGuildIdText() == QLatin1String("g1"); }, 2000));
+    settle();
 
     tap(QStringLiteral("guildsReorderDone"));
     EXPECT_TRUE(item(QStringLiteral("guildsMenuButton")));

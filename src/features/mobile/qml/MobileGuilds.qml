@@ -96,9 +96,26 @@ Item {
             bottomMargin: root.bottomInset
             clip: true
             model: rail
-            delegate: MobileGuildsIcon {
+            delegate: Item {
+                id: cell
+                required property string guildId
+                required property string name
+                required property string iconUrl
+                required property bool active
+                required property int unread
+                required property int mentions
                 width: railList.width
-                onTapped: channelModel.showGuild(guildId)
+                height: 52
+                MobileGuildsIcon {
+                    anchors.fill: parent
+                    guildId: cell.guildId
+                    name: cell.name
+                    iconUrl: cell.iconUrl
+                    active: cell.active
+                    unread: cell.unread
+                    mentions: cell.mentions
+                    onTapped: channelModel.showGuild(cell.guildId)
+                }
             }
             footer: Item {
                 width: railList.width

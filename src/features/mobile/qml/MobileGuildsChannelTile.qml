@@ -16,6 +16,8 @@ TapFill {
     signal opened()
 
     objectName: "guildsChannel_" + channelId
+    implicitWidth: 240
+    implicitHeight: 46
     height: 46
     padding: 0
     radius: 12

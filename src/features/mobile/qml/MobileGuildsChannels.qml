@@ -8,7 +8,7 @@ import Zelmor.Features.Mobile
 // and reorder mode, in which a long press picks a channel up and the release drops it within its group.
 Item {
     id: root
-    property MobileGuildsChannelModel channels
+    property MobileGuildsChannelModel channels: MobileGuildsChannelModel {}
     property real topInset: 0
     property real bottomInset: 0
     property bool menuOpen: false

@@ -9,12 +9,12 @@ import Zelmor.Features.Mobile
 // of unread messages and mentions.
 Item {
     id: root
-    required property string guildId
-    required property string name
-    required property string iconUrl
-    required property bool active
-    required property int unread
-    required property int mentions
+    property string guildId: ""
+    property string name: ""
+    property string iconUrl: ""
+    property bool active: false
+    property int unread: 0
+    property int mentions: 0
     readonly property color accent: VoiceLook.accent(VoiceLook.guildAccentOf(AppEnv.appState, guildId),
                                                      ViewEnv.tokens.accent)
     readonly property string badge: MobilePagesLook.guildIconBadge(unread, mentions)
