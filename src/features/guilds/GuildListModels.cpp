@@ -43,9 +43,11 @@ void GuildRailModel::refresh()
     std::vector<Row> rows;
     if (m_app) {
         state::GuildState *g = m_app->guilds();
-        for (const model::Guild &guild : g->visibleGuilds())
-            rows.push_back({guild, g->activeGuildIdText() == guild.id,
-                railCount(g->guildMentions(guild.id), g->guildUnread(guild.id))});
+        for (const model::Guild &guild : g->visibleGuilds()) {
+            const int unread = g->guildUnread(guild.id);
+            const int mentions = g->guildMentions(guild.id);
+            rows.push_back({guild, g->activeGuildIdText() == guild.id, unread, mentions, railCount(mentions, unread)});
+        }
     }
     const bool sameIds = rows.size() == m_rows.size()
         && std::equal(rows.begin(), rows.end(), m_rows.begin(),
@@ -88,6 +90,10 @@ QVariant GuildRailModel::data(const QModelIndex &index, int role) const
         return r.count;
     case BadgeRole:
         return badgeText(r.count);
+    case UnreadRole:
+        return r.unread;
+    case MentionsRole:
+        return r.mentions;
     default:
         return {};
     }
@@ -96,7 +102,7 @@ QVariant GuildRailModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> GuildRailModel::roleNames() const
 {
     return {{GuildIdRole, "guildId"}, {NameRole, "name"}, {IconUrlRole, "iconUrl"}, {ActiveRole, "active"},
-        {CountRole, "count"}, {BadgeRole, "badge"}};
+        {CountRole, "count"}, {BadgeRole, "badge"}, {UnreadRole, "unread"}, {MentionsRole, "mentions"}};
 }
 
 // ---- channel sidebar ----

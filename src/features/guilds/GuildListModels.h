@@ -25,6 +25,8 @@ public:
         ActiveRole,
         CountRole,
         BadgeRole,
+        UnreadRole,
+        MentionsRole,
     };
     explicit GuildRailModel(QObject *parent = nullptr);
 
@@ -42,6 +44,8 @@ private:
     {
         model::Guild guild;
         bool active = false;
+        int unread = 0;
+        int mentions = 0;
         int count = 0;
         bool operator==(const Row &) const = default;
     };
