@@ -26,7 +26,8 @@ void MobileChatHeaderModel::setApp(state::AppState *app)
     m_links.clear();
     m_app = app;
     if (m_app) {
-        m_links << connect(m_app->discussion(), &state::DiscussionState::changed, this, &MobileChatHeaderModel::refresh);
+        m_links << connect(
+            m_app->discussion(), &state::DiscussionState::changed, this, &MobileChatHeaderModel::refresh);
         m_links << connect(m_app->tags(), &state::SavedTagsState::tagsChanged, this, &MobileChatHeaderModel::refresh);
         // The thread's comment count follows its messages.
         m_links << connect(m_app, &state::AppState::msgsRevChanged, this, [this] {
@@ -38,11 +39,11 @@ void MobileChatHeaderModel::setApp(state::AppState *app)
             m_links << connect(rows, signal, this, &MobileChatHeaderModel::refreshUnread);
         m_links << connect(rows, &QAbstractItemModel::dataChanged, this, &MobileChatHeaderModel::refreshUnread);
         m_links << connect(rows, &QAbstractItemModel::modelReset, this, &MobileChatHeaderModel::refreshUnread);
-        m_links << connect(m_app->chatList(), &state::ChatListState::listChanged, this,
-            &MobileChatHeaderModel::refreshUnread);
+        m_links << connect(
+            m_app->chatList(), &state::ChatListState::listChanged, this, &MobileChatHeaderModel::refreshUnread);
         m_links << connect(m_app->guilds(), &state::GuildState::changed, this, &MobileChatHeaderModel::refreshUnread);
-        m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this,
-            &MobileChatHeaderModel::refreshUnread);
+        m_links << connect(
+            m_app->nav(), &state::NavigationState::activeChanged, this, &MobileChatHeaderModel::refreshUnread);
     }
     m_desktop.setApp(app);
     emit appChanged();

@@ -28,8 +28,8 @@ HeaderTexts headerTexts(const HeaderFacts &f)
         t.title = l10n::tr(QStringLiteral("Обсуждение"));
         const int n = f.threadComments;
         t.subtitle = n > 0 ? QString::number(n) + u' '
-                + plural(n, QStringLiteral("комментарий"), QStringLiteral("комментария"),
-                    QStringLiteral("комментариев"))
+                + plural(
+                    n, QStringLiteral("комментарий"), QStringLiteral("комментария"), QStringLiteral("комментариев"))
                            : l10n::tr(QStringLiteral("Пока нет комментариев"));
         return t;
     }

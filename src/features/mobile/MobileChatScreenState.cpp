@@ -28,8 +28,8 @@ void MobileChatScreenState::setApp(state::AppState *app)
         m_links << connect(m_app->tags(), &state::SavedTagsState::tagsChanged, this, &MobileChatScreenState::refresh);
         m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &MobileChatScreenState::refresh);
         // Posting rights follow the chat's record and its administration state.
-        m_links << connect(m_app->chatList()->model(), &QAbstractItemModel::dataChanged, this,
-            &MobileChatScreenState::refresh);
+        m_links << connect(
+            m_app->chatList()->model(), &QAbstractItemModel::dataChanged, this, &MobileChatScreenState::refresh);
         m_links << connect(m_app, &state::AppState::chatsRevChanged, this, &MobileChatScreenState::refresh);
     }
     emit appChanged();

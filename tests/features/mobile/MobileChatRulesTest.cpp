@@ -91,13 +91,14 @@ TEST(MobileChatRules, CountBadgeAndUnreadOfOtherChats)
         c.mute = mute;
         return c;
     };
-    const std::vector<model::Chat> chats{unread(chatOf("open"), 5), unread(chatOf("a"), 2), unread(chatOf("muted"), 7, true),
-        unread(chatOf("archived"), 11), unread(chatOf("b"), 3)};
+    const std::vector<model::Chat> chats{unread(chatOf("open"), 5), unread(chatOf("a"), 2),
+        unread(chatOf("muted"), 7, true), unread(chatOf("archived"), 11), unread(chatOf("b"), 3)};
     model::GuildSnapshot guild;
     guild.channels = {unread(chatOf("gch_text", "guild_text"), 20), unread(chatOf("gch_voice", "guild_voice"), 40),
         unread(chatOf("gch_muted", "guild_text"), 80, true), unread(chatOf("open", "guild_text"), 160)};
     // The open chat, a muted or archived chat, a guild voice or muted channel add nothing.
-    EXPECT_EQ(mobile::unreadElsewhere(chats, {QStringLiteral("archived")}, {guild}, QStringLiteral("open")), 2 + 3 + 20);
+    EXPECT_EQ(
+        mobile::unreadElsewhere(chats, {QStringLiteral("archived")}, {guild}, QStringLiteral("open")), 2 + 3 + 20);
 }
 
 TEST(MobileChatRules, PeekActions)
@@ -139,8 +140,8 @@ TEST(MobileChatRules, PeekActions)
 
 TEST(MobileChatRules, HeaderShrinkSwipeAndReserves)
 {
-    const std::tuple<double, bool, double> shrinks[] = {{0, false, 0}, {16, false, 0}, {56, false, 0.5},
-        {96, false, 1}, {400, false, 1}, {55, true, 0}, {56, true, 1}};
+    const std::tuple<double, bool, double> shrinks[] = {
+        {0, false, 0}, {16, false, 0}, {56, false, 0.5}, {96, false, 1}, {400, false, 1}, {55, true, 0}, {56, true, 1}};
     for (const auto &[distance, reduce, shrink] : shrinks)
         EXPECT_DOUBLE_EQ(mobile::headerShrink(distance, reduce), shrink) << distance << reduce;
 

@@ -170,9 +170,7 @@ TEST_F(MobileChatTest, ThreadRowsUseTheChatsIndexesAndFollowEveryChange)
     app->tags()->setThreadRootId(QStringLiteral("m1"));
     ASSERT_TRUE(rows.thread());
     ASSERT_EQ(rows.rowCount(), 3);
-    const auto idAt = [&](int row) {
-        return rows.index(row, 0).data(state::MessageListModel::IdRole).toString();
-    };
+    const auto idAt = [&](int row) { return rows.index(row, 0).data(state::MessageListModel::IdRole).toString(); };
     EXPECT_EQ(idAt(2), QStringLiteral("m5"));
     // The row's message index is the chat's, the one its actions and keys use.
     EXPECT_EQ(rows.index(2, 0).data(mobile::MobileMessageRows::MessageIndexRole).toInt(), 4);
@@ -217,13 +215,14 @@ protected:
     QQuickWindow window;
     std::unique_ptr<QQuickItem> screen;
 
-    void show(QSize size = {420, 800})
+    void show(QSize size = {420, 800}, const char *view = "MobileChatScreen", QVariantMap properties = {})
     {
         warnings = std::make_unique<QmlWarnings>(engine);
         common::AppEnv::of(&engine)->setAppState(app.get());
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Mobile/qml/MobileChatScreen.qml")));
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Mobile/qml/%1.qml").arg(QString::fromLatin1(view))));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        screen.reset(qobject_cast<QQuickItem *>(component.create()));
+        screen.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         ASSERT_TRUE(screen);
         window.resize(size);
         screen->setParentItem(window.contentItem());
@@ -284,6 +283,8 @@ TEST_F(MobileChatScreenTest, ScrollingShrinksTheHeaderAndTheButtonCountsWhatCame
     EXPECT_EQ(find(QStringLiteral("mobileChatHeader"))->property("controlHeight").toDouble(), 38);
 
     // Incoming messages meanwhile are counted on the button; the view stays where it is.
+    ASSERT_TRUE(spinUntil([&] { return !list()->property("moving").toBool(); }, 3000));
+    settle();
     const double y = list()->property("contentY").toDouble();
     appendIncoming(QStringLiteral("n1"));
     appendIncoming(QStringLiteral("n2"));
@@ -360,6 +361,37 @@ TEST_F(MobileChatScreenTest, BackLeavesTheChatOrTheThread)
     EXPECT_EQ(back.size(), 1);
     // Going back is the shell's: the chat stays the open one.
     EXPECT_EQ(app->nav()->active(), QStringLiteral("a"));
+}
+
+TEST_F(MobileChatScreenTest, PeekMenuActsAndTheCardOpensTheChatWithItsPlace)
+{
+    loadChats({timed(QStringLiteral("a"), 9), timed(QStringLiteral("b"), 8)});
+    backend.history[QStringLiteral("a")] = history(3);
+    show({420, 800}, "MobileChatPeek", {{QStringLiteral("chatId"), QStringLiteral("a")}});
+    QSignalSpy closed(screen.get(), SIGNAL(closeRequested()));
+    QSignalSpy opened(screen.get(), SIGNAL(openRequested(QString, QVariant)));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("messageRow_m3")) != nullptr; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return screen->opacity() == 1; }, 2000)); // faded in, the card at full size
+
+    QQuickItem *mute = find(QStringLiteral("peekAction_mute"));
+    ASSERT_TRUE(mute);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(mute));
+    settle();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(app->chatList()->find(QStringLiteral("a"))->mute);
+
+    QQuickItem *card = find(QStringLiteral("mobileChatPeekCard"));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(card));
+    settle();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString(), QStringLiteral("a"));
+    const QRectF rect = opened[0][1].toRectF();
+    EXPECT_EQ(rect, QRectF(card->mapToScene({0, 0}), card->size()));
+
+    // A tap beside the card and the menu only closes.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(closed.size(), 3);
+    EXPECT_EQ(app->nav()->active(), QString());
 }
 
 } // namespace

@@ -36,8 +36,9 @@ Item {
         objectName: "mobileChatPeekBackdrop"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.4)
-        TapHandler {
-            onTapped: root.closeRequested()
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.closeRequested()
         }
     }
     Column {
@@ -57,8 +58,10 @@ Item {
             border.color: ViewEnv.tokens.border
             clip: true
             scale: root.opacity < 1 ? 0.92 + 0.08 * root.opacity : 1
-            TapHandler {
-                onTapped: peek.act("open")
+            // Takes the press, so the backdrop beneath never sees a tap on the card.
+            MouseArea {
+                anchors.fill: parent
+                onClicked: peek.act("open")
             }
 
             Item {
@@ -163,16 +166,18 @@ Item {
                 Repeater {
                     model: peek.actions
                     delegate: TapFill {
+                        id: actionRow
                         required property var modelData
                         objectName: "peekAction_" + modelData.key
                         width: actions.width
                         height: 46
+                        padding: 0
                         pressedColor: MobileTokens.mHover(ViewEnv.tokens)
                         onTapped: peek.act(modelData.key)
                         Text {
                             x: 18
                             anchors.verticalCenter: parent.verticalCenter
-                            text: parent.modelData.label
+                            text: actionRow.modelData.label
                             textFormat: Text.PlainText
                             font: Style.mts(14.5)
                             color: ViewEnv.tokens.text
