@@ -5,6 +5,7 @@
 #include "features/common/AppEnv.h"
 #include "features/mobile/MobileChatHeaderModel.h"
 #include "features/mobile/MobileChatPeekModel.h"
+#include "features/mobile/MobileChatScreenState.h"
 #include "features/mobile/MobileListTracker.h"
 #include "features/mobile/MobileMessageRows.h"
 #include "state/ChatListState.h"
@@ -205,6 +206,30 @@ TEST_F(MobileChatTest, ThreadRowsUseTheChatsIndexesAndFollowEveryChange)
     app->tags()->setThreadRootId(QString());
     EXPECT_FALSE(rows.thread());
     EXPECT_EQ(rows.rowCount(), 8);
+}
+
+TEST_F(MobileChatTest, ScreenKeepsRoomForTheComposerOnlyWhereTheUserMayPostAndForTheOpenBars)
+{
+    model::Chat channel = timed(QStringLiteral("ch"), 5);
+    channel.group = true;
+    channel.kind = QStringLiteral("channel");
+    channel.ownerId = QStringLiteral("someone else");
+    loadChats({timed(QStringLiteral("a"), 9), channel});
+    mobile::MobileChatScreenState screen;
+    screen.setApp(app.get());
+    screen.setSafeBottom(8);
+    open(QStringLiteral("a"));
+    EXPECT_TRUE(screen.canPost());
+    EXPECT_EQ(screen.bottomReserve(), 70 + 8); // the composer has not been measured yet
+    screen.setComposerHeight(64);
+    EXPECT_EQ(screen.bottomReserve(), 64);
+    open(QStringLiteral("ch"));
+    EXPECT_FALSE(screen.canPost());
+    EXPECT_EQ(screen.bottomReserve(), 8 + 8);
+
+    EXPECT_EQ(screen.topReserve(), 56);
+    app->jumps()->openChatSearch();
+    EXPECT_EQ(screen.topReserve(), 56 + 52);
 }
 
 class MobileChatScreenTest : public MobileChatTest
