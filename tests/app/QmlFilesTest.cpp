@@ -110,6 +110,9 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
         {QStringLiteral("src/features/chat/qml/MessageRow.qml"),
             {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
                 {QStringLiteral("rowData"), QVariant()}}},
+        {QStringLiteral("src/features/mobile/qml/MobileChatSwipeRow.qml"),
+            {{QStringLiteral("index"), 0}, {QStringLiteral("messageIndex"), 0},
+                {QStringLiteral("messageId"), QStringLiteral("m1")}, {QStringLiteral("rowData"), QVariant()}}},
         {QStringLiteral("src/features/chat/qml/ChatRow.qml"), chatRowRoles()},
         {QStringLiteral("src/features/chat/qml/PinDragRow.qml"), chatRowRoles()},
         // Recording notes: each view over a fresh controller of its own.

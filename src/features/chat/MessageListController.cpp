@@ -74,6 +74,24 @@ void MessageListController::setView(QQuickItem *view)
     QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
 }
 
+void MessageListController::setModel(state::MessageListModel *model)
+{
+    if (m_model == model)
+        return;
+    m_model = model;
+    // Other rows: the list opens afresh on them.
+    m_chatId.clear();
+    emit modelChanged();
+    QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
+}
+
+state::MessageListModel *MessageListController::rows() const
+{
+    if (m_model)
+        return m_model;
+    return m_app ? m_app->history()->model() : nullptr;
+}
+
 void MessageListController::setTopPad(double pad)
 {
     if (qFuzzyCompare(m_topPad, pad))
@@ -119,7 +137,7 @@ void MessageListController::connectModel()
     m_links.clear();
     if (!m_app || !m_view)
         return;
-    state::MessageListModel *model = m_app->history()->model();
+    state::MessageListModel *model = rows();
     m_links << connect(model, &QAbstractItemModel::modelReset, this, &MessageListController::onReset);
     m_links << connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
         [this](const QModelIndex &, int first, int last) { onAboutToInsert(first, last); });
@@ -248,7 +266,7 @@ void MessageListController::setContentY(double y, int durationMs)
 
 void MessageListController::scrollToRow(int row, double align, int durationMs)
 {
-    if (!m_view || !m_app || row < 0 || row >= m_app->history()->model()->count() || viewHeight() <= 0)
+    if (!m_view || !m_app || row < 0 || row >= rows()->count() || viewHeight() <= 0)
         return;
     layoutNow();
     QQuickItem *item = itemAt(row);
@@ -265,7 +283,7 @@ void MessageListController::scrollToNewest()
 {
     if (!m_app)
         return;
-    const int n = m_app->history()->model()->count();
+    const int n = rows()->count();
     if (n <= 0 || !m_view)
         return;
     // Make the newest rows first when the view is far from them, then glide the rest of the way.
@@ -285,7 +303,7 @@ void MessageListController::onReset()
 {
     if (!m_app || !m_view)
         return;
-    state::MessageListModel *model = m_app->history()->model();
+    state::MessageListModel *model = rows();
     m_anchorRow = -1;
     m_heldRow = -1;
     if (model->chatId() != m_chatId) {
@@ -309,7 +327,7 @@ void MessageListController::onAboutToInsert(int first, int)
 {
     m_anchorRow = -1;
     m_heldRow = -1;
-    if (first != 0 || !m_view || m_app->history()->model()->count() == 0)
+    if (first != 0 || !m_view || rows()->count() == 0)
         return;
     // The first row wholly below the header: the one the reader's eye is on. Its lower edge is kept, as its
     // own head (sender line, day gap) may change when older rows of the same run come in front.
@@ -363,7 +381,7 @@ void MessageListController::onInserted(int first, int last)
 {
     if (!m_app || !m_view)
         return;
-    state::MessageListModel *model = m_app->history()->model();
+    state::MessageListModel *model = rows();
     const int added = last - first + 1;
     if (m_anchorRow >= 0) {
         // An older page went in front: the row that was in view stays where it was.
@@ -417,7 +435,7 @@ void MessageListController::toEndSoon()
 
 void MessageListController::jumpOnOpen()
 {
-    state::MessageListModel *model = m_app->history()->model();
+    state::MessageListModel *model = rows();
     if (!m_view || model->count() == 0 || viewHeight() <= 0)
         return;
     m_openJumped = true;
@@ -437,11 +455,15 @@ void MessageListController::jumpOnOpen()
 
 int MessageListController::rowOfKey(const QString &key) const
 {
-    const state::MessageList &messages = m_app->history()->model()->messages();
+    const state::MessageList &messages = rows()->messages();
     if (key.startsWith(QStringLiteral("idx:"))) {
+        // The index names a message of the open chat's whole list, whatever rows are shown.
         bool ok = false;
         const int i = key.mid(4).toInt(&ok);
-        return ok && i >= 0 && i < int(messages.size()) ? i : -1;
+        const state::MessageList *all = m_app->history()->list(m_app->nav()->active());
+        if (!ok || !all || i < 0 || i >= int(all->size()))
+            return -1;
+        return rows()->rowOf((*all)[size_t(i)].get());
     }
     for (int i = int(messages.size()) - 1; i >= 0; --i)
         if (messages[size_t(i)] && messages[size_t(i)]->id == key)
@@ -481,14 +503,14 @@ void MessageListController::jumpToDate()
     const QString day = m_app->jumps()->jumpDate();
     if (day.isEmpty())
         return;
-    const auto rows = buildDayRows(m_app->history()->model()->messages(), m_app->nowDate());
-    const auto s = separatorRowIndex(rows, day);
+    const auto days = buildDayRows(rows()->messages(), m_app->nowDate());
+    const auto s = separatorRowIndex(days, day);
     if (!s)
         return;
     // The first message after that day row.
     const size_t next = size_t(*s) + 1;
-    if (next < rows.size() && !rows[next].isDay())
-        scrollToRow(rows[next].index, 0.85, kJumpMs);
+    if (next < days.size() && !days[next].isDay())
+        scrollToRow(days[next].index, 0.85, kJumpMs);
 }
 
 void MessageListController::updateHighlightRow()
@@ -529,7 +551,7 @@ void MessageListController::viewMoved()
 {
     if (!m_app || !m_view)
         return;
-    state::MessageListModel *model = m_app->history()->model();
+    state::MessageListModel *model = rows();
     const int count = model->count();
     const double h = viewHeight();
     if (count == 0 || h <= 0)

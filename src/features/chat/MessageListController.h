@@ -27,6 +27,8 @@ class MessageListController : public QObject
     QML_ELEMENT
     Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY appChanged)
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
+    // The rows the view shows when they are not the open chat's whole list (a comment thread's own rows).
+    Q_PROPERTY(state::MessageListModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(double topPad READ topPad WRITE setTopPad NOTIFY topPadChanged)
     Q_PROPERTY(double bottomPad READ bottomPad WRITE setBottomPad NOTIFY bottomPadChanged)
     // Room above a history shorter than the view, so it sits at the bottom as a bottom-up list would.
@@ -43,6 +45,8 @@ public:
     void setApp(state::AppState *app);
     QQuickItem *view() const { return m_view; }
     void setView(QQuickItem *view);
+    state::MessageListModel *model() const { return m_model; }
+    void setModel(state::MessageListModel *model);
     double topPad() const { return m_topPad; }
     void setTopPad(double pad);
     double bottomPad() const { return m_bottomPad; }
@@ -74,6 +78,7 @@ public:
 signals:
     void appChanged();
     void viewChanged();
+    void modelChanged();
     void topPadChanged();
     void bottomPadChanged();
     void extraTopChanged();
@@ -87,6 +92,8 @@ private slots:
 
 private:
     void connectModel();
+    // The rows followed: the given model, else the open chat's list.
+    state::MessageListModel *rows() const;
     void onReset();
     void onAboutToInsert(int first, int last);
     void onInserted(int first, int last);
@@ -110,6 +117,7 @@ private:
 
     QPointer<state::AppState> m_app;
     QPointer<QQuickItem> m_view;
+    QPointer<state::MessageListModel> m_model;
     util::Links m_links;
     double m_topPad = 66;
     double m_bottomPad = 94;

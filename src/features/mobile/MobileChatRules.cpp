@@ -1,0 +1,131 @@
+#include "features/mobile/MobileChatRules.h"
+
+#include "l10n/L10n.h"
+
+#include <algorithm>
+
+namespace mobile {
+
+namespace {
+
+QString plural(qint64 n, const QString &one, const QString &few, const QString &many)
+{
+    const qint64 mod10 = n % 10;
+    const qint64 mod100 = n % 100;
+    if (mod10 == 1 && mod100 != 11)
+        return one;
+    if (mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14))
+        return few;
+    return many;
+}
+
+} // namespace
+
+HeaderTexts headerTexts(const HeaderFacts &f)
+{
+    HeaderTexts t;
+    if (f.thread) {
+        t.title = l10n::tr(QStringLiteral("Обсуждение"));
+        const int n = f.threadComments;
+        t.subtitle = n > 0 ? QString::number(n) + u' '
+                + plural(
+                    n, QStringLiteral("комментарий"), QStringLiteral("комментария"), QStringLiteral("комментариев"))
+                           : l10n::tr(QStringLiteral("Пока нет комментариев"));
+        return t;
+    }
+    const model::Chat &c = f.chat;
+    const bool channel = c.kind == QLatin1String("channel");
+    t.title = c.name;
+    t.subtitle = f.saved ? QString() : f.subtitle;
+    t.tone = f.typing ? HeaderTone::Accent : (!c.online || c.group) ? HeaderTone::Sub : HeaderTone::Online;
+    t.emojiStatus = c.group ? QString() : c.emojiStatus;
+    t.verified = c.verified;
+    t.canCall = !f.saved && !channel && !c.callsDisabled;
+    t.opensChatInfo = c.group || channel || c.kind == QLatin1String("group");
+    t.guildChannel = c.isGuildChannel();
+    return t;
+}
+
+QString countBadge(qint64 count)
+{
+    if (count < 1)
+        return {};
+    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+}
+
+qint64 unreadElsewhere(const std::vector<model::Chat> &chats, const QSet<QString> &archived,
+    const QList<model::GuildSnapshot> &guilds, const QString &activeId)
+{
+    qint64 sum = 0;
+    for (const model::Chat &c : chats)
+        if (c.id != activeId && !archived.contains(c.id) && !c.archived && !c.mute)
+            sum += std::max<qint64>(0, c.unread);
+    for (const model::GuildSnapshot &g : guilds)
+        for (const model::Chat &c : g.channels)
+            if (c.id != activeId && !c.mute && c.kind != QLatin1String("guild_voice"))
+                sum += std::max<qint64>(0, c.unread);
+    return sum;
+}
+
+bool groupLike(const model::Chat &c)
+{
+    return c.group || c.kind == QLatin1String("channel") || c.kind == QLatin1String("group") || c.isGuildChannel();
+}
+
+QList<PeekAction> peekActions(const PeekFacts &f)
+{
+    const model::Chat &c = f.chat;
+    const bool channel = c.kind == QLatin1String("channel");
+    const bool guild = c.isGuildChannel();
+    QList<PeekAction> rows{
+        {QStringLiteral("open"), QStringLiteral("Открыть")},
+        {QStringLiteral("pin"), c.pin ? QStringLiteral("Открепить") : QStringLiteral("Закрепить")},
+        {QStringLiteral("mute"), c.mute ? QStringLiteral("Включить уведомления") : QStringLiteral("Заглушить")},
+    };
+    if (c.unread == 0)
+        rows << PeekAction{QStringLiteral("markUnread"), QStringLiteral("Отметить непрочитанным")};
+    rows << (f.archived ? PeekAction{QStringLiteral("unarchive"), QStringLiteral("Вернуть из архива")}
+                        : PeekAction{QStringLiteral("archive"), QStringLiteral("Архивировать")});
+    if (groupLike(c)) {
+        if (f.owner)
+            rows << PeekAction{QStringLiteral("delete"),
+                channel || guild ? QStringLiteral("Удалить канал") : QStringLiteral("Удалить группу")};
+        else
+            rows << PeekAction{QStringLiteral("leave"),
+                guild         ? QStringLiteral("Выйти из сервера")
+                    : channel ? QStringLiteral("Отписаться")
+                              : QStringLiteral("Выйти из группы")};
+    }
+    return rows;
+}
+
+double headerShrink(double distance, bool reduceMotion)
+{
+    const double x = std::clamp((distance - 16) / 80, 0.0, 1.0);
+    if (reduceMotion)
+        return x >= 0.5 ? 1.0 : 0.0;
+    return x;
+}
+
+double SwipeRule::offset(double current, double delta)
+{
+    return std::clamp(current + delta, -kMax, 0.0);
+}
+
+} // namespace mobile
+
+namespace mobile {
+
+double chatTopReserve(double topInset, bool searchOpen, bool pinnedShown, bool tagBarShown)
+{
+    return topInset + 56 + (searchOpen ? 52 : 0) + (pinnedShown ? 54 : 0) + (tagBarShown ? 50 : 0);
+}
+
+double chatBottomReserve(bool canPost, double composerHeight, double safeBottom)
+{
+    if (!canPost)
+        return safeBottom + 8;
+    return composerHeight > 0 ? composerHeight : 70 + safeBottom;
+}
+
+} // namespace mobile
