@@ -118,9 +118,12 @@ QVariantMap mobileRowRoles(std::initializer_list<const char *> texts, std::initi
 // A search row's record: an empty chat.
 QVariant mobileSearchRecord()
 {
-    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("chat")}, {QStringLiteral("key"), QStringLiteral("k")},
+    QVariantMap record{{QStringLiteral("kind"), QStringLiteral("chat")}, {QStringLiteral("key"), QStringLiteral("k")},
         {QStringLiteral("chatId"), QStringLiteral("c")}, {QStringLiteral("unread"), 0},
         {QStringLiteral("muted"), false}, {QStringLiteral("saved"), false}, {QStringLiteral("online"), false}};
+    for (const char *name : {"name", "title", "subtitle", "status", "firstName", "gradient", "initials", "photo"})
+        record.insert(QString::fromLatin1(name), QString());
+    return record;
 }
 
 // Files whose root declares required properties (list delegates) and what they are created with here.

@@ -2,7 +2,7 @@ import QtQuick
 import Zelmor.Widgets
 
 // A recent search: avatar, name and status line, the unread pill and the remove cross.
-TapFill {
+Item {
     id: row
     required property var modelData
     signal opened(string chatId)
@@ -10,9 +10,14 @@ TapFill {
 
     objectName: "searchRecent_" + modelData.chatId
     height: 60
-    padding: 0
-    pressedColor: ViewEnv.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(28 / 255, 21 / 255, 50 / 255, 0.05)
-    onTapped: row.opened(row.modelData.chatId)
+
+    // The row's content lies over the tap area and takes no taps; the cross takes its own.
+    TapFill {
+        anchors.fill: parent
+        padding: 0
+        pressedColor: ViewEnv.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(28 / 255, 21 / 255, 50 / 255, 0.05)
+        onTapped: row.opened(row.modelData.chatId)
+    }
 
     GradAvatar {
         id: avatar
