@@ -74,10 +74,15 @@ const std::vector<FolderChatType> &folderChatTypes()
 
 const QStringList &folderEmojiGrid()
 {
-    static const QStringList kGrid
-        = QStringLiteral("😀 😂 🥹 😊 😍 😘 😎 🤩 🤔 😐 😴 😭 😡 🥳 🤯 😱 🙃 😇 🤗 🤭 🤤 😋 😛 🤪 🥲 😬 🙄 😤 "
-                         "🥺 😅 👍 👎 👌 🙏 👏 🙌 🤝 💪 🔥 ✨")
-              .split(QLatin1Char(' '));
+    static const QStringList kGrid{QStringLiteral("😀"), QStringLiteral("😂"), QStringLiteral("🥹"),
+        QStringLiteral("😊"), QStringLiteral("😍"), QStringLiteral("😘"), QStringLiteral("😎"), QStringLiteral("🤩"),
+        QStringLiteral("🤔"), QStringLiteral("😐"), QStringLiteral("😴"), QStringLiteral("😭"), QStringLiteral("😡"),
+        QStringLiteral("🥳"), QStringLiteral("🤯"), QStringLiteral("😱"), QStringLiteral("🙃"),
+        QStringLiteral("😇"), QStringLiteral("🤗"), QStringLiteral("🤭"), QStringLiteral("🤤"),
+        QStringLiteral("😋"), QStringLiteral("😛"), QStringLiteral("🤪"), QStringLiteral("🥲"), QStringLiteral("😬"),
+        QStringLiteral("🙄"), QStringLiteral("😤"), QStringLiteral("🥺"), QStringLiteral("😅"), QStringLiteral("👍"),
+        QStringLiteral("👎"), QStringLiteral("👌"), QStringLiteral("🙏"), QStringLiteral("👏"), QStringLiteral("🙌"),
+        QStringLiteral("🤝"), QStringLiteral("💪"), QStringLiteral("🔥"), QStringLiteral("✨")};
     return kGrid;
 }
 
