@@ -30,4 +30,18 @@ bool chatInFolder(const model::Folder &folder, const model::Chat &chat)
     return folderMatchesTypes(folder, chat);
 }
 
+const std::vector<RecommendedFolder> &recommendedFolders()
+{
+    // "unread" keeps the first one to chats with unread messages, whichever page adds it.
+    static const std::vector<RecommendedFolder> kRecommended{
+        {QStringLiteral("Непрочитанные"), QStringLiteral("Новые сообщения из всех чатов"), QStringLiteral("✅"),
+            QStringLiteral("#34C759"),
+            {QStringLiteral("contacts"), QStringLiteral("nonContacts"), QStringLiteral("groups"),
+                QStringLiteral("channels"), QStringLiteral("bots"), QStringLiteral("unread")}},
+        {QStringLiteral("Личные"), QStringLiteral("Только личные переписки"), QStringLiteral("👤"),
+            QStringLiteral("#34C759"), {QStringLiteral("contacts"), QStringLiteral("nonContacts")}},
+    };
+    return kRecommended;
+}
+
 } // namespace state

@@ -88,6 +88,15 @@ model::Folder FolderState::createFolder(
     return f;
 }
 
+std::optional<model::Folder> FolderState::addRecommended(int index)
+{
+    const auto &table = recommendedFolders();
+    if (index < 0 || index >= int(table.size()))
+        return std::nullopt;
+    const RecommendedFolder &rec = table[size_t(index)];
+    return createFolder(rec.name, rec.color, rec.emoji, rec.types);
+}
+
 void FolderState::renameFolder(const QString &folderId, const QString &name)
 {
     model::Folder *f = find(folderId);

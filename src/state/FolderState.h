@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 namespace state {
@@ -36,6 +37,8 @@ public:
 
     model::Folder createFolder(const QString &name, const QString &color = QStringLiteral("#7C5CFF"),
         const QString &emoji = QStringLiteral("📁"), const QStringList &types = {});
+    // Adds ready-made folder `index` of recommendedFolders(); none for an index outside the table.
+    std::optional<model::Folder> addRecommended(int index);
     Q_INVOKABLE void renameFolder(const QString &folderId, const QString &name);
     Q_INVOKABLE void setFolderEmoji(const QString &folderId, const QString &emoji);
     Q_INVOKABLE void reorderFolders(int from, int to);

@@ -4,6 +4,7 @@
 #include "features/chat/NoteTiles.h"
 #include "features/chat/RecordButton.h"
 #include "features/common/AppEnv.h"
+#include "features/mobile/MobileFolderEditorModel.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
 
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -102,6 +104,28 @@ template <typename T> QVariant noteObject()
     return QVariant::fromValue(static_cast<QObject *>(object));
 }
 
+// A row of the narrow layout with the given text roles empty, and `flags` false; `index` 0 where named.
+QVariantMap mobileRowRoles(std::initializer_list<const char *> texts, std::initializer_list<const char *> flags = {})
+{
+    QVariantMap roles;
+    for (const char *name : texts)
+        roles.insert(QString::fromLatin1(name), name == std::string_view("index") ? QVariant(0) : QVariant(QString()));
+    for (const char *name : flags)
+        roles.insert(QString::fromLatin1(name), false);
+    return roles;
+}
+
+// A search row's record: an empty chat.
+QVariant mobileSearchRecord()
+{
+    QVariantMap record{{QStringLiteral("kind"), QStringLiteral("chat")}, {QStringLiteral("key"), QStringLiteral("k")},
+        {QStringLiteral("chatId"), QStringLiteral("c")}, {QStringLiteral("unread"), 0},
+        {QStringLiteral("muted"), false}, {QStringLiteral("saved"), false}, {QStringLiteral("online"), false}};
+    for (const char *name : {"name", "title", "subtitle", "status", "firstName", "gradient", "initials", "photo"})
+        record.insert(QString::fromLatin1(name), QString());
+    return record;
+}
+
 // Files whose root declares required properties (list delegates) and what they are created with here.
 const QVariantMap &initialPropertiesOf(const QString &relative)
 {
@@ -153,6 +177,19 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
         {QStringLiteral("src/features/profile/qml/MediaRow.qml"), profileItemRoles()},
         {QStringLiteral("src/features/calls/qml/CallTile.qml"), callTileRoles()},
         {QStringLiteral("src/features/calls/qml/ParticipantRow.qml"), participantRowRoles()},
+        // The narrow layout's folder and search rows.
+        {QStringLiteral("src/features/mobile/qml/MobileFolderManageRow.qml"),
+            mobileRowRoles({"folderId", "name", "emoji", "folderColor", "caption", "index"})},
+        {QStringLiteral("src/features/mobile/qml/MobileFolderEditorChatRow.qml"),
+            mobileRowRoles({"chatId", "name", "gradient", "initials", "photo", "index"}, {"saved", "ticked"})},
+        {QStringLiteral("src/features/mobile/qml/MobileFolderEditorPicker.qml"),
+            {{QStringLiteral("editor"), noteObject<mobile::MobileFolderEditorModel>()}}},
+        {QStringLiteral("src/features/mobile/qml/MobileSearchResultRow.qml"),
+            {{QStringLiteral("modelData"), mobileSearchRecord()}, {QStringLiteral("index"), 0}}},
+        {QStringLiteral("src/features/mobile/qml/MobileSearchRecentRow.qml"),
+            {{QStringLiteral("modelData"), mobileSearchRecord()}}},
+        {QStringLiteral("src/features/mobile/qml/MobileSearchPersonTile.qml"),
+            {{QStringLiteral("modelData"), mobileSearchRecord()}}},
     };
     const auto it = table.constFind(relative);
     return it == table.cend() ? none : *it;

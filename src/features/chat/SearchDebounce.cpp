@@ -4,10 +4,11 @@
 
 namespace chat {
 
-SearchDebounce::SearchDebounce(util::Clock &clock, QObject *context, Apply apply)
+SearchDebounce::SearchDebounce(util::Clock &clock, QObject *context, Apply apply, int delayMs)
     : m_clock(clock)
     , m_context(context)
     , m_apply(std::move(apply))
+    , m_delayMs(delayMs < 0 ? rules::kSearchDelayMs : delayMs)
 { }
 
 void SearchDebounce::edit(const QString &text)
@@ -17,7 +18,7 @@ void SearchDebounce::edit(const QString &text)
         m_apply(text);
         return;
     }
-    m_pending = m_clock.after(rules::kSearchDelayMs, m_context, [this, text] {
+    m_pending = m_clock.after(m_delayMs, m_context, [this, text] {
         m_pending = {};
         m_apply(text);
     });

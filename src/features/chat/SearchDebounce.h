@@ -14,7 +14,8 @@ class SearchDebounce
 {
 public:
     using Apply = std::function<void(const QString &)>;
-    SearchDebounce(util::Clock &clock, QObject *context, Apply apply);
+    // `delayMs` < 0: the sidebar's own pause.
+    SearchDebounce(util::Clock &clock, QObject *context, Apply apply, int delayMs = -1);
     ~SearchDebounce() { m_pending.cancel(); }
     SearchDebounce(const SearchDebounce &) = delete;
     SearchDebounce &operator=(const SearchDebounce &) = delete;
@@ -29,6 +30,7 @@ private:
     util::Clock &m_clock;
     QObject *m_context;
     Apply m_apply;
+    int m_delayMs;
     util::TimerHandle m_pending;
 };
 

@@ -4,6 +4,7 @@
 #include "state/BlockState.h"
 #include "state/ChatBackground.h"
 #include "state/ChatListOrder.h"
+#include "state/FolderRules.h"
 #include "state/FolderState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
@@ -16,25 +17,6 @@
 namespace settings {
 
 namespace {
-
-struct Recommended
-{
-    const char16_t *name;
-    const char16_t *description;
-    const char16_t *emoji;
-    QStringList types;
-};
-
-const Recommended &recommendedAt(int index)
-{
-    static const Recommended kRecommended[] = {
-        {u"Непрочитанные", u"Новые сообщения из всех чатов", u"✅",
-            {QStringLiteral("contacts"), QStringLiteral("nonContacts"), QStringLiteral("groups"),
-                QStringLiteral("channels"), QStringLiteral("bots"), QStringLiteral("unread")}},
-        {u"Личные", u"Только личные переписки", u"👤", {QStringLiteral("contacts"), QStringLiteral("nonContacts")}},
-    };
-    return kRecommended[index];
-}
 
 QString folderName(const state::FolderState &folders, const QString &id)
 {
@@ -221,22 +203,17 @@ void SettingsPages::createFolder()
 
 void SettingsPages::addRecommended(int index)
 {
-    if (!m_app || index < 0 || index > 1)
+    if (!m_app)
         return;
-    const Recommended &rec = recommendedAt(index);
-    const QString name = QString::fromUtf16(rec.name);
-    m_app->folders()->createFolder(name, QStringLiteral("#34C759"), QString::fromUtf16(rec.emoji), rec.types);
-    m_app->showToast(QStringLiteral("Папка «") + name + QStringLiteral("» добавлена"));
+    if (const auto folder = m_app->folders()->addRecommended(index))
+        m_app->showToast(QStringLiteral("Папка «") + folder->name + QStringLiteral("» добавлена"));
 }
 
 QVariantList SettingsPages::recommended()
 {
     QVariantList list;
-    for (int i = 0; i < 2; ++i) {
-        const Recommended &rec = recommendedAt(i);
-        list.append(QVariantMap{{QStringLiteral("name"), QString::fromUtf16(rec.name)},
-            {QStringLiteral("description"), QString::fromUtf16(rec.description)}});
-    }
+    for (const state::RecommendedFolder &rec : state::recommendedFolders())
+        list.append(QVariantMap{{QStringLiteral("name"), rec.name}, {QStringLiteral("description"), rec.description}});
     return list;
 }
 
