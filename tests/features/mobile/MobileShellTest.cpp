@@ -409,6 +409,51 @@ TEST_F(MobileShell, HomeListQuickFiltersChipsAndArchive)
     EXPECT_EQ(slides.at(1).at(0).toInt(), -1);
 }
 
+// Every view of the shell's family loads without a warning, over an empty state and over one with chats.
+TEST_F(MobileShell, EveryShellViewLoadsWithoutWarnings)
+{
+    const QStringList files{"MobileShell", "MobileHome", "MobileHomeChats", "MobileHomeTopRow",
+        "MobileHomeArchiveEntry", "MobileTabBar", "MobileDrawer", "MobileStoriesRail", "MobileShellSlideIn",
+        "MobileShellFlight", "MobileShellLayers"};
+    state::AppState empty(state::AppState::Ports{});
+    for (state::AppState *state : {&empty, app.get()}) {
+        for (const QString &file : files) {
+            QQmlEngine engine;
+            QmlWarnings warnings(engine);
+            common::AppEnv::of(&engine)->setAppState(state);
+            QQuickWindow window;
+            window.resize(420, 800);
+            QQmlComponent component(
+                &engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Mobile/qml/") + file + QStringLiteral(".qml")));
+            std::unique_ptr<QObject> made(component.create());
+            ASSERT_TRUE(made) << file.toStdString() << component.errorString().toStdString();
+            if (auto *item = qobject_cast<QQuickItem *>(made.get())) {
+                item->setParentItem(window.contentItem());
+                item->setSize(QSizeF(420, 800));
+            }
+            window.show();
+            QTest::qWait(30);
+            EXPECT_TRUE(warnings.lines().isEmpty()) << file.toStdString() << ": " << warnings.text().toStdString();
+        }
+    }
+    // A row needs its chat's roles.
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    common::AppEnv::of(&engine)->setAppState(app.get());
+    QVariantMap roles;
+    for (const char *name : {"chatId", "name", "avatarGradient", "initials", "avatarUrl", "previewLine", "preview",
+             "timeText", "draftLine", "emojiStatus"})
+        roles.insert(QString::fromLatin1(name), QStringLiteral("x"));
+    for (const char *name : {"online", "pinned", "muted", "isGroup", "isSaved", "verified"})
+        roles.insert(QString::fromLatin1(name), true);
+    roles.insert(QStringLiteral("unread"), 3);
+    roles.insert(QStringLiteral("marks"), 2);
+    QQmlComponent row(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Mobile/qml/MobileChatRow.qml")));
+    std::unique_ptr<QObject> made(row.createWithInitialProperties(roles));
+    ASSERT_TRUE(made) << row.errorString().toStdString();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 // The shell on a real window at a phone's size, driven by mouse and keys.
 class MobileShellView : public MobileShell
 {

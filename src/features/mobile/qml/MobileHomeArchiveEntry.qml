@@ -5,6 +5,7 @@ import Zelmor.Widgets
 TapFill {
     id: root
     property int count: 0
+    implicitWidth: 360
     height: visible ? 62 : 0
     pressedColor: MobileTokens.mHover(ViewEnv.tokens)
     padding: 0
