@@ -22,7 +22,7 @@ namespace {
 // The navigation of the narrow shell the root view shows, or none while the desktop shows.
 mobile::MobileShellState *shellOf(LocalApp &app)
 {
-    QQuickItem *layer = app.find(QStringLiteral("narrowShell"), 5000);
+    QQuickItem *layer = app.find(QStringLiteral("narrowShell"), 0);
     auto *shell = layer ? layer->property("item").value<QQuickItem *>() : nullptr;
     return shell ? shell->property("shellState").value<mobile::MobileShellState *>() : nullptr;
 }
@@ -47,8 +47,8 @@ TEST(MobileLocal, OpenSendGoBackAndKeepTheChatAcrossWidths)
     auto boris = service.client(kBoris);
     ASSERT_TRUE(boris);
     state::AppState &app = anna.appState();
-    mobile::MobileShellState *shell = shellOf(anna);
-    ASSERT_TRUE(shell);
+    mobile::MobileShellState *shell = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shell = shellOf(anna)) != nullptr; }, 5000));
     EXPECT_FALSE(anna.find(QStringLiteral("sidebar"), 0));
 
     // A row of the home opens its chat over the home.
@@ -99,8 +99,7 @@ TEST(MobileLocal, OpenSendGoBackAndKeepTheChatAcrossWidths)
 
     // ...and the narrow window shows the chat at once, without a slide, the draft still there.
     anna.window()->resize(420, 800);
-    shell = shellOf(anna);
-    ASSERT_TRUE(shell);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shell = shellOf(anna)) != nullptr; }, 5000));
     EXPECT_TRUE(shell->chatOpen());
     EXPECT_EQ(shell->chatProgress(), 1);
     EXPECT_EQ(app.nav()->active(), kAnnaBorisChat);
