@@ -79,7 +79,7 @@ void NavigationState::openChat(const QString &chatId, bool requestMobile)
     if (auto *notifier = m_ctx.notifier())
         notifier->cancel(chatId);
     if (requestMobile)
-        ++m_mobileChatRequests;
+        requestMobileChat();
     if (m_chats.draftChat() && m_chats.draftChat()->id != chatId)
         m_chats.clearDraftChat();
     const bool special = m_chats.isDraftChat(chatId) || (m_chats.previewChat() && m_chats.previewChat()->id == chatId);

@@ -41,6 +41,8 @@ class NavigationState : public QObject, public OverlayOwner
     Q_PROPERTY(QString modal READ modal NOTIFY overlaysChanged)
     Q_PROPERTY(bool drawerOpen READ drawerOpen NOTIFY overlaysChanged)
     Q_PROPERTY(bool joining READ joining NOTIFY overlaysChanged)
+    // Raised by every opener of a chat; the narrow layout brings the chat to the front on each raise.
+    Q_PROPERTY(quint64 mobileChatRequests READ mobileChatRequests NOTIFY mobileChatRequestsChanged)
 public:
     NavigationState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
         ComposerState &composer, SearchState &search, OverlayState &overlays, QObject *parent = nullptr);
@@ -96,7 +98,11 @@ public:
     Q_INVOKABLE void closeDrawer();
     void closeCtx();
     quint64 mobileChatRequests() const { return m_mobileChatRequests; }
-    void requestMobileChat() { ++m_mobileChatRequests; }
+    void requestMobileChat()
+    {
+        ++m_mobileChatRequests;
+        emit mobileChatRequestsChanged();
+    }
     void showModal(const QString &kind);
     bool userRequested(const QString &userId) const { return m_userFetches.contains(userId); }
 
@@ -114,6 +120,7 @@ signals:
 
     void activeChanged();
     void overlaysChanged();
+    void mobileChatRequestsChanged();
 
 private:
     StateContext &m_ctx;

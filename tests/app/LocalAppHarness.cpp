@@ -332,7 +332,10 @@ bool LocalApp::signInDirect(const Account &account, int timeoutMs)
     if (!QTest::qWaitFor([&] { return *done; }, timeoutMs))
         return false;
     return QTest::qWaitFor(
-        [&] { return gate().screen() == app::SessionGate::Screen::Shell && find(QStringLiteral("sidebar"), 0); },
+        [&] {
+            return gate().screen() == app::SessionGate::Screen::Shell
+                && (find(QStringLiteral("sidebar"), 0) || find(QStringLiteral("mobileHome"), 0));
+        },
         timeoutMs);
 }
 

@@ -61,6 +61,16 @@ QVariantMap chatRowRoles()
     return roles;
 }
 
+// The roles a chat row of the narrow home takes, as an empty chat.
+QVariantMap mobileChatRowRoles()
+{
+    QVariantMap roles = chatRowRoles();
+    roles.remove(QStringLiteral("typing"));
+    roles.remove(QStringLiteral("calling"));
+    roles.insert(QStringLiteral("preview"), QString());
+    return roles;
+}
+
 // The roles of one shared-media item of the profile, as an empty photo.
 QVariantMap profileItemRoles()
 {
@@ -139,6 +149,7 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
                 {QStringLiteral("messageId"), QStringLiteral("m1")}, {QStringLiteral("rowData"), QVariant()}}},
         {QStringLiteral("src/features/chat/qml/ChatRow.qml"), chatRowRoles()},
         {QStringLiteral("src/features/chat/qml/PinDragRow.qml"), chatRowRoles()},
+        {QStringLiteral("src/features/mobile/qml/MobileChatRow.qml"), mobileChatRowRoles()},
         // Recording notes: each view over a fresh controller of its own.
         {QStringLiteral("src/features/chat/qml/RecordButton.qml"),
             {{QStringLiteral("controller"), noteObject<chat::RecordButtonController>()}}},

@@ -10,14 +10,18 @@ import Zelmor.Features.Settings
 import Zelmor.Features.Moderation
 import Zelmor.Features.Profile
 import Zelmor.Features.Calls
+import Zelmor.Features.Mobile
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
-// the topmost overlay; with none open the key goes on to whoever else wants it.
+// the topmost overlay; with none open the key goes on to whoever else wants it. In the narrow layout Escape,
+// Alt+Left and the mouse's back button are the system back, which never leaves the app.
 FocusScope {
     id: root
     focus: true
-    Keys.onEscapePressed: event => event.accepted = AppEnv.appState !== null
-                                                    && AppEnv.appState.overlays.closeTopOverlay()
+    readonly property var narrow: narrowLayer.item
+    Keys.onEscapePressed: event => event.accepted = root.narrow ? root.narrow.handleBack() || true
+                                                                : AppEnv.appState !== null && AppEnv.appState.overlays.closeTopOverlay()
+    Keys.onPressed: event => { if (root.narrow && event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) event.accepted = root.narrow.handleBack() || true }
 
     Binding {
         target: ShellLayout
@@ -29,10 +33,23 @@ FocusScope {
         active: ShellLayout.desktop
         sourceComponent: DesktopLayout {}
     }
+    // The narrow shell keeps a chat that was open on the desktop in front (its draft lives in the state).
     Loader {
+        id: narrowLayer
+        objectName: "narrowShell"
         anchors.fill: parent
         active: !ShellLayout.desktop
-        sourceComponent: NarrowShellPlaceholder {}
+        focus: active
+        sourceComponent: MobileShell {
+            startInChat: ShellLayout.wasDesktop && AppEnv.appState !== null && AppEnv.appState.nav.active !== ""
+            reportOpen: ModerationSession.reportSheet.open
+            myNoticesOpen: ModerationSession.myNoticesOpen
+            myReportsOpen: ModerationSession.myReportsOpen
+            staffQueueOpen: ModerationSession.staffQueueOpen
+            staffDeskOpen: ModerationSession.staffDeskOpen
+            staffAdminOpen: ModerationSession.staffAdminAddress !== ""
+            onCloseLayerRequested: method => ModerationSession[method]()
+        }
     }
     AppDrawer {
         anchors.fill: parent
