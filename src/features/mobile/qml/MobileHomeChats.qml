@@ -33,8 +33,8 @@ Item {
         objectName: "searchBody"
         anchors.fill: parent
         active: root.searchMode
+        // The shell hands the tab bar's text to the search after its pause; the page only shows what is stored.
         sourceComponent: MobileSearch {
-            query: root.searchText
             onOpenChat: chatId => root.openChat(chatId, Qt.rect(0, 0, 0, 0))
         }
     }
