@@ -455,6 +455,47 @@ TEST_F(MobileComposerView, SendGuardKeepsTypingAndDropsOnlyARecommitOfTheSentTex
     }
 }
 
+// The format bar acts on the press and leaves the field its selection; the reply bar's cross keeps the text,
+// the edit bar's empties it.
+TEST_F(MobileComposerView, FormatMarksAndTheReplyAndEditBars)
+{
+    loadChats({chat(QStringLiteral("c1"), QStringLiteral("u2"))});
+    open(QStringLiteral("c1"));
+    ASSERT_TRUE(composerAtBottom());
+    QQuickItem *field = item("composerField");
+    field->forceActiveFocus();
+    typeText(QStringLiteral("say hello"));
+    EXPECT_FALSE(item("formatBar"));
+    click(item("formatToggle"));
+    ASSERT_TRUE(item("formatBar"));
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, 4), Q_ARG(int, 9));
+    click(item("formatMark_B"));
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("say **hello**"));
+    click(item("formatMark_B"));
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("say hello")) << "a second press takes the marks off";
+    EXPECT_TRUE(field->hasActiveFocus());
+
+    app->composer()->setReplyTo(model::ReplyQuote{QStringLiteral("Вы"), QStringLiteral("the quoted line"), {}});
+    settle();
+    QQuickItem *bar = item("replyBar");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(findText(bar, QStringLiteral("Ответ: Вы")));
+    EXPECT_TRUE(findText(bar, QStringLiteral("the quoted line")));
+    click(findVisibleItem(bar, QStringLiteral("barClose")));
+    EXPECT_FALSE(item("replyBar"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("say hello"));
+
+    app->composer()->setEditing(state::Editing{QStringLiteral("c1"), 0, QStringLiteral("m1")});
+    settle();
+    bar = item("replyBar");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(findText(bar, QStringLiteral("Изменение сообщения")));
+    EXPECT_TRUE(findText(bar, QStringLiteral("say hello"))) << "the subtitle follows the edited text";
+    click(findVisibleItem(bar, QStringLiteral("barClose")));
+    EXPECT_FALSE(item("replyBar"));
+    EXPECT_EQ(field->property("text").toString(), QString());
+}
+
 TEST_F(MobileComposerView, TypedMentionOpensAndClosesTheQuery)
 {
     loadChats({chat(QStringLiteral("g1"), {}, true)});

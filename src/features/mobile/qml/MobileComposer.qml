@@ -58,7 +58,7 @@ Item {
     }
     // An overlay that owns the keyboard takes it from the field.
     readonly property bool imeLocked: root.app !== null && root.app.overlays.imeLocked
-    onImeLockedChanged: if (imeLocked && fieldView.edit.activeFocus) Qt.callLater(() => fieldView.edit.focus = false)
+    onImeLockedChanged: if (imeLocked && fieldView.edit.activeFocus) Qt.callLater(() => { fieldView.edit.focus = false; Qt.inputMethod.hide() })
 
     Rectangle {
         id: joinButton
