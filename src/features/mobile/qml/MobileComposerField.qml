@@ -6,7 +6,7 @@ import Zelmor.Features.Chat
 // sticker button.
 LiquidGlass {
     id: root
-    required property ComposerModel composer
+    property ComposerModel composer: null
     property bool formatOpen: false
     readonly property alias edit: edit
     signal formatToggled()
@@ -47,7 +47,7 @@ LiquidGlass {
             selectedTextColor: ViewEnv.tokens.text
             cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: edit.cursorVisible }
             font: Style.ts(14.5)
-            Keys.onPressed: e => e.accepted = root.composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
+            Keys.onPressed: e => e.accepted = root.composer !== null && root.composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
             onCursorRectangleChanged: scroller.follow(cursorRectangle)
             onActiveFocusChanged: if (activeFocus) root.focused()
             FontMetrics {

@@ -6,7 +6,8 @@ import Zelmor.Features.Chat
 // notes. A short tap switches between them; a hold records (the controller reads the gesture).
 LiquidGlass {
     id: root
-    required property RecordButtonController controller
+    property RecordButtonController controller: null
+    readonly property bool circleMode: controller !== null && controller.circleMode
     // The composer's box, for "released inside".
     property Item composer: null
 
@@ -25,8 +26,8 @@ LiquidGlass {
         height: 21
         size: 21
         strokeWidth: 1.9
-        color: root.controller.circleMode ? ViewEnv.tokens.accent : ViewEnv.tokens.text
-        path: root.controller.circleMode ? "M12 2a10 10 0 1 0 0 20 10 10 0 0 0 0-20ZM10 9l5 3-5 3V9Z"
+        color: root.circleMode ? ViewEnv.tokens.accent : ViewEnv.tokens.text
+        path: root.circleMode ? "M12 2a10 10 0 1 0 0 20 10 10 0 0 0 0-20ZM10 9l5 3-5 3V9Z"
                                          : "M12 1a3 3 0 0 0-3 3v8a3 3 0 0 0 6 0V4a3 3 0 0 0-3-3ZM19 10v2a7 7 0 0 1-14 0v-2M12 19v4M8 23h8"
     }
     MouseArea {

@@ -8,16 +8,16 @@ import Zelmor.Features.Mobile
 // row (faded in by the morph), and the round recorder over the chat while a round note is held.
 Item {
     id: root
-    required property RecordButtonController controller
-    required property MobileRecordingState recording
+    property RecordButtonController controller: null
+    property MobileRecordingState recording: null
     // The composer's box: the round recorder sits above it.
     property Item composer: null
     // 0 idle row .. 1 recording row; the idle row fades by 1 - morph.
-    property real morph: recording.active ? 1 : 0
+    property real morph: recording !== null && recording.active ? 1 : 0
 
     Behavior on morph {
         NumberAnimation {
-            duration: ViewEnv.reduceMotion ? 0 : (root.recording.active ? 420 : 300)
+            duration: ViewEnv.reduceMotion ? 0 : (root.morph < 0.5 ? 420 : 300)
             easing.type: Easing.OutCubic
         }
     }
@@ -37,13 +37,16 @@ Item {
             anchors.fill: parent
             enabled: root.morph >= 0.5
         }
-        RecordingRow {
-            objectName: "recordingRow"
+        Loader {
             x: 6
             width: parent.width - 12
             height: parent.height
             enabled: root.morph >= 0.5
-            controller: root.controller
+            active: root.controller !== null
+            sourceComponent: RecordingRow {
+                objectName: "recordingRow"
+                controller: root.controller
+            }
         }
     }
     Loader {
