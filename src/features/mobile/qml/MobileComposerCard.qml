@@ -14,6 +14,8 @@ LiquidGlass {
 
     radius: 20
     fillOpacity: 0.09
+    // Its contents follow its width, so the width never comes from them.
+    implicitWidth: 320
     height: 48
 
     TapHandler {

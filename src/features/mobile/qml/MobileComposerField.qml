@@ -15,6 +15,8 @@ LiquidGlass {
 
     radius: 24
     fillOpacity: 0.5
+    // Its contents follow its width, so the width never comes from them.
+    implicitWidth: 280
     fillColor: Effects.glassPlateColor(ViewEnv.dark, Effects.glassFillAlpha())
     height: Math.max(48, scroller.height + 28)
 
