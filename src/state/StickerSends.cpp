@@ -149,17 +149,18 @@ void StickerSends::sendSticker(const QString &text)
     detach(deliver(chatId, echo, text, echo->reply, echo->threadRootId, false), QStringLiteral("StickerSends"));
 }
 
-void StickerSends::sendCustomStickerById(const QString &stickerId)
+bool StickerSends::sendCustomStickerById(const QString &stickerId)
 {
     if (auto sticker = m_stickers.stickerById(stickerId))
-        sendCustomSticker(*sticker);
+        return sendCustomSticker(*sticker);
+    return false;
 }
 
-void StickerSends::sendCustomSticker(const model::CustomSticker &sticker)
+bool StickerSends::sendCustomSticker(const model::CustomSticker &sticker)
 {
     const QString chatId = m_chats.active();
     if (chatId.isEmpty() || rejectIfCannotSend())
-        return;
+        return false;
     m_composer.promoteDraftChat();
     auto echo = newEcho();
     echo->customSticker = sticker;
@@ -173,6 +174,7 @@ void StickerSends::sendCustomSticker(const model::CustomSticker &sticker)
             co_await self->deliver(chatId, echo, wire, echo->reply, echo->threadRootId, true);
         }(this, sticker, chatId, echo),
         QStringLiteral("StickerSends"));
+    return true;
 }
 
 QCoro::Task<QString> StickerSends::wireCustomSticker(model::CustomSticker sticker)

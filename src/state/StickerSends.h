@@ -48,8 +48,9 @@ public:
     Q_INVOKABLE bool canISendStickersHere() const;
     // A quick sticker (an emoji glyph) or a "tlk:" reference.
     Q_INVOKABLE void sendSticker(const QString &text);
-    Q_INVOKABLE void sendCustomStickerById(const QString &stickerId);
-    void sendCustomSticker(const model::CustomSticker &sticker);
+    // False when nothing went (an unknown sticker, no open chat, a refusal with its toast).
+    Q_INVOKABLE bool sendCustomStickerById(const QString &stickerId);
+    bool sendCustomSticker(const model::CustomSticker &sticker);
     // The text a custom sticker travels as: "tlk:" + id for a built-in one, else "cst:" + its JSON with
     // raster and Lottie content hosted first (once: the collection keeps the hosted copy).
     QCoro::Task<QString> wireCustomSticker(model::CustomSticker sticker);

@@ -558,9 +558,39 @@ void CameraTileModel::leave()
     release();
 }
 
+namespace {
+bool g_cameraGaveUp = false;
+}
+
+bool CameraTileModel::cameraGaveUp()
+{
+    return g_cameraGaveUp;
+}
+
+void CameraTileModel::resetCameraGaveUp()
+{
+    g_cameraGaveUp = false;
+}
+
+void CameraTileModel::setBackFirst(bool on)
+{
+    if (m_backFirst != on) {
+        m_backFirst = on;
+        emit changed();
+    }
+}
+
+void CameraTileModel::setStickyFailure(bool on)
+{
+    if (m_stickyFailure != on) {
+        m_stickyFailure = on;
+        emit changed();
+    }
+}
+
 QCoro::Task<> CameraTileModel::arm()
 {
-    if (m_arming || m_live)
+    if (m_arming || m_live || (m_stickyFailure && g_cameraGaveUp))
         co_return;
     QPointer self(this);
     m_arming = true;
@@ -568,6 +598,8 @@ QCoro::Task<> CameraTileModel::arm()
         const auto list = co_await m_cameras->cameras();
         if (!self)
             co_return;
+        if (list.isEmpty() && m_stickyFailure)
+            g_cameraGaveUp = true;
         if (!m_hovering || list.isEmpty()) {
             m_arming = false;
             co_return;
@@ -575,7 +607,7 @@ QCoro::Task<> CameraTileModel::arm()
         QList<LensFacing> faces;
         for (const auto &c : list)
             faces << c.facing;
-        const int index = firstCamera(faces, LensFacing::Front);
+        const int index = firstCamera(faces, m_backFirst ? LensFacing::Back : LensFacing::Front);
         co_await m_cameras->open(index, false);
         if (!self)
             co_return;
@@ -588,6 +620,8 @@ QCoro::Task<> CameraTileModel::arm()
             m_cameras->close();
         }
     } catch (...) {
+        if (m_stickyFailure)
+            g_cameraGaveUp = true;
         if (!self)
             co_return;
     }

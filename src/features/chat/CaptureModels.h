@@ -192,6 +192,10 @@ class CameraTileModel : public QObject
     Q_PROPERTY(bool live READ live NOTIFY changed)
     Q_PROPERTY(bool front READ front NOTIFY changed)
     Q_PROPERTY(QImage frame READ frame NOTIFY frameChanged)
+    // Which lens is tried first: the back one (a phone-like sheet) or the front one (the desktop menu).
+    Q_PROPERTY(bool backFirst READ backFirst WRITE setBackFirst NOTIFY changed)
+    // Once no camera was found or one failed to open, tiles with this set never try again in this process.
+    Q_PROPERTY(bool stickyFailure READ stickyFailure WRITE setStickyFailure NOTIFY changed)
 public:
     explicit CameraTileModel(QObject *parent = nullptr);
     explicit CameraTileModel(std::unique_ptr<CameraFacility> cameras, QObject *parent = nullptr);
@@ -201,6 +205,13 @@ public:
     bool front() const { return m_front; }
     QImage frame() const { return m_cameras->lastFrame(); }
     bool arming() const { return m_arming; }
+    bool backFirst() const { return m_backFirst; }
+    void setBackFirst(bool on);
+    bool stickyFailure() const { return m_stickyFailure; }
+    void setStickyFailure(bool on);
+    static bool cameraGaveUp();
+    // Tests start each case on a fresh process flag.
+    static void resetCameraGaveUp();
 
     Q_INVOKABLE void enter();
     Q_INVOKABLE void leave();
@@ -221,6 +232,8 @@ private:
     bool m_front = false;
     bool m_arming = false;
     bool m_hovering = false;
+    bool m_backFirst = false;
+    bool m_stickyFailure = false;
 };
 
 } // namespace chat

@@ -98,6 +98,12 @@ void ComposerModel::onFieldText()
     if (!m_app || m_writing)
         return;
     const QString text = fieldText();
+    // During the send guard an input method may commit the sent words again into the emptied field: that copy
+    // goes; anything typed meanwhile stays.
+    if (m_sending && !m_sentText.isEmpty() && text.trimmed() == m_sentText) {
+        setFieldText({}, 0, 0);
+        return;
+    }
     // Only what differs goes back, so the draft's own notification finds the field equal and stops there.
     if (text != m_app->composer()->draftText())
         m_app->composer()->setDraft(text);
@@ -147,6 +153,7 @@ void ComposerModel::sendNow()
     state::ComposerState *composer = m_app->composer();
     if (fieldText() != composer->draftText())
         composer->setDraft(fieldText());
+    m_sentText = composer->draftTrimmed();
     composer->send();
     if (composer->draftTrimmed().isEmpty() && !m_app->forward()->pending() && !composer->editing()) {
         setFieldText({}, 0, 0);

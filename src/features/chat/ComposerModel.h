@@ -90,6 +90,8 @@ private:
     bool m_sending = false;
     bool m_writing = false;
     util::TimerHandle m_guard;
+    // What the last send took from the field, for the input method's re-commit during the guard.
+    QString m_sentText;
 };
 
 } // namespace chat

@@ -99,8 +99,9 @@ void ComposerSuggestions::pickSticker(const QString &id)
 {
     if (!m_app)
         return;
-    m_app->stickerSends()->sendCustomStickerById(id);
-    m_app->composer()->setDraft(QString());
+    // A refused send keeps the typed emoji: the refusal's toast says why, and the text is not lost.
+    if (m_app->stickerSends()->sendCustomStickerById(id))
+        m_app->composer()->setDraft(QString());
 }
 
 } // namespace chat

@@ -39,7 +39,7 @@ public:
 
     // Replaces the typed mention by the picked member's handle and a space; the caret goes after the space.
     Q_INVOKABLE void pickMention(int row);
-    // Sends the sticker to the open chat and empties the text, also when the state refuses the send.
+    // Sends the sticker to the open chat and empties the text; a refused send keeps the text.
     Q_INVOKABLE void pickSticker(const QString &id);
 
 signals:

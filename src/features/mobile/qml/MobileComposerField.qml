@@ -1,0 +1,105 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Chat
+
+// The composer's glass field: one to five lines, the "Сообщение" placeholder, the format toggle and the
+// sticker button.
+LiquidGlass {
+    id: root
+    property ComposerModel composer: null
+    property bool formatOpen: false
+    readonly property alias edit: edit
+    signal formatToggled()
+    signal stickersToggled()
+    signal focused()
+
+    radius: 24
+    fillOpacity: 0.5
+    // Its contents follow its width, so the width never comes from them.
+    implicitWidth: 280
+    fillColor: Effects.glassPlateColor(ViewEnv.dark, Effects.glassFillAlpha())
+    height: Math.max(48, scroller.height + 28)
+
+    // A press anywhere on the capsule puts the caret in the field.
+    TapHandler {
+        onTapped: if (!edit.activeFocus) edit.forceActiveFocus()
+    }
+    Flickable {
+        id: scroller
+        x: 16
+        y: parent.height - height - 14
+        width: toggles.x - x - 4
+        height: Math.max(22, Math.min(edit.implicitHeight, 5 * edit.lineHeight))
+        contentWidth: width
+        contentHeight: edit.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        function follow(r) { if (contentY > r.y) contentY = r.y; else if (contentY + height < r.y + r.height) contentY = r.y + r.height - height }
+        TextEdit {
+            id: edit
+            objectName: "composerField"
+            readonly property real lineHeight: Math.ceil(metrics.height)
+            width: scroller.width
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            persistentSelection: true
+            selectByMouse: true
+            color: ViewEnv.tokens.text
+            selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
+            selectedTextColor: ViewEnv.tokens.text
+            cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: edit.cursorVisible }
+            font: Style.ts(14.5)
+            Keys.onPressed: e => e.accepted = root.composer !== null && root.composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
+            onCursorRectangleChanged: scroller.follow(cursorRectangle)
+            onActiveFocusChanged: if (activeFocus) root.focused()
+            FontMetrics {
+                id: metrics
+                font: edit.font
+            }
+        }
+        Text {
+            objectName: "composerPlaceholder"
+            visible: edit.text === ""
+            text: ViewEnv.tr("Сообщение", ViewEnv.localeRev)
+            textFormat: Text.PlainText
+            color: ViewEnv.tokens.dim
+            font: edit.font
+        }
+    }
+    Row {
+        id: toggles
+        x: root.width - width - 8
+        y: root.height - height - 9
+        spacing: 2
+        TapFill {
+            objectName: "formatToggle"
+            width: 30
+            height: 30
+            radius: 15
+            pressedColor: MobileTokens.mHover(ViewEnv.tokens)
+            onTapped: root.formatToggled()
+            Text {
+                text: "Aa"
+                textFormat: Text.PlainText
+                color: root.formatOpen ? ViewEnv.tokens.accent : MobileTokens.glassIcon(ViewEnv.tokens)
+                font: Style.ts(14, 700)
+            }
+        }
+        TapFill {
+            objectName: "stickerButton"
+            width: 30
+            height: 30
+            radius: 15
+            pressedColor: MobileTokens.mHover(ViewEnv.tokens)
+            onTapped: root.stickersToggled()
+            SvgIcon {
+                width: 20
+                height: 20
+                size: 20
+                strokeWidth: 1.8
+                color: MobileTokens.glassIcon(ViewEnv.tokens)
+                path: "M12 2a10 10 0 1 0 0 20 10 10 0 0 0 0-20ZM8 14s1.5 2 4 2 4-2 4-2M9 9h.01M15 9h.01"
+            }
+        }
+    }
+}
