@@ -12,6 +12,9 @@ Item {
     readonly property alias screen: screen
     readonly property alias list: messages
     readonly property alias header: header
+    // A locked recording keeps the chat open; any other close discards what is recording.
+    readonly property bool recordingLocked: composer.recordingLocked
+    function discardRecording() { composer.discardRecording() }
     signal back()
     signal attach()
     signal toggleStickers()

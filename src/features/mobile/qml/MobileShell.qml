@@ -72,11 +72,15 @@ Rectangle {
         active: nav.chatBuilt
         focus: nav.chatOpen
         sourceComponent: MobileChatScreen {
-            onBack: nav.backHome()
+            onBack: if (!nav.chatHoldsBack) nav.backHome()
             onAttach: nav.openSheet(MobileShellState.Attach)
             onToggleStickers: nav.toggleStickers()
             onDismissStickers: nav.dismissStickers()
         }
+    }
+    Connections {
+        target: nav
+        function onNavChanged() { if (!nav.chatOpen && chatLayer.item !== null) chatLayer.item.discardRecording() }
     }
     SystemAwareHorizontalDrag {
         objectName: "chatEdgeDrag"
