@@ -89,8 +89,21 @@ TEST(MobileLocal, OpenSendGoBackAndKeepTheChatAcrossWidths)
     const QString draft = QStringLiteral("Черновик, который переживёт окно");
     app.composer()->setDraft(draft);
     anna.window()->resize(1180, 760);
-    QQuickItem *field = anna.find(QStringLiteral("composerField"), 5000);
-    ASSERT_TRUE(field);
+    // The desktop's own field: the narrow composer's field of the same name goes away with the narrow shell.
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            field = anna.findWhere([](QQuickItem *item) {
+                if (item->objectName() != QLatin1String("composerField") || !item->isVisible())
+                    return false;
+                for (QQuickItem *up = item->parentItem(); up; up = up->parentItem())
+                    if (up->objectName() == QLatin1String("narrowShell"))
+                        return false;
+                return true;
+            });
+            return field != nullptr;
+        },
+        5000));
     EXPECT_EQ(app.nav()->active(), kAnnaBorisChat);
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("text").toString() == draft; }, 2000));
     anna.click(field);

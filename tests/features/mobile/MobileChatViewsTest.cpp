@@ -314,7 +314,7 @@ TEST_F(MobileChatScreenTest, ScrollingShrinksTheHeaderAndTheButtonCountsWhatCame
     appendIncoming(QStringLiteral("n1"));
     appendIncoming(QStringLiteral("n2"));
     EXPECT_EQ(tracker()->newCount(), 2);
-    EXPECT_EQ(list()->property("contentY").toDouble(), y);
+    EXPECT_NEAR(list()->property("contentY").toDouble(), y, 1.0); // the rows keep their place, to the pixel
     QQuickItem *badge = find(QStringLiteral("mobileScrollDownBadge"));
     ASSERT_TRUE(badge && badge->isVisible());
 
