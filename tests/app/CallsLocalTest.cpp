@@ -5,6 +5,7 @@
 // room tokens; it skips with the reason when Node.js or the real room client is missing.
 #include "AppPeer.h"
 #include "LocalAppHarness.h"
+#include "RealRoomClient.h"
 
 #include "app/CallWindows.h"
 #include "app/windows/WindowFacility.h"
@@ -24,15 +25,6 @@
 using namespace apptest;
 
 namespace {
-
-// The stand-in room client refuses every connect with this text.
-bool realRoomClient()
-{
-    std::unique_ptr<rtc::Room> room = rtc::createRoom(rtc::RoomOptions{});
-    const rtc::Outcome outcome = wait(
-        room->connect(QStringLiteral("ws://127.0.0.1:9"), QStringLiteral("x")), std::chrono::milliseconds(10000));
-    return !outcome.message.contains(QLatin1String("room client unavailable"));
-}
 
 bool hasCallLog(state::AppState &app, const QString &chatId)
 {

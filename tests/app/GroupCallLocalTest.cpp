@@ -7,6 +7,7 @@
 // tile menu, and Vera's app leaves the call. Boris and Vera run in processes of their own.
 #include "AppPeer.h"
 #include "LocalAppHarness.h"
+#include "RealRoomClient.h"
 
 #include "app/CallWindows.h"
 #include "app/windows/WindowFacility.h"
@@ -55,15 +56,6 @@ const QString kVeraId = QStringLiteral("u3");
 const QString kVolumeKey = QStringLiteral("call_vol_u3");
 constexpr auto kPeerFilter = "GroupCallPeer.DISABLED_Serve";
 const calls::CallSounds::Options kQuiet{nullptr, QStringLiteral("null"), {}};
-
-// The stand-in room client refuses every connect with this text.
-bool realRoomClient()
-{
-    std::unique_ptr<rtc::Room> room = rtc::createRoom(rtc::RoomOptions{});
-    const rtc::Outcome outcome = wait(
-        room->connect(QStringLiteral("ws://127.0.0.1:9"), QStringLiteral("x")), std::chrono::milliseconds(10000));
-    return !outcome.message.contains(QLatin1String("room client unavailable"));
-}
 
 // An object the view's root holds in a `var` property.
 template <typename T> T *rootProperty(QQuickView *view, const char *name)
