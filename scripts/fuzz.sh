@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-10}"
 # Long enough for the deeply nested seeds (tens of thousands of brackets) and long mark-up.
 MAX_LEN="${FUZZ_MAX_LEN:-262144}"
+# No decode of a few hundred KiB needs one allocation this large: a claimed size taken on trust does.
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   echo "fuzz: clang or its fuzzer runtime is missing; skipped"
   exit 0
@@ -19,7 +20,7 @@ for bin in $(find build-fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*'
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
   log=$(mktemp)
   run() {
-    "$bin" -max_total_time="$SECONDS_PER_TARGET" -max_len="$MAX_LEN" -rss_limit_mb=2048 -print_final_stats=0 \
+    "$bin" -max_total_time="$SECONDS_PER_TARGET" -max_len="$MAX_LEN" -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=0 \
       -artifact_prefix="$corpus/" "$corpus" "${seeds[@]}" >"$log" 2>&1
   }
   if ! run; then

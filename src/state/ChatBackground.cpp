@@ -5,6 +5,7 @@
 #include "state/FileIntake.h"
 #include "state/SettingsState.h"
 #include "state/StateContext.h"
+#include "util/ImageMetadata.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ ChatBackground::ChatBackground(StateContext &ctx, SettingsState &settings, QObje
 std::optional<QString> ChatBackground::undecodable(const QByteArray &bytes)
 {
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(util::completePngChunks(bytes));
     QImageReader reader(&buffer);
     reader.setAllocationLimit(64); // MiB: a small file may still claim a huge canvas
     // A small decode: a big picture costs little.

@@ -78,24 +78,6 @@ qsizetype nextMarker(const QByteArray &bytes, qsizetype i)
     return n;
 }
 
-// The complete chunks of a cut-off PNG, closed with an IEND: a decoder handed a chunk whose length runs past
-// the data may try to allocate all of that length first.
-QByteArray completePngChunks(const QByteArray &bytes)
-{
-    if (bytes.size() < 8 || std::memcmp(bytes.constData(), kPngSignature, 8) != 0)
-        return bytes;
-    qsizetype pos = 8;
-    while (bytes.size() - pos >= 12) {
-        const quint64 end = quint64(pos) + 12 + be32(bytes.constData() + pos);
-        if (end > quint64(bytes.size()))
-            break;
-        if (std::memcmp(bytes.constData() + pos + 4, "IEND", 4) == 0)
-            return bytes.left(qsizetype(end));
-        pos = qsizetype(end);
-    }
-    return bytes.left(pos) + QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-}
-
 std::optional<QByteArray> reencode(const QByteArray &bytes, bool png)
 {
     QBuffer in;
@@ -126,6 +108,22 @@ std::optional<QByteArray> reencode(const QByteArray &bytes, bool png)
 }
 
 } // namespace
+
+QByteArray completePngChunks(const QByteArray &bytes)
+{
+    if (bytes.size() < 8 || std::memcmp(bytes.constData(), kPngSignature, 8) != 0)
+        return bytes;
+    qsizetype pos = 8;
+    while (bytes.size() - pos >= 12) {
+        const quint64 end = quint64(pos) + 12 + be32(bytes.constData() + pos);
+        if (end > quint64(bytes.size()))
+            break;
+        if (std::memcmp(bytes.constData() + pos + 4, "IEND", 4) == 0)
+            return bytes.left(qsizetype(end));
+        pos = qsizetype(end);
+    }
+    return bytes.left(pos) + QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+}
 
 std::optional<QByteArray> stripPngChunks(const QByteArray &bytes)
 {

@@ -19,4 +19,9 @@ std::optional<QByteArray> stripImageMetadata(const QByteArray &bytes, const QStr
 std::optional<QByteArray> stripPngChunks(const QByteArray &bytes);
 std::optional<QByteArray> stripJpegSegments(const QByteArray &bytes);
 
+// The complete chunks of a PNG, closed with an IEND where the data is cut off or a chunk claims more bytes
+// than follow. Hand outside bytes through it before decoding: the image library allocates a chunk's claimed
+// length (up to 2 GiB) before it reads the chunk. Anything that is not a PNG comes back as it is.
+QByteArray completePngChunks(const QByteArray &bytes);
+
 } // namespace util

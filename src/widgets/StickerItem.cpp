@@ -3,6 +3,7 @@
 #include "services/media/MediaCache.h"
 #include "services/stickers/StickerContent.h"
 #include "services/stickers/StickerRaster.h"
+#include "util/ImageMetadata.h"
 #include "widgets/AvatarLook.h"
 
 #include <QBuffer>
@@ -214,7 +215,7 @@ void StickerItem::decode(QByteArray bytes, int kind)
             out.lottie = animation;
         } else {
             QBuffer buffer;
-            buffer.setData(bytes);
+            buffer.setData(util::completePngChunks(bytes));
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
             const QSize size = reader.size();

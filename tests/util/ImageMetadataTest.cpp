@@ -98,6 +98,34 @@ TEST(StripPng, MalformedIsReencodedOrRefusedNeverPassedThrough)
     EXPECT_FALSE(stripImageMetadata(kSecret, QStringLiteral("png")));
 }
 
+// The decoder allocates a chunk's claimed length before reading it: a few bytes claiming 1.9 GB must not
+// reach it, and what is whole still shows.
+TEST(CompletePng, ChunksClaimingMoreThanTheDataAreCutOff)
+{
+    const QByteArray clean = encode("PNG");
+    const QByteArray iend = clean.right(12);
+    const QByteArray beforeEnd = clean.left(clean.size() - 12);
+    const QByteArray huge = be32(0x75300000) + QByteArray("tEXtComment\0hello", 17);
+    struct Case
+    {
+        const char *name;
+        QByteArray in;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"whole", clean, clean},
+        {"trailing bytes after the end", clean + kSecret, clean},
+        {"huge text after the pixels", beforeEnd + huge, clean},
+        {"huge text before the pixels", clean.left(8 + 25) + huge + clean.mid(8 + 25), clean.left(8 + 25) + iend},
+        {"cut inside a chunk header", beforeEnd + QByteArray("\0\0", 2), clean},
+        {"not a png", kSecret, kSecret},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(completePngChunks(c.in), c.out) << c.name;
+    }
+    EXPECT_TRUE(decodes(completePngChunks(beforeEnd + huge)));
+}
+
 TEST(StripJpeg, DropsAppAndCommentSegmentsKeepsColourAndScan)
 {
     const QByteArray clean = encode("JPEG");

@@ -1,4 +1,5 @@
 #include "features/chat/LocalPictures.h"
+#include "util/ImageMetadata.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -76,6 +77,7 @@ QImage LocalPictures::requestImage(const QString &id, QSize *size, const QSize &
                 bytes = entry.second;
         }
     }
+    bytes = util::completePngChunks(bytes);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -6,6 +6,7 @@
 #include "state/Detach.h"
 #include "state/ViewerState.h"
 #include "storage/AtomicFile.h"
+#include "util/ImageMetadata.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -127,7 +128,7 @@ QCoro::Task<> MessageFiles::copyImageTask(model::MediaFile file)
 
 bool MessageFiles::clipboardImage(const QByteArray &bytes)
 {
-    const QImage image = QImage::fromData(bytes);
+    const QImage image = QImage::fromData(util::completePngChunks(bytes));
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (image.isNull() || !clipboard)
         return false;

@@ -2,6 +2,7 @@
 
 #include "features/profile/GifCrop.h"
 #include "features/profile/PhotoCrop.h"
+#include "util/ImageMetadata.h"
 
 #include <QBuffer>
 #include <QFutureWatcher>
@@ -28,7 +29,7 @@ struct Decoded
 Decoded decode(const QByteArray &bytes)
 {
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(util::completePngChunks(bytes));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);

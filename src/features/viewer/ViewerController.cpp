@@ -5,6 +5,7 @@
 #include "state/Detach.h"
 #include "state/ViewerState.h"
 #include "storage/AtomicFile.h"
+#include "util/ImageMetadata.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -552,7 +553,7 @@ void ViewerController::copyFrame(const QByteArray &png)
 
 void ViewerController::setClipboardImage(const QByteArray &bytes, const QString &done)
 {
-    const QImage image = QImage::fromData(bytes);
+    const QImage image = QImage::fromData(util::completePngChunks(bytes));
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (image.isNull() || !clipboard) {
         m_app->showToast(l10n::tr(QStringLiteral("Не удалось скопировать")));

@@ -1,4 +1,5 @@
 #include "services/activity/MprisNowPlaying.h"
+#include "util/ImageMetadata.h"
 
 #include <QBuffer>
 #include <QDBusArgument>
@@ -104,7 +105,7 @@ QString MprisNowPlaying::coverArt(const QString &path)
         return {};
     // Only a picture goes out, and only as this program drew it again: never the file's own bytes.
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(util::completePngChunks(bytes));
     QImageReader reader(&buffer);
     reader.setAllocationLimit(64); // MiB: a small file may still claim a huge canvas
     QImage image = reader.read();

@@ -1,4 +1,5 @@
 #include "services/media/MediaImage.h"
+#include "util/ImageMetadata.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -66,7 +67,7 @@ QString mediaCacheKeyOf(const QString &address)
 QImage decodeMediaImage(const QByteArray &bytes, QSize requested)
 {
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(util::completePngChunks(bytes));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);

@@ -1,4 +1,5 @@
 #include "services/media/MediaPrepare.h"
+#include "util/ImageMetadata.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ PreparedVideo passThrough(QByteArray bytes)
 CompressedImage compressImageNow(const QByteArray &bytes, int maxSide, int quality)
 {
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(util::completePngChunks(bytes));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true); // the orientation tag goes with the metadata, so apply it now

@@ -1,4 +1,5 @@
 #include "services/stickers/StickerRaster.h"
+#include "util/ImageMetadata.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -46,7 +47,7 @@ QImage decodeHeic(const QByteArray &bytes)
 QImage decodeLimited(const QByteArray &bytes)
 {
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(util::completePngChunks(bytes));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
