@@ -233,40 +233,49 @@ QString urlOf(const QString &relative)
 
 } // namespace
 
-TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
+// Each session status in a test of its own: the files load under every one, and the runs go side by side.
+class QmlFilesUnder : public testing::TestWithParam<app::SessionGate::Status>
+{ };
+
+TEST_P(QmlFilesUnder, EveryFileLoadsWithoutWarnings)
 {
     const QStringList files = allQmlFiles();
     ASSERT_GT(files.size(), 20);
-    for (const auto screen : {app::SessionGate::Status::Unknown, app::SessionGate::Status::SignedOut,
-             app::SessionGate::Status::AwaitingTotp, app::SessionGate::Status::AwaitingEmail,
-             app::SessionGate::Status::SignedIn, app::SessionGate::Status::PermanentlyBanned}) {
-        for (const QString &file : files) {
-            if (loadedElsewhere(file))
-                continue;
-            const QString url = urlOf(file);
-            ASSERT_FALSE(url.isEmpty()) << "no module folder for " << file.toStdString();
-            QQmlEngine engine;
-            QmlWarnings warnings(engine);
-            state::AppState appState(state::AppState::Ports{});
-            common::AppEnv::of(&engine)->setAppState(&appState);
-            app::SessionGate::of(&engine)->setStatus(screen);
-            QQuickWindow window;
-            window.resize(1180, 760);
-            QQmlComponent component(&engine, QUrl(url));
-            ASSERT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
-            std::unique_ptr<QObject> object(component.createWithInitialProperties(initialPropertiesOf(file)));
-            ASSERT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
-            if (auto *item = qobject_cast<QQuickItem *>(object.get())) {
-                item->setParentItem(window.contentItem());
-                item->setSize(QSizeF(1180, 760));
-            }
-            window.show();
-            (void)QTest::qWaitForWindowExposed(&window);
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(warnings.lines().isEmpty()) << file.toStdString() << ":\n" << warnings.text().toStdString();
+    const app::SessionGate::Status screen = GetParam();
+    for (const QString &file : files) {
+        if (loadedElsewhere(file))
+            continue;
+        const QString url = urlOf(file);
+        ASSERT_FALSE(url.isEmpty()) << "no module folder for " << file.toStdString();
+        QQmlEngine engine;
+        QmlWarnings warnings(engine);
+        state::AppState appState(state::AppState::Ports{});
+        common::AppEnv::of(&engine)->setAppState(&appState);
+        app::SessionGate::of(&engine)->setStatus(screen);
+        QQuickWindow window;
+        window.resize(1180, 760);
+        QQmlComponent component(&engine, QUrl(url));
+        ASSERT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(initialPropertiesOf(file)));
+        ASSERT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
+        if (auto *item = qobject_cast<QQuickItem *>(object.get())) {
+            item->setParentItem(window.contentItem());
+            item->setSize(QSizeF(1180, 760));
         }
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(warnings.lines().isEmpty()) << file.toStdString() << ":\n" << warnings.text().toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(QmlFiles, QmlFilesUnder,
+    testing::Values(app::SessionGate::Status::Unknown, app::SessionGate::Status::SignedOut,
+        app::SessionGate::Status::AwaitingTotp, app::SessionGate::Status::AwaitingEmail,
+        app::SessionGate::Status::SignedIn, app::SessionGate::Status::PermanentlyBanned),
+    [](const testing::TestParamInfo<app::SessionGate::Status> &info) {
+        return std::string(QMetaEnum::fromType<app::SessionGate::Status>().valueToKey(int(info.param)));
+    });
 
 namespace {
 

@@ -8,6 +8,7 @@ import Zelmor.Features.Viewer
 import Zelmor.Features.Chat
 import Zelmor.Features.Settings
 import Zelmor.Features.Moderation
+import Zelmor.Features.Admin
 import Zelmor.Features.Profile
 import Zelmor.Features.Calls
 import Zelmor.Features.Mobile
@@ -66,6 +67,18 @@ FocusScope {
     }
     ModerationLayers {
         anchors.fill: parent
+        appointScreen: Component {
+            StaffAppointScreen {
+                state: ModerationSession.appoint
+                onCloseRequested: ModerationSession.closeStaffDesk()
+            }
+        }
+        adminScreen: Component {
+            StaffAdminScreen {
+                address: ModerationSession.staffAdminAddress
+                onCloseRequested: ModerationSession.closeStaffAdmin()
+            }
+        }
     }
     E2eeUnlockOverlay {}
     StickerOverlays {

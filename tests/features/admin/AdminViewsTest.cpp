@@ -1,7 +1,8 @@
 // The administration pages and dialogs in a real window over an application state whose service calls are
 // answered from memory, driven by mouse events: the members page's "⋯" rules, the rights and permission
 // pages' starting masks and what they save, the invite cards, the settings page's loaded values, the
-// banned page keyed by chat, one join per press, and a new group's member count.
+// banned page keyed by chat, one join per press, a new group's member count, and the staff administration
+// host's failure text.
 #include "AppStateFixture.h"
 #include "FakeAdmin.h"
 #include "features/admin/ComposeForm.h"
@@ -438,4 +439,14 @@ TEST_F(AdminViews, NewMessageThresholdsAndOneInviteLookupPerLink)
     EXPECT_EQ(
         callsStartingWith(QStringLiteral("previewInvite")), QStringList{QStringLiteral("previewInvite club_invite")});
     EXPECT_EQ(form.preview().value(QStringLiteral("line")).toString(), QStringLiteral("Группа · 12 участн."));
+}
+
+TEST_F(AdminViews, AnEmptyAdministrationAddressSaysThePanelDidNotOpen)
+{
+    load(QStringLiteral("StaffAdminScreen.qml"));
+    const auto failed = [&] { return findItem(window.contentItem(), QStringLiteral("staffAdminEmpty"))->isVisible(); };
+    EXPECT_TRUE(failed());
+    root->setProperty("address", QStringLiteral("https://panel.example/admin"));
+    settle();
+    EXPECT_FALSE(failed());
 }

@@ -1,7 +1,6 @@
 // The moderation views in a real window: the desk's rows model keeps its place on a reload, the desk's two
 // layouts meet at 720 px with the narrow back chain driven by the chevron, my-reports and notice cards show
-// what their records say, the limited screen appeals the first notice without an appeal, and the empty
-// administration address shows its failure text.
+// what their records say, and the limited screen appeals the first notice without an appeal.
 #include "features/moderation/DeskRowsModel.h"
 #include "support/QmlHarness.h"
 
@@ -220,16 +219,5 @@ QtObject {
     EXPECT_TRUE(visibleText(QStringLiteral("Правило 1")));
     click(findItem(view, QStringLiteral("limitedAppealSend")));
     EXPECT_EQ(appeals->property("sent").toString(), QStringLiteral("c2"));
-    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
-}
-
-TEST_F(ViewTest, AnEmptyAdministrationAddressSaysThePanelDidNotOpen)
-{
-    QQuickItem *view = load(QStringLiteral("qrc:/Zelmor/Features/Moderation/qml/StaffAdminScreen.qml"), {});
-    ASSERT_TRUE(view);
-    EXPECT_TRUE(visibleText(QStringLiteral("Не удалось открыть админ-панель")));
-    view->setProperty("address", QStringLiteral("https://panel.example/admin"));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(visibleText(QStringLiteral("Не удалось открыть админ-панель")));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
