@@ -176,6 +176,8 @@ public:
     void useAccount(const QString &userId);
     // Sign-out: wipes every topic, the account's snapshots and own-profile overrides; notifies once.
     QCoro::Task<> clearSession();
+    // A pull to refresh: the chat list and the open guild side by side; done when both are.
+    QCoro::Task<> syncNow();
 
     // What every topic shares: ports, clock, account, toast and window flags.
     StateContext *context() const { return m_ctx; }

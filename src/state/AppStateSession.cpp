@@ -1,6 +1,7 @@
 // AppState: switching accounts and signing out.
 #include "state/AppState.h"
 
+#include "state/ChatListState.h"
 #include "state/ChatStore.h"
 #include "state/Detach.h"
 #include "state/MessageStore.h"
@@ -94,6 +95,18 @@ QCoro::Task<> AppState::clearSession()
     bumpMsgs();
     bumpTags();
     emit sessionCleared();
+}
+
+QCoro::Task<> AppState::syncNow()
+{
+    QPointer self(this);
+    const QCoro::Task<> chats = m_chatList->syncNow(); // runs while the guild loads
+    if (const std::optional<QString> guild = m_guilds->activeGuildId()) {
+        co_await m_guilds->refreshGuild(*guild);
+        if (!self)
+            co_return;
+    }
+    co_await chats;
 }
 
 } // namespace state

@@ -3,6 +3,7 @@
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/ChatListModel.h"
+#include "state/Detach.h"
 
 #include <QVariantMap>
 
@@ -173,6 +174,26 @@ bool MobileHomeList::loading() const
 QString MobileHomeList::emptyText() const
 {
     return l10n::tr(archiveView() ? QStringLiteral("Нет архивных чатов") : QStringLiteral("Нет чатов в этой папке"));
+}
+
+void MobileHomeList::refresh()
+{
+    if (m_refreshing || !m_app)
+        return;
+    m_refreshing = true;
+    emit refreshingChanged();
+    state::detach(runRefresh(), QStringLiteral("MobileHomeList"));
+}
+
+QCoro::Task<> MobileHomeList::runRefresh()
+{
+    QPointer self(this);
+    if (QPointer<state::AppState> app = m_app)
+        co_await app->syncNow();
+    if (!self)
+        co_return;
+    m_refreshing = false;
+    emit refreshingChanged();
 }
 
 } // namespace mobile

@@ -32,6 +32,8 @@ class MobileHomeList : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY listChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY listChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
+    // A pull to refresh runs until the chat list and the open guild are fetched again.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 public:
     // The chips in their order: key and label (the Russian source text).
     struct Chip
@@ -64,22 +66,28 @@ public:
     bool empty() const { return !loading() && m_rows.rowCount() == 0; }
     QString emptyText() const;
     bool anyUnread() const;
+    bool refreshing() const { return m_refreshing; }
+    // Starts a refresh unless one runs or nobody is signed in.
+    Q_INVOKABLE void refresh();
 
 signals:
     void appChanged();
     void quickFilterChanged();
     void listChanged();
+    void refreshingChanged();
     // The selected folder changed: the list slides in from `direction` (-1 left, +1 right), back at its top.
     void folderSlide(int direction);
 
 private:
     void follow();
     void noteFolder();
+    QCoro::Task<> runRefresh();
 
     QPointer<state::AppState> m_app;
     QList<QMetaObject::Connection> m_links;
     QString m_filter = QStringLiteral("all");
     int m_revision = 0;
+    bool m_refreshing = false;
     std::optional<QString> m_lastFolder;
     state::ChatRowsProxy m_rows;
 };

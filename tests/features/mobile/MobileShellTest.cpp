@@ -609,4 +609,29 @@ TEST_F(MobileShellView, RowsSwipeOpenToMuteAndDeleteAtOnce)
     ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("mobileChatRow_d1")) == nullptr; }, 2000));
 }
 
+// A pull past the top by the spinner's reach fetches the chats again; a shorter pull does nothing.
+TEST_F(MobileShellView, PullingTheListDownRefreshesTheChats)
+{
+    QQuickItem *list = shown(QStringLiteral("homeChatList"));
+    ASSERT_TRUE(list);
+    const auto pull = [&](int by) {
+        QPoint at(200, 300);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+        for (int moved = 0; moved < by; moved += 10) {
+            at.ry() += 10;
+            QTest::mouseMove(window.get(), at, 16);
+        }
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at, 16);
+    };
+    const auto fetches = [&] { return backend.callsStartingWith(QStringLiteral("fetchChats")).size(); };
+    const qsizetype before = fetches();
+    pull(60);
+    ASSERT_TRUE(spinUntil([&] { return list->property("verticalOvershoot").toDouble() == 0; }, 3000));
+    EXPECT_EQ(fetches(), before);
+
+    pull(320);
+    ASSERT_TRUE(spinUntil([&] { return fetches() == before + 1; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !shown(QStringLiteral("homeRefreshSpinner")); }, 3000));
+}
+
 } // namespace

@@ -50,6 +50,8 @@ Item {
         model: homeList.rows
         ScrollBar.vertical: ScrollBar {}
         onMovementStarted: swiper.closeAll()
+        // Pulled past the top by the spinner's reach and let go: the chats and the open guild load again.
+        onDragEnded: if (-verticalOvershoot >= refreshSpinner.reach) homeList.refresh()
         // A new folder: the list comes in from its side, at its top.
         transform: Translate {
             id: shift
@@ -155,6 +157,37 @@ Item {
         sourceComponent: MobileChatPeek {
             chatId: root.peekId
             onCloseRequested: root.peekId = ""
+        }
+    }
+    // The pull-to-refresh spinner, from under the top row down as the list is pulled; it turns while the
+    // refresh runs.
+    Rectangle {
+        id: refreshSpinner
+        objectName: "homeRefreshSpinner"
+        readonly property real reach: 72
+        readonly property real pull: Math.min(reach, Math.max(0, -chats.verticalOvershoot))
+        visible: !root.searchMode && (homeList.refreshing || pull > 4)
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: root.topPad + (homeList.refreshing ? reach : pull) / 2 - height / 2
+        width: 36
+        height: 36
+        radius: 18
+        color: ViewEnv.tokens.cardBg
+        opacity: homeList.refreshing ? 1 : pull / reach
+        SpinArc {
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+            color: ViewEnv.tokens.accent
+            // It follows the pull until the refresh runs, then it turns.
+            progress: refreshSpinner.pull / refreshSpinner.reach * 0.75
+            NumberAnimation on progress {
+                running: homeList.refreshing && refreshSpinner.visible
+                from: 0
+                to: 1
+                duration: 900
+                loops: Animation.Infinite
+            }
         }
     }
 }
