@@ -42,6 +42,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -73,7 +74,7 @@ using benchfig::percentile;
 const QString kChat = QStringLiteral("g6"); // the seeded group of 10,000 messages
 constexpr QSize kNarrow(420, 800);
 constexpr QSize kWide(1180, 760);
-constexpr int kRounds = 8;
+int kRounds = 8; // --rounds N
 
 // Heap in use (bytes), from the allocator.
 double heapMiB()
@@ -207,6 +208,9 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at > 0 && at + 1 < args.size())
+        kRounds = std::max(2, args[at + 1].toInt());
 
     QTemporaryDir data;
     localtest::ServiceProcess service(data.path());
@@ -367,6 +371,8 @@ int main(int argc, char *argv[])
     const long wideKiB = benchfig::residentKiB();
     std::vector<double> toNarrow;
     std::vector<double> toWide;
+    std::vector<double> firstNarrow;
+    std::vector<double> firstWide;
     std::vector<double> narrowHeaps;
     long narrowKiB = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -378,6 +384,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         toNarrow.push_back(n.settledMs);
+        firstNarrow.push_back(n.firstMs);
         quietFor(200);
         malloc_trim(0);
         narrowHeaps.push_back(heapAt());
@@ -389,6 +396,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         toWide.push_back(w.settledMs);
+        firstWide.push_back(w.firstMs);
         quietFor(200);
     }
     malloc_trim(0);
@@ -396,9 +404,11 @@ int main(int argc, char *argv[])
     std::printf("wide -> narrow with the chat open, to the settled frame: p50 %.1f ms, max %.1f ms over %d "
                 "(goal <= 100)\n",
         percentile(toNarrow, 0.5), percentile(toNarrow, 1.0), kRounds);
+    std::printf("  to its first frame: p50 %.1f ms\n", percentile(firstNarrow, 0.5));
     std::printf("narrow -> wide with the chat open, to the settled frame: p50 %.1f ms, max %.1f ms over %d "
                 "(goal <= 100)\n",
         percentile(toWide, 0.5), percentile(toWide, 1.0), kRounds);
+    std::printf("  to its first frame: p50 %.1f ms\n", percentile(firstWide, 0.5));
     std::printf("memory of the narrow views over the desktop's, chat open: heap %+.1f MiB (first switch), %+.1f MiB "
                 "(last), resident %+.1f MiB (goal <= +40)\n",
         narrowHeaps.front() - wideHeap, narrowHeaps.back() - wideHeap, double(narrowKiB - wideKiB) / 1024.0);
