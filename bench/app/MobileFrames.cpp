@@ -285,11 +285,26 @@ int main(int argc, char *argv[])
         (void)runMotion(
             frames, [] {}, ms, 2000);
     };
+    // The tap's own handling: what the open does before any frame (the chat screen is made then).
+    std::vector<double> tapMs;
     const auto tapRow = [&] {
         QQuickItem *row = find(rowName);
+        // The home may still be ordering its rows: the row is brought into the window as a scroll would.
+        for (QQuickItem *up = row ? row->parentItem() : nullptr; up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable"))
+                continue;
+            const double y = row->mapToItem(up, QPointF(0, row->height() / 2)).y();
+            if (y < 0 || y > up->height())
+                up->setProperty("contentY", up->property("contentY").toDouble() + y - up->height() / 2);
+            break;
+        }
+        if (row)
+            QTest::qWait(50);
+        const qint64 start = frames.now();
         if (row)
             QTest::mouseClick(
                 view, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        tapMs.push_back(double(frames.now() - start) / 1e6);
     };
 
     // The chat opened once and its whole history fetched page by page, as scrolling up would.
@@ -355,6 +370,9 @@ int main(int argc, char *argv[])
         quietFor(200);
     }
     open.print("chat-open flight at 420x800");
+    tapMs.erase(tapMs.begin()); // the first open, which also fetched the history
+    std::printf("  the tap's handling before the first frame: p50 %.1f ms, max %.1f ms\n", percentile(tapMs, 0.5),
+        percentile(tapMs, 1.0));
     escape.print("back with Escape");
     drag.print("back with the edge drag");
 
