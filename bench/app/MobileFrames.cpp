@@ -1,0 +1,436 @@
+// The narrow layout of the real main window (scripts/bench-mobile.sh, Xvfb with software GL), signed in to the
+// local service with its seeded 10,000-message group: frame times while a chat flies open from its home row
+// and while it goes back (edge drag, Escape), p50/p99 (goal p99 <= 16.7 ms at 420x800); the time from a
+// resize across the desktop width (1180x760 <-> 420x800) with that chat open to the settled frame (goal
+// <= 100 ms); and the memory the narrow views take (goal <= +40 MiB).
+//
+// A frame's time is the whole of its update on the one thread that animates and renders (animation step,
+// polish, synchronisation, rendering, swap). Work done outside a frame (a view made on a tap) shows in the
+// time from the input to the first frame and in the swap intervals, printed beside it.
+#include "LocalServiceFixture.h"
+#include "app/AppStartup.h"
+#include "app/ConnectedStartup.h"
+#include "app/SessionGate.h"
+#include "app/session/ConnectedState.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "features/mobile/MobileShellState.h"
+#include "state/AppState.h"
+#include "state/HistoryState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
+#include "state/auth/AuthController.h"
+#include "storage/AuthTokenStore.h"
+#include "storage/PrefsStore.h"
+#include "storage/SecretStore.h"
+
+#include "support/FrameFigures.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <grpcpp/channel.h>
+#include <qcoro/qcorotask.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_NewsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ViewerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ModerationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_AdminPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_GuildsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_MobilePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CallsPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
+
+namespace {
+
+using benchfig::percentile;
+
+const QString kChat = QStringLiteral("g6"); // the seeded group of 10,000 messages
+constexpr QSize kNarrow(420, 800);
+constexpr QSize kWide(1180, 760);
+int kRounds = 8; // --rounds N
+
+// Heap in use (bytes), from the allocator.
+double heapMiB()
+{
+    return double(mallinfo2().uordblks) / 1048576.0;
+}
+
+QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = visibleNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// Times every frame of the window: how long its update took and when it was swapped. The frame is the
+// window's update request, timed around its delivery.
+class FrameClock : public QObject
+{
+public:
+    explicit FrameClock(QQuickWindow &window)
+        : m_window(window)
+    {
+        m_clock.start();
+        window.installEventFilter(this);
+        connect(&window, &QQuickWindow::frameSwapped, this, [this] { swaps.push_back(now()); });
+    }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    void clear()
+    {
+        swaps.clear();
+        work.clear();
+    }
+
+    std::vector<qint64> swaps;
+    std::vector<double> work; // ms
+    // Nothing but frames of the figures: the update being timed is the filter's own delivery.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_window || event->type() != QEvent::UpdateRequest || m_inside)
+            return false;
+        m_inside = true;
+        const qint64 start = now();
+        const size_t before = swaps.size();
+        static_cast<QObject &>(m_window).event(event);
+        if (swaps.size() > before)
+            work.push_back(double(now() - start) / 1e6);
+        m_inside = false;
+        return true;
+    }
+
+private:
+    QQuickWindow &m_window;
+    QElapsedTimer m_clock;
+    bool m_inside = false;
+};
+
+// The frames of one motion: `act` starts it, and it has ended once no frame came for `quietMs`.
+struct Motion
+{
+    double firstMs = -1; // input to the first frame
+    std::vector<double> intervals; // input to the first frame, then frame to frame
+    std::vector<double> work;
+    double settledMs = -1; // input to the last frame before the quiet
+};
+
+Motion runMotion(FrameClock &frames, const std::function<void()> &act, int quietMs, int capMs = 4000)
+{
+    frames.clear();
+    const qint64 start = frames.now();
+    act();
+    (void)QTest::qWaitFor(
+        [&] {
+            const qint64 last = frames.swaps.empty() ? start : frames.swaps.back();
+            return !frames.swaps.empty() && frames.now() - last > qint64(quietMs) * 1000000;
+        },
+        capMs);
+    Motion m;
+    qint64 prev = start;
+    for (qint64 s : frames.swaps) {
+        m.intervals.push_back(double(s - prev) / 1e6);
+        prev = s;
+    }
+    if (!frames.swaps.empty()) {
+        m.firstMs = double(frames.swaps.front() - start) / 1e6;
+        m.settledMs = double(frames.swaps.back() - start) / 1e6;
+    }
+    m.work = frames.work;
+    return m;
+}
+
+struct Figures
+{
+    std::vector<double> first, intervals, work;
+    void add(const Motion &m)
+    {
+        first.push_back(m.firstMs);
+        intervals.insert(intervals.end(), m.intervals.begin(), m.intervals.end());
+        work.insert(work.end(), m.work.begin(), m.work.end());
+    }
+    void print(const char *what) const
+    {
+        std::printf("%s: %zu frames over %zu runs\n", what, work.size(), first.size());
+        std::printf("  frame time p50 %.2f ms, p99 %.2f ms, max %.2f ms (goal p99 <= 16.7)\n", percentile(work, 0.5),
+            percentile(work, 0.99), percentile(work, 1.0));
+        std::printf("  input to first frame p50 %.1f ms, max %.1f ms; swap intervals p50 %.2f ms, p99 %.2f ms\n",
+            percentile(first, 0.5), percentile(first, 1.0), percentile(intervals, 0.5), percentile(intervals, 0.99));
+    }
+};
+
+QSslConfiguration trusting(const localtest::ServiceProcess &service)
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(service.certPem()), QSsl::Pem));
+    return ssl;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // One thread animates and renders, so a frame's cost is measured where it is made.
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    // The session token is never written to the keyring of whoever runs this.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    QGuiApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at > 0 && at + 1 < args.size())
+        kRounds = std::max(2, args[at + 1].toInt());
+
+    QTemporaryDir data;
+    localtest::ServiceProcess service(data.path());
+    if (!service.start({QStringLiteral("--seed")})) {
+        std::printf("FAILED: the local service did not start\n");
+        return 1;
+    }
+
+    // The main window wired as the runner wires it, with its own preferences and media folder.
+    QTemporaryDir dir;
+    storage::PrefsStore prefs(dir.filePath(QStringLiteral("prefs.json")));
+    storage::SecretStore secrets(prefs, QStringLiteral("Zelmor Chat Bench"), std::chrono::milliseconds(200));
+    storage::AuthTokenStore tokens(secrets);
+    app::AppStartup startup(nullptr);
+    app::WindowFacility facility;
+    // Goes before the state it handed to the window.
+    std::unique_ptr<app::ConnectedState> connected;
+    const auto options = [&] {
+        app::ConnectedState::Options o;
+        o.prefs = &prefs;
+        o.tokens = &tokens;
+        o.channel = service.channel();
+        o.desktop = false;
+        o.activity = false;
+        o.httpsBase = service.httpsBase();
+        o.httpsSsl = trusting(service);
+        o.mediaDir = dir.filePath(QStringLiteral("media"));
+        return o;
+    };
+    app::connectStartup(startup, options, connected);
+    startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
+        [](state::AppState &app) { app.setAppForeground(false); });
+    facility.setMainEntry([&](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
+    app::WindowHost *host = facility.startMain();
+    if (!host) {
+        std::printf("FAILED: no main window\n");
+        return 1;
+    }
+    QQuickView *view = host->view();
+    view->resize(kNarrow);
+    (void)QTest::qWaitForWindowExposed(view);
+    view->requestActivate();
+    (void)QTest::qWaitForWindowActive(view, 3000);
+
+    bool signedIn = false;
+    auto login = [](state::AuthController &auth, bool &done) -> QCoro::Task<> {
+        co_await auth.login(QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1"));
+        done = true;
+    };
+    auto loginTask = login(connected->auth(), signedIn);
+    app::SessionGate *gate = app::SessionGate::of(host->engine());
+    const auto find = [&](const QString &name) { return visibleNamed(view->contentItem(), name); };
+    const QString rowName = QStringLiteral("mobileChatRow_") + kChat;
+    if (!QTest::qWaitFor(
+            [&] { return signedIn && gate->screen() == app::SessionGate::Screen::Shell && find(rowName); }, 20000)) {
+        std::printf("FAILED: not signed in, or the home has no row of %s\n", qPrintable(kChat));
+        return 1;
+    }
+    state::AppState &app = *startup.appState();
+    const auto shellOf = [&]() -> mobile::MobileShellState * {
+        QQuickItem *layer = find(QStringLiteral("narrowShell"));
+        auto *shell = layer ? layer->property("item").value<QQuickItem *>() : nullptr;
+        return shell ? shell->property("shellState").value<mobile::MobileShellState *>() : nullptr;
+    };
+    mobile::MobileShellState *shell = shellOf();
+    if (!shell) {
+        std::printf("FAILED: no narrow shell\n");
+        return 1;
+    }
+    FrameClock frames(*view);
+    const auto quietFor = [&](int ms) {
+        (void)runMotion(
+            frames, [] {}, ms, 2000);
+    };
+    // The tap's own handling: what the open does before any frame (the chat screen is made then).
+    std::vector<double> tapMs;
+    const auto tapRow = [&] {
+        QQuickItem *row = find(rowName);
+        // The home may still be ordering its rows: the row is brought into the window as a scroll would.
+        for (QQuickItem *up = row ? row->parentItem() : nullptr; up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable"))
+                continue;
+            const double y = row->mapToItem(up, QPointF(0, row->height() / 2)).y();
+            if (y < 0 || y > up->height())
+                up->setProperty("contentY", up->property("contentY").toDouble() + y - up->height() / 2);
+            break;
+        }
+        if (row)
+            QTest::qWait(50);
+        const qint64 start = frames.now();
+        if (row)
+            QTest::mouseClick(
+                view, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        tapMs.push_back(double(frames.now() - start) / 1e6);
+    };
+
+    // The chat opened once and its whole history fetched page by page, as scrolling up would.
+    tapRow();
+    if (!QTest::qWaitFor(
+            [&] {
+                return shell->chatOpen() && app.history()->model()->chatId() == kChat
+                    && app.history()->model()->count() > 0 && !app.history()->activeLoading();
+            },
+            10000)) {
+        std::printf("FAILED: the chat did not open\n");
+        return 1;
+    }
+    QElapsedTimer fetch;
+    fetch.start();
+    while (app.history()->hasMoreHistory(kChat) && fetch.elapsed() < 120000)
+        QCoro::waitFor(app.history()->loadOlderMessages(kChat));
+    const int loaded = app.history()->list(kChat) ? int(app.history()->list(kChat)->size()) : 0;
+    std::printf("chat %s: %d messages loaded in %.1f s, render loop %s\n", qPrintable(kChat), loaded,
+        double(fetch.elapsed()) / 1000.0, qgetenv("QSG_RENDER_LOOP").constData());
+    QTest::keyClick(view, Qt::Key_Escape);
+    (void)QTest::qWaitFor([&] { return !shell->chatBuilt(); }, 3000);
+    quietFor(300);
+
+    // The chat flies open from its row, then goes back with Escape or the edge drag.
+    Figures open;
+    Figures escape;
+    Figures drag;
+    const auto opened = [&] { return shell->chatOpen() && shell->chatProgress() == 1; };
+    for (int round = 0; round < kRounds; ++round) {
+        const Motion o = runMotion(frames, tapRow, 150);
+        if (!opened()) {
+            std::printf("FAILED: the chat did not open in round %d\n", round);
+            return 1;
+        }
+        open.add(o);
+        if (round % 2 == 0) {
+            escape.add(runMotion(
+                frames, [&] { QTest::keyClick(view, Qt::Key_Escape); }, 150));
+        } else {
+            // A finger from the left edge across two thirds of the window, a step a frame, then let go.
+            const Motion m = runMotion(
+                frames,
+                [&] {
+                    // The first 32 px are the system's own back zone; the chat's edge strip lies after it.
+                    QPoint at(50, kNarrow.height() / 2);
+                    QTest::mousePress(view, Qt::LeftButton, {}, at);
+                    for (int step = 0; step < 24; ++step) {
+                        at.rx() += 12;
+                        const size_t before = frames.swaps.size();
+                        QTest::mouseMove(view, at);
+                        (void)QTest::qWaitFor([&] { return frames.swaps.size() > before; }, 200);
+                    }
+                    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+                },
+                150);
+            drag.add(m);
+        }
+        if (!QTest::qWaitFor([&] { return !shell->chatBuilt(); }, 3000)) {
+            std::printf("FAILED: back did not close the chat in round %d\n", round);
+            return 1;
+        }
+        quietFor(200);
+    }
+    open.print("chat-open flight at 420x800");
+    tapMs.erase(tapMs.begin()); // the first open, which also fetched the history
+    std::printf("  the tap's handling before the first frame: p50 %.1f ms, max %.1f ms\n", percentile(tapMs, 0.5),
+        percentile(tapMs, 1.0));
+    escape.print("back with Escape");
+    drag.print("back with the edge drag");
+
+    // Across the desktop width with the chat open: to the settled frame, both ways.
+    const auto heapAt = [] { return heapMiB(); };
+    tapRow();
+    (void)QTest::qWaitFor(opened, 3000);
+    quietFor(300);
+    view->resize(kWide);
+    (void)QTest::qWaitFor([&] { return find(QStringLiteral("sidebar")) != nullptr; }, 5000);
+    quietFor(400);
+    malloc_trim(0);
+    const double wideHeap = heapAt();
+    const long wideKiB = benchfig::residentKiB();
+    std::vector<double> toNarrow;
+    std::vector<double> toWide;
+    std::vector<double> firstNarrow;
+    std::vector<double> firstWide;
+    std::vector<double> narrowHeaps;
+    long narrowKiB = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const Motion n = runMotion(
+            frames, [&] { view->resize(kNarrow); }, 250);
+        mobile::MobileShellState *s = shellOf();
+        if (!s || !s->chatOpen() || app.nav()->active() != kChat) {
+            std::printf("FAILED: the narrow window did not show the chat in round %d\n", round);
+            return 1;
+        }
+        toNarrow.push_back(n.settledMs);
+        firstNarrow.push_back(n.firstMs);
+        quietFor(200);
+        malloc_trim(0);
+        narrowHeaps.push_back(heapAt());
+        narrowKiB = benchfig::residentKiB();
+        const Motion w = runMotion(
+            frames, [&] { view->resize(kWide); }, 250);
+        if (!find(QStringLiteral("sidebar")) || app.nav()->active() != kChat) {
+            std::printf("FAILED: the desktop did not show the chat in round %d\n", round);
+            return 1;
+        }
+        toWide.push_back(w.settledMs);
+        firstWide.push_back(w.firstMs);
+        quietFor(200);
+    }
+    malloc_trim(0);
+    const double wideHeapAfter = heapAt();
+    std::printf("wide -> narrow with the chat open, to the settled frame: p50 %.1f ms, max %.1f ms over %d "
+                "(goal <= 100)\n",
+        percentile(toNarrow, 0.5), percentile(toNarrow, 1.0), kRounds);
+    std::printf("  to its first frame: p50 %.1f ms\n", percentile(firstNarrow, 0.5));
+    std::printf("narrow -> wide with the chat open, to the settled frame: p50 %.1f ms, max %.1f ms over %d "
+                "(goal <= 100)\n",
+        percentile(toWide, 0.5), percentile(toWide, 1.0), kRounds);
+    std::printf("  to its first frame: p50 %.1f ms\n", percentile(firstWide, 0.5));
+    std::printf("memory of the narrow views over the desktop's, chat open: heap %+.1f MiB (first switch), %+.1f MiB "
+                "(last), resident %+.1f MiB (goal <= +40)\n",
+        narrowHeaps.front() - wideHeap, narrowHeaps.back() - wideHeap, double(narrowKiB - wideKiB) / 1024.0);
+    std::printf("heap of the wide window after %d round trips: %+.1f MiB; resident now %.0f MiB\n", kRounds,
+        wideHeapAfter - wideHeap, double(benchfig::residentKiB()) / 1024.0);
+    return 0;
+}
