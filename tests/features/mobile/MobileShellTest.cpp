@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cmath>
 
 // The drawer's module; the shared imports of this folder name the others.
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
@@ -607,6 +608,73 @@ TEST_F(MobileShellView, RowsSwipeOpenToMuteAndDeleteAtOnce)
         window.get(), Qt::LeftButton, {}, direct->mapToScene(QPointF(direct->width() - 38, 20)).toPoint());
     // Deleted at once, with no question asked.
     ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("mobileChatRow_d1")) == nullptr; }, 2000));
+}
+
+// On a small phone with a list longer than the screen, the header growing or shrinking under a list at its top
+// (the folder strip comes with the first folder, goes in the archive) leaves the strip below the top row.
+TEST_F(MobileShellView, AListAtItsTopKeepsTheFolderStripInSight)
+{
+    window->resize(360, 640);
+    root->setSize(QSizeF(360, 640));
+    std::vector<model::Chat> many;
+    for (int i = 0; i < 16; ++i) {
+        model::Chat c = chat(QStringLiteral("m%1").arg(i), QStringLiteral("u%1").arg(100 + i));
+        c.timeUnix = 1'700'000'000 - i;
+        many.push_back(c);
+    }
+    loadChats(many);
+    QQuickItem *list = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (list = shown(QStringLiteral("homeChatList"))) != nullptr; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return list->property("contentHeight").toDouble() > 640; }, 2000));
+    const double topPad = list->property("topMargin").toDouble();
+    const auto stripTop = [&] {
+        QQuickItem *strip = shown(QStringLiteral("homeFolderStrip"));
+        return strip ? strip->mapToScene(QPointF(0, 0)).y() : -1000.0;
+    };
+    app->folders()->createFolder(QStringLiteral("Work"));
+    EXPECT_TRUE(spinUntil([&] { return std::abs(stripTop() - topPad) < 1; }, 2000)) << stripTop();
+
+    // Into the archive and back: the strip goes and comes again, still in sight.
+    app->chatList()->archiveChat(QStringLiteral("m3"));
+    app->folders()->toggleArchivedView();
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("homeFolderStrip")) == nullptr; }, 2000));
+    app->folders()->toggleArchivedView();
+    EXPECT_TRUE(spinUntil([&] { return std::abs(stripTop() - topPad) < 1; }, 2000)) << stripTop();
+}
+
+// A long press on a row opens the peek over the whole window, the tab bar included; its card opens the chat.
+TEST_F(MobileShellView, PeekCoversTheTabBarAndItsCardOpensTheChat)
+{
+    const auto longPress = [&](const QString &chatId) {
+        QQuickItem *row = shown(QStringLiteral("mobileChatRow_") + chatId);
+        ASSERT_TRUE(row);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, centre(row));
+        QTest::qWait(900);
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, centre(row));
+    };
+    const auto peekPart = [&](const char *name) {
+        QQuickItem *found = nullptr;
+        spinUntil(
+            [&] { return (found = findVisibleItem(window->contentItem(), QLatin1String(name))) != nullptr; }, 2000);
+        return found;
+    };
+    longPress(QStringLiteral("g1"));
+    ASSERT_TRUE(peekPart("mobileChatPeekCard"));
+    // A tap where the tab bar is lands on the peek's backdrop: the peek closes, the tab stays.
+    QQuickItem *serversTab = shown(QStringLiteral("tab_1"));
+    ASSERT_TRUE(serversTab);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(serversTab));
+    EXPECT_EQ(nav->currentTab(), Tab::Chats);
+    EXPECT_TRUE(spinUntil(
+        [&] { return findVisibleItem(window->contentItem(), QStringLiteral("mobileChatPeekCard")) == nullptr; }, 2000));
+
+    longPress(QStringLiteral("g1"));
+    QQuickItem *card = peekPart("mobileChatPeekCard");
+    ASSERT_TRUE(card);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(card));
+    EXPECT_TRUE(spinUntil([&] { return nav->chatOpen(); }, 2000));
+    EXPECT_EQ(app->nav()->active(), QStringLiteral("g1"));
+    EXPECT_FALSE(findVisibleItem(window->contentItem(), QStringLiteral("mobileChatPeekCard")));
 }
 
 } // namespace
