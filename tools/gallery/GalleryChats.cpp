@@ -135,5 +135,4 @@ std::unique_ptr<state::AppState> galleryState()
     return std::make_unique<state::AppState>(ports);
 }
 
-
 } // namespace gallery

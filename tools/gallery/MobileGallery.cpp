@@ -91,8 +91,8 @@ struct Ctx
     QQuickItem *find(const char *name) const { return shown(view.contentItem(), QString::fromLatin1(name)); }
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons) const
     {
-        QMouseEvent event(type, at, at, view.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-            buttons, {});
+        QMouseEvent event(
+            type, at, at, view.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
         QCoreApplication::sendEvent(&view, &event);
     }
     QPointF centreOf(QQuickItem *item) const
@@ -218,7 +218,7 @@ void openBoris(Ctx &c, bool reply)
 // Types into the composer's field as the keyboard would leave it: text and the caret at its end.
 void typeIntoComposer(Ctx &c, const QString &text)
 {
-    QQuickItem *composer = c.find("mobileComposer");
+    QQuickItem *composer = c.find("mobileComposerSlot");
     auto *field = composer ? composer->property("field").value<QQuickItem *>() : nullptr;
     if (!field) {
         std::printf("no composer field\n");
@@ -255,7 +255,8 @@ const std::vector<Screen> &screens()
             [](Ctx &c) {
                 c.nav.selectTab(Tab::Servers);
                 settle(300);
-                state::detach(c.app.guilds()->openGuild(QStringLiteral("gd1"), false, false), QStringLiteral("Gallery"));
+                state::detach(
+                    c.app.guilds()->openGuild(QStringLiteral("gd1"), false, false), QStringLiteral("Gallery"));
             }},
         {"profile-tab", [](Ctx &c) { c.nav.selectTab(Tab::Profile); }},
         {"settings", [](Ctx &c) { c.app.settings()->openSettings(); }},

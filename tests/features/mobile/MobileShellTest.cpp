@@ -18,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <cmath>
 
 // The drawer's module; the shared imports of this folder name the others.
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
@@ -608,38 +607,6 @@ TEST_F(MobileShellView, RowsSwipeOpenToMuteAndDeleteAtOnce)
         window.get(), Qt::LeftButton, {}, direct->mapToScene(QPointF(direct->width() - 38, 20)).toPoint());
     // Deleted at once, with no question asked.
     ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("mobileChatRow_d1")) == nullptr; }, 2000));
-}
-
-// On a small phone with a list longer than the screen, the header growing or shrinking under a list at its top
-// (the folder strip comes with the first folder, goes in the archive) leaves the strip below the top row.
-TEST_F(MobileShellView, AListAtItsTopKeepsTheFolderStripInSight)
-{
-    window->resize(360, 640);
-    root->setSize(QSizeF(360, 640));
-    std::vector<model::Chat> many;
-    for (int i = 0; i < 16; ++i) {
-        model::Chat c = chat(QStringLiteral("m%1").arg(i), QStringLiteral("u%1").arg(100 + i));
-        c.timeUnix = 1'700'000'000 - i;
-        many.push_back(c);
-    }
-    loadChats(many);
-    QQuickItem *list = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (list = shown(QStringLiteral("homeChatList"))) != nullptr; }, 2000));
-    ASSERT_TRUE(spinUntil([&] { return list->property("contentHeight").toDouble() > 640; }, 2000));
-    const double topPad = list->property("topMargin").toDouble();
-    const auto stripTop = [&] {
-        QQuickItem *strip = shown(QStringLiteral("homeFolderStrip"));
-        return strip ? strip->mapToScene(QPointF(0, 0)).y() : -1000.0;
-    };
-    app->folders()->createFolder(QStringLiteral("Work"));
-    EXPECT_TRUE(spinUntil([&] { return std::abs(stripTop() - topPad) < 1; }, 2000)) << stripTop();
-
-    // Into the archive and back: the strip goes and comes again, still in sight.
-    app->chatList()->archiveChat(QStringLiteral("m3"));
-    app->folders()->toggleArchivedView();
-    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("homeFolderStrip")) == nullptr; }, 2000));
-    app->folders()->toggleArchivedView();
-    EXPECT_TRUE(spinUntil([&] { return std::abs(stripTop() - topPad) < 1; }, 2000)) << stripTop();
 }
 
 // A long press on a row opens the peek over the whole window, the tab bar included; its card opens the chat.

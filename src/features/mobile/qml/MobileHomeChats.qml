@@ -50,13 +50,7 @@ Item {
         interactive: !swiper.dragging
         model: homeList.rows
         ScrollBar.vertical: ScrollBar {}
-        // A list resting at its top stays there when its header grows or shrinks (the folder strip comes with
-        // the first folder of the user's own and goes in the archive); otherwise the strip would slide under
-        // the top row.
-        property bool restsAtTop: true
         onMovementStarted: swiper.closeAll()
-        onMovementEnded: restsAtTop = atYBeginning
-        onOriginYChanged: if (restsAtTop) Qt.callLater(chats.positionViewAtBeginning)
         // A new folder: the list comes in from its side, at its top.
         transform: Translate {
             id: shift
