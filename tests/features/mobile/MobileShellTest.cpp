@@ -8,6 +8,7 @@
 #include "features/mobile/MobileDrawerEntries.h"
 #include "features/mobile/MobileHomeList.h"
 #include "features/mobile/MobileShellState.h"
+#include "state/OwnProfileState.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
 
@@ -545,9 +546,21 @@ TEST_F(MobileShellView, TabBarSwitchesTabsSearchesAndHidesUnderAChat)
 
 TEST_F(MobileShellView, DrawerOpensFromTheMenuAndClosesOnTheDimmedArea)
 {
+    model::AuthUser me;
+    me.id = QStringLiteral("u1");
+    me.name = QStringLiteral("Anna");
+    me.username = QStringLiteral("anna");
+    state::OwnProfileState::Ports ports;
+    ports.account = [me] { return std::optional<model::AuthUser>(me); };
+    app->ownProfile()->setPorts(std::move(ports));
+    app->context()->announceAccount();
     click(QStringLiteral("homeMenuButton"));
     ASSERT_TRUE(nav->drawerOpen());
     ASSERT_TRUE(shown(QStringLiteral("mobileDrawerPanel")));
+    // The handle shows with one "@", however the account spells it.
+    QQuickItem *handle = shown(QStringLiteral("drawerHandle"));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->property("text").toString(), QStringLiteral("@anna"));
     for (const char *key : {"profile", "createGuild", "saved", "folders", "settings", "logout"})
         EXPECT_TRUE(shown(QStringLiteral("mobileDrawerEntry_") + QLatin1String(key))) << key;
     EXPECT_FALSE(shown(QStringLiteral("mobileDrawerEntry_staffQueue")));
