@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Writes a PNG of every named screen (light and dark, at 1180x760 and at the minimum 940x620) into a folder
-# outside the tree: ./scripts/screens.sh [folder] [name prefix], default /tmp/zelmor-screens, every screen. Xvfb with software GL.
+# Writes a PNG of every named screen (light and dark, at 1180x760 and at the minimum 940x620; the narrow layout at
+# 420x800 and 360x640) into a folder outside the tree:
+# ./scripts/screens.sh [folder] [name prefix], default /tmp/zelmor-screens, every screen. Xvfb with software GL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-/tmp/zelmor-screens}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build --target screen_gallery notes_gallery viewer_gallery admin_gallery settings_gallery profile_gallery
+cmake --build build --target mobile_gallery
 cmake --build build --target calls_gallery
 mkdir -p "$out"
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
@@ -44,4 +46,8 @@ LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x
 # The call window (connecting, two tiles, error) and the incoming-call window over a scripted room.
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   ./build/tools/gallery/calls_gallery "$out" "${2:-}"
+# The narrow layout at 420x800 and 360x640: home, rows, drawer, tabs, search, chat screen, composer, recording,
+# sheets, folder views and pages (mobile-*.png).
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
+  ./build/tools/gallery/mobile_gallery "$out" "${2:-}"
 echo "screens: $out"

@@ -8,6 +8,7 @@
 #include "features/mobile/MobileDrawerEntries.h"
 #include "features/mobile/MobileHomeList.h"
 #include "features/mobile/MobileShellState.h"
+#include "state/OwnProfileState.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
 
@@ -545,9 +546,21 @@ TEST_F(MobileShellView, TabBarSwitchesTabsSearchesAndHidesUnderAChat)
 
 TEST_F(MobileShellView, DrawerOpensFromTheMenuAndClosesOnTheDimmedArea)
 {
+    model::AuthUser me;
+    me.id = QStringLiteral("u1");
+    me.name = QStringLiteral("Anna");
+    me.username = QStringLiteral("anna");
+    state::OwnProfileState::Ports ports;
+    ports.account = [me] { return std::optional<model::AuthUser>(me); };
+    app->ownProfile()->setPorts(std::move(ports));
+    app->context()->announceAccount();
     click(QStringLiteral("homeMenuButton"));
     ASSERT_TRUE(nav->drawerOpen());
     ASSERT_TRUE(shown(QStringLiteral("mobileDrawerPanel")));
+    // The handle shows with one "@", however the account spells it.
+    QQuickItem *handle = shown(QStringLiteral("drawerHandle"));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->property("text").toString(), QStringLiteral("@anna"));
     for (const char *key : {"profile", "createGuild", "saved", "folders", "settings", "logout"})
         EXPECT_TRUE(shown(QStringLiteral("mobileDrawerEntry_") + QLatin1String(key))) << key;
     EXPECT_FALSE(shown(QStringLiteral("mobileDrawerEntry_staffQueue")));
@@ -632,6 +645,40 @@ TEST_F(MobileShellView, PullingTheListDownRefreshesTheChats)
     pull(320);
     ASSERT_TRUE(spinUntil([&] { return fetches() == before + 1; }, 3000));
     ASSERT_TRUE(spinUntil([&] { return !shown(QStringLiteral("homeRefreshSpinner")); }, 3000));
+
+// A long press on a row opens the peek over the whole window, the tab bar included; its card opens the chat.
+TEST_F(MobileShellView, PeekCoversTheTabBarAndItsCardOpensTheChat)
+{
+    const auto longPress = [&](const QString &chatId) {
+        QQuickItem *row = shown(QStringLiteral("mobileChatRow_") + chatId);
+        ASSERT_TRUE(row);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, centre(row));
+        QTest::qWait(900);
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, centre(row));
+    };
+    const auto peekPart = [&](const char *name) {
+        QQuickItem *found = nullptr;
+        spinUntil(
+            [&] { return (found = findVisibleItem(window->contentItem(), QLatin1String(name))) != nullptr; }, 2000);
+        return found;
+    };
+    longPress(QStringLiteral("g1"));
+    ASSERT_TRUE(peekPart("mobileChatPeekCard"));
+    // A tap where the tab bar is lands on the peek's backdrop: the peek closes, the tab stays.
+    QQuickItem *serversTab = shown(QStringLiteral("tab_1"));
+    ASSERT_TRUE(serversTab);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(serversTab));
+    EXPECT_EQ(nav->currentTab(), Tab::Chats);
+    EXPECT_TRUE(spinUntil(
+        [&] { return findVisibleItem(window->contentItem(), QStringLiteral("mobileChatPeekCard")) == nullptr; }, 2000));
+
+    longPress(QStringLiteral("g1"));
+    QQuickItem *card = peekPart("mobileChatPeekCard");
+    ASSERT_TRUE(card);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(card));
+    EXPECT_TRUE(spinUntil([&] { return nav->chatOpen(); }, 2000));
+    EXPECT_EQ(app->nav()->active(), QStringLiteral("g1"));
+    EXPECT_FALSE(findVisibleItem(window->contentItem(), QStringLiteral("mobileChatPeekCard")));
 }
 
 } // namespace

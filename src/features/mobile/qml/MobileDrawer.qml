@@ -88,7 +88,7 @@ Item {
                     objectName: "drawerHandle"
                     width: parent.width
                     visible: root.own !== null && root.own.user !== ""
-                    text: root.own ? "@" + root.own.user : ""
+                    text: root.own ? "@" + Names.bareHandle(root.own.user) : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: ViewEnv.tokens.dim

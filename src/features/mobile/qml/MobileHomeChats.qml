@@ -16,6 +16,7 @@ Item {
     readonly property real topPad: 6 + 44 + 8
     // The chat whose peek is open.
     property string peekId: ""
+    function closePeek() { peekId = "" }
     signal openDrawer()
     signal openChat(string chatId, rect rowRect)
     signal openFolderMenu(string folderId, point anchor)
@@ -66,7 +67,7 @@ Item {
         }
         Connections {
             target: homeList
-            function onFolderSlide(direction) { chats.positionViewAtBeginning(); slide.from = ViewEnv.reduceMotion ? 0 : direction * 0.28 * root.width; slide.restart() }
+            function onFolderSlide(direction) { chats.restsAtTop = true; chats.positionViewAtBeginning(); slide.from = ViewEnv.reduceMotion ? 0 : direction * 0.28 * root.width; slide.restart() }
         }
         header: Column {
             width: chats.width
@@ -150,13 +151,17 @@ Item {
         list: homeList
         onMenuTapped: root.openDrawer()
     }
+    // Over the whole window, the tab bar included; the card and "Открыть" open the chat from the card.
     Loader {
         objectName: "homePeek"
+        parent: root.Window.window ? root.Window.window.contentItem : root
         anchors.fill: parent
         active: root.peekId !== ""
         sourceComponent: MobileChatPeek {
             chatId: root.peekId
-            onCloseRequested: root.peekId = ""
+            // The peek goes after the signal that closes it, so an open that follows the close still lands.
+            onCloseRequested: Qt.callLater(root.closePeek)
+            onOpenRequested: (chatId, cardRect) => root.openChat(chatId, cardRect ? cardRect : Qt.rect(0, 0, 0, 0))
         }
     }
     // The pull-to-refresh spinner, from under the top row down as the list is pulled; it turns while the
