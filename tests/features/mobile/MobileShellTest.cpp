@@ -645,6 +645,7 @@ TEST_F(MobileShellView, PullingTheListDownRefreshesTheChats)
     pull(320);
     ASSERT_TRUE(spinUntil([&] { return fetches() == before + 1; }, 3000));
     ASSERT_TRUE(spinUntil([&] { return !shown(QStringLiteral("homeRefreshSpinner")); }, 3000));
+}
 
 // A long press on a row opens the peek over the whole window, the tab bar included; its card opens the chat.
 TEST_F(MobileShellView, PeekCoversTheTabBarAndItsCardOpensTheChat)
