@@ -67,7 +67,7 @@ Item {
         }
         Connections {
             target: homeList
-            function onFolderSlide(direction) { chats.restsAtTop = true; chats.positionViewAtBeginning(); slide.from = ViewEnv.reduceMotion ? 0 : direction * 0.28 * root.width; slide.restart() }
+            function onFolderSlide(direction) { chats.positionViewAtBeginning(); slide.from = ViewEnv.reduceMotion ? 0 : direction * 0.28 * root.width; slide.restart() }
         }
         header: Column {
             width: chats.width
