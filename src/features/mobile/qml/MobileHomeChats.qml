@@ -148,13 +148,17 @@ Item {
         list: homeList
         onMenuTapped: root.openDrawer()
     }
+    // Over the whole window, the tab bar too: a tap anywhere outside the card only closes it.
     Loader {
         objectName: "homePeek"
+        parent: root.Window.contentItem ? root.Window.contentItem : root
         anchors.fill: parent
+        z: 1000
         active: root.peekId !== ""
         sourceComponent: MobileChatPeek {
             chatId: root.peekId
             onCloseRequested: root.peekId = ""
+            onOpenRequested: (chatId, cardRect) => root.openChat(chatId, cardRect ? cardRect : Qt.rect(0, 0, 0, 0))
         }
     }
 }
