@@ -110,6 +110,29 @@ protected:
     void tap(QQuickItem *item) const { anna->click(item); }
     bool tapNamed(const QString &name, int timeoutMs = 5000) const { return anna->clickNamed(name, timeoutMs); }
 
+    // Swipes the chat's row open once it stands still; a swipe that starts while the list still lays itself
+    // out misses the row, so the user swipes again (at most three times).
+    bool swipeOpen(const QString &chatId) const
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QPointer<QQuickItem> row = anna->find(rowOf(chatId));
+            QPointF last(-1, -1);
+            for (int frame = 0; frame < 60 && row; ++frame) {
+                const QPointF now = row->mapToScene(QPointF(0, 0));
+                if (now == last)
+                    break;
+                last = now;
+                QTest::qWait(16);
+            }
+            if (!row)
+                continue;
+            swipeLeft(row, 200);
+            if (anna->find(QStringLiteral("swipe_mute"), 1500))
+                return true;
+        }
+        return false;
+    }
+
     // A finger pressing `item` near its right edge and pulling it `dx` to the left in small steps.
     void swipeLeft(QQuickItem *item, int dx) const
     {
@@ -289,15 +312,12 @@ TEST_F(MobileLocal, SwipeMutesAndThePeekArchivesAndBringsBack)
     ASSERT_FALSE(muteMarkShown());
 
     // A swipe to the left uncovers the row's actions; mute acts at once and the row closes.
-    swipeLeft(row, 200);
-    ASSERT_TRUE(anna->find(QStringLiteral("swipe_mute"), 3000));
+    ASSERT_TRUE(swipeOpen(group));
     ASSERT_TRUE(touchTap(QStringLiteral("swipe_mute")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return muted() && muteMarkShown(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("swipe_mute"), 0); }, 3000));
     // The same swipe gives the sound back.
-    row = anna->find(rowOf(group));
-    ASSERT_TRUE(row);
-    swipeLeft(row, 200);
+    ASSERT_TRUE(swipeOpen(group));
     ASSERT_TRUE(touchTap(QStringLiteral("swipe_mute")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !muted() && !muteMarkShown(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("swipe_mute"), 0); }, 3000));
