@@ -14,7 +14,8 @@ bool folderMatchesTypes(const model::Folder &folder, const model::Chat &chat)
             return true;
         if (type == QLatin1String("bots") && chat.bot)
             return true;
-        if (type == QLatin1String("contacts") && !chat.group && !chat.bot)
+        // A channel may come without the group flag: it is never a personal chat.
+        if (type == QLatin1String("contacts") && !chat.group && !chat.bot && chat.kind != QLatin1String("channel"))
             return true;
         // "nonContacts" and unknown words select nothing beyond the folder's own chats.
     }

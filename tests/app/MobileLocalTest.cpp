@@ -1,19 +1,24 @@
-// The narrow layout of the real main window against the real local service: signed in at a phone's size, a
-// chat opened from the home list, a message sent, back home with Escape and with the mouse's back button, and
-// the window widened to the desktop and narrowed again with a chat open and a draft typed.
+// The narrow layout of the real main window against the real local service, driven only as a user can: taps,
+// typing, touch swipes and long presses, Escape and the mouse's back button, at a phone's size.
 #include "LocalAppHarness.h"
 
 #include "features/mobile/MobileShellState.h"
 #include "state/AppState.h"
+#include "state/ChatListState.h"
 #include "state/ComposerState.h"
-#include "state/HistoryState.h"
-#include "state/MessageListModel.h"
+#include "state/FolderState.h"
+#include "state/MessageStore.h"
 #include "state/NavigationState.h"
+#include "state/SettingsState.h"
 
+#include <QPointer>
+#include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace apptest;
 
@@ -35,87 +40,461 @@ bool sentToService(const localtest::Session &peer, const QString &chatId, const 
     return false;
 }
 
+bool within(const QQuickItem *item, const QString &ancestor)
+{
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem())
+        if (up->objectName() == ancestor)
+            return true;
+    return false;
+}
+
+// A finger on the window: taps, drags and long presses arrive as touch events.
+QPointingDevice *finger()
+{
+    static QPointingDevice *device = QTest::createTouchDevice();
+    return device;
+}
+
+class MobileLocal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("TALVIK_CAPTURE_SOURCE", "synthetic");
+        ASSERT_TRUE(service.startSeeded());
+        anna = std::make_unique<LocalApp>(service, QSize(420, 800));
+        ASSERT_TRUE(anna->window());
+        ASSERT_TRUE(anna->signInDirect(kAnna));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shell = shellOf(*anna)) != nullptr; }, 5000));
+        EXPECT_FALSE(anna->find(QStringLiteral("sidebar"), 0));
+        // The home's rows are in: the first click of a test lands on a settled list.
+        ASSERT_TRUE(anna->find(rowOf(kAnnaBorisChat), 10000));
+        anna->window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(anna->window(), 5000));
+    }
+    void TearDown() override
+    {
+        if (anna) {
+            EXPECT_TRUE(anna->warnings().isEmpty()) << anna->warnings().join(u'\n').toStdString();
+        }
+        anna.reset();
+        qunsetenv("TALVIK_CAPTURE_SOURCE");
+    }
+
+    static QString rowOf(const QString &chatId) { return QStringLiteral("mobileChatRow_") + chatId; }
+
+    state::AppState &app() const { return anna->appState(); }
+
+    // The home shows the chat's row (the list's delegate, visible).
+    bool homeShows(const QString &chatId) const
+    {
+        return anna->find(QStringLiteral("mobileHome"), 0) && anna->find(rowOf(chatId), 0);
+    }
+
+    bool chatShown(const QString &chatId) const
+    {
+        return shell->chatOpen() && shell->chatProgress() == 1 && app().nav()->active() == chatId
+            && anna->find(QStringLiteral("mobileChatScreen"), 0);
+    }
+
+    // Some text of the open chat's message list reads `text`.
+    bool listShows(const QString &text) const
+    {
+        return anna->findWhere([&](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString().contains(text)
+                && within(item, QStringLiteral("mobileMessageList"));
+        }) != nullptr;
+    }
+
+    // Waits until nothing on the home's path moves any more, then taps where the item is.
+    void tap(QQuickItem *item) const { anna->click(item); }
+    bool tapNamed(const QString &name, int timeoutMs = 5000) const { return anna->clickNamed(name, timeoutMs); }
+
+    // Swipes the chat's row open once it stands still; a swipe that starts while the list still lays itself
+    // out misses the row, so the user swipes again (at most three times).
+    bool swipeOpen(const QString &chatId) const
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QPointer<QQuickItem> row = anna->find(rowOf(chatId));
+            QPointF last(-1, -1);
+            for (int frame = 0; frame < 60 && row; ++frame) {
+                const QPointF now = row->mapToScene(QPointF(0, 0));
+                if (now == last)
+                    break;
+                last = now;
+                QTest::qWait(16);
+            }
+            if (!row)
+                continue;
+            swipeLeft(row, 200);
+            if (anna->find(QStringLiteral("swipe_mute"), 1500))
+                return true;
+        }
+        return false;
+    }
+
+    // A finger pressing `item` near its right edge and pulling it `dx` to the left in small steps.
+    void swipeLeft(QQuickItem *item, int dx) const
+    {
+        const QPoint from = item->mapToScene(QPointF(item->width() - 40, item->height() / 2)).toPoint();
+        const int id = nextTouch++;
+        QTest::touchEvent(anna->window(), finger()).press(id, from, anna->window());
+        for (int step = 1; step <= 10; ++step) {
+            QTest::qWait(10); // the finger's pace
+            QTest::touchEvent(anna->window(), finger()).move(id, from - QPoint(dx * step / 10, 0), anna->window());
+        }
+        QTest::touchEvent(anna->window(), finger()).release(id, from - QPoint(dx, 0), anna->window());
+    }
+
+    // A finger tapping `item` once it stands still.
+    bool touchTap(const QString &name) const
+    {
+        QPointer<QQuickItem> item = anna->find(name);
+        if (!item)
+            return false;
+        QPointF last(-1, -1);
+        for (int frame = 0; frame < 60 && item; ++frame) {
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            if (now == last)
+                break;
+            last = now;
+            QTest::qWait(16);
+        }
+        if (!item)
+            return false;
+        touchTapAt(anna->centreOf(item));
+        return true;
+    }
+    void touchTapAt(QPoint at) const
+    {
+        const int id = nextTouch++;
+        QTest::touchEvent(anna->window(), finger()).press(id, at, anna->window());
+        QTest::touchEvent(anna->window(), finger()).release(id, at, anna->window());
+    }
+
+    // A finger held on `item` until `shown` holds (or five seconds pass), then lifted.
+    bool longPress(QQuickItem *item, const std::function<bool()> &shown) const
+    {
+        const QPoint at = anna->centreOf(item);
+        const int id = nextTouch++;
+        QTest::touchEvent(anna->window(), finger()).press(id, at, anna->window());
+        const bool ok = QTest::qWaitFor(shown, 5000);
+        QTest::touchEvent(anna->window(), finger()).release(id, at, anna->window());
+        return ok;
+    }
+
+    bool openChatFromHome(const QString &chatId) const
+    {
+        return tapNamed(rowOf(chatId), 10000) && QTest::qWaitFor([&] { return chatShown(chatId); }, 5000);
+    }
+
+    // The narrow composer's field, clicked so it takes the keys.
+    QQuickItem *focusComposer() const
+    {
+        QQuickItem *field = anna->findWhere([](QQuickItem *item) {
+            return item->objectName() == QLatin1String("composerField") && item->isVisible()
+                && within(item, QStringLiteral("mobileComposerSlot"));
+        });
+        if (!field)
+            return nullptr;
+        tap(field);
+        return QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000) ? field : nullptr;
+    }
+
+    LocalService service;
+    std::unique_ptr<LocalApp> anna;
+    mobile::MobileShellState *shell = nullptr;
+    mutable int nextTouch = 0;
+};
+
 } // namespace
 
-TEST(MobileLocal, OpenSendGoBackAndKeepTheChatAcrossWidths)
+TEST_F(MobileLocal, OpenSendGoBackAndKeepTheChatAcrossWidths)
 {
-    LocalService service;
-    ASSERT_TRUE(service.startSeeded());
-    LocalApp anna(service, QSize(420, 800));
-    ASSERT_TRUE(anna.window());
-    ASSERT_TRUE(anna.signInDirect(kAnna));
     auto boris = service.client(kBoris);
     ASSERT_TRUE(boris);
-    state::AppState &app = anna.appState();
-    mobile::MobileShellState *shell = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (shell = shellOf(anna)) != nullptr; }, 5000));
-    EXPECT_FALSE(anna.find(QStringLiteral("sidebar"), 0));
 
     // A row of the home opens its chat over the home.
-    const QString rowName = QStringLiteral("mobileChatRow_") + kAnnaBorisChat;
-    ASSERT_TRUE(anna.clickNamed(rowName, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->chatOpen() && shell->chatProgress() == 1; }, 5000));
-    EXPECT_EQ(app.nav()->active(), kAnnaBorisChat);
-    EXPECT_TRUE(app.chatVisible());
-    EXPECT_FALSE(anna.find(QStringLiteral("mobileTabBar"), 0));
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
+    EXPECT_TRUE(app().chatVisible());
+    EXPECT_FALSE(anna->find(QStringLiteral("mobileTabBar"), 0));
 
-    // Sent from the open chat, it reaches the other side.
+    // Typed into the narrow composer and sent with its button: the field empties, the message shows in the
+    // list and reaches the other side.
     const QString text = QStringLiteral("Привет из узкого окна");
-    app.composer()->setDraft(text);
-    app.composer()->send();
-    EXPECT_TRUE(app.composer()->draftText().isEmpty());
+    QQuickItem *field = focusComposer();
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(anna->find(QStringLiteral("sendButton"), 0)); // the microphone while the field is empty
+    anna->type(text);
+    ASSERT_EQ(field->property("text").toString(), text);
+    ASSERT_TRUE(tapNamed(QStringLiteral("sendButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("text").toString().isEmpty(); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sentToService(*boris, kAnnaBorisChat, text); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listShows(text); }, 5000));
+    EXPECT_TRUE(anna->find(QStringLiteral("recordButton"), 2000));
 
     // Escape goes home: the chat slides out, the active chat stays.
-    QTest::keyClick(anna.window(), Qt::Key_Escape);
+    QTest::keyClick(anna->window(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->chatOpen() && !shell->chatBuilt(); }, 3000));
-    EXPECT_FALSE(app.chatVisible());
-    EXPECT_TRUE(anna.find(QStringLiteral("mobileTabBar"), 2000));
+    EXPECT_FALSE(app().chatVisible());
+    EXPECT_TRUE(anna->find(QStringLiteral("mobileTabBar"), 2000));
     // Back with nothing left to close leaves the window as it is.
-    QTest::keyClick(anna.window(), Qt::Key_Escape);
-    EXPECT_TRUE(anna.window()->isVisible());
-    EXPECT_TRUE(anna.find(QStringLiteral("mobileHome"), 0));
-    EXPECT_EQ(shell, shellOf(anna));
+    QTest::keyClick(anna->window(), Qt::Key_Escape);
+    EXPECT_TRUE(anna->window()->isVisible());
+    EXPECT_TRUE(anna->find(QStringLiteral("mobileHome"), 0));
+    EXPECT_EQ(shell, shellOf(*anna));
 
     // The mouse's back button does the same.
-    ASSERT_TRUE(anna.clickNamed(rowName));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->chatOpen() && shell->chatProgress() == 1; }, 5000));
-    QTest::mouseClick(anna.window(), Qt::BackButton, {}, QPoint(210, 400));
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
+    QTest::mouseClick(anna->window(), Qt::BackButton, {}, QPoint(210, 400));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->chatOpen(); }, 3000));
+    EXPECT_TRUE(anna->find(QStringLiteral("mobileHome"), 2000));
 
     // With the chat open and a draft typed, the desktop keeps both...
-    ASSERT_TRUE(anna.clickNamed(rowName));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->chatOpen(); }, 5000));
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
     const QString draft = QStringLiteral("Черновик, который переживёт окно");
-    app.composer()->setDraft(draft);
-    anna.window()->resize(1180, 760);
+    ASSERT_TRUE(focusComposer());
+    anna->type(draft);
+    ASSERT_EQ(app().composer()->draftText(), draft);
+    anna->window()->resize(1180, 760);
     // The desktop's own field: the narrow composer's field of the same name goes away with the narrow shell.
-    QQuickItem *field = nullptr;
+    QQuickItem *desktopField = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            field = anna.findWhere([](QQuickItem *item) {
-                if (item->objectName() != QLatin1String("composerField") || !item->isVisible())
-                    return false;
-                for (QQuickItem *up = item->parentItem(); up; up = up->parentItem())
-                    if (up->objectName() == QLatin1String("narrowShell"))
-                        return false;
-                return true;
+            desktopField = anna->findWhere([](QQuickItem *item) {
+                return item->objectName() == QLatin1String("composerField") && item->isVisible()
+                    && !within(item, QStringLiteral("narrowShell"));
             });
-            return field != nullptr;
+            return desktopField != nullptr;
         },
         5000));
-    EXPECT_EQ(app.nav()->active(), kAnnaBorisChat);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("text").toString() == draft; }, 2000));
-    anna.click(field);
-    anna.type(QStringLiteral("!"));
-    ASSERT_EQ(app.composer()->draftText(), draft + QLatin1Char('!'));
+    EXPECT_EQ(app().nav()->active(), kAnnaBorisChat);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktopField->property("text").toString() == draft; }, 2000));
+    tap(desktopField);
+    anna->type(QStringLiteral("!"));
+    ASSERT_EQ(app().composer()->draftText(), draft + QLatin1Char('!'));
 
-    // ...and the narrow window shows the chat at once, without a slide, the draft still there.
-    anna.window()->resize(420, 800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (shell = shellOf(anna)) != nullptr; }, 5000));
+    // ...and the narrow window shows the chat at once, without a slide, the draft still in its field.
+    anna->window()->resize(420, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shell = shellOf(*anna)) != nullptr; }, 5000));
     EXPECT_TRUE(shell->chatOpen());
     EXPECT_EQ(shell->chatProgress(), 1);
-    EXPECT_EQ(app.nav()->active(), kAnnaBorisChat);
-    EXPECT_EQ(app.composer()->draftText(), draft + QLatin1Char('!'));
-    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_EQ(app().nav()->active(), kAnnaBorisChat);
+    QQuickItem *narrowField = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            narrowField = anna->findWhere([](QQuickItem *item) {
+                return item->objectName() == QLatin1String("composerField") && item->isVisible()
+                    && within(item, QStringLiteral("mobileComposerSlot"));
+            });
+            return narrowField != nullptr;
+        },
+        5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return narrowField->property("text").toString() == draft + QLatin1Char('!'); }, 2000));
+}
+
+TEST_F(MobileLocal, SwipeMutesAndThePeekArchivesAndBringsBack)
+{
+    const QString group = QStringLiteral("g4");
+    QQuickItem *row = anna->find(rowOf(group), 10000);
+    ASSERT_TRUE(row);
+    const auto muted = [&] { return app().chatList()->find(group) && app().chatList()->find(group)->mute; };
+    const auto muteMarkShown = [&] {
+        QQuickItem *r = anna->find(rowOf(group), 0);
+        QQuickItem *mark = r ? anna->findWhere([&](QQuickItem *item) {
+            return item->objectName() == QLatin1String("muteMark") && item->isVisible() && within(item, rowOf(group));
+        })
+                             : nullptr;
+        return mark != nullptr;
+    };
+    ASSERT_FALSE(muted());
+    ASSERT_FALSE(muteMarkShown());
+
+    // A swipe to the left uncovers the row's actions; mute acts at once and the row closes.
+    ASSERT_TRUE(swipeOpen(group));
+    ASSERT_TRUE(touchTap(QStringLiteral("swipe_mute")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return muted() && muteMarkShown(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("swipe_mute"), 0); }, 3000));
+    // The same swipe gives the sound back.
+    ASSERT_TRUE(swipeOpen(group));
+    ASSERT_TRUE(touchTap(QStringLiteral("swipe_mute")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !muted() && !muteMarkShown(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("swipe_mute"), 0); }, 3000));
+
+    // A long press opens the chat's peek over the whole window; a tap outside its card closes it and does
+    // nothing else, not even where the tab bar was.
+    QQuickItem *profileTab = anna->find(QStringLiteral("tab_2"));
+    ASSERT_TRUE(profileTab);
+    const QPoint outside = anna->centreOf(profileTab);
+    row = anna->find(rowOf(group));
+    ASSERT_TRUE(longPress(row, [&] { return anna->find(QStringLiteral("mobileChatPeekCard"), 0) != nullptr; }));
+    ASSERT_TRUE(anna->find(QStringLiteral("peekAction_archive"), 2000));
+    touchTapAt(outside);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("mobileChatPeek"), 0); }, 3000));
+    EXPECT_EQ(shell->currentTab(), mobile::MobileShellState::MobileTab::Chats);
+    EXPECT_FALSE(shell->chatOpen());
+    EXPECT_TRUE(homeShows(group));
+
+    // Archived from the peek, the row leaves the home and the archive's entry shows.
+    row = anna->find(rowOf(group));
+    ASSERT_TRUE(longPress(row, [&] { return anna->find(QStringLiteral("peekAction_archive"), 0) != nullptr; }));
+    ASSERT_TRUE(touchTap(QStringLiteral("peekAction_archive")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(rowOf(group), 0); }, 5000));
+    EXPECT_TRUE(app().chatList()->archivedChatIds().contains(group));
+    EXPECT_TRUE(homeShows(kAnnaBorisChat));
+
+    // The archive shows it; brought back from there, it leaves the archive and stands in the home again.
+    ASSERT_TRUE(touchTap(QStringLiteral("homeArchiveEntry")));
+    ASSERT_TRUE(anna->find(QStringLiteral("homeArchiveCapsule"), 3000));
+    row = anna->find(rowOf(group), 3000);
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(anna->find(rowOf(kAnnaBorisChat), 0));
+    ASSERT_TRUE(longPress(row, [&] { return anna->find(QStringLiteral("peekAction_unarchive"), 0) != nullptr; }));
+    ASSERT_TRUE(touchTap(QStringLiteral("peekAction_unarchive")));
+    // It leaves the archive (an emptied archive may also close its view); back leaves the archive otherwise.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !app().chatList()->archivedChatIds().contains(group)
+                && !(app().folders()->showArchived() && anna->find(rowOf(group), 0));
+        },
+        5000));
+    if (app().folders()->showArchived())
+        QTest::keyClick(anna->window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app().folders()->showArchived() && homeShows(group); }, 5000));
+    EXPECT_FALSE(anna->find(QStringLiteral("homeArchiveCapsule"), 0));
+
+    // "Открыть" in the peek opens the chat.
+    row = anna->find(rowOf(group));
+    ASSERT_TRUE(longPress(row, [&] { return anna->find(QStringLiteral("peekAction_open"), 0) != nullptr; }));
+    ASSERT_TRUE(touchTap(QStringLiteral("peekAction_open")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chatShown(group); }, 5000));
+    EXPECT_FALSE(anna->find(QStringLiteral("mobileChatPeek"), 0));
+}
+
+TEST_F(MobileLocal, DrawerLeadsToFoldersAndSettings)
+{
+    // The drawer's "Папки" page adds a ready-made folder of direct chats; the strip then shows over the list.
+    ASSERT_FALSE(anna->find(QStringLiteral("homeFolderStrip"), 0));
+    ASSERT_TRUE(tapNamed(QStringLiteral("homeMenuButton")));
+    ASSERT_TRUE(anna->find(QStringLiteral("mobileDrawerPanel"), 3000));
+    ASSERT_TRUE(tapNamed(QStringLiteral("mobileDrawerEntry_folders")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->folderManageOpen() && !shell->drawerOpen(); }, 3000));
+    ASSERT_TRUE(tapNamed(QStringLiteral("folderRecommend_1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app().folders()->hasCustomFolders(); }, 3000));
+    QTest::keyClick(anna->window(), Qt::Key_Escape);
+    // The page has slid away before the strip under it takes a tap.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !shell->folderManageOpen() && !anna->find(QStringLiteral("folderManagePage"), 0); }, 3000));
+    ASSERT_TRUE(anna->find(QStringLiteral("homeFolderStrip"), 3000));
+
+    // Its tab filters the list to direct chats; the first tab shows every chat again.
+    const QString personal = app().folders()->folders().back().id;
+    const QString all = app().folders()->folders().front().id;
+    ASSERT_TRUE(tapNamed(QStringLiteral("folderTab_") + personal));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return homeShows(kAnnaBorisChat) && homeShows(kAnnaVeraChat) && !anna->find(rowOf(QStringLiteral("g4")), 0)
+                && !anna->find(rowOf(kChannelChat), 0);
+        },
+        5000));
+    EXPECT_EQ(app().folders()->selectedFolderId(), personal);
+    ASSERT_TRUE(tapNamed(QStringLiteral("folderTab_") + all));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return homeShows(QStringLiteral("g4")) && homeShows(kChannelChat) && homeShows(kAnnaBorisChat); }, 5000));
+
+    // The drawer's settings entry opens the settings over the home; back closes them.
+    ASSERT_TRUE(tapNamed(QStringLiteral("homeMenuButton")));
+    ASSERT_TRUE(tapNamed(QStringLiteral("mobileDrawerEntry_settings"), 3000));
+    ASSERT_TRUE(anna->find(QStringLiteral("settingsNarrow"), 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app().settings()->settingsOpen() && !shell->drawerOpen(); }, 3000));
+    QTest::keyClick(anna->window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app().settings()->settingsOpen(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("settingsNarrow"), 0); }, 3000));
+
+    // The drawer itself closes with the mouse's back button.
+    ASSERT_TRUE(tapNamed(QStringLiteral("homeMenuButton")));
+    ASSERT_TRUE(anna->find(QStringLiteral("mobileDrawerPanel"), 3000));
+    QTest::mouseClick(anna->window(), Qt::BackButton, {}, QPoint(380, 400));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !shell->drawerOpen() && !anna->find(QStringLiteral("mobileDrawerPanel"), 0); }, 3000));
+    EXPECT_TRUE(anna->find(QStringLiteral("mobileTabBar"), 0));
+}
+
+TEST_F(MobileLocal, SearchAPersonAndOpenTheChat)
+{
+    ASSERT_TRUE(tapNamed(QStringLiteral("searchButton")));
+    QQuickItem *field = anna->find(QStringLiteral("searchField"), 3000);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 3000));
+    anna->type(QStringLiteral("Вера"));
+    const QString person = QStringLiteral("searchResult_user:u3");
+    ASSERT_TRUE(anna->find(person, 8000));
+    ASSERT_TRUE(tapNamed(person));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chatShown(kAnnaVeraChat); }, 8000));
+    EXPECT_FALSE(anna->find(QStringLiteral("mobileTabBar"), 0));
+
+    // Opening the chat closed the search: the mouse's back button goes straight home to the chat list.
+    EXPECT_FALSE(shell->searchOpen());
+    QTest::mouseClick(anna->window(), Qt::BackButton, {}, QPoint(210, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->chatOpen(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return homeShows(kAnnaVeraChat); }, 3000));
+    EXPECT_TRUE(anna->find(QStringLiteral("mobileTabBar"), 2000));
+}
+
+TEST_F(MobileLocal, RecordAVoiceNoteAndSendIt)
+{
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
+    QQuickItem *record = anna->find(QStringLiteral("recordButton"), 5000);
+    ASSERT_TRUE(record);
+    QObject *controller = record->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    QObject *recorder = controller->property("recorder").value<QObject *>();
+    ASSERT_TRUE(recorder);
+
+    // Held until the synthetic source has given two seconds, then let go where it was pressed: the note goes.
+    const QPoint at = anna->centreOf(record);
+    QTest::mousePress(anna->window(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(anna->find(QStringLiteral("recordingCapsule"), 5000));
+    const bool held = QTest::qWaitFor(
+        [&] {
+            return recorder->property("phase").toInt() != 0 && recorder->property("elapsedMs").toLongLong() >= 2000;
+        },
+        30000);
+    QTest::mouseRelease(anna->window(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(held);
+
+    state::MessagePtr sent;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto *list = app().messageStore()->list(kAnnaBorisChat);
+            sent = list && !list->empty() ? list->back() : nullptr;
+            return sent && sent->voice && sent->id && sent->voice->url;
+        },
+        20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString &e : std::as_const(boris->events))
+                if (e.startsWith(QStringLiteral("message:%1:%2:").arg(kAnnaBorisChat, *sent->id)))
+                    return true;
+            return false;
+        },
+        10000));
+    // The chat shows the note's tile and the idle composer again.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return anna->findWhere([](QQuickItem *item) {
+                return item->objectName() == QLatin1String("voicePlay") && item->isVisible()
+                    && within(item, QStringLiteral("mobileMessageList"));
+            }) != nullptr;
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("recordingCapsule"), 0); }, 3000));
+    EXPECT_TRUE(shell->chatOpen());
+
+    // The mouse's back button takes the user home.
+    QTest::mouseClick(anna->window(), Qt::BackButton, {}, QPoint(210, 300));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->chatOpen() && homeShows(kAnnaBorisChat); }, 3000));
 }

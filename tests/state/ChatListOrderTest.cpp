@@ -100,12 +100,13 @@ TEST_F(ListsTest, VisibleModelFollowsANewOrderWithMovesNotResets)
 TEST_F(ListsTest, FolderMembershipExcludedBeatsIncludedBeatsTypes)
 {
     model::Chat bot1 = timed("bot1", 9), bot2 = timed("bot2", 8), group = timed("g", 7), channel = timed("ch", 6),
-                person = timed("p", 5);
+                person = timed("p", 5), feed = timed("feed", 4);
     bot1.bot = bot2.bot = true;
     group.group = true;
     channel.group = true;
     channel.kind = QStringLiteral("channel");
-    loadChats({bot1, bot2, group, channel, person});
+    feed.kind = QStringLiteral("channel"); // a channel without the group flag, as the service may send it
+    loadChats({bot1, bot2, group, channel, person, feed});
     FolderState *f = app->folders();
     struct Case
     {
@@ -115,7 +116,7 @@ TEST_F(ListsTest, FolderMembershipExcludedBeatsIncludedBeatsTypes)
         {{"bots"}, {}, {"bot1"}, {"bot2"}},
         {{"bots"}, {"g", "bot1"}, {"bot1"}, {"bot2", "g"}},
         {{"groups"}, {}, {}, {"g"}},
-        {{"channels"}, {}, {}, {"ch"}},
+        {{"channels"}, {}, {}, {"ch", "feed"}},
         {{"contacts"}, {}, {}, {"p"}},
         {{"nonContacts"}, {"p"}, {}, {"p"}},
         {{}, {}, {}, {}},
@@ -132,7 +133,7 @@ TEST_F(ListsTest, FolderMembershipExcludedBeatsIncludedBeatsTypes)
         f->setFolder(id);
         EXPECT_EQ(ids(app->order()->folderChats()), c.expected);
     }
-    EXPECT_EQ(app->order()->chatsForFolder(QStringLiteral("missing")).size(), 5u);
+    EXPECT_EQ(app->order()->chatsForFolder(QStringLiteral("missing")).size(), 6u);
     EXPECT_FALSE(f->folderContainsChat(QStringLiteral("all"), QStringLiteral("p")));
     app->chatList()->modify(QStringLiteral("p"), [](model::Chat &c) { c.unread = 2; });
     app->chatList()->modify(QStringLiteral("g"), [](model::Chat &c) {

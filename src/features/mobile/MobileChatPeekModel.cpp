@@ -134,8 +134,9 @@ void MobileChatPeekModel::act(const QString &key)
     const bool guildChannel = m_chat.isGuildChannel() && !m_chat.guildId.isEmpty();
     state::ChatListState *list = m_app->chatList();
     if (key == QLatin1String("open")) {
-        emit closeRequested();
+        // Opened while the peek still stands: closing it first may take its view away before the chat opens.
         emit openRequested(id);
+        emit closeRequested();
         return;
     }
     // The peek closes as soon as the action has started; whatever it reports comes from the action itself.

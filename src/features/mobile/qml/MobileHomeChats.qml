@@ -156,6 +156,7 @@ Item {
         objectName: "homePeek"
         parent: root.Window.window ? root.Window.window.contentItem : root
         anchors.fill: parent
+        z: 1000
         active: root.peekId !== ""
         sourceComponent: MobileChatPeek {
             chatId: root.peekId
