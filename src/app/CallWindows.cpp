@@ -190,6 +190,12 @@ void MainCallWiring::open(const state::CallWindowRequest &r, const QString &toke
     Q_UNUSED(opening);
 }
 
+void MainCallWiring::admin(const QString &chatId, bool admin)
+{
+    auto sending = m_controller.admin(chatId, admin);
+    Q_UNUSED(sending);
+}
+
 void MainCallWiring::close()
 {
     auto closing = m_controller.close();
@@ -377,6 +383,7 @@ bool runCallWindow(WindowHost &host, const ServiceChannel &channel)
     // A share asked for from the bar or a menu opens this window's source picker, so it reaches this room.
     QObject::connect(owner->view, &calls::CallScreenModel::sharePickerRequested, &owner->sharing,
         &calls::CallSharing::openSharePicker);
+    QObject::connect(callHost, &calls::CallWindowHost::adminChanged, owner->view, &calls::CallScreenModel::setAdmin);
     QObject::connect(&owner->ownChannel, &WindowChannel::received, callHost,
         [callHost](const QString &method, const QJsonObject &arguments) {
             callHost->handleMessage(method, textOf(arguments));

@@ -59,6 +59,7 @@ public:
     void close() override;
     void focus() override { m_controller.focus(); }
     void meta(quint32 argb) override { m_controller.meta(argb); }
+    void admin(const QString &chatId, bool admin) override;
 
     void startOutgoingRing() override;
     void startIncomingRing() override;

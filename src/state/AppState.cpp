@@ -56,6 +56,8 @@ AppState::AppState(Ports ports, QObject *parent)
         StickerBot::onUserMessage(*m_ctx, *m_stickers, *m_composer, chatId, text, {});
     });
     m_nav = new NavigationState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_search, *m_overlays, this);
+    // A group call whose chat's admin state is unknown loads it the way opening the chat does.
+    connect(m_calls, &CallSignals::adminStateWanted, m_nav, &NavigationState::requestAdminState);
     m_lookup = new ProfileLookup(*m_ctx, *m_chats, *m_history, *m_chatList, *m_search, *m_jumps, *m_nav, this);
     // Comment threads of channel posts; guilds, whose channels open as chats outside the list.
     m_discussion = new DiscussionState(*m_ctx, *m_chats, *m_msgs, *m_nav, *m_composer, *m_tags, this);

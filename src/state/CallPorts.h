@@ -60,7 +60,8 @@ struct CallWindowReport
 };
 
 // The main window's side of the call window: opened (a previous one closed first) with the session token it
-// hands over in memory, told to hang up, closed, brought forward, recoloured.
+// hands over in memory, told to hang up, closed, brought forward, recoloured, and told the user's admin right in
+// the call's chat when it is learnt after the window opened.
 class CallWindowPort
 {
 public:
@@ -70,6 +71,7 @@ public:
     virtual void close() = 0;
     virtual void focus() = 0;
     virtual void meta(quint32 argb) = 0;
+    virtual void admin(const QString &chatId, bool admin) = 0;
 };
 
 // The call sounds of the main window: one looping ring at a time and the end sound.

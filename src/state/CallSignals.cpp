@@ -18,7 +18,9 @@ CallSignals::CallSignals(StateContext &ctx, ChatStore &chats, QObject *parent)
     : QObject(parent)
     , m_ctx(ctx)
     , m_chats(chats)
-{ }
+{
+    connect(&m_chats, &ChatStore::peopleUpdated, this, &CallSignals::publishAdmin);
+}
 
 bool CallSignals::isGroupChat(const QString &chatId) const
 {
@@ -53,6 +55,7 @@ void CallSignals::clearIncomingRing()
 void CallSignals::setCallPorts(CallWindowPort *window, CallSoundPort *sounds, IncomingWindowPort *incoming)
 {
     m_window = window;
+    m_windowAdmin.reset();
     m_callSounds = sounds;
     m_incomingWindow = incoming;
 }
@@ -282,10 +285,29 @@ void CallSignals::openCallWindow(const QString &chatId, bool video, bool group, 
     request.accent = m_accent ? m_accent() : 0xFF7C5CFFu;
     request.lobby = group;
     request.publishMic = publishMic;
-    if (m_window)
+    m_windowAdmin.reset();
+    if (m_window) {
         m_window->open(request, m_sessionToken ? m_sessionToken() : QString());
+        if (group)
+            m_windowAdmin = request.admin;
+    }
     if (!group && !publishMic && m_callSounds)
         m_callSounds->startOutgoingRing();
+    // An owner who answers a ring may never have opened the chat: its admin state loads now, and the window
+    // learns the right when it arrives.
+    if (group && found && m_chats.wantsAdminState(*found))
+        emit adminStateWanted(chatId);
+}
+
+void CallSignals::publishAdmin()
+{
+    if (!m_windowAdmin || !m_window || !m_call || m_callEnding)
+        return;
+    const bool admin = amChatAdmin(m_call->chatId);
+    if (admin == *m_windowAdmin)
+        return;
+    m_windowAdmin = admin;
+    m_window->admin(m_call->chatId, admin);
 }
 
 void CallSignals::onCallWindowState(const CallWindowReport &report)
@@ -346,6 +368,7 @@ void CallSignals::finalizeCall()
     if (!m_call)
         return;
     m_callEnding = true;
+    m_windowAdmin.reset();
     clearCallTimers();
     m_callInviteOpen = false;
     const QString mode = m_call->video ? QStringLiteral("video") : QStringLiteral("audio");
@@ -612,6 +635,7 @@ void CallSignals::clearSession()
     ++m_callGeneration;
     m_call.reset();
     m_callEnding = false;
+    m_windowAdmin.reset();
     m_callInviteOpen = false;
     m_callMinimized = false;
     publishCallSec(0);

@@ -111,6 +111,8 @@ signals:
     void callChanged();
     void callSecondsChanged();
     void callSpeakingChanged();
+    // A group call's chat whose admin state is not known yet: the window's admin entries wait for it.
+    void adminStateWanted(const QString &chatId);
 
 private:
     QCoro::Task<void> announceCall(QString chatId, bool video, bool group, quint64 generation);
@@ -126,6 +128,7 @@ private:
     void clearIncomingRing();
     void publishSpeaking();
     void armIncomingTimeout(const QString &chatId);
+    void publishAdmin();
 
     StateContext &m_ctx;
     ChatStore &m_chats;
@@ -145,6 +148,7 @@ private:
     qint64 m_callSeconds = 0;
     bool m_callSpeaking = false;
     bool m_callEnding = false;
+    std::optional<bool> m_windowAdmin; // what the open group call's window was told; none: no such window
     quint64 m_callGeneration = 0; // one per started call: later timers of an older call do nothing
     std::vector<util::TimerHandle> m_callTimers;
 };

@@ -97,6 +97,14 @@ void ChatStore::modifyActiveRecord(const QString &chatId, const std::function<vo
         change(*m_previewChat);
 }
 
+bool ChatStore::wantsAdminState(const model::Chat &chat) const
+{
+    if (!chat.guildId.isEmpty() || !(chat.group || chat.kind == QLatin1String("channel")))
+        return false;
+    const auto admin = m_adminStates.constFind(chat.id);
+    return admin == m_adminStates.cend() || admin->myRestrictedUntil != 0;
+}
+
 void ChatStore::clear()
 {
     m_model.clear();

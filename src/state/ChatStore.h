@@ -80,6 +80,9 @@ public:
     const QHash<QString, model::ChatAdminState> &adminStates() const { return m_adminStates; }
     QHash<QString, std::vector<model::ChatMember>> &members() { return m_members; }
     const QHash<QString, std::vector<model::ChatMember>> &members() const { return m_members; }
+    // Whether a group's or channel's admin state is to be asked for: while unknown, and again while a
+    // restriction stands (the service reports 0 once it has ended, and no event says so).
+    bool wantsAdminState(const model::Chat &chat) const;
     // Tells listeners that a user card, an admin state or a member list changed.
     void peopleChanged() { emit peopleUpdated(); }
 

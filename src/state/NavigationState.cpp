@@ -95,10 +95,7 @@ void NavigationState::openChat(const QString &chatId, bool requestMobile)
         if (auto *backend = m_ctx.backend())
             m_ctx.bg(QStringLiteral("markUnread"), backend->markUnread(chatId, false));
         const bool channel = chat.kind == QLatin1String("channel");
-        // A restriction is asked about again: the service reports 0 once it has ended, and no event says so.
-        const auto admin = m_chats.adminStates().constFind(chatId);
-        const bool wantAdmin = chat.guildId.isEmpty() && (chat.group || channel)
-            && (admin == m_chats.adminStates().cend() || admin->myRestrictedUntil != 0);
+        const bool wantAdmin = m_chats.wantsAdminState(chat);
         const bool wantMembers
             = (chat.group || channel || chat.kind == QLatin1String("group")) && !m_chats.members().contains(chatId);
         if (wantAdmin || wantMembers)

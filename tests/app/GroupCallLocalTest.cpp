@@ -4,7 +4,9 @@
 // the test's own X display through the source picker: the others' call screens focus on the share and go
 // back to the grid when it stops. Boris sets Vera's volume to 50 % in the participants panel; it is stored
 // and comes back in his next call. Anna, the group's owner, removes Vera from the call in two steps of the
-// tile menu, and Vera's app leaves the call. Boris and Vera run in processes of their own.
+// tile menu, and Vera's app leaves the call. Boris and Vera run in processes of their own. When Boris starts
+// the call instead, Anna answers in her incoming window without having opened the group, and still gets the
+// owner's entries in Boris's tile menu.
 #include "AppPeer.h"
 #include "LocalAppHarness.h"
 #include "RealRoomClient.h"
@@ -282,6 +284,7 @@ QString setVolumeInPanel(const CallView &call, const QString &identity)
 
 // Boris's or Vera's app in a second process, with its call windows. Each command answers one line:
 //   join            waits for the group's ring, accepts it, joins from the lobby  -> joined | no ring | not joined
+//   call            starts the group call and joins from the lobby                -> joined | not joined
 //   plate <n>       opens the group chat, waits for the running plate with n people -> <state>|<count>
 //   layout <which>  waits up to 20 s for "focus <key>" or "grid" on the call screen  -> what it shows
 //   volume <id>     sets the participant's volume to 50 % in the panel             -> stored <value> <percent>
@@ -326,6 +329,9 @@ void serveGroupPeer()
                 continue;
             }
             calls->acceptIncoming();
+            peerSay(call.joinFromLobby() ? "joined" : "not joined");
+        } else if (verb == QLatin1String("call")) {
+            calls->startCall(kGroup, false);
             peerSay(call.joinFromLobby() ? "joined" : "not joined");
         } else if (verb == QLatin1String("plate")) {
             if (app.appState().nav()->active() != kGroup && !app.openChat(kGroup)) {
@@ -472,4 +478,61 @@ TEST(GroupCallLocal, ThreeJoinShareTheScreenKeepAVolumeAndAnAdminRemovesOne)
     EXPECT_TRUE(call.hasParticipant(QStringLiteral("u2")));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(callWarnings.isEmpty()) << callWarnings.join(u'\n').toStdString();
+}
+
+TEST(GroupCallLocal, AnOwnerWhoAnswersTheRingWithoutOpeningTheGroupGetsTheAdminEntries)
+{
+    if (const QString why = testsupport::LocalRoomService::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!realRoomClient())
+        GTEST_SKIP() << "the room client is the stand-in that cannot connect";
+
+    rtc::useTestSources(true);
+    testsupport::LocalRoomService room;
+    ASSERT_TRUE(room.start()) << room.error().toStdString();
+    qputenv("TALVIK_ROOM_URL", room.url().toUtf8());
+    qputenv("TALVIK_ROOM_API_KEY", room.apiKey().toUtf8());
+    qputenv("TALVIK_ROOM_API_SECRET", room.apiSecret().toUtf8());
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    Peer boris;
+    ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
+
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    app::registerCallWindows(anna.facility(), [&service] { return service.channel(); });
+    app::MainCallWiring annaCalls(anna.facility(), kQuiet);
+    annaCalls.attach(anna.appState(), [&anna] { return anna.auth().token(); });
+    const CallView call(anna.facility());
+    // Anna owns the group but has not opened it: her role in it is not known yet.
+    ASSERT_NE(anna.appState().nav()->active(), kGroup);
+    ASSERT_FALSE(anna.appState().calls()->amChatAdmin(kGroup));
+
+    ASSERT_EQ(boris.ask(QStringLiteral("call"), 45000), QStringLiteral("joined"));
+    // She accepts in the incoming window and joins from her lobby.
+    QQuickView *incoming = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (quint64 id : anna.facility().windowIds()) {
+                app::WindowHost *window = anna.facility().routedKind(id) == app::WindowKind::Incoming
+                    ? anna.facility().window(id)
+                    : nullptr;
+                QQuickView *v = window ? window->view() : nullptr;
+                if (v && v->isVisible() && findVisibleItem(v->contentItem(), QStringLiteral("incoming_accept")))
+                    incoming = v;
+            }
+            return incoming != nullptr;
+        },
+        15000));
+    QQuickItem *accept = findVisibleItem(incoming->contentItem(), QStringLiteral("incoming_accept"));
+    QTest::mouseClick(incoming, Qt::LeftButton, {}, accept->mapToScene(QPointF(26, 26)).toPoint());
+    ASSERT_TRUE(call.joinFromLobby());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.hasParticipant(QStringLiteral("u2")); }, 15000));
+
+    // The role loads as the call opens and reaches the call window: Boris's tile menu has the owner's entries.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.host() && call.host()->admin(); }, 10000));
+    ASSERT_TRUE(call.click(call.find(QStringLiteral("tile_cam:u2")), Qt::RightButton));
+    EXPECT_TRUE(call.findLabel([](const QString &t) { return t == QStringLiteral("Выключить микрофон"); }));
+    EXPECT_TRUE(call.findLabel([](const QString &t) { return t == QStringLiteral("Удалить из звонка"); }, 0));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

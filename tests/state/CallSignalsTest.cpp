@@ -1,10 +1,18 @@
 // Call signalling of the main window: the ring protocol it sends, the call window it opens, the mirror the call
-// window's reports feed, the ending with its final signal and sound, and incoming rings with their mute windows.
+// window's reports feed, the ending with its final signal and sound, incoming rings with their mute windows, and
+// the admin right of a group call's window learnt after it opened.
 #include "AppStateFixture.h"
+#include "FakeAdmin.h"
 
+#include "state/AdminState.h"
 #include "state/CallSignals.h"
+#include "state/ChatStore.h"
+#include "state/NavigationState.h"
 
+#include <QPromise>
 #include <QSignalSpy>
+
+#include <qcorofuture.h>
 
 namespace {
 
@@ -23,6 +31,35 @@ struct FakeCallWindow : state::CallWindowPort
     void close() override { log << QStringLiteral("close"); }
     void focus() override { log << QStringLiteral("focus"); }
     void meta(quint32) override { }
+    void admin(const QString &chatId, bool admin) override
+    {
+        log << QStringLiteral("admin %1 %2").arg(chatId, admin ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
+};
+
+// The admin states are asked for at once and answer when the test lets them, with the role set by then.
+class HeldAdmin : public FakeAdmin
+{
+public:
+    std::vector<std::shared_ptr<QPromise<void>>> held;
+    QCoro::Task<Result<model::ChatAdminState>> adminState(QString c) override
+    {
+        auto gate = std::make_shared<QPromise<void>>();
+        gate->start();
+        held.push_back(gate);
+        calls << QStringLiteral("adminState ") + c;
+        co_await gate->future();
+        if (failing.contains(QStringLiteral("adminState")))
+            co_return Result<model::ChatAdminState>::failure(services::Status::Offline, QStringLiteral("down"));
+        co_return Result<model::ChatAdminState>::success(state);
+    }
+    void release()
+    {
+        for (auto &gate : std::exchange(held, {}))
+            gate->finish();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
 };
 
 struct FakeCallSounds : state::CallSoundPort
@@ -57,6 +94,7 @@ protected:
     FakeCallWindow window;
     FakeCallSounds callSounds;
     RingBackend ringBackend;
+    HeldAdmin admin;
 
     void SetUp() override
     {
@@ -68,6 +106,7 @@ protected:
         ports.account = &account;
         ports.clock = &clock;
         app = std::make_unique<state::AppState>(ports);
+        app->admin()->setBackend(&admin);
         calls()->setCallPorts(&window, &callSounds);
         calls()->setSessionToken([] { return QStringLiteral("session-token"); });
         auto g = chat(QStringLiteral("g1"), {}, true);
@@ -310,6 +349,74 @@ TEST_F(CallSignalsTest, ARingDuringAnotherCallGetsBusyAndOwnRingsAreIgnored)
     clock.advance(2000);
     ringIn(QStringLiteral("c2"), QStringLiteral("ring"), QStringLiteral("audio"), QStringLiteral("u1"));
     EXPECT_FALSE(calls()->ringing());
+}
+
+TEST_F(CallSignalsTest, AGroupCallAnsweredByTheRingLearnsTheRightOnceTheChatsAdminStateLoads)
+{
+    const std::pair<const char *, const char *> cases[]
+        = {{"owner", "admin g1 yes"}, {"admin", "admin g1 yes"}, {"member", nullptr}};
+    for (const auto &[role, told] : cases) {
+        SCOPED_TRACE(role);
+        app->chatStore()->adminStates().remove(QStringLiteral("g1"));
+        admin.calls.clear();
+        window.log.clear();
+        ringIn(QStringLiteral("g1"), QStringLiteral("ring"));
+        calls()->acceptIncoming();
+        ASSERT_EQ(window.log, QStringList{QStringLiteral("open g1")});
+        EXPECT_FALSE(window.opened.last().admin);
+        EXPECT_EQ(admin.calls, QStringList{QStringLiteral("adminState g1")});
+        admin.state.myRole = QString::fromLatin1(role);
+        admin.release();
+        EXPECT_EQ(window.log.mid(1), told ? QStringList{QString::fromLatin1(told)} : QStringList{});
+        // Another load with the same answer tells the window nothing new.
+        app->nav()->requestAdminState(QStringLiteral("g1"));
+        admin.release();
+        EXPECT_EQ(window.log.size(), told ? 2 : 1);
+        calls()->endCall();
+        clock.advance(30000);
+    }
+}
+
+TEST_F(CallSignalsTest, AKnownRightOpensTheWindowWithItAndALaterChangeFollows)
+{
+    model::ChatAdminState owner;
+    owner.myRole = QStringLiteral("owner");
+    app->chatStore()->adminStates().insert(QStringLiteral("g1"), owner);
+    calls()->startCall(QStringLiteral("g1"), false);
+    ASSERT_EQ(window.opened.size(), 1);
+    EXPECT_TRUE(window.opened[0].admin);
+    EXPECT_TRUE(admin.calls.isEmpty());
+
+    // Demoted during the call: the live event's reload takes the entries away.
+    admin.state.myRole = QStringLiteral("member");
+    app->nav()->requestAdminState(QStringLiteral("g1"));
+    admin.release();
+    EXPECT_EQ(window.log, (QStringList{QStringLiteral("open g1"), QStringLiteral("admin g1 no")}));
+    calls()->endCall();
+    clock.advance(2000);
+
+    // A one-to-one call has no admin right to load.
+    admin.calls.clear();
+    calls()->startCall(QStringLiteral("c1"), false);
+    EXPECT_TRUE(admin.calls.isEmpty());
+}
+
+TEST_F(CallSignalsTest, AnAnswerAfterTheCallOrAFailedLoadTellsNoWindow)
+{
+    calls()->startCall(QStringLiteral("g1"), false);
+    calls()->endCall();
+    admin.state.myRole = QStringLiteral("owner");
+    admin.release();
+    EXPECT_FALSE(window.log.join(u' ').contains(QStringLiteral("admin")));
+    clock.advance(2000);
+
+    // The next call finds the right loaded; a failed load keeps what the window has.
+    calls()->startCall(QStringLiteral("g1"), false);
+    EXPECT_TRUE(window.opened.last().admin);
+    admin.failing.insert(QStringLiteral("adminState"));
+    app->nav()->requestAdminState(QStringLiteral("g1"));
+    admin.release();
+    EXPECT_FALSE(window.log.join(u' ').contains(QStringLiteral("admin")));
 }
 
 } // namespace

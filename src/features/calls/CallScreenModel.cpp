@@ -333,6 +333,16 @@ QString CallScreenModel::defaultFocusKey() const
     return tiles.size() >= 2 ? tiles.first().key() : QString();
 }
 
+void CallScreenModel::setAdmin(bool admin)
+{
+    admin = admin && m_chrome.group;
+    if (admin == m_chrome.admin)
+        return;
+    m_chrome.admin = admin;
+    // An open menu shows the entries the right now allows.
+    m_menus->overlay().refresh();
+}
+
 // The focused tile: the remembered key while its tile exists, else the first tile.
 void CallScreenModel::refreshSpot()
 {

@@ -101,6 +101,8 @@ public:
     CallScreenMenus &menus() const { return *m_menus; }
     QObject *menusObject() const;
     const CallChrome &chrome() const { return m_chrome; }
+    // The admin entries of a group call's menus follow the user's right as the main window learns it.
+    void setAdmin(bool admin);
     QString chatName() const { return m_chrome.chatName; }
     QString chatInitials() const { return m_chrome.initials; }
     QString chatGradient() const { return m_chrome.avatar; }

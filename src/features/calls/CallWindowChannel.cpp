@@ -287,6 +287,19 @@ void CallWindowController::meta(quint32 argb)
         logLine(QStringLiteral("update"), QStringLiteral("window unreachable"));
 }
 
+QCoro::Task<void> CallWindowController::admin(QString chatId, bool admin)
+{
+    QPointer<CallWindowController> self(this);
+    auto step = [self, chatId, admin]() -> QCoro::Task<void> {
+        if (!self || !self->m_window)
+            co_return;
+        const Json j{{"chatId", utf8(chatId)}, {"admin", admin}};
+        if (!self->m_port.send(self->m_window, QStringLiteral("meta"), QString::fromStdString(j.dump())))
+            logLine(QStringLiteral("update"), QStringLiteral("window unreachable"));
+    };
+    co_await queued(step);
+}
+
 void CallWindowController::handleMessage(const QString &method, const QString &text)
 {
     if (method == QLatin1String("ready")) {

@@ -99,6 +99,9 @@ public:
     void end();
     void focus();
     void meta(quint32 argb);
+    // The user's admin right in the call's chat, learnt after the window was asked for: it reaches the window
+    // once the open before it has made the window.
+    QCoro::Task<void> admin(QString chatId, bool admin);
     void setToken(const QString &token) { m_token = token; }
     const QString &token() const { return m_token; }
     quint64 window() const { return m_window; }

@@ -100,6 +100,15 @@ void CallWindowHost::handleMessage(const QString &method, const QString &text)
             if (v >= 0 && v <= 0xFFFFFFFFLL)
                 m_palette->setBrandArgb(static_cast<quint32>(v));
         }
+        // The right belongs to this window's chat; a group call's only.
+        const auto admin = j.find("admin");
+        const auto chat = j.find("chatId");
+        if (admin != j.end() && admin->is_boolean() && chat != j.end() && chat->is_string()
+            && QString::fromStdString(chat->get<std::string>()) == m_args.chatId && m_args.group
+            && admin->get<bool>() != m_args.admin) {
+            m_args.admin = admin->get<bool>();
+            emit adminChanged(m_args.admin);
+        }
         emit changed();
     }
 }

@@ -29,8 +29,8 @@ public:
 };
 
 // The call window's logic: owns the call's room, answers the main window's "auth", "end", "window_close" and
-// "meta", reports "ready", "state" and "ended" on "talvik_call", ends once whatever asks first, and ends the
-// call when the room stays disconnected for 2 s.
+// "meta" (which may carry the user's admin right in the call's chat), reports "ready", "state" and "ended" on
+// "talvik_call", ends once whatever asks first, and ends the call when the room stays disconnected for 2 s.
 class CallWindowHost : public QObject
 {
     Q_OBJECT
@@ -80,6 +80,7 @@ public:
     LiveKitRoom *room() const { return m_room.get(); }
     QObject *callRoom() const { return m_room.get(); }
     bool group() const { return m_args.group; }
+    bool admin() const { return m_args.admin; }
     const CallWinArgs &args() const { return m_args; }
     QString chatName() const { return m_chatName; }
     QString avatarUrl() const { return m_avatarUrl; }
@@ -94,6 +95,7 @@ public:
 
 signals:
     void changed();
+    void adminChanged(bool admin);
 
 private:
     struct AuthWaiter;

@@ -166,6 +166,22 @@ TEST_F(CallMenus, AParticipantsMenuHasAdminEntriesOnlyForAnAdministratorOfAGroup
     EXPECT_EQ(lines(opened), "profile:boris\nchat:boris");
 }
 
+TEST_F(CallMenus, ARightLearntDuringTheCallRedrawsTheOpenMenu)
+{
+    const QString mute = QStringLiteral("Выключить микрофон");
+    for (const bool group : {true, false}) {
+        again(group, false);
+        menus().openTileMenu(QStringLiteral("cam:boris"), {40, 40});
+        ASSERT_TRUE(overlay().isOpen());
+        EXPECT_FALSE(shown().contains(mute));
+        screen->setAdmin(true);
+        EXPECT_EQ(shown().contains(mute), group) << group;
+        EXPECT_EQ(screen->chrome().admin, group) << group;
+        screen->setAdmin(false);
+        EXPECT_FALSE(shown().contains(mute));
+    }
+}
+
 TEST_F(CallMenus, EachTileOpensItsOwnMenu)
 {
     make(true, false);

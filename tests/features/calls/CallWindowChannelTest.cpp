@@ -3,7 +3,10 @@
 #include "support/Wait.h"
 #include "util/Clock.h"
 
+#include <QPromise>
+
 #include <gtest/gtest.h>
+#include <qcorofuture.h>
 
 using calls::CallSnapshot;
 using calls::CallWinArgs;
@@ -22,6 +25,7 @@ struct FakeWindows : calls::CallWindowPort
     };
     quint64 nextId = 1;
     bool failCreate = false;
+    std::shared_ptr<QPromise<void>> holdCreate; // set: a create waits until it finishes
     QList<QString> created;
     QList<quint64> hidden;
     QList<quint64> focused;
@@ -31,6 +35,8 @@ struct FakeWindows : calls::CallWindowPort
     QCoro::Task<quint64> create(QString arguments) override
     {
         log << QStringLiteral("create");
+        if (const auto hold = holdCreate)
+            co_await hold->future();
         if (failCreate)
             co_return quint64(0);
         created << arguments;
@@ -210,6 +216,25 @@ TEST_F(ChannelFixture, EndedForgetsTheWindowAndAFailedCreateKeepsTheQueueGoing)
     EXPECT_EQ(windows.sent.last().text, QStringLiteral(R"({"accent":4278255360})"));
     controller.focus();
     EXPECT_EQ(windows.focused, QList<quint64>{2});
+}
+
+TEST_F(ChannelFixture, AnAdminRightWaitsForTheWindowBeingMadeAndGoesNowhereWithoutOne)
+{
+    windows.holdCreate = std::make_shared<QPromise<void>>();
+    windows.holdCreate->start();
+    auto opening = controller.open(QStringLiteral("{}"), QString());
+    auto telling = controller.admin(QStringLiteral("g1"), true);
+    EXPECT_EQ(windows.count("meta"), 0);
+    windows.holdCreate->finish();
+    wait(std::move(opening));
+    wait(std::move(telling));
+    ASSERT_EQ(windows.count("meta"), 1);
+    EXPECT_EQ(windows.sent.last().id, 1u);
+    EXPECT_EQ(windows.sent.last().text, QStringLiteral(R"({"chatId":"g1","admin":true})"));
+
+    controller.handleMessage(QStringLiteral("ended"), QStringLiteral(R"({"chatId":"g1"})"));
+    wait(controller.admin(QStringLiteral("g1"), false));
+    EXPECT_EQ(windows.count("meta"), 1);
 }
 
 } // namespace

@@ -150,6 +150,24 @@ TEST_F(HostFixture, MetaRecoloursRenamesAndIgnoresGarbage)
     EXPECT_TRUE(host->avatarUrl().isEmpty());
 }
 
+TEST_F(HostFixture, AnAdminRightInMetaReachesOnlyItsOwnGroupCall)
+{
+    auto group = make(QStringLiteral(R"({"w":"callwin","chatId":"g1","group":true,"selfId":"u-anna"})"));
+    QList<bool> told;
+    QObject::connect(group.get(), &CallWindowHost::adminChanged, [&](bool admin) { told << admin; });
+    for (const char *meta :
+        {R"({"chatId":"g1","admin":true})", R"({"chatId":"g1","admin":true})", R"({"chatId":"g2","admin":false})",
+            R"({"admin":false})", R"({"chatId":"g1","admin":"no"})", R"({"chatId":"g1","admin":false})"})
+        group->handleMessage(QStringLiteral("meta"), QString::fromLatin1(meta));
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+    EXPECT_FALSE(group->admin());
+    group.reset();
+
+    auto oneToOne = make(kOneToOne);
+    oneToOne->handleMessage(QStringLiteral("meta"), QStringLiteral(R"({"chatId":"c1","admin":true})"));
+    EXPECT_FALSE(oneToOne->admin());
+}
+
 TEST_F(HostFixture, LobbyJoinWaitsForTheTokenThenJoinsWithTheChosenMicAndCamera)
 {
     const QString group
