@@ -115,10 +115,7 @@ TEST(CallsLocal, AnnaCallsBorisAndBothChatsShowTheCallLog)
 
     testsupport::LocalRoomService room;
     ASSERT_TRUE(room.start()) << room.error().toStdString();
-    // The local service process reads these when it starts.
-    qputenv("TALVIK_ROOM_URL", room.url().toUtf8());
-    qputenv("TALVIK_ROOM_API_KEY", room.apiKey().toUtf8());
-    qputenv("TALVIK_ROOM_API_SECRET", room.apiSecret().toUtf8());
+    pointServiceAtRoom(room);
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
     // Boris in a process of his own: the call and incoming windows talk to their main window over channels

@@ -393,10 +393,7 @@ TEST(GroupCallLocal, ThreeJoinShareTheScreenKeepAVolumeAndAnAdminRemovesOne)
     rtc::useTestSources(true);
     testsupport::LocalRoomService room;
     ASSERT_TRUE(room.start()) << room.error().toStdString();
-    // The local service process reads these when it starts.
-    qputenv("TALVIK_ROOM_URL", room.url().toUtf8());
-    qputenv("TALVIK_ROOM_API_KEY", room.apiKey().toUtf8());
-    qputenv("TALVIK_ROOM_API_SECRET", room.apiSecret().toUtf8());
+    pointServiceAtRoom(room);
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
     Peer boris;
@@ -490,9 +487,7 @@ TEST(GroupCallLocal, AnOwnerWhoAnswersTheRingWithoutOpeningTheGroupGetsTheAdminE
     rtc::useTestSources(true);
     testsupport::LocalRoomService room;
     ASSERT_TRUE(room.start()) << room.error().toStdString();
-    qputenv("TALVIK_ROOM_URL", room.url().toUtf8());
-    qputenv("TALVIK_ROOM_API_KEY", room.apiKey().toUtf8());
-    qputenv("TALVIK_ROOM_API_SECRET", room.apiSecret().toUtf8());
+    pointServiceAtRoom(room);
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
     Peer boris;

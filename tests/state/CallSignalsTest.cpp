@@ -122,6 +122,13 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A load the test never let answer would stay suspended past the state: it answers before the state goes.
+    void TearDown() override
+    {
+        admin.release();
+        AppStateTest::TearDown();
+    }
+
     state::CallSignals *calls() { return app->calls(); }
     QString phase() { return calls()->call() ? calls()->call()->phase : QStringLiteral("none"); }
     QStringList rings() { return ringBackend.callsStartingWith(QStringLiteral("ring ")); }
