@@ -41,6 +41,8 @@ public:
     MediaBranch *branch() const { return m_branch.get(); }
     // Sound of a remote track: a fully muted output for deafening without touching the set level.
     void setOutputMuted(bool muted);
+    // An unsubscribed track shows nothing, not even the frames already on their way.
+    void setHeld(bool held) { m_held = held; }
 
 private:
     void onFrame(RawFrame frame);
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<MediaBranch> m_branch;
     double m_volume = 1.0;
     bool m_outputMuted = false;
+    bool m_held = false;
     QSize m_frameSize;
     QList<QPointer<QVideoSink>> m_sinks;
 };
@@ -74,7 +77,12 @@ public:
 
     void setSid(QString sid) { m_sid = std::move(sid); }
     void setMuted(bool muted) { m_muted = muted; }
-    void setTrack(GstTrack *track) { m_track = track; }
+    void setTrack(GstTrack *track)
+    {
+        m_track = track;
+        if (m_track && !m_local)
+            m_track->setHeld(!m_subscribed);
+    }
     GstTrack *gstTrack() const { return m_track; }
     bool wanted() const { return m_subscribed; }
     QString name;

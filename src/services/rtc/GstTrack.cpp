@@ -70,6 +70,8 @@ void GstTrack::removeSink(QVideoSink *sink)
 
 void GstTrack::onFrame(RawFrame frame)
 {
+    if (m_held)
+        return;
     if (frame.size != m_frameSize) {
         m_frameSize = frame.size;
         emit frameSizeChanged();
@@ -118,6 +120,7 @@ QCoro::Task<Outcome> GstPublication::setSubscribed(bool on)
     m_room->sendSubscription(m_sid, on);
     auto *participant = qobject_cast<Participant *>(parent());
     if (m_track) {
+        m_track->setHeld(!on);
         if (on)
             emit m_room->trackSubscribed(m_track, this, participant);
         else
