@@ -238,8 +238,7 @@ TEST(MessageMenusLocal, TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEver
 }
 
 // In the seeded channel, whose posts are an hour apart, so its newest page already crosses days.
-// Off: the tap on the day pill stopped reaching it here (the calendar stays shut); the cause is not found yet.
-TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
+TEST(MessageMenusLocal, TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
@@ -256,24 +255,26 @@ TEST(MessageMenusLocal, DISABLED_TheCalendarJumpsToADayAndTheSearchStepsThroughT
     ASSERT_TRUE(list);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.history()->activeLoading(); }, 10000));
     const QRectF shownPart = list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).adjusted(0, 80, 0, -110);
+    const auto pillInSight = [&] {
+        return anna.findWhere([&](QQuickItem *item) {
+            return item->objectName().startsWith(QLatin1String("dayPill_")) && item->objectName().size() > 8
+                && item->isVisible() && item->height() > 0 && item->parentItem()
+                && item->parentItem()->objectName() != QLatin1String("floatingDatePill")
+                && shownPart.contains(anna.centreOf(item));
+        });
+    };
+    // Looked for only while the list rests: a pill seen mid-flick is elsewhere once the list settles.
     QQuickItem *pill = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            pill = anna.findWhere([&](QQuickItem *item) {
-                return item->objectName().startsWith(QLatin1String("dayPill_")) && item->objectName().size() > 8
-                    && item->isVisible() && item->height() > 0 && item->parentItem()
-                    && item->parentItem()->objectName() != QLatin1String("floatingDatePill")
-                    && shownPart.contains(anna.centreOf(item));
-            });
-            if (!pill) // none in sight yet: older messages scroll in, as the user's wheel would bring them
-                QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 1500));
-            return pill != nullptr;
-        },
-        15000));
+    for (int flicks = 0; flicks < 20; ++flicks) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 10000));
+        if ((pill = pillInSight()))
+            break;
+        // None in sight yet: older messages scroll in, as the user's wheel would bring them.
+        QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 1500));
+        QTest::qWait(50);
+    }
+    ASSERT_TRUE(pill) << "no day row came into sight";
     const QString day = pill->objectName().mid(8);
-    // A tap on a list still flicking only stops it, as under a finger: the flick ends first.
-    QMetaObject::invokeMethod(list, "cancelFlick");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 5000));
     anna.click(pill);
     ASSERT_TRUE(anna.find(QStringLiteral("dateCalendar")));
     EXPECT_EQ(app.jumps()->calendarStartDay(), day);
