@@ -45,6 +45,11 @@ public:
     Q_INVOKABLE static QString statusGlyph(const QString &status) { return chat::rules::emojiStatusGlyph(status); }
     // A draft on one line: line breaks become spaces.
     Q_INVOKABLE static QString oneLine(const QString &text) { return chat::rules::oneLine(text); }
+    // The message preview as the wide list shows it: formatting marks taken out, on one line.
+    Q_INVOKABLE static QString previewText(const QString &preview)
+    {
+        return chat::rules::previewLine(false, {}, {}, preview).text;
+    }
 };
 
 } // namespace mobile

@@ -147,6 +147,14 @@ TEST(MobileRowRules, SwipeThresholdsAndGesture)
     EXPECT_EQ(S::rowSize(7).value(QStringLiteral("initials")).toInt(), 18);
 }
 
+// The narrow row shows a message's text as the wide list does: no formatting marks, one line.
+TEST(MobileRowRules, PreviewLosesItsFormattingMarks)
+{
+    EXPECT_EQ(mobile::MobileChatRowRules::previewText(QStringLiteral("Макеты **готовы**, см. `v2`")),
+        QStringLiteral("Макеты готовы, см. v2"));
+    EXPECT_EQ(mobile::MobileChatRowRules::previewText(QStringLiteral("a\nb")), QStringLiteral("a b"));
+}
+
 TEST(MobileDrawerRules, EntriesFollowRightsAndLists)
 {
     const auto labels = [](bool queue, bool admin, bool reports, bool notices) {
@@ -683,3 +691,39 @@ TEST_F(MobileShellView, PeekCoversTheTabBarAndItsCardOpensTheChat)
 }
 
 } // namespace
+
+// A list resting at its top stays there when its header grows later (the folder strip comes with the first
+// custom folder): the strip shows, it does not slide up under the top row.
+TEST_F(MobileShellView, TheHomeListAtItsTopKeepsItsHeaderInSightWhenTheHeaderGrows)
+{
+    window->resize(360, 640);
+    root->setSize(QSizeF(360, 640));
+    std::vector<model::Chat> many;
+    for (int i = 0; i < 30; ++i) {
+        model::Chat c = chat(QStringLiteral("m%1").arg(i), QStringLiteral("u%1").arg(100 + i));
+        c.timeUnix = 1'600'000'000 + i;
+        many.push_back(c);
+    }
+    loadChats(many);
+    QQuickItem *list = shown(QStringLiteral("homeChatList"));
+    ASSERT_TRUE(list);
+    const auto atTop = [&] {
+        return list->property("atYBeginning").toBool();
+    };
+    ASSERT_TRUE(spinUntil(atTop, 2000));
+    app->folders()->createFolder(
+        QStringLiteral("People"), QStringLiteral("#7C5CFF"), QStringLiteral("📁"), {QStringLiteral("contacts")});
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("homeFolderStrip")) != nullptr; }, 2000));
+    QTest::qWait(100);
+    EXPECT_TRUE(atTop()) << "contentY " << list->property("contentY").toDouble() << " originY "
+                         << list->property("originY").toDouble();
+    QQuickItem *strip = shown(QStringLiteral("homeFolderStrip"));
+    EXPECT_GE(strip->mapToScene(QPointF(0, 0)).y(), list->mapToScene(QPointF(0, 0)).y() + 50);
+
+    // Scrolled down, a new folder brings the list in at its top, the strip with it.
+    list->setProperty("contentY", 400);
+    app->folders()->setFolder(app->folders()->folders().back().id);
+    QTest::qWait(100);
+    EXPECT_TRUE(atTop()) << "contentY " << list->property("contentY").toDouble() << " originY "
+                         << list->property("originY").toDouble();
+}

@@ -233,7 +233,7 @@ Item {
                 Text {
                     objectName: "rowPreviewText"
                     width: parent.width - (draftMark.visible ? draftMark.width : 0)
-                    text: row.draftLine !== "" ? MobileChatRowRules.oneLine(row.draftLine) : row.previewLine !== "" ? row.previewLine : row.preview
+                    text: row.draftLine !== "" ? MobileChatRowRules.oneLine(row.draftLine) : MobileChatRowRules.previewText(row.previewLine !== "" ? row.previewLine : row.preview)
                     textFormat: Text.PlainText
                     color: row.secondary
                     elide: Text.ElideRight

@@ -50,7 +50,14 @@ Item {
         interactive: !swiper.dragging
         model: homeList.rows
         ScrollBar.vertical: ScrollBar {}
+        // The list grows its header above the first row, so a header that grows later (the folder strip with
+        // the first folder) would slide up under the top row: a list resting at its top stays there.
+        property bool restsAtTop: true
+        function keepTop() { if (restsAtTop && !moving) toTop() }
+        // The top with the header in sight (positionViewAtBeginning lines up the first row, under the header).
+        function toTop() { restsAtTop = true; contentY = originY - topMargin }
         onMovementStarted: swiper.closeAll()
+        onMovementEnded: restsAtTop = atYBeginning
         // Pulled past the top by the spinner's reach and let go: the chats and the open guild load again.
         onDragEnded: if (-verticalOvershoot >= refreshSpinner.reach) homeList.refresh()
         // A new folder: the list comes in from its side, at its top.
@@ -67,10 +74,11 @@ Item {
         }
         Connections {
             target: homeList
-            function onFolderSlide(direction) { chats.positionViewAtBeginning(); slide.from = ViewEnv.reduceMotion ? 0 : direction * 0.28 * root.width; slide.restart() }
+            function onFolderSlide(direction) { chats.toTop(); Qt.callLater(chats.keepTop); slide.from = ViewEnv.reduceMotion ? 0 : direction * 0.28 * root.width; slide.restart() }
         }
         header: Column {
             width: chats.width
+            onHeightChanged: Qt.callLater(chats.keepTop)
             MobileFolderStrip {
                 objectName: "homeFolderStrip"
                 width: parent.width
