@@ -707,9 +707,7 @@ TEST_F(MobileShellView, TheHomeListAtItsTopKeepsItsHeaderInSightWhenTheHeaderGro
     loadChats(many);
     QQuickItem *list = shown(QStringLiteral("homeChatList"));
     ASSERT_TRUE(list);
-    const auto atTop = [&] {
-        return list->property("atYBeginning").toBool();
-    };
+    const auto atTop = [&] { return list->property("atYBeginning").toBool(); };
     ASSERT_TRUE(spinUntil(atTop, 2000));
     app->folders()->createFolder(
         QStringLiteral("People"), QStringLiteral("#7C5CFF"), QStringLiteral("📁"), {QStringLiteral("contacts")});
