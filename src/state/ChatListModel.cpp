@@ -209,14 +209,15 @@ void ChatListModel::releaseSlot(int slot)
 void ChatListModel::setChats(const std::vector<model::Chat> &chats)
 {
     const int before = count();
-    QHash<QString, int> wanted;
-    wanted.reserve(qsizetype(chats.size()));
-    for (int i = 0; i < int(chats.size()); ++i)
-        wanted.insert(chats[size_t(i)].id, i);
+    // The rows still wanted, found through the row index the model keeps anyway (no second hash per poll).
+    std::vector<bool> wanted(m_order.size(), false);
+    for (const model::Chat &chat : chats)
+        if (const int row = rowOf(chat.id); row >= 0)
+            wanted[size_t(row)] = true;
 
     // Removals, from the end so earlier rows keep their places.
     for (int row = int(m_order.size()) - 1; row >= 0; --row) {
-        if (wanted.contains(chatAt(row).id))
+        if (wanted[size_t(row)])
             continue;
         beginRemoveRows({}, row, row);
         releaseSlot(m_order[size_t(row)]);

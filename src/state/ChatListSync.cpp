@@ -150,19 +150,31 @@ void markSaved(ChatList &list, const QString &savedChatId)
 
 ChatList mergePolledChats(const ChatList &local, ChatList fresh, const QString &viewingId)
 {
+    // A poll mostly keeps the order: each known chat is looked for right after the previous one first, and
+    // the ids are hashed only when that guess misses.
     QHash<QString, qsizetype> index;
-    index.reserve(qsizetype(fresh.size()));
-    for (qsizetype i = 0; i < qsizetype(fresh.size()); ++i)
-        index.insert(fresh[i].id, i);
+    const auto positionOf = [&](const QString &id, size_t guess) -> qsizetype {
+        if (guess < fresh.size() && fresh[guess].id == id)
+            return qsizetype(guess);
+        if (index.isEmpty()) {
+            index.reserve(qsizetype(fresh.size()));
+            for (qsizetype i = 0; i < qsizetype(fresh.size()); ++i)
+                index.insert(fresh[size_t(i)].id, i);
+        }
+        const auto it = index.constFind(id);
+        return it == index.cend() ? -1 : *it;
+    };
     std::vector<bool> taken(fresh.size(), false);
     std::vector<qsizetype> kept;
     kept.reserve(local.size());
+    size_t guess = 0;
     for (const auto &l : local) {
-        const auto it = index.constFind(l.id);
-        if (it == index.cend() || taken[*it])
+        const qsizetype at = positionOf(l.id, guess);
+        if (at < 0 || taken[size_t(at)])
             continue; // gone from the service
-        taken[*it] = true;
-        model::Chat &s = fresh[*it];
+        taken[size_t(at)] = true;
+        guess = size_t(at) + 1;
+        model::Chat &s = fresh[size_t(at)];
         if (s.memberCount < 1 && l.memberCount > 0)
             s.memberCount = l.memberCount;
         if (s.onlineCount < 1 && l.onlineCount > 0)
@@ -175,7 +187,7 @@ ChatList mergePolledChats(const ChatList &local, ChatList fresh, const QString &
             s.unread = 0;
         else if (!viewingId.isEmpty() && s.id == viewingId)
             s.unread = 0;
-        kept.push_back(*it);
+        kept.push_back(at);
     }
     // New chats first in the service's order, then the known ones in their local order: every record of
     // `fresh` once. The usual poll keeps the order, and the list is handed back without moving a record.
