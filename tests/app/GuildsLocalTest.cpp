@@ -13,6 +13,7 @@
 #include "state/AdminState.h"
 #include "state/AppState.h"
 #include "state/DiscussionState.h"
+#include "state/FolderState.h"
 #include "state/GuildState.h"
 #include "state/GuildVoice.h"
 #include "state/NavigationState.h"
@@ -261,7 +262,7 @@ void shoot(LocalApp &app, const QString &name)
         app.window()->resize(size);
         for (const bool dark : {true, false}) {
             env->setDark(dark);
-            QTest::qWait(250);
+            QTest::qWait(600); // the first change of look takes longer to settle under software GL
             const QImage image = app.window()->grabWindow();
             const QString file = QStringLiteral("%1/guilds-%2-%3-%4.png")
                                      .arg(folder, name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
@@ -274,9 +275,10 @@ void shoot(LocalApp &app, const QString &name)
 
 } // namespace
 
-// The guild screens as pictures (scripts/screens.sh runs it): the rail with guilds and badges, the channel
-// sidebar with a collapsed category and voice rows, the member list, the guild menu, the settings pages with
-// the role editor, and the dialogs, light and dark at both sizes.
+// The guild screens as pictures (scripts/screens.sh runs it): the rail with the chat folders, guilds and
+// badges; the channel sidebar with channel badges, a collapsed category and voice rows; the member list and
+// its menu; the guild menu; the settings pages with the role editor; the dialogs; the voice stage and the
+// connected plate in both sidebars; light and dark at both sizes.
 TEST(GuildsGallery, DISABLED_Screens)
 {
     LocalService service;
@@ -285,21 +287,72 @@ TEST(GuildsGallery, DISABLED_Screens)
     ASSERT_TRUE(anna.signInDirect(kAnna));
     state::GuildState *guilds = anna.appState().guilds();
     ASSERT_TRUE(QTest::qWaitFor([&] { return guilds->loaded() && !guilds->guilds().isEmpty(); }, 10000));
-    QCoro::waitFor(guilds->openGuild(QStringLiteral("guild_zelmor")));
+    const QString guild = QStringLiteral("guild_zelmor");
+    auto borisClient = service.client(kBoris);
+    ASSERT_TRUE(borisClient);
+
+    // The chat list with its folders on the rail, and the guild's badge: a mention counts first.
+    anna.appState().folders()->createFolder(QStringLiteral("Работа"), QStringLiteral("#3BA7E8"), QStringLiteral("💼"));
+    anna.appState().folders()->createFolder(QStringLiteral("Друзья"), QStringLiteral("#FF8A3D"), QStringLiteral("🎉"));
+    ASSERT_TRUE(borisClient->send(QStringLiteral("gch_dev"), QStringLiteral("@anna глянь сборку")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guilds->guildMentions(guild) == 1; }, 10000));
+    ASSERT_TRUE(anna.find(QStringLiteral("railFolderSettings")));
+    QTest::qWait(500);
+    shoot(anna, QStringLiteral("rail-chats"));
+
+    QCoro::waitFor(guilds->openGuild(guild));
     ASSERT_TRUE(anna.find(QStringLiteral("channelList")));
+    ASSERT_TRUE(anna.find(QStringLiteral("memberList")));
+    ASSERT_TRUE(borisClient->send(QStringLiteral("gch_offtopic"), QStringLiteral("кто на обед?")));
+    ASSERT_TRUE(anna.find(QStringLiteral("channelBadge"), 10000));
     QTest::qWait(500);
     shoot(anna, QStringLiteral("guild"));
-    guilds->toggleCatCollapsed(QStringLiteral("guild_zelmor"), QStringLiteral("cat_info"));
+    guilds->toggleCatCollapsed(guild, QStringLiteral("cat_info"));
     shoot(anna, QStringLiteral("collapsed"));
-    guilds->toggleCatCollapsed(QStringLiteral("guild_zelmor"), QStringLiteral("cat_info"));
+    guilds->toggleCatCollapsed(guild, QStringLiteral("cat_info"));
+
+    // The member list's menu on Vera.
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("member_u3")));
+    ASSERT_TRUE(anna.find(QStringLiteral("menuTimeout")));
+    shoot(anna, QStringLiteral("member-menu"));
+    QTest::keyClick(anna.window(), Qt::Key_Escape);
+    if (anna.find(QStringLiteral("menuTimeout"), 300))
+        tapScrim(anna, QStringLiteral("memberMenu"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("menuTimeout"), 0); }, 3000));
+
+    // The guild menu and its dialogs: invite, a new channel, a new category; deleting a channel from its row.
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("guildHeader")));
     shoot(anna, QStringLiteral("menu"));
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuInvite")));
     QTest::qWait(500);
     shoot(anna, QStringLiteral("invite"));
     tapScrim(anna, QStringLiteral("inviteDialog")); // the scrim closes the dialog
-    guilds->openSettings(QStringLiteral("guild_zelmor"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("inviteDialog"), 0); }, 3000));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("guildHeader")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuCreateChannel")));
+    ASSERT_TRUE(anna.find(QStringLiteral("namePrompt")));
+    shoot(anna, QStringLiteral("prompt-channel"));
+    tapScrim(anna, QStringLiteral("namePrompt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("namePrompt"), 0); }, 3000));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("guildHeader")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuCreateCategory")));
+    ASSERT_TRUE(anna.find(QStringLiteral("namePrompt")));
+    shoot(anna, QStringLiteral("prompt-category"));
+    tapScrim(anna, QStringLiteral("namePrompt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("namePrompt"), 0); }, 3000));
+    QQuickItem *offtopic = anna.find(QStringLiteral("channel_gch_offtopic"));
+    ASSERT_TRUE(offtopic);
+    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(offtopic));
+    ASSERT_TRUE(anna.find(QStringLiteral("deleteChannelDialog")));
+    shoot(anna, QStringLiteral("delete-channel"));
+    tapScrim(anna, QStringLiteral("deleteChannelDialog"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("deleteChannelDialog"), 0); }, 3000));
+
+    // Vera is banned for the bans page to list someone.
+    QCoro::waitFor(guilds->banMember(guild, QStringLiteral("u3")));
+    guilds->openSettings(guild);
     guilds->selectRole(QStringLiteral("role_mod"));
+    QTest::qWait(300);
     shoot(anna, QStringLiteral("settings-roles"));
     guilds->setSettingsSection(QStringLiteral("audit"));
     QTest::qWait(500);
@@ -316,11 +369,8 @@ TEST(GuildsGallery, DISABLED_Screens)
     guilds->closeCreate();
 
     // Voice: Boris is in the seeded voice channel and Anna joins: the stage over the chat, then the row's
-    // card and the connected plate in the sidebar.
-    const QString guild = QStringLiteral("guild_zelmor");
+    // card and the connected plate in the channel sidebar and in the chat list's sidebar.
     const QString voiceId = QStringLiteral("gch_voice"); // the seeded voice channel
-    auto borisClient = service.client(kBoris);
-    ASSERT_TRUE(borisClient);
     ASSERT_TRUE(QCoro::waitFor(borisClient->client->guilds().joinVoice(guild, voiceId)).ok());
     state::GuildVoice *voice = state::GuildVoice::of(guilds);
     ASSERT_TRUE(voice);
@@ -329,5 +379,8 @@ TEST(GuildsGallery, DISABLED_Screens)
     shoot(anna, QStringLiteral("voice-stage"));
     voice->closeStage();
     shoot(anna, QStringLiteral("voice-sidebar"));
+    guilds->exitGuild();
+    QTest::qWait(500);
+    shoot(anna, QStringLiteral("voice-chats"));
     QCoro::waitFor(voice->leaveVoice());
 }

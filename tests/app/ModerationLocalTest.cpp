@@ -82,12 +82,18 @@ bool shows(LocalApp &app, const QString &text, int timeoutMs = 5000)
     return QTest::qWaitFor([&] { return textItem(app, text) != nullptr; }, timeoutMs);
 }
 
-// Clicks into a field of the desk and types into it.
+// Clicks into a field and types into it. Several windows share the process and only the active one takes
+// keys, so the field's window is made the active one first.
 bool typeInto(LocalApp &app, const QString &fieldName, const QString &text)
 {
     QQuickItem *field = app.find(fieldName);
     if (!field)
         return false;
+    if (!app.window()->isActive()) {
+        app.window()->requestActivate();
+        if (!QTest::qWaitForWindowActive(app.window(), 5000))
+            return false;
+    }
     app.click(field);
     app.type(text);
     return true;
@@ -200,11 +206,7 @@ TEST(ModerationLocal, AReportedMessageLimitsTheAccountUntilTheAppealLiftsIt)
     QQuickItem *limitedRule = vera.find(QStringLiteral("limitedRule"));
     ASSERT_TRUE(limitedRule);
     EXPECT_TRUE(QTest::qWaitFor([&] { return limitedRule->property("text").toString() == rule; }, 5000));
-    // The appeal text goes in through the screen's appeal state (typing into this field from the test does
-    // not reach it yet); the send is the screen's own button.
-    ASSERT_FALSE(vera.auth().account()->myNotices().isEmpty());
-    moderationOf(vera).appeals()->setText(
-        vera.auth().account()->myNotices().front().caseId, QStringLiteral("Это была шутка"));
+    ASSERT_TRUE(typeInto(vera, QStringLiteral("limitedAppeal"), QStringLiteral("Это была шутка")));
     ASSERT_TRUE(vera.clickNamed(QStringLiteral("limitedAppealSend")));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -368,7 +370,8 @@ TEST(ModerationGallery, DISABLED_Screens)
     dina.click(row);
     QTest::qWait(300);
     shoot(dina, QStringLiteral("appeals"));
-    ASSERT_TRUE(dina.clickNamed(QStringLiteral("appealKeep")));
+    // Lifted, so that Vera's notices show instead of the limited-account screen.
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("appealLift")));
     QTest::qWait(500);
     ASSERT_TRUE(dina.clickNamed(QStringLiteral("deskChip_journal")));
     row = firstRow(dina);
@@ -377,6 +380,8 @@ TEST(ModerationGallery, DISABLED_Screens)
     QTest::qWait(300);
     shoot(dina, QStringLiteral("journal"));
 
+    QCoro::waitFor(vera.auth().refreshMe());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !moderationOf(vera).accountLimited(); }, 5000));
     QCoro::waitFor(vera.auth().account()->loadMyNotices());
     moderationOf(vera).openMyNotices();
     QTest::qWait(300);

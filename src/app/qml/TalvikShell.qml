@@ -65,8 +65,10 @@ FocusScope {
         target: DrawerModel
         function onRequested(key) { ModerationSession.openByKey(key) }
     }
+    // Below the title bar of wide windows, whose buttons stay in reach while a desk or list is open.
     ModerationLayers {
         anchors.fill: parent
+        anchors.topMargin: ShellLayout.desktop ? 34 : 0
         appointScreen: Component {
             StaffAppointScreen {
                 state: ModerationSession.appoint
@@ -97,6 +99,7 @@ FocusScope {
     }
     GuildOverlay {
         anchors.fill: parent
+        anchors.topMargin: ShellLayout.desktop ? 34 : 0
     }
     // A person's profile and a chat's info over the shell.
     ProfileLayer {

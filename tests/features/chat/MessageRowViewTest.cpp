@@ -230,6 +230,30 @@ TEST_F(MessageRowViewTest, EveryKindLoadsWithoutWarnings)
     EXPECT_TRUE(findItem(row(QStringLiteral("reacts")), QStringLiteral("reaction_👍")));
 }
 
+// A chat panel narrower than its window (a guild's member column beside it): bubbles, their text and their
+// time stay inside the row.
+TEST_F(MessageRowViewTest, BubblesStayInsideANarrowPanelOfAWideWindow)
+{
+    const QString longLine = QStringLiteral("Ссылка на задачу в закрепе, посмотрите её до вечера, пожалуйста");
+    show({msg(QStringLiteral("in"), 1, longLine), msg(QStringLiteral("out"), 2, longLine, true),
+        msg(QStringLiteral("short"), 3, QStringLiteral("Ссылка на задачу в закрепе"))});
+    list->setWidth(280);
+    nextFrame();
+    nextFrame();
+    for (const char *id : {"in", "out", "short"}) {
+        QQuickItem *r = row(QString::fromLatin1(id));
+        ASSERT_TRUE(r) << id;
+        for (const char *part : {"messageText", "ownMetaLine"}) {
+            QQuickItem *item = findItem(r, QString::fromLatin1(part));
+            if (!item || !item->isVisible())
+                continue;
+            const QRectF box = item->mapRectToItem(r, QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(box.left(), 0) << id << " " << part;
+            EXPECT_LE(box.right(), r->width()) << id << " " << part;
+        }
+    }
+}
+
 TEST_F(MessageRowViewTest, CallsAndPollsWithPhotosTakeTheAlbumLayouts)
 {
     model::MediaFile unstored = photo();

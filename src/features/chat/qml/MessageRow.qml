@@ -113,7 +113,8 @@ Item {
 
             Bubble {
                 view: view
-                maxWidth: row.maxBubble
+                // A chat panel narrower than the window (a guild's member column beside it) bounds it too.
+                maxWidth: Math.min(row.maxBubble, Math.max(40, column.maxWidth - 16))
             }
             Loader {
                 readonly property bool fillWidth: true
