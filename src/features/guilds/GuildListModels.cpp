@@ -367,13 +367,40 @@ void GuildMembersModel::timeout(const QString &userId)
 void GuildMembersModel::kick(const QString &userId)
 {
     if (m_app)
-        state::detach(m_app->guilds()->kickMember(m_guildId, userId), QStringLiteral("GuildState"));
+        state::detach(removeThenReload(userId, false), QStringLiteral("GuildState"));
 }
 
 void GuildMembersModel::ban(const QString &userId)
 {
     if (m_app)
-        state::detach(m_app->guilds()->banMember(m_guildId, userId), QStringLiteral("GuildState"));
+        state::detach(removeThenReload(userId, true), QStringLiteral("GuildState"));
+}
+
+QCoro::Task<> GuildMembersModel::removeThenReload(QString userId, bool ban)
+{
+    QPointer self(this);
+    QPointer<state::AppState> app = m_app;
+    const QString guildId = m_guildId;
+    if (ban)
+        co_await app->guilds()->banMember(guildId, userId);
+    else
+        co_await app->guilds()->kickMember(guildId, userId);
+    if (self && app && guildId == m_guildId)
+        co_await reload(guildId);
+}
+
+QCoro::Task<> GuildMembersModel::reload(QString guildId)
+{
+    const quint64 seq = ++m_loadSeq;
+    QPointer self(this);
+    QPointer<state::AppState> app = m_app;
+    const QList<model::GuildMemberInfo> members = co_await app->guilds()->members(guildId);
+    // No answer keeps the rows shown (a guild always has its owner).
+    if (!self || seq != m_loadSeq || members.isEmpty())
+        co_return;
+    m_members = members;
+    m_loading = false;
+    layout();
 }
 
 } // namespace guilds

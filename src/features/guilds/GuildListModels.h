@@ -154,6 +154,9 @@ signals:
 
 private:
     QCoro::Task<> load(QString guildId);
+    // After a kick or a ban the column asks again, without emptying itself meanwhile.
+    QCoro::Task<> removeThenReload(QString userId, bool ban);
+    QCoro::Task<> reload(QString guildId);
     void layout();
 
     QPointer<state::AppState> m_app;

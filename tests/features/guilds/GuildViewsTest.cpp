@@ -340,6 +340,25 @@ TEST_F(GuildViews, MemberMenuFollowsTheRights)
     EXPECT_FALSE(other.value(QStringLiteral("kick")).toBool());
 }
 
+// A kicked or banned member leaves the column at once: it asks the service again after the change.
+TEST_F(GuildViews, KickedAndBannedMembersLeaveTheColumn)
+{
+    loadGuild(FakeGuilds::snapshotOf(QStringLiteral("g1")));
+    fake.memberLists[QStringLiteral("g1")] = {member("u1"), member("u5"), member("u6")};
+    guilds::GuildMembersModel members;
+    QAbstractItemModelTester tester(&members, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    members.setApp(app.get());
+    members.setGuildId(QStringLiteral("g1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !members.loading() && members.members().size() == 3; }, 2000));
+    fake.memberLists[QStringLiteral("g1")] = {member("u1"), member("u5")};
+    members.ban(QStringLiteral("u6"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return members.members().size() == 2; }, 2000));
+    fake.memberLists[QStringLiteral("g1")] = {member("u1")};
+    members.kick(QStringLiteral("u5"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return members.members().size() == 1; }, 2000));
+    EXPECT_FALSE(members.loading());
+}
+
 TEST_F(GuildViews, SettingsVisibilityRoleEditingAndTag)
 {
     EXPECT_FALSE(guilds::GuildSettingsModel::wide(999));
