@@ -91,8 +91,8 @@ struct Screen
     bool messagesTop = false; // the same, scrolled to its oldest rows
     bool messagesSelection = false; // the same, with text selected across rows
     bool forward = false; // the chat with Boris open, a message of it about to be forwarded there
-    // The chat with Boris open and the sticker panel on this tab ("emoji", "stickers", "gifs"), or "status" for
-    // the emoji status picker.
+    // The chat with Boris open and the sticker panel on this tab ("emoji", "stickers", "gifs"), "preview" for
+    // the sticker page with a tile held, or "status" for the emoji status picker.
     const char *stickerView = nullptr;
     // Over the open group's rows: a menu, a bar or a card of the message actions (see GalleryActions.h).
     const char *actions = nullptr;
@@ -296,14 +296,19 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
             || tab == QLatin1String("emojiCreate")) {
             gallery::showStickerDialog(app, tab);
         } else {
+            const bool preview = tab == QLatin1String("preview");
             app.stickers()->pushRecentEmoji(QStringLiteral("🔥"));
             app.stickers()->pushRecentEmoji(QStringLiteral("😀"));
-            if (tab == QLatin1String("stickers"))
+            if (tab == QLatin1String("stickers") || preview)
                 gallery::seedStickers(app);
             app.stickers()->setStickerPanelOpen(true);
             settle(300);
             if (auto *panel = view->rootObject()->findChild<chat::StickerPanelModel *>())
-                panel->setTab(tab);
+                panel->setTab(preview ? QStringLiteral("stickers") : tab);
+            if (preview) {
+                settle(300);
+                gallery::holdFirstSticker(*view);
+            }
         }
     }
     if (screen.mediaView)
@@ -453,6 +458,11 @@ int main(int argc, char *argv[])
             .chats = true,
             .conversation = true,
             .stickerView = "stickers"},
+        {.name = "sticker-panel-preview",
+            .status = Status::SignedIn,
+            .chats = true,
+            .conversation = true,
+            .stickerView = "preview"},
         {.name = "sticker-panel-gifs",
             .status = Status::SignedIn,
             .chats = true,

@@ -3,6 +3,14 @@
 #include "state/AppState.h"
 #include "state/StickerState.h"
 
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QTimer>
+
 namespace gallery {
 
 namespace {
@@ -17,6 +25,16 @@ model::CustomSticker svgSticker(const QString &id, const QString &pack, const ch
                  .arg(QLatin1String(colour));
     s.pack = pack;
     return s;
+}
+
+QQuickItem *firstStickerCell(QQuickItem *item)
+{
+    if (item->objectName().startsWith(QLatin1String("sticker_")) && item->isVisible())
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = firstStickerCell(child))
+            return found;
+    return nullptr;
 }
 
 } // namespace
@@ -48,6 +66,19 @@ void showStickerDialog(state::AppState &app, const QString &which)
         st.openEmojiCreate();
     else
         st.showStickerPackSheet(svgSticker(QStringLiteral("friend_1"), QStringLiteral("pk_friend"), "#4D96FF"));
+}
+
+void holdFirstSticker(QQuickWindow &window)
+{
+    QQuickItem *cell = firstStickerCell(window.contentItem());
+    if (!cell)
+        return;
+    const QPointF at = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2));
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, window.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &press);
+    QEventLoop loop;
+    QTimer::singleShot(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 500, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace gallery

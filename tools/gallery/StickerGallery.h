@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QQuickWindow;
+
 namespace state {
 class AppState;
 }
@@ -14,5 +16,9 @@ void seedStickers(state::AppState &app);
 // Seeds the collection and opens one sticker dialog: "manager", "create", "sheet" (a foreign sticker's
 // sheet) or "emojiCreate".
 void showStickerDialog(state::AppState &app, const QString &which);
+
+// Presses the first sticker tile of the window and holds it past the long-press delay and the preview's
+// entrance, without releasing.
+void holdFirstSticker(QQuickWindow &window);
 
 } // namespace gallery

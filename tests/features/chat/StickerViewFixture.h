@@ -45,6 +45,19 @@ protected:
         warnings = std::make_unique<QmlWarnings>(engine);
         common::AppEnv::of(&engine)->setAppState(app.get());
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/") + file));
+        showComponent(component, size);
+    }
+    // A view written here, in the module's folder, so its imports resolve as the module's own files do.
+    void showSource(const QByteArray &qml, QSize size = {800, 700})
+    {
+        warnings = std::make_unique<QmlWarnings>(engine);
+        common::AppEnv::of(&engine)->setAppState(app.get());
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/TestHost.qml")));
+        showComponent(component, size);
+    }
+    void showComponent(QQmlComponent &component, QSize size)
+    {
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         view.reset(qobject_cast<QQuickItem *>(component.create()));
         ASSERT_TRUE(view);

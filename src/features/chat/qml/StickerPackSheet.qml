@@ -72,21 +72,14 @@ Item {
                 spacing: 6
                 Repeater {
                     model: sheet.stickers
-                    HoverButton {
+                    StickerCell {
                         required property var modelData
                         objectName: "sheetSticker_" + modelData.id
-                        width: 72
-                        height: 72
-                        radius: 12
+                        sticker: modelData
+                        // Smaller only where four of 72 do not fit across a narrow window.
+                        size: Math.min(72, Math.floor((column.width - 18) / 4) - 12)
                         hoverColor: ViewEnv.tokens.hover
-                        onTapped: sheet.send(modelData.id)
-                        StickerItem {
-                            width: 64
-                            height: 64
-                            format: modelData.format
-                            stickerData: modelData.data
-                            animate: true
-                        }
+                        onTap: sheet.send(modelData.id)
                     }
                 }
             }

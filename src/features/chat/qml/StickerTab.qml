@@ -4,7 +4,7 @@ import Zelmor.Features.Chat
 
 // The sticker page: the header with its pills, each pack under its caption in rows of four, the stickers
 // without pack, then the quick stickers. One list of rows, so only the rows on screen exist; a sticker plays
-// only while the pointer is over it.
+// only while the pointer is over it, and holding one shows it enlarged.
 Item {
     id: root
     property StickerPanelModel model: null
@@ -92,22 +92,13 @@ Item {
                     spacing: 6
                     Repeater {
                         model: row.items
-                        HoverButton {
-                            id: cell
+                        StickerCell {
                             required property var modelData
                             objectName: "sticker_" + modelData.id
-                            width: 76
-                            height: 76
-                            radius: 12
+                            sticker: modelData
+                            size: 64
                             hoverColor: ViewEnv.tokens.hover
-                            onTapped: root.model.sendSticker(modelData.id)
-                            StickerItem {
-                                width: 64
-                                height: 64
-                                format: cell.modelData.format
-                                stickerData: cell.modelData.data
-                                animate: cell.hovered
-                            }
+                            onTap: root.model.sendSticker(modelData.id)
                         }
                     }
                 }

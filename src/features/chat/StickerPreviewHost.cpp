@@ -1,0 +1,43 @@
+#include "features/chat/StickerPreviewHost.h"
+
+#include "features/chat/RootLayer.h"
+
+#include <QQuickItem>
+
+#include <algorithm>
+
+namespace chat {
+
+double stickerPreviewEdge(double windowWidth, double windowHeight)
+{
+    return std::clamp(0.62 * std::min(windowWidth, windowHeight), 160.0, 320.0);
+}
+
+StickerPreviewHost::StickerPreviewHost(QObject *parent)
+    : QObject(parent)
+{ }
+
+StickerPreviewHost::~StickerPreviewHost()
+{
+    RootLayer::remove(m_entry);
+}
+
+void StickerPreviewHost::show(QQuickItem *cell, const QVariant &sticker)
+{
+    if (m_entry)
+        return;
+    m_entry = RootLayer::show(cell, QStringLiteral("StickerPreview.qml"), {{QStringLiteral("sticker"), sticker}});
+    if (m_entry)
+        emit previewingChanged();
+}
+
+void StickerPreviewHost::hide()
+{
+    if (!m_entry)
+        return;
+    RootLayer::remove(m_entry);
+    m_entry = nullptr;
+    emit previewingChanged();
+}
+
+} // namespace chat
