@@ -368,10 +368,17 @@ void SettingsState::closeSettings()
     emit navigationChanged();
 }
 
+void SettingsState::closeAppearance()
+{
+    m_appearanceOpen = false;
+    emit navigationChanged();
+}
+
 void SettingsState::clearSession()
 {
     ++m_generation;
     m_open = false;
+    m_appearanceOpen = false;
     m_section = QStringLiteral("account");
     m_sub.clear();
     emit navigationChanged();

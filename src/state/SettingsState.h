@@ -45,6 +45,7 @@ class SettingsState : public QObject
     Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY navigationChanged)
     Q_PROPERTY(QString settingsSection READ settingsSection WRITE setSettingsSection NOTIFY navigationChanged)
     Q_PROPERTY(QString settingsSub READ settingsSub WRITE setSettingsSub NOTIFY navigationChanged)
+    Q_PROPERTY(bool appearanceOpen READ appearanceOpen NOTIFY navigationChanged)
     Q_PROPERTY(bool updateChecking READ updateChecking NOTIFY updateCheckingChanged)
     Q_PROPERTY(qint64 cacheBytes READ cacheBytes NOTIFY cacheBytesChanged)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
@@ -121,6 +122,9 @@ public:
     Q_INVOKABLE void settingsBack();
     Q_INVOKABLE void closeSettings();
     Q_INVOKABLE void closeSettingsSub() { setSettingsSub(QString()); }
+    // The desktop appearance page's flag: nothing sets it (the page stays hidden); its back button clears it.
+    bool appearanceOpen() const { return m_appearanceOpen; }
+    Q_INVOKABLE void closeAppearance();
     static QString parentSection(const QString &section);
 
     // --- Files: the backup and the language catalogue. Each toasts its outcome.
@@ -181,6 +185,7 @@ private:
     bool m_open = false;
     QString m_section = QStringLiteral("account");
     QString m_sub;
+    bool m_appearanceOpen = false;
     QString m_cacheFolder;
     CacheClearer m_clearCache;
     qint64 m_cacheBytes = -1;

@@ -101,6 +101,11 @@ void GradientFill::paint(QPainter *painter)
     if (box.isEmpty())
         return;
     if (m_wallpaper) {
+        if (m_radius > 0) { // the glows are drawn square: the rounding clips them too
+            QPainterPath rounded;
+            rounded.addRoundedRect(box, m_radius, m_radius);
+            painter->setClipPath(rounded);
+        }
         fillLinear(painter, box, m_tokens.wallBase(), 0);
         fillGlows(painter, box, m_tokens.wallLayers());
         return;

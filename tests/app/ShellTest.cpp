@@ -1,5 +1,5 @@
-// The desktop shell driven through its real window: mode by width, the sidebar handle, the drawer and the
-// title bar.
+// The desktop shell driven through its real window: mode by width, the sidebar handle, the drawer, the
+// title bar and the hidden appearance page.
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
 #include "app/ShellLayout.h"
@@ -11,6 +11,7 @@
 #include "state/JumpState.h"
 #include "state/NavigationState.h"
 #include "state/PreferencesState.h"
+#include "state/SettingsState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 
@@ -287,5 +288,28 @@ TEST_F(SignedInWindow, EscapeClosesTheTopmostOverlayAndOtherwisePassesOn)
     appState->jumps()->openChatSearch();
     EXPECT_TRUE(escape());
     EXPECT_FALSE(appState->jumps()->inChatSearchOpen());
+    EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
+}
+
+TEST_F(SignedInWindow, TheAppearancePageStaysMountedAndHiddenOnTheDesktopOnly)
+{
+    ShellLayout *layout = ShellLayout::of(host->engine());
+    ASSERT_TRUE(find("sidebar"));
+    QQuickItem *layer = find("appearanceLayer");
+    ASSERT_TRUE(layer);
+    QQuickItem *page = find("appearancePanel");
+    ASSERT_TRUE(page) << "mounted while the desktop layout shows";
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_FALSE(page->isVisible());
+    // Nothing the state does opens it.
+    startup.appState()->settings()->closeAppearance();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(layer->isVisible());
+
+    view->setMinimumSize(QSize(100, 100));
+    view->resize(700, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->desktop(); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !findItem(view->contentItem(), QStringLiteral("appearancePanel")); }, 2000));
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
 }

@@ -1,6 +1,6 @@
 // Writes PNGs of the settings screen and sub-window, dark and light: every section at desktop size and at the
-// minimum window size (the narrow layout), the sub-window's pages, and accent variants of the appearance
-// section. Run under Xvfb (scripts/screens.sh).
+// minimum window size (the narrow layout), the sub-window's pages, accent variants of the appearance
+// section, and the full-page appearance editor. Run under Xvfb (scripts/screens.sh).
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/BlockState.h"
@@ -49,6 +49,7 @@ struct Shot
     bool totpOn = false;
     bool totpOpen = false;
     bool editOpen = false;
+    int variant = 0;
 };
 
 // The signed-in account of the account pages, its sessions, an enrolment and two blocked users.
@@ -134,6 +135,19 @@ int main(int argc, char *argv[])
     for (const char *accent : {"#34C759", "#FF6B4A"})
         shots.push_back({QStringLiteral("settings-appearance-") + QString::fromLatin1(accent + 1),
             QStringLiteral("appearance"), {}, desktop, QColor(QString::fromLatin1(accent))});
+    // The full-page appearance editor (kept hidden in the shell), also with the "+" accent and the most glass.
+    const QString appearancePage = QStringLiteral("qrc:/Zelmor/Features/Settings/qml/AppearancePage.qml");
+    for (const QSize &size : {desktop, minimum}) {
+        Shot page{size == minimum ? QStringLiteral("appearance-page-min") : QStringLiteral("appearance-page"),
+            QStringLiteral("appearance"), {}, size, {}};
+        page.qml = appearancePage;
+        shots.push_back(page);
+    }
+    Shot glass{QStringLiteral("appearance-page-maxglass"), QStringLiteral("appearance"), {}, desktop,
+        QColor(QStringLiteral("#A855F7"))};
+    glass.qml = appearancePage;
+    glass.variant = 2;
+    shots.push_back(glass);
 
     bool ok = true;
     for (const Shot &shot : shots) {
@@ -147,6 +161,7 @@ int main(int argc, char *argv[])
             settings->applyThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
             if (shot.accent.isValid())
                 settings->setAccent(shot.accent);
+            settings->setVariant(shot.variant);
             settle(1100); // the theme blend
             fillAccount(app, shot);
             settings->openSettings();

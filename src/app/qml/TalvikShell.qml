@@ -92,6 +92,14 @@ FocusScope {
     SettingsLayers {
         anchors.fill: parent
     }
+    // The full-page appearance editor stays mounted and hidden: no road opens it, the settings section and the
+    // narrow page offer the same choices.
+    RevealOverlay {
+        objectName: "appearanceLayer"
+        open: false
+        keepMounted: ShellLayout.desktop && AppEnv.appState !== null
+        child: Component { AppearancePage {} }
+    }
     // Guilds: the drawer's "Создать сервер" and the guild layers over the window.
     Connections {
         target: DrawerModel

@@ -1,7 +1,8 @@
 #include "MobilePagesRules.h"
 
+#include "features/settings/SettingsFormat.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace mobile {
 
@@ -55,51 +56,17 @@ std::vector<GuildMenuEntry> guildMenuEntries(const GuildMenuRights &r)
 
 double fontSliderFraction(double scale)
 {
-    return std::clamp((scale - kFontScaleMin) / (kFontScaleMax - kFontScaleMin), 0.0, 1.0);
+    return settings::SettingsFormat::scaleFraction(scale);
 }
 
 double fontScaleAt(double x, double width)
 {
-    const double f = width > 0 ? std::clamp(x / width, 0.0, 1.0) : 0.0;
-    // std::round rounds half away from zero; the middle lands just below a half step in double arithmetic.
-    const double stepped = std::round((kFontScaleMin + (kFontScaleMax - kFontScaleMin) * f) / 0.05) * 0.05;
-    return std::round(stepped * 100.0) / 100.0;
-}
-
-const std::vector<ThemeCard> &themeCards()
-{
-    static const std::vector<ThemeCard> cards = {
-        {QStringLiteral("light"), QStringLiteral("Светлая"),
-            QStringLiteral("M12 4V2M12 22v-2M4 12H2M22 12h-2M5.6 5.6 4.2 4.2M19.8 19.8l-1.4-1.4M5.6 18.4l-1.4 1.4M19.8 "
-                           "4.2l-1.4 1.4M12 16a4 4 0 1 0 0-8 4 4 0 0 0 0 8Z")},
-        {QStringLiteral("dark"), QStringLiteral("Тёмная"),
-            QStringLiteral("M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8Z")},
-        {QStringLiteral("system"), QStringLiteral("Системная"),
-            QStringLiteral("M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18ZM12 3v18")},
-    };
-    return cards;
-}
-
-const std::vector<GlassStyle> &glassStyles()
-{
-    static const std::vector<GlassStyle> styles = {
-        {0, QStringLiteral("Default"), 0.62},
-        {1, QStringLiteral("OverGlass"), 0.45},
-        {2, QStringLiteral("MaxGlass"), 0.28},
-    };
-    return styles;
-}
-
-const std::vector<QColor> &accentSwatches()
-{
-    static const std::vector<QColor> swatches = {QColor::fromRgba(0xFF7C5CFF), QColor::fromRgba(0xFF9D5CFF),
-        QColor::fromRgba(0xFF5C6CFF), QColor::fromRgba(0xFFC05CFF), QColor::fromRgba(0xFF5C8CFF)};
-    return swatches;
+    return settings::SettingsFormat::scaleAt(width > 0 ? x / width : 0.0);
 }
 
 bool accentMarked(const QColor &swatch, const QColor &accent)
 {
-    return swatch.rgba() == accent.rgba();
+    return settings::SettingsFormat::sameColor(swatch, accent);
 }
 
 std::vector<WallpaperTile> wallpaperTiles(bool dark)

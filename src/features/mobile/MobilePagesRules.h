@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/settings/AppearanceChoices.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -48,35 +50,19 @@ struct GuildMenuRights
 // The entries the guild menu shows, in order.
 std::vector<GuildMenuEntry> guildMenuEntries(const GuildMenuRights &rights);
 
-// ---- appearance page
-
-inline constexpr double kFontScaleMin = 0.85;
-inline constexpr double kFontScaleMax = 1.30;
+// ---- appearance page (its tables are the settings' appearance choices)
 
 // Where the font slider's knob stands for a scale: 0..1.
 double fontSliderFraction(double scale);
 // The scale a tap or drag at x of a slider `width` wide asks for: a step of 0.05, kept to two decimals.
 double fontScaleAt(double x, double width);
 
-struct ThemeCard
-{
-    QString mode; // "light", "dark", "system"
-    QString label;
-    QString icon; // an SVG path
-};
-const std::vector<ThemeCard> &themeCards();
-
-struct GlassStyle
-{
-    int variant = 0;
-    QString name;
-    double plateOpacity = 0;
-};
-const std::vector<GlassStyle> &glassStyles();
-
-// The swatches in order; the "+" control's colour is kMoreAccent, never marked.
-const std::vector<QColor> &accentSwatches();
-inline const QColor kMoreAccent = QColor::fromRgba(0xFFA855F7);
+using settings::accentSwatches;
+using settings::GlassStyle;
+using settings::glassStyles;
+using settings::kMoreAccent;
+using settings::ThemeCard;
+using settings::themeCards;
 // A swatch is marked when its 32-bit colour equals the accent.
 bool accentMarked(const QColor &swatch, const QColor &accent);
 
