@@ -120,6 +120,7 @@ int StickerItem::pixelSize() const
 void StickerItem::reload()
 {
     ++m_generation;
+    m_decodedPx = 0;
     m_lottie.reset();
     m_image = QImage();
     m_glyph.clear();
@@ -177,6 +178,7 @@ void StickerItem::decode(QByteArray bytes, int kind)
 {
     setShown(QStringLiteral("loading"));
     const int px = pixelSize();
+    m_decodedPx = px;
     const quint64 generation = m_generation;
     auto *watcher = new QFutureWatcher<Decoded>(this);
     connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, generation] {
@@ -306,8 +308,9 @@ void StickerItem::paint(QPainter *painter)
 void StickerItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    // A picture is decoded for its size: a much larger square decodes again.
-    if (!m_image.isNull() && newGeometry.width() > oldGeometry.width() * 1.5)
+    // A picture is decoded for its size: a much larger square decodes again, also while the first decode (often
+    // made before the item had its size) is still running.
+    if (m_decodedPx > 0 && pixelSize() > m_decodedPx * 1.5)
         reload();
 }
 

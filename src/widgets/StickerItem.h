@@ -67,6 +67,7 @@ private:
     QString m_shown = QStringLiteral("loading");
     QString m_glyph;
     QImage m_image;
+    int m_decodedPx = 0; // the square the picture was (or is being) decoded for
     std::shared_ptr<rlottie::Animation> m_lottie;
     int m_frame = 0;
     bool m_rendering = false;

@@ -83,3 +83,35 @@ StickerItem { objectName: "sticker"; width: 64; height: 64 })",
     }
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
+
+// What an SVG draws is what shows at the item's size: a round sticker stays round and keeps its colour, also
+// when its data came before its size.
+TEST(StickerItemTest, AnSvgIsDrawnAsItsShape)
+{
+    QQuickView view;
+    QQmlComponent component(view.engine());
+    component.setData(R"(import QtQuick
+import Zelmor.Widgets
+StickerItem {})",
+        QUrl(QStringLiteral("qrc:/StickerShapeTest.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    view.setColor(Qt::white);
+    view.setContent(QUrl(), &component, component.create());
+    view.resize(64, 64);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto *item = qobject_cast<widgets::StickerItem *>(view.rootObject());
+    ASSERT_TRUE(item);
+    // The data comes before the size, as bindings may set them.
+    item->setFormat(QStringLiteral("svg"));
+    item->setStickerData(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+                                        R"(<circle cx="5" cy="5" r="4.5" fill="#FF0000"/></svg>)"));
+    item->setSize(QSizeF(64, 64));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->shown() == QLatin1String("picture"); }, 5000));
+    QTest::qWait(100);
+    const QImage shot = view.grabWindow();
+    const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    const QColor corner = shot.pixelColor(1, 1);
+    EXPECT_EQ(centre, QColor(Qt::red)) << centre.name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(corner, QColor(Qt::white)) << corner.name(QColor::HexArgb).toStdString();
+}
