@@ -13,6 +13,7 @@
 #include "app/windows/WindowHost.h"
 #include "features/auth/IconFont.h"
 #include "state/AppState.h"
+#include "state/SharedDrafts.h"
 #include "state/auth/AuthController.h"
 #include "storage/DataFolderLock.h"
 #include "util/InviteLinks.h"
@@ -108,11 +109,17 @@ int main(int argc, char *argv[])
 
     app::applyAppFont();
 
+    // Every window's composer files its drafts here, so two windows showing one chat never lose an edit.
+    state::SharedDrafts drafts;
+    const auto stateOptions = [&drafts] {
+        app::ConnectedState::Options options;
+        options.drafts = &drafts;
+        return options;
+    };
     // The connected state of the main window: made anew on every restart from the start-up error view.
     std::unique_ptr<app::ConnectedState> connected;
     app::AppStartup startup(nullptr);
-    app::connectStartup(
-        startup, [] { return app::ConnectedState::Options{}; }, connected);
+    app::connectStartup(startup, stateOptions, connected);
     // Started with the link of a public chat (from a browser or the desktop file): its preview while signed out.
     for (const QString &argument : arguments) {
         if (const auto slug = util::talvikSlugIn(argument)) {
@@ -125,7 +132,7 @@ int main(int argc, char *argv[])
     app::WindowFacility facility;
     app::registerTestWindow(facility);
     // The pop-out chat window: its own state over the same stored session.
-    app::registerFullChatWindow(facility, [] { return app::ConnectedState::Options{}; });
+    app::registerFullChatWindow(facility, stateOptions);
     app::registerMiniChatWindow(facility);
     app::FullChatController chatWindows(facility);
     QObject::connect(&startup, &app::AppStartup::rootInstalled, &chatWindows, [&startup, &chatWindows] {

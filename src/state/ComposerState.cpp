@@ -6,6 +6,7 @@
 #include "state/Detach.h"
 #include "state/MessagePreview.h"
 #include "state/MessageStore.h"
+#include "state/SharedDrafts.h"
 #include "state/StateContext.h"
 
 #include <QLoggingCategory>
@@ -24,7 +25,100 @@ ComposerState::ComposerState(
     , m_chatList(chatList)
 {
     connect(&m_chatList, &ChatListState::chatsMerged, this, &ComposerState::seedDraftsFromChats);
-    m_drafts.setListener([this](const QString &chatId) { emit draftLineChanged(chatId); });
+    m_drafts.setListener([this](const QString &chatId) {
+        shareOut(chatId);
+        emit draftLineChanged(chatId);
+    });
+    m_shared = ctx.sharedDrafts();
+    if (m_shared) {
+        m_writer = m_shared->join();
+        connect(m_shared, &SharedDrafts::changed, this, &ComposerState::takeShared);
+        connect(&m_chatList, &ChatListState::accountChosen, this, &ComposerState::adoptShared);
+        connect(&m_chats, &ChatStore::activeChanged, this, [this] {
+            if (m_shared)
+                m_shared->setOpen(sharedAccount(), m_writer, m_chats.active());
+        });
+    }
+}
+
+ComposerState::~ComposerState()
+{
+    if (m_shared)
+        m_shared->leave(m_writer);
+}
+
+QString ComposerState::sharedAccount() const
+{
+    return m_ctx.myUserId();
+}
+
+void ComposerState::shareOut(const QString &chatId)
+{
+    if (!m_shared || m_takingShared)
+        return;
+    const QString account = sharedAccount();
+    if (account.isEmpty())
+        return;
+    m_sharedAccountSeen = account;
+    m_shared->write(account, chatId, m_drafts.value(chatId), m_writer);
+}
+
+void ComposerState::takeShared(const QString &account, const QString &chatId, quint64 writer)
+{
+    if (!m_shared || writer == m_writer || account.isEmpty() || account != sharedAccount())
+        return;
+    const QString text = m_shared->text(account, chatId);
+    m_takingShared = true;
+    if (text.isEmpty())
+        m_drafts.remove(chatId);
+    else
+        m_drafts.insert(chatId, text);
+    m_takingShared = false;
+    // The newer text is the writer's to send; this window's older one must not follow it to the service.
+    if (m_pendingDraft && m_pendingDraftChat == chatId) {
+        m_draftSyncTimer.cancel();
+        m_pendingDraft.reset();
+    }
+    if (chatId == m_chats.active() && !m_editing && m_draftText != text) {
+        setDraftText(text);
+        emit composerChanged();
+    }
+}
+
+void ComposerState::adoptShared()
+{
+    const QString account = sharedAccount();
+    if (!m_shared || account.isEmpty())
+        return;
+    m_sharedAccountSeen = account;
+    m_shared->setOpen(account, m_writer, m_chats.active());
+    const QHash<QString, QString> drafts = m_shared->drafts(account);
+    m_takingShared = true;
+    for (auto it = drafts.cbegin(); it != drafts.cend(); ++it)
+        m_drafts.insert(it.key(), it.value());
+    m_takingShared = false;
+}
+
+bool ComposerState::keepsLocalDraft(const QString &chatId, const QString &text) const
+{
+    if (!m_shared)
+        return false;
+    const QString account = sharedAccount();
+    const qint64 now = m_ctx.nowMs();
+    if (m_shared->isOlderOwnEcho(account, chatId, text, now))
+        return true;
+    const bool open = chatId == m_chats.active() || m_shared->openElsewhere(account, chatId, m_writer);
+    return open && m_shared->recentlyTyped(account, chatId, now, kTypingGuardMs);
+}
+
+void ComposerState::pushDraft(const QString &chatId, const QString &text)
+{
+    ChatBackend *backend = m_ctx.backend();
+    if (!backend)
+        return;
+    if (m_shared)
+        m_shared->pushed(sharedAccount(), chatId, text, m_ctx.nowMs());
+    m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, text));
 }
 
 QString ComposerState::draftPreviewOf(const QString &chatId) const
@@ -205,8 +299,8 @@ void ComposerState::restoreFailedText(const QString &chatId, const QString &text
     }
     const QString draft = joined(m_drafts.value(chatId));
     m_drafts.insert(chatId, draft);
-    if (auto *backend = m_ctx.backend(); backend && !m_chats.isDraftChat(chatId))
-        m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, draft));
+    if (!m_chats.isDraftChat(chatId))
+        pushDraft(chatId, draft);
 }
 
 void ComposerState::releaseAdopted(const QString &chatId, const model::Message &copy)
@@ -317,6 +411,8 @@ void ComposerState::setDraft(const QString &text)
     const QString chatId = m_chats.active();
     const bool blank = text.trimmed().isEmpty();
     if (!m_editing) {
+        if (m_shared)
+            m_shared->markTyped(sharedAccount(), chatId, m_lastInputAt);
         scheduleDraftSync(chatId, blank ? QString() : text);
         if (blank)
             m_drafts.remove(chatId);
@@ -334,13 +430,12 @@ void ComposerState::scheduleDraftSync(const QString &chatId, const QString &text
     if (chatId.isEmpty() || m_chats.isDraftChat(chatId))
         return;
     m_pendingDraft = text;
+    m_pendingDraftChat = chatId;
     m_draftSyncTimer.cancel();
     m_draftSyncTimer = m_ctx.clock().after(kDraftSyncMs, this, [this, chatId] {
         const std::optional<QString> pending = std::exchange(m_pendingDraft, std::nullopt);
-        if (pending) {
-            if (auto *backend = m_ctx.backend())
-                m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, *pending));
-        }
+        if (pending)
+            pushDraft(chatId, *pending);
     });
 }
 
@@ -350,8 +445,7 @@ void ComposerState::flushDraftSync(const QString &chatId, const QString &text)
     m_pendingDraft.reset();
     if (chatId.isEmpty() || m_chats.isDraftChat(chatId))
         return;
-    if (auto *backend = m_ctx.backend())
-        m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(chatId, text));
+    pushDraft(chatId, text);
 }
 
 bool ComposerState::isSentEcho(const QString &chatId, const QString &text) const
@@ -454,10 +548,12 @@ void ComposerState::seedDraftsFromChats(bool adoptActive)
         const bool direct = !c.group && !c.peerId.isEmpty();
         if (direct && !m_chats.isSaved(c.id))
             continue;
+        // Another window's open chat keeps what is typed there; an older own draft never comes back.
+        if (m_shared && (m_shared->openElsewhere(sharedAccount(), c.id, m_writer) || keepsLocalDraft(c.id, c.draft)))
+            continue;
         if (isSentEcho(c.id, c.draft)) {
             m_drafts.remove(c.id);
-            if (auto *backend = m_ctx.backend())
-                m_ctx.bg(QStringLiteral("setDraft"), backend->setDraft(c.id, QString()));
+            pushDraft(c.id, QString());
         } else {
             m_drafts.insert(c.id, c.draft);
         }
@@ -547,6 +643,8 @@ void ComposerState::dispose()
 {
     m_draftSyncTimer.cancel();
     m_chatActionTimer.cancel();
+    if (m_shared)
+        m_shared->leave(m_writer);
 }
 
 void ComposerState::clearSession()
@@ -554,7 +652,14 @@ void ComposerState::clearSession()
     ++m_generation;
     m_draftSyncTimer.cancel();
     m_chatActionTimer.cancel();
+    m_takingShared = true;
     m_drafts.clear();
+    m_takingShared = false;
+    if (m_shared && !m_sharedAccountSeen.isEmpty()) {
+        // Signing out wipes the account's drafts in every window.
+        m_shared->setOpen(m_sharedAccountSeen, m_writer, QString());
+        m_shared->clearAccount(std::exchange(m_sharedAccountSeen, QString()));
+    }
     m_replyByChat.clear();
     m_pendingDraft.reset();
     m_lastTypingAt.reset();

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -20,6 +21,7 @@ namespace state {
 class ChatStore;
 class MessageStore;
 class ChatListState;
+class SharedDrafts;
 class StateContext;
 
 // The message being edited in the composer.
@@ -55,6 +57,7 @@ class ComposerState : public QObject
 public:
     ComposerState(
         StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList, QObject *parent = nullptr);
+    ~ComposerState() override;
 
     const QString &draftText() const { return m_draftText; }
     const QString &draftTrimmed() const { return m_draftTrimmed; }
@@ -100,6 +103,9 @@ public:
     MessagePtr messageById(const QString &id) const;
 
     bool isSentEcho(const QString &chatId, const QString &text) const;
+    // A draft from the service that must not replace this chat's draft: a late copy of an older draft this
+    // process sent itself, or one that comes while the chat is being typed into in another window.
+    bool keepsLocalDraft(const QString &chatId, const QString &text) const;
     void scheduleDraftSync(const QString &chatId, const QString &text);
     void flushDraftSync(const QString &chatId, const QString &text);
     void syncOpenedChatRead(const QString &chatId);
@@ -125,6 +131,8 @@ public:
     static constexpr int kTypingEveryMs = 2000;
     static constexpr qint64 kSentEchoMs = 600000;
     static constexpr qint64 kEchoMatchMs = 120000;
+    // A server draft for a chat typed into this recently (in any window) waits for the user to pause.
+    static constexpr qint64 kTypingGuardMs = 3000;
 
 signals:
     // The reply quote, a send or a draft changed what the composer shows beyond its text.
@@ -161,6 +169,16 @@ private:
     void releaseAdopted(const QString &chatId, const model::Message &copy);
     // Puts the text of a send that failed back into the chat's composer text, after what is there.
     void restoreFailedText(const QString &chatId, const QString &text);
+    // Sends a chat's draft to the service and records it as this process's own.
+    void pushDraft(const QString &chatId, const QString &text);
+    // The account the shared drafts are filed under: the signed-in one.
+    QString sharedAccount() const;
+    // This window's change of a chat's draft goes to the process's other windows.
+    void shareOut(const QString &chatId);
+    // Another window changed a chat's draft: this window's copy, and its composer when the chat is open here.
+    void takeShared(const QString &account, const QString &chatId, quint64 writer);
+    // The account is known: its drafts written by other windows so far.
+    void adoptShared();
 
     StateContext &m_ctx;
     ChatStore &m_chats;
@@ -173,6 +191,11 @@ private:
     DraftMap m_drafts;
     util::TimerHandle m_draftSyncTimer;
     std::optional<QString> m_pendingDraft;
+    QString m_pendingDraftChat;
+    QPointer<SharedDrafts> m_shared;
+    quint64 m_writer = 0;
+    QString m_sharedAccountSeen;
+    bool m_takingShared = false;
     QHash<QString, model::ReplyQuote> m_replyByChat;
     std::optional<Editing> m_editing;
     QString m_lastSentText;

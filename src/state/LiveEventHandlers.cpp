@@ -147,7 +147,7 @@ void LiveEventHandlers::expireTyping(const QString &chatId, const QString &name)
 void LiveEventHandlers::onRemoteDraft(const QString &chatId, const QString &text)
 {
     ComposerState *composer = &m_composer;
-    if (composer->isSentEcho(chatId, text))
+    if (composer->isSentEcho(chatId, text) || composer->keepsLocalDraft(chatId, text))
         return;
     const QString trimmed = text.trimmed();
     const bool open = chatId == m_chats.active() && !composer->editing();

@@ -19,6 +19,8 @@ class PrefsStore;
 
 namespace state {
 
+class SharedDrafts;
+
 // What every topic of a window's state may use: the ports to the world outside, the clock, the signed-in
 // account and its preferences, the toast line, the window's foreground and visibility flags and the change
 // counters views follow. It knows no topic.
@@ -39,6 +41,7 @@ public:
         storage::PrefsStore *prefs = nullptr;
         util::Clock *clock = nullptr; // the real clock when none
         bool subWindow = false;
+        SharedDrafts *drafts = nullptr; // the process's drafts of all its windows; none: this window's own
     };
 
     explicit StateContext(Ports ports, QObject *parent = nullptr);
@@ -55,6 +58,7 @@ public:
     AccountInfo *account() const { return m_ports.account; }
     util::Clock &clock() const { return *m_ports.clock; }
     bool subWindow() const { return m_ports.subWindow; }
+    SharedDrafts *sharedDrafts() const { return m_ports.drafts; }
 
     // The signed-in account and its own preferences.
     bool signedIn() const;

@@ -14,6 +14,7 @@
 #include "state/HistoryState.h"
 #include "state/MessageListModel.h"
 #include "state/NavigationState.h"
+#include "state/SharedDrafts.h"
 #include "state/auth/AuthController.h"
 #include "storage/AuthTokenStore.h"
 #include "storage/PrefsStore.h"
@@ -68,6 +69,8 @@ struct LocalApp::Parts
     // Each window has a keyring entry of its own, so two windows can hold two accounts.
     storage::SecretStore secrets{prefs, nextKeyringService()};
     storage::AuthTokenStore tokens{secrets};
+    // The composer drafts of this app's windows.
+    state::SharedDrafts drafts;
     std::unique_ptr<app::ConnectedState> connected;
     app::AppStartup startup{nullptr};
     app::WindowFacility facility;
@@ -135,6 +138,7 @@ void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &sto
         options.httpsBase = p.httpsBase;
         options.httpsSsl = p.httpsSsl;
         options.mediaDir = p.dir.filePath(QStringLiteral("media"));
+        options.drafts = &p.drafts;
         return options;
     };
     app::connectStartup(p.startup, options, p.connected);

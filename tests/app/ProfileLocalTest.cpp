@@ -12,6 +12,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
@@ -154,6 +156,112 @@ TEST(ProfileLocal, PopOutSendsAndKeepsItsChat)
     ids = anna.facility().windowIds();
     ids.removeAll(0);
     EXPECT_EQ(ids.size(), 1);
+}
+
+namespace {
+
+// The visible item of that name in another window of the app (the pop-out), clicked like a user would.
+QQuickItem *findIn(QQuickView *view, const QString &objectName)
+{
+    std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == objectName && item->isVisible())
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = walk(child))
+                return found;
+        return nullptr;
+    };
+    return walk(view->contentItem());
+}
+
+void clickIn(QQuickView *view, QQuickItem *item)
+{
+    view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view, 5000));
+    QTest::mouseClick(
+        view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// Selects what the focused field holds and types over it, key by key.
+void retype(QWindow *window, const QString &text)
+{
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        const QChar upper = c.toUpper();
+        const Qt::Key key = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, window, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+// The main window and the pop-out show the same chat: an edit in one and then, within its typing pause, in the
+// other leaves the later text in both fields, both states and the service's draft, either way round.
+TEST(ProfileLocal, TwoWindowsOfOneChatKeepTheLaterDraft)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto phone = service.client(kAnna); // Anna's other device reads the stored draft
+    ASSERT_TRUE(phone);
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kGroupChat));
+
+    anna.appState().profile()->openMini(kGroupChat);
+    QList<quint64> ids = anna.facility().windowIds();
+    ids.removeAll(0);
+    ASSERT_EQ(ids.size(), 1);
+    app::WindowHost *popped = anna.facility().window(ids.front());
+    ASSERT_TRUE(popped && popped->view()->rootObject());
+    state::AppState *poppedState = common::AppEnv::of(popped->engine())->appState();
+    ASSERT_TRUE(poppedState);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poppedState->nav()->active() == kGroupChat; }, 15000));
+    QQuickItem *poppedField = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (poppedField = findIn(popped->view(), QStringLiteral("composerField"))); }, 10000));
+    QQuickItem *mainField = anna.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(mainField);
+
+    const auto storedDraft = [&] {
+        for (const model::Chat &c : phone->chats())
+            if (c.id == kGroupChat)
+                return c.draft;
+        return QString();
+    };
+    const auto bothShow = [&](const QString &text) {
+        return QTest::qWaitFor(
+            [&] {
+                return anna.appState().composer()->draftText() == text && poppedState->composer()->draftText() == text
+                    && mainField->property("text").toString() == text
+                    && poppedField->property("text").toString() == text;
+            },
+            5000);
+    };
+
+    // The main window first, then the pop-out.
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("composerField")));
+    retype(anna.window(), QStringLiteral("Первый"));
+    EXPECT_TRUE(bothShow(QStringLiteral("Первый")));
+    clickIn(popped->view(), poppedField);
+    retype(popped->view(), QStringLiteral("Второй"));
+    EXPECT_TRUE(bothShow(QStringLiteral("Второй")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedDraft() == QStringLiteral("Второй"); }, 10000));
+    QTest::qWait(1500); // the service's copies of both pushes have come back by now
+    EXPECT_TRUE(bothShow(QStringLiteral("Второй")));
+
+    // The pop-out first, then the main window.
+    retype(popped->view(), QStringLiteral("Третий"));
+    EXPECT_TRUE(bothShow(QStringLiteral("Третий")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("composerField")));
+    retype(anna.window(), QStringLiteral("Четвёртый"));
+    EXPECT_TRUE(bothShow(QStringLiteral("Четвёртый")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedDraft() == QStringLiteral("Четвёртый"); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_TRUE(bothShow(QStringLiteral("Четвёртый")));
+    EXPECT_EQ(storedDraft(), QStringLiteral("Четвёртый"));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
 TEST(ProfileLocal, StartedSignedOutWithAPublicLinkShowsThatChatsPreview)

@@ -1,12 +1,15 @@
 // Windows of one process with their own engines, routed by their envelopes, talking over named channels.
 #include "app/windows/WindowFacility.h"
+#include "app/windows/EngineServices.h"
 #include "app/windows/TestWindowEntry.h"
 #include "app/windows/WindowChannel.h"
 #include "app/windows/WindowControls.h"
 #include "app/windows/WindowHost.h"
+#include "services/activity/NowPlayingChannel.h"
 
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -129,4 +132,53 @@ TEST_F(Facility, SkipTaskbarMakesAToolWindow)
     EXPECT_EQ(host->view()->flags() & Qt::WindowType_Mask, Qt::Tool);
     host->controls()->setSkipTaskbar(false);
     EXPECT_EQ(host->view()->flags() & Qt::WindowType_Mask, Qt::Window);
+}
+
+// Every engine gets the same native services in the same order; only the main engine also serves
+// "talvik/now_playing". Opening and closing windows registers the table once per new engine and never again on
+// the main one.
+TEST_F(Facility, EveryEngineGetsTheSameServicesAndOnlyTheMainOneNowPlaying)
+{
+    QStringList table;
+    for (const app::EngineService &service : app::engineServices())
+        table << QString::fromLatin1(service.key);
+    ASSERT_FALSE(table.isEmpty());
+    EXPECT_EQ(QSet<QString>(table.begin(), table.end()).size(), table.size());
+    const QString nowPlaying = services::NowPlayingChannel::kName;
+
+    facility.startMain();
+    const QStringList secondaryArgs = {
+        QStringLiteral(R"({"w":"test","label":"a"})"),
+        QStringLiteral(R"({"w":"fullchat","chatId":"g1"})"),
+        QStringLiteral(R"({"w":"mini"})"),
+        QStringLiteral(R"({"w":"callwin"})"),
+        QStringLiteral(R"({"w":"incoming"})"),
+        QStringLiteral(R"({"w":"pip"})"),
+        QStringLiteral(R"({"w":"weather"})"),
+    };
+    QSignalSpy closed(&facility, &app::WindowFacility::windowClosed);
+    for (int round = 0; round < 3; ++round) {
+        QList<quint64> opened;
+        for (const QString &args : secondaryArgs)
+            opened << facility.createWindow(args);
+        for (const quint64 id : opened) {
+            SCOPED_TRACE(facility.definition(id) ? facility.definition(id)->arguments.toStdString() : "closed");
+            app::WindowHost *host = facility.window(id);
+            ASSERT_TRUE(host);
+            EXPECT_EQ(app::registeredServices(*host->engine()), table);
+            EXPECT_FALSE(app::nowPlayingOf(*host->engine()));
+        }
+        for (const quint64 id : opened)
+            facility.closeWindow(id);
+        EXPECT_EQ(app::registeredServices(*facility.window(0)->engine()), table + QStringList{nowPlaying});
+    }
+    EXPECT_EQ(closed.size(), 3 * secondaryArgs.size());
+
+    const auto channel = app::nowPlayingOf(*facility.window(0)->engine());
+    ASSERT_TRUE(channel);
+    const auto reply = channel->handle(QStringLiteral("getNowPlaying"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->size(), 10);
+    EXPECT_FALSE(channel->handle(QStringLiteral("getnowplaying")));
+    EXPECT_EQ(mainEntries, 1);
 }

@@ -310,6 +310,7 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
     ports.prefs = m_options.prefs ? m_options.prefs : &storage::PrefsStore::instance();
     ports.clock = m_options.clock;
     ports.subWindow = m_options.subWindow;
+    ports.drafts = m_options.drafts;
     m_app = std::make_unique<state::AppState>(ports);
     m_appRef = m_app.get();
 

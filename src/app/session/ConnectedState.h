@@ -38,6 +38,7 @@ class QNetworkAccessManager;
 namespace state {
 class AppState;
 class AuthController;
+class SharedDrafts;
 } // namespace state
 
 namespace app {
@@ -75,6 +76,8 @@ public:
         QString mediaDir;
         // Polls what plays on the computer and reports it as the own activity (main window only).
         bool activity = true;
+        // The process's composer drafts, shared by its windows; null: this window's drafts are its own.
+        state::SharedDrafts *drafts = nullptr;
     };
 
     explicit ConnectedState(Options options, QObject *parent = nullptr);

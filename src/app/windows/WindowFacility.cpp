@@ -1,5 +1,6 @@
 #include "app/windows/WindowFacility.h"
 
+#include "app/windows/EngineServices.h"
 #include "app/windows/WindowHost.h"
 #include "app/windows/WindowRouter.h"
 
@@ -98,6 +99,8 @@ void WindowFacility::run(WindowHost *host, WindowKind kind, const QJsonObject &e
     m_routed.insert(id, kind);
     emit windowRouted(id, kind);
     if (kind == WindowKind::Main) {
+        if (id == 0)
+            registerNowPlaying(*host->engine()); // the main window's alone
         if (m_mainEntry && !m_mainEntry(*host, envelope))
             qCWarning(lcWindows).noquote().nospace() << "[Windows] main window failed: " << host->errors();
         return;

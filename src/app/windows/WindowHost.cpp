@@ -1,5 +1,6 @@
 #include "app/windows/WindowHost.h"
 
+#include "app/windows/EngineServices.h"
 #include "app/windows/WindowControls.h"
 
 #include <QQmlEngine>
@@ -16,6 +17,8 @@ WindowHost::WindowHost(WindowDefinition definition, QObject *parent)
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     // Our modules sit at the resource root (Qt 6.4 has no /qt/qml prefix yet).
     m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    // Every window's engine, the main one and each secondary one, gets the same native services.
+    registerAllServices(*m_view->engine());
     WindowControls::of(m_view->engine())->attach(m_view.get());
     connect(m_view.get(), &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
