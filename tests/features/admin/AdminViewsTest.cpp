@@ -307,6 +307,9 @@ TEST_F(AdminViews, InviteCardsShowUsageStateAndCopyTheFullLink)
         EXPECT_EQ(findItem(card, QStringLiteral("copyLink"))->isVisible(), cards[i].copy) << i;
         EXPECT_EQ(findItem(card, QStringLiteral("revokeLink"))->isVisible(), cards[i].revoke) << i;
     }
+    // Aimed once the column has placed its cards (at its next frame): before, they all sit at the top.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return find(QStringLiteral("linkCard1"))->y() > find(QStringLiteral("linkCard0"))->y(); }, 3000));
     QQuickItem *copy = findItem(find(QStringLiteral("linkCard0")), QStringLiteral("copyLink"));
     QTest::mouseClick(&window, Qt::LeftButton, {}, copy->mapToScene(QPointF(16, 16)).toPoint());
     settle();
