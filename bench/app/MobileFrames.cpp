@@ -8,6 +8,7 @@
 // polish, synchronisation, rendering, swap). Work done outside a frame (a view made on a tap) shows in the
 // time from the input to the first frame and in the swap intervals, printed beside it.
 #include "LocalServiceFixture.h"
+#include "app/AppQmlPlugins.h"
 #include "app/AppStartup.h"
 #include "app/ConnectedStartup.h"
 #include "app/SessionGate.h"
@@ -47,25 +48,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_DrawerPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_NewsPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_ViewerPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_ModerationPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_AdminPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_GuildsPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_MobilePlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_Features_CallsPlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
 namespace {
 
