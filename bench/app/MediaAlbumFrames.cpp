@@ -12,6 +12,7 @@
 #include "widgets/ViewEnv.h"
 
 #include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -222,7 +223,7 @@ int main(int argc, char *argv[])
     app.media()->uploads()->addLocalFiles(photos);
     const int inPreview = app.media()->uploads()->previewCount();
     app.media()->uploads()->send();
-    const bool stored = QTest::qWaitFor(
+    const bool stored = benchfig::waitFor(
         [&] {
             if (!sent)
                 return false;
@@ -273,7 +274,7 @@ int main(int argc, char *argv[])
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);
     QMetaObject::invokeMethod(listView, "positionViewAtEnd");
-    QTest::qWait(1000);
+    benchfig::spinFor(1000);
     const long chatKiB = benchfig::residentKiB();
 
     std::vector<qint64> swaps;
@@ -283,7 +284,7 @@ int main(int argc, char *argv[])
     for (int frame = 0; frame < 1200 && !listView->property("atYBeginning").toBool(); ++frame) {
         listView->setProperty("contentY", listView->property("contentY").toDouble() - kStep);
         const size_t before = swaps.size();
-        (void)QTest::qWaitFor([&] { return swaps.size() > before; }, 1000);
+        (void)benchfig::waitFor([&] { return swaps.size() > before; }, 1000);
     }
     std::vector<double> intervals;
     for (size_t i = 1; i < swaps.size(); ++i)

@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
     }
     item->setParentItem(view.contentItem());
     item->setSize(QSizeF(view.size()));
-    (void)QTest::qWait(300);
+    (void)benchfig::spinFor(300);
 
     // The answer arrives: the list is stored, and the next frame shows it.
     QElapsedTimer clock;
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     });
     clock.start();
     QCoro::waitFor(app.admin()->fetchMembers(chatId));
-    (void)QTest::qWaitFor([&] { return item->property("memberCount").toInt() > 10000 && !swaps.empty(); }, 10000);
+    (void)benchfig::waitFor([&] { return item->property("memberCount").toInt() > 10000 && !swaps.empty(); }, 10000);
     qint64 firstShown = -1;
     for (qint64 s : swaps)
         if (s >= answeredAt) {

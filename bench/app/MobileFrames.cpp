@@ -26,6 +26,7 @@
 #include "storage/SecretStore.h"
 
 #include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -132,7 +133,7 @@ Motion runMotion(FrameClock &frames, const std::function<void()> &act, int quiet
     frames.clear();
     const qint64 start = frames.now();
     act();
-    (void)QTest::qWaitFor(
+    (void)benchfig::waitFor(
         [&] {
             const qint64 last = frames.swaps.empty() ? start : frames.swaps.back();
             return !frames.swaps.empty() && frames.now() - last > qint64(quietMs) * 1000000;
@@ -246,7 +247,7 @@ int main(int argc, char *argv[])
     app::SessionGate *gate = app::SessionGate::of(host->engine());
     const auto find = [&](const QString &name) { return visibleNamed(view->contentItem(), name); };
     const QString rowName = QStringLiteral("mobileChatRow_") + kChat;
-    if (!QTest::qWaitFor(
+    if (!benchfig::waitFor(
             [&] { return signedIn && gate->screen() == app::SessionGate::Screen::Shell && find(rowName); }, 20000)) {
         std::printf("FAILED: not signed in, or the home has no row of %s\n", qPrintable(kChat));
         return 1;
@@ -281,7 +282,7 @@ int main(int argc, char *argv[])
             break;
         }
         if (row)
-            QTest::qWait(50);
+            benchfig::spinFor(50);
         const qint64 start = frames.now();
         if (row)
             QTest::mouseClick(
@@ -291,7 +292,7 @@ int main(int argc, char *argv[])
 
     // The chat opened once and its whole history fetched page by page, as scrolling up would.
     tapRow();
-    if (!QTest::qWaitFor(
+    if (!benchfig::waitFor(
             [&] {
                 return shell->chatOpen() && app.history()->model()->chatId() == kChat
                     && app.history()->model()->count() > 0 && !app.history()->activeLoading();
@@ -308,7 +309,7 @@ int main(int argc, char *argv[])
     std::printf("chat %s: %d messages loaded in %.1f s, render loop %s\n", qPrintable(kChat), loaded,
         double(fetch.elapsed()) / 1000.0, qgetenv("QSG_RENDER_LOOP").constData());
     QTest::keyClick(view, Qt::Key_Escape);
-    (void)QTest::qWaitFor([&] { return !shell->chatBuilt(); }, 3000);
+    (void)benchfig::waitFor([&] { return !shell->chatBuilt(); }, 3000);
     quietFor(300);
 
     // The chat flies open from its row, then goes back with Escape or the edge drag.
@@ -338,14 +339,14 @@ int main(int argc, char *argv[])
                         at.rx() += 12;
                         const size_t before = frames.swaps.size();
                         QTest::mouseMove(view, at);
-                        (void)QTest::qWaitFor([&] { return frames.swaps.size() > before; }, 200);
+                        (void)benchfig::waitFor([&] { return frames.swaps.size() > before; }, 200);
                     }
                     QTest::mouseRelease(view, Qt::LeftButton, {}, at);
                 },
                 150);
             drag.add(m);
         }
-        if (!QTest::qWaitFor([&] { return !shell->chatBuilt(); }, 3000)) {
+        if (!benchfig::waitFor([&] { return !shell->chatBuilt(); }, 3000)) {
             std::printf("FAILED: back did not close the chat in round %d\n", round);
             return 1;
         }
@@ -361,10 +362,10 @@ int main(int argc, char *argv[])
     // Across the desktop width with the chat open: to the settled frame, both ways.
     const auto heapAt = [] { return heapMiB(); };
     tapRow();
-    (void)QTest::qWaitFor(opened, 3000);
+    (void)benchfig::waitFor(opened, 3000);
     quietFor(300);
     view->resize(kWide);
-    (void)QTest::qWaitFor([&] { return find(QStringLiteral("sidebar")) != nullptr; }, 5000);
+    (void)benchfig::waitFor([&] { return find(QStringLiteral("sidebar")) != nullptr; }, 5000);
     quietFor(400);
     malloc_trim(0);
     const double wideHeap = heapAt();

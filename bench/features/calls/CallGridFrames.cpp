@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     (void)QTest::qWaitForWindowExposed(&view);
 
     std::vector<calls::CallVideoItem *> videos;
-    (void)QTest::qWaitFor(
+    (void)benchfig::waitFor(
         [&] {
             videos.clear();
             collectVideos(root, videos);
@@ -181,11 +181,11 @@ int main(int argc, char *argv[])
         swaps.clear();
         frameMs.clear();
     };
-    QTest::qWait(500); // warm-up: first uploads and glyphs
+    benchfig::spinFor(500); // warm-up: first uploads and glyphs
     restart();
     const double cpu0 = cpuSeconds();
     const qint64 wall0 = elapsed.nsecsElapsed();
-    QTest::qWait(5000);
+    benchfig::spinFor(5000);
     const double cpu = (cpuSeconds() - cpu0) / (double(elapsed.nsecsElapsed() - wall0) / 1e9);
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -208,7 +208,7 @@ int main(int argc, char *argv[])
             = QObject::connect(&view, &QQuickWindow::afterRendering, &view, [&] { seen.push_back(rectsOf(tiles)); });
         const qint64 start = elapsed.nsecsElapsed();
         change();
-        QTest::qWait(600);
+        benchfig::spinFor(600);
         QObject::disconnect(watch);
         size_t settled = seen.empty() ? 0 : seen.size() - 1;
         while (settled > 0 && seen[settled - 1] == seen.back())

@@ -132,11 +132,11 @@ int main(int argc, char *argv[])
     std::vector<double> switches;
     for (int i = 0; i < 10; ++i) {
         const QString id = i % 2 ? QStringLiteral("g1") : QStringLiteral("g2");
-        (void)QTest::qWait(100);
+        (void)benchfig::spinFor(100);
         const size_t before = swaps.size();
         const qint64 at = clock.nsecsElapsed();
         QCoro::waitFor(app.guilds()->openGuild(id));
-        (void)QTest::qWaitFor([&] { return swaps.size() > before; }, 2000);
+        (void)benchfig::waitFor([&] { return swaps.size() > before; }, 2000);
         if (swaps.size() > before)
             switches.push_back(double(swaps[before] - at) / 1e6);
     }
@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
     // The member list of 10,000: loaded, then scrolled a step a frame.
     memberList->setProperty("guildId", QStringLiteral("g1"));
     QQuickItem *list = nullptr;
-    (void)QTest::qWaitFor(
+    (void)benchfig::waitFor(
         [&] {
             list = named(memberList, QStringLiteral("memberList"));
             return list != nullptr && list->isVisible() && list->property("count").toInt() > 10000;

@@ -4,6 +4,7 @@
 #include "features/moderation/DeskRowsModel.h"
 
 #include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -94,7 +95,7 @@ int main(int argc, char *argv[])
     item->setProperty("rows", QVariant::fromValue(static_cast<QObject *>(&model)));
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);
-    QTest::qWait(300);
+    benchfig::spinFor(300);
 
     // The answer: 5,000 rows replace the empty queue; time to the next frame on screen.
     QElapsedTimer clock;
@@ -103,7 +104,7 @@ int main(int argc, char *argv[])
     auto list = cases(5000);
     clock.start();
     model.setRows(std::move(list));
-    (void)QTest::qWaitFor([&] { return !swaps.empty(); }, 5000);
+    (void)benchfig::waitFor([&] { return !swaps.empty(); }, 5000);
     const double firstFrameMs = swaps.empty() ? -1 : double(swaps.front()) / 1e6;
 
     // Scrolling: the list moves 40 px per frame for 600 frames.
@@ -117,7 +118,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 600; ++i) {
         listView->setProperty("contentY", listView->property("contentY").toReal() + 40);
         const size_t before = swaps.size();
-        (void)QTest::qWaitFor([&] { return swaps.size() > before; }, 1000);
+        (void)benchfig::waitFor([&] { return swaps.size() > before; }, 1000);
     }
     std::vector<double> intervals;
     for (size_t i = 1; i < swaps.size(); ++i)

@@ -8,6 +8,7 @@
 #include "widgets/ViewEnv.h"
 
 #include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -145,12 +146,12 @@ int main(int argc, char *argv[])
                 return true;
         return false;
     };
-    (void)QTest::qWaitFor([&] { return !swaps.empty(); }, 5000);
+    (void)benchfig::waitFor([&] { return !swaps.empty(); }, 5000);
     const double firstFrameMs = swaps.empty() ? -1 : double(swaps.front()) / 1e6;
-    (void)QTest::qWaitFor(shownPhoto, 10000);
+    (void)benchfig::waitFor(shownPhoto, 10000);
     const double shownMs = double(clock.nsecsElapsed()) / 1e6;
     std::printf("open 12 MP: first frame %.1f ms, picture shown %.1f ms (goal <= 100 ms)\n", firstFrameMs, shownMs);
-    QTest::qWait(500);
+    benchfig::spinFor(500);
 
     // Paging through 200 photos, one arrow key per frame.
     auto *controller = item->findChild<viewer::ViewerController *>();
@@ -159,9 +160,9 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 200; ++i) {
         const size_t before = swaps.size();
         QTest::keyClick(&view, Qt::Key_Right);
-        (void)QTest::qWaitFor([&] { return swaps.size() > before; }, 1000);
+        (void)benchfig::waitFor([&] { return swaps.size() > before; }, 1000);
     }
-    QTest::qWait(500);
+    benchfig::spinFor(500);
     std::vector<double> intervals;
     for (size_t i = 1; i < swaps.size(); ++i)
         intervals.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
@@ -181,9 +182,9 @@ int main(int argc, char *argv[])
         item = qobject_cast<QQuickItem *>(root.get());
         item->setParentItem(view.contentItem());
         item->setSize(QSizeF(view.size()));
-        QTest::qWait(1000);
+        benchfig::spinFor(1000);
         const double cpu0 = cpuSeconds();
-        QTest::qWait(10000);
+        benchfig::spinFor(10000);
         std::printf("1080p video: CPU %.0f%% of a core over 10 s\n", (cpuSeconds() - cpu0) * 10.0);
     }
     return 0;
