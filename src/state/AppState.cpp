@@ -216,10 +216,11 @@ void AppState::linkMessageRows()
         });
     connect(m_tags, &SavedTagsState::tagsChanged, rows, &MessageListModel::refreshTags);
     connect(m_overlays, &OverlayState::selectionChanged, rows, [rows, overlays = m_overlays, msgs = m_msgs] {
-        rows->setSelection(overlays->selecting(), overlays->selectedKeys(), [rows, msgs](const QString &key) {
-            const model::Message *local = localKeyRecord(key);
-            return local ? local : msgs->findById(rows->chatId(), key).get();
-        });
+        rows->setSelection(
+            overlays->selecting(), overlays->selectedKeys(), overlays->toggledKey(), [rows, msgs](const QString &key) {
+                const model::Message *local = localKeyRecord(key);
+                return local ? local : msgs->findById(rows->chatId(), key).get();
+            });
     });
     connect(m_actions, &MessageActions::snappingChanged, rows,
         [rows, actions = m_actions] { rows->setSnapping(actions->snappingKeys()); });

@@ -511,7 +511,8 @@ void MessageListModel::refreshTags()
     }
 }
 
-void MessageListModel::setSelection(bool selecting, const QSet<QString> &keys, const RecordOf &recordOf)
+void MessageListModel::setSelection(
+    bool selecting, const QSet<QString> &keys, const QString &toggled, const RecordOf &recordOf)
 {
     const QSet<QString> shown = selecting ? keys : QSet<QString>();
     if (selecting != m_selecting) {
@@ -519,6 +520,20 @@ void MessageListModel::setSelection(bool selecting, const QSet<QString> &keys, c
         m_selected = shown;
         if (count() > 0)
             rowsChanged(0, count() - 1, {SelectingRole, SelectedRole});
+        return;
+    }
+    // One tap flips one key: the model follows it in place, so selecting hundreds stays linear.
+    if (selecting && !toggled.isEmpty()) {
+        const bool on = keys.contains(toggled);
+        if (on == m_selected.contains(toggled))
+            return;
+        if (on)
+            m_selected.insert(toggled);
+        else
+            m_selected.remove(toggled);
+        const int row = recordOf ? rowOf(recordOf(toggled)) : -1;
+        if (row >= 0 && row < count())
+            rowsChanged(row, row, {SelectedRole});
         return;
     }
     if (shown == m_selected)

@@ -103,7 +103,8 @@ public:
     void refreshTags();
     // The record a selection key names in the open chat (none when not loaded).
     using RecordOf = std::function<const model::Message *(const QString &key)>;
-    void setSelection(bool selecting, const QSet<QString> &keys, const RecordOf &recordOf);
+    // `toggled`, when given, is the only key whose state changed: the set is then not compared whole.
+    void setSelection(bool selecting, const QSet<QString> &keys, const QString &toggled, const RecordOf &recordOf);
     // Keys (`messageKey`) of the messages being deleted.
     void setSnapping(const QSet<QString> &keys);
     QString rowKey(int row) const;

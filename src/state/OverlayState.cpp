@@ -111,7 +111,9 @@ void OverlayState::toggleSelectKey(const QString &key)
     m_selecting = true;
     if (!m_selected.remove(key))
         m_selected.insert(key);
+    m_toggled = key;
     emit selectionChanged();
+    m_toggled.clear();
 }
 
 void OverlayState::selectOnly(const QSet<QString> &keys)

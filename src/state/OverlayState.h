@@ -143,6 +143,8 @@ public:
     bool selecting() const { return m_selecting; }
     const QSet<QString> &selectedKeys() const { return m_selected; }
     int selectedCount() const { return int(m_selected.size()); }
+    // The one key whose state the change being announced flipped; empty when the selection changed wholesale.
+    const QString &toggledKey() const { return m_toggled; }
     // Adds the key, or takes it out when present; selection mode stays on when the set empties.
     void toggleSelectKey(const QString &key);
     // Selection mode on with exactly these keys.
@@ -176,6 +178,7 @@ private:
     std::optional<CtxMenu> m_ctx;
     bool m_selecting = false;
     QSet<QString> m_selected;
+    QString m_toggled;
     QString m_selectedText;
     bool m_newsOpen = false;
 };

@@ -1,5 +1,7 @@
 #include "state/StickerSends.h"
 
+#include "data/DefaultStickers.h"
+
 #include "l10n/L10n.h"
 #include "models/MediaUrl.h"
 #include "models/Message.h"
@@ -89,7 +91,25 @@ StickerSends::StickerSends(StateContext &ctx, ChatStore &chats, MessageStore &ms
     , m_chatList(chatList)
     , m_composer(composer)
     , m_stickers(stickers)
-{ }
+{
+    // The built-ins load with the account's stickers.
+    connect(&stickers, &StickerState::stickersChanged, this, &StickerSends::greetingStickerChanged);
+}
+
+QVariantMap StickerSends::greetingSticker() const
+{
+    const auto sticker = data::DefaultStickers::instance().byId(QString::fromLatin1(kGreetingStickerId));
+    if (!sticker)
+        return {};
+    return {{QStringLiteral("id"), sticker->id}, {QStringLiteral("format"), sticker->format},
+        {QStringLiteral("data"), sticker->data}};
+}
+
+bool StickerSends::sendGreetingSticker()
+{
+    const auto sticker = data::DefaultStickers::instance().byId(QString::fromLatin1(kGreetingStickerId));
+    return sticker && sendCustomSticker(*sticker);
+}
 
 bool StickerSends::canISendStickersHere() const
 {

@@ -6,6 +6,7 @@
 #include "models/SuggestionPost.h"
 
 #include <QObject>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -40,6 +41,8 @@ class StickerSends : public QObject
     // The post suggestion dialog shown over the window: "compose", "review" or none, for suggestionChatId.
     Q_PROPERTY(QString suggestionDialog READ suggestionDialog NOTIFY suggestionDialogChanged)
     Q_PROPERTY(QString suggestionChatId READ suggestionChatId NOTIFY suggestionDialogChanged)
+    // The built-in sticker an empty chat offers as a greeting ({id, format, data}); empty until it is loaded.
+    Q_PROPERTY(QVariantMap greetingSticker READ greetingSticker NOTIFY greetingStickerChanged)
 public:
     StickerSends(StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList,
         ComposerState &composer, StickerState &stickers, QObject *parent = nullptr);
@@ -51,6 +54,10 @@ public:
     // False when nothing went (an unknown sticker, no open chat, a refusal with its toast).
     Q_INVOKABLE bool sendCustomStickerById(const QString &stickerId);
     bool sendCustomSticker(const model::CustomSticker &sticker);
+    static constexpr const char *kGreetingStickerId = "tlk_salute";
+    QVariantMap greetingSticker() const;
+    // Sends the greeting sticker to the open chat; nothing while it is not loaded.
+    Q_INVOKABLE bool sendGreetingSticker();
     // The text a custom sticker travels as: "tlk:" + id for a built-in one, else "cst:" + its JSON with
     // raster and Lottie content hosted first (once: the collection keeps the hosted copy).
     QCoro::Task<QString> wireCustomSticker(model::CustomSticker sticker);
@@ -71,6 +78,7 @@ public:
 
 signals:
     void suggestionDialogChanged();
+    void greetingStickerChanged();
 
 private:
     bool rejectIfCannotSend();

@@ -442,6 +442,31 @@ TEST_F(MobileLocal, SearchAPersonAndOpenTheChat)
     EXPECT_TRUE(anna->find(QStringLiteral("mobileTabBar"), 2000));
 }
 
+// The attachment sheet's camera tile opens the photo capture (the generated camera); its shot joins the
+// composer's pending files once and the capture closes.
+TEST_F(MobileLocal, TheSheetsCameraTakesAPhotoForTheComposer)
+{
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
+    int added = 0;
+    QObject::connect(
+        app().composer(), &state::ComposerState::pendingFilesAdded, [&](int count, bool) { added += count; });
+    ASSERT_TRUE(tapNamed(QStringLiteral("attachButton")));
+    ASSERT_TRUE(tapNamed(QStringLiteral("attachCameraTile")));
+    ASSERT_TRUE(anna->find(QStringLiteral("shutter"), 10000));
+    EXPECT_FALSE(anna->find(QStringLiteral("attachSheet"), 0));
+    // The shutter does nothing until the camera is up.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (QQuickItem *s = anna->find(QStringLiteral("shutter"), 0))
+                anna->click(s);
+            return added > 0;
+        },
+        15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna->find(QStringLiteral("photoCapture"), 0) == nullptr; }, 5000));
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(shell->chatOpen());
+}
+
 TEST_F(MobileLocal, RecordAVoiceNoteAndSendIt)
 {
     auto boris = service.client(kBoris);

@@ -102,6 +102,44 @@ TEST_F(MessageMenuStateTest, AnOlderPageArrivingDuringASelectionLeavesTheSelecte
     }
 }
 
+TEST_F(MessageMenuStateTest, EachTapInASelectionRepaintsItsOwnRowOnly)
+{
+    put(QStringLiteral("a"),
+        {own("m0", 1), own("m1", 2), own("m2", 3), noId(own(QString(), 4, QStringLiteral("echo")))});
+    MessageListModel *rows = app->history()->model();
+    const auto selectedRows = [rows] {
+        QList<int> out;
+        for (int r = 0; r < rows->count(); ++r)
+            if (rows->data(rows->index(r), MessageListModel::SelectedRole).toBool())
+                out << r;
+        return out;
+    };
+    app->actions()->toggleSelect(0); // entering the mode repaints every row
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    struct Step
+    {
+        int tap; // -1: the selection is replaced wholesale by m1 alone
+        QList<int> selected;
+    };
+    const std::vector<Step> steps
+        = {{2, {0, 2}}, {0, {2}}, {0, {0, 2}}, {3, {0, 2, 3}}, {3, {0, 2}}, {-1, {1}}, {1, {}}, {2, {2}}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.tap);
+        changed.clear();
+        if (step.tap < 0)
+            app->overlays()->selectOnly({QStringLiteral("m1")});
+        else
+            app->actions()->toggleSelect(step.tap);
+        EXPECT_EQ(selectedRows(), step.selected);
+        if (step.tap < 0)
+            continue;
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed[0][0].toModelIndex().row(), step.tap);
+        EXPECT_EQ(changed[0][1].toModelIndex().row(), step.tap);
+    }
+    EXPECT_EQ(app->overlays()->selectedCount(), 1);
+}
+
 TEST_F(MessageMenuStateTest, BulkDeleteAsksTheServiceForWhatItMayAndHidesTheRestInOneChange)
 {
     open(QStringLiteral("g"));

@@ -384,6 +384,25 @@ TEST_F(StickerStateTest, CustomStickersTravelHostedOnceBuiltInsByReference)
         EXPECT_TRUE(m->id && m->id->startsWith(QLatin1String("st-msg-"))) << "each echo took its answer's id";
 }
 
+// An empty chat's greeting: the built-in salute, sent by reference to the open chat, and nothing without one.
+TEST_F(StickerStateTest, TheGreetingStickerGoesByReferenceToTheOpenChatOnly)
+{
+    state::StickerSends *sends = app->stickerSends();
+    const QVariantMap greeting = sends->greetingSticker();
+    EXPECT_EQ(greeting.value(QStringLiteral("id")).toString(), QStringLiteral("tlk_salute"));
+    EXPECT_EQ(greeting.value(QStringLiteral("format")).toString(), QStringLiteral("lottie"));
+    EXPECT_FALSE(greeting.value(QStringLiteral("data")).toString().isEmpty());
+
+    EXPECT_FALSE(sends->sendGreetingSticker()) << "no open chat";
+    loadChats({chat(QStringLiteral("c1"), QStringLiteral("u2"))});
+    open(QStringLiteral("c1"));
+    EXPECT_TRUE(sends->sendGreetingSticker());
+    settle();
+    ASSERT_EQ(stickerBackend.sent.size(), 1);
+    EXPECT_EQ(stickerBackend.sent[0], QStringLiteral("tlk:tlk_salute"));
+    EXPECT_TRUE(stickerBackend.uploads.isEmpty());
+}
+
 TEST_F(StickerStateTest, AStreamCopyBeforeTheAnswerIsShownOnceAndAFailureRemovesTheEcho)
 {
     loadChats({chat(QStringLiteral("c1"), QStringLiteral("u2"))});

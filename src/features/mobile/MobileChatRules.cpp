@@ -128,4 +128,14 @@ double chatBottomReserve(bool canPost, double composerHeight, double safeBottom)
     return composerHeight > 0 ? composerHeight : 70 + safeBottom;
 }
 
+KeyboardInsets keyboardInsets(double keyboard, double shrink, double padding, double ownKeyboard)
+{
+    KeyboardInsets out;
+    out.resized = keyboard > 0 && shrink > 0.45 * keyboard;
+    // With a keyboard up the system's bottom padding sits under it; a small gap is enough.
+    out.safeBottom = keyboard > 0 || out.resized || ownKeyboard > 0 ? 8 : std::max(padding, 0.0);
+    out.composerBottom = out.resized ? 0 : std::max(keyboard, 0.0);
+    return out;
+}
+
 } // namespace mobile

@@ -91,4 +91,15 @@ double chatTopReserve(double topInset, bool searchOpen, bool pinnedShown, bool t
 // measured) where the user may post, else the safe inset and 8.
 double chatBottomReserve(bool canPost, double composerHeight, double safeBottom);
 
+// The chat screen's bottom edge with an on-screen keyboard. `keyboard` is the keyboard's height over the view,
+// `shrink` how far the window has already been shortened for it, `padding` the largest bottom padding the
+// system reserves, `ownKeyboard` the view's own keyboard inset in logical pixels.
+struct KeyboardInsets
+{
+    bool resized = false; // the window already made room: the composer stays at the bottom edge
+    double safeBottom = 0;
+    double composerBottom = 0; // distance of the composer's bottom edge from the screen's
+};
+KeyboardInsets keyboardInsets(double keyboard, double shrink, double padding, double ownKeyboard);
+
 } // namespace mobile

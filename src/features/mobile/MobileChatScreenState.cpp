@@ -44,12 +44,38 @@ void MobileChatScreenState::setTopInset(double inset)
     emit changed();
 }
 
-void MobileChatScreenState::setSafeBottom(double inset)
+void MobileChatScreenState::setBottomPadding(double padding)
 {
-    if (inset == m_safeBottom)
+    if (padding == m_bottomPadding)
         return;
-    m_safeBottom = inset;
+    m_bottomPadding = padding;
     emit changed();
+}
+
+void MobileChatScreenState::setKeyboardInset(double inset)
+{
+    if (inset == m_keyboard)
+        return;
+    m_keyboard = inset;
+    emit changed();
+}
+
+void MobileChatScreenState::setViewShrink(double shrink)
+{
+    if (shrink == m_shrink)
+        return;
+    m_shrink = shrink;
+    emit changed();
+}
+
+double MobileChatScreenState::safeBottom() const
+{
+    return keyboardInsets(m_keyboard, m_shrink, m_bottomPadding, 0).safeBottom;
+}
+
+double MobileChatScreenState::composerBottom() const
+{
+    return keyboardInsets(m_keyboard, m_shrink, m_bottomPadding, 0).composerBottom;
 }
 
 void MobileChatScreenState::setComposerHeight(double height)
@@ -85,7 +111,7 @@ double MobileChatScreenState::topReserve() const
 
 double MobileChatScreenState::bottomReserve() const
 {
-    return chatBottomReserve(m_canPost, m_composerHeight, m_safeBottom);
+    return chatBottomReserve(m_canPost, m_composerHeight, safeBottom());
 }
 
 } // namespace mobile

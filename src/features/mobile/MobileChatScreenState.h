@@ -17,7 +17,13 @@ class MobileChatScreenState : public QObject
     QML_ELEMENT
     Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY appChanged)
     Q_PROPERTY(double topInset READ topInset WRITE setTopInset NOTIFY changed)
-    Q_PROPERTY(double safeBottom READ safeBottom WRITE setSafeBottom NOTIFY changed)
+    // The system's bottom padding, the on-screen keyboard's height over the view and how far the window has
+    // already been shortened for it (all 0 on a desktop, where nothing reserves the bottom).
+    Q_PROPERTY(double bottomPadding READ bottomPadding WRITE setBottomPadding NOTIFY changed)
+    Q_PROPERTY(double keyboardInset READ keyboardInset WRITE setKeyboardInset NOTIFY changed)
+    Q_PROPERTY(double viewShrink READ viewShrink WRITE setViewShrink NOTIFY changed)
+    Q_PROPERTY(double safeBottom READ safeBottom NOTIFY changed)
+    Q_PROPERTY(double composerBottom READ composerBottom NOTIFY changed)
     // The composer's last measured height; 0 until it has one.
     Q_PROPERTY(double composerHeight READ composerHeight WRITE setComposerHeight NOTIFY changed)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
@@ -33,8 +39,14 @@ public:
     void setApp(state::AppState *app);
     double topInset() const { return m_topInset; }
     void setTopInset(double inset);
-    double safeBottom() const { return m_safeBottom; }
-    void setSafeBottom(double inset);
+    double bottomPadding() const { return m_bottomPadding; }
+    void setBottomPadding(double padding);
+    double keyboardInset() const { return m_keyboard; }
+    void setKeyboardInset(double inset);
+    double viewShrink() const { return m_shrink; }
+    void setViewShrink(double shrink);
+    double safeBottom() const;
+    double composerBottom() const;
     double composerHeight() const { return m_composerHeight; }
     void setComposerHeight(double height);
     bool searchOpen() const { return m_search; }
@@ -54,7 +66,9 @@ private:
     QPointer<state::AppState> m_app;
     util::Links m_links;
     double m_topInset = 0;
-    double m_safeBottom = 0;
+    double m_bottomPadding = 0;
+    double m_keyboard = 0;
+    double m_shrink = 0;
     double m_composerHeight = 0;
     bool m_search = false;
     bool m_pinned = false;

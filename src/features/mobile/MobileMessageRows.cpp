@@ -105,7 +105,7 @@ void MobileMessageRows::rebuild()
     m_thread.show(all->chatId(), shown);
     m_indexMap = std::move(map);
     m_threadRow = std::move(rowOf);
-    m_thread.setSelection(selecting, selected, [this](const QString &key) -> const model::Message * {
+    m_thread.setSelection(selecting, selected, {}, [this](const QString &key) -> const model::Message * {
         if (const model::Message *local = state::localKeyRecord(key))
             return m_threadRow.contains(local) ? local : nullptr;
         for (const state::MessagePtr &m : m_thread.messages())

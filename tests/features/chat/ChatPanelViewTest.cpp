@@ -1,6 +1,7 @@
 // The conversation panel on screen over the application state: the message list's scrolling (newest at the
 // bottom, opening at the first unread, following new messages, older pages without a jump), the header's live
 // subtitle and the composer's draft binding, keys and send guard.
+#include "data/DefaultStickers.h"
 #include "features/chat/ComposerModel.h"
 #include "features/chat/FollowWidthColumn.h"
 #include "features/chat/MessageListController.h"
@@ -262,6 +263,7 @@ TEST_F(ChatPanelViewTest, JumpTargetScrollsHighlightsAndClears)
 
 TEST_F(ChatPanelViewTest, EmptyChatGreetsAndTheHeaderShowsTyping)
 {
+    (void)data::DefaultStickers::instance().ensureLoaded(); // as the sign-in's sticker restore does
     auto c = timed(QStringLiteral("a"), 10);
     c.peerId = QStringLiteral("u2");
     loadChats({c});
@@ -271,6 +273,16 @@ TEST_F(ChatPanelViewTest, EmptyChatGreetsAndTheHeaderShowsTyping)
     settle();
     EXPECT_TRUE(find(QStringLiteral("emptyChatGreeting"))->isVisible());
     EXPECT_EQ(find(QStringLiteral("headerName"))->property("text").toString(), QStringLiteral("Chat a"));
+    // The greeting sticker sends itself on a tap.
+    QQuickItem *salute = find(QStringLiteral("greetingSticker"));
+    ASSERT_TRUE(salute);
+    ASSERT_TRUE(salute->isVisible());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, salute->mapToScene({48, 48}).toPoint());
+    settle();
+    const auto *sent = app->history()->list(QStringLiteral("a"));
+    ASSERT_TRUE(sent && sent->size() == 1);
+    ASSERT_TRUE(sent->front()->customSticker);
+    EXPECT_EQ(sent->front()->customSticker->id, QStringLiteral("tlk_salute"));
 
     app->live()->onRemoteTyping(QStringLiteral("a"), QStringLiteral("Bob"), QStringLiteral("u2"), QString());
     settle();

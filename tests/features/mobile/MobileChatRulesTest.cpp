@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using mobile::HeaderTone;
@@ -156,6 +158,23 @@ TEST(MobileChatRules, HeaderShrinkSwipeAndReserves)
     EXPECT_EQ(mobile::chatBottomReserve(true, 0, 8), 78); // not measured yet
     EXPECT_EQ(mobile::chatBottomReserve(true, 64, 8), 64);
     EXPECT_EQ(mobile::chatBottomReserve(false, 64, 8), 16);
+
+    // The keyboard: 300 high over the view, the window shortened by 0, by 135 (= 0.45 of it) or by 200.
+    struct Case
+    {
+        double keyboard, shrink, padding, own;
+        bool resized;
+        double safe, composer;
+    };
+    for (const Case &c : std::vector<Case>{{0, 0, 0, 0, false, 0, 0}, {0, 0, 24, 0, false, 24, 0},
+             {300, 0, 24, 0, false, 8, 300}, {300, 135, 24, 0, false, 8, 300}, {300, 200, 24, 0, true, 8, 0},
+             {0, 200, 24, 0, false, 24, 0}, {0, 0, 24, 40, false, 8, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.keyboard << " " << c.shrink << " " << c.padding << " " << c.own);
+        const mobile::KeyboardInsets k = mobile::keyboardInsets(c.keyboard, c.shrink, c.padding, c.own);
+        EXPECT_EQ(k.resized, c.resized);
+        EXPECT_EQ(k.safeBottom, c.safe);
+        EXPECT_EQ(k.composerBottom, c.composer);
+    }
 }
 
 } // namespace

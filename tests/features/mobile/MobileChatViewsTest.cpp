@@ -217,7 +217,7 @@ TEST_F(MobileChatTest, ScreenKeepsRoomForTheComposerOnlyWhereTheUserMayPostAndFo
     loadChats({timed(QStringLiteral("a"), 9), channel});
     mobile::MobileChatScreenState screen;
     screen.setApp(app.get());
-    screen.setSafeBottom(8);
+    screen.setBottomPadding(8);
     open(QStringLiteral("a"));
     EXPECT_TRUE(screen.canPost());
     EXPECT_EQ(screen.bottomReserve(), 70 + 8); // the composer has not been measured yet

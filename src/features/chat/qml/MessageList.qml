@@ -76,6 +76,7 @@ Item {
         visible: root.empty && !root.loading && root.app !== null && root.app.chatList.savedChatId !== root.app.nav.active
         anchors.centerIn: parent
         anchors.verticalCenterOffset: (root.topPad - root.bottomPad) / 2
+        mayPost: root.app !== null && root.app.nav.active !== "" && root.app.posting.canIPostHere()
     }
     SkeletonBubbles {
         objectName: "skeletonBubbles"

@@ -26,6 +26,7 @@ Item {
         id: screen
         app: root.app
         composerHeight: composer.height
+        keyboardInset: ViewEnv.keyboardInset
     }
     Wallpaper {
         anchors.fill: parent
@@ -93,7 +94,7 @@ Item {
         objectName: "mobileComposerSlot"
         width: parent.width
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: ViewEnv.keyboardInset
+        anchors.bottomMargin: screen.composerBottom
         onAttachRequested: {
             root.forceActiveFocus();
             root.attach();

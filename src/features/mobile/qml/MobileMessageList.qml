@@ -86,7 +86,8 @@ Item {
         visible: root.empty && !root.loading && root.app !== null && !root.savedChat
         anchors.centerIn: parent
         anchors.verticalCenterOffset: (root.topPad - root.bottomPad) / 2
-        mayPost: root.app !== null && root.app.posting.canIPostHere()
+        mayPost: root.app !== null && root.app.nav.active !== "" && root.app.posting.canIPostHere()
+        narrow: true
     }
     SkeletonBubbles {
         objectName: "skeletonBubbles"

@@ -192,10 +192,25 @@ Rectangle {
             onPick: source => {
                 picker.kind = nav.attachKind(source)
                 nav.closeSheet()
-                if (picker.kind >= 0)
+                if (source === "camera")
+                    photoLayer.active = true
+                else if (picker.kind >= 0)
                     picker.open()
             }
         }
+    }
+    // The camera tile's photo capture over the whole window; its shot joins the composer's pending files.
+    Loader {
+        id: photoLayer
+        objectName: "photoCaptureLayer"
+        anchors.fill: parent
+        active: false
+        sourceComponent: PhotoCapture {
+            app: root.app
+            // Removed on a later pass: the model's own signal is still running.
+            onDone: Qt.callLater(() => photoLayer.active = false)
+        }
+        onLoaded: item.forceActiveFocus()
     }
     Loader {
         objectName: "stickerSheetLayer"
