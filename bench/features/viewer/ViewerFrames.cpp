@@ -195,11 +195,11 @@ int main(int argc, char *argv[])
     (void)benchfig::waitFor([&] { return !swaps.empty(); }, 5000);
     const double firstFrameMs = swaps.empty() ? -1 : double(swaps.front()) / 1e6;
     // The tile's picture flying in, or the page's preview or picture.
-    const double previewMs = frameShowing([&] {
-        return (controller && controller->heroActive()) || showing(item, anyPicture);
-    });
+    const double previewMs
+        = frameShowing([&] { return (controller && controller->heroActive()) || showing(item, anyPicture); });
     const double shownMs = frameShowing([&] { return showing(item, {QStringLiteral("viewerPhoto")}); });
-    std::printf("open 12 MP: viewer made %.1f ms, first frame %.1f ms, first picture %.1f ms, screen-size picture %.1f ms (goal <= 100 ms)\n",
+    std::printf("open 12 MP: viewer made %.1f ms, first frame %.1f ms, first picture %.1f ms, screen-size picture %.1f "
+                "ms (goal <= 100 ms)\n",
         createdMs, firstFrameMs, previewMs, shownMs);
     benchfig::spinFor(1000);
 
@@ -242,11 +242,13 @@ int main(int argc, char *argv[])
         item->setParentItem(view.contentItem());
         item->setSize(QSizeF(view.size()));
         QList<QQuickItem *> frames;
-        (void)benchfig::waitFor([&] {
-            frames.clear();
-            named(item, QStringLiteral("viewerVideo"), frames);
-            return !frames.isEmpty();
-        }, 5000);
+        (void)benchfig::waitFor(
+            [&] {
+                frames.clear();
+                named(item, QStringLiteral("viewerVideo"), frames);
+                return !frames.isEmpty();
+            },
+            5000);
         viewer::VideoPlayer *player = nullptr;
         if (!frames.isEmpty() && frames.front()->parentItem())
             player = qobject_cast<viewer::VideoPlayer *>(
