@@ -1,7 +1,9 @@
 // The media viewer's figures on a real window (scripts/bench-viewer.sh, Xvfb with software GL): opening on a
-// 12 MP photo (time to the first frame and to the picture shown), paging through 200 photos with the arrow key
-// (frame intervals p50/p99, resident memory before and after), and a 1080p video page if a file is given
-// (CPU time and mpv's dropped frames over 10 s). Goals: open <= 100 ms, p99 <= 16.7 ms, memory <= +150 MiB.
+// 12 MP photo from a tile (time to the first frame, to the first frame with a picture and to the frame with the
+// screen-size picture), paging through 200 photos with the arrow key (frame intervals p50/p99, pages that came up
+// without a picture, resident memory before and after), and a 1080p video page if a file is given (CPU time and
+// mpv's dropped frames over 10 s). Goals: open <= 100 ms, p99 <= 16.7 ms, memory <= +150 MiB.
+#include "features/viewer/VideoPlayer.h"
 #include "features/viewer/ViewerController.h"
 #include "state/AppState.h"
 #include "state/ViewerState.h"
@@ -27,6 +29,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -87,6 +90,40 @@ state::MessagePtr message(int i, const QString &path, QSize size, const QString 
     return m;
 }
 
+// Every item of a view's visual tree with the name: the pager's pages come from a Repeater, whose delegates are
+// not QObject children of the view.
+void named(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!root)
+        return;
+    if (root->objectName() == name)
+        out.push_back(root);
+    for (QQuickItem *child : root->childItems())
+        named(child, name, out);
+}
+
+// Whether the item and its ancestors are shown (visible and not fully transparent).
+bool onScreen(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem())
+        if (!item->isVisible() || item->opacity() <= 0)
+            return false;
+    return true;
+}
+
+// A picture of one of the names is decoded and on screen.
+bool showing(QQuickItem *root, const QStringList &names)
+{
+    for (const QString &name : names) {
+        QList<QQuickItem *> items;
+        named(root, name, items);
+        for (QQuickItem *p : items)
+            if (p->property("status").toInt() == 1 && onScreen(p))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 using benchfig::percentile;
@@ -95,6 +132,8 @@ int main(int argc, char *argv[])
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C"); // libmpv refuses to start under another numeric locale
+    viewer::VideoPlayer::setTestOptions({{"ao", "null"}}); // no sound device under Xvfb
     const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir scratch;
 
@@ -121,16 +160,19 @@ int main(int argc, char *argv[])
     view.resize(1280, 800);
     view.setColor(Qt::black);
     view.show();
-    (void)QTest::qWaitForWindowExposed(&view);
+    view.requestActivate();
+    if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitForWindowActive(&view))
+        std::printf("warning: the window is not active, keys may not reach the viewer\n");
     const double rssChat = rssMiB();
 
-    // Opening on the 12 MP photo from a tile.
+    // Opening on the 12 MP photo from a tile. The app compiles the viewer's type with its window, so the type is
+    // ready before the clock starts; its instance is made on the clock.
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Viewer/qml/MediaViewer.qml")));
     QElapsedTimer clock;
     std::vector<qint64> swaps;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swaps.push_back(clock.nsecsElapsed()); });
     clock.start();
     app.viewer()->openMediaViewer(list[0], 0, QRectF(200, 500, 160, 120));
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Viewer/qml/MediaViewer.qml")));
     std::unique_ptr<QObject> root(component.createWithInitialProperties({{"app", QVariant::fromValue(&app)}}));
     auto *item = qobject_cast<QQuickItem *>(root.get());
     if (!item) {
@@ -139,36 +181,53 @@ int main(int argc, char *argv[])
     }
     item->setParentItem(view.contentItem());
     item->setSize(QSizeF(view.size()));
-    const auto shownPhoto = [&] {
-        const auto photos = item->findChildren<QQuickItem *>(QStringLiteral("viewerPhoto"));
-        for (QQuickItem *p : photos)
-            if (p->isVisible() && p->property("status").toInt() == 1)
-                return true;
-        return false;
+    const double createdMs = double(clock.nsecsElapsed()) / 1e6;
+    const QStringList anyPicture = {QStringLiteral("viewerPreview"), QStringLiteral("viewerPhoto")};
+    auto *controller = item->findChild<viewer::ViewerController *>();
+    // The first frame swapped after `shown` held: the frame that put it on screen.
+    const auto frameShowing = [&](auto shown) -> double {
+        if (!benchfig::waitFor(shown, 10000))
+            return -1;
+        const size_t at = swaps.size();
+        (void)benchfig::waitFor([&] { return swaps.size() > at; }, 1000);
+        return swaps.size() > at ? double(swaps[at]) / 1e6 : -1;
     };
     (void)benchfig::waitFor([&] { return !swaps.empty(); }, 5000);
     const double firstFrameMs = swaps.empty() ? -1 : double(swaps.front()) / 1e6;
-    (void)benchfig::waitFor(shownPhoto, 10000);
-    const double shownMs = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("open 12 MP: first frame %.1f ms, picture shown %.1f ms (goal <= 100 ms)\n", firstFrameMs, shownMs);
-    benchfig::spinFor(500);
+    // The tile's picture flying in, or the page's preview or picture.
+    const double previewMs
+        = frameShowing([&] { return (controller && controller->heroActive()) || showing(item, anyPicture); });
+    const double shownMs = frameShowing([&] { return showing(item, {QStringLiteral("viewerPhoto")}); });
+    std::printf("open 12 MP: viewer made %.1f ms, first frame %.1f ms, first picture %.1f ms, screen-size picture %.1f "
+                "ms (goal <= 100 ms)\n",
+        createdMs, firstFrameMs, previewMs, shownMs);
+    benchfig::spinFor(1000);
 
     // Paging through 200 photos, one arrow key per frame.
-    auto *controller = item->findChild<viewer::ViewerController *>();
     swaps.clear();
     clock.restart();
+    int blank = 0;
+    int thumbOnly = 0;
     for (int i = 0; i < 200; ++i) {
         const size_t before = swaps.size();
         QTest::keyClick(&view, Qt::Key_Right);
         (void)benchfig::waitFor([&] { return swaps.size() > before; }, 1000);
+        if (!showing(item, anyPicture)) {
+            if (showing(item, {QStringLiteral("viewerThumb")}))
+                ++thumbOnly;
+            else
+                ++blank;
+        }
     }
     benchfig::spinFor(500);
     std::vector<double> intervals;
     for (size_t i = 1; i < swaps.size(); ++i)
         intervals.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
     const double rssAfter = rssMiB();
-    std::printf("paging 200: %zu frames, p50 %.2f ms, p99 %.2f ms (goal <= 16.7), on item %d\n", intervals.size(),
-        percentile(intervals, 0.5), percentile(intervals, 0.99), controller ? controller->current() : -1);
+    std::printf("paging 200: %zu frames, p50 %.2f ms, p99 %.2f ms (goal <= 16.7), on item %d, pages that came up "
+                "with the thumbnail only %d, with nothing %d\n",
+        intervals.size(), percentile(intervals, 0.5), percentile(intervals, 0.99),
+        controller ? controller->current() : -1, thumbOnly, blank);
     std::printf("memory: chat %.0f MiB, after paging %.0f MiB, +%.0f MiB (goal <= +150)\n", rssChat, rssAfter,
         rssAfter - rssChat);
 
@@ -182,10 +241,32 @@ int main(int argc, char *argv[])
         item = qobject_cast<QQuickItem *>(root.get());
         item->setParentItem(view.contentItem());
         item->setSize(QSizeF(view.size()));
-        benchfig::spinFor(1000);
+        QList<QQuickItem *> frames;
+        (void)benchfig::waitFor(
+            [&] {
+                frames.clear();
+                named(item, QStringLiteral("viewerVideo"), frames);
+                return !frames.isEmpty();
+            },
+            5000);
+        viewer::VideoPlayer *player = nullptr;
+        if (!frames.isEmpty() && frames.front()->parentItem())
+            player = qobject_cast<viewer::VideoPlayer *>(
+                frames.front()->parentItem()->property("player").value<QObject *>());
+        if (!player) {
+            std::printf("FAILED: no video page\n");
+            return 1;
+        }
+        (void)benchfig::waitFor([&] { return player->playing() && player->positionMs() > 0; }, 5000);
+        benchfig::spinFor(500);
         const double cpu0 = cpuSeconds();
+        const qint64 dropped0 = player->droppedFrames();
+        swaps.clear();
         benchfig::spinFor(10000);
-        std::printf("1080p video: CPU %.0f%% of a core over 10 s\n", (cpuSeconds() - cpu0) * 10.0);
+        const double cpu = (cpuSeconds() - cpu0) * 10.0;
+        std::printf("1080p video: %s, CPU %.0f%% of a core over 10 s, %lld frames dropped by mpv, %zu window frames\n",
+            player->playing() ? "playing" : "not playing", cpu, (long long)(player->droppedFrames() - dropped0),
+            swaps.size());
     }
     return 0;
 }

@@ -299,6 +299,11 @@ void VideoPlayer::setVolume(double percent)
     emit stateChanged();
 }
 
+qint64 VideoPlayer::droppedFrames() const
+{
+    return m_player ? m_player->droppedFrames() : 0;
+}
+
 QByteArray VideoPlayer::copyFrame() const
 {
     return m_player ? m_player->screenshotPng() : QByteArray();

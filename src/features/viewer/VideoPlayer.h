@@ -61,6 +61,8 @@ public:
     Q_INVOKABLE void setVolume(double percent);
     // The frame on screen as PNG; empty without a player or a frame.
     Q_INVOKABLE QByteArray copyFrame() const;
+    // Frames the player dropped since it started (playback smoothness figures).
+    qint64 droppedFrames() const;
     // The window's visibility (QWindow::Visibility): minimised or hidden pauses, nothing resumes by itself.
     Q_INVOKABLE void windowVisibility(int visibility);
     Q_INVOKABLE void stop();

@@ -182,6 +182,14 @@ QSize MpvPlayer::videoSize() const
     return QSize(int(w), int(h));
 }
 
+qint64 MpvPlayer::droppedFrames() const
+{
+    int64_t decoder = 0, output = 0;
+    mpv_get_property(m_core->handle(), "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoder);
+    mpv_get_property(m_core->handle(), "frame-drop-count", MPV_FORMAT_INT64, &output);
+    return qint64(decoder + output);
+}
+
 QByteArray MpvPlayer::screenshotPng() const
 {
     const char *args[] = {"screenshot-raw", "video", nullptr};

@@ -44,6 +44,8 @@ public:
     // Video pages: the picture's size (0 until known) and the frame on screen as PNG (empty when none).
     QSize videoSize() const;
     QByteArray screenshotPng() const;
+    // Frames the engine dropped so far, in the decoder and at the output (0 before a video plays).
+    qint64 droppedFrames() const;
 
 signals:
     void positionChanged(double seconds);

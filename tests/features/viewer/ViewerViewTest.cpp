@@ -1,5 +1,6 @@
 // The viewer's views in a real window: every file loads without a QML warning, the viewer pages with the arrow
-// keys around both ends, Escape closes the menu before the viewer, and the viewer closes within its 600 ms.
+// keys around both ends, Escape closes the menu before the viewer, the viewer closes within its 600 ms, and its
+// pictures decode at the window's size, a preview first, with the pages beside kept across a step.
 #include "features/viewer/PipWindows.h"
 #include "features/viewer/ViewerController.h"
 #include "state/ListsFixture.h"
@@ -7,11 +8,14 @@
 #include "support/SpinUntil.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace state;
 
@@ -212,4 +216,101 @@ TEST_F(ViewerViewTest, TheTilesPictureFliesInAndBackAndDragsTurnPagesOrClose)
     EXPECT_TRUE(spinUntil([&] { return !v->isOpen(); }, 700));
     ASSERT_FALSE(seen.empty()) << "the hero flew back";
     EXPECT_LT(seen.back().width(), seen.front().width());
+}
+
+namespace {
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    if (!root)
+        return out;
+    if (root->objectName() == name)
+        out.push_back(root);
+    for (QQuickItem *child : root->childItems())
+        out += itemsNamed(child, name);
+    return out;
+}
+
+QQuickItem *shownNamed(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *item : itemsNamed(root, name))
+        if (item->isVisible())
+            return item;
+    return nullptr;
+}
+
+bool ready(QQuickItem *image)
+{
+    return image && image->property("status").toInt() == 1;
+}
+
+} // namespace
+
+TEST_F(ViewerViewTest, PicturesDecodeAtTheScreensSizeAndAStepDecodesOnlyTheNewNeighbour)
+{
+    // A large photo first, then small ones: the large one is a real 3200×2400 JPEG.
+    MessageList photos;
+    for (int i = 0; i < 5; ++i) {
+        auto m = std::make_shared<model::Message>(message(QStringLiteral("q%1").arg(i), i + 1, QString()));
+        model::MediaFile f = photo(dir.path(), QStringLiteral("q%1.png").arg(i));
+        if (i == 0) {
+            QImage big(3200, 2400, QImage::Format_RGB32);
+            big.fill(Qt::darkMagenta);
+            f.path = dir.path() + QStringLiteral("/big.jpg");
+            ASSERT_TRUE(big.save(*f.path, "JPG", 80));
+            f.w = 3200;
+            f.h = 2400;
+        }
+        m->media = {f};
+        photos.push_back(m);
+    }
+    app->history()->setList("a", photos);
+    ViewerState *v = app->viewer();
+    v->openMediaViewer(photos[0], 0);
+    root.reset(load("MediaViewer.qml", {{"app", QVariant::fromValue(app.get())}}));
+    ASSERT_TRUE(root);
+    auto *controller = root->findChild<viewer::ViewerController *>();
+    ASSERT_TRUE(controller);
+
+    // A small decode shows first, then the picture at the window's size, not the file's.
+    ASSERT_TRUE(spinUntil([&] { return ready(shownNamed(root.get(), "viewerPhoto")); }, 5000));
+    QQuickItem *picture = shownNamed(root.get(), "viewerPhoto");
+    ASSERT_TRUE(picture);
+    QQuickItem *previewImage = nullptr;
+    for (QQuickItem *p : itemsNamed(root.get(), "viewerPreview"))
+        if (p->parentItem() == picture->parentItem())
+            previewImage = p;
+    ASSERT_TRUE(ready(previewImage)) << "the preview came first";
+    EXPECT_LE(previewImage->implicitWidth(), 480);
+    EXPECT_LE(picture->implicitWidth(), 1280);
+    EXPECT_LE(picture->implicitHeight(), 800);
+    EXPECT_GE(picture->implicitHeight(), 790);
+
+    // Zoomed in, the page loads the file at its own size on top.
+    controller->wheel(-1, 1280, 800);
+    ASSERT_TRUE(spinUntil([&] { return ready(shownNamed(root.get(), "viewerPhotoFull")); }, 5000));
+    EXPECT_EQ(shownNamed(root.get(), "viewerPhotoFull")->implicitWidth(), 3200);
+    controller->resetZoom();
+    settle();
+    EXPECT_FALSE(ready(shownNamed(root.get(), "viewerPhotoFull"))) << "the full picture goes with the zoom";
+
+    // The pages beside decode after the current one; a step keeps two of the three decoded pages.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto pictures = itemsNamed(root.get(), "viewerPhoto");
+            return pictures.size() == 3 && std::all_of(pictures.begin(), pictures.end(), ready);
+        },
+        5000));
+    QHash<QQuickItem *, QString> before;
+    for (QQuickItem *p : itemsNamed(root.get(), "viewerPhoto"))
+        before.insert(p, p->property("source").toString());
+    QTest::keyClick(&window, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(v->index(), 1);
+    int changed = 0;
+    for (QQuickItem *p : itemsNamed(root.get(), "viewerPhoto"))
+        changed += before.value(p) != p->property("source").toString() ? 1 : 0;
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(ready(shownNamed(root.get(), "viewerPhoto"))) << "the next page was decoded already";
 }

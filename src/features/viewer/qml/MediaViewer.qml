@@ -54,6 +54,11 @@ FocusScope {
     Rectangle { anchors.fill: parent; color: "#0A0A0C"; opacity: 0.95 * root.openT }
 
     readonly property bool settled: ctl.opened && !ctl.closing
+    // The current page's picture is decoded: the pages beside it decode after it, and the filmstrip's thumbnails
+    // wait for the first one (the image thread takes the newest request first).
+    property bool currentSettled: false
+    property bool firstSettled: false
+    onCurrentSettledChanged: if (currentSettled) firstSettled = true
     Item {
         id: pages
         anchors.fill: parent
@@ -62,33 +67,43 @@ FocusScope {
         // Dragged sideways to turn the page, up or down to close; let go short of the mark, it springs back.
         transform: Translate { id: drag; x: swipeArea.dragX; y: swipeArea.dragY }
         Repeater {
-            model: ctl.count >= 2 ? [-1, 0, 1] : [0]
+            model: ctl.count >= 2 ? 3 : 1
             delegate: Loader {
                 id: slot
-                required property int modelData
-                readonly property int row: ctl.count > 0 ? (((ctl.current + modelData) % ctl.count) + ctl.count) % ctl.count : 0
-                readonly property var item: root.viewer.items.get(row)
-                readonly property bool isCurrent: modelData === 0
-                x: modelData * pages.width
+                required property int index
+                // Each slot keeps its page while the pager moves (slot k holds the page ≡ k mod 3): a step takes a
+                // new page into one slot only, and the others keep their decoded pictures.
+                readonly property int offset: ctl.count >= 2 ? (((index - ctl.page + 1) % 3) + 3) % 3 - 1 : 0
+                readonly property int row: ctl.count > 0 ? (((ctl.current + offset) % ctl.count) + ctl.count) % ctl.count : 0
+                readonly property var entry: root.viewer.items.get(row)
+                readonly property bool isCurrent: offset === 0
+                // The page's picture is decoded (a video page has none to wait for).
+                readonly property bool settled: status === Loader.Ready && slot.item.settled !== false
+                onSettledChanged: if (isCurrent) root.currentSettled = settled
+                onIsCurrentChanged: if (isCurrent) root.currentSettled = settled
+                Component.onCompleted: if (isCurrent) root.currentSettled = settled
+                x: offset * pages.width
                 width: pages.width
                 height: pages.height
                 visible: isCurrent
                 // The page number keys the video page: each virtual page gets a player of its own.
-                readonly property string pageKey: (item.isVideo ? "vid " : "pic ") + (ctl.page + modelData)
-                sourceComponent: item.isVideo && isCurrent ? videoPage : photoPage
-                onPageKeyChanged: if (item.isVideo && isCurrent) { active = false; active = true }
+                readonly property string pageKey: (entry.isVideo ? "vid " : "pic ") + (ctl.page + offset)
+                sourceComponent: entry.isVideo && isCurrent ? videoPage : photoPage
+                onPageKeyChanged: if (entry.isVideo && isCurrent) { active = false; active = true }
                 Component {
                     id: photoPage
                     ViewerPhotoPage {
-                        item: slot.item
+                        item: slot.entry
                         zoom: slot.isCurrent ? ctl.zoom : Qt.matrix4x4()
+                        zoomed: slot.isCurrent && ctl.zoomed
+                        hold: !slot.isCurrent && !root.currentSettled
                         onMenu: pos => ctl.openMenu(pos.x, pos.y, false, root.width, root.height)
                     }
                 }
                 Component {
                     id: videoPage
                     ViewerVideoPage {
-                        item: slot.item
+                        item: slot.entry
                         viewer: root.viewer
                         controller: ctl
                         chromeVisible: !ctl.chromeHidden && !ctl.closing
@@ -101,14 +116,6 @@ FocusScope {
 
     // The picture of the item the viewer was opened on, flying between its tile and its place.
     readonly property var openItem: root.viewer.items.get(ctl.openIndex)
-    Image {
-        id: heroPicture
-        visible: false
-        asynchronous: true
-        source: (root.openItem.isVideo ? root.openItem.posterSource : root.openItem.source) || ""
-        sourceSize.width: Math.round(root.width * Screen.devicePixelRatio)
-        onStatusChanged: ctl.heroPicture = status === Image.Ready
-    }
     Item {
         id: hero
         objectName: "viewerHero"
@@ -118,14 +125,16 @@ FocusScope {
         y: frame.y || 0
         width: frame.width || 0
         height: frame.height || 0
+        // A small decode: it flies at once, and the page's own picture takes over when it lands.
         Image {
             id: heroFill
             anchors.fill: parent
-            source: heroPicture.source
-            sourceSize.width: heroPicture.sourceSize.width
+            source: (root.openItem.isVideo ? root.openItem.posterSource : root.openItem.source) || ""
+            sourceSize.width: 480
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             visible: false
+            onStatusChanged: ctl.heroPicture = status === Image.Ready
         }
         OpacityMask {
             anchors.fill: parent
@@ -224,6 +233,7 @@ FocusScope {
         shown: root.chromeShown
         items: root.viewer.items
         current: ctl.current
+        pictures: root.firstSettled
         onPicked: i => ctl.jumpToItem(i)
     }
     ViewerMenu {

@@ -6,6 +6,8 @@ Rectangle {
     property bool shown: true
     property var items
     property int current: 0
+    // The thumbnails decode once this turns true.
+    property bool pictures: true
     signal picked(int index)
     height: 86
     color: Qt.rgba(0, 0, 0, 0.6)
@@ -44,7 +46,7 @@ Rectangle {
                 border.color: thumb.index === strip.current ? "white" : "#444"
                 Image {
                     anchors.fill: parent; anchors.margins: parent.border.width
-                    source: thumb.isVideo ? thumb.posterSource : thumb.source
+                    source: !strip.pictures ? "" : thumb.isVideo ? thumb.posterSource : thumb.source
                     sourceSize.width: Math.round(46 * Screen.devicePixelRatio)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
