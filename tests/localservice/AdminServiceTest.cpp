@@ -1,6 +1,7 @@
 // The local service's chat administration: rights it enforces itself (whatever a client shows),
 // restrictions with their end, bans, default permissions, invite links with their limits, ownership and the
-// recent actions log. A refused or malformed request changes nothing.
+// recent actions log, the chat photo, clearing the history, a chat's tag and a link's expiry. A refused or
+// malformed request changes nothing.
 #include "LocalServiceFixture.h"
 
 #include "localservice/Secrets.h"
@@ -366,4 +367,79 @@ TEST_F(AdminService, WithoutASessionOnlyAPublicTagShowsItsCard)
     EXPECT_EQ(ask("c5").code(), 16) << "ids are for signed-in callers";
     EXPECT_EQ(ask("nothing_here").code(), 16);
     EXPECT_EQ(ask(std::string(5000, 'x')).code(), 3) << "a bad request is refused as such";
+}
+
+TEST_F(AdminService, PhotoHistoryTagAndLinkExpiryAreCheckedByTheService)
+{
+    const auto record = [&](const localtest::RawClients &by) {
+        wire::Chat out;
+        const auto got = await(by.chat->getChats({}));
+        for (const auto &c : got.value.chats())
+            if (c.id() == chat)
+                out = c;
+        return out;
+    };
+    // The photo: a stored upload set by an admin; a member's or a foreign address changes nothing.
+    const auto photo = [&](const localtest::RawClients &by, const std::string &url) {
+        wire::SetChatAvatarRequest r;
+        r.set_chat_id(chat);
+        r.set_avatar_url(url);
+        return await(by.chat->setChatAvatar(r)).code();
+    };
+    EXPECT_EQ(photo(v, "/media/vera.png"), 7);
+    EXPECT_EQ(photo(a, "https://elsewhere.example/x.png"), 3);
+    EXPECT_EQ(photo(a, "/media/../state.json"), 3);
+    EXPECT_EQ(record(b).avatar_url(), "");
+    ASSERT_EQ(photo(a, "/media/group.png"), 0);
+    EXPECT_EQ(record(b).avatar_url(), "/media/group.png");
+
+    // The shared history is cleared only by who may delete others' messages.
+    ASSERT_EQ(send(b, "первое"), 0);
+    const auto history = [&](const localtest::RawClients &by) {
+        wire::HistoryRequest r;
+        r.set_chat_id(chat);
+        r.set_limit(50);
+        return await(by.chat->getHistory(r)).value.messages_size();
+    };
+    const int before = history(a);
+    ASSERT_GT(before, 0);
+    wire::ClearHistoryRequest clear;
+    clear.set_chat_id(chat);
+    EXPECT_EQ(await(v.chat->clearHistory(clear)).code(), 7);
+    EXPECT_EQ(history(b), before);
+    ASSERT_TRUE(await(a.chat->clearHistory(clear)).ok());
+    EXPECT_EQ(history(b), 0);
+
+    // A chat's own tag is free for it and for nothing else; a person's name is never free for a chat.
+    wire::SetChatUsernameRequest tag;
+    tag.set_chat_id(chat);
+    tag.set_username("admin_club");
+    ASSERT_TRUE(await(a.chat->setChatUsername(tag)).ok());
+    const auto free = [&](const std::string &name, const std::string &forChat) {
+        wire::CheckUsernameRequest r;
+        r.set_username(name);
+        r.set_chat_id(forChat);
+        return await(a.auth->checkUsername(r)).value.available();
+    };
+    EXPECT_TRUE(free("admin_club", chat));
+    EXPECT_FALSE(free("admin_club", "g4"));
+    EXPECT_FALSE(free("boris", chat));
+    EXPECT_TRUE(free("admin_club_two", chat));
+
+    // A link whose time has passed lets nobody in.
+    ASSERT_EQ(ban(a, "u3"), 0);
+    ASSERT_EQ(ban(a, "u3", true), 0);
+    wire::CreateInviteLinkRequest create;
+    create.set_chat_id(chat);
+    create.set_expires_at(nowMs() + 1200);
+    const auto link = await(a.chat->createInviteLink(create));
+    ASSERT_TRUE(link.ok());
+    QThread::msleep(1500);
+    wire::PreviewInviteRequest preview;
+    preview.set_token(link.value.token());
+    EXPECT_EQ(await(v.chat->previewInvite(preview)).code(), 5);
+    wire::JoinByInviteRequest join;
+    join.set_token(link.value.token());
+    EXPECT_EQ(await(v.chat->joinByInvite(join)).code(), 5);
+    EXPECT_FALSE(isMember(v));
 }

@@ -1,7 +1,8 @@
 // Chat administration from three windows' state over the real sessions and the local service: Anna makes a
 // group with Boris and Vera, takes pinning from the members and makes Boris an admin without it; Boris's
 // state offers no pin and the service refuses his; Vera, restricted for a day, may not write; a one-use link
-// lets Vera back in once after a ban; the recent actions list each step; ownership moves to Boris.
+// lets a fourth account in through its preview and refuses a fifth; Vera is banned and let back in; the recent
+// actions list each step; ownership moves to Boris.
 #include "LocalServiceFixture.h"
 
 #include "app/session/AdminSessionBackend.h"
@@ -9,6 +10,7 @@
 #include "localservice/Secrets.h"
 #include "state/AdminRights.h"
 #include "state/AppState.h"
+#include "state/ComposerState.h"
 #include "state/Detach.h"
 
 #include <QCoreApplication>
@@ -51,7 +53,7 @@ public:
 // One window's state over a signed-in session, with the administration wired.
 struct Window
 {
-    explicit Window(Session &session)
+    explicit Window(Session &session, bool hasChats = true)
         : backend(*session.client)
         , admin(*session.client, nullptr, nullptr)
     {
@@ -62,7 +64,8 @@ struct Window
         app = std::make_unique<state::AppState>(ports);
         app->admin()->setBackend(&admin);
         state::detach(app->chatList()->loadFromServer());
-        spinUntil([&] { return !app->chatStore()->chats().empty(); });
+        if (hasChats)
+            spinUntil([&] { return !app->chatStore()->chats().empty(); });
     }
     ~Window()
     {
@@ -156,7 +159,9 @@ TEST_F(AdminStateLocal, AnnaRunsHerGroupAndEveryoneSeesTheRules)
     await(borisWin->a().fetchAdminState(g));
     EXPECT_EQ(borisWin->a().myRole(borisWin->chat(g)), QStringLiteral("admin"));
     EXPECT_TRUE(borisWin->a().canIManage(borisWin->chat(g)));
-    EXPECT_FALSE(borisWin->a().canIPin(borisWin->chat(g))) << "his menu offers no pin";
+    EXPECT_FALSE(borisWin->a().canIPin(borisWin->chat(g)));
+    borisWin->app->nav()->openChat(g);
+    EXPECT_FALSE(borisWin->app->posting()->canIPinHere()) << "his message menu offers no pin";
     const auto sent = anna->send(g, QStringLiteral("Правила чата"));
     ASSERT_TRUE(sent && sent->id);
     EXPECT_FALSE(await(boris->client->chats().pinMessage(g, *sent->id)).ok()) << "the service refuses his pin";
@@ -167,35 +172,43 @@ TEST_F(AdminStateLocal, AnnaRunsHerGroupAndEveryoneSeesTheRules)
     await(veraWin->a().fetchAdminState(g));
     veraWin->app->nav()->openChat(g);
     EXPECT_FALSE(veraWin->app->posting()->canIPostHere());
-    EXPECT_TRUE(veraWin->app->posting()->rejectIfCannotPost());
+    veraWin->app->composer()->setDraft(QStringLiteral("Можно?"));
+    veraWin->app->composer()->send();
     EXPECT_EQ(veraWin->app->toast(), QStringLiteral("Вы не можете писать в этой группе"));
+    EXPECT_EQ(veraWin->app->composer()->draftText(), QStringLiteral("Можно?")) << "the text stays";
     ASSERT_TRUE(await(annaWin->a().liftRestriction(g, QStringLiteral("u3"))));
 
-    // A one-use link: after a ban and an unban Vera comes back through it once.
+    // A one-use link: a fourth account joins through its preview, a fifth is refused.
     ASSERT_TRUE(await(annaWin->a().createInviteLink(g, 0, 1)));
     ASSERT_EQ(annaWin->a().inviteLinks().size(), 1);
     const QString token = annaWin->a().inviteLinks().front().token;
+    auto dina = localtest::signIn(service, QStringLiteral("dina@zelmor.local"), QStringLiteral("dina-local-5"));
+    auto egor = localtest::signIn(service, QStringLiteral("egor@zelmor.local"), QStringLiteral("egor-local-6"));
+    ASSERT_TRUE(dina && egor);
+    Window dinaWin(*dina, false), egorWin(*egor, false);
+    const auto preview = await(dinaWin.admin.previewInvite(token));
+    ASSERT_TRUE(preview.ok());
+    EXPECT_EQ(preview.value->chat.id, g);
+    EXPECT_EQ(preview.value->chat.name, QStringLiteral("Совет"));
+    EXPECT_TRUE(await(dinaWin.a().joinByInvite(token)));
+    EXPECT_EQ(dinaWin.app->chatStore()->active(), g);
+    EXPECT_FALSE(await(egorWin.a().joinByInvite(token))) << "the one use is spent";
+    EXPECT_EQ(egorWin.app->toast(), QStringLiteral("Ссылка недействительна"));
+    EXPECT_EQ(egorWin.app->chatStore()->find(g), nullptr);
+
+    // Vera banned and let back in; the banned list reloads empty.
     ASSERT_TRUE(await(annaWin->a().banMember(g, QStringLiteral("u3"))));
     annaWin->a().setChatInfoView(QStringLiteral("banned"));
     ASSERT_TRUE(await(annaWin->a().unbanMember(g, QStringLiteral("u3"))));
     EXPECT_TRUE(annaWin->app->chatStore()->members().value(g).empty()) << "the banned list reloaded empty";
-    const auto preview = await(veraWin->admin.previewInvite(token));
-    ASSERT_TRUE(preview.ok());
-    EXPECT_EQ(preview.value->chat.id, g);
-    EXPECT_TRUE(await(veraWin->a().joinByInvite(token)));
-    EXPECT_EQ(veraWin->app->chatStore()->active(), g);
-    ASSERT_TRUE(await(annaWin->a().banMember(g, QStringLiteral("u3"))));
-    ASSERT_TRUE(await(annaWin->a().unbanMember(g, QStringLiteral("u3"))));
-    EXPECT_FALSE(await(veraWin->a().joinByInvite(token))) << "the one use is spent";
-    EXPECT_EQ(veraWin->app->toast(), QStringLiteral("Ссылка недействительна"));
 
     // The recent actions list each step, newest first.
     await(annaWin->a().fetchRecentActions(g));
     QStringList steps;
     for (const auto &e : annaWin->a().recentActions())
         steps << e.action;
-    EXPECT_EQ(steps.mid(0, 9),
-        (QStringList{"unban", "ban", "join", "unban", "ban", "link_create", "unrestrict", "restrict", "promote"}));
+    EXPECT_EQ(
+        steps.mid(0, 7), (QStringList{"unban", "ban", "join", "link_create", "unrestrict", "restrict", "promote"}));
     EXPECT_TRUE(steps.contains(QStringLiteral("perms_change")));
 
     // Ownership to Boris.

@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 
+#include <memory>
+
 namespace {
 
 template <typename T> T run(QCoro::Task<T> task)
@@ -148,6 +150,41 @@ TEST_F(AdminStateTest, EachWriteReloadsWhatItsPageShows)
     EXPECT_FALSE(run(a->restrictMember(g, QString(), 0, 0)));
     EXPECT_TRUE(admin.calls.isEmpty());
     EXPECT_TRUE(app->toast().isEmpty());
+}
+
+TEST_F(AdminStateTest, AChatPhotoIsUploadedThenSetAndOnlyThenTheListReloads)
+{
+    state::AdminState *a = app->admin();
+    struct Row
+    {
+        const char *failing;
+        bool ok;
+        QStringList calls;
+        const char *toast;
+    };
+    const Row rows[] = {
+        {"uploadBytes", false, {"uploadBytes png"}, "Не удалось загрузить"},
+        {"setChatAvatar", false, {"uploadBytes png", "setChatAvatar g1 /media/a.png"}, "Не удалось сохранить"},
+        {"", true, {"uploadBytes png", "setChatAvatar g1 /media/a.png"}, "Фото обновлено"},
+    };
+    for (const Row &row : rows) {
+        admin.calls.clear();
+        backend.calls.clear();
+        admin.failing = {QString::fromLatin1(row.failing)};
+        EXPECT_EQ(
+            run(a->setChatAvatarPhoto(QStringLiteral("g1"), QByteArray("png bytes"), QStringLiteral("png"))), row.ok)
+            << row.failing;
+        EXPECT_EQ(admin.calls, row.calls);
+        EXPECT_EQ(backend.calls.contains(QStringLiteral("fetchChats")), row.ok) << row.failing;
+        EXPECT_EQ(app->toast(), QString::fromUtf8(row.toast));
+    }
+
+    // Without a server client nothing is uploaded and nothing reads as done.
+    admin.calls.clear();
+    a->setBackend(nullptr);
+    EXPECT_FALSE(run(a->setChatAvatarPhoto(QStringLiteral("g1"), QByteArray("png bytes"), QStringLiteral("png"))));
+    EXPECT_EQ(app->toast(), QStringLiteral("Не удалось загрузить"));
+    EXPECT_TRUE(admin.calls.isEmpty());
 }
 
 TEST_F(AdminStateTest, AFailedOrImpossibleWriteIsNeverASuccess)
@@ -328,6 +365,16 @@ TEST_F(AdminStateTest, TagCheckWaitsForTypingAndDropsOlderAnswers)
 
     form.tagChanged(QStringLiteral("  "));
     EXPECT_EQ(form.tagStatus(), QStringLiteral("idle"));
+
+    // A page closed while its check waits asks nothing afterwards.
+    admin.calls.clear();
+    auto closing
+        = std::make_unique<state::EditInfoForm>(*app->context(), *app->admin(), QStringLiteral("g1"), QString());
+    closing->tagChanged(QStringLiteral("zelmor_late"));
+    closing.reset();
+    clock.advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(admin.calls.isEmpty());
 }
 
 TEST_F(AdminStateTest, EditInfoSavesTheNameBeforeTheTag)

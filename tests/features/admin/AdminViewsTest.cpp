@@ -6,6 +6,7 @@
 #include "AppStateFixture.h"
 #include "FakeAdmin.h"
 #include "features/admin/ComposeForm.h"
+#include "features/admin/UserPickerModel.h"
 #include "features/common/AppEnv.h"
 #include "state/AdminState.h"
 #include "support/QmlHarness.h"
@@ -14,10 +15,12 @@
 #include "widgets/ViewEnv.h"
 
 #include <QClipboard>
+#include <QColor>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -227,7 +230,11 @@ TEST_F(AdminViews, AdminRightsStartAndSaveKeepingUnlistedBits)
 
 TEST_F(AdminViews, PermissionPagesStartFromTheLoadedDefaultsAndSaveNothingBefore)
 {
-    // Nothing loaded: nothing is saved.
+    // Nothing loaded: nothing is saved, nobody is restricted.
+    cacheMembers(QStringLiteral("g1"), {member("u3", "member")});
+    showPages(QStringLiteral("g1"), QStringLiteral("restrict"), QStringLiteral("u3"));
+    click(QStringLiteral("restrictButton"));
+    EXPECT_TRUE(callsStartingWith(QStringLiteral("restrictMember")).isEmpty());
     showPages(QStringLiteral("g1"), QStringLiteral("permissions"));
     click(QStringLiteral("savePermissions"));
     EXPECT_TRUE(callsStartingWith(QStringLiteral("setDefaultPermissions")).isEmpty());
@@ -243,6 +250,13 @@ TEST_F(AdminViews, PermissionPagesStartFromTheLoadedDefaultsAndSaveNothingBefore
     click(QStringLiteral("savePermissions"));
     EXPECT_EQ(callsStartingWith(QStringLiteral("setDefaultPermissions")),
         QStringList{QStringLiteral("setDefaultPermissions g1 64")});
+    showPages(QStringLiteral("g1"), QStringLiteral("restrict"), QStringLiteral("u3"));
+    admin.calls.clear();
+    click(QStringLiteral("restrictButton"));
+    const QStringList fromZero = callsStartingWith(QStringLiteral("restrictMember"));
+    ASSERT_EQ(fromZero.size(), 1);
+    EXPECT_TRUE(fromZero.front().startsWith(QStringLiteral("restrictMember g1 u3 0 ")))
+        << fromZero.front().toStdString();
 
     // The restriction page starts from the same defaults; "Навсегда" sends no end.
     cacheAdmin(QStringLiteral("g1"), QStringLiteral("owner"), 0, 8);
@@ -356,7 +370,7 @@ TEST_F(AdminViews, ChatSettingsWaitForTheLoadedValuesAndKeepUnlistedOnes)
     EXPECT_EQ(app->admin()->chatInfoView(), QStringLiteral("info"));
 }
 
-TEST_F(AdminViews, BannedPageShowsOnlyThisChatsBansAndReloadsAfterAnUnban)
+TEST_F(AdminViews, BannedAndRecentActionsPagesShowOnlyThisChatsListsAndUnbanReloads)
 {
     cacheAdmin(QStringLiteral("g1"), QStringLiteral("owner"), 0, 0);
     cacheMembers(QStringLiteral("g2"), {member("u7", "banned")});
@@ -370,6 +384,15 @@ TEST_F(AdminViews, BannedPageShowsOnlyThisChatsBansAndReloadsAfterAnUnban)
     click(QStringLiteral("unban"));
     ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("nobodyBanned")); }));
     EXPECT_EQ(admin.calls, (QStringList{QStringLiteral("unbanMember g1 u8"), QStringLiteral("members g1 banned")}));
+
+    // The recent actions page likewise shows nothing of another chat's list before its own arrives.
+    QCoro::waitFor(app->admin()->fetchRecentActions(QStringLiteral("g2")));
+    showPages(QStringLiteral("g1"), QStringLiteral("recentActions"));
+    EXPECT_TRUE(shown(QStringLiteral("nothingYet")));
+    EXPECT_FALSE(shown(QStringLiteral("action0")));
+    QCoro::waitFor(app->admin()->fetchRecentActions(QStringLiteral("g1")));
+    EXPECT_TRUE(spinUntil([&] { return shown(QStringLiteral("action0")); }));
+    EXPECT_FALSE(shown(QStringLiteral("nothingYet")));
 }
 
 TEST_F(AdminViews, JoinPreviewJoinsOncePerPress)
@@ -414,7 +437,7 @@ TEST_F(AdminViews, NewGroupCountsItsMembersAndNeedsAName)
     EXPECT_EQ(app->chatStore()->find(QStringLiteral("g5"))->memberCount, 3) << "the user counted once";
 }
 
-TEST_F(AdminViews, NewMessageThresholdsAndOneInviteLookupPerLink)
+TEST_F(AdminViews, NewMessageThresholdsOneInviteLookupPerLinkAndOneJoinPerPress)
 {
     admin::ComposeForm form;
     form.setApp(app.get());
@@ -442,6 +465,120 @@ TEST_F(AdminViews, NewMessageThresholdsAndOneInviteLookupPerLink)
     EXPECT_EQ(
         callsStartingWith(QStringLiteral("previewInvite")), QStringList{QStringLiteral("previewInvite club_invite")});
     EXPECT_EQ(form.preview().value(QStringLiteral("line")).toString(), QStringLiteral("Группа · 12 участн."));
+
+    // "Вступить" pressed twice while the join runs spends the link once.
+    admin.joinGate = std::make_shared<SendGate>();
+    form.join();
+    EXPECT_TRUE(form.joining());
+    form.join();
+    admin.joinGate->open();
+    ASSERT_TRUE(spinUntil([&] { return !form.joining(); }));
+    EXPECT_EQ(
+        callsStartingWith(QStringLiteral("joinByInvite")), QStringList{QStringLiteral("joinByInvite club_invite")});
+    EXPECT_EQ(app->chatStore()->active(), QStringLiteral("g9"));
+}
+
+TEST_F(AdminViews, SharedControlsShowRolesAndReportTapsWithoutStoringThem)
+{
+    struct Chip
+    {
+        const char *role, *title, *text;
+    };
+    for (const Chip &c : {Chip{"admin", "", "Админ"}, Chip{"admin", "Модератор", "Модератор"},
+             Chip{"owner", "Модератор", "Владелец"}, Chip{"member", "Модератор", nullptr}}) {
+        load(QStringLiteral("RoleChip.qml"),
+            {{QStringLiteral("role"), QString::fromLatin1(c.role)},
+                {QStringLiteral("title"), QString::fromUtf8(c.title)}});
+        EXPECT_EQ(root->isVisible(), c.text != nullptr) << c.role;
+        if (c.text)
+            EXPECT_TRUE(findText(root.get(), QString::fromUtf8(c.text))) << c.role << " " << c.title;
+    }
+
+    // A period outside the four highlights none; a tap still reports its index and the caller stores it.
+    load(QStringLiteral("DurationSegment.qml"), {{QStringLiteral("selected"), 7}});
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(find(QStringLiteral("segment%1").arg(i))->property("color").value<QColor>().alpha(), 0) << i;
+    QSignalSpy picked(root.get(), SIGNAL(picked(int)));
+    click(QStringLiteral("segment3"));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(root->property("selected").toInt(), 7);
+
+    // A row that is on reports off and stays on until its caller rebuilds it.
+    load(QStringLiteral("ModToggleRow.qml"),
+        {{QStringLiteral("label"), QStringLiteral("Ссылки")}, {QStringLiteral("value"), true}});
+    QSignalSpy changed(root.get(), SIGNAL(changed(bool)));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, root->mapToScene(QPointF(20, root->height() / 2)).toPoint());
+    settle();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_FALSE(changed.at(0).at(0).toBool());
+    EXPECT_TRUE(root->property("value").toBool());
+}
+
+TEST_F(AdminViews, AddMembersOffersOnlyNewPeopleAndCountsTheChosen)
+{
+    cacheAdmin(QStringLiteral("c1"), QStringLiteral("owner"), 0, 0);
+    cacheMembers(QStringLiteral("c1"), {member("u1", "owner"), member("u2", "member")});
+    const auto user = [](const char *id) {
+        model::UserResult u;
+        u.id = QString::fromLatin1(id);
+        u.name = QStringLiteral("Борис ") + u.id;
+        return u;
+    };
+    backend.users.insert(QStringLiteral("bor"), {user("u1"), user("u2"), user("u4"), user("u5")});
+    showPages(QStringLiteral("c1"), QStringLiteral("addMembers"));
+    click(QStringLiteral("addButton"));
+    EXPECT_TRUE(callsStartingWith(QStringLiteral("addMembers")).isEmpty()) << "nobody chosen";
+
+    // The "@" counts towards the three characters and is not sent.
+    click(QStringLiteral("pickerQuery"));
+    for (const char c : {'@', 'b'})
+        QTest::keyClick(&window, c);
+    QTest::qWait(400);
+    EXPECT_TRUE(backend.calls.filter(QStringLiteral("searchUsers")).isEmpty());
+    QTest::keyClick(&window, 'o');
+    QTest::qWait(400);
+    QTest::keyClick(&window, 'r');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("pick_u5")); }, 3000));
+    EXPECT_EQ(backend.calls.filter(QStringLiteral("searchUsers")), (QStringList{"searchUsers bo", "searchUsers bor"}));
+    EXPECT_FALSE(shown(QStringLiteral("pick_u1"))) << "oneself";
+    EXPECT_FALSE(shown(QStringLiteral("pick_u2"))) << "already a member";
+
+    // Aimed once the column has placed the rows.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return find(QStringLiteral("pick_u5"))->y() > find(QStringLiteral("pick_u4"))->y(); }, 3000));
+    click(QStringLiteral("pick_u4"));
+    click(QStringLiteral("pick_u5"));
+    EXPECT_EQ(find(QStringLiteral("addButton"))->property("label").toString(), QStringLiteral("Добавить (2)"));
+    admin.calls.clear();
+    click(QStringLiteral("addButton"));
+    ASSERT_TRUE(spinUntil([&] { return app->toast() == QStringLiteral("Подписчики добавлены"); }));
+    EXPECT_EQ(admin.calls.value(0), QStringLiteral("addMembers c1 u4,u5"));
+    EXPECT_EQ(app->admin()->chatInfoView(), QStringLiteral("members"));
+}
+
+TEST_F(AdminViews, AClosedDialogSearchesNothingAfterwards)
+{
+    const auto searches = [&] { return backend.calls.filter(QStringLiteral("searchUsers")).size(); };
+    {
+        // Both closed while their search waits for the typing to pause.
+        admin::ComposeForm compose;
+        compose.setApp(app.get());
+        compose.setQuery(QStringLiteral("анна"));
+        admin::UserPickerModel picker;
+        picker.setApp(app.get());
+        picker.setQuery(QStringLiteral("борис"));
+    }
+    QTest::qWait(500);
+    EXPECT_EQ(searches(), 0);
+
+    admin::ComposeForm compose;
+    compose.setApp(app.get());
+    compose.setQuery(QStringLiteral("анна"));
+    admin::UserPickerModel picker;
+    picker.setApp(app.get());
+    picker.setQuery(QStringLiteral("борис"));
+    EXPECT_TRUE(spinUntil([&] { return searches() == 2; })) << backend.calls.join(u' ').toStdString();
 }
 
 TEST_F(AdminViews, AnEmptyAdministrationAddressSaysThePanelDidNotOpen)
