@@ -1,6 +1,7 @@
 // The own account in real windows against the local service: the username with its check, an avatar
 // through the cropper that another account sees, two-factor sign-in turned on from the QR secret and off
-// again, ending another session, a new password, and an account that deletes itself.
+// again, ending the session of another app process, a new password, and an account that deletes itself.
+#include "AppPeer.h"
 #include "LocalAppHarness.h"
 
 #include "app/SessionGate.h"
@@ -8,6 +9,7 @@
 #include "state/AppState.h"
 #include "state/OwnProfileState.h"
 #include "state/SettingsState.h"
+#include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
 #include "support/Wait.h"
 
@@ -23,6 +25,11 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <iostream>
+#include <poll.h>
+#include <string>
 
 using namespace apptest;
 
@@ -155,6 +162,50 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
+// The profile editor over the window: a taken username blocks the save and keeps the editor open; a free one
+// is saved with the name, the editor closes only once the service took it, and another account sees the name.
+TEST_F(AccountLocal, EditProfileOverlayBlocksATakenNameAndSavesAFreeOne)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    state::OwnProfileState &own = *anna.appState().ownProfile();
+    own.openEditProfile();
+    const auto retype = [&](const QString &field, const QString &text) {
+        QQuickItem *box = anna.find(field);
+        ASSERT_TRUE(box) << field.toStdString();
+        anna.click(box);
+        QTest::keyClick(anna.window(), Qt::Key_A, Qt::ControlModifier);
+        anna.type(text);
+    };
+    retype(QStringLiteral("editUser"), QStringLiteral("boris"));
+    EXPECT_TRUE(shows(anna, QStringLiteral("editUserStatus"), QStringLiteral("Имя уже занято")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("editProfileSave")));
+    QTest::qWait(300);
+    EXPECT_TRUE(own.editOpen());
+    EXPECT_TRUE(anna.find(QStringLiteral("editProfilePanel"), 0));
+    EXPECT_EQ(anna.auth().user()->username, QStringLiteral("anna"));
+
+    retype(QStringLiteral("editUser"), QStringLiteral("anna_ed"));
+    EXPECT_TRUE(shows(anna, QStringLiteral("editUserStatus"), QStringLiteral("Имя свободно")));
+    retype(QStringLiteral("editName"), QStringLiteral("Anna Edited"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("editProfileSave")));
+    ASSERT_TRUE(toast(anna, QStringLiteral("Профиль обновлён")));
+    EXPECT_FALSE(own.editOpen());
+    EXPECT_EQ(anna.auth().user()->username, QStringLiteral("anna_ed"));
+    EXPECT_EQ(own.user(), QStringLiteral("@anna_ed"));
+    EXPECT_EQ(own.name(), QStringLiteral("Anna Edited"));
+
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    const QList<model::Chat> chats = boris->chats();
+    const auto dm
+        = std::find_if(chats.begin(), chats.end(), [](const model::Chat &c) { return c.id == kAnnaBorisChat; });
+    ASSERT_NE(dm, chats.end());
+    EXPECT_EQ(dm->name, QStringLiteral("Anna Edited"));
+    EXPECT_EQ(dm->username, QStringLiteral("anna_ed"));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
 {
     LocalApp anna(service);
@@ -212,19 +263,62 @@ TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
+namespace {
+
+constexpr auto kPeerFilter = "AccountPeer.DISABLED_Serve";
+
+// Anna's other app process: signs in, then answers each command with one "peer: ..." line.
+//   token   the session's token
+//   call    a read of the account through the app's own session -> ok | refused
+//   quit
+void servePeer()
+{
+    const LocalApp::ChannelMaker channel = peerChannel();
+    if (!channel) {
+        peerSay("failed cert");
+        return;
+    }
+    LocalApp app(channel);
+    if (!app.window() || !app.signInDirect(peerAccount())) {
+        peerSay("failed sign-in");
+        return;
+    }
+    peerSay("ready");
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 5) <= 0) {
+            QCoreApplication::processEvents();
+            continue;
+        }
+        std::string line;
+        if (!std::getline(std::cin, line) || line == "quit")
+            return;
+        if (line == "token")
+            peerSay(app.auth().token().toStdString());
+        else if (line == "call")
+            peerSay(QCoro::waitFor(app.auth().account()->listBlocked()) ? "ok" : "refused");
+        else
+            peerSay("failed unknown");
+    }
+}
+
+} // namespace
+
+TEST(AccountPeer, DISABLED_Serve)
+{
+    servePeer();
+}
+
 TEST_F(AccountLocal, EndedSessionIsRefusedAndLandsOnTheSignInCard)
 {
+    Peer other;
+    ASSERT_TRUE(other.start(service, kAnna, kPeerFilter));
+    ASSERT_EQ(other.ask(QStringLiteral("call")), QStringLiteral("ok"));
+    const QString otherToken = other.ask(QStringLiteral("token"));
+    ASSERT_GT(otherToken.size(), 8);
+
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
-    QString otherToken;
-    {
-        LocalApp other(service);
-        ASSERT_TRUE(other.signInDirect(kAnna));
-        otherToken = other.auth().token();
-    }
-    ASSERT_FALSE(otherToken.isEmpty());
-    ASSERT_FALSE(localtest::sessionFor(service, otherToken, QStringLiteral("u1"))->chats().isEmpty());
-
     openSection(anna, QStringLiteral("sessions"));
     QQuickItem *current = anna.find(QStringLiteral("sessionCurrent"), 8000);
     ASSERT_TRUE(current);
@@ -236,7 +330,9 @@ TEST_F(AccountLocal, EndedSessionIsRefusedAndLandsOnTheSignInCard)
     anna.click(revoke);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("sessionsRevokeAll"), 0); }, 8000));
 
-    EXPECT_TRUE(localtest::sessionFor(service, otherToken, QStringLiteral("u1"))->chats().isEmpty());
+    // The other process's own calls are refused from then on; started again, it lands on the sign-in card.
+    EXPECT_EQ(other.ask(QStringLiteral("call")), QStringLiteral("refused"));
+    EXPECT_EQ(other.ask(QStringLiteral("call")), QStringLiteral("refused"));
     LocalApp again(service, otherToken);
     EXPECT_TRUE(gateShows(again, app::SessionGate::GateScreen::SignIn));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();

@@ -2,7 +2,7 @@
 // case and limits Vera's account for a day, Vera sees the notice and the limited-account screen, appeals, the
 // measure is lifted and her window returns to her chats; Boris's reports show the outcome. A queue-only
 // moderator sees no appeals and the service refuses his forged answer; the staff administrator appoints a
-// moderator with a preset.
+// moderator with a preset and opens the web panel in the browser with a code good for one sign-on.
 #include "LocalAppHarness.h"
 #include "support/QmlHarness.h"
 
@@ -22,11 +22,18 @@
 #include "widgets/ViewEnv.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
+#include <QSslCertificate>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -291,6 +298,76 @@ TEST(ModerationLocal, AQueueOnlyModeratorSeesNoAppealsAndTheAdministratorAppoint
 
 namespace {
 
+// Stands in for the browser: keeps the addresses handed to it.
+class Browser : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// The panel's code redeemed as the web panel would: the account it names, or none.
+QString redeemPanelCode(LocalService &service, const QString &code)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(service.httpsBase() + QStringLiteral("/admin/panel/api/redeem-sso")));
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(service.certPem()), QSsl::Pem));
+    request.setSslConfiguration(ssl);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(
+        network.post(request, QJsonDocument(QJsonObject{{QStringLiteral("code"), code}}).toJson()));
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000)
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return {};
+    return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("userId")).toString();
+}
+
+} // namespace
+
+TEST(ModerationLocal, StaffPanelOpensInTheBrowserWithASingleUseCode)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    Browser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    const auto unhook = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+
+    LocalApp gleb(service);
+    ASSERT_TRUE(gleb.signInDirect(kGleb));
+    drawer::DrawerModel::of(gleb.window()->engine())->activate(QStringLiteral("staffAdmin"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.opened.isEmpty(); }, 5000));
+    const QUrl first = browser.opened.front();
+    EXPECT_EQ(first.adjusted(QUrl::RemoveFragment).toString(), service.httpsBase() + QStringLiteral("/admin/panel"));
+    ASSERT_TRUE(first.fragment().startsWith(QStringLiteral("sso="))) << first.toString().toStdString();
+    const QString code = first.fragment().mid(4);
+    EXPECT_EQ(redeemPanelCode(service, code), QStringLiteral("staff_admin"));
+    EXPECT_TRUE(redeemPanelCode(service, code).isEmpty()) << "spent";
+    for (const QString &line : service.lines())
+        EXPECT_FALSE(line.contains(code)) << line.toStdString();
+
+    // Each opening brings a code of its own.
+    moderationOf(gleb).openStaffAdmin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.opened.size() == 2; }, 5000));
+    EXPECT_NE(browser.opened.back().fragment(), first.fragment());
+
+    // An account that is no staff administrator opens nothing.
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    EXPECT_FALSE(drawerKeys(anna).contains(QStringLiteral("staffAdmin")));
+    moderationOf(anna).openStaffAdmin();
+    QTest::qWait(300);
+    EXPECT_EQ(browser.opened.size(), 2);
+    for (LocalApp *app : {&gleb, &anna})
+        EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
 // Writes the window as "<folder>/moderation-<name>-<dark|light>.png", in both looks.
 void shoot(LocalApp &app, const QString &name)
 {
@@ -400,3 +477,5 @@ TEST(ModerationGallery, DISABLED_Screens)
     QTest::qWait(300);
     shoot(gleb, QStringLiteral("appointment"));
 }
+
+#include "ModerationLocalTest.moc"

@@ -1,7 +1,9 @@
 // The profile dialog in a real window: a person's card with the shared media, the item menu from a right
-// click, the selection bar, the QR card, and closing by the cross.
+// click, the selection bar, the QR card, and closing by the cross; the pinned-track row.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
+#include "state/OwnProfileState.h"
+#include "state/SettingsState.h"
 #include "support/QmlHarness.h"
 
 #include <QQmlComponent>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -178,5 +181,79 @@ TEST(ChatInfoView, GroupInfoPageAndLeaveRow)
     EXPECT_TRUE(visibleNamed(root.get(), QStringLiteral("infoPage")));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(page, QStringLiteral("closeChatInfo"))));
     EXPECT_TRUE(app.nav()->modal().isEmpty());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+// The pinned-track row: absent without a track unless editable, the "Музыка" fallback for a blank title in
+// both the label and what is played, and the one action that fits the state.
+TEST(ProfileMusicBarView, RowFollowsTrackAndEditability)
+{
+    Account account;
+    state::AppState::Ports ports;
+    ports.account = &account;
+    state::AppState app(ports);
+    QStringList played;
+    app.ownProfile()->setMusicPlayer([&](const QString &title, const QString &url) { played << title + u'|' + url; });
+
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    common::AppEnv::of(&engine)->setAppState(&app);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Profile/qml/ProfileMusicBar.qml")));
+    QQuickWindow window;
+    window.resize(260, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Row
+    {
+        const char *name;
+        bool editable;
+        QString url, title;
+        bool shown, play;
+        QString label, action; // action empty: none shown
+    };
+    const QString track = QStringLiteral("https://cdn.example/t.mp3");
+    const std::vector<Row> rows = {
+        {"foreign, no track", false, {}, {}, false, false, {}, {}},
+        {"own, no track", true, {}, {}, true, false, QStringLiteral("Закрепить трек"), QStringLiteral("Добавить")},
+        {"foreign, blank title", false, track, QStringLiteral("  "), true, true, QStringLiteral("Музыка"), {}},
+        {"own, titled", true, track, QStringLiteral(" Song "), true, true, QStringLiteral("Song"),
+            QStringLiteral("Убрать")},
+    };
+    for (const Row &r : rows) {
+        std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("app"), QVariant::fromValue(&app)}, {QStringLiteral("editable"), r.editable},
+                {QStringLiteral("url"), r.url}, {QStringLiteral("title"), r.title}})));
+        ASSERT_TRUE(bar) << component.errorString().toStdString();
+        bar->setParentItem(window.contentItem());
+        QTest::qWait(20);
+        EXPECT_EQ(bar->isVisible(), r.shown) << r.name;
+        EXPECT_EQ(bar->implicitHeight(), r.shown ? 44 : 0) << r.name;
+        if (!r.shown)
+            continue;
+        EXPECT_EQ(visibleNamed(bar.get(), QStringLiteral("musicPlay")) != nullptr, r.play) << r.name;
+        QQuickItem *label = visibleNamed(bar.get(), QStringLiteral("musicLabel"));
+        ASSERT_TRUE(label) << r.name;
+        EXPECT_EQ(label->property("text").toString(), r.label) << r.name;
+        QQuickItem *action = visibleNamed(bar.get(), QStringLiteral("musicAction"));
+        EXPECT_EQ(action ? action->property("text").toString() : QString(), r.action) << r.name;
+        if (r.play) {
+            played.clear();
+            QTest::mouseClick(
+                &window, Qt::LeftButton, {}, centre(visibleNamed(bar.get(), QStringLiteral("musicPlay"))));
+            EXPECT_EQ(played, QStringList{r.label + u'|' + track}) << r.name;
+        }
+    }
+
+    // "Убрать" on the own pinned track unpins it.
+    app.settings()->setProfileMusic(track, QStringLiteral("Song"));
+    std::unique_ptr<QQuickItem> own(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("app"), QVariant::fromValue(&app)}, {QStringLiteral("editable"), true},
+            {QStringLiteral("url"), track}, {QStringLiteral("title"), QStringLiteral("Song")}})));
+    ASSERT_TRUE(own);
+    own->setParentItem(window.contentItem());
+    QTest::qWait(20);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(own.get(), QStringLiteral("musicAction"))));
+    EXPECT_TRUE(app.ownProfile()->musicUrl().isEmpty());
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
