@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The settings figures under Xvfb with software GL: the settings search per keystroke (goal <= 2 ms) and the
-# one-second theme switch with the chat list and a 10,000-message chat on screen (goal p99 <= 16.7 ms).
-#   ./scripts/bench-settings.sh
+# one-second theme switch with the chat list and a 10,000-message chat on screen (goal p99 <= 16.7 ms), from an
+# optimised build in its own folder (build-rel).   ./scripts/bench-settings.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_BUILD_BENCH=ON >/dev/null
-cmake --build build --target bench_settings -- -j3 -l 12
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVIK_BUILD_TESTS=OFF >/dev/null
+cmake --build build-rel --target bench_settings -- -j2
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
-  ./build/bench/features/settings/bench_settings "$@"
+  ./build-rel/bench/features/settings/bench_settings "$@"

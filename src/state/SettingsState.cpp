@@ -254,6 +254,7 @@ void SettingsState::animate(const std::function<void()> &change)
     m_from = before;
     m_to = build();
     m_t = 0.0;
+    m_blend = before;
     m_ticker.stop();
     if (m_ctx.disposed()) {
         onThemeTick(1.0);
@@ -280,6 +281,7 @@ void SettingsState::onThemeTick(double seconds)
             return c;
         }();
         m_t = curve.valueForProgress(v);
+        m_blend = theme::ThemeTokens::lerp(*m_from, *m_to, m_t);
     }
     emit tokensChanged();
 }
@@ -287,7 +289,7 @@ void SettingsState::onThemeTick(double seconds)
 theme::ThemeTokens SettingsState::tokens() const
 {
     if (m_from && m_to && m_t < 1.0)
-        return theme::ThemeTokens::lerp(*m_from, *m_to, m_t);
+        return m_blend;
     const size_t key = qHashMulti(0, m_v.dark, m_v.variant, accent().rgba(), m_v.wall, m_v.fontScale);
     if (!m_cache || m_cacheKey != key) {
         m_cache = build();

@@ -179,6 +179,8 @@ private:
     std::optional<theme::ThemeTokens> m_from;
     std::optional<theme::ThemeTokens> m_to;
     double m_t = 1.0;
+    // The look at m_t while a switch runs: blended once a frame, not once for every reader.
+    theme::ThemeTokens m_blend;
     QVariantAnimation m_ticker;
     mutable std::optional<theme::ThemeTokens> m_cache;
     mutable size_t m_cacheKey = 0;

@@ -40,13 +40,23 @@ public:
 
     void paint(QPainter *painter) override;
 
+    // A square wallpaper is painted into a texture this many times smaller each way and stretched: its
+    // gradients and glows hold no detail finer than that, and a theme switch repaints it on every frame.
+    static constexpr int kWallpaperTexelPixels = 4;
+
 signals:
     void cssChanged();
     void radiusChanged();
     void wallpaperChanged();
     void tokensChanged();
 
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
 private:
+    bool coarse() const;
+    void fitTexture();
+
     QString m_css;
     util::CssGradient m_gradient;
     double m_radius = 0;

@@ -80,6 +80,9 @@ void ViewEnv::setAccent(const QColor &accent)
 void ViewEnv::followTokens(const theme::ThemeTokens &tokens, double darkness, bool dark)
 {
     m_switch.stop();
+    // Every binding on the tokens runs again on a notification: none for a look that did not change (the
+    // settings notify the look and the choices apart, and a switch starts from the look on screen).
+    const bool lookChanged = !(tokens == m_tokens && darkness == m_darkness);
     m_tokens = tokens;
     m_darkness = darkness;
     m_accent = tokens.accent();
@@ -87,7 +90,8 @@ void ViewEnv::followTokens(const theme::ThemeTokens &tokens, double darkness, bo
         m_dark = dark;
         emit darkChanged();
     }
-    emit tokensChanged();
+    if (lookChanged)
+        emit tokensChanged();
 }
 
 void ViewEnv::setDarkness(double darkness)

@@ -295,6 +295,32 @@ TEST_F(SettingsStateTest, ThemeModesBlendForOneSecond)
     EXPECT_FALSE(settings->switching());
 }
 
+TEST_F(SettingsStateTest, EveryFrameOfASwitchShowsTheExactBlendOfTheTwoLooks)
+{
+    settings->applyThemeMode(QStringLiteral("dark"));
+    settings->onThemeTick(1.0);
+    const theme::ThemeTokens dark = settings->tokens();
+    settings->applyThemeMode(QStringLiteral("light"));
+    settings->onThemeTick(1.0);
+    const theme::ThemeTokens light = settings->tokens();
+
+    settings->toggleTheme();
+    EXPECT_EQ(settings->tokens(), light); // the switch starts from the look on screen
+    int notified = 0;
+    QObject::connect(settings, &state::SettingsState::tokensChanged, [&] { ++notified; });
+    // Each frame's blend, read as often as the views like; a frame that reused an older blend would fail.
+    for (const auto &[seconds, eased] : {std::pair{0.25, 0.129}, {0.5, 0.5}, {0.9, 0.980}}) {
+        settings->onThemeTick(seconds);
+        const theme::ThemeTokens at = settings->tokens();
+        EXPECT_NEAR(settings->themeDarkness(), eased, 0.005) << seconds;
+        EXPECT_EQ(at, theme::ThemeTokens::lerp(light, dark, settings->themeDarkness())) << seconds;
+        EXPECT_EQ(settings->tokens(), at) << seconds;
+    }
+    EXPECT_EQ(notified, 3); // one notification a frame
+    settings->onThemeTick(1.0);
+    EXPECT_EQ(settings->tokens(), dark);
+}
+
 TEST_F(SettingsStateTest, SettingsBackStepsUpOneLevel)
 {
     const std::pair<const char *, const char *> cases[] = {{"blocked", "privacy"}, {"sessions", "privacy"},

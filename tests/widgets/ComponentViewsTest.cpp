@@ -1,9 +1,13 @@
 // Shared components loaded in a real window and driven with mouse events.
 #include "support/QmlHarness.h"
+#include "widgets/GradientFill.h"
 #include "widgets/ViewEnv.h"
 
+#include <QPainter>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QTest>
 #include <algorithm>
@@ -98,6 +102,65 @@ Item {
     EXPECT_TRUE(find("avatar")->property("photoSource").toUrl().isEmpty());
     widgets::ViewEnv::of(view.engine())->setAccent(QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(find("badge")->property("color").value<QColor>(), QColor(0x10, 0x20, 0x30));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST(ViewEnvLook, NotifiesOnlyWhenTheLookChanges)
+{
+    QQmlEngine engine;
+    widgets::ViewEnv *env = widgets::ViewEnv::of(&engine);
+    const theme::ThemeTokens dark(theme::AppTheme::Dark, 1, QColor(0xFF7C5CFF), QStringLiteral("purple"), 1.0);
+    const theme::ThemeTokens light(theme::AppTheme::Light, 1, QColor(0xFF7C5CFF), QStringLiteral("purple"), 1.0);
+    env->followTokens(dark, 1.0, true);
+    int looks = 0;
+    int flags = 0;
+    QObject::connect(env, &widgets::ViewEnv::tokensChanged, [&] { ++looks; });
+    QObject::connect(env, &widgets::ViewEnv::darkChanged, [&] { ++flags; });
+    env->followTokens(dark, 1.0, true); // the same look told again
+    env->followTokens(dark, 1.0, false); // a switch to light starts from the dark look: only the flag flips
+    EXPECT_EQ(looks, 0);
+    EXPECT_EQ(flags, 1);
+    env->followTokens(theme::ThemeTokens::lerp(dark, light, 0.5), 0.5, false);
+    EXPECT_EQ(looks, 1);
+    EXPECT_DOUBLE_EQ(env->themeDarkness(), 0.5);
+}
+
+TEST_F(View, WallpaperFromItsCoarseTextureMatchesAFullPaint)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    Wallpaper { objectName: "wall"; anchors.fill: parent }
+    Wallpaper { objectName: "rounded"; width: 80; height: 60; radius: 12 }
+})");
+    const theme::ThemeTokens tokens(theme::AppTheme::Light, 1, QColor(0xFF7C5CFF), QStringLiteral("purple"), 1.0);
+    widgets::ViewEnv::of(view.engine())->followTokens(tokens, 0.0, false);
+    auto *fill = qobject_cast<QQuickPaintedItem *>(find("wall")->childItems().value(0));
+    auto *rounded = qobject_cast<QQuickPaintedItem *>(find("rounded")->childItems().value(0));
+    ASSERT_TRUE(fill && rounded);
+    EXPECT_EQ(fill->textureSize(), QSize(100, 75));
+    EXPECT_TRUE(rounded->textureSize().isEmpty()); // the item's own size: a rounded edge keeps every pixel
+
+    QImage expected(400, 300, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        widgets::GradientFill::fillLinear(&painter, QRectF(0, 0, 400, 300), tokens.wallBase(), 0);
+        widgets::GradientFill::fillGlows(&painter, QRectF(0, 0, 400, 300), tokens.wallLayers());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
+    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    // The whole window, not a corner of it, and within a step or two of each channel everywhere.
+    for (const QPoint at :
+        {QPoint(100, 80), QPoint(200, 150), QPoint(395, 295), QPoint(300, 20), QPoint(20, 290), QPoint(150, 40)}) {
+        const QColor got = shot.pixelColor(at);
+        const QColor want = expected.pixelColor(at);
+        EXPECT_LE(std::abs(got.red() - want.red()), 2) << at.x() << "," << at.y();
+        EXPECT_LE(std::abs(got.green() - want.green()), 2) << at.x() << "," << at.y();
+        EXPECT_LE(std::abs(got.blue() - want.blue()), 2) << at.x() << "," << at.y();
+    }
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 

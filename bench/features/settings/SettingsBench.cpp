@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -114,6 +115,8 @@ int main(int argc, char *argv[])
 
     state::SettingsState *settings = app.settings();
     std::vector<double> frames;
+    std::vector<int> positions; // each frame's index within its switch, to tell a slow start from a slow blend
+    int inSwitch = 0;
     QElapsedTimer frame;
     int warm = 30;
     int switches = 0;
@@ -133,9 +136,11 @@ int main(int argc, char *argv[])
             blending = true;
             settings->applyThemeMode(settings->dark() ? QStringLiteral("light") : QStringLiteral("dark"));
             frame.start();
+            inSwitch = 0;
             return;
         }
         frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+        positions.push_back(inSwitch++);
         frame.start();
         if (!settings->switching()) {
             blending = false;
@@ -147,5 +152,13 @@ int main(int argc, char *argv[])
     std::printf("theme switch: %d switches, %d frames, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", switches,
         int(frames.size()), benchfig::percentile(frames, 0.5), benchfig::percentile(frames, 0.99),
         benchfig::percentile(frames, 1.0));
+    std::vector<size_t> order(frames.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a] > frames[b]; });
+    std::printf("slowest frames (ms @ frame of its switch):");
+    for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i)
+        std::printf(" %.2f@%d", frames[order[i]], positions[order[i]]);
+    std::printf("\n");
     return 0;
 }

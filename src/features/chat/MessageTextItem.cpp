@@ -84,15 +84,15 @@ void MessageTextItem::setLetterSpacing(double value)
 }
 void MessageTextItem::setColor(const QColor &value)
 {
-    TEXT_SETTER(styleChanged, m_color, false)
+    setColour(m_color, value);
 }
 void MessageTextItem::setLinkColor(const QColor &value)
 {
-    TEXT_SETTER(styleChanged, m_linkColor, false)
+    setColour(m_linkColor, value);
 }
 void MessageTextItem::setMentionColor(const QColor &value)
 {
-    TEXT_SETTER(styleChanged, m_mentionColor, false)
+    setColour(m_mentionColor, value);
 }
 void MessageTextItem::setMaxWidth(double value)
 {
@@ -108,6 +108,34 @@ void MessageTextItem::setTrailingHeight(double value)
 }
 
 #undef TEXT_SETTER
+
+// A colour never moves a glyph. Plain runs take the text colour from the painter, so a change only repaints;
+// runs drawn in colours of their own (links, mentions, hashtags, code) are styled again, once a frame however
+// many colours change (a theme blend sets all three on every frame).
+void MessageTextItem::setColour(QColor &member, const QColor &value)
+{
+    if (member == value)
+        return;
+    member = value;
+    if (!isComponentComplete()) {
+        m_pendingRebuild = true;
+    } else if (m_colouredRuns) {
+        m_restyle = true;
+        if (window())
+            polish();
+        else
+            relayout();
+    }
+    update();
+    emit styleChanged();
+}
+
+void MessageTextItem::updatePolish()
+{
+    QQuickPaintedItem::updatePolish();
+    if (std::exchange(m_restyle, false))
+        relayout();
+}
 
 void MessageTextItem::setSelectionColor(const QColor &color)
 {
@@ -174,6 +202,8 @@ void MessageTextItem::rebuild()
 
 void MessageTextItem::relayout()
 {
+    m_restyle = false;
+    m_colouredRuns = false;
     m_layout = std::make_unique<QTextLayout>(m_plain, baseFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -188,7 +218,6 @@ void MessageTextItem::relayout()
     for (qsizetype i = 0; i < m_runs.size(); ++i) {
         const TextRun &run = m_runs[i];
         QTextCharFormat f;
-        f.setForeground(m_color);
         if (run.styles.testFlag(util::MdStyle::Bold))
             f.setFontWeight(700);
         if (run.styles.testFlag(util::MdStyle::Italic))
@@ -200,6 +229,7 @@ void MessageTextItem::relayout()
         if (run.styles.testFlag(util::MdStyle::Code)) {
             f.setFontFamilies({QStringLiteral("monospace")});
             f.setBackground(withAlpha(m_color.isValid() ? m_color : kSpoilerDefaultColour, 0.1));
+            m_colouredRuns = true;
         }
         switch (run.kind) {
         case TextRun::Invite:
@@ -219,6 +249,7 @@ void MessageTextItem::relayout()
         default:
             break;
         }
+        m_colouredRuns = m_colouredRuns || f.hasProperty(QTextFormat::ForegroundBrush);
         formats.append({m_pieces[i].start, m_pieces[i].length, f});
     }
     formats += widgets::aswritten::ranges(m_plain);
@@ -442,6 +473,7 @@ void MessageTextItem::paint(QPainter *painter)
     if (!m_layout)
         return;
     painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setPen(m_color.isValid() ? m_color : QColor(Qt::black)); // the colour of the plain runs
     QList<QTextLayout::FormatRange> overlay;
     const double twinkle = double(m_clock.elapsed() % kSpoilerTwinkleMs) / kSpoilerTwinkleMs;
     QList<std::pair<int, double>> veiled;

@@ -114,6 +114,7 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
     void componentComplete() override;
+    void updatePolish() override;
 
 private:
     struct Piece
@@ -123,6 +124,7 @@ private:
     };
     void rebuild();
     void relayout();
+    void setColour(QColor &member, const QColor &value);
     void updateTimer();
     bool tappable(int run) const;
     QFont baseFont() const;
@@ -156,6 +158,9 @@ private:
     QBasicTimer m_timer;
     int m_pressRun = -1;
     bool m_pendingRebuild = false;
+    // Some run is drawn in a colour of its own (the layout carries it), and such a colour changed since.
+    bool m_colouredRuns = false;
+    bool m_restyle = false;
 };
 
 } // namespace chat

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
 #include <QTextCharFormat>
 
 using namespace chat;
@@ -246,4 +250,59 @@ TEST_F(MessageTextItemTest, SelectionHooks)
     const int mid = item.positionAt(QPointF(item.implicitWidth() / 2, 5));
     EXPECT_GT(mid, 0);
     EXPECT_LT(mid, item.plainText().size());
+}
+
+namespace {
+
+// The colours painted where the text is: each pixel that is mostly ink, by its dominant channel.
+QSet<char> inkChannels(MessageTextItem &item)
+{
+    QImage image(int(item.width()), int(item.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    item.paint(&painter);
+    painter.end();
+    QSet<char> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200)
+                continue;
+            out.insert(c.red() > 180 && c.blue() < 80 ? 'r' : c.blue() > 180 && c.red() < 80 ? 'b' : '?');
+        }
+    return out;
+}
+
+} // namespace
+
+// A theme blend sets the colours on every frame: they repaint without laying the text out again, and the runs
+// in colours of their own are styled again once for all three.
+TEST_F(MessageTextItemTest, ColoursRepaintWithoutLayingOutAgain)
+{
+    set(QStringLiteral("просто текст без ничего"));
+    int layouts = 0;
+    QObject::connect(&item, &MessageTextItem::laidOut, [&] { ++layouts; });
+    item.setColor(QColor(Qt::red));
+    EXPECT_EQ(inkChannels(item), QSet<char>{'r'});
+    item.setColor(QColor(Qt::blue));
+    EXPECT_EQ(inkChannels(item), QSet<char>{'b'});
+    EXPECT_EQ(layouts, 0);
+
+    QQuickWindow window;
+    window.resize(500, 200);
+    item.setParentItem(window.contentItem());
+    window.show();
+    set(QStringLiteral("привет @anna и #tag"));
+    layouts = 0;
+    item.setColor(QColor(Qt::red));
+    item.setLinkColor(QColor(Qt::blue));
+    item.setMentionColor(QColor(Qt::blue));
+    EXPECT_EQ(layouts, 0); // styled before the next frame, once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layouts > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(item.formatAt(int(item.plainText().indexOf(u'@'))).foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(item.formatAt(int(item.plainText().indexOf(u'#'))).foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(inkChannels(item), (QSet<char>{'r', 'b'}));
+    item.setParentItem(nullptr);
 }
