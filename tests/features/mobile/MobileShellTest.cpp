@@ -283,8 +283,9 @@ TEST_F(MobileShell, AHiddenShellRestsAndStartsOverWhenShown)
     ASSERT_TRUE(spinUntil([&] { return app->chatVisible() && shell->currentTab() == Tab::Servers; }));
     EXPECT_EQ(flights.size(), 1);
 
-    // Shown without a chat: the home.
+    // Shown after the desktop closed its chat: the home.
     shell->setShown(false);
+    app->nav()->setActive(QString());
     shell->setStartInChat(false);
     shell->setShown(true);
     EXPECT_FALSE(shell->chatOpen());
