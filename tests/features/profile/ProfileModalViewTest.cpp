@@ -194,6 +194,9 @@ TEST(ProfileModalView, LongMediaListsMakeOnlyTheShownDelegatesInPlace)
         model::MediaFile photo;
         photo.name = QStringLiteral("IMG_%1.jpg").arg(i);
         photo.kind = QStringLiteral("photo");
+        // Landscape, portrait, and of a shape not known.
+        photo.w = i % 3 == 0 ? 4000 : i % 3 == 1 ? 3000 : 0;
+        photo.h = i % 3 == 0 ? 3000 : i % 3 == 1 ? 4000 : 0;
         model::MediaFile doc;
         doc.name = QStringLiteral("doc_%1.pdf").arg(i);
         doc.kind = QStringLiteral("file");
@@ -241,6 +244,15 @@ TEST(ProfileModalView, LongMediaListsMakeOnlyTheShownDelegatesInPlace)
 
     QTest::qWait(50);
     EXPECT_GT(delegatesOf(grid).size(), 0);
+    // Pictures decode at the tile's size with the short side covering the tile; unknown shapes in full.
+    for (QQuickItem *tile : delegatesOf(grid)) {
+        const int i = tile->property("itemKey").toString().mid(1).toInt();
+        const int side = int(std::ceil(tile->width()));
+        const QSize expected = i % 3 == 0 ? QSize(0, side) : i % 3 == 1 ? QSize(side, 0) : QSize(0, 0);
+        QQuickItem *picture = findItem(tile, QStringLiteral("tilePicture"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->property("sourceSize").toSize(), expected) << i;
+    }
     EXPECT_LT(delegatesOf(grid).size(), 150);
     EXPECT_EQ(misplaced(grid, items, cell, 3).toStdString(), "");
 
