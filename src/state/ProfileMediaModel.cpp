@@ -2,6 +2,8 @@
 
 #include "l10n/L10n.h"
 
+#include <algorithm>
+
 namespace state {
 
 namespace {
@@ -144,6 +146,10 @@ QVariant ProfileMediaModel::data(const QModelIndex &index, int role) const
         return file && file->kind == QLatin1String("video");
     case SelectedRole:
         return m_selected.contains(row.key);
+    case PictureWidthRole:
+        return file ? int(std::clamp<qint64>(file->w, 0, 1 << 20)) : 0;
+    case PictureHeightRole:
+        return file ? int(std::clamp<qint64>(file->h, 0, 1 << 20)) : 0;
     default:
         return {};
     }
@@ -153,7 +159,8 @@ QHash<int, QByteArray> ProfileMediaModel::roleNames() const
 {
     static const QHash<int, QByteArray> names{{KeyRole, "itemKey"}, {FileIndexRole, "fileIndex"}, {KindRole, "kind"},
         {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {UrlRole, "url"}, {PosterRole, "picture"},
-        {DurationRole, "duration"}, {IsVideoRole, "isVideo"}, {SelectedRole, "selected"}};
+        {DurationRole, "duration"}, {IsVideoRole, "isVideo"}, {SelectedRole, "selected"},
+        {PictureWidthRole, "pictureWidth"}, {PictureHeightRole, "pictureHeight"}};
     return names;
 }
 

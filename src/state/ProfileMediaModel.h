@@ -32,6 +32,8 @@ public:
         DurationRole,
         IsVideoRole,
         SelectedRole,
+        PictureWidthRole, // the photo's or video's own pixel size; 0 when unknown
+        PictureHeightRole,
     };
     Q_ENUM(Role)
 

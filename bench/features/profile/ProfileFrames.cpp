@@ -4,6 +4,7 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -127,14 +128,15 @@ int main(int argc, char *argv[])
     std::printf("profile_open_first_frame_ms p50=%.2f max=%.2f items=%d\n", benchfig::percentile(opens, 0.5),
         benchfig::percentile(opens, 1.0), app.profile()->items()->count());
 
-    // Scrolling the dialog through the grid.
-    QQuickItem *flick = nullptr;
-    for (QQuickItem *item : root->findChildren<QQuickItem *>())
-        if (item->inherits("QQuickFlickable") && item->property("contentHeight").toDouble() > 2000)
-            flick = item;
+    // Scrolling the dialog through the grid: each frame's synchronisation to its swap, and the intervals
+    // between swaps (those also hold the GUI thread's part of a frame, delegates made on the way included).
+    QQuickItem *flick = benchfig::named(root.get(), QStringLiteral("profileScroll"));
     std::mutex lock;
     std::vector<double> frames;
+    std::vector<qint64> swaps;
     QElapsedTimer frame;
+    QElapsedTimer clock;
+    clock.start();
     auto start = QObject::connect(
         &window, &QQuickWindow::beforeSynchronizing, &window,
         [&] {
@@ -149,20 +151,34 @@ int main(int argc, char *argv[])
             if (frame.isValid())
                 frames.push_back(double(frame.nsecsElapsed()) / 1e6);
             frame.invalidate();
+            swaps.push_back(clock.nsecsElapsed());
         },
         Qt::DirectConnection);
+    std::vector<double> intervals;
     if (flick) {
         for (int i = 0; i < 6; ++i) {
+            {
+                std::lock_guard guard(lock);
+                swaps.clear();
+            }
             QMetaObject::invokeMethod(flick, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, i % 2 ? 5000.0 : -6000.0));
             wait(700);
+            std::lock_guard guard(lock);
+            for (size_t k = 1; k < swaps.size(); ++k)
+                intervals.push_back(double(swaps[k] - swaps[k - 1]) / 1e6);
         }
+    } else {
+        std::printf("FAILED: the dialog has no scroller\n");
     }
     QObject::disconnect(start);
     QObject::disconnect(end);
     {
         std::lock_guard guard(lock);
-        std::printf("profile_scroll frames=%zu p50_ms=%.2f p99_ms=%.2f\n", frames.size(),
-            benchfig::percentile(frames, 0.5), benchfig::percentile(frames, 0.99));
+        std::printf("profile_scroll frames=%zu p50_ms=%.2f p99_ms=%.2f content_px=%.0f\n", frames.size(),
+            benchfig::percentile(frames, 0.5), benchfig::percentile(frames, 0.99),
+            flick ? flick->property("contentHeight").toDouble() : 0.0);
+        std::printf("profile_scroll_swap_intervals n=%zu p50_ms=%.2f p99_ms=%.2f\n", intervals.size(),
+            benchfig::percentile(intervals, 0.5), benchfig::percentile(intervals, 0.99));
     }
 
     root.reset();

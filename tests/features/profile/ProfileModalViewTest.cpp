@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,6 +136,161 @@ TEST(ProfileModalView, CardMediaMenuSelectionAndQr)
     // The banner's cross closes the dialog.
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(modal, QStringLiteral("closeProfile"))));
     EXPECT_TRUE(app.nav()->modal().isEmpty());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+namespace {
+
+// The delegates a list view holds now (those of its content item), by their item key.
+QList<QQuickItem *> delegatesOf(QQuickItem *view)
+{
+    QList<QQuickItem *> out;
+    auto *content = view ? view->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
+        return out;
+    for (QQuickItem *child : content->childItems())
+        if (!child->property("itemKey").toString().isEmpty())
+            out.append(child);
+    return out;
+}
+
+// Every delegate of the view stands where its model row belongs in the view's full-height box (the view's
+// parent): row / perLine lines of `step` down. Gives the first misplaced key, else an empty text.
+QString misplaced(QQuickItem *view, state::ProfileMediaModel *items, double step, int perLine)
+{
+    QHash<QString, int> rowOf;
+    for (int r = 0; r < items->rowCount(); ++r)
+        rowOf.insert(items->data(items->index(r), state::ProfileMediaModel::KeyRole).toString(), r);
+    for (QQuickItem *d : delegatesOf(view)) {
+        const QString key = d->property("itemKey").toString();
+        if (!rowOf.contains(key))
+            return key + QStringLiteral(" (not in the model)");
+        const double y = d->mapToItem(view->parentItem(), QPointF(0, 0)).y();
+        if (std::abs(y - (rowOf.value(key) / perLine) * step) > 0.5)
+            return key + QStringLiteral(" at ") + QString::number(y);
+    }
+    return {};
+}
+
+} // namespace
+
+// Two thousand photos and files: the grid and the lists make only the delegates around what the dialog
+// shows, and those stand at their rows' places wherever the dialog is scrolled, also after a search that
+// shrinks the list under the scrolled view.
+TEST(ProfileModalView, LongMediaListsMakeOnlyTheShownDelegatesInPlace)
+{
+    Account account;
+    state::AppState::Ports ports;
+    ports.account = &account;
+    state::AppState app(ports);
+    model::Chat dm;
+    dm.id = QStringLiteral("dm_me_u2");
+    dm.name = QStringLiteral("Борис");
+    dm.peerId = QStringLiteral("u2");
+    app.chatList()->setChats({dm});
+    constexpr int kCount = 2000;
+    state::MessageList list;
+    for (int i = 1; i <= kCount; ++i) {
+        auto m = std::make_shared<model::Message>();
+        m->id = QStringLiteral("p%1").arg(i);
+        m->seq = i;
+        model::MediaFile photo;
+        photo.name = QStringLiteral("IMG_%1.jpg").arg(i);
+        photo.kind = QStringLiteral("photo");
+        // Landscape, portrait, and of a shape not known.
+        photo.w = i % 3 == 0 ? 4000 : i % 3 == 1 ? 3000 : 0;
+        photo.h = i % 3 == 0 ? 3000 : i % 3 == 1 ? 4000 : 0;
+        model::MediaFile doc;
+        doc.name = QStringLiteral("doc_%1.pdf").arg(i);
+        doc.kind = QStringLiteral("file");
+        m->media = {photo, doc};
+        list.push_back(m);
+    }
+    app.history()->setList(dm.id, list);
+
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    common::AppEnv::of(&engine)->setAppState(&app);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Profile/qml/ProfileLayer.qml")));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 800);
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(1000, 800));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    app.nav()->openProfile(QStringLiteral("Борис"), QStringLiteral("u2"));
+    QQuickItem *modal = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (modal = visibleNamed(root.get(), QStringLiteral("profileModal"))); }));
+    QQuickItem *scroller = visibleNamed(modal, QStringLiteral("profileScroll"));
+    QQuickItem *grid = visibleNamed(modal, QStringLiteral("mediaGrid"));
+    ASSERT_TRUE(scroller && grid);
+    state::ProfileMediaModel *items = app.profile()->items();
+    ASSERT_EQ(items->count(), kCount);
+    const double cell = grid->property("cellHeight").toDouble();
+    const auto toBottom = [&] {
+        scroller->setProperty(
+            "contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
+    };
+    // The key's delegate, shown inside the dialog's scroller.
+    const auto shownTile = [&](QQuickItem *view, const QString &key) -> QQuickItem * {
+        for (QQuickItem *d : delegatesOf(view)) {
+            if (d->property("itemKey").toString() != key)
+                continue;
+            const QPointF at = d->mapToItem(scroller, QPointF(d->width() / 2, d->height() / 2));
+            return at.y() > 0 && at.y() < scroller->height() ? d : nullptr;
+        }
+        return nullptr;
+    };
+
+    QTest::qWait(50);
+    EXPECT_GT(delegatesOf(grid).size(), 0);
+    // Pictures decode at the tile's size with the short side covering the tile; unknown shapes in full.
+    for (QQuickItem *tile : delegatesOf(grid)) {
+        const int i = tile->property("itemKey").toString().mid(1).toInt();
+        const int side = int(std::ceil(tile->width()));
+        const QSize expected = i % 3 == 0 ? QSize(0, side) : i % 3 == 1 ? QSize(side, 0) : QSize(0, 0);
+        QQuickItem *picture = findItem(tile, QStringLiteral("tilePicture"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->property("sourceSize").toSize(), expected) << i;
+    }
+    EXPECT_LT(delegatesOf(grid).size(), 150);
+    EXPECT_EQ(misplaced(grid, items, cell, 3).toStdString(), "");
+
+    // At the bottom: the oldest photo is there and a right click on it reaches its own menu.
+    toBottom();
+    QQuickItem *oldest = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (oldest = shownTile(grid, QStringLiteral("p1"))); }));
+    EXPECT_LT(delegatesOf(grid).size(), 150);
+    EXPECT_EQ(misplaced(grid, items, cell, 3).toStdString(), "");
+    QTest::mouseClick(&window, Qt::RightButton, {}, centre(oldest));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleNamed(root.get(), QStringLiteral("menuPanel")) != nullptr; }));
+    EXPECT_EQ(modal->property("menuKey").toString(), QStringLiteral("p1"));
+    QMetaObject::invokeMethod(modal, "closeMenu");
+
+    // A search while scrolled down: 111 photos (IMG_1, IMG_1x, IMG_1xx, IMG_1xxx) and the view clamped.
+    app.profile()->searchProfileMedia(QStringLiteral("img_1"));
+    ASSERT_EQ(items->count(), 1 + 10 + 100 + 1000);
+    toBottom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTile(grid, QStringLiteral("p1")) != nullptr; }));
+    EXPECT_EQ(misplaced(grid, items, cell, 3).toStdString(), "");
+
+    // The files list, from the top to the bottom.
+    app.profile()->searchProfileMedia(QString());
+    app.lookup()->setProfileTab(QStringLiteral("files"));
+    QQuickItem *rows = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (rows = visibleNamed(modal, QStringLiteral("mediaRows"))); }));
+    ASSERT_EQ(items->count(), kCount);
+    const double step = 52 + rows->property("spacing").toDouble();
+    scroller->setProperty("contentY", 0);
+    QTest::qWait(50);
+    EXPECT_LT(delegatesOf(rows).size(), 150);
+    toBottom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTile(rows, QStringLiteral("p1")) != nullptr; }));
+    EXPECT_LT(delegatesOf(rows).size(), 150);
+    EXPECT_EQ(misplaced(rows, items, step, 1).toStdString(), "");
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 

@@ -13,6 +13,8 @@ Item {
     required property string duration
     required property bool isVideo
     required property bool selected
+    required property int pictureWidth
+    required property int pictureHeight
     readonly property var t: ViewEnv.tokens
     readonly property bool selecting: app.profile.selecting
     signal menuRequested(point pos, string key)
@@ -23,7 +25,14 @@ Item {
         color: root.t.cardBg
         clip: true
         Image {
+            objectName: "tilePicture"
+            // Decoded on the loader's worker at the tile's size, its short side covering the tile, so the
+            // image cache keeps tile-sized pictures; the full decode when the picture's shape is unknown.
+            readonly property int decodeSide: Math.ceil(Math.max(root.width, root.height))
+            readonly property bool known: root.pictureWidth > 0 && root.pictureHeight > 0
             anchors.fill: parent
+            sourceSize.width: known && root.pictureWidth < root.pictureHeight ? decodeSide : 0
+            sourceSize.height: known && root.pictureWidth >= root.pictureHeight ? decodeSide : 0
             visible: root.picture !== ""
             source: root.picture === "" ? ""
                 : AvatarLook.photoSource(root.picture, 0, Screen.devicePixelRatio, 360, AvatarLook.generation)

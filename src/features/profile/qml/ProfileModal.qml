@@ -50,6 +50,8 @@ Item {
         clip: true
         MouseArea { anchors.fill: parent }
         Flickable {
+            id: scroller
+            objectName: "profileScroll"
             anchors.fill: parent
             contentHeight: column.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
@@ -96,6 +98,8 @@ Item {
                 }
                 SharedMedia {
                     objectName: "sharedMedia"
+                    viewTop: scroller.contentY - y
+                    viewHeight: scroller.height
                     x: 16
                     width: parent.width - 32
                     app: root.app

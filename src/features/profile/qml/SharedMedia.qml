@@ -18,8 +18,20 @@ Column {
         { key: "circles", label: "Кружки", hint: "Поиск кружков" }
     ]
     readonly property int tabIndex: Math.max(0, ["media", "files", "music", "voice", "circles"].indexOf(tab))
+    // What the dialog's scroller shows, in this column's coordinates; a height below 0 shows all of it.
+    property real viewTop: 0
+    property real viewHeight: -1
+    readonly property int rowHeight: 52
     signal menuRequested(point pos, string key)
     spacing: 10
+
+    // The height of a list's window over its box, and where that window stands in the box.
+    function shownHeight(box) {
+        return viewHeight < 0 ? box.height : Math.min(box.height, viewHeight)
+    }
+    function shownTop(box, shown) {
+        return Math.max(0, Math.min(viewTop - box.y, box.height - shown))
+    }
 
     Text {
         textFormat: Text.PlainText
@@ -114,36 +126,63 @@ Column {
         color: root.t.dim
         font: Style.ts(13)
     }
-    GridView {
-        id: grid
-        objectName: "mediaGrid"
+    // The grid and the lists make delegates only for what the dialog's scroller shows (and a margin around
+    // it): each stands in a box of its full height and slides within it along with the view, keeping its own
+    // content at the place the box gives it.
+    Item {
+        id: gridBox
         visible: root.tab === "media" && root.items.count > 0
         width: root.width
-        cellWidth: (root.width + 4) / 3
-        cellHeight: cellWidth
-        height: visible ? Math.ceil(root.items.count / 3) * cellHeight : 0
-        interactive: false
-        model: root.tab === "media" ? root.items : null
-        delegate: MediaTile {
-            width: grid.cellWidth - 4
-            height: grid.cellHeight - 4
-            app: root.app
-            onMenuRequested: (pos, key) => root.menuRequested(pos, key)
+        height: visible ? Math.ceil(root.items.count / 3) * grid.cellHeight : 0
+        GridView {
+            id: grid
+            objectName: "mediaGrid"
+            // Three cells of a third of the width and the 4 px gap each: the last gap stands past the edge.
+            width: parent.width + 4
+            height: root.shownHeight(gridBox)
+            y: root.shownTop(gridBox, height)
+            cellWidth: (root.width + 4) / 3
+            cellHeight: cellWidth
+            cacheBuffer: Math.max(cellHeight * 2, height / 2)
+            interactive: false
+            model: root.tab === "media" ? root.items : null
+            delegate: MediaTile {
+                width: grid.cellWidth - 4
+                height: grid.cellHeight - 4
+                app: root.app
+                onMenuRequested: (pos, key) => root.menuRequested(pos, key)
+            }
+            // The view moves its content back to the start on a new model; it follows the box again.
+            onYChanged: contentY = y
+            onContentYChanged: if (contentY !== y) contentY = y
+            Component.onCompleted: contentY = y
         }
     }
-    Column {
+    Item {
+        id: rowBox
         visible: root.tab !== "media" && root.items.count > 0
         width: root.width
-        spacing: 6
-        Repeater {
+        height: visible ? root.items.count * (root.rowHeight + rows.spacing) - rows.spacing : 0
+        ListView {
+            id: rows
             objectName: "mediaRows"
+            width: parent.width
+            height: root.shownHeight(rowBox)
+            y: root.shownTop(rowBox, height)
+            spacing: 6
+            cacheBuffer: Math.max(root.rowHeight * 4, height / 2)
+            interactive: false
             model: root.tab !== "media" ? root.items : null
             delegate: MediaRow {
                 width: root.width
+                height: root.rowHeight
                 app: root.app
                 tab: root.tab
                 onMenuRequested: (pos, key) => root.menuRequested(pos, key)
             }
+            onYChanged: contentY = y
+            onContentYChanged: if (contentY !== y) contentY = y
+            Component.onCompleted: contentY = y
         }
     }
 }

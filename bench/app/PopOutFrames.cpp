@@ -1,0 +1,245 @@
+// The pop-out chat window (scripts/bench-popout.sh, Xvfb with software GL): the main window signed in to the
+// local service pops a chat out the way the profile dialog does, and this measures the request's own handling,
+// the time to the new window's first frame (goal <= 300 ms) and to its first frame that shows the chat's
+// messages, and the memory the window adds to the process (goal <= +40 MiB). Each round closes the window
+// and opens it again; the first round also pays for what the process had not loaded yet.
+#include "LocalServiceFixture.h"
+#include "app/AppQmlPlugins.h"
+#include "app/AppStartup.h"
+#include "app/ConnectedStartup.h"
+#include "app/PoppedChatWindow.h"
+#include "app/SessionGate.h"
+#include "app/session/ConnectedState.h"
+#include "app/windows/FullChatWindow.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "features/common/AppEnv.h"
+#include "state/AppState.h"
+#include "state/ChatListState.h"
+#include "state/HistoryState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
+#include "state/ProfileState.h"
+#include "state/auth/AuthController.h"
+#include "storage/AuthTokenStore.h"
+#include "storage/PrefsStore.h"
+#include "storage/SecretStore.h"
+
+#include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <grpcpp/channel.h>
+#include <qcoro/qcorotask.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using benchfig::percentile;
+
+const QString kChat = QStringLiteral("g6"); // the seeded group of 10,000 messages
+int kRounds = 6; // --rounds N
+
+double heapMiB()
+{
+    return double(mallinfo2().uordblks) / 1048576.0;
+}
+
+double residentMiB()
+{
+    return double(benchfig::residentKiB()) / 1024.0;
+}
+
+QSslConfiguration trusting(const localtest::ServiceProcess &service)
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(service.certPem()), QSsl::Pem));
+    return ssl;
+}
+
+// Idle for `ms`, then the allocator's free pages handed back, so the memory figures count what is held.
+void settle(int ms)
+{
+    benchfig::spinFor(ms);
+    malloc_trim(0);
+}
+
+struct Round
+{
+    double requestMs = -1; // the open call itself (the window and its views are made inside it)
+    double firstFrameMs = -1;
+    double chatFrameMs = -1; // the first frame after its message list holds the chat's rows
+    double heapMiB = 0;
+    double residentMiB = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // One thread animates and renders, as in the other window benchmarks.
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    // The session token is never written to the keyring of whoever runs this.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    QGuiApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at > 0 && at + 1 < args.size())
+        kRounds = std::max(1, args[at + 1].toInt());
+
+    QTemporaryDir data;
+    localtest::ServiceProcess service(data.path());
+    if (!service.start({QStringLiteral("--seed")})) {
+        std::printf("FAILED: the local service did not start\n");
+        return 1;
+    }
+
+    // The main window and its pop-out windows wired as the runner wires them.
+    QTemporaryDir dir;
+    storage::PrefsStore prefs(dir.filePath(QStringLiteral("prefs.json")));
+    storage::SecretStore secrets(prefs, QStringLiteral("Zelmor Chat Bench"), std::chrono::milliseconds(200));
+    storage::AuthTokenStore tokens(secrets);
+    app::AppStartup startup(nullptr);
+    app::WindowFacility facility;
+    std::unique_ptr<app::ConnectedState> connected;
+    const auto options = [&] {
+        app::ConnectedState::Options o;
+        o.prefs = &prefs;
+        o.tokens = &tokens;
+        o.channel = service.channel();
+        o.desktop = false;
+        o.activity = false;
+        o.httpsBase = service.httpsBase();
+        o.httpsSsl = trusting(service);
+        o.mediaDir = dir.filePath(QStringLiteral("media"));
+        return o;
+    };
+    app::connectStartup(startup, options, connected);
+    app::registerFullChatWindow(facility, options);
+    app::FullChatController chatWindows(facility);
+    QObject::connect(&startup, &app::AppStartup::rootInstalled, &chatWindows, [&] {
+        if (state::AppState *state = startup.appState())
+            state->profile()->setChatWindows(&chatWindows);
+    });
+    startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
+        [](state::AppState &app) { app.setAppForeground(false); });
+    facility.setMainEntry([&](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
+    app::WindowHost *host = facility.startMain();
+    if (!host) {
+        std::printf("FAILED: no main window\n");
+        return 1;
+    }
+    QQuickView *view = host->view();
+    view->resize(1180, 760);
+    (void)QTest::qWaitForWindowExposed(view);
+
+    bool signedIn = false;
+    auto login = [](state::AuthController &auth, bool &done) -> QCoro::Task<> {
+        co_await auth.login(QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1"));
+        done = true;
+    };
+    auto loginTask = login(connected->auth(), signedIn);
+    app::SessionGate *gate = app::SessionGate::of(host->engine());
+    if (!benchfig::waitFor([&] { return signedIn && gate->screen() == app::SessionGate::Screen::Shell; }, 20000)) {
+        std::printf("FAILED: not signed in\n");
+        return 1;
+    }
+    state::AppState &app = *startup.appState();
+    if (!benchfig::waitFor([&] { return app.chatList()->find(kChat) != nullptr; }, 10000)) {
+        std::printf("FAILED: the chat list has no %s\n", qPrintable(kChat));
+        return 1;
+    }
+    settle(500);
+
+    const auto popped = [&]() -> app::WindowHost * {
+        for (quint64 id : facility.windowIds())
+            if (id != 0)
+                return facility.window(id);
+        return nullptr;
+    };
+    std::vector<Round> rounds;
+    for (int r = 0; r < kRounds; ++r) {
+        const double heapBefore = heapMiB();
+        const double residentBefore = residentMiB();
+        Round round;
+        QElapsedTimer clock;
+        clock.start();
+        app.profile()->openMini(kChat);
+        round.requestMs = double(clock.nsecsElapsed()) / 1e6;
+        app::WindowHost *window = popped();
+        if (!window || !window->view()) {
+            std::printf("FAILED: no pop-out window in round %d\n", r);
+            return 1;
+        }
+        state::AppState *poppedState = common::AppEnv::of(window->engine())->appState();
+        bool chatShown = false;
+        QObject::connect(window->view(), &QQuickWindow::frameSwapped, window, [&] {
+            const double at = double(clock.nsecsElapsed()) / 1e6;
+            if (round.firstFrameMs < 0)
+                round.firstFrameMs = at;
+            if (chatShown && round.chatFrameMs < 0)
+                round.chatFrameMs = at;
+        });
+        if (!benchfig::waitFor(
+                [&] {
+                    chatShown = chatShown
+                        || (poppedState && poppedState->nav()->active() == kChat
+                            && poppedState->history()->model()->chatId() == kChat
+                            && poppedState->history()->model()->count() > 0);
+                    if (chatShown && round.chatFrameMs < 0)
+                        window->view()->update();
+                    return round.chatFrameMs >= 0;
+                },
+                15000)) {
+            std::printf("FAILED: the pop-out did not show %s in round %d\n", qPrintable(kChat), r);
+            return 1;
+        }
+        settle(1000);
+        round.heapMiB = heapMiB() - heapBefore;
+        round.residentMiB = residentMiB() - residentBefore;
+        rounds.push_back(round);
+        app.profile()->closeMini();
+        if (!benchfig::waitFor([&] { return popped() == nullptr; }, 5000)) {
+            std::printf("FAILED: the pop-out did not close in round %d\n", r);
+            return 1;
+        }
+        settle(500);
+    }
+
+    const auto column = [&](double Round::*field, bool skipFirst) {
+        std::vector<double> v;
+        for (size_t i = skipFirst ? 1 : 0; i < rounds.size(); ++i)
+            v.push_back(rounds[i].*field);
+        return v;
+    };
+    const Round &first = rounds.front();
+    std::printf("pop-out of %s, first round: request %.1f ms, first frame %.1f ms (goal <= 300), chat shown %.1f ms; "
+                "heap %+.1f MiB, resident %+.1f MiB (goal <= +40)\n",
+        qPrintable(kChat), first.requestMs, first.firstFrameMs, first.chatFrameMs, first.heapMiB, first.residentMiB);
+    if (rounds.size() > 1) {
+        const bool skip = true;
+        std::printf("later rounds (%zu): request p50 %.1f ms; first frame p50 %.1f ms, max %.1f ms; chat shown p50 "
+                    "%.1f ms; heap p50 %+.1f MiB, resident p50 %+.1f MiB\n",
+            rounds.size() - 1, percentile(column(&Round::requestMs, skip), 0.5),
+            percentile(column(&Round::firstFrameMs, skip), 0.5), percentile(column(&Round::firstFrameMs, skip), 1.0),
+            percentile(column(&Round::chatFrameMs, skip), 0.5), percentile(column(&Round::heapMiB, skip), 0.5),
+            percentile(column(&Round::residentMiB, skip), 0.5));
+    }
+    std::printf("resident now %.0f MiB\n", residentMiB());
+    return 0;
+}
