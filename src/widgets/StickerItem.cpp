@@ -119,6 +119,13 @@ int StickerItem::pixelSize() const
 
 void StickerItem::reload()
 {
+    // A view sets the format, the data and the size one by one while it builds the item: decode once, at the
+    // end, for the final size.
+    if (!isComponentComplete()) {
+        m_reloadPending = true;
+        return;
+    }
+    m_reloadPending = false;
     ++m_generation;
     m_decodedPx = 0;
     m_lottie.reset();
@@ -303,6 +310,13 @@ void StickerItem::paint(QPainter *painter)
     font.setPixelSize(std::max(1, int(side * (m_glyph == kFallbackGlyph ? 0.6 : 0.8))));
     painter->setFont(font);
     painter->drawText(square, Qt::AlignCenter, m_glyph);
+}
+
+void StickerItem::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    if (m_reloadPending)
+        reload();
 }
 
 void StickerItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -48,6 +48,7 @@ signals:
     void shownChanged();
 
 protected:
+    void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
@@ -71,6 +72,7 @@ private:
     std::shared_ptr<rlottie::Animation> m_lottie;
     int m_frame = 0;
     bool m_rendering = false;
+    bool m_reloadPending = false; // asked for before the item was complete
     quint64 m_generation = 0;
     QTimer m_timer;
 };

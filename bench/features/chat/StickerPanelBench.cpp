@@ -1,7 +1,8 @@
-// Opens the sticker panel on a pack of 500 stickers (100 of them Lottie, the rest SVG and PNG) and scrolls its
-// grid one step per frame, then prints the time to the panel's first frame, frame-time percentiles and the
-// resident memory the open panel added. Run under Xvfb with software GL (scripts/bench-sticker-panel.sh); the
-// figures are for reading, nothing here asserts them.
+// Opens the sticker panel as the conversation view does (through the application state, a while after the
+// window shows, on its emoji page), switches to the sticker page with a pack of 500 stickers (100 of them
+// Lottie, the rest SVG and PNG), scrolls its grid one step per frame, closes and opens it again. Prints the time
+// to each first frame, frame-time percentiles and the resident memory the open panel added. Run under Xvfb with
+// software GL (scripts/bench-sticker-panel.sh); the figures are for reading, nothing here asserts them.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/StickerState.h"
@@ -87,6 +88,36 @@ QQuickItem *named(QQuickItem *root, const char *name)
     return nullptr;
 }
 
+// Shown on screen: the item exists and it and all its parents are visible.
+bool shown(QQuickItem *root, const char *name)
+{
+    QQuickItem *item = named(root, name);
+    return item && item->isVisible() && item->height() > 0;
+}
+
+// Every sticker inside the grid's viewport has its picture (or its fallback) rather than the blank of loading.
+bool stickersOnScreenDecoded(QQuickItem *grid)
+{
+    if (!grid)
+        return false;
+    const QRectF viewport = grid->mapRectToScene(grid->boundingRect());
+    int seen = 0;
+    std::vector<QQuickItem *> stack{grid};
+    while (!stack.empty()) {
+        QQuickItem *item = stack.back();
+        stack.pop_back();
+        if (item->objectName() == QLatin1String("stickerCellImage")
+            && viewport.intersects(item->mapRectToScene(item->boundingRect()))) {
+            ++seen;
+            if (item->property("shown").toString() == QLatin1String("loading"))
+                return false;
+        }
+        for (QQuickItem *child : item->childItems())
+            stack.push_back(child);
+    }
+    return seen > 0;
+}
+
 } // namespace
 
 using benchfig::percentile;
@@ -109,11 +140,10 @@ int main(int argc, char *argv[])
     widgets::ViewEnv::of(view.engine())->setReduceMotion(true);
     view.resize(800, 600);
     view.setColor(QColor(0x0B, 0x0B, 0x10));
+    // The slot the conversation view puts beside the composer; the panel opens through the application state.
     QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nItem { width: 800; height: 600; property alias active: slot.active\n"
-                      "  Loader { id: slot; active: false; x: 400; y: 120\n"
-                      "    source: 'qrc:/Zelmor/Features/Chat/qml/StickerPanel.qml'\n"
-                      "    onLoaded: item.model.tab = 'stickers' } }",
+    component.setData("import QtQuick\nimport Zelmor.Features.Chat\n"
+                      "Item { width: 800; height: 600\n  StickerPanelSlot { x: 400; y: 120 } }",
         QUrl(QStringLiteral("qrc:/bench/StickerPanelHost.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());
     if (!root) {
@@ -126,56 +156,112 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     QElapsedTimer frame;
     std::vector<double> frames;
-    double firstFrameMs = -1;
+    double openMs = -1;
+    double tabMs = -1;
+    double decodedMs = -1;
+    double reopenMs = -1;
     long closedKiB = -1;
     long openedKiB = -1;
+    long scrolledKiB = -1;
     QQuickItem *grid = nullptr;
     double direction = 1;
-    int phase = -1; // -1: warming up, 0: opening, 1: waiting for the first frame, 2: scrolling
+    enum class Phase { Shown, Idle, Opening, Switching, Decoding, Scrolling, Closing, Reopening, Done };
+    Phase phase = Phase::Shown;
+    auto elapsedMs = [&] { return double(clock.nsecsElapsed()) / 1e6; };
+    auto open = [&](bool on) { stickers.setStickerPanelOpen(on); };
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        if (phase == -1) {
-            phase = 0;
-            view.update();
-            return;
-        }
-        if (phase == 0) {
-            phase = 1;
+        switch (phase) {
+        case Phase::Shown:
+            // The user opens the panel a while after the conversation shows; the window idles until then.
+            // Memory is counted from here, so whatever the slot prepares while idle counts as the panel's.
+            phase = Phase::Idle;
             closedKiB = residentKiB();
-            clock.start();
-            root->setProperty("active", true);
-            view.update();
+            QTimer::singleShot(1500, &view, [&] {
+                phase = Phase::Opening;
+                clock.start();
+                open(true);
+                view.update();
+            });
             return;
-        }
-        if (phase == 1) {
-            firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
-            openedKiB = residentKiB();
-            grid = named(root, "stickerGrid");
-            phase = 2;
-        } else {
-            frames.push_back(double(frame.nsecsElapsed()) / 1e6);
-            if (int(frames.size()) >= kFrames || !grid) {
-                QTimer::singleShot(0, &application, &QCoreApplication::quit);
+        case Phase::Idle:
+        case Phase::Done:
+            return;
+        case Phase::Opening:
+            // The panel opens on its emoji page: the first frame that shows it.
+            if (!shown(root, "emojiBlocks")) {
+                view.update();
                 return;
             }
+            openMs = elapsedMs();
+            phase = Phase::Switching;
+            clock.start();
+            named(root, "stickerPanel")->property("model").value<QObject *>()->setProperty("tab", "stickers");
+            view.update();
+            return;
+        case Phase::Switching:
+            if (!shown(root, "stickerGrid")) {
+                view.update();
+                return;
+            }
+            tabMs = elapsedMs();
+            grid = named(root, "stickerGrid");
+            phase = Phase::Decoding;
+            [[fallthrough]];
+        case Phase::Decoding:
+            if (!stickersOnScreenDecoded(grid) && elapsedMs() < 10000) {
+                view.update();
+                return;
+            }
+            decodedMs = elapsedMs();
+            openedKiB = residentKiB();
+            phase = Phase::Scrolling;
+            break;
+        case Phase::Scrolling:
+            frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+            if (int(frames.size()) >= kFrames) {
+                scrolledKiB = residentKiB();
+                phase = Phase::Closing;
+                open(false);
+                QTimer::singleShot(500, &view, [&] {
+                    phase = Phase::Reopening;
+                    clock.start();
+                    open(true);
+                    view.update();
+                });
+                return;
+            }
+            break;
+        case Phase::Closing:
+            return;
+        case Phase::Reopening:
+            if (!shown(root, "emojiBlocks")) {
+                view.update();
+                return;
+            }
+            reopenMs = elapsedMs();
+            phase = Phase::Done;
+            QTimer::singleShot(0, &application, &QCoreApplication::quit);
+            return;
         }
         frame.start();
-        if (grid) {
-            const double maxY = grid->property("contentHeight").toDouble() - grid->height();
-            double y = grid->property("contentY").toDouble() + kStep * direction;
-            if (y >= maxY || y <= 0)
-                direction = -direction;
-            grid->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, maxY)));
-        }
+        const double maxY = grid->property("contentHeight").toDouble() - grid->height();
+        double y = grid->property("contentY").toDouble() + kStep * direction;
+        if (y >= maxY || y <= 0)
+            direction = -direction;
+        grid->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, maxY)));
         view.update();
     });
     application.exec();
 
     std::printf(
         "stickers: %d (%d Lottie), %d scroll frames of %.0f px\n", kStickers, kLottie, int(frames.size()), kStep);
-    std::printf("first frame of the open panel: %.1f ms\n", firstFrameMs);
+    std::printf("first frame of the opened panel (emoji page): %.1f ms\n", openMs);
+    std::printf("first frame of the sticker page after its tab: %.1f ms (every sticker on screen drawn: %.1f ms)\n",
+        tabMs, decodedMs);
+    std::printf("first frame of the panel opened again: %.1f ms\n", reopenMs);
     std::printf("frame time p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(frames, 0.5),
         percentile(frames, 0.95), percentile(frames, 0.99), percentile(frames, 1.0));
-    std::printf("resident memory: %.1f MiB closed, +%.1f MiB at the first frame, +%.1f MiB after scrolling\n",
-        double(closedKiB) / 1024.0, double(openedKiB - closedKiB) / 1024.0, double(residentKiB() - closedKiB) / 1024.0);
+    std::printf("resident memory: %.1f MiB closed, +%.1f MiB on the sticker page, +%.1f MiB after scrolling\n",
+        double(closedKiB) / 1024.0, double(openedKiB - closedKiB) / 1024.0, double(scrolledKiB - closedKiB) / 1024.0);
     return 0;
 }

@@ -66,9 +66,11 @@ void StickerPanelModel::rebuildBlocks()
     m_blocksRecent = recent;
     m_blocksLocale = locale;
     m_blocks.clear();
-    for (const auto &b : state::EmojiCatalog::blocks(recent))
+    const std::vector<state::EmojiBlock> blocks = state::EmojiCatalog::blocks(recent);
+    for (const auto &b : blocks)
         m_blocks << QVariantMap{
             {QStringLiteral("icon"), b.icon}, {QStringLiteral("label"), b.label}, {QStringLiteral("glyphs"), b.glyphs}};
+    m_emojiRows.setRows(EmojiRowsModel::build(blocks));
     emit emojiBlocksChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/EmojiRowsModel.h"
 #include "features/chat/StickerRowsModel.h"
 
 #include <QObject>
@@ -24,6 +25,8 @@ class StickerPanelModel : public QObject
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QVariantList emojiBlocks READ emojiBlocks NOTIFY emojiBlocksChanged)
+    // The same blocks as rows of captions and glyphs, for the emoji page.
+    Q_PROPERTY(EmojiRowsModel *emojiRows READ emojiRows CONSTANT)
     Q_PROPERTY(QStringList emojiResults READ emojiResults NOTIFY queryChanged)
     // The sticker page's rows, filtered by the search text.
     Q_PROPERTY(StickerRowsModel *stickerRows READ stickerRows CONSTANT)
@@ -39,6 +42,7 @@ public:
     const QVariantList &emojiBlocks() const { return m_blocks; }
     const QStringList &emojiResults() const { return m_results; }
     StickerRowsModel *stickerRows() { return &m_rows; }
+    EmojiRowsModel *emojiRows() { return &m_emojiRows; }
 
     // The emoji goes first in the recents; the caller puts it into the field.
     Q_INVOKABLE void pickEmoji(const QString &glyph);
@@ -66,6 +70,7 @@ private:
     QStringList m_blocksRecent;
     quint64 m_blocksLocale = quint64(-1);
     QStringList m_results;
+    EmojiRowsModel m_emojiRows;
     StickerRowsModel m_rows;
     QMetaObject::Connection m_stickersChanged, m_recentChanged, m_localeChanged;
 };

@@ -7,6 +7,7 @@
 #include "features/chat/MessageListController.h"
 #include "features/common/AppEnv.h"
 #include "state/ChatLabels.h"
+#include "state/EmojiCatalog.h"
 #include "state/JumpState.h"
 #include "state/ListsFixture.h"
 #include "state/LiveEventHandlers.h"
@@ -638,4 +639,31 @@ TEST_F(ChatPanelViewTest, TypingWhileTheStickerPanelIsOpenGoesToItsSearch)
     typeText(QStringLiteral("cat"));
     EXPECT_EQ(find(QStringLiteral("panelSearch"))->property("text").toString(), QStringLiteral("cat"));
     EXPECT_EQ(app->composer()->draftText(), QString()) << "the composer got none of it";
+}
+
+TEST_F(ChatPanelViewTest, EmojiTappedInThePanelGoIntoTheComposerEachTheOneUnderThePointer)
+{
+    openChat(QStringLiteral("a"), 3);
+    app->stickers()->setStickerPanelOpen(true);
+    // Two glyphs of one row, away from its start: a row takes the taps of all its glyphs.
+    const QStringList smileys = state::EmojiCatalog::categories().at(0);
+    ASSERT_GE(smileys.size(), 8);
+    const QString third = smileys.at(2);
+    const QString eighth = smileys.at(7);
+    auto tapGlyph = [&](const QString &glyph) {
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&] { return (item = find(QStringLiteral("emoji_") + glyph)) != nullptr; }, 3000))
+            return false;
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+        settle();
+        return true;
+    };
+    ASSERT_TRUE(tapGlyph(third));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->composer()->draftText() == third; }, 2000));
+    // The recents now lead the page and push the blocks down; the next tap still finds its glyph.
+    ASSERT_TRUE(tapGlyph(eighth));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->composer()->draftText() == third + eighth; }, 2000));
+    EXPECT_TRUE(app->stickers()->stickerPanelOpen()) << "an emoji keeps the panel open";
+    EXPECT_EQ(app->stickers()->recentEmoji().mid(0, 2), QStringList({eighth, third}));
 }

@@ -6,6 +6,7 @@
 #include "state/StickerState.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using chat::StickerPanelModel;
@@ -51,6 +52,41 @@ TEST_F(StickerPanelTest, RecentEmojiComeFirstOnceThereAreAny)
     EXPECT_EQ(recent.value(QStringLiteral("icon")).toString(), QStringLiteral("🕘"));
     EXPECT_EQ(recent.value(QStringLiteral("label")).toString(), QStringLiteral("Часто используемые"));
     EXPECT_EQ(recent.value(QStringLiteral("glyphs")).toStringList(), QStringList({"🐱", "😀"}));
+}
+
+TEST_F(StickerPanelTest, EmojiRowsCaptionEachBlockThenItsGlyphsByEightAndRecentsSlideInAbove)
+{
+    using chat::EmojiRowsModel;
+    EmojiRowsModel *rows = panel.emojiRows();
+    QAbstractItemModelTester rowsTester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto &all = rows->rows();
+    size_t at = 0;
+    for (const QVariant &b : panel.emojiBlocks()) {
+        const QVariantMap block = b.toMap();
+        ASSERT_LT(at, all.size());
+        EXPECT_EQ(all[at].kind, EmojiRowsModel::Kind::Caption);
+        EXPECT_EQ(all[at].text, block.value(QStringLiteral("label")).toString().toUpper());
+        QStringList glyphs;
+        for (++at; at < all.size() && all[at].kind == EmojiRowsModel::Kind::Glyphs; ++at) {
+            const bool last = at + 1 == all.size() || all[at + 1].kind != EmojiRowsModel::Kind::Glyphs;
+            EXPECT_TRUE(last ? !all[at].glyphs.isEmpty() && all[at].glyphs.size() <= 8 : all[at].glyphs.size() == 8);
+            glyphs += all[at].glyphs;
+        }
+        EXPECT_EQ(glyphs, block.value(QStringLiteral("glyphs")).toStringList());
+    }
+    EXPECT_EQ(at, all.size());
+
+    // A pick adds the recents above; the blocks' rows stay, so the page does not jump or rebuild them.
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    panel.pickEmoji(QStringLiteral("🐱"));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 1);
+    EXPECT_EQ(removed.size() + reset.size(), 0);
+    EXPECT_EQ(rows->rows().at(0).text, QStringLiteral("ЧАСТО ИСПОЛЬЗУЕМЫЕ"));
+    EXPECT_EQ(rows->rows().at(1).glyphs, QStringList({"🐱"}));
 }
 
 TEST_F(StickerPanelTest, SearchFindsByEnglishNameAndRussianKeyword)

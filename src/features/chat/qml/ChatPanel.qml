@@ -160,16 +160,12 @@ Item {
                 id: suggestionEntry
             }
         }
-        Loader {
-            objectName: "stickerPanelSlot"
-            active: root.app !== null && root.app.stickers.stickerPanelOpen
+        StickerPanelSlot {
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.bottom: composer.top
             anchors.bottomMargin: 8
-            sourceComponent: StickerPanel {
-                onEmojiPicked: glyph => composer.insertText(glyph)
-            }
+            onEmojiPicked: glyph => composer.insertText(glyph)
         }
         Loader {
             objectName: "attachMenuSlot"
