@@ -83,6 +83,15 @@ QVariantMap profileItemRoles()
     return roles;
 }
 
+// A media grid tile's roles: an item's, with its picture's size.
+QVariantMap profileTileRoles()
+{
+    QVariantMap roles = profileItemRoles();
+    roles.insert(QStringLiteral("pictureWidth"), 0);
+    roles.insert(QStringLiteral("pictureHeight"), 0);
+    return roles;
+}
+
 // The roles of one call tile, as a camera tile without video.
 QVariantMap callTileRoles()
 {
@@ -184,7 +193,7 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
                     {QStringLiteral("video"), false}, {QStringLiteral("label"), QStringLiteral("PDF")},
                     {QStringLiteral("dur"), QString()}, {QStringLiteral("number"), 0}}}}},
         // The profile's shared media: one item's roles.
-        {QStringLiteral("src/features/profile/qml/MediaTile.qml"), profileItemRoles()},
+        {QStringLiteral("src/features/profile/qml/MediaTile.qml"), profileTileRoles()},
         {QStringLiteral("src/features/profile/qml/MediaRow.qml"), profileItemRoles()},
         {QStringLiteral("src/features/calls/qml/CallTile.qml"), callTileRoles()},
         {QStringLiteral("src/features/calls/qml/ParticipantRow.qml"), participantRowRoles()},
