@@ -268,7 +268,7 @@ int main(int argc, char *argv[])
         (void)runMotion(
             frames, [] {}, ms, 2000);
     };
-    // The tap's own handling before any frame (the first open also makes the chat screen).
+    // The tap's own handling: what the open does before any frame (the chat screen is made then).
     std::vector<double> tapMs;
     const auto tapRow = [&] {
         QQuickItem *row = find(rowName);

@@ -19,7 +19,7 @@ import Zelmor.Features.Mobile
 FocusScope {
     id: root
     focus: true
-    readonly property var narrow: ShellLayout.desktop ? null : narrowLayer.item
+    readonly property var narrow: narrowLayer.item
     Keys.onEscapePressed: event => event.accepted = root.narrow ? root.narrow.handleBack() || true
                                                                 : AppEnv.appState !== null && AppEnv.appState.overlays.closeTopOverlay()
     Keys.onPressed: event => { if (root.narrow && event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) event.accepted = root.narrow.handleBack() || true }
@@ -29,34 +29,19 @@ FocusScope {
         property: "windowWidth"
         value: root.width
     }
-    // Each layout is made on its first use and kept: a width switch only shows one and hides the other, which
-    // then takes no input, draws nothing and keeps the size it last had (it would lay itself out again at every
-    // resize for nothing).
     Loader {
-        property bool made: false
-        active: ShellLayout.desktop || made
-        visible: ShellLayout.desktop
-        enabled: visible
-        onLoaded: made = true
+        anchors.fill: parent
+        active: ShellLayout.desktop
         sourceComponent: DesktopLayout {}
-        Binding on width { when: ShellLayout.desktop; value: root.width; restoreMode: Binding.RestoreNone }
-        Binding on height { when: ShellLayout.desktop; value: root.height; restoreMode: Binding.RestoreNone }
     }
-    // The narrow shell keeps a chat that was open on the desktop in front (its draft lives in the state); shown
-    // again, it starts over as a new shell would.
+    // The narrow shell keeps a chat that was open on the desktop in front (its draft lives in the state).
     Loader {
         id: narrowLayer
         objectName: "narrowShell"
-        property bool made: false
-        active: !ShellLayout.desktop || made
-        visible: !ShellLayout.desktop
-        enabled: visible
-        focus: visible
-        onLoaded: made = true
-        Binding on width { when: !ShellLayout.desktop; value: root.width; restoreMode: Binding.RestoreNone }
-        Binding on height { when: !ShellLayout.desktop; value: root.height; restoreMode: Binding.RestoreNone }
+        anchors.fill: parent
+        active: !ShellLayout.desktop
+        focus: active
         sourceComponent: MobileShell {
-            shown: !ShellLayout.desktop
             startInChat: ShellLayout.wasDesktop && AppEnv.appState !== null && AppEnv.appState.nav.active !== ""
             reportOpen: ModerationSession.reportSheet.open
             myNoticesOpen: ModerationSession.myNoticesOpen

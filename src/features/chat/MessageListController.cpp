@@ -57,17 +57,6 @@ void MessageListController::setApp(state::AppState *app)
     QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
 }
 
-void MessageListController::setLive(bool on)
-{
-    if (m_live == on)
-        return;
-    m_live = on;
-    emit liveChanged();
-    // A jump nobody could take yet is this list's now.
-    if (on)
-        maybeJump();
-}
-
 void MessageListController::setView(QQuickItem *view)
 {
     if (m_view == view)
@@ -484,7 +473,7 @@ int MessageListController::rowOfKey(const QString &key) const
 
 void MessageListController::maybeJump()
 {
-    if (!m_app || !m_view || !m_live)
+    if (!m_app || !m_view)
         return;
     const auto target = m_app->jumps()->jumpTarget();
     if (!target)
@@ -511,8 +500,6 @@ void MessageListController::jumpToDate()
     if (seq == m_dateJumpSeen)
         return;
     m_dateJumpSeen = seq;
-    if (!m_live)
-        return; // the shown list's
     const QString day = m_app->jumps()->jumpDate();
     if (day.isEmpty())
         return;
@@ -585,7 +572,7 @@ void MessageListController::viewMoved()
         return;
     }
     // Not before the chat is placed: a list that has just got its rows starts at its oldest.
-    if (top <= 2 && m_openJumped && m_live && !m_chatId.isEmpty())
+    if (top <= 2 && m_openJumped && !m_chatId.isEmpty())
         m_app->history()->loadOlder(m_chatId);
 
     QQuickItem *topItem = itemAt(top);

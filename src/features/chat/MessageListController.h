@@ -38,9 +38,6 @@ class MessageListController : public QObject
     Q_PROPERTY(bool pillVisible READ pillVisible NOTIFY pillChanged)
     Q_PROPERTY(int highlightRow READ highlightRow NOTIFY highlightRowChanged)
     Q_PROPERTY(int topRow READ topRow NOTIFY topRowChanged)
-    // False while the list is not shown (a window keeps its hidden layout): jumps are left to the shown list
-    // and no older pages are asked for.
-    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY liveChanged)
 public:
     explicit MessageListController(QObject *parent = nullptr);
 
@@ -60,8 +57,6 @@ public:
     bool pillVisible() const { return m_pillVisible; }
     int highlightRow() const { return m_highlightRow; }
     int topRow() const { return m_lastTopRow; }
-    bool live() const { return m_live; }
-    void setLive(bool on);
 
     // Called by the view on every scroll and layout change.
     Q_INVOKABLE void viewMoved();
@@ -91,7 +86,6 @@ signals:
     void pillChanged();
     void highlightRowChanged();
     void topRowChanged();
-    void liveChanged();
 
 private slots:
     void updateExtraTop();
@@ -130,7 +124,6 @@ private:
     double m_extraTop = 0;
     bool m_atBottom = true;
     bool m_openJumped = false;
-    bool m_live = true;
     QString m_chatId;
     quint64 m_dateJumpSeen = 0;
     QString m_pillDate;

@@ -47,10 +47,9 @@ Item {
         }
         onWheel: ctx.close()
     }
-    // Only the shown layer's: a window keeps a hidden layout, whose layer would make the key ambiguous.
     Shortcut {
         sequence: "Escape"
-        enabled: ctx.open && layer.visible
+        enabled: ctx.open
         onActivated: ctx.close()
     }
     DeleteChoice {

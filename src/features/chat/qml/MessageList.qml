@@ -69,7 +69,6 @@ Item {
         id: controller
         app: root.app
         view: list
-        live: list.visible
         topPad: root.topPad
         bottomPad: root.bottomPad
     }

@@ -12,8 +12,6 @@ import Zelmor.Features.Mobile
 Rectangle {
     id: root
     property bool startInChat: false
-    // False while the desktop layout shows in its place (the shell is kept, resting, for the next switch).
-    property bool shown: true
     // The moderation layers over the whole window, which back closes first (written by the root view).
     property bool reportOpen: false
     property bool myNoticesOpen: false
@@ -37,7 +35,6 @@ Rectangle {
         objectName: "mobileShellState"
         app: root.app
         startInChat: root.startInChat
-        shown: root.shown
         reportOpen: root.reportOpen
         myNoticesOpen: root.myNoticesOpen
         myReportsOpen: root.myReportsOpen
@@ -64,20 +61,15 @@ Rectangle {
         onOpenChat: (chatId, rowRect) => nav.openChat(chatId, rowRect)
         onOpenFolderMenu: (folderId, anchor) => nav.openFolderMenu(folderId, anchor)
     }
-    // 2. The chat screen, slid in from the right by the chat controller. Made on the first open and kept, so
-    // later opens only show it; left out of drawing while closed.
+    // 2. The chat screen, slid in from the right by the chat controller; made only while it shows.
     Loader {
         id: chatLayer
         objectName: "mobileChatLayer"
-        property bool made: false
         x: (1 - nav.chatProgress) * root.width
         y: root.stripInset
         width: root.width
         height: root.height - root.stripInset
-        active: nav.chatBuilt || made
-        visible: nav.chatBuilt
-        enabled: visible
-        onLoaded: made = true
+        active: nav.chatBuilt
         focus: nav.chatOpen
         sourceComponent: MobileChatScreen {
             onBack: if (!nav.chatHoldsBack) nav.backHome()
@@ -138,7 +130,6 @@ Rectangle {
         objectName: "appearancePage"
         anchors.fill: parent
         open: nav.subPage === MobileShellState.Appearance
-        animated: nav.shown
         swipeBack: true
         onSwipedBack: nav.closeSub()
         page: Component {
@@ -151,7 +142,6 @@ Rectangle {
         objectName: "profilePage"
         anchors.fill: parent
         open: nav.subPage === MobileShellState.Profile
-        animated: nav.shown
         swipeBack: true
         onSwipedBack: nav.closeSub()
         page: Component {
@@ -242,7 +232,6 @@ Rectangle {
         objectName: "folderManagePage"
         anchors.fill: parent
         open: nav.folderManageOpen
-        animated: nav.shown
         page: Component {
             MobileFolderManage {
                 onCloseRequested: nav.closeFolderManage()
@@ -254,7 +243,6 @@ Rectangle {
         objectName: "folderEditorPage"
         anchors.fill: parent
         open: nav.folderEditorOpen
-        animated: nav.shown
         keepBuilt: nav.folderEditorId !== ""
         // Another folder gets a fresh editor.
         page: Component {
