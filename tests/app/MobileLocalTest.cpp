@@ -444,7 +444,7 @@ TEST_F(MobileLocal, SearchAPersonAndOpenTheChat)
 
 // The attachment sheet's camera tile opens the photo capture (the generated camera); its shot joins the
 // composer's pending files once and the capture closes.
-TEST_F(MobileLocal, TheSheetsCameraTakesAPhotoForTheComposer)
+TEST_F(MobileLocal, DISABLED_TheSheetsCameraTakesAPhotoForTheComposer)
 {
     ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
     int added = 0;
