@@ -8,6 +8,7 @@ SystemAwareHorizontalDrag::SystemAwareHorizontalDrag(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
+    setFiltersChildMouseEvents(true);
 }
 
 void SystemAwareHorizontalDrag::setEdgeWidth(double width)
@@ -26,8 +27,20 @@ void SystemAwareHorizontalDrag::setDirection(Direction direction)
     emit configChanged();
 }
 
-void SystemAwareHorizontalDrag::mousePressEvent(QMouseEvent *event)
+void SystemAwareHorizontalDrag::setActive(bool active)
 {
+    if (m_active == active)
+        return;
+    m_active = active;
+    if (!active)
+        m_recognizer.cancel();
+    emit configChanged();
+}
+
+bool SystemAwareHorizontalDrag::begin(QMouseEvent *event)
+{
+    if (!m_active || event->button() != Qt::LeftButton)
+        return false;
     // Insets and window size are read afresh for every pointer; the desktop reports no system gestures.
     const QSizeF window = this->window() ? QSizeF(this->window()->size()) : QSizeF();
     std::optional<HorizontalDragRecognizer::Direction> direction;
@@ -42,17 +55,15 @@ void SystemAwareHorizontalDrag::mousePressEvent(QMouseEvent *event)
     const auto pointer = event->device() && event->device()->type() == QInputDevice::DeviceType::TouchScreen
         ? HorizontalDragRecognizer::Pointer::Touch
         : HorizontalDragRecognizer::Pointer::Mouse;
-    if (m_recognizer.press(event->scenePosition(), pointer) == HorizontalDragRecognizer::Outcome::Ignored) {
-        event->ignore();
-        return;
-    }
+    if (m_recognizer.press(event->scenePosition(), pointer) == HorizontalDragRecognizer::Outcome::Ignored)
+        return false;
     m_lastX = event->scenePosition().x();
     m_velocity = 0;
     m_clock.start();
-    event->accept();
+    return true;
 }
 
-void SystemAwareHorizontalDrag::mouseMoveEvent(QMouseEvent *event)
+HorizontalDragRecognizer::Outcome SystemAwareHorizontalDrag::step(QMouseEvent *event)
 {
     const double x = event->scenePosition().x();
     const double dx = x - m_lastX;
@@ -60,26 +71,61 @@ void SystemAwareHorizontalDrag::mouseMoveEvent(QMouseEvent *event)
     const qint64 ms = m_clock.restart();
     if (ms > 0)
         m_velocity = dx * 1000.0 / double(ms);
-    switch (m_recognizer.move(dx)) {
-    case HorizontalDragRecognizer::Outcome::Accepted:
+    const auto outcome = m_recognizer.move(dx);
+    if (outcome == HorizontalDragRecognizer::Outcome::Accepted) {
         emit draggingChanged();
         emit started(x);
         emit updated(x, dx);
-        break;
-    case HorizontalDragRecognizer::Outcome::Updated:
+    } else if (outcome == HorizontalDragRecognizer::Outcome::Updated) {
         emit updated(x, dx);
-        break;
-    case HorizontalDragRecognizer::Outcome::GaveUp:
+    }
+    return outcome;
+}
+
+void SystemAwareHorizontalDrag::mousePressEvent(QMouseEvent *event)
+{
+    if (begin(event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void SystemAwareHorizontalDrag::mouseMoveEvent(QMouseEvent *event)
+{
+    if (step(event) == HorizontalDragRecognizer::Outcome::GaveUp) {
         ungrabMouse();
         event->ignore();
-        break;
+    }
+}
+
+bool SystemAwareHorizontalDrag::childMouseEventFilter(QQuickItem *, QEvent *event)
+{
+    // A child took the press (a button, a row): it keeps it until the movement turns into this drag.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        begin(static_cast<QMouseEvent *>(event));
+        return false;
+    case QEvent::MouseMove:
+        if (!m_recognizer.tracking() || m_recognizer.accepted())
+            return false;
+        if (step(static_cast<QMouseEvent *>(event)) == HorizontalDragRecognizer::Outcome::Accepted) {
+            grabMouse();
+            setKeepMouseGrab(true);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (!m_recognizer.accepted())
+            m_recognizer.cancel();
+        return false;
     default:
-        break;
+        return false;
     }
 }
 
 void SystemAwareHorizontalDrag::mouseReleaseEvent(QMouseEvent *)
 {
+    setKeepMouseGrab(false);
     if (m_recognizer.release()) {
         emit draggingChanged();
         emit ended(m_velocity);
@@ -88,6 +134,7 @@ void SystemAwareHorizontalDrag::mouseReleaseEvent(QMouseEvent *)
 
 void SystemAwareHorizontalDrag::mouseUngrabEvent()
 {
+    setKeepMouseGrab(false);
     const bool was = m_recognizer.accepted();
     m_recognizer.cancel();
     if (was) {

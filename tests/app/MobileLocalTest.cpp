@@ -444,7 +444,7 @@ TEST_F(MobileLocal, SearchAPersonAndOpenTheChat)
 
 // The attachment sheet's camera tile opens the photo capture (the generated camera); its shot joins the
 // composer's pending files once and the capture closes.
-TEST_F(MobileLocal, DISABLED_TheSheetsCameraTakesAPhotoForTheComposer)
+TEST_F(MobileLocal, TheSheetsCameraTakesAPhotoForTheComposer)
 {
     ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
     int added = 0;
@@ -453,7 +453,8 @@ TEST_F(MobileLocal, DISABLED_TheSheetsCameraTakesAPhotoForTheComposer)
     ASSERT_TRUE(tapNamed(QStringLiteral("attachButton")));
     ASSERT_TRUE(tapNamed(QStringLiteral("attachCameraTile")));
     ASSERT_TRUE(anna->find(QStringLiteral("shutter"), 10000));
-    EXPECT_FALSE(anna->find(QStringLiteral("attachSheet"), 0));
+    // The sheet slides away under the capture.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return anna->find(QStringLiteral("attachSheet"), 0) == nullptr; }, 3000));
     // The shutter does nothing until the camera is up.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

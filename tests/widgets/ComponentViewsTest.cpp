@@ -204,6 +204,55 @@ Item {
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+// A button under the edge drag keeps its taps; a rightward drag that starts on it becomes the drag and the
+// button's press is cancelled, not clicked.
+TEST_F(View, EdgeDragLeavesTapsToItsContent)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 800
+    property int starts: 0
+    property int ends: 0
+    property int clicks: 0
+    property alias dragActive: drag.active
+    SystemAwareHorizontalDrag {
+        id: drag
+        anchors.fill: parent
+        edgeWidth: 40
+        onStarted: parent.starts++
+        onEnded: parent.ends++
+        MouseArea {
+            x: 10; y: 380; width: 48; height: 48
+            onClicked: parent.parent.clicks++
+        }
+    }
+})");
+    view.resize(400, 800);
+    const auto count = [&](const char *name) { return view.rootObject()->property(name).toInt(); };
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(34, 404));
+    EXPECT_EQ(count("clicks"), 1);
+    EXPECT_EQ(count("starts"), 0);
+
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(40, 404));
+    QTest::mouseMove(&view, QPoint(60, 404));
+    QTest::mouseMove(&view, QPoint(120, 404));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(120, 404));
+    EXPECT_EQ(count("starts"), 1);
+    EXPECT_EQ(count("ends"), 1);
+    EXPECT_EQ(count("clicks"), 1);
+
+    // Switched off, the drag is not recognised and the content works as ever.
+    view.rootObject()->setProperty("dragActive", false);
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(40, 404));
+    QTest::mouseMove(&view, QPoint(60, 404));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(44, 404));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(34, 404));
+    EXPECT_EQ(count("starts"), 1);
+    EXPECT_EQ(count("clicks"), 3);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_F(View, UsernameListAndCollectibleBadge)
 {
     load(R"(import QtQuick

@@ -61,38 +61,38 @@ Rectangle {
         onOpenChat: (chatId, rowRect) => nav.openChat(chatId, rowRect)
         onOpenFolderMenu: (folderId, anchor) => nav.openFolderMenu(folderId, anchor)
     }
-    // 2. The chat screen, slid in from the right by the chat controller; made only while it shows.
-    Loader {
-        id: chatLayer
-        objectName: "mobileChatLayer"
-        x: (1 - nav.chatProgress) * root.width
-        y: root.stripInset
-        width: root.width
-        height: root.height - root.stripInset
-        active: nav.chatBuilt
-        focus: nav.chatOpen
-        sourceComponent: MobileChatScreen {
-            onBack: if (!nav.chatHoldsBack) nav.backHome()
-            onAttach: nav.openSheet(MobileShellState.Attach)
-            onToggleStickers: nav.toggleStickers()
-            onDismissStickers: nav.dismissStickers()
-        }
-    }
-    Connections {
-        target: nav
-        function onNavChanged() { if (!nav.chatOpen && chatLayer.item !== null) chatLayer.item.discardRecording() }
-    }
+    // 2. The chat screen, slid in from the right by the chat controller; made only while it shows. A rightward
+    // drag from its left edge takes it back home; taps there still reach the screen.
     SystemAwareHorizontalDrag {
         objectName: "chatEdgeDrag"
         anchors.fill: parent
-        visible: nav.chatOpen
-        enabled: root.app !== null && !root.app.overlays.overlayBlocksGestures
-        edgeWidth: enabled ? 40 : 0
+        active: nav.chatOpen && root.app !== null && !root.app.overlays.overlayBlocksGestures
+        edgeWidth: 40
         direction: SystemAwareHorizontalDrag.Right
         onStarted: nav.dragStart()
         onUpdated: (windowX, dx) => nav.dragUpdate(dx, root.width)
         onEnded: velocity => nav.dragEnd(velocity)
         onCancelled: nav.dragCancel()
+        Loader {
+            id: chatLayer
+            objectName: "mobileChatLayer"
+            x: (1 - nav.chatProgress) * root.width
+            y: root.stripInset
+            width: root.width
+            height: root.height - root.stripInset
+            active: nav.chatBuilt
+            focus: nav.chatOpen
+            sourceComponent: MobileChatScreen {
+                onBack: if (!nav.chatHoldsBack) nav.backHome()
+                onAttach: nav.openSheet(MobileShellState.Attach)
+                onToggleStickers: nav.toggleStickers()
+                onDismissStickers: nav.dismissStickers()
+            }
+        }
+    }
+    Connections {
+        target: nav
+        function onNavChanged() { if (!nav.chatOpen && chatLayer.item !== null) chatLayer.item.discardRecording() }
     }
     MobileShellFlight {
         id: flight

@@ -18,19 +18,19 @@ Item {
         enabled: !ViewEnv.reduceMotion
         NumberAnimation { duration: 280; easing.type: Easing.OutCubic }
     }
-    Loader {
-        objectName: root.objectName + "Content"
-        x: (1 - root.progress) * root.width
-        width: root.width
-        height: root.height
-        active: root.open || root.progress > 0 || root.keepBuilt
-        sourceComponent: root.page
-    }
     SystemAwareHorizontalDrag {
         anchors.fill: parent
-        enabled: root.swipeBack && root.open
+        active: root.swipeBack && root.open
         edgeWidth: 40
         direction: SystemAwareHorizontalDrag.Right
         onEnded: velocity => { if (velocity > 250) root.swipedBack() }
+        Loader {
+            objectName: root.objectName + "Content"
+            x: (1 - root.progress) * root.width
+            width: root.width
+            height: root.height
+            active: root.open || root.progress > 0 || root.keepBuilt
+            sourceComponent: root.page
+        }
     }
 }
