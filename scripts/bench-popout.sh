@@ -9,5 +9,8 @@ cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" --target bench_popout talvik-localservice -- -j2 -l 12
-LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
-  "./$dir/bench/app/bench_popout" "$@"
+# A private session bus with a fresh, unlocked keyring in a throwaway home: the pop-out reads the saved token.
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 xvfb-run -a -s '-screen 0 1280x1024x24' \
+  dbus-run-session -- bash -c 'export HOME=$(mktemp -d); unset XDG_RUNTIME_DIR
+    echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    "$0" "$@"; rc=$?; rm -rf "$HOME"; exit $rc' "./$dir/bench/app/bench_popout" "$@"

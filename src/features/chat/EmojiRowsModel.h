@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "features/chat/KeyedRowsModel.h"
+
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,7 +15,7 @@ namespace chat {
 
 // The emoji page of the panel as one flat list of rows: per block its caption, then its glyphs in rows of
 // eight. The view builds only the rows near the screen instead of every glyph of a block.
-class EmojiRowsModel : public QAbstractListModel
+class EmojiRowsModel : public KeyedRowsModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -35,7 +36,7 @@ public:
 
     static std::vector<Row> build(const std::vector<state::EmojiBlock> &blocks);
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedRowsModel::KeyedRowsModel;
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -168,9 +168,13 @@ void MessageRowView::refresh()
     m_commentsShown = m_channel && !chat.linkedChatId.isEmpty() && m.id && !m.id->isEmpty() && !m.system;
     m_commentsLabel = m_commentsShown ? commentsLabel(m.commentCount) : QString();
     m_tags = m_data.tags;
+    const bool marks
+        = m_selecting != m_data.selecting || m_selected != m_data.selected || m_snapping != m_data.snapping;
     m_selecting = m_data.selecting;
     m_selected = m_data.selected;
     m_snapping = m_data.snapping;
+    if (marks && !m_building)
+        emit marksChanged();
 
     // A change of the record the row does not show (its delivery answer, say) leaves the row's parts alone,
     // so its chips and loaders are not made again under the pointer.
@@ -179,7 +183,6 @@ void MessageRowView::refresh()
         + QString::number(m_data.firstOfGroup) + QString::number(m_data.lastOfGroup)
         + QString::number(m_data.continuesGroup) + QString::number(m_channel) + QString::number(m_mentions)
         + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark)
-        + QString::number(m_selecting) + QString::number(m_selected) + QString::number(m_snapping)
         + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content)
         + QString::number(m_bare) + QString::number(m_insetLeft) + sep + m_avatarUrl + sep + m_commentsLabel + sep
         + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep

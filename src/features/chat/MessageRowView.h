@@ -77,10 +77,11 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool commentsShown MEMBER m_commentsShown NOTIFY changed)
     Q_PROPERTY(QString commentsLabel MEMBER m_commentsLabel NOTIFY changed)
     Q_PROPERTY(QStringList tags MEMBER m_tags NOTIFY changed)
-    Q_PROPERTY(bool selecting MEMBER m_selecting NOTIFY changed)
-    Q_PROPERTY(bool selected MEMBER m_selected NOTIFY changed)
+    // The selection marks have their own signal: a tap in a selection repaints the check, not the row.
+    Q_PROPERTY(bool selecting MEMBER m_selecting NOTIFY marksChanged)
+    Q_PROPERTY(bool selected MEMBER m_selected NOTIFY marksChanged)
     // The message is being deleted: its bubble plays the removal.
-    Q_PROPERTY(bool snapping MEMBER m_snapping NOTIFY changed)
+    Q_PROPERTY(bool snapping MEMBER m_snapping NOTIFY marksChanged)
     // Special contents: the group event's pill, the call row, the attachment card, the photo placeholder and the
     // time pill over a media-only tile.
     Q_PROPERTY(QString systemText MEMBER m_systemText NOTIFY changed)
@@ -141,6 +142,7 @@ public:
 signals:
     void inputChanged();
     void changed();
+    void marksChanged();
 
 private:
     void refresh();

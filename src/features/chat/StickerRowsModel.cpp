@@ -122,37 +122,7 @@ QHash<int, QByteArray> StickerRowsModel::roleNames() const
 
 void StickerRowsModel::setRows(std::vector<Row> rows)
 {
-    // The rows both lists begin and end with (by key) stay; what lies between is replaced.
-    size_t head = 0;
-    while (head < m_rows.size() && head < rows.size() && m_rows[head].key == rows[head].key)
-        ++head;
-    size_t tail = 0;
-    while (tail < m_rows.size() - head && tail < rows.size() - head
-        && m_rows[m_rows.size() - 1 - tail].key == rows[rows.size() - 1 - tail].key)
-        ++tail;
-    const auto refresh = [this](size_t at, const Row &next) {
-        if (!(m_rows[at] == next)) {
-            m_rows[at] = next;
-            emit dataChanged(index(int(at)), index(int(at)), {KindRole, TextRole, ItemsRole});
-        }
-    };
-    for (size_t i = 0; i < head; ++i)
-        refresh(i, rows[i]);
-    const size_t oldMiddle = m_rows.size() - head - tail;
-    const size_t newMiddle = rows.size() - head - tail;
-    if (oldMiddle > 0) {
-        beginRemoveRows({}, int(head), int(head + oldMiddle) - 1);
-        m_rows.erase(m_rows.begin() + qsizetype(head), m_rows.begin() + qsizetype(head + oldMiddle));
-        endRemoveRows();
-    }
-    if (newMiddle > 0) {
-        beginInsertRows({}, int(head), int(head + newMiddle) - 1);
-        m_rows.insert(m_rows.begin() + qsizetype(head), rows.begin() + qsizetype(head),
-            rows.begin() + qsizetype(head + newMiddle));
-        endInsertRows();
-    }
-    for (size_t i = 0; i < tail; ++i)
-        refresh(head + newMiddle + i, rows[head + newMiddle + i]);
+    spliceByKey(m_rows, std::move(rows), {KindRole, TextRole, ItemsRole});
 }
 
 } // namespace chat

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "features/chat/KeyedRowsModel.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -16,7 +17,7 @@ namespace chat {
 // The sticker page of the panel as one flat list of rows, so the view builds only the rows on screen however
 // many stickers there are: the header with its pills, per pack a caption and rows of four stickers, the
 // stickers without pack, the empty card, the quick stickers in rows of five, or "nothing found".
-class StickerRowsModel : public QAbstractListModel
+class StickerRowsModel : public KeyedRowsModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -43,7 +44,7 @@ public:
     // and "manage" once the user has a pack of their own.
     static std::vector<Row> build(const state::StickerState &stickers, const QString &query);
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedRowsModel::KeyedRowsModel;
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -571,6 +571,22 @@ TEST_F(MessageRowViewTest, InSelectionModeATapTogglesTheRowButALinkStillRuns)
         &window, Qt::LeftButton, {}, bubble->mapToScene(QPointF(bubble->width() - 6, bubble->height() - 4)).toPoint());
     QCoreApplication::processEvents();
     EXPECT_EQ(app->overlays()->selectedKeys(), (QSet<QString>{"m1", "m2"}));
+
+    // A tap in a selection changes the row's marks only: the row's other parts are not read again.
+    QObject *view = row(QStringLiteral("m1"))->property("view").value<QObject *>();
+    ASSERT_TRUE(view);
+    QSignalSpy rowChanges(view, SIGNAL(changed()));
+    QSignalSpy markChanges(view, SIGNAL(marksChanged()));
+    app->actions()->toggleSelect(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->property("selected").toBool());
+    EXPECT_TRUE(view->property("selecting").toBool());
+    EXPECT_EQ(markChanges.count(), 1);
+    EXPECT_EQ(rowChanges.count(), 0);
+    app->actions()->toggleSelect(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->property("selected").toBool());
+
     clickRun(QStringLiteral("m2"), K::Link);
     EXPECT_TRUE(find(QStringLiteral("linkConfirmDialog")));
     EXPECT_EQ(app->overlays()->selectedKeys(), (QSet<QString>{"m1", "m2"})) << "the link ran instead of a toggle";
