@@ -1,5 +1,7 @@
 #include "widgets/SystemAwareHorizontalDrag.h"
 
+#include "widgets/ChildDragFilter.h"
+
 #include <QQuickWindow>
 
 namespace widgets {
@@ -101,26 +103,9 @@ void SystemAwareHorizontalDrag::mouseMoveEvent(QMouseEvent *event)
 bool SystemAwareHorizontalDrag::childMouseEventFilter(QQuickItem *, QEvent *event)
 {
     // A child took the press (a button, a row): it keeps it until the movement turns into this drag.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        begin(static_cast<QMouseEvent *>(event));
-        return false;
-    case QEvent::MouseMove:
-        if (!m_recognizer.tracking() || m_recognizer.accepted())
-            return false;
-        if (step(static_cast<QMouseEvent *>(event)) == HorizontalDragRecognizer::Outcome::Accepted) {
-            grabMouse();
-            setKeepMouseGrab(true);
-            return true;
-        }
-        return false;
-    case QEvent::MouseButtonRelease:
-        if (!m_recognizer.accepted())
-            m_recognizer.cancel();
-        return false;
-    default:
-        return false;
-    }
+    return filterChildDrag(
+        *this, m_recognizer, event, [this](QMouseEvent *press) { begin(press); },
+        [this](QMouseEvent *move) { return step(move) == HorizontalDragRecognizer::Outcome::Accepted; });
 }
 
 void SystemAwareHorizontalDrag::mouseReleaseEvent(QMouseEvent *)

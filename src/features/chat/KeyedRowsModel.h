@@ -17,8 +17,7 @@ public:
 protected:
     // The rows both lists begin and end with (by key) stay, a changed one announces the given roles; what
     // lies between is removed and inserted.
-    template <class Row>
-    void spliceByKey(std::vector<Row> &rows, std::vector<Row> next, const QList<int> &roles)
+    template <class Row> void spliceByKey(std::vector<Row> &rows, std::vector<Row> next, const QList<int> &roles)
     {
         size_t head = 0;
         while (head < rows.size() && head < next.size() && rows[head].key == next[head].key)

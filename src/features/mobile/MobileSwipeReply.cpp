@@ -1,6 +1,7 @@
 #include "features/mobile/MobileSwipeReply.h"
 
 #include "features/mobile/MobileChatRules.h"
+#include "widgets/ChildDragFilter.h"
 
 #include <QQuickWindow>
 
@@ -86,25 +87,10 @@ bool MobileSwipeReply::moveTo(double sceneX)
 
 bool MobileSwipeReply::childMouseEventFilter(QQuickItem *, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        press(static_cast<QMouseEvent *>(event));
-        return false; // the row's control keeps its press
-    case QEvent::MouseMove:
-        if (!m_recognizer.tracking() || m_recognizer.accepted())
-            return false;
-        if (moveTo(static_cast<QMouseEvent *>(event)->scenePosition().x())) {
-            grabMouse(); // the drag is ours from here: the control under the pointer is told it lost it
-            return true;
-        }
-        return false;
-    case QEvent::MouseButtonRelease:
-        if (!m_recognizer.accepted())
-            m_recognizer.cancel();
-        return false;
-    default:
-        return false;
-    }
+    // The row's control keeps its press until the movement is the swipe.
+    return widgets::filterChildDrag(
+        *this, m_recognizer, event, [this](QMouseEvent *press) { this->press(press); },
+        [this](QMouseEvent *move) { return moveTo(move->scenePosition().x()); });
 }
 
 void MobileSwipeReply::mousePressEvent(QMouseEvent *event)
@@ -127,6 +113,7 @@ void MobileSwipeReply::mouseMoveEvent(QMouseEvent *event)
 
 void MobileSwipeReply::mouseReleaseEvent(QMouseEvent *)
 {
+    setKeepMouseGrab(false);
     if (m_recognizer.release()) {
         emit draggingChanged();
         release();
@@ -135,6 +122,7 @@ void MobileSwipeReply::mouseReleaseEvent(QMouseEvent *)
 
 void MobileSwipeReply::mouseUngrabEvent()
 {
+    setKeepMouseGrab(false);
     const bool was = m_recognizer.accepted();
     m_recognizer.cancel();
     if (was) {
