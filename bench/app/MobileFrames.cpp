@@ -7,24 +7,14 @@
 // A frame's time is the whole of its update on the one thread that animates and renders (animation step,
 // polish, synchronisation, rendering, swap). Work done outside a frame (a view made on a tap) shows in the
 // time from the input to the first frame and in the swap intervals, printed beside it.
-#include "LocalServiceFixture.h"
 #include "app/AppQmlPlugins.h"
-#include "app/AppStartup.h"
-#include "app/ConnectedStartup.h"
-#include "app/SessionGate.h"
-#include "app/session/ConnectedState.h"
-#include "app/windows/WindowFacility.h"
-#include "app/windows/WindowHost.h"
 #include "features/mobile/MobileShellState.h"
 #include "state/AppState.h"
 #include "state/HistoryState.h"
 #include "state/MessageListModel.h"
 #include "state/NavigationState.h"
-#include "state/auth/AuthController.h"
-#include "storage/AuthTokenStore.h"
-#include "storage/PrefsStore.h"
-#include "storage/SecretStore.h"
 
+#include "SignedInWindow.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
 
@@ -33,14 +23,8 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <grpcpp/channel.h>
-#include <qcoro/qcorotask.h>
 
 #include <malloc.h>
 
@@ -172,13 +156,6 @@ struct Figures
     }
 };
 
-QSslConfiguration trusting(const localtest::ServiceProcess &service)
-{
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(service.certPem()), QSsl::Pem));
-    return ssl;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -195,64 +172,20 @@ int main(int argc, char *argv[])
     if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at > 0 && at + 1 < args.size())
         kRounds = std::max(2, args[at + 1].toInt());
 
-    QTemporaryDir data;
-    localtest::ServiceProcess service(data.path());
-    if (!service.start({QStringLiteral("--seed")})) {
-        std::printf("FAILED: the local service did not start\n");
+    benchfig::SignedInWindow session;
+    if (!session.start())
         return 1;
-    }
-
-    // The main window wired as the runner wires it, with its own preferences and media folder.
-    QTemporaryDir dir;
-    storage::PrefsStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    storage::SecretStore secrets(prefs, QStringLiteral("Zelmor Chat Bench"), std::chrono::milliseconds(200));
-    storage::AuthTokenStore tokens(secrets);
-    app::AppStartup startup(nullptr);
-    app::WindowFacility facility;
-    // Goes before the state it handed to the window.
-    std::unique_ptr<app::ConnectedState> connected;
-    const auto options = [&] {
-        app::ConnectedState::Options o;
-        o.prefs = &prefs;
-        o.tokens = &tokens;
-        o.channel = service.channel();
-        o.desktop = false;
-        o.activity = false;
-        o.httpsBase = service.httpsBase();
-        o.httpsSsl = trusting(service);
-        o.mediaDir = dir.filePath(QStringLiteral("media"));
-        return o;
-    };
-    app::connectStartup(startup, options, connected);
-    startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
-        [](state::AppState &app) { app.setAppForeground(false); });
-    facility.setMainEntry([&](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
-    app::WindowHost *host = facility.startMain();
-    if (!host) {
-        std::printf("FAILED: no main window\n");
+    app::WindowHost *host = session.openMain(kNarrow);
+    if (!host)
         return 1;
-    }
     QQuickView *view = host->view();
-    view->resize(kNarrow);
-    (void)QTest::qWaitForWindowExposed(view);
-    view->requestActivate();
-    (void)QTest::qWaitForWindowActive(view, 3000);
-
-    bool signedIn = false;
-    auto login = [](state::AuthController &auth, bool &done) -> QCoro::Task<> {
-        co_await auth.login(QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1"));
-        done = true;
-    };
-    auto loginTask = login(connected->auth(), signedIn);
-    app::SessionGate *gate = app::SessionGate::of(host->engine());
     const auto find = [&](const QString &name) { return visibleNamed(view->contentItem(), name); };
     const QString rowName = QStringLiteral("mobileChatRow_") + kChat;
-    if (!benchfig::waitFor(
-            [&] { return signedIn && gate->screen() == app::SessionGate::Screen::Shell && find(rowName); }, 20000)) {
+    if (!session.signIn([&] { return find(rowName) != nullptr; })) {
         std::printf("FAILED: not signed in, or the home has no row of %s\n", qPrintable(kChat));
         return 1;
     }
-    state::AppState &app = *startup.appState();
+    state::AppState &app = session.app();
     const auto shellOf = [&]() -> mobile::MobileShellState * {
         QQuickItem *layer = find(QStringLiteral("narrowShell"));
         auto *shell = layer ? layer->property("item").value<QQuickItem *>() : nullptr;

@@ -3,16 +3,9 @@
 // the time to the new window's first frame (goal <= 300 ms) and to its first frame that shows the chat's
 // messages, and the memory the window adds to the process (goal <= +40 MiB). Each round closes the window
 // and opens it again; the first round also pays for what the process had not loaded yet.
-#include "LocalServiceFixture.h"
 #include "app/AppQmlPlugins.h"
-#include "app/AppStartup.h"
-#include "app/ConnectedStartup.h"
 #include "app/PoppedChatWindow.h"
-#include "app/SessionGate.h"
-#include "app/session/ConnectedState.h"
 #include "app/windows/FullChatWindow.h"
-#include "app/windows/WindowFacility.h"
-#include "app/windows/WindowHost.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/ChatListState.h"
@@ -20,24 +13,15 @@
 #include "state/MessageListModel.h"
 #include "state/NavigationState.h"
 #include "state/ProfileState.h"
-#include "state/auth/AuthController.h"
-#include "storage/AuthTokenStore.h"
-#include "storage/PrefsStore.h"
-#include "storage/SecretStore.h"
 
+#include "SignedInWindow.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickView>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <grpcpp/channel.h>
-#include <qcoro/qcorotask.h>
 
 #include <malloc.h>
 
@@ -61,13 +45,6 @@ double heapMiB()
 double residentMiB()
 {
     return double(benchfig::residentKiB()) / 1024.0;
-}
-
-QSslConfiguration trusting(const localtest::ServiceProcess &service)
-{
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(service.certPem()), QSsl::Pem));
-    return ssl;
 }
 
 // Idle for `ms`, then the allocator's free pages handed back, so the memory figures count what is held.
@@ -105,64 +82,24 @@ int main(int argc, char *argv[])
     if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at > 0 && at + 1 < args.size())
         kRounds = std::max(1, args[at + 1].toInt());
 
-    QTemporaryDir data;
-    localtest::ServiceProcess service(data.path());
-    if (!service.start({QStringLiteral("--seed")})) {
-        std::printf("FAILED: the local service did not start\n");
-        return 1;
-    }
-
     // The main window and its pop-out windows wired as the runner wires them.
-    QTemporaryDir dir;
-    storage::PrefsStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    storage::SecretStore secrets(prefs, QStringLiteral("Zelmor Chat Bench"), std::chrono::milliseconds(200));
-    storage::AuthTokenStore tokens(secrets);
-    app::AppStartup startup(nullptr);
-    app::WindowFacility facility;
-    std::unique_ptr<app::ConnectedState> connected;
-    const auto options = [&] {
-        app::ConnectedState::Options o;
-        o.prefs = &prefs;
-        o.tokens = &tokens;
-        o.channel = service.channel();
-        o.desktop = false;
-        o.activity = false;
-        o.httpsBase = service.httpsBase();
-        o.httpsSsl = trusting(service);
-        o.mediaDir = dir.filePath(QStringLiteral("media"));
-        return o;
-    };
-    app::connectStartup(startup, options, connected);
-    app::registerFullChatWindow(facility, options);
+    benchfig::SignedInWindow session;
+    if (!session.start())
+        return 1;
+    app::WindowFacility &facility = session.facility;
+    app::registerFullChatWindow(facility, [&] { return session.options(); });
     app::FullChatController chatWindows(facility);
-    QObject::connect(&startup, &app::AppStartup::rootInstalled, &chatWindows, [&] {
-        if (state::AppState *state = startup.appState())
+    QObject::connect(&session.startup, &app::AppStartup::rootInstalled, &chatWindows, [&] {
+        if (state::AppState *state = session.startup.appState())
             state->profile()->setChatWindows(&chatWindows);
     });
-    startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
-        [](state::AppState &app) { app.setAppForeground(false); });
-    facility.setMainEntry([&](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
-    app::WindowHost *host = facility.startMain();
-    if (!host) {
-        std::printf("FAILED: no main window\n");
+    if (!session.openMain(QSize(1180, 760)))
         return 1;
-    }
-    QQuickView *view = host->view();
-    view->resize(1180, 760);
-    (void)QTest::qWaitForWindowExposed(view);
-
-    bool signedIn = false;
-    auto login = [](state::AuthController &auth, bool &done) -> QCoro::Task<> {
-        co_await auth.login(QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1"));
-        done = true;
-    };
-    auto loginTask = login(connected->auth(), signedIn);
-    app::SessionGate *gate = app::SessionGate::of(host->engine());
-    if (!benchfig::waitFor([&] { return signedIn && gate->screen() == app::SessionGate::Screen::Shell; }, 20000)) {
+    if (!session.signIn()) {
         std::printf("FAILED: not signed in\n");
         return 1;
     }
-    state::AppState &app = *startup.appState();
+    state::AppState &app = session.app();
     if (!benchfig::waitFor([&] { return app.chatList()->find(kChat) != nullptr; }, 10000)) {
         std::printf("FAILED: the chat list has no %s\n", qPrintable(kChat));
         return 1;

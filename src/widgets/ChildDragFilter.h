@@ -11,7 +11,8 @@ namespace widgets {
 // recognizer watches; once `moved` says the movement is the drag, the area takes the pointer (kept until the
 // release) and the control is told it lost it.
 template <class Pressed, class Moved>
-bool filterChildDrag(QQuickItem &area, HorizontalDragRecognizer &recognizer, QEvent *event, Pressed pressed, Moved moved)
+bool filterChildDrag(
+    QQuickItem &area, HorizontalDragRecognizer &recognizer, QEvent *event, Pressed pressed, Moved moved)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
