@@ -48,7 +48,8 @@ public:
             std::printf("FAILED: the local service did not start\n");
             return false;
         }
-        app::connectStartup(startup, [this] { return options(); }, connected);
+        app::connectStartup(
+            startup, [this] { return options(); }, connected);
         startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
             [](state::AppState &app) { app.setAppForeground(false); });
         facility.setMainEntry([this](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });

@@ -284,22 +284,14 @@ void servePeer()
         return;
     }
     peerSay("ready");
-    for (;;) {
-        pollfd in{0, POLLIN, 0};
-        if (::poll(&in, 1, 5) <= 0) {
-            QCoreApplication::processEvents();
-            continue;
-        }
-        std::string line;
-        if (!std::getline(std::cin, line) || line == "quit")
-            return;
+    servePeerCommands([&](const std::string &line) {
         if (line == "token")
             peerSay(app.auth().token().toStdString());
         else if (line == "call")
             peerSay(QCoro::waitFor(app.auth().account()->listBlocked()) ? "ok" : "refused");
         else
             peerSay("failed unknown");
-    }
+    });
 }
 
 } // namespace

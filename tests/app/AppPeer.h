@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <poll.h>
+
 #include <iostream>
 #include <string>
 
@@ -36,6 +38,23 @@ inline LocalApp::ChannelMaker peerChannel()
 inline Account peerAccount()
 {
     return Account{qEnvironmentVariable("TALVIK_PEER_EMAIL"), qEnvironmentVariable("TALVIK_PEER_PASSWORD")};
+}
+
+// In the peer process: hands each command line but "quit" to `serve`, the app running while none waits;
+// returns at "quit" or at the end of the input.
+template <class Serve> void servePeerCommands(Serve serve)
+{
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 5) <= 0) {
+            QCoreApplication::processEvents();
+            continue;
+        }
+        std::string line;
+        if (!std::getline(std::cin, line) || line == "quit")
+            return;
+        serve(line);
+    }
 }
 
 // The peer process as seen from the test.

@@ -73,15 +73,7 @@ void serveCallsPeer()
     wiring.attach(boris.appState(), [&boris] { return boris.auth().token(); });
     state::CallSignals *calls = boris.appState().calls();
     peerSay("ready");
-    for (;;) {
-        pollfd in{0, POLLIN, 0};
-        if (::poll(&in, 1, 5) <= 0) {
-            QCoreApplication::processEvents();
-            continue;
-        }
-        std::string line;
-        if (!std::getline(std::cin, line) || line == "quit")
-            return;
+    servePeerCommands([&](const std::string &line) {
         if (line == "answer") {
             const bool rang = spinUntil([&] { return calls->ringing(); }, 10000);
             if (rang)
@@ -96,7 +88,7 @@ void serveCallsPeer()
         } else {
             peerSay("failed unknown");
         }
-    }
+    });
 }
 
 } // namespace

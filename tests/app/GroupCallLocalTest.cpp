@@ -311,22 +311,14 @@ void serveGroupPeer()
     state::CallSignals *calls = app.appState().calls();
     const CallView call(app.facility());
     peerSay("ready");
-    for (;;) {
-        pollfd in{0, POLLIN, 0};
-        if (::poll(&in, 1, 5) <= 0) {
-            QCoreApplication::processEvents();
-            continue;
-        }
-        std::string line;
-        if (!std::getline(std::cin, line) || line == "quit")
-            return;
+    servePeerCommands([&](const std::string &line) {
         const QString command = QString::fromStdString(line);
         const QString verb = command.section(u' ', 0, 0);
         const QString arg = command.section(u' ', 1);
         if (verb == QLatin1String("join")) {
             if (!QTest::qWaitFor([&] { return calls->ringing(); }, 15000)) {
                 peerSay("no ring");
-                continue;
+                return;
             }
             calls->acceptIncoming();
             peerSay(call.joinFromLobby() ? "joined" : "not joined");
@@ -336,7 +328,7 @@ void serveGroupPeer()
         } else if (verb == QLatin1String("plate")) {
             if (app.appState().nav()->active() != kGroup && !app.openChat(kGroup)) {
                 peerSay("no chat");
-                continue;
+                return;
             }
             peerSay(awaitPlate(app, arg.toInt()).toStdString());
         } else if (verb == QLatin1String("layout")) {
@@ -349,12 +341,12 @@ void serveGroupPeer()
                 && QTest::qWaitFor([&] { return !calls->inCall() && !call.view(); }, 15000);
             if (!hungUp) {
                 peerSay("still in call");
-                continue;
+                return;
             }
             calls->startCall(kGroup, false);
             if (!call.joinFromLobby() || !QTest::qWaitFor([&] { return call.hasParticipant(arg); }, 15000)) {
                 peerSay("not joined");
-                continue;
+                return;
             }
             // The stored volume is laid on the participant as they show up in the room.
             (void)QTest::qWaitFor([&] { return call.room() && call.room()->volumeOf(arg) != 1.0; }, 5000);
@@ -366,7 +358,7 @@ void serveGroupPeer()
         } else {
             peerSay("failed unknown");
         }
-    }
+    });
 }
 
 } // namespace

@@ -55,20 +55,10 @@ void servePeer()
         return;
     }
     say("ready");
-    for (;;) {
-        pollfd in{0, POLLIN, 0};
-        if (::poll(&in, 1, 5) <= 0) {
-            QCoreApplication::processEvents();
-            continue;
-        }
-        std::string line;
-        if (!std::getline(std::cin, line))
-            return;
+    servePeerCommands([&](const std::string &line) {
         const QString command = QString::fromStdString(line);
         const QString verb = command.section(u' ', 0, 0);
         const QString arg = command.section(u' ', 1);
-        if (verb == QLatin1String("quit"))
-            return;
         if (verb == QLatin1String("open")) {
             say(app.openChat(arg) ? "opened" : "failed");
         } else if (verb == QLatin1String("type")) {
@@ -89,7 +79,7 @@ void servePeer()
         } else {
             say("failed unknown");
         }
-    }
+    });
 }
 
 } // namespace
