@@ -28,6 +28,29 @@ public:
     qint64 writeUntilMs() const override { return 0; }
 };
 
+// The state of the signed-in user for a view.
+struct OwnApp
+{
+    static state::AppState::Ports portsFor(Account &account)
+    {
+        state::AppState::Ports ports;
+        ports.account = &account;
+        return ports;
+    }
+    Account account;
+    state::AppState app{portsFor(account)};
+};
+
+// The user's direct chat with Boris in the chat list.
+void listChatWithBoris(state::AppState &app)
+{
+    model::Chat dm;
+    dm.id = QStringLiteral("dm_me_u2");
+    dm.name = QStringLiteral("Борис");
+    dm.peerId = QStringLiteral("u2");
+    app.chatList()->setChats({dm});
+}
+
 // The first visible item under root (by the item tree: list delegates have no object parent) that matches.
 QQuickItem *visibleWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
 {
@@ -55,15 +78,9 @@ QPoint centre(QQuickItem *item)
 
 TEST(ProfileModalView, CardMediaMenuSelectionAndQr)
 {
-    Account account;
-    state::AppState::Ports ports;
-    ports.account = &account;
-    state::AppState app(ports);
-    model::Chat dm;
-    dm.id = QStringLiteral("dm_me_u2");
-    dm.name = QStringLiteral("Борис");
-    dm.peerId = QStringLiteral("u2");
-    app.chatList()->setChats({dm});
+    OwnApp user;
+    state::AppState &app = user.app;
+    listChatWithBoris(app);
     model::UserResult boris;
     boris.id = QStringLiteral("u2");
     boris.name = QStringLiteral("Борис Ковалёв");
@@ -81,7 +98,7 @@ TEST(ProfileModalView, CardMediaMenuSelectionAndQr)
         m->media = {photo};
         list.push_back(m);
     }
-    app.history()->setList(dm.id, list);
+    app.history()->setList(QStringLiteral("dm_me_u2"), list);
 
     QQmlEngine engine;
     QmlWarnings warnings(engine);
@@ -179,15 +196,9 @@ QString misplaced(QQuickItem *view, state::ProfileMediaModel *items, double step
 // shrinks the list under the scrolled view.
 TEST(ProfileModalView, LongMediaListsMakeOnlyTheShownDelegatesInPlace)
 {
-    Account account;
-    state::AppState::Ports ports;
-    ports.account = &account;
-    state::AppState app(ports);
-    model::Chat dm;
-    dm.id = QStringLiteral("dm_me_u2");
-    dm.name = QStringLiteral("Борис");
-    dm.peerId = QStringLiteral("u2");
-    app.chatList()->setChats({dm});
+    OwnApp user;
+    state::AppState &app = user.app;
+    listChatWithBoris(app);
     constexpr int kCount = 2000;
     state::MessageList list;
     for (int i = 1; i <= kCount; ++i) {
@@ -206,7 +217,7 @@ TEST(ProfileModalView, LongMediaListsMakeOnlyTheShownDelegatesInPlace)
         m->media = {photo, doc};
         list.push_back(m);
     }
-    app.history()->setList(dm.id, list);
+    app.history()->setList(QStringLiteral("dm_me_u2"), list);
 
     QQmlEngine engine;
     QmlWarnings warnings(engine);
@@ -296,10 +307,8 @@ TEST(ProfileModalView, LongMediaListsMakeOnlyTheShownDelegatesInPlace)
 
 TEST(ChatInfoView, GroupInfoPageAndLeaveRow)
 {
-    Account account;
-    state::AppState::Ports ports;
-    ports.account = &account;
-    state::AppState app(ports);
+    OwnApp user;
+    state::AppState &app = user.app;
     model::Chat group;
     group.id = QStringLiteral("g4");
     group.name = QStringLiteral("Общий чат");
@@ -344,10 +353,8 @@ TEST(ChatInfoView, GroupInfoPageAndLeaveRow)
 // both the label and what is played, and the one action that fits the state.
 TEST(ProfileMusicBarView, RowFollowsTrackAndEditability)
 {
-    Account account;
-    state::AppState::Ports ports;
-    ports.account = &account;
-    state::AppState app(ports);
+    OwnApp user;
+    state::AppState &app = user.app;
     QStringList played;
     app.ownProfile()->setMusicPlayer([&](const QString &title, const QString &url) { played << title + u'|' + url; });
 
