@@ -468,6 +468,22 @@ TEST_F(MobileLocal, TheSheetsCameraTakesAPhotoForTheComposer)
     EXPECT_TRUE(shell->chatOpen());
 }
 
+// The sticker sheet shows the panel inside itself, its emoji page first.
+TEST_F(MobileLocal, TheStickerSheetShowsThePanel)
+{
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
+    shell->toggleStickers();
+    QQuickItem *sheet = anna->find(QStringLiteral("sheetContent"), 5000);
+    QQuickItem *panel = anna->find(QStringLiteral("stickerPanel"), 5000);
+    ASSERT_TRUE(sheet && panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->sheetProgress() >= 1; }, 3000));
+    const QRectF shown = sheet->mapRectToScene(sheet->boundingRect());
+    const QRectF drawn = panel->mapRectToScene(panel->boundingRect());
+    EXPECT_GT(drawn.height(), 300);
+    EXPECT_TRUE(shown.contains(drawn.topLeft() + QPointF(1, 1))) << "the panel lies outside its sheet";
+    EXPECT_TRUE(anna->find(QStringLiteral("emojiBlocks"), 3000));
+}
+
 TEST_F(MobileLocal, RecordAVoiceNoteAndSendIt)
 {
     auto boris = service.client(kBoris);

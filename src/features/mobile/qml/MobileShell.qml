@@ -220,7 +220,6 @@ Rectangle {
             progress: nav.sheetProgress
             onCloseRequested: nav.closeSheet()
             StickerPanel {
-                anchors.bottom: parent.bottom
                 width: parent.width
                 height: Math.max(380, Math.min(520, 0.55 * root.height))
                 onEmojiPicked: glyph => root.app.composer.setDraft(root.app.composer.draftText + glyph)
