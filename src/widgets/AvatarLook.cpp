@@ -1,8 +1,10 @@
 #include "widgets/AvatarLook.h"
 
 #include "services/media/MediaCache.h"
+#include "widgets/AvatarDiscs.h"
 
 #include <QJSEngine>
+#include <QQmlEngine>
 #include <cmath>
 
 namespace widgets {
@@ -13,8 +15,9 @@ AvatarLook *AvatarLook::instance()
     return look;
 }
 
-AvatarLook *AvatarLook::create(QQmlEngine *, QJSEngine *)
+AvatarLook *AvatarLook::create(QQmlEngine *engine, QJSEngine *)
 {
+    AvatarDiscs::installOn(engine);
     QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
     return instance();
 }
@@ -28,6 +31,11 @@ QString AvatarLook::photoAddress(const QString &address, int version, const QStr
         url += (url.contains(QLatin1Char('?')) ? QStringLiteral("&v=") : QStringLiteral("?v="))
             + QString::number(version);
     return url;
+}
+
+QUrl AvatarLook::discSource(const QString &css)
+{
+    return AvatarDiscs::sourceFor(css);
 }
 
 int AvatarLook::decodeWidth(double devicePixelRatio, double decodeSize)

@@ -36,6 +36,10 @@ public:
     Q_INVOKABLE QUrl photoSource(
         const QString &address, int version, double devicePixelRatio, double decodeSize, int generation = 0);
 
+    // The picture of the gradient disc shown without a photo (drawn by AvatarDiscs, which every engine using
+    // this singleton has).
+    Q_INVOKABLE static QUrl discSource(const QString &css);
+
     // The media cache that serves photos to this process (none in tests and before the bootstrap).
     void setCache(services::MediaCache *cache);
     services::MediaCache *cache() const { return m_cache; }

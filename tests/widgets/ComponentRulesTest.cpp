@@ -1,5 +1,6 @@
 // The rules behind the shared components: icon documents, avatar sizes, glass, fades, delays, springs and
 // search highlighting, the spinner arc.
+#include "widgets/AvatarDiscs.h"
 #include "widgets/AvatarLook.h"
 #include "widgets/Effects.h"
 #include "widgets/HighlightSpans.h"
@@ -82,6 +83,36 @@ TEST(AvatarLook, PhotoAddressWithVersion)
         QStringLiteral("https://host/media/a.jpg?e=1&v=3"));
     EXPECT_EQ(widgets::AvatarLook::photoAddress(QStringLiteral("https://cdn/a.jpg"), 0, base),
         QStringLiteral("https://cdn/a.jpg"));
+}
+
+// The disc fills its square: the gradient at the centre, nothing in the corners; a request the provider cannot
+// read (a broken address, a gradient without colours) gives a clear picture of the asked size.
+TEST(AvatarDiscs, PaintsTheGradientDiscAndReadsItsOwnAddresses)
+{
+    const QString css = QStringLiteral("linear-gradient(135deg,#5C8CFF 0%,#7C5CFF 100%)");
+    const QUrl url = widgets::AvatarDiscs::sourceFor(css);
+    EXPECT_EQ(url.scheme(), QStringLiteral("image"));
+    EXPECT_EQ(url.host(), QStringLiteral("avatardisc"));
+    widgets::AvatarDiscs provider;
+    QSize size;
+    const QImage disc = provider.requestImage(url.path().mid(1), &size, QSize(56, 56));
+    ASSERT_EQ(disc.size(), QSize(56, 56));
+    EXPECT_EQ(size, QSize(56, 56));
+    const QColor centre = disc.pixelColor(28, 28);
+    EXPECT_NEAR(centre.red(), 0x6C, 6);
+    EXPECT_NEAR(centre.green(), 0x74, 6);
+    EXPECT_EQ(centre.blue(), 0xFF);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(55, 0), QPoint(0, 55), QPoint(55, 55)})
+        EXPECT_EQ(disc.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
+    EXPECT_EQ(provider.requestImage(url.path().mid(1), &size, QSize()).size(),
+        QSize(widgets::AvatarDiscs::kDefaultSide, widgets::AvatarDiscs::kDefaultSide));
+
+    for (const QString &id : {QStringLiteral("%%%not-base64"),
+             widgets::AvatarDiscs::sourceFor(QStringLiteral("none")).path().mid(1), QString()}) {
+        const QImage blank = provider.requestImage(id, &size, QSize(20, 20));
+        ASSERT_EQ(blank.size(), QSize(20, 20)) << id.toStdString();
+        EXPECT_EQ(blank.pixelColor(10, 10).alpha(), 0) << id.toStdString();
+    }
 }
 
 TEST(Effects, GlassAlphaAndPlate)

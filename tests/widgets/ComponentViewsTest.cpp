@@ -100,6 +100,12 @@ Item {
 })");
     EXPECT_FALSE(find("avatar")->property("photoShown").toBool());
     EXPECT_TRUE(find("avatar")->property("photoSource").toUrl().isEmpty());
+    // The gradient disc is drawn: blue inside the circle, the background in the corner of its box.
+    const QImage shot = view.grabWindow();
+    const QColor inside = shot.pixelColor(28, 6);
+    EXPECT_GT(inside.blue(), 240);
+    EXPECT_LT(inside.red(), 0x90);
+    EXPECT_EQ(shot.pixelColor(1, 1), shot.pixelColor(300, 250));
     widgets::ViewEnv::of(view.engine())->setAccent(QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(find("badge")->property("color").value<QColor>(), QColor(0x10, 0x20, 0x30));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();

@@ -20,11 +20,14 @@ Item {
     width: diameter
     height: diameter
 
-    GradientFill {
+    // One shared picture per gradient and size: recycled rows repaint nothing and a list draws its discs at once.
+    Image {
         anchors.fill: parent
         visible: !root.photoShown
-        css: root.gradient
-        radius: root.diameter / 2
+        source: AvatarLook.discSource(root.gradient)
+        readonly property int side: AvatarLook.decodeWidth(Screen.devicePixelRatio, root.diameter)
+        sourceSize: Qt.size(side, side)
+        smooth: true
         Text {
             anchors.centerIn: parent
             visible: root.glyph === ""
