@@ -1,13 +1,14 @@
-// Opens the sticker panel as the conversation view does (through the application state, a while after the
-// window shows, on its emoji page), switches to the sticker page with a pack of 500 stickers (100 of them
-// Lottie, the rest SVG and PNG), scrolls its grid one step per frame, closes and opens it again. Prints the time
-// to each first frame, frame-time percentiles and the resident memory the open panel added. Run under Xvfb with
-// software GL (scripts/bench-sticker-panel.sh); the figures are for reading, nothing here asserts them.
+// Opens the sticker panel as the conversation view does (through the application state, over the open chat's
+// messages, a while after the window shows, on its emoji page), switches to the sticker page with a pack of 500
+// stickers (100 of them Lottie, the rest SVG and PNG), scrolls its grid one step per frame, closes and opens it again.
+// Prints the time to each first frame, frame-time percentiles and the resident memory the open panel added. Run under
+// Xvfb with software GL (scripts/bench-sticker-panel.sh); the figures are for reading, nothing here asserts them.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/StickerState.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/ConversationScene.h"
 #include "support/FrameFigures.h"
 
 #include <QBuffer>
@@ -133,6 +134,7 @@ int main(int argc, char *argv[])
     const auto pack = stickers.createStickerPack(QStringLiteral("Бенчмарк"));
     for (int i = 0; i < kStickers; ++i)
         stickers.addCustomSticker(sticker(i, pack.id));
+    benchfig::openTextChat(app);
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -150,6 +152,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
     }
+    const auto chat = benchfig::conversation(*view.engine(), root);
+    chat->setZ(-1);
     view.setContent(QUrl(), &component, root);
     view.show();
 

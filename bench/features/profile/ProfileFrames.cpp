@@ -1,8 +1,10 @@
-// The profile dialog of a person whose direct chat holds 2,000 photos in memory: the time from opening the
-// profile to its first frame, and the frame times of a scroll through the media grid. Run under Xvfb with
+// The profile dialog of a person whose direct chat holds 2,000 photos in memory, opened over that chat as its
+// header does: the time from opening the profile to its first frame, and the frame times of a scroll through
+// the media grid. Run under Xvfb with
 // software GL (scripts/bench-profile.sh).
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
+#include "support/ConversationScene.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
 
@@ -24,6 +26,7 @@
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -87,6 +90,7 @@ int main(int argc, char *argv[])
         list.push_back(m);
     }
     app.history()->setList(dm.id, list);
+    app.nav()->openChat(dm.id, false);
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -99,6 +103,7 @@ int main(int argc, char *argv[])
         qFatal("scene: %s", qPrintable(component.errorString()));
     QQuickWindow window;
     window.resize(1180, 760);
+    const auto chat = benchfig::conversation(engine, window.contentItem());
     root->setParentItem(window.contentItem());
     root->setSize(QSizeF(1180, 760));
     window.show();
@@ -125,8 +130,8 @@ int main(int argc, char *argv[])
         QObject::disconnect(link);
         opens.push_back(double(took) / 1e6);
     }
-    std::printf("profile_open_first_frame_ms p50=%.2f max=%.2f items=%d\n", benchfig::percentile(opens, 0.5),
-        benchfig::percentile(opens, 1.0), app.profile()->items()->count());
+    std::printf("profile_open_first_frame_ms first=%.2f p50=%.2f max=%.2f items=%d\n", opens.front(),
+        benchfig::percentile(opens, 0.5), benchfig::percentile(opens, 1.0), app.profile()->items()->count());
 
     // Scrolling the dialog through the grid: each frame's synchronisation to its swap, and the intervals
     // between swaps (those also hold the GUI thread's part of a frame, delegates made on the way included).

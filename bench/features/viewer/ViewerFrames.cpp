@@ -9,6 +9,7 @@
 #include "state/ViewerState.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/ConversationScene.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
 
@@ -36,6 +37,8 @@
 
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ViewerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -159,10 +162,14 @@ int main(int argc, char *argv[])
     engine->addImportPath(QStringLiteral("qrc:/"));
     view.resize(1280, 800);
     view.setColor(Qt::black);
+    // The chat the tile is in, its pictures shown, as the user sees it before tapping one.
+    common::AppEnv::of(engine)->setAppState(&app);
+    const auto conversation = benchfig::conversation(*engine, view.contentItem());
     view.show();
     view.requestActivate();
     if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitForWindowActive(&view))
         std::printf("warning: the window is not active, keys may not reach the viewer\n");
+    benchfig::spinFor(2000);
     const double rssChat = rssMiB();
 
     // Opening on the 12 MP photo from a tile. The app compiles the viewer's type with its window, so the type is

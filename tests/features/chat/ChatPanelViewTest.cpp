@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -623,6 +624,36 @@ TEST_F(ChatPanelViewTest, TypingWhileTheStickerPanelIsOpenGoesToItsSearch)
     typeText(QStringLiteral("cat"));
     EXPECT_EQ(find(QStringLiteral("panelSearch"))->property("text").toString(), QStringLiteral("cat"));
     EXPECT_EQ(app->composer()->draftText(), QString()) << "the composer got none of it";
+}
+
+TEST_F(ChatPanelViewTest, TheFirstStickerPanelIsMadeHiddenAheadAndTakesTheKeysOnlyOnceOpen)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    QPointer<QQuickItem> ahead;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ahead = find(QStringLiteral("stickerPanel"))) != nullptr; }, 5000));
+    settle();
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_TRUE(field->hasActiveFocus()) << "the hidden panel leaves the focus where it was";
+    typeText(QStringLiteral("hi"));
+    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("hi"));
+
+    app->stickers()->setStickerPanelOpen(true);
+    EXPECT_EQ(find(QStringLiteral("stickerPanel")), ahead.data()) << "opening shows the panel made ahead";
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("panelSearch"))->hasActiveFocus());
+
+    // Closed, nothing is kept; the next open makes a fresh panel at once.
+    app->stickers()->setStickerPanelOpen(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.isNull(); }, 2000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return find(QStringLiteral("stickerPanel")) != nullptr; }, 1500));
+    app->stickers()->setStickerPanelOpen(true);
+    QQuickItem *again = find(QStringLiteral("stickerPanel"));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("panelSearch"))->hasActiveFocus());
 }
 
 TEST_F(ChatPanelViewTest, EmojiTappedInThePanelGoIntoTheComposerEachTheOneUnderThePointer)

@@ -17,8 +17,9 @@ GlassPanel {
     fill: ViewEnv.tokens.panelStrong
     borderColor: ViewEnv.tokens.border
     shadow: true
-    // Typing while the panel is open goes to its search.
-    Component.onCompleted: search.forceActiveFocus()
+    // Typing while the panel is open goes to its search; a panel made ahead of its opening takes it on showing.
+    Component.onCompleted: if (visible) search.forceActiveFocus()
+    onVisibleChanged: if (visible) search.forceActiveFocus()
 
     StickerPanelModel {
         id: panel

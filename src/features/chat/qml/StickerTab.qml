@@ -16,6 +16,8 @@ Item {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // Rows ahead of the scroll are made between frames, not in the frame that brings them on screen.
+        cacheBuffer: 400
         model: root.model ? root.model.stickerRows : null
         delegate: Item {
             id: row
