@@ -301,7 +301,6 @@ int MessageActions::removeMessages(
             if (backend)
                 m_ctx.bg(QStringLiteral("deleteMessage"), backend->deleteMessage(chatId, id));
         } else {
-            m_msgs.hideMsg(chatId, id);
             redacted << id;
         }
     }
@@ -309,8 +308,8 @@ int MessageActions::removeMessages(
         return 0;
     // One change of the list: the open chat's rows leave in runs, never by a reset.
     m_history.setList(chatId, std::move(kept));
-    for (const QString &id : redacted)
-        m_msgs.redactQuotesOf(chatId, id);
+    m_msgs.hideMsgs(chatId, redacted);
+    m_msgs.redactQuotesOf(chatId, QSet<QString>(redacted.cbegin(), redacted.cend()));
     m_ctx.bumpMsgs();
     m_chatList.recomputePreview(chatId);
     m_history.scheduleSnapshot(chatId);

@@ -257,13 +257,19 @@ QSet<QString> MessageStore::takeChangedChats(bool *all)
 
 void MessageStore::redactQuotesOf(const QString &chatId, const QString &msgId)
 {
+    if (!msgId.isEmpty())
+        redactQuotesOf(chatId, QSet<QString>{msgId});
+}
+
+void MessageStore::redactQuotesOf(const QString &chatId, const QSet<QString> &msgIds)
+{
     const MessageList *messages = list(chatId);
-    if (msgId.isEmpty() || !messages)
+    if (msgIds.isEmpty() || !messages)
         return;
     const QString deleted = l10n::tr(QStringLiteral("Сообщение удалено"));
     bool changed = false;
     for (const auto &m : *messages) {
-        if (m->reply && m->reply->msgId == msgId && m->reply->text != deleted) {
+        if (m->reply && m->reply->text != deleted && msgIds.contains(m->reply->msgId)) {
             model::ReplyQuote q = *m->reply;
             q.text = deleted;
             m->reply = q;
@@ -282,12 +288,25 @@ bool MessageStore::isHiddenMsg(const QString &chatId, const QString &msgId) cons
 
 bool MessageStore::hideMsg(const QString &chatId, const QString &msgId)
 {
-    const QString key = hiddenMsgKey(chatId, msgId);
-    if (msgId.isEmpty() || m_hidden.contains(key))
-        return false;
-    m_hidden.insert(key);
-    m_ctx.accountPrefs().setStringList(kHiddenKey, QStringList(m_hidden.begin(), m_hidden.end()));
-    return true;
+    return hideMsgs(chatId, {msgId}) > 0;
+}
+
+int MessageStore::hideMsgs(const QString &chatId, const QStringList &msgIds)
+{
+    int added = 0;
+    for (const QString &id : msgIds) {
+        if (id.isEmpty())
+            continue;
+        const QString key = hiddenMsgKey(chatId, id);
+        if (m_hidden.contains(key))
+            continue;
+        m_hidden.insert(key);
+        ++added;
+    }
+    // The whole set is one stored value: written once, however many were hidden.
+    if (added > 0)
+        m_ctx.accountPrefs().setStringList(kHiddenKey, QStringList(m_hidden.begin(), m_hidden.end()));
+    return added;
 }
 
 MessageList MessageStore::withoutHiddenOf(const QString &chatId, const MessageList &list) const

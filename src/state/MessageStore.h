@@ -54,11 +54,15 @@ public:
 
     // Quotes of a deleted or hidden message say so instead of its text.
     void redactQuotesOf(const QString &chatId, const QString &msgId);
+    // The same for many at once, in one walk of the history.
+    void redactQuotesOf(const QString &chatId, const QSet<QString> &msgIds);
 
     // Hidden messages.
     bool isHiddenMsg(const QString &chatId, const QString &msgId) const;
     // True when the message was not hidden yet.
     bool hideMsg(const QString &chatId, const QString &msgId);
+    // Hides many and saves the set once; how many were not hidden yet.
+    int hideMsgs(const QString &chatId, const QStringList &msgIds);
     const QSet<QString> &hiddenMsgs() const { return m_hidden; }
     MessageList withoutHiddenOf(const QString &chatId, const MessageList &list) const;
 

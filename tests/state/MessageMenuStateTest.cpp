@@ -140,6 +140,30 @@ TEST_F(MessageMenuStateTest, EachTapInASelectionRepaintsItsOwnRowOnly)
     EXPECT_EQ(app->overlays()->selectedCount(), 1);
 }
 
+TEST_F(MessageMenuStateTest, DeletingSeveralForMeHidesThemAllAndRedactsEveryQuoteOfThem)
+{
+    const auto quoting = [](const QString &id, qint64 seq, const QString &quoted) {
+        model::Message m = message(id, seq, QStringLiteral("re"));
+        m.reply = model::ReplyQuote{QStringLiteral("Boris"), QStringLiteral("quoted"), quoted};
+        return m;
+    };
+    put(QStringLiteral("a"),
+        {message(QStringLiteral("t1"), 1), message(QStringLiteral("t2"), 2), own("m3", 3), quoting("q1", 4, "t1"),
+            quoting("q2", 5, "t2"), quoting("q3", 6, "m3")});
+    for (int i : {0, 1})
+        app->actions()->toggleSelect(i);
+    app->actions()->deleteSelected(false);
+    EXPECT_EQ(idsOf(app->history()->list(QStringLiteral("a"))), (QStringList{"m3", "q1", "q2", "q3"}));
+    for (const char *id : {"t1", "t2"})
+        EXPECT_TRUE(app->history()->isHiddenMsg(QStringLiteral("a"), QString::fromLatin1(id))) << id;
+    const QStringList stored = prefs->getStringList(QStringLiteral("acct.u1.hidden.messages")).value_or(QStringList());
+    EXPECT_EQ(stored.size(), 2);
+    QStringList quotes;
+    for (const char *id : {"q1", "q2", "q3"})
+        quotes << app->history()->findById(QStringLiteral("a"), QString::fromLatin1(id))->reply->text;
+    EXPECT_EQ(quotes, (QStringList{"Сообщение удалено", "Сообщение удалено", "quoted"}));
+}
+
 TEST_F(MessageMenuStateTest, BulkDeleteAsksTheServiceForWhatItMayAndHidesTheRestInOneChange)
 {
     open(QStringLiteral("g"));

@@ -9,7 +9,7 @@
 #include "state/OverlayState.h"
 #include "widgets/ViewEnv.h"
 
-#include "support/BenchHistory.h"
+#include "support/ConversationScene.h"
 #include "support/FrameFigures.h"
 
 #include <QElapsedTimer>
@@ -36,15 +36,6 @@ constexpr int kMessages = 10000;
 constexpr int kOpens = 50;
 constexpr int kSelected = 500;
 
-state::MessageList history(qint64 now)
-{
-    benchfig::HistoryShape shape;
-    shape.text = [](int i) { return QStringLiteral("Сообщение %1: встреча в пятницу, подробности позже").arg(i); };
-    shape.senders = {{QStringLiteral("Вера Петрова"), QStringLiteral("u3")}};
-    shape.reactEvery = 7;
-    return benchfig::history(kMessages, now, shape);
-}
-
 } // namespace
 
 using benchfig::percentile;
@@ -53,14 +44,7 @@ int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
     state::AppState app(state::AppState::Ports{});
-    model::Chat chat;
-    chat.id = QStringLiteral("g1");
-    chat.name = QStringLiteral("Команда");
-    chat.group = true;
-    chat.kind = QStringLiteral("group");
-    app.chatList()->setChats({chat});
-    app.nav()->openChat(chat.id);
-    app.history()->setList(chat.id, history(app.nowUnix()));
+    benchfig::openTextChat(app, kMessages);
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
