@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_BUILD_BENCH=ON >/dev/null
 cmake --build "$dir" --target bench_call_grid -- -j3 -l 12
-LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- \
   "./$dir/bench/features/calls/bench_call_grid" "$@"

@@ -9,5 +9,7 @@ cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" --target bench_mobile talvik-localservice -- -j2 -l 12
-LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
-  "./$dir/bench/app/bench_mobile" "$@"
+# A private session bus with a fresh keyring, as the user's desktop gives one: the app's sign-in stays off the
+# runner's keyring, and no bus autolaunch forks the process mid-run.
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 xvfb-run -a -s '-screen 0 1280x1024x24' \
+  ./scripts/private-bus.sh "./$dir/bench/app/bench_mobile" "$@"

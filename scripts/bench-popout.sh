@@ -9,8 +9,6 @@ cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" --target bench_popout talvik-localservice -- -j2 -l 12
-# A private session bus with a fresh, unlocked keyring in a throwaway home: the pop-out reads the saved token.
+# A private session bus with a fresh keyring: the pop-out reads the token the main window saved.
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 xvfb-run -a -s '-screen 0 1280x1024x24' \
-  dbus-run-session -- bash -c 'export HOME=$(mktemp -d); unset XDG_RUNTIME_DIR
-    echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    "$0" "$@"; rc=$?; rm -rf "$HOME"; exit $rc' "./$dir/bench/app/bench_popout" "$@"
+  ./scripts/private-bus.sh "./$dir/bench/app/bench_popout" "$@"

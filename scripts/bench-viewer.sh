@@ -6,7 +6,7 @@
 #   ./scripts/bench-viewer.sh [video.mp4]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVIK_BUILD_TESTS=OFF -DTALVIK_BUILD_BENCH=ON >/dev/null
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-rel --target bench_viewer -- -j2
 if [ $# -eq 0 ]; then
   clip_dir=$(mktemp -d)
@@ -15,5 +15,5 @@ if [ $# -eq 0 ]; then
     -pix_fmt yuv420p "$clip_dir/clip1080.mp4"
   set -- "$clip_dir/clip1080.mp4"
 fi
-LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- \
   ./build-rel/bench/features/viewer/bench_viewer "$@"

@@ -31,8 +31,12 @@ window_programs="bench_chat_panel"
 memory_filter='Memory'
 
 run() { QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$@"; }
+# Each on a private session bus with a fresh keyring, as a desktop session gives the app: without a bus, Qt's
+# first bus call forks an autolaunch helper, and every page the process writes after that fork pays a
+# copy-on-write fault, which the figures would then hold.
 run_window() {
-  LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' "$@"
+  LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 xvfb-run -a -s '-screen 0 1280x1024x24' \
+    ./scripts/private-bus.sh "$@"
 }
 
 while IFS= read -r bin; do
