@@ -4,6 +4,7 @@
 #   ./scripts/bench-capture.sh [seconds]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_BUILD_BENCH=ON >/dev/null
-cmake --build build --target bench_capture -- -j3 -l 12
-QT_QPA_PLATFORM=offscreen ./build/bench/services/capture/bench_capture "${1:-60}"
+dir="${BUILD_DIR:-build-rel}"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$dir" --target bench_capture -- -j3 -l 12
+QT_QPA_PLATFORM=offscreen "./$dir/bench/services/capture/bench_capture" "${1:-60}"

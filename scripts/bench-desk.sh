@@ -4,7 +4,8 @@
 #   ./scripts/bench-desk.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_BUILD_BENCH=ON >/dev/null
-cmake --build build --target bench_desk -- -j3 -l 12
+dir="${BUILD_DIR:-build-rel}"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$dir" --target bench_desk -- -j3 -l 12
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- \
-  ./build/bench/features/moderation/bench_desk "$@"
+  "./$dir/bench/features/moderation/bench_desk" "$@"
