@@ -203,7 +203,7 @@ int main(int argc, char *argv[])
         (void)runMotion(
             frames, [] {}, ms, 2000);
     };
-    // The tap's own handling: what the open does before any frame (the chat screen is made then).
+    // The tap's own handling before any frame (the first open also makes the chat screen).
     std::vector<double> tapMs;
     const auto tapRow = [&] {
         QQuickItem *row = find(rowName);

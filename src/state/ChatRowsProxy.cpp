@@ -22,9 +22,14 @@ void ChatRowsProxy::setSource(ChatRows *source)
         m_links << connect(source, &QAbstractItemModel::rowsRemoved, this, &ChatRowsProxy::sourceRemoved);
         m_links << connect(source, &QAbstractItemModel::rowsInserted, this, &ChatRowsProxy::sourceInserted);
         m_links << connect(source, &QAbstractItemModel::rowsMoved, this, &ChatRowsProxy::sourceMoved);
+        // Emptied as the source's reset begins: a sibling's observer that reads these rows before they are
+        // rebuilt must not follow old row numbers into the new source.
+        m_links << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &ChatRowsProxy::sourceAboutToReset);
         m_links << connect(source, &QAbstractItemModel::modelReset, this, [this] { rebuild(true); });
         // The rows are kept as source rows: a new layout of the source leaves nothing to follow.
         m_links << connect(source, &QAbstractItemModel::layoutChanged, this, [this] { rebuild(true); });
+        // A view may outlive the state it was bound to (a kept layout at sign-out): its rows go with it.
+        m_links << connect(source, &QObject::destroyed, this, [this] { setSource(nullptr); });
     }
     rebuild(true);
 }
@@ -158,9 +163,20 @@ void ChatRowsProxy::place(int row)
     endMoveRows();
 }
 
+void ChatRowsProxy::sourceAboutToReset()
+{
+    if (m_resetOpen)
+        return;
+    m_countBeforeReset = count();
+    beginResetModel();
+    m_resetOpen = true;
+    m_rows.clear();
+    m_rowOfSource.clear();
+}
+
 void ChatRowsProxy::rebuild(bool reset)
 {
-    const int before = count();
+    const int before = m_resetOpen ? m_countBeforeReset : count();
     const int sources = m_source ? m_source->count() : 0;
     std::vector<int> wanted;
     wanted.reserve(size_t(sources));
@@ -170,8 +186,10 @@ void ChatRowsProxy::rebuild(bool reset)
     if (m_before)
         std::stable_sort(wanted.begin(), wanted.end(),
             [this](int a, int b) { return m_before(m_source->chatAt(a), m_source->chatAt(b)); });
-    if (reset) {
-        beginResetModel();
+    if (reset || m_resetOpen) {
+        if (!m_resetOpen)
+            beginResetModel();
+        m_resetOpen = false;
         m_rows = std::move(wanted);
         m_rowOfSource.assign(size_t(sources), -1);
         reindex(0, int(m_rows.size()) - 1);

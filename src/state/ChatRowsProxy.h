@@ -54,6 +54,7 @@ private:
     void place(int row);
     void reindex(int from, int to);
     void rebuild(bool reset);
+    void sourceAboutToReset();
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
     void sourceAboutToRemove(const QModelIndex &parent, int first, int last);
     void sourceRemoved(const QModelIndex &parent, int first, int last);
@@ -69,6 +70,9 @@ private:
     std::vector<int> m_rows;
     std::vector<int> m_rowOfSource;
     QList<QMetaObject::Connection> m_links;
+    // Between the source's reset starting and ending: the rows are empty and the reset is open.
+    bool m_resetOpen = false;
+    int m_countBeforeReset = 0;
 };
 
 } // namespace state

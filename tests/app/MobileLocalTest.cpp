@@ -15,9 +15,11 @@
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace apptest;
@@ -257,7 +259,7 @@ TEST_F(MobileLocal, OpenSendGoBackAndKeepTheChatAcrossWidths)
     anna->type(draft);
     ASSERT_EQ(app().composer()->draftText(), draft);
     anna->window()->resize(1180, 760);
-    // The desktop's own field: the narrow composer's field of the same name goes away with the narrow shell.
+    // The desktop's own field: the narrow composer's field of the same name hides with the narrow shell.
     QQuickItem *desktopField = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -292,6 +294,73 @@ TEST_F(MobileLocal, OpenSendGoBackAndKeepTheChatAcrossWidths)
         5000));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return narrowField->property("text").toString() == draft + QLatin1Char('!'); }, 2000));
+}
+
+// Both layouts are kept across widths: the narrow shell hidden under the desktop rests, and shown again it
+// follows what the desktop did meanwhile, its chat in front at once (no slide, no flight).
+TEST_F(MobileLocal, TheKeptNarrowShellFollowsTheDesktopAcrossWidths)
+{
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
+    QPointer<mobile::MobileShellState> kept = shell;
+    QPointer<QQuickItem> screen = anna->find(QStringLiteral("mobileChatScreen"), 0);
+    ASSERT_TRUE(screen);
+
+    // On the desktop another chat is opened from the sidebar and a draft typed into its field.
+    anna->window()->resize(1180, 760);
+    ASSERT_TRUE(anna->find(QStringLiteral("sidebar"), 5000));
+    EXPECT_FALSE(shellOf(*anna));
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(tapNamed(QStringLiteral("chatRow_") + kAnnaVeraChat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app().nav()->active() == kAnnaVeraChat; }, 3000));
+    QQuickItem *desktopField = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            desktopField = anna->findWhere([](QQuickItem *item) {
+                return item->objectName() == QLatin1String("composerField") && item->isVisible()
+                    && !within(item, QStringLiteral("narrowShell"));
+            });
+            return desktopField != nullptr;
+        },
+        5000));
+    tap(desktopField);
+    const QString draft = QStringLiteral("С широкого окна");
+    anna->type(draft);
+    ASSERT_EQ(app().composer()->draftText(), draft);
+
+    // Narrow again: the same shell and chat screen, the desktop's chat at once, its draft in the narrow field.
+    QSignalSpy flights(kept.data(), &mobile::MobileShellState::flightRequested);
+    double lowest = 1;
+    QObject::connect(kept.data(), &mobile::MobileShellState::chatProgressChanged, kept.data(),
+        [&] { lowest = std::min(lowest, kept->chatOpen() ? kept->chatProgress() : 0.0); });
+    anna->window()->resize(420, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shellOf(*anna) == kept.data(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chatShown(kAnnaVeraChat); }, 3000));
+    EXPECT_EQ(anna->find(QStringLiteral("mobileChatScreen"), 0), screen.data());
+    EXPECT_TRUE(flights.isEmpty());
+    EXPECT_EQ(lowest, 1);
+    EXPECT_FALSE(anna->find(QStringLiteral("sidebar"), 0));
+    QQuickItem *narrowField = focusComposer();
+    ASSERT_TRUE(narrowField);
+    EXPECT_EQ(narrowField->property("text").toString(), draft);
+    QTest::keyClick(anna->window(), Qt::Key_End); // the tap put the caret where it landed, inside the text
+    anna->type(QStringLiteral("?"));
+    EXPECT_EQ(app().composer()->draftText(), draft + QLatin1Char('?'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app().chatVisible(); }, 2000));
+
+    // Escape is the narrow back again; with the chat closed on the desktop meanwhile, the narrow window shows
+    // the home.
+    QTest::keyClick(anna->window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kept->chatBuilt(); }, 3000));
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
+    anna->window()->resize(1180, 760);
+    ASSERT_TRUE(anna->find(QStringLiteral("sidebar"), 5000));
+    app().nav()->setActive(QString());
+    anna->window()->resize(420, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shellOf(*anna) == kept.data(); }, 5000));
+    EXPECT_TRUE(anna->find(QStringLiteral("mobileTabBar"), 3000));
+    EXPECT_FALSE(kept->chatOpen());
+    EXPECT_FALSE(anna->find(QStringLiteral("mobileChatScreen"), 0));
+    EXPECT_TRUE(homeShows(kAnnaBorisChat));
 }
 
 TEST_F(MobileLocal, SwipeMutesAndThePeekArchivesAndBringsBack)

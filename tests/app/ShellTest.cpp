@@ -250,7 +250,7 @@ TEST_F(SignedInWindow, NarrowWidthsHandTheShellToTheNarrowLayout)
         EXPECT_TRUE(QTest::qWaitFor([&] { return layout->windowWidth() == c.width; }, 2000)) << c.width;
         EXPECT_EQ(layout->desktop(), c.desktop) << c.width;
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return bool(findItem(view->contentItem(), QStringLiteral("sidebar"))) == c.desktop; }, 2000))
+            [&] { return bool(findVisibleItem(view->contentItem(), QStringLiteral("sidebar"))) == c.desktop; }, 2000))
             << c.width;
     }
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();

@@ -205,3 +205,54 @@ TEST(ChatRowsProxy, RuleChangesAndNewListsEndInTheRebuiltRows)
 }
 
 } // namespace
+
+// Whoever hears the source's reset before the proxies do (a view reading one proxy on a signal of another)
+// finds rows that are either already rebuilt or empty, never old row numbers into the emptied source.
+TEST(ChatRowsProxy, ReadersDuringASourceResetNeverSeeOldRows)
+{
+    state::ChatListModel root;
+    std::mt19937 rng(11);
+    std::vector<model::Chat> start;
+    for (int n = 0; n < 30; ++n)
+        start.push_back(chat(n, rng));
+    root.setChats(start);
+    bool stale = false;
+    std::unique_ptr<Chain> chain;
+    const auto readAll = [&] {
+        for (state::ChatRowsProxy *rows : chain->all())
+            for (int i = 0; i < rows->count(); ++i)
+                stale = stale || root.rowOf(rows->chatAt(i).id) < 0;
+    };
+    QObject::connect(&root, &QAbstractItemModel::modelReset, readAll);
+    chain = std::make_unique<Chain>(&root);
+    // And one heard after the first proxy's reset, before the ones behind it.
+    QObject::connect(&chain->listed, &QAbstractItemModel::modelReset, readAll);
+    ASSERT_GT(chain->named.count(), 0);
+    root.clear();
+    EXPECT_FALSE(stale);
+    for (state::ChatRowsProxy *rows : chain->all())
+        EXPECT_EQ(rows->count(), 0);
+    root.setChats(start);
+    EXPECT_GT(chain->named.count(), 0);
+}
+
+// A source that goes away first (the state of a session that ended under a kept view) empties the proxy in one
+// reset instead of leaving rows that point into it.
+TEST(ChatRowsProxy, ASourceDestroyedFirstLeavesItEmpty)
+{
+    auto root = std::make_unique<state::ChatListModel>();
+    std::mt19937 rng(7);
+    std::vector<model::Chat> start;
+    for (int n = 0; n < 5; ++n)
+        start.push_back(chat(n, rng));
+    root->setChats(start);
+    state::ChatRowsProxy rows{{Role::NameRole}};
+    rows.setSource(root.get());
+    ASSERT_GT(rows.count(), 0);
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    root.reset();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_EQ(rows.rowOf(QStringLiteral("c0")), -1);
+    EXPECT_FALSE(rows.data(rows.index(0), Role::NameRole).isValid());
+}

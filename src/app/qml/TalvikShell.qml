@@ -19,7 +19,7 @@ import Zelmor.Features.Mobile
 FocusScope {
     id: root
     focus: true
-    readonly property var narrow: narrowLayer.item
+    readonly property var narrow: ShellLayout.desktop ? null : narrowLayer.item
     Keys.onEscapePressed: event => event.accepted = root.narrow ? root.narrow.handleBack() || true
                                                                 : AppEnv.appState !== null && AppEnv.appState.overlays.closeTopOverlay()
     Keys.onPressed: event => { if (root.narrow && event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) event.accepted = root.narrow.handleBack() || true }
@@ -29,19 +29,34 @@ FocusScope {
         property: "windowWidth"
         value: root.width
     }
+    // Each layout is made on its first use and kept: a width switch only shows one and hides the other, which
+    // then takes no input, draws nothing and keeps the size it last had (it would lay itself out again at every
+    // resize for nothing).
     Loader {
-        anchors.fill: parent
-        active: ShellLayout.desktop
+        property bool made: false
+        active: ShellLayout.desktop || made
+        visible: ShellLayout.desktop
+        enabled: visible
+        onLoaded: made = true
         sourceComponent: DesktopLayout {}
+        Binding on width { when: ShellLayout.desktop; value: root.width; restoreMode: Binding.RestoreNone }
+        Binding on height { when: ShellLayout.desktop; value: root.height; restoreMode: Binding.RestoreNone }
     }
-    // The narrow shell keeps a chat that was open on the desktop in front (its draft lives in the state).
+    // The narrow shell keeps a chat that was open on the desktop in front (its draft lives in the state); shown
+    // again, it starts over as a new shell would.
     Loader {
         id: narrowLayer
         objectName: "narrowShell"
-        anchors.fill: parent
-        active: !ShellLayout.desktop
-        focus: active
+        property bool made: false
+        active: !ShellLayout.desktop || made
+        visible: !ShellLayout.desktop
+        enabled: visible
+        focus: visible
+        onLoaded: made = true
+        Binding on width { when: !ShellLayout.desktop; value: root.width; restoreMode: Binding.RestoreNone }
+        Binding on height { when: !ShellLayout.desktop; value: root.height; restoreMode: Binding.RestoreNone }
         sourceComponent: MobileShell {
+            shown: !ShellLayout.desktop
             startInChat: ShellLayout.wasDesktop && AppEnv.appState !== null && AppEnv.appState.nav.active !== ""
             reportOpen: ModerationSession.reportSheet.open
             myNoticesOpen: ModerationSession.myNoticesOpen

@@ -57,6 +57,20 @@ void MessageListController::setApp(state::AppState *app)
     QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
 }
 
+void MessageListController::setLive(bool on)
+{
+    if (m_live == on)
+        return;
+    m_live = on;
+    m_rebase = true;
+    emit liveChanged();
+    // A jump nobody could take yet is this list's now.
+    if (on) {
+        maybeJump();
+        viewMoved();
+    }
+}
+
 void MessageListController::setView(QQuickItem *view)
 {
     if (m_view == view)
@@ -473,7 +487,7 @@ int MessageListController::rowOfKey(const QString &key) const
 
 void MessageListController::maybeJump()
 {
-    if (!m_app || !m_view)
+    if (!m_app || !m_view || !m_live)
         return;
     const auto target = m_app->jumps()->jumpTarget();
     if (!target)
@@ -500,6 +514,8 @@ void MessageListController::jumpToDate()
     if (seq == m_dateJumpSeen)
         return;
     m_dateJumpSeen = seq;
+    if (!m_live)
+        return; // the shown list's
     const QString day = m_app->jumps()->jumpDate();
     if (day.isEmpty())
         return;
@@ -549,7 +565,8 @@ void MessageListController::viewResized()
 
 void MessageListController::viewMoved()
 {
-    if (!m_app || !m_view)
+    // A hidden list keeps what it showed last; the shown one answers for the chat.
+    if (!m_app || !m_view || !m_live)
         return;
     state::MessageListModel *model = rows();
     const int count = model->count();
@@ -572,7 +589,7 @@ void MessageListController::viewMoved()
         return;
     }
     // Not before the chat is placed: a list that has just got its rows starts at its oldest.
-    if (top <= 2 && m_openJumped && !m_chatId.isEmpty())
+    if (top <= 2 && m_openJumped && m_live && !m_chatId.isEmpty())
         m_app->history()->loadOlder(m_chatId);
 
     QQuickItem *topItem = itemAt(top);
@@ -582,7 +599,14 @@ void MessageListController::viewMoved()
     const bool dayStart = top == 0 || model->dayOf(top - 1) != day;
     const bool hide = dayStart && topItem && (topItem->y() - contentY) / h < 0.18;
     bool visible = m_pillVisible;
-    if (m_lastTopRow != -1) {
+    // Only a scroll moves the pill: a move the list makes itself (a new size, rows rewrapped or grown while the
+    // view stays put, shown again after a layout switch) only sets where the next scroll starts from.
+    const QSizeF size(m_view->width(), h);
+    const bool relaid
+        = std::exchange(m_rebase, false) || (!m_seenSize.isEmpty() && size != m_seenSize) || contentY == m_seenContentY;
+    m_seenSize = size;
+    m_seenContentY = contentY;
+    if (m_lastTopRow != -1 && !relaid) {
         const bool older = top < m_lastTopRow || (top == m_lastTopRow && edge < m_lastTopEdge);
         const bool newer = top > m_lastTopRow || (top == m_lastTopRow && edge > m_lastTopEdge);
         if (hide || newer)

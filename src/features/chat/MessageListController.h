@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSizeF>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QtQmlIntegration>
@@ -38,6 +39,9 @@ class MessageListController : public QObject
     Q_PROPERTY(bool pillVisible READ pillVisible NOTIFY pillChanged)
     Q_PROPERTY(int highlightRow READ highlightRow NOTIFY highlightRowChanged)
     Q_PROPERTY(int topRow READ topRow NOTIFY topRowChanged)
+    // False while the list is not shown (a window keeps its hidden layout): jumps are left to the shown list
+    // and no older pages are asked for.
+    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY liveChanged)
 public:
     explicit MessageListController(QObject *parent = nullptr);
 
@@ -57,6 +61,8 @@ public:
     bool pillVisible() const { return m_pillVisible; }
     int highlightRow() const { return m_highlightRow; }
     int topRow() const { return m_lastTopRow; }
+    bool live() const { return m_live; }
+    void setLive(bool on);
 
     // Called by the view on every scroll and layout change.
     Q_INVOKABLE void viewMoved();
@@ -86,6 +92,7 @@ signals:
     void pillChanged();
     void highlightRowChanged();
     void topRowChanged();
+    void liveChanged();
 
 private slots:
     void updateExtraTop();
@@ -124,12 +131,16 @@ private:
     double m_extraTop = 0;
     bool m_atBottom = true;
     bool m_openJumped = false;
+    bool m_live = true;
     QString m_chatId;
     quint64 m_dateJumpSeen = 0;
     QString m_pillDate;
     bool m_pillVisible = false;
     int m_lastTopRow = -1;
     double m_lastTopEdge = 0;
+    QSizeF m_seenSize;
+    bool m_rebase = false;
+    double m_seenContentY = 0;
     int m_highlightRow = -1;
     // An older page in front: the row in view and its distance from the view's top, kept across the insert.
     int m_anchorRow = -1;

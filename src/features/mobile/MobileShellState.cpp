@@ -118,6 +118,12 @@ MobileShellState::DragEnd MobileShellState::dragEnd(double value, double velocit
 void MobileShellState::componentComplete()
 {
     m_complete = true;
+    if (m_shown)
+        start();
+}
+
+void MobileShellState::start()
+{
     if (m_startInChat) {
         m_chatOpen = true;
         m_chat.jumpTo(1);
@@ -130,6 +136,49 @@ void MobileShellState::componentComplete()
         onChatRequests();
         onServersRequests();
     });
+}
+
+void MobileShellState::setShown(bool on)
+{
+    if (m_shown == on)
+        return;
+    m_shown = on;
+    emit shownChanged();
+    if (!on)
+        rest();
+    else if (m_complete)
+        start();
+}
+
+void MobileShellState::rest()
+{
+    ++m_rests;
+    m_searchTimer.stop();
+    m_pendingQuery.clear();
+    m_chat.jumpTo(0);
+    m_drawer.jumpTo(0);
+    m_sheetMotion.jumpTo(0);
+    m_tab = MobileTab::Chats;
+    m_chatOpen = false;
+    m_dragging = false;
+    m_sub = SubPage::None;
+    m_sheet = Sheet::None;
+    m_drawerOpen = false;
+    m_folderMenuId.clear();
+    m_folderMenuAnchor = {};
+    m_folderEditorId.clear();
+    m_folderEditorOpen = false;
+    m_folderEditorAddChats = false;
+    m_folderManageOpen = false;
+    m_searchOpen = false;
+    m_seenChatRequests = 0;
+    m_seenServersRequests = 0;
+    if (!m_searchText.isEmpty()) {
+        m_searchText.clear();
+        emit searchTextChanged();
+    }
+    emit navChanged();
+    emit chatProgressChanged();
 }
 
 void MobileShellState::setApp(state::AppState *app)
@@ -198,12 +247,15 @@ QString MobileShellState::activeChatId() const
 
 void MobileShellState::afterFrame(std::function<void()> step)
 {
-    QTimer::singleShot(0, this, std::move(step));
+    QTimer::singleShot(0, this, [this, rests = m_rests, step = std::move(step)] {
+        if (rests == m_rests)
+            step();
+    });
 }
 
 void MobileShellState::onChatRequests()
 {
-    if (!m_app || !m_complete)
+    if (!m_app || !m_complete || !m_shown)
         return;
     const quint64 seen = m_app->nav()->mobileChatRequests();
     if (seen == m_seenChatRequests)
@@ -217,7 +269,7 @@ void MobileShellState::onChatRequests()
 
 void MobileShellState::onServersRequests()
 {
-    if (!m_app || !m_complete)
+    if (!m_app || !m_complete || !m_shown)
         return;
     const quint64 seen = m_app->lookup()->mobileServersTabSeq();
     if (seen == m_seenServersRequests)

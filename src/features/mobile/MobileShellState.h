@@ -53,10 +53,15 @@ class MobileShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY appChanged)
     // Read once, when the shell is made: the chat open on the desktop stays in front without a slide.
     Q_PROPERTY(bool startInChat READ startInChat WRITE setStartInChat NOTIFY appChanged)
+    // False while the desktop layout shows in its place: the shell rests (acts on nothing, writes nothing to
+    // the window's state) back at its first values, and starts again as a new shell would when it shows,
+    // reading `startInChat` then.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(MobileTab currentTab READ currentTab WRITE selectTab NOTIFY navChanged)
     Q_PROPERTY(bool chatOpen READ chatOpen NOTIFY navChanged)
     // 0 home in front .. 1 chat screen fully shown.
     Q_PROPERTY(double chatProgress READ chatProgress NOTIFY chatProgressChanged)
+    // The chat screen is on screen: from the open until its way out has ended.
     Q_PROPERTY(bool chatBuilt READ chatBuilt NOTIFY chatProgressChanged)
     Q_PROPERTY(bool homeCovered READ homeCovered NOTIFY chatProgressChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY navChanged)
@@ -156,13 +161,14 @@ public:
     void setApp(state::AppState *app);
     bool startInChat() const { return m_startInChat; }
     void setStartInChat(bool on);
+    bool shown() const { return m_shown; }
+    void setShown(bool on);
 
     MobileTab currentTab() const { return m_tab; }
     // The tab bar's action: choosing servers also makes sure a guild is selected.
     Q_INVOKABLE void selectTab(MobileTab tab);
     bool chatOpen() const { return m_chatOpen; }
     double chatProgress() const { return m_chat.value(); }
-    // The chat screen exists from the open until its way out has ended.
     bool chatBuilt() const { return m_chatOpen || m_chat.value() > 0; }
     bool homeCovered() const { return m_chatOpen && m_chat.value() >= 1 && !m_chat.running(); }
     bool dragging() const { return m_dragging; }
@@ -249,6 +255,7 @@ public:
 
 signals:
     void appChanged();
+    void shownChanged();
     void navChanged();
     void chatProgressChanged();
     void sheetProgressChanged();
@@ -275,13 +282,18 @@ private:
     void onServersRequests();
     void onActiveChanged();
     void ensureGuildSelected();
+    // After this frame, unless the shell went to rest meanwhile.
     void afterFrame(std::function<void()> step);
+    void start();
+    void rest();
     QString activeChatId() const;
 
     QPointer<state::AppState> m_app;
     QList<QMetaObject::Connection> m_links;
     bool m_startInChat = false;
     bool m_complete = false;
+    bool m_shown = true;
+    quint64 m_rests = 0;
     MobileTab m_tab = MobileTab::Chats;
     bool m_chatOpen = false;
     bool m_dragging = false;

@@ -263,6 +263,22 @@ TEST_F(ChatPanelViewTest, JumpTargetScrollsHighlightsAndClears)
     EXPECT_TRUE(rowInView(QStringLiteral("m70")));
 }
 
+// A window keeps its hidden layout: the hidden list leaves a jump to the shown one, and takes it once shown.
+TEST_F(ChatPanelViewTest, AHiddenListLeavesTheJumpUntilShown)
+{
+    openChat(QStringLiteral("a"), 120);
+    panel->setVisible(false);
+    app->jumps()->setJumpTarget(QStringLiteral("m70"));
+    settle();
+    EXPECT_EQ(app->jumps()->jumpTarget(), QStringLiteral("m70"));
+    EXPECT_FALSE(app->jumps()->highlightId());
+    panel->setVisible(true);
+    settle();
+    EXPECT_EQ(app->jumps()->jumpTarget(), std::nullopt);
+    EXPECT_EQ(app->jumps()->highlightId(), QStringLiteral("m70"));
+    EXPECT_TRUE(spinUntil([&] { return rowInView(QStringLiteral("m70")); }, 2000));
+}
+
 TEST_F(ChatPanelViewTest, EmptyChatGreetsAndTheHeaderShowsTyping)
 {
     (void)data::DefaultStickers::instance().ensureLoaded(); // as the sign-in's sticker restore does
@@ -445,6 +461,16 @@ TEST_F(ChatPanelViewTest, TheFloatingDayShowsWhileScrollingTowardOlderAndHidesTo
     // A second after the last movement it goes.
     clock.advance(chat::MessageListController::kPillIdleMs);
     EXPECT_FALSE(controller()->pillVisible());
+
+    // A narrower window rewraps the rows and the list moves as it settles: that is no scroll toward older.
+    for (const int dw : {-240, 240, -120, 120}) {
+        window.resize(window.width() + dw, window.height());
+        settle();
+        EXPECT_FALSE(controller()->pillVisible()) << dw;
+    }
+    list()->setProperty("contentY", list()->property("contentY").toDouble() - 300);
+    settle();
+    EXPECT_TRUE(controller()->pillVisible());
 }
 
 TEST_F(ChatPanelViewTest, AMessageWithoutTimeAndAnUnreadableDateTakesItsNeighboursDay)

@@ -239,6 +239,60 @@ TEST_F(MobileShell, ARequestBringsTheChatForwardAndAnEmptiedActiveChatGoesHome)
     EXPECT_TRUE(shell->tabBarShown());
 }
 
+// The shell is kept while the desktop layout shows: meanwhile it acts on nothing and writes nothing to the
+// window's state; shown again it starts over as a new shell, the desktop's open chat in front at once.
+TEST_F(MobileShell, AHiddenShellRestsAndStartsOverWhenShown)
+{
+    auto shell = makeShell();
+    QSignalSpy flights(shell.get(), &MobileShellState::flightRequested);
+    shell->openChat(QStringLiteral("g1"), QRectF(0, 100, 420, 72));
+    shell->openDrawer();
+    shell->openSearch();
+    shell->searchQuery(QStringLiteral("bo"));
+    shell->selectTab(Tab::Profile);
+    ASSERT_EQ(flights.size(), 1);
+
+    shell->setShown(false);
+    EXPECT_FALSE(shell->chatOpen());
+    EXPECT_FALSE(shell->chatBuilt());
+    EXPECT_FALSE(shell->drawerOpen());
+    EXPECT_EQ(shell->drawerProgress(), 0);
+    EXPECT_FALSE(shell->searchOpen());
+    EXPECT_TRUE(shell->searchText().isEmpty());
+    EXPECT_EQ(shell->currentTab(), Tab::Chats);
+    // The desktop's doings reach it no more: a chat opened, the active chat emptied, the servers tab asked.
+    app->nav()->openChat(QStringLiteral("d1"));
+    app->lookup()->requestMobileServersTab();
+    app->chatList()->deleteChat(QStringLiteral("d1"));
+    app->setChatVisible(true);
+    QTest::qWait(120); // past the search's debounce too
+    EXPECT_FALSE(shell->chatOpen());
+    EXPECT_EQ(shell->currentTab(), Tab::Chats);
+    EXPECT_TRUE(app->chatVisible());
+    EXPECT_TRUE(app->search()->sidebarQuery().isEmpty());
+
+    // Shown with the desktop's chat open: in front at once, no slide and no flight.
+    app->nav()->openChat(QStringLiteral("g1"));
+    shell->setStartInChat(true);
+    app->setChatVisible(false);
+    shell->setShown(true);
+    EXPECT_TRUE(shell->chatOpen());
+    EXPECT_EQ(shell->chatProgress(), 1);
+    EXPECT_TRUE(shell->homeCovered());
+    // Requests raised before count as fresh, as for a new shell: the servers tab is chosen after the frame.
+    ASSERT_TRUE(spinUntil([&] { return app->chatVisible() && shell->currentTab() == Tab::Servers; }));
+    EXPECT_EQ(flights.size(), 1);
+
+    // Shown without a chat: the home.
+    shell->setShown(false);
+    app->nav()->setActive(QString());
+    shell->setStartInChat(false);
+    shell->setShown(true);
+    EXPECT_FALSE(shell->chatOpen());
+    EXPECT_TRUE(shell->tabBarShown());
+    ASSERT_TRUE(spinUntil([&] { return !app->chatVisible(); }));
+}
+
 TEST_F(MobileShell, EdgeDragFollowsTheFingerAndSettles)
 {
     auto shell = makeShell();

@@ -47,9 +47,10 @@ Item {
         }
         onWheel: ctx.close()
     }
+    // Only the shown layer's: a window keeps a hidden layout, whose layer would make the key ambiguous.
     Shortcut {
         sequence: "Escape"
-        enabled: ctx.open
+        enabled: ctx.open && layer.visible
         onActivated: ctx.close()
     }
     DeleteChoice {

@@ -69,6 +69,7 @@ Item {
         id: controller
         app: root.app
         view: list
+        live: list.visible
         topPad: root.topPad
         bottomPad: root.bottomPad
     }

@@ -71,6 +71,7 @@ Item {
         id: controller
         app: root.app
         view: list
+        live: list.visible
         model: rows.thread ? rows.rows : null
         topPad: root.topPad
         bottomPad: root.bottomPad

@@ -12,6 +12,8 @@ import Zelmor.Features.Mobile
 Rectangle {
     id: root
     property bool startInChat: false
+    // False while the desktop layout shows in its place (the shell is kept, resting, for the next switch).
+    property bool shown: true
     // The moderation layers over the whole window, which back closes first (written by the root view).
     property bool reportOpen: false
     property bool myNoticesOpen: false
@@ -35,6 +37,7 @@ Rectangle {
         objectName: "mobileShellState"
         app: root.app
         startInChat: root.startInChat
+        shown: root.shown
         reportOpen: root.reportOpen
         myNoticesOpen: root.myNoticesOpen
         myReportsOpen: root.myReportsOpen
@@ -61,8 +64,9 @@ Rectangle {
         onOpenChat: (chatId, rowRect) => nav.openChat(chatId, rowRect)
         onOpenFolderMenu: (folderId, anchor) => nav.openFolderMenu(folderId, anchor)
     }
-    // 2. The chat screen, slid in from the right by the chat controller; made only while it shows. A rightward
-    // drag from its left edge takes it back home; taps there still reach the screen.
+    // 2. The chat screen, slid in from the right by the chat controller. Made on the first open and kept, so
+    // later opens only show it; left out of drawing while closed. A rightward drag from its left edge takes it
+    // back home; taps there still reach the screen.
     SystemAwareHorizontalDrag {
         objectName: "chatEdgeDrag"
         anchors.fill: parent
@@ -80,7 +84,11 @@ Rectangle {
             y: root.stripInset
             width: root.width
             height: root.height - root.stripInset
-            active: nav.chatBuilt
+            property bool made: false
+            active: nav.chatBuilt || made
+            visible: nav.chatBuilt
+            enabled: visible
+            onLoaded: made = true
             focus: nav.chatOpen
             sourceComponent: MobileChatScreen {
                 onBack: if (!nav.chatHoldsBack) nav.backHome()
@@ -130,6 +138,7 @@ Rectangle {
         objectName: "appearancePage"
         anchors.fill: parent
         open: nav.subPage === MobileShellState.Appearance
+        animated: nav.shown
         swipeBack: true
         onSwipedBack: nav.closeSub()
         page: Component {
@@ -142,6 +151,7 @@ Rectangle {
         objectName: "profilePage"
         anchors.fill: parent
         open: nav.subPage === MobileShellState.Profile
+        animated: nav.shown
         swipeBack: true
         onSwipedBack: nav.closeSub()
         page: Component {
@@ -231,6 +241,7 @@ Rectangle {
         objectName: "folderManagePage"
         anchors.fill: parent
         open: nav.folderManageOpen
+        animated: nav.shown
         page: Component {
             MobileFolderManage {
                 onCloseRequested: nav.closeFolderManage()
@@ -242,6 +253,7 @@ Rectangle {
         objectName: "folderEditorPage"
         anchors.fill: parent
         open: nav.folderEditorOpen
+        animated: nav.shown
         keepBuilt: nav.folderEditorId !== ""
         // Another folder gets a fresh editor.
         page: Component {

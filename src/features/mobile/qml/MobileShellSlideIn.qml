@@ -3,10 +3,11 @@ import Zelmor.Widgets
 
 // A page that slides in from the right over 280 ms while open and out when closed; it is made only while
 // open or still moving (or for good with keepBuilt). With swipeBack a quick rightward drag from the left edge
-// asks to close it.
+// asks to close it. Without `animated` it comes and goes at once.
 Item {
     id: root
     property bool open: false
+    property bool animated: true
     property bool keepBuilt: false
     property bool swipeBack: false
     property Component page: null
@@ -15,7 +16,7 @@ Item {
 
     visible: progress > 0
     Behavior on progress {
-        enabled: !ViewEnv.reduceMotion
+        enabled: root.animated && !ViewEnv.reduceMotion
         NumberAnimation { duration: 280; easing.type: Easing.OutCubic }
     }
     SystemAwareHorizontalDrag {

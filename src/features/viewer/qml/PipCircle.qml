@@ -24,8 +24,9 @@ Item {
         width: 110; height: 110
         x: host.dragging ? x : host.corner.x
         y: host.dragging ? y : host.corner.y
-        Behavior on x { enabled: !host.dragging; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-        Behavior on y { enabled: !host.dragging; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        // Only a shown circle glides: hidden, a window resize would animate it (and draw frames) for nothing.
+        Behavior on x { enabled: !host.dragging && host.shown; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on y { enabled: !host.dragging && host.shown; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         Rectangle {
             anchors.fill: parent; radius: 55; clip: true; color: "black"
             MpvVideo { anchors.fill: parent; output: host.service.videoController }
