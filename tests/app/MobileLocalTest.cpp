@@ -191,6 +191,22 @@ protected:
     }
 
     // The narrow composer's field, clicked so it takes the keys.
+    // The desktop's own composer field once it shows: the narrow one of the same name hides with its shell.
+    QQuickItem *desktopComposer() const
+    {
+        QQuickItem *field = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                field = anna->findWhere([](QQuickItem *item) {
+                    return item->objectName() == QLatin1String("composerField") && item->isVisible()
+                        && !within(item, QStringLiteral("narrowShell"));
+                });
+                return field != nullptr;
+            },
+            5000);
+        return field;
+    }
+
     QQuickItem *focusComposer() const
     {
         QQuickItem *field = anna->findWhere([](QQuickItem *item) {
@@ -259,17 +275,8 @@ TEST_F(MobileLocal, OpenSendGoBackAndKeepTheChatAcrossWidths)
     anna->type(draft);
     ASSERT_EQ(app().composer()->draftText(), draft);
     anna->window()->resize(1180, 760);
-    // The desktop's own field: the narrow composer's field of the same name hides with the narrow shell.
-    QQuickItem *desktopField = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            desktopField = anna->findWhere([](QQuickItem *item) {
-                return item->objectName() == QLatin1String("composerField") && item->isVisible()
-                    && !within(item, QStringLiteral("narrowShell"));
-            });
-            return desktopField != nullptr;
-        },
-        5000));
+    QQuickItem *desktopField = desktopComposer();
+    ASSERT_TRUE(desktopField);
     EXPECT_EQ(app().nav()->active(), kAnnaBorisChat);
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktopField->property("text").toString() == draft; }, 2000));
     tap(desktopField);
@@ -312,16 +319,8 @@ TEST_F(MobileLocal, TheKeptNarrowShellFollowsTheDesktopAcrossWidths)
     ASSERT_TRUE(kept);
     ASSERT_TRUE(tapNamed(QStringLiteral("chatRow_") + kAnnaVeraChat));
     ASSERT_TRUE(QTest::qWaitFor([&] { return app().nav()->active() == kAnnaVeraChat; }, 3000));
-    QQuickItem *desktopField = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            desktopField = anna->findWhere([](QQuickItem *item) {
-                return item->objectName() == QLatin1String("composerField") && item->isVisible()
-                    && !within(item, QStringLiteral("narrowShell"));
-            });
-            return desktopField != nullptr;
-        },
-        5000));
+    QQuickItem *desktopField = desktopComposer();
+    ASSERT_TRUE(desktopField);
     tap(desktopField);
     const QString draft = QStringLiteral("С широкого окна");
     anna->type(draft);
