@@ -589,7 +589,7 @@ void MessageListController::viewMoved()
         return;
     }
     // Not before the chat is placed: a list that has just got its rows starts at its oldest.
-    if (top <= 2 && m_openJumped && m_live && !m_chatId.isEmpty())
+    if (top <= 2 && m_openJumped && !m_chatId.isEmpty())
         m_app->history()->loadOlder(m_chatId);
 
     QQuickItem *topItem = itemAt(top);

@@ -39,8 +39,8 @@ class MessageListController : public QObject
     Q_PROPERTY(bool pillVisible READ pillVisible NOTIFY pillChanged)
     Q_PROPERTY(int highlightRow READ highlightRow NOTIFY highlightRowChanged)
     Q_PROPERTY(int topRow READ topRow NOTIFY topRowChanged)
-    // False while the list is not shown (a window keeps its hidden layout): jumps are left to the shown list
-    // and no older pages are asked for.
+    // False while the list is not shown (a window keeps its hidden layout): it keeps its scroll state, leaves
+    // jumps to the shown list and asks for no older pages.
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY liveChanged)
 public:
     explicit MessageListController(QObject *parent = nullptr);
