@@ -296,9 +296,12 @@ void ChatRowsProxy::sourceMoved(const QModelIndex &, int first, int last, const 
     };
     for (int &r : m_rows)
         r = after(r);
-    std::vector<int> shifted(m_rowOfSource.begin() + lo, m_rowOfSource.begin() + hi + 1);
-    for (int r = lo; r <= hi; ++r)
-        m_rowOfSource[size_t(after(r))] = shifted[size_t(r - lo)];
+    // The same rotation the source made, in place.
+    const auto rows = m_rowOfSource.begin();
+    if (row < first)
+        std::rotate(rows + row, rows + first, rows + last + 1);
+    else
+        std::rotate(rows + first, rows + last + 1, rows + row);
     if (moved != 1) {
         rebuild(false);
         return;

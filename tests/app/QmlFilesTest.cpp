@@ -51,8 +51,8 @@ const ModuleFolder kFolders[] = {
 QVariantMap chatRowRoles()
 {
     QVariantMap roles;
-    for (const char *name : {"chatId", "name", "avatarGradient", "initials", "avatarUrl", "previewLine", "timeText",
-             "draftLine", "typing", "emojiStatus"})
+    for (const char *name : {"chatId", "name", "avatarGradient", "initials", "avatarUrl", "timeText", "emojiStatus",
+             "lineText", "lineSource"})
         roles.insert(QString::fromLatin1(name), QString());
     for (const char *name : {"online", "pinned", "muted", "isGroup", "isSaved", "verified", "calling"})
         roles.insert(QString::fromLatin1(name), false);
@@ -61,13 +61,23 @@ QVariantMap chatRowRoles()
     return roles;
 }
 
+// A chat row of the desktop list, with its place.
+QVariantMap pinDragRowRoles()
+{
+    QVariantMap roles = chatRowRoles();
+    roles.insert(QStringLiteral("index"), 0);
+    return roles;
+}
+
 // The roles a chat row of the narrow home takes, as an empty chat.
 QVariantMap mobileChatRowRoles()
 {
     QVariantMap roles = chatRowRoles();
-    roles.remove(QStringLiteral("typing"));
+    roles.remove(QStringLiteral("lineText"));
+    roles.remove(QStringLiteral("lineSource"));
     roles.remove(QStringLiteral("calling"));
-    roles.insert(QStringLiteral("preview"), QString());
+    for (const char *name : {"preview", "previewLine", "draftLine"})
+        roles.insert(QString::fromLatin1(name), QString());
     return roles;
 }
 
@@ -157,7 +167,7 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
             {{QStringLiteral("index"), 0}, {QStringLiteral("messageIndex"), 0},
                 {QStringLiteral("messageId"), QStringLiteral("m1")}, {QStringLiteral("rowData"), QVariant()}}},
         {QStringLiteral("src/features/chat/qml/ChatRow.qml"), chatRowRoles()},
-        {QStringLiteral("src/features/chat/qml/PinDragRow.qml"), chatRowRoles()},
+        {QStringLiteral("src/features/chat/qml/PinDragRow.qml"), pinDragRowRoles()},
         {QStringLiteral("src/features/mobile/qml/MobileChatRow.qml"), mobileChatRowRoles()},
         // Recording notes: each view over a fresh controller of its own.
         {QStringLiteral("src/features/chat/qml/RecordButton.qml"),

@@ -27,16 +27,108 @@ bool ChatFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
     return m_filter == ChatFilter::Group ? group : !group;
 }
 
+void ChatLines::setSourceModel(QAbstractItemModel *source)
+{
+    disconnect(m_link);
+    // A new source is read afresh.
+    m_pending.clear();
+    QIdentityProxyModel::setSourceModel(source);
+    // After the forwarding of the change itself, so a row hears of its line with the roles it comes from.
+    if (source)
+        m_link = connect(source, &QAbstractItemModel::dataChanged, this, &ChatLines::sourceChanged);
+}
+
+QVariant ChatLines::data(const QModelIndex &index, int role) const
+{
+    if (role != LineTextRole && role != LineSourceRole)
+        return QIdentityProxyModel::data(index, role);
+    using R = state::ChatListModel;
+    const QModelIndex at = mapToSource(index);
+    const bool saved = at.data(R::SavedRole).toBool();
+    const QString typing = at.data(R::TypingRole).toString();
+    const QString draft = at.data(R::DraftLineRole).toString();
+    if (role == LineSourceRole) {
+        static const QString kNames[] = {QStringLiteral("typing"), QStringLiteral("draft"), QStringLiteral("preview")};
+        return kNames[int(rules::previewLine(saved, typing, draft, QString()).source)];
+    }
+    return rules::previewLine(saved, typing, draft, at.data(R::PreviewLineRole).toString()).text;
+}
+
+QHash<int, QByteArray> ChatLines::roleNames() const
+{
+    QHash<int, QByteArray> names = QIdentityProxyModel::roleNames();
+    names.insert(LineTextRole, "lineText");
+    names.insert(LineSourceRole, "lineSource");
+    return names;
+}
+
+void ChatLines::sourceChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    using R = state::ChatListModel;
+    const auto has = [&](int role) { return roles.isEmpty() || roles.contains(role); };
+    const bool source = has(R::SavedRole) || has(R::TypingRole) || has(R::DraftLineRole);
+    if (!source && !has(R::PreviewLineRole))
+        return;
+    if (m_pending.empty())
+        QMetaObject::invokeMethod(this, &ChatLines::flush, Qt::QueuedConnection);
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        const QModelIndex row = mapFromSource(sourceModel()->index(r, 0));
+        const auto known
+            = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending &p) { return p.row == row; });
+        if (known != m_pending.end())
+            known->source = known->source || source;
+        else
+            m_pending.push_back({row, source});
+    }
+}
+
+void ChatLines::flush()
+{
+    const std::vector<Pending> pending = std::exchange(m_pending, {});
+    for (const Pending &p : pending) {
+        if (!p.row.isValid())
+            continue;
+        const QModelIndex row = p.row;
+        emit dataChanged(row, row, p.source ? QList<int>{LineTextRole, LineSourceRole} : QList<int>{LineTextRole});
+    }
+}
+
 SidebarModel::SidebarModel(QObject *parent)
     : QObject(parent)
 {
-    // The filtered list reports every change of its source, moves included.
-    connect(&m_chats, &QAbstractItemModel::rowsInserted, this, &SidebarModel::countPins);
-    connect(&m_chats, &QAbstractItemModel::rowsRemoved, this, &SidebarModel::countPins);
-    connect(&m_chats, &QAbstractItemModel::rowsMoved, this, &SidebarModel::countPins);
-    connect(&m_chats, &QAbstractItemModel::dataChanged, this, &SidebarModel::countPins);
-    connect(&m_chats, &QAbstractItemModel::modelReset, this, &SidebarModel::countPins);
-    connect(&m_chats, &QAbstractItemModel::layoutChanged, this, &SidebarModel::countPins);
+    // The shown list reports every change of its source, moves included.
+    connect(&m_lines, &QAbstractItemModel::rowsInserted, this, &SidebarModel::countPins);
+    connect(&m_lines, &QAbstractItemModel::rowsRemoved, this, &SidebarModel::countPins);
+    connect(&m_lines, &QAbstractItemModel::rowsMoved, this, &SidebarModel::countPins);
+    connect(&m_lines, &QAbstractItemModel::dataChanged, this, &SidebarModel::countPins);
+    connect(&m_lines, &QAbstractItemModel::modelReset, this, &SidebarModel::countPins);
+    connect(&m_lines, &QAbstractItemModel::layoutChanged, this, &SidebarModel::countPins);
+}
+
+// The filter proxies follow their sources only while a chip filters: a sort-filter proxy turns every move of a
+// row into a new layout of all rows, which a new message in any chat would otherwise cost.
+void SidebarModel::bindLists()
+{
+    const bool filtered = m_app && m_filter != ChatFilter::All;
+    const auto follow = [](QAbstractProxyModel &proxy, QAbstractItemModel *source) {
+        if (proxy.sourceModel() != source)
+            proxy.setSourceModel(source);
+    };
+    state::ChatListOrder *order = m_app ? m_app->order() : nullptr;
+    if (filtered) {
+        follow(m_chats, order->folderModel());
+        follow(m_archived, order->archivedModel());
+    }
+    const auto source = [&](ChatFilterProxy &filter, state::ChatRowsProxy *rows) -> QAbstractItemModel * {
+        return filtered ? static_cast<QAbstractItemModel *>(&filter) : rows;
+    };
+    follow(m_lines, source(m_chats, order ? order->folderModel() : nullptr));
+    follow(m_archivedLines, source(m_archived, order ? order->archivedModel() : nullptr));
+    if (!filtered) {
+        follow(m_chats, nullptr);
+        follow(m_archived, nullptr);
+    }
+    countPins();
 }
 
 void SidebarModel::countPins()
@@ -57,8 +149,6 @@ void SidebarModel::setApp(state::AppState *app)
     m_links.clear();
     m_debounce.reset();
     m_app = app;
-    m_chats.setSourceModel(app ? app->order()->folderModel() : nullptr);
-    m_archived.setSourceModel(app ? app->order()->archivedModel() : nullptr);
     if (app) {
         m_debounce
             = std::make_unique<SearchDebounce>(app->clock(), this, [this](const QString &text) { applySearch(text); });
@@ -83,17 +173,17 @@ void SidebarModel::setApp(state::AppState *app)
     emit modeChanged();
     emit archiveChanged();
     emit surfaceChanged();
-    countPins();
+    bindLists();
 }
 
 QAbstractItemModel *SidebarModel::chats()
 {
-    return m_filter == ChatFilter::All && m_chats.sourceModel() ? m_chats.sourceModel() : &m_chats;
+    return &m_lines;
 }
 
 QAbstractItemModel *SidebarModel::archived()
 {
-    return m_filter == ChatFilter::All && m_archived.sourceModel() ? m_archived.sourceModel() : &m_archived;
+    return &m_archivedLines;
 }
 
 void SidebarModel::setFilter(int filter)
@@ -104,8 +194,8 @@ void SidebarModel::setFilter(int filter)
     m_filter = f;
     m_chats.setFilter(f);
     m_archived.setFilter(f);
+    bindLists();
     emit filterChanged();
-    countPins();
 }
 
 void SidebarModel::setSearchFocused(bool on)
@@ -169,7 +259,7 @@ bool SidebarModel::showArchiveEntry() const
 int SidebarModel::pinnedCount() const
 {
     int n = 0;
-    while (n < m_chats.rowCount() && m_chats.index(n, 0).data(state::ChatListModel::PinRole).toBool())
+    while (n < m_lines.rowCount() && m_lines.index(n, 0).data(state::ChatListModel::PinRole).toBool())
         ++n;
     return n;
 }
@@ -186,15 +276,6 @@ void SidebarModel::dropPinned(const QString &chatId, int oldIndex, int finalInde
         return;
     // The index counts the pinned chats of this folder only, never other folders' pins.
     m_app->folders()->reorderFolderPins(m_app->folders()->selectedFolderId(), chatId, *at);
-}
-
-QVariantMap SidebarModel::previewOf(
-    bool saved, const QString &typing, const QString &draftLine, const QString &previewLine)
-{
-    const PreviewLine line = rules::previewLine(saved, typing, draftLine, previewLine);
-    static const char *const kNames[] = {"typing", "draft", "preview"};
-    return {
-        {QStringLiteral("source"), QString::fromLatin1(kNames[int(line.source)])}, {QStringLiteral("text"), line.text}};
 }
 
 SearchLists SidebarModel::searchLists() const

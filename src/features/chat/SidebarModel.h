@@ -6,12 +6,14 @@
 #include "state/AppState.h"
 #include "util/Links.h"
 
+#include <QIdentityProxyModel>
 #include <QObject>
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QtQmlIntegration>
 
 #include <memory>
+#include <vector>
 
 namespace chat {
 
@@ -28,6 +30,34 @@ protected:
 
 private:
     ChatFilter m_filter = ChatFilter::All;
+};
+
+// The listed chats with the line a row shows under the name: what is being typed, else the draft, else the last
+// message as plain text ("lineText"), and which of them it is ("lineSource": "typing", "draft" or "preview").
+// Made here rather than by each row's bindings, and told once per turn of the event loop: a burst of messages
+// into one chat lays its row's line out once, not once per message.
+class ChatLines : public QIdentityProxyModel
+{
+    Q_OBJECT
+public:
+    enum Role { LineTextRole = Qt::UserRole + 500, LineSourceRole };
+
+    using QIdentityProxyModel::QIdentityProxyModel;
+    void setSourceModel(QAbstractItemModel *source) override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    void sourceChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void flush();
+
+    struct Pending
+    {
+        QPersistentModelIndex row;
+        bool source = false;
+    };
+    std::vector<Pending> m_pending;
+    QMetaObject::Connection m_link;
 };
 
 // The sidebar column's own state: the delayed search, the chip filter, the mode of the list body and the
@@ -97,9 +127,6 @@ public:
     int archiveCount() const;
     // A pinned row dropped at `finalIndex` of the folder's pinned block of `count` chats.
     Q_INVOKABLE void dropPinned(const QString &chatId, int oldIndex, int finalIndex, int count);
-    // The preview line of a row from its roles: {source: "typing"|"draft"|"preview", text}.
-    Q_INVOKABLE static QVariantMap previewOf(
-        bool saved, const QString &typing, const QString &draftLine, const QString &previewLine);
     Q_INVOKABLE static bool showPinIcon(double w) { return rules::showPinIcon(w); }
     Q_INVOKABLE static bool showTime(double w) { return rules::showTime(w); }
     Q_INVOKABLE static bool showPresence(bool saved, bool online) { return rules::showPresence(saved, online); }
@@ -121,6 +148,7 @@ signals:
 private:
     void applySearch(const QString &text);
     void countPins();
+    void bindLists();
     SearchLists searchLists() const;
 
     QPointer<state::AppState> m_app;
@@ -132,6 +160,8 @@ private:
     std::vector<ResultRow> m_rows;
     ChatFilterProxy m_chats;
     ChatFilterProxy m_archived;
+    ChatLines m_lines;
+    ChatLines m_archivedLines;
     std::unique_ptr<SearchDebounce> m_debounce;
     util::Links m_links;
 };

@@ -164,6 +164,8 @@ TEST_F(RowChangeCountTest, ATypingEventChangesOneRowsTypingRole)
     EXPECT_EQ(ordered.take(), QStringList{"changed c typing"});
     EXPECT_TRUE(history.take().isEmpty());
     EXPECT_EQ(refreshes(), before);
+    // The row's line follows on the next turn of the loop, before the next frame.
+    QCoreApplication::sendPostedEvents();
     QQuickItem *preview
         = findItem(findItem(window.contentItem(), QStringLiteral("chatRow_c")), QStringLiteral("rowPreview"));
     ASSERT_TRUE(preview);

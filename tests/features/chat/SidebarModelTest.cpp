@@ -1,9 +1,13 @@
 // The sidebar's own state against the real application state on a manual clock.
 #include "features/chat/SidebarModel.h"
+#include "state/ChatListModel.h"
 #include "state/FolderState.h"
 #include "state/ListsFixture.h"
+#include "state/LiveEventHandlers.h"
 #include "state/SearchState.h"
 
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 class SidebarModelTest : public ListsTest
@@ -88,4 +92,53 @@ TEST_F(SidebarModelTest, ModeFollowsFocusAndArchive)
     EXPECT_EQ(sidebar.mode(), QStringLiteral("archive"));
     sidebar.setSearchFocused(true);
     EXPECT_EQ(sidebar.mode(), QStringLiteral("presearch"));
+}
+
+// The line under a row's name: what is typed beats the last message, in a saved chat only the message counts,
+// and a burst of messages tells the row once, at its place after the burst.
+TEST_F(SidebarModelTest, RowLinesFollowTypingAndMessagesOncePerTurn)
+{
+    auto saved = timed(QStringLiteral("s"), 5);
+    saved.saved = true;
+    auto a = timed(QStringLiteral("a"), 1);
+    a.prev = QStringLiteral("**жирный** и `код`");
+    loadChats({saved, timed(QStringLiteral("b"), 4), a});
+    QAbstractItemModel *rows = sidebar.chats();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto line = [&](const QString &id) {
+        for (int i = 0; i < rows->rowCount(); ++i)
+            if (rows->index(i, 0).data(state::ChatListModel::IdRole).toString() == id)
+                return rows->index(i, 0).data(chat::ChatLines::LineSourceRole).toString() + QLatin1Char('|')
+                    + rows->index(i, 0).data(chat::ChatLines::LineTextRole).toString();
+        return QString();
+    };
+    EXPECT_EQ(line(QStringLiteral("a")), QStringLiteral("preview|жирный и код"));
+
+    app->live()->onRemoteTyping(QStringLiteral("a"), QStringLiteral("Вера"), QStringLiteral("u3"), QString());
+    app->live()->onRemoteTyping(QStringLiteral("s"), QStringLiteral("Вера"), QStringLiteral("u3"), QString());
+    EXPECT_TRUE(line(QStringLiteral("a")).startsWith(QStringLiteral("typing|Вера ")));
+    EXPECT_EQ(line(QStringLiteral("s")), QStringLiteral("preview|…"));
+    QCoreApplication::sendPostedEvents();
+
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    for (int i = 1; i <= 3; ++i) {
+        model::Message m;
+        m.id = QStringLiteral("b%1").arg(i);
+        m.seq = i;
+        m.text = QStringLiteral("сообщение %1").arg(i);
+        m.senderId = QStringLiteral("u2");
+        m.timeUnix = 100 + i;
+        app->live()->ingestRemote(QStringLiteral("b"), std::move(m));
+    }
+    const auto lineChanges = [&] {
+        QList<int> at;
+        for (const QList<QVariant> &args : std::as_const(changed))
+            if (args[2].value<QList<int>>().contains(chat::ChatLines::LineTextRole))
+                at << args[0].toModelIndex().row();
+        return at;
+    };
+    EXPECT_TRUE(lineChanges().isEmpty()) << "not within the burst";
+    EXPECT_EQ(line(QStringLiteral("b")), QStringLiteral("preview|сообщение 3")) << "yet read fresh";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(lineChanges(), QList<int>{0}) << "once, at the row's new place";
 }

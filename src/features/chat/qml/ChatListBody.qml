@@ -93,14 +93,14 @@ Item {
             border.color: "#21FFFFFF"
         }
         delegate: PinDragRow {
-            required property int index
             sidebar: body.sidebar
-            inBlock: body.sidebar.mode === "chats" && index < body.sidebar.pinnedRows
+            // The pinned rows lead the list and only they read their place: a chat moving up below them
+            // re-evaluates nothing in the rows it passes.
+            inBlock: body.sidebar.mode === "chats" && pinned
             // 3 px inside the outline, 8 px under it.
             padTop: inBlock && index === 0 ? 3 : 0
             padBottom: inBlock && index === body.sidebar.pinnedRows - 1 ? 11 : 0
             padSide: inBlock ? 3 : 0
-            rowIndex: index
             compact: body.compact
             listView: chatList
         }

@@ -14,18 +14,18 @@ Item {
     required property string initials
     required property string avatarUrl
     required property bool online
-    required property string previewLine
     required property string timeText
     required property int unread
     required property bool pinned
     required property bool muted
     required property bool isGroup
     required property bool isSaved
-    required property string draftLine
     required property bool verified
-    required property string typing
     required property int marks
     required property bool calling
+    // The line under the name and where it comes from ("typing", "draft" or "preview").
+    required property string lineText
+    required property string lineSource
     property bool compact: false
     required property string emojiStatus
     // Room above and below the row inside the outlined block of pinned chats.
@@ -41,7 +41,6 @@ Item {
 
     readonly property var app: AppEnv.appState
     readonly property bool active: app !== null && app.nav.active === chatId
-    readonly property var line: sidebar.previewOf(isSaved, typing, draftLine, previewLine)
     readonly property int checks: sidebar.deliveryMarks(isSaved, marks)
     readonly property real avatarSize: compact ? 40 : 34
     readonly property real faceHeight: compact ? 50 : 48
@@ -256,7 +255,7 @@ Item {
                 Text {
                     id: draftMark
                     objectName: "rowDraftMark"
-                    visible: row.line.source === "draft"
+                    visible: row.lineSource === "draft"
                     text: ViewEnv.tr("Черновик", ViewEnv.localeRev) + ": "
                     textFormat: Text.PlainText
                     font: Style.ts(11)
@@ -265,10 +264,10 @@ Item {
                 Text {
                     objectName: "rowPreview"
                     width: parent.width - (draftMark.visible ? draftMark.width : 0)
-                    text: row.line.text
+                    text: row.lineText
                     textFormat: Text.PlainText
                     font: Style.ts(11)
-                    color: row.line.source === "typing" ? ViewEnv.tokens.accentText : nav.prev
+                    color: row.lineSource === "typing" ? ViewEnv.tokens.accentText : nav.prev
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }

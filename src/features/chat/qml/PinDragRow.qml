@@ -7,7 +7,7 @@ import Zelmor.Features.Chat
 // list's flick and the row follows the pointer. A drag before that is the list's own scroll.
 ChatRow {
     id: drag
-    property int rowIndex: -1
+    required property int index
     property ListView listView: null
 
     // Inside the outlined block of pinned chats of the folder's list.
@@ -71,7 +71,7 @@ ChatRow {
                                                                                             ? drag.listView.spacing : 0))) : 0
             drag.settle()
             if (moved !== 0)
-                drag.sidebar.dropPinned(drag.chatId, drag.rowIndex, drag.rowIndex + moved, drag.sidebar.pinnedCount())
+                drag.sidebar.dropPinned(drag.chatId, drag.index, drag.index + moved, drag.sidebar.pinnedCount())
         }
         function onCanceled() {
             drag.settle()
