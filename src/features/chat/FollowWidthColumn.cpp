@@ -56,6 +56,8 @@ void FollowWidthColumn::itemChange(ItemChange change, const ItemChangeData &data
     } else if (change == ItemChildRemovedChange) {
         disconnect(data.item, nullptr, this, nullptr);
         polish();
+    } else if (change == ItemVisibleHasChanged && data.boolValue && m_stale) {
+        layout();
     }
     QQuickItem::itemChange(change, data);
 }
@@ -69,6 +71,14 @@ void FollowWidthColumn::layout()
 {
     if (m_laying)
         return;
+    // Hidden with what holds it (a layout kept off screen), every child reads as hidden: laying them out then
+    // would fold the bubble to nothing, and its list would lay every row out again, once on the way out and
+    // once on the way back. The column keeps its size and lays out once it shows again.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     m_laying = true;
     QList<QQuickItem *> kids;
     for (QQuickItem *child : childItems())

@@ -41,6 +41,8 @@ private:
     bool m_alignEnd = false;
     double m_maxWidth = 1e9;
     bool m_laying = false;
+    // A change came while hidden: lay out when shown.
+    bool m_stale = false;
 };
 
 } // namespace chat

@@ -291,3 +291,26 @@ TEST(FollowWidthColumnTest, FillingChildTakesTheColumnAndHiddenOrNoChildrenTakeN
     EXPECT_DOUBLE_EQ(bar->width(), 150);
     EXPECT_DOUBLE_EQ(column.implicitHeight(), 70);
 }
+
+// Hidden with what holds it, the column keeps its size through changes and lays them out once shown again.
+TEST(FollowWidthColumnTest, AHiddenHolderKeepsTheSizeUntilShown)
+{
+    QQuickItem holder;
+    FollowWidthColumn column;
+    column.setParentItem(&holder);
+    column.setMaxWidth(400);
+    child(&column, 150, 40);
+    QQuickItem *chips = child(&column, 60, 30);
+    column.layout();
+    ASSERT_DOUBLE_EQ(column.implicitHeight(), 70);
+
+    holder.setVisible(false);
+    column.layout();
+    EXPECT_DOUBLE_EQ(column.implicitWidth(), 150) << "not folded to nothing";
+    EXPECT_DOUBLE_EQ(column.implicitHeight(), 70);
+    chips->setImplicitHeight(50);
+    EXPECT_DOUBLE_EQ(column.implicitHeight(), 70);
+
+    holder.setVisible(true);
+    EXPECT_DOUBLE_EQ(column.implicitHeight(), 90) << "the change while hidden, laid out on showing";
+}
