@@ -154,7 +154,8 @@ QList<int> ChatListModel::changedRoles(const model::Chat &a, const model::Chat &
     check(a.online != b.online, OnlineRole);
     check(a.prev != b.prev, PreviewRole);
     check(a.prev != b.prev, PreviewLineRole);
-    check(a.time != b.time || a.timeUnix != b.timeUnix, TimeRole);
+    // The label, not its inputs: messages within one minute leave the row's time as it is.
+    check((a.time != b.time || a.timeUnix != b.timeUnix) && a.timeLabel() != b.timeLabel(), TimeRole);
     check(a.timeUnix != b.timeUnix, TimeUnixRole);
     check(a.unread != b.unread, UnreadRole);
     check(a.mentionCount != b.mentionCount, MentionCountRole);

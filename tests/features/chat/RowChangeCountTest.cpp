@@ -150,6 +150,16 @@ TEST_F(RowChangeCountTest, AMessageInAnotherChatChangesOneChatRowAndNoMessageRow
     EXPECT_EQ(app->order()->visibleModel()->rowOf(QStringLiteral("d")), 0);
     EXPECT_TRUE(history.take().isEmpty());
     EXPECT_EQ(refreshes(), before) << "no message row read its message again";
+
+    // A second message a second later, within the same minute, leaves the row's time as it is.
+    clock.advance(1000);
+    app->live()->ingestRemote(QStringLiteral("d"), message(QStringLiteral("d2"), 2, QStringLiteral("ещё")));
+    QCoreApplication::processEvents();
+    const QStringList second = all.take();
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_TRUE(second[0].startsWith(QStringLiteral("changed d preview"))) << second[0].toStdString();
+    EXPECT_TRUE(second[0].contains(QStringLiteral("timeUnix"))) << second[0].toStdString();
+    EXPECT_FALSE(second[0].contains(QStringLiteral("timeText"))) << second[0].toStdString();
 }
 
 TEST_F(RowChangeCountTest, ATypingEventChangesOneRowsTypingRole)
