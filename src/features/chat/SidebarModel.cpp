@@ -44,14 +44,13 @@ QVariant ChatLines::data(const QModelIndex &index, int role) const
         return QIdentityProxyModel::data(index, role);
     using R = state::ChatListModel;
     const QModelIndex at = mapToSource(index);
-    const bool saved = at.data(R::SavedRole).toBool();
-    const QString typing = at.data(R::TypingRole).toString();
-    const QString draft = at.data(R::DraftLineRole).toString();
-    if (role == LineSourceRole) {
-        static const QString kNames[] = {QStringLiteral("typing"), QStringLiteral("draft"), QStringLiteral("preview")};
-        return kNames[int(rules::previewLine(saved, typing, draft, QString()).source)];
-    }
-    return rules::previewLine(saved, typing, draft, at.data(R::PreviewLineRole).toString()).text;
+    const PreviewLine line = rules::previewLine(at.data(R::SavedRole).toBool(), at.data(R::TypingRole).toString(),
+        at.data(R::DraftLineRole).toString(),
+        role == LineTextRole ? at.data(R::PreviewLineRole).toString() : QString());
+    if (role == LineTextRole)
+        return line.text;
+    static const QString kNames[] = {QStringLiteral("typing"), QStringLiteral("draft"), QStringLiteral("preview")};
+    return kNames[int(line.source)];
 }
 
 QHash<int, QByteArray> ChatLines::roleNames() const
@@ -69,27 +68,22 @@ void ChatLines::sourceChanged(const QModelIndex &topLeft, const QModelIndex &bot
     const bool source = has(R::SavedRole) || has(R::TypingRole) || has(R::DraftLineRole);
     if (!source && !has(R::PreviewLineRole))
         return;
-    if (m_pending.empty())
+    if (m_pending.isEmpty())
         QMetaObject::invokeMethod(this, &ChatLines::flush, Qt::QueuedConnection);
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
-        const QModelIndex row = mapFromSource(sourceModel()->index(r, 0));
-        const auto known
-            = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending &p) { return p.row == row; });
-        if (known != m_pending.end())
-            known->source = known->source || source;
-        else
-            m_pending.push_back({row, source});
+        bool &known = m_pending[QPersistentModelIndex(mapFromSource(sourceModel()->index(r, 0)))];
+        known = known || source;
     }
 }
 
 void ChatLines::flush()
 {
-    const std::vector<Pending> pending = std::exchange(m_pending, {});
-    for (const Pending &p : pending) {
-        if (!p.row.isValid())
+    const QHash<QPersistentModelIndex, bool> pending = std::exchange(m_pending, {});
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (!it.key().isValid())
             continue;
-        const QModelIndex row = p.row;
-        emit dataChanged(row, row, p.source ? QList<int>{LineTextRole, LineSourceRole} : QList<int>{LineTextRole});
+        const QModelIndex row = it.key();
+        emit dataChanged(row, row, *it ? QList<int>{LineTextRole, LineSourceRole} : QList<int>{LineTextRole});
     }
 }
 
@@ -109,21 +103,19 @@ SidebarModel::SidebarModel(QObject *parent)
 // row into a new layout of all rows, which a new message in any chat would otherwise cost.
 void SidebarModel::bindLists()
 {
-    const bool filtered = m_app && m_filter != ChatFilter::All;
+    state::ChatListOrder *order = m_app ? m_app->order() : nullptr;
+    const bool filtered = order && m_filter != ChatFilter::All;
+    QAbstractItemModel *folder = order ? order->folderModel() : nullptr;
+    QAbstractItemModel *archive = order ? order->archivedModel() : nullptr;
     const auto follow = [](QAbstractProxyModel &proxy, QAbstractItemModel *source) {
         if (proxy.sourceModel() != source)
             proxy.setSourceModel(source);
     };
-    state::ChatListOrder *order = m_app ? m_app->order() : nullptr;
-    if (filtered) {
-        follow(m_chats, order->folderModel());
-        follow(m_archived, order->archivedModel());
-    }
-    const auto source = [&](ChatFilterProxy &filter, state::ChatRowsProxy *rows) -> QAbstractItemModel * {
-        return filtered ? static_cast<QAbstractItemModel *>(&filter) : rows;
-    };
-    follow(m_lines, source(m_chats, order ? order->folderModel() : nullptr));
-    follow(m_archivedLines, source(m_archived, order ? order->archivedModel() : nullptr));
+    // The filter is fed before the shown list turns to it and let go after the list has left it.
+    follow(m_chats, filtered ? folder : m_chats.sourceModel());
+    follow(m_archived, filtered ? archive : m_archived.sourceModel());
+    follow(m_lines, filtered ? &m_chats : folder);
+    follow(m_archivedLines, filtered ? &m_archived : archive);
     if (!filtered) {
         follow(m_chats, nullptr);
         follow(m_archived, nullptr);

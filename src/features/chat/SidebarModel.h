@@ -13,7 +13,6 @@
 #include <QtQmlIntegration>
 
 #include <memory>
-#include <vector>
 
 namespace chat {
 
@@ -51,12 +50,8 @@ private:
     void sourceChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
     void flush();
 
-    struct Pending
-    {
-        QPersistentModelIndex row;
-        bool source = false;
-    };
-    std::vector<Pending> m_pending;
+    // Rows whose line is to be told, and whether where it comes from changed too.
+    QHash<QPersistentModelIndex, bool> m_pending;
     QMetaObject::Connection m_link;
 };
 
