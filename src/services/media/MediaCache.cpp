@@ -143,8 +143,10 @@ std::optional<MediaImage> MediaCache::imageForSourceId(const QString &id) const
 
 QCoro::Task<Result<QByteArray>> MediaCache::bytes(QString address)
 {
+    QPointer self(this);
     auto first = co_await fetch(address);
-    if (first.ok())
+    // Gone meanwhile (its window closed): no second try through it.
+    if (first.ok() || !self)
         co_return first;
     const auto original = originalMediaUrl(address);
     if (original && *original != address)

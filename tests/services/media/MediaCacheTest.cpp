@@ -126,6 +126,14 @@ TEST_F(MediaCacheTest, ACacheGoneMidReadIsLeftAlone)
     QCoro::Task<Result<QByteArray>> reading = doomed->bytes(fresh("/media/v.mp4"));
     doomed.reset();
     EXPECT_FALSE(wait(std::move(reading)).ok());
+
+    // A size variant that fails is tried again as the original: not through a cache that is gone.
+    server.route("GET", "/media/w_320.mp4", Answer{200, big});
+    EXPECT_EQ(get(fresh("/media/w_320.mp4")).value, big);
+    doomed = std::make_unique<MediaCache>(MediaHost(endpoint()), store);
+    reading = doomed->bytes(fresh("/media/w_320.mp4"));
+    doomed.reset();
+    EXPECT_FALSE(wait(std::move(reading)).ok());
 }
 
 TEST_F(MediaCacheTest, TwoRequestsShareOneGet)
