@@ -68,8 +68,16 @@ protected:
         return r ? findItem(r, QStringLiteral("bubble")) : nullptr;
     }
     chat::ComposerModel *composer() const { return panel->findChild<chat::ComposerModel *>(); }
+    // One frame drawn: the layout a change asked for is done (a reaction's chips are placed in the polish).
+    void nextFrame()
+    {
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        swapped.wait(1000);
+    }
     void click(QQuickItem *item)
     {
+        nextFrame();
         ASSERT_TRUE(item);
         QTest::mouseClick(&window, Qt::LeftButton, {}, item->mapToScene(item->boundingRect().center()).toPoint());
         settle();
@@ -110,6 +118,7 @@ TEST_F(MessageActionsViewTest, ChipsToggleTheTappedMessagesReactionAndTheComment
     EXPECT_EQ(post->reacts.front().n, 2);
     EXPECT_FALSE(post->reacts.front().me);
     // Two quick taps are a double click: both reach the chip, none selects the bubble's text.
+    nextFrame();
     QQuickItem *chip = findItem(row(QStringLiteral("c2")), QStringLiteral("reaction_🔥"));
     ASSERT_TRUE(chip);
     const QPoint at = chip->mapToScene(chip->boundingRect().center()).toPoint();
