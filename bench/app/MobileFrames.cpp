@@ -61,48 +61,6 @@ QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-// Times every frame of the window: how long its update took and when it was swapped. The frame is the
-// window's update request, timed around its delivery.
-class FrameClock : public QObject
-{
-public:
-    explicit FrameClock(QQuickWindow &window)
-        : m_window(window)
-    {
-        m_clock.start();
-        window.installEventFilter(this);
-        connect(&window, &QQuickWindow::frameSwapped, this, [this] { swaps.push_back(now()); });
-    }
-    qint64 now() const { return m_clock.nsecsElapsed(); }
-    void clear()
-    {
-        swaps.clear();
-        work.clear();
-    }
-
-    std::vector<qint64> swaps;
-    std::vector<double> work; // ms
-    // Nothing but frames of the figures: the update being timed is the filter's own delivery.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != &m_window || event->type() != QEvent::UpdateRequest || m_inside)
-            return false;
-        m_inside = true;
-        const qint64 start = now();
-        const size_t before = swaps.size();
-        static_cast<QObject &>(m_window).event(event);
-        if (swaps.size() > before)
-            work.push_back(double(now() - start) / 1e6);
-        m_inside = false;
-        return true;
-    }
-
-private:
-    QQuickWindow &m_window;
-    QElapsedTimer m_clock;
-    bool m_inside = false;
-};
-
 // The frames of one motion: `act` starts it, and it has ended once no frame came for `quietMs`.
 struct Motion
 {
@@ -112,7 +70,7 @@ struct Motion
     double settledMs = -1; // input to the last frame before the quiet
 };
 
-Motion runMotion(FrameClock &frames, const std::function<void()> &act, int quietMs, int capMs = 4000)
+Motion runMotion(benchfig::FrameClock &frames, const std::function<void()> &act, int quietMs, int capMs = 4000)
 {
     frames.clear();
     const qint64 start = frames.now();
@@ -198,7 +156,7 @@ int main(int argc, char *argv[])
         std::printf("FAILED: no narrow shell\n");
         return 1;
     }
-    FrameClock frames(*view);
+    benchfig::FrameClock frames(*view);
     const auto quietFor = [&](int ms) {
         (void)runMotion(
             frames, [] {}, ms, 2000);

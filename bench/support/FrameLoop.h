@@ -1,12 +1,15 @@
 #pragma once
 
-// The window benchmarks' shared steps: finding an item of a view by name and scrolling a list a step a frame
-// while the window's frame swaps are recorded.
+// The window benchmarks' shared steps: finding an item of a view by name, scrolling a list a step a frame
+// while the window's frame swaps are recorded, and timing each frame's update where it is made.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QTimer>
 
@@ -72,5 +75,47 @@ inline std::vector<double> scrollFrames(QQuickItem *list, std::vector<qint64> &s
         intervals.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
     return intervals;
 }
+
+// Times every frame of the window: how long its update took and when it was swapped. The frame is the
+// window's update request, timed around its delivery.
+class FrameClock : public QObject
+{
+public:
+    explicit FrameClock(QQuickWindow &window)
+        : m_window(window)
+    {
+        m_clock.start();
+        window.installEventFilter(this);
+        connect(&window, &QQuickWindow::frameSwapped, this, [this] { swaps.push_back(now()); });
+    }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    void clear()
+    {
+        swaps.clear();
+        work.clear();
+    }
+
+    std::vector<qint64> swaps;
+    std::vector<double> work; // ms
+    // Nothing but frames of the figures: the update being timed is the filter's own delivery.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_window || event->type() != QEvent::UpdateRequest || m_inside)
+            return false;
+        m_inside = true;
+        const qint64 start = now();
+        const size_t before = swaps.size();
+        static_cast<QObject &>(m_window).event(event);
+        if (swaps.size() > before)
+            work.push_back(double(now() - start) / 1e6);
+        m_inside = false;
+        return true;
+    }
+
+private:
+    QQuickWindow &m_window;
+    QElapsedTimer m_clock;
+    bool m_inside = false;
+};
 
 } // namespace benchfig

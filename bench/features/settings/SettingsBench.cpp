@@ -1,6 +1,7 @@
 // The settings figures on a real window (scripts/bench-settings.sh, Xvfb with software GL): the one-second
-// theme switch with the sidebar's chat list and a 10,000-message chat on screen (frame intervals p50/p99 over
-// the blend, four switches), and the settings search per keystroke (each prefix of a few queries, p99 and max).
+// theme switch with the sidebar's chat list and a 10,000-message chat on screen (the time of each frame of the
+// blend, p50/p99 over four switches, the swap intervals beside), and the settings search per keystroke (each
+// prefix of a few queries, p99 and max).
 // Goals: theme switch p99 <= 16.7 ms, search <= 2 ms a keystroke.
 #include "features/common/AppEnv.h"
 #include "features/settings/SettingsCatalog.h"
@@ -12,6 +13,7 @@
 
 #include "support/BenchHistory.h"
 #include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -19,7 +21,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -74,6 +75,11 @@ void searchFigures()
 
 int main(int argc, char *argv[])
 {
+    // One thread animates and renders, so a frame's cost is measured where it is made: the swap intervals of
+    // an animation under Xvfb carry the emulated vertical sync's own jitter (p99 over 17 ms for a bare
+    // moving rectangle).
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication application(argc, argv);
     searchFigures();
 
@@ -114,51 +120,42 @@ int main(int argc, char *argv[])
     view.show();
 
     state::SettingsState *settings = app.settings();
-    std::vector<double> frames;
+    benchfig::FrameClock frames(view);
+    (void)benchfig::waitFor([&] { return frames.swaps.size() >= 3; }, 5000);
+    benchfig::spinFor(300);
+    std::vector<double> work;
+    std::vector<double> intervals;
     std::vector<int> positions; // each frame's index within its switch, to tell a slow start from a slow blend
-    int inSwitch = 0;
-    QElapsedTimer frame;
-    int warm = 30;
-    int switches = 0;
-    bool blending = false;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        if (warm > 0) {
-            --warm;
-            view.update();
-            return;
+    for (int round = 0; round < kSwitches; ++round) {
+        frames.clear();
+        const qint64 start = frames.now();
+        settings->applyThemeMode(settings->dark() ? QStringLiteral("light") : QStringLiteral("dark"));
+        (void)benchfig::waitFor([&] { return !settings->switching(); }, 3000);
+        benchfig::spinFor(100); // the frame that ends the switch
+        qint64 prev = start;
+        for (qint64 swap : frames.swaps) {
+            intervals.push_back(double(swap - prev) / 1e6);
+            prev = swap;
         }
-        if (!blending) {
-            if (switches == kSwitches) {
-                QTimer::singleShot(0, &application, &QCoreApplication::quit);
-                return;
-            }
-            ++switches;
-            blending = true;
-            settings->applyThemeMode(settings->dark() ? QStringLiteral("light") : QStringLiteral("dark"));
-            frame.start();
-            inSwitch = 0;
-            return;
+        for (size_t i = 0; i < frames.work.size(); ++i) {
+            work.push_back(frames.work[i]);
+            positions.push_back(int(i));
         }
-        frames.push_back(double(frame.nsecsElapsed()) / 1e6);
-        positions.push_back(inSwitch++);
-        frame.start();
-        if (!settings->switching()) {
-            blending = false;
-            warm = 5;
-            view.update();
-        }
-    });
-    application.exec();
-    std::printf("theme switch: %d switches, %d frames, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", switches,
-        int(frames.size()), benchfig::percentile(frames, 0.5), benchfig::percentile(frames, 0.99),
-        benchfig::percentile(frames, 1.0));
-    std::vector<size_t> order(frames.size());
+        benchfig::spinFor(200);
+    }
+    std::printf("theme switch: %d switches, %d frames, frame time p50 %.2f ms, p99 %.2f ms, max %.2f ms "
+                "(goal p99 <= 16.7)\n",
+        kSwitches, int(work.size()), benchfig::percentile(work, 0.5), benchfig::percentile(work, 0.99),
+        benchfig::percentile(work, 1.0));
+    std::printf("  swap intervals p50 %.2f ms, p99 %.2f ms\n", benchfig::percentile(intervals, 0.5),
+        benchfig::percentile(intervals, 0.99));
+    std::vector<size_t> order(work.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a] > frames[b]; });
-    std::printf("slowest frames (ms @ frame of its switch):");
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return work[a] > work[b]; });
+    std::printf("  slowest frames (ms @ frame of its switch):");
     for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i)
-        std::printf(" %.2f@%d", frames[order[i]], positions[order[i]]);
+        std::printf(" %.2f@%d", work[order[i]], positions[order[i]]);
     std::printf("\n");
     return 0;
 }
