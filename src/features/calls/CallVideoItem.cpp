@@ -2,8 +2,11 @@
 
 #include "features/calls/LiveKitRoom.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QVideoFrame>
 
@@ -30,6 +33,75 @@ QImage imageOf(const QVideoFrame &frame)
         },
         mapped);
 }
+
+// The tile's picture: one texture of its own, rewritten in place by each frame where the scene graph draws
+// through OpenGL. A texture made per frame costs, at 30 frames a second a tile, an allocation the driver
+// clears and a conversion of every pixel; elsewhere the picture still goes through a new texture per frame.
+class FrameNode : public QSGTransformNode
+{
+public:
+    explicit FrameNode(QSGImageNode *image)
+        : m_image(image)
+    {
+        appendChildNode(image);
+    }
+    ~FrameNode() override
+    {
+        if (QOpenGLContext *gl = m_texture ? QOpenGLContext::currentContext() : nullptr)
+            gl->functions()->glDeleteTextures(1, &m_texture);
+    }
+    QSGImageNode *image() const { return m_image; }
+
+    void show(QQuickWindow *window, const QImage &frame)
+    {
+        if (!writeInPlace(window, frame))
+            m_image->setTexture(window->createTextureFromImage(frame));
+    }
+
+private:
+    bool writeInPlace(QQuickWindow *window, const QImage &frame)
+    {
+        QOpenGLContext *gl = QOpenGLContext::currentContext();
+        if (!gl || window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL
+            || frame.format() != QImage::Format_RGBA8888 || frame.bytesPerLine() != frame.width() * 4)
+            return false;
+        QOpenGLFunctions *f = gl->functions();
+        GLint bound = 0;
+        GLint alignment = 4;
+        f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        f->glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        const bool fresh = !m_texture || m_size != frame.size();
+        if (!m_texture)
+            f->glGenTextures(1, &m_texture);
+        f->glBindTexture(GL_TEXTURE_2D, m_texture);
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (fresh) {
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.width(), frame.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                frame.constBits());
+        } else {
+            f->glTexSubImage2D(
+                GL_TEXTURE_2D, 0, 0, 0, frame.width(), frame.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.constBits());
+        }
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        f->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        if (fresh) {
+            m_size = frame.size();
+            // Video is opaque: drawn without blending.
+            m_image->setTexture(QNativeInterface::QSGOpenGLTexture::fromNative(m_texture, window, m_size));
+        } else {
+            m_image->markDirty(QSGNode::DirtyMaterial);
+        }
+        return true;
+    }
+
+    QSGImageNode *m_image;
+    GLuint m_texture = 0;
+    QSize m_size;
+};
 
 } // namespace
 
@@ -175,27 +247,29 @@ void CallVideoItem::geometryChange(const QRectF &next, const QRectF &last)
 
 QSGNode *CallVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
 {
-    auto *image = static_cast<QSGImageNode *>(node);
+    auto *holder = static_cast<FrameNode *>(node);
     if (m_frame.isNull() || width() <= 0 || height() <= 0 || !window()) {
-        delete image;
+        delete holder;
         return nullptr;
     }
-    if (!image) {
-        image = window()->createImageNode();
+    if (!holder) {
+        QSGImageNode *image = window()->createImageNode();
         image->setOwnsTexture(true);
         image->setFiltering(QSGTexture::Linear);
+        holder = new FrameNode(image);
         m_frameDirty = true;
     }
+    QSGImageNode *image = holder->image();
     if (m_frameDirty) {
         m_frameDirty = false;
-        image->setTexture(window()->createTextureFromImage(m_frame));
+        holder->show(window(), m_frame);
     }
     const QSizeF frame = m_frame.size();
     const QSizeF box = size();
     image->setSourceRect(source(frame, box, m_cover));
     image->setRect(m_cover ? QRectF(QPointF(), box) : target(frame, box, false));
     image->setTextureCoordinatesTransform(m_mirror ? QSGImageNode::MirrorHorizontally : QSGImageNode::NoTransform);
-    return image;
+    return holder;
 }
 
 } // namespace calls

@@ -171,6 +171,22 @@ TEST_F(CallScreenView, CamerasCoverScreensLetterboxAndOnlyTheOwnCameraMirrors)
     // mirrored, the own camera shows its right half on the left
     EXPECT_TRUE(near(at("tile_cam:self", 0.1), Qt::blue));
 
+    // a later frame replaces the picture, of the same size or of another
+    auto *borisVideo = qobject_cast<calls::CallVideoItem *>(
+        findItem(item(QStringLiteral("tile_cam:boris")), QStringLiteral("tileVideo")));
+    for (const QSize size : {QSize(100, 100), QSize(64, 36)}) {
+        for (const QColor colour : {QColor(Qt::green), QColor(Qt::yellow)}) {
+            QImage plain(size, QImage::Format_ARGB32);
+            plain.fill(colour);
+            borisVideo->sink()->setVideoFrame(frameOf(plain));
+            QTest::qWait(50);
+            const QImage later = view->grabWindow();
+            QQuickItem *tile = item(QStringLiteral("tile_cam:boris"));
+            EXPECT_TRUE(near(pixel(later, tile, QPointF(tile->width() * 0.5, tile->height() / 2)), colour))
+                << size.width() << " " << qPrintable(colour.name());
+        }
+    }
+
     screen->setMirrorSelf(false);
     auto *own = qobject_cast<calls::CallVideoItem *>(
         findItem(item(QStringLiteral("tile_cam:self")), QStringLiteral("tileVideo")));
