@@ -54,7 +54,8 @@ public:
 
     void show(QQuickWindow *window, const QImage &frame)
     {
-        if (!writeInPlace(window, frame))
+        m_own = writeInPlace(window, frame);
+        if (!m_own)
             m_image->setTexture(window->createTextureFromImage(frame));
     }
 
@@ -70,18 +71,21 @@ private:
         GLint alignment = 4;
         f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         f->glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        const bool fresh = !m_texture || m_size != frame.size();
+        const bool allocate = !m_texture || m_size != frame.size();
+        // A frame that took the other road left the node another texture: ours is handed in again.
+        const bool fresh = allocate || !m_own;
         if (!m_texture)
             f->glGenTextures(1, &m_texture);
         f->glBindTexture(GL_TEXTURE_2D, m_texture);
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (fresh) {
+        if (allocate) {
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.width(), frame.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                 frame.constBits());
+            m_size = frame.size();
         } else {
             f->glTexSubImage2D(
                 GL_TEXTURE_2D, 0, 0, 0, frame.width(), frame.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.constBits());
@@ -89,7 +93,6 @@ private:
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
         f->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
         if (fresh) {
-            m_size = frame.size();
             // Video is opaque: drawn without blending.
             m_image->setTexture(QNativeInterface::QSGOpenGLTexture::fromNative(m_texture, window, m_size));
         } else {
@@ -101,6 +104,7 @@ private:
     QSGImageNode *m_image;
     GLuint m_texture = 0;
     QSize m_size;
+    bool m_own = false;
 };
 
 } // namespace

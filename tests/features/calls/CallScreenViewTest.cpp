@@ -174,18 +174,31 @@ TEST_F(CallScreenView, CamerasCoverScreensLetterboxAndOnlyTheOwnCameraMirrors)
     // a later frame replaces the picture, of the same size or of another
     auto *borisVideo = qobject_cast<calls::CallVideoItem *>(
         findItem(item(QStringLiteral("tile_cam:boris")), QStringLiteral("tileVideo")));
-    for (const QSize size : {QSize(100, 100), QSize(64, 36)}) {
-        for (const QColor colour : {QColor(Qt::green), QColor(Qt::yellow)}) {
-            QImage plain(size, QImage::Format_ARGB32);
-            plain.fill(colour);
-            borisVideo->sink()->setVideoFrame(frameOf(plain));
-            QTest::qWait(50);
-            const QImage later = view->grabWindow();
-            QQuickItem *tile = item(QStringLiteral("tile_cam:boris"));
-            EXPECT_TRUE(near(pixel(later, tile, QPointF(tile->width() * 0.5, tile->height() / 2)), colour))
-                << size.width() << " " << qPrintable(colour.name());
-        }
-    }
+    // (a frame in another pixel format in between, drawn through a texture of its own, and an RGBA frame after it)
+    const auto shows = [&](const QVideoFrame &frame, QColor colour, const char *what) {
+        borisVideo->sink()->setVideoFrame(frame);
+        QTest::qWait(50);
+        const QImage later = view->grabWindow();
+        QQuickItem *tile = item(QStringLiteral("tile_cam:boris"));
+        EXPECT_TRUE(near(pixel(later, tile, QPointF(tile->width() * 0.5, tile->height() / 2)), colour))
+            << what << " " << qPrintable(colour.name());
+    };
+    const auto plain = [](QSize size, QColor colour) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    for (const QSize size : {QSize(100, 100), QSize(64, 36)})
+        for (const QColor colour : {QColor(Qt::green), QColor(Qt::yellow)})
+            shows(frameOf(plain(size, colour)), colour, "rgba");
+    const QImage magenta = plain(QSize(64, 36), Qt::magenta).convertToFormat(QImage::Format_ARGB32);
+    QVideoFrame bgra(QVideoFrameFormat(magenta.size(), QVideoFrameFormat::Format_BGRA8888));
+    ASSERT_TRUE(bgra.map(QVideoFrame::WriteOnly));
+    for (int y = 0; y < magenta.height(); ++y)
+        std::memcpy(bgra.bits(0) + y * bgra.bytesPerLine(0), magenta.constScanLine(y), size_t(magenta.width()) * 4);
+    bgra.unmap();
+    shows(bgra, Qt::magenta, "bgra");
+    shows(frameOf(plain(QSize(64, 36), Qt::cyan)), Qt::cyan, "rgba after bgra");
 
     screen->setMirrorSelf(false);
     auto *own = qobject_cast<calls::CallVideoItem *>(
