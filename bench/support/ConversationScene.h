@@ -55,4 +55,38 @@ inline std::unique_ptr<QQuickItem> conversation(QQmlEngine &engine, QQuickItem *
     return item;
 }
 
+// A view of the chat feature made from `qml` as a child of `parent`.
+inline std::unique_ptr<QQuickItem> chatView(QQmlEngine &engine, QQuickItem *parent, const QByteArray &qml)
+{
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQuick\nimport Zelmor.Features.Chat\n" + qml, QUrl(QStringLiteral("qrc:/bench/View.qml")));
+    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.beginCreate(engine.rootContext())));
+    if (!item)
+        qFatal("view: %s", qPrintable(component.errorString()));
+    item->setParentItem(parent);
+    component.completeCreate();
+    return item;
+}
+
+// Chats for the sidebar beside the open one: names, previews and times as a day of use leaves them.
+inline std::vector<model::Chat> sidebarChats(int count)
+{
+    static const char *const names[] = {"Команда дизайна", "Вера Петрова", "Новости клуба", "Глеб Орлов",
+        "Дина Лебедева", "Выпуск 2019", "Евгений Соколов", "Zelmor Support"};
+    std::vector<model::Chat> chats;
+    for (int i = 0; i < count; ++i) {
+        model::Chat c;
+        c.id = QStringLiteral("side%1").arg(i);
+        c.name = QString::fromUtf8(names[i % 8]);
+        c.txt = c.name.left(2).toUpper();
+        c.prev = QStringLiteral("Последнее сообщение %1: созвонимся завтра? OK, договорились").arg(i);
+        c.timeUnix = 1'765'700'000 - i * 3600;
+        c.unread = i % 4 == 0 ? i + 1 : 0;
+        c.group = i % 3 == 0;
+        chats.push_back(c);
+    }
+    return chats;
+}
+
 } // namespace benchfig

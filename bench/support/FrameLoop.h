@@ -44,6 +44,18 @@ inline void spinFor(int ms)
     loop.exec();
 }
 
+// Waits until `window` has drawn no frame for `quietMs` (its views done filling their caches and starting up),
+// at most `timeoutMs`; false when it never came to rest.
+inline bool settle(QQuickWindow &window, int quietMs = 300, int timeoutMs = 10000)
+{
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { sinceFrame.restart(); });
+    const bool quiet = waitFor([&] { return sinceFrame.elapsed() >= quietMs; }, timeoutMs);
+    QObject::disconnect(link);
+    return quiet;
+}
+
 // An item of a view by its objectName, through the visual tree.
 inline QQuickItem *named(QQuickItem *root, const QString &name)
 {

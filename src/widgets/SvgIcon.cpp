@@ -1,6 +1,10 @@
 #include "widgets/SvgIcon.h"
 
+#include "widgets/IconTextureCache.h"
+
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGSimpleTextureNode>
 #include <QSvgRenderer>
 #include <cmath>
 
@@ -22,12 +26,22 @@ QString decimal(double value)
     return text;
 }
 
+// Holds its picture in the window's icon cache while it shows it.
+class IconNode : public QSGSimpleTextureNode
+{
+public:
+    QString shape;
+    int pixels = 0;
+    QRgb color = 0;
+    IconTextureCache::Ref picture;
+};
+
 } // namespace
 
 SvgIcon::SvgIcon(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
     setImplicitSize(m_size, m_size);
 }
 
@@ -143,15 +157,70 @@ void SvgIcon::setViewBox(const QString &viewBox)
     changed();
 }
 
-void SvgIcon::paint(QPainter *painter)
+QImage SvgIcon::mask(const IconStyle &style, double scale, int pixels)
 {
-    if (m_style.path.isEmpty() || m_size <= 0)
-        return;
-    QSvgRenderer renderer(document().toUtf8());
+    IconStyle white = style;
+    white.color = Qt::white;
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(document(white).toUtf8());
     if (!renderer.isValid())
-        return;
-    const QRectF box((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
-    renderer.render(painter, box);
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, scale, scale));
+    return image;
+}
+
+QSGNode *SvgIcon::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<IconNode *>(old);
+    if (m_style.path.isEmpty() || m_size <= 0 || !window()) {
+        delete node;
+        return nullptr;
+    }
+    const double scale = m_size * window()->effectiveDevicePixelRatio();
+    const int pixels = std::max(1, int(std::ceil(scale - 1e-6)));
+    IconStyle white = m_style;
+    white.color = Qt::white;
+    const QString shape = document(white) + QLatin1Char('@') + QString::number(scale, 'g', 10);
+    const QRgb color = m_style.color.rgba();
+    if (!node || node->shape != shape || node->pixels != pixels || node->color != color) {
+        const IconStyle style = m_style;
+        auto picture = IconTextureCache::acquire(
+            window(), shape, pixels, color, [&](int side) { return mask(style, scale, side); });
+        if (!picture.texture()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node) {
+            node = new IconNode;
+            node->setOwnsTexture(false);
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->setTexture(picture.texture());
+        node->picture = std::move(picture);
+        node->shape = shape;
+        node->pixels = pixels;
+        node->color = color;
+    }
+    const double side = pixels * m_size / scale;
+    node->setRect(QRectF((width() - m_size) / 2, (height() - m_size) / 2, side, side));
+    return node;
+}
+
+void SvgIcon::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void SvgIcon::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
 }
 
 } // namespace widgets

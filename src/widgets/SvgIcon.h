@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 #include <QtQmlIntegration>
 
 namespace widgets {
 
 // A one-path line icon drawn from SVG path data through the SVG renderer. The document is rebuilt from the
-// inputs; what goes into attribute values is escaped, so path data can never break the document.
-class SvgIcon : public QQuickPaintedItem
+// inputs; what goes into attribute values is escaped, so path data can never break the document. Icons that
+// look the same share one picture in the window's atlas (IconTextureCache).
+class SvgIcon : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -51,7 +52,13 @@ public:
     void setViewBox(const QString &viewBox);
     QString document() const { return document(m_style); }
 
-    void paint(QPainter *painter) override;
+    // The icon in opaque white at `scale` device pixels per viewBox square, in a `pixels`-wide square.
+    static QImage mask(const IconStyle &style, double scale, int pixels);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 signals:
     void documentChanged();

@@ -1,6 +1,7 @@
 // Shared components loaded in a real window and driven with mouse events.
 #include "support/QmlHarness.h"
 #include "widgets/GradientFill.h"
+#include "widgets/IconTextureCache.h"
 #include "widgets/ViewEnv.h"
 
 #include <QPainter>
@@ -167,6 +168,54 @@ Item {
         EXPECT_LE(std::abs(got.green() - want.green()), 2) << at.x() << "," << at.y();
         EXPECT_LE(std::abs(got.blue() - want.blue()), 2) << at.x() << "," << at.y();
     }
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(View, IconsThatLookTheSameShareOnePictureInTheirOwnColour)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "white"
+    SvgIcon { objectName: "a"; x: 10; y: 10; size: 24; filled: true; color: "red"; path: "M2 2h20v20H2z" }
+    SvgIcon { objectName: "b"; x: 50; y: 10; size: 24; filled: true; color: "red"; path: "M2 2h20v20H2z" }
+    SvgIcon { objectName: "c"; x: 90; y: 10; size: 24; filled: true; color: "#800000ff"; path: "M2 2h20v20H2z" }
+    SvgIcon { objectName: "wide"; x: 130; y: 10; width: 60; height: 40; size: 24; filled: true; color: "red"
+        path: "M2 2h20v20H2z" }
+})");
+    const auto shot = [&] { return view.grabWindow().convertToFormat(QImage::Format_ARGB32); };
+    QImage image = shot();
+    const auto near = [](QColor got, QColor want) {
+        return std::abs(got.red() - want.red()) <= 2 && std::abs(got.green() - want.green()) <= 2
+            && std::abs(got.blue() - want.blue()) <= 2;
+    };
+    EXPECT_TRUE(near(image.pixelColor(22, 22), Qt::red));
+    EXPECT_TRUE(near(image.pixelColor(62, 22), Qt::red));
+    EXPECT_TRUE(near(image.pixelColor(102, 22), QColor(127, 127, 255)))
+        << image.pixelColor(102, 22).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(11, 11), Qt::white)); // outside the shape
+    EXPECT_TRUE(near(image.pixelColor(160, 30), Qt::red)); // centred in a larger item
+    EXPECT_TRUE(near(image.pixelColor(140, 30), Qt::white));
+    // Three icons of one look, one of another: two pictures.
+    EXPECT_EQ(widgets::IconTextureCache::liveTextures(&view), 2);
+
+    find("c")->setProperty("color", QColor(Qt::red));
+    image = shot();
+    EXPECT_TRUE(near(image.pixelColor(102, 22), Qt::red));
+    EXPECT_EQ(widgets::IconTextureCache::liveTextures(&view), 1);
+    find("a")->setProperty("color", QColor(Qt::green));
+    find("b")->setProperty("size", 12);
+    image = shot();
+    EXPECT_TRUE(near(image.pixelColor(22, 22), Qt::green));
+    EXPECT_TRUE(near(image.pixelColor(56, 16), Qt::red));
+    EXPECT_TRUE(near(image.pixelColor(56, 26), Qt::white)); // the smaller icon
+    EXPECT_EQ(widgets::IconTextureCache::liveTextures(&view), 3);
+    for (const char *name : {"a", "b", "c", "wide"})
+        find(name)->setProperty("path", QString());
+    image = shot();
+    EXPECT_TRUE(near(image.pixelColor(22, 22), Qt::white));
+    EXPECT_EQ(widgets::IconTextureCache::liveTextures(&view), 0);
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 

@@ -1,7 +1,7 @@
-// The profile dialog of a person whose direct chat holds 2,000 photos in memory, opened over that chat as its
-// header does: the time from opening the profile to its first frame, and the frame times of a scroll through
-// the media grid. Run under Xvfb with
-// software GL (scripts/bench-profile.sh).
+// The profile dialog of a person whose direct chat holds 2,000 photos in memory, opened over the window (the
+// chat list, that chat's messages and its header) as the header does: the time from opening the profile to its first
+// frame, and the frame times of a scroll through the media grid. Run under Xvfb with software GL
+// (scripts/bench-profile.sh).
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "support/ConversationScene.h"
@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -76,7 +77,9 @@ int main(int argc, char *argv[])
     dm.id = QStringLiteral("dm_me_u2");
     dm.name = QStringLiteral("Борис");
     dm.peerId = QStringLiteral("u2");
-    app.chatList()->setChats({dm});
+    auto chats = benchfig::sidebarChats(20);
+    chats.insert(chats.begin(), dm);
+    app.chatList()->setChats(chats);
     state::MessageList list;
     for (int i = 1; i <= 2000; ++i) {
         auto m = std::make_shared<model::Message>();
@@ -103,31 +106,51 @@ int main(int argc, char *argv[])
         qFatal("scene: %s", qPrintable(component.errorString()));
     QQuickWindow window;
     window.resize(1180, 760);
-    const auto chat = benchfig::conversation(engine, window.contentItem());
+    // The window as the user has it when they open a profile: the chat list, the chat's messages and header.
+    const auto sidebar = benchfig::chatView(engine, window.contentItem(), "Sidebar { width: 332; height: 760 }");
+    QQuickItem pane(window.contentItem());
+    pane.setPosition(QPointF(332, 0));
+    pane.setSize(QSizeF(1180 - 332, 760));
+    const auto chat = benchfig::conversation(engine, &pane);
+    const auto header = benchfig::chatView(engine, &pane, "ChatHeader { width: parent.width }");
     root->setParentItem(window.contentItem());
     root->setSize(QSizeF(1180, 760));
     window.show();
     waitFrames(window, 3);
+    if (!benchfig::settle(window))
+        std::printf("FAILED: the window did not come to rest\n");
 
-    // Opening the profile: from the call to the first frame that shows it.
+    // Opening the profile: from the call to the swap of the first frame synchronised after it (a frame already
+    // under way when the call was made does not show it).
     std::vector<double> opens;
     for (int i = 0; i < 10; ++i) {
         app.nav()->closeModal();
         waitFrames(window, 2);
         QElapsedTimer timer;
-        qint64 took = -1;
+        std::atomic<bool> opened = false;
+        std::atomic<bool> synced = false;
+        std::atomic<qint64> took = -1;
         QEventLoop loop;
-        auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-            if (took < 0) {
-                took = timer.nsecsElapsed();
-                loop.quit();
-            }
-        });
+        auto sync = QObject::connect(
+            &window, &QQuickWindow::beforeSynchronizing, &window, [&] { synced = synced || opened; },
+            Qt::DirectConnection);
+        auto swap = QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [&] {
+                if (synced && took < 0) {
+                    took = timer.nsecsElapsed();
+                    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+                }
+            },
+            Qt::DirectConnection);
         timer.start();
         app.nav()->openProfile(QStringLiteral("Борис"), QStringLiteral("u2"));
+        opened = true;
         window.update();
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
-        QObject::disconnect(link);
+        QObject::disconnect(sync);
+        QObject::disconnect(swap);
         opens.push_back(double(took) / 1e6);
     }
     std::printf("profile_open_first_frame_ms first=%.2f p50=%.2f max=%.2f items=%d\n", opens.front(),
