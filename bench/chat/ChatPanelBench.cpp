@@ -22,7 +22,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
+#include "support/FrameLoop.h"
+
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -266,6 +269,9 @@ void BM_LiveBurstOpenChat(benchmark::State &state)
     QQuickItem *list = s.messageList();
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     s.waitFrames(2);
+    // Bursts into a chat at rest: the views have filled their caches after the open.
+    if (!benchfig::settle(s.window()))
+        std::printf("FAILED: the window did not come to rest\n");
     std::vector<double> frames;
     double busyNs = 0;
     qint64 messages = 0;
@@ -285,23 +291,29 @@ void BM_LiveBurstOpenChat(benchmark::State &state)
         }
         busyNs += double(timer.nsecsElapsed());
         messages += 100;
-        // From the end of the burst to the first frame swapped after it.
+        // From the end of the burst to the swap of the first frame synchronised after it (a frame already under
+        // way does not show the burst).
         timer.restart();
         QEventLoop loop;
-        qint64 took = -1;
+        std::atomic<bool> synced = false;
+        std::atomic<qint64> took = -1;
+        auto sync = QObject::connect(
+            &s.window(), &QQuickWindow::beforeSynchronizing, &loop, [&] { synced = true; }, Qt::DirectConnection);
         auto link = QObject::connect(
             &s.window(), &QQuickWindow::frameSwapped, &loop,
             [&] {
-                if (took < 0)
-                    took = timer.nsecsElapsed();
+                if (!synced || took >= 0)
+                    return;
+                took = timer.nsecsElapsed();
                 QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
             },
             Qt::DirectConnection);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         s.window().update();
         loop.exec();
+        QObject::disconnect(sync);
         QObject::disconnect(link);
-        frames.push_back(double(took) / 1e6);
+        frames.push_back(double(took.load()) / 1e6);
     }
     std::sort(frames.begin(), frames.end());
     state.counters["msgs_per_s"] = busyNs > 0 ? double(messages) / (busyNs / 1e9) : 0;

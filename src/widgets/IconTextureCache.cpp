@@ -73,8 +73,7 @@ struct IconTextureCache::Entries
 IconTextureCache::IconTextureCache(QQuickWindow *window)
     : m_window(window)
     , m_entries(std::make_unique<Entries>())
-{
-}
+{ }
 
 IconTextureCache::~IconTextureCache()
 {
@@ -92,8 +91,7 @@ IconTextureCache::~IconTextureCache()
 IconTextureCache::Ref::Ref(Ref &&other) noexcept
     : m_cache(std::move(other.m_cache))
     , m_entry(std::exchange(other.m_entry, nullptr))
-{
-}
+{ }
 
 IconTextureCache::Ref &IconTextureCache::Ref::operator=(Ref &&other) noexcept
 {
@@ -123,8 +121,8 @@ QSGTexture *IconTextureCache::Ref::texture() const
     return m_entry ? m_entry->texture : nullptr;
 }
 
-IconTextureCache::Ref IconTextureCache::acquire(QQuickWindow *window, const QString &shape, int pixels, QRgb color,
-    const std::function<QImage(int)> &draw)
+IconTextureCache::Ref IconTextureCache::acquire(
+    QQuickWindow *window, const QString &shape, int pixels, QRgb color, const std::function<QImage(int)> &draw)
 {
     Ref ref;
     if (!window || pixels <= 0)
@@ -145,8 +143,9 @@ IconTextureCache::Ref IconTextureCache::acquire(QQuickWindow *window, const QStr
         const QImage picture = tinted(mask(shape, pixels, draw), color);
         if (picture.isNull())
             return ref;
-        QSGTexture *texture = window->createTextureFromImage(
-            picture, QQuickWindow::CreateTextureOptions(QQuickWindow::TextureCanUseAtlas) | QQuickWindow::TextureHasAlphaChannel);
+        QSGTexture *texture = window->createTextureFromImage(picture,
+            QQuickWindow::CreateTextureOptions(QQuickWindow::TextureCanUseAtlas)
+                | QQuickWindow::TextureHasAlphaChannel);
         if (!texture)
             return ref;
         texture->setFiltering(QSGTexture::Linear);
