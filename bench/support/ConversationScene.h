@@ -37,36 +37,28 @@ inline void openTextChat(state::AppState &app, int count = 300)
     app.history()->setList(chat.id, history(count, app.nowUnix(), shape));
 }
 
-// The open chat's message rows filling `parent`, newest at the bottom.
-inline std::unique_ptr<QQuickItem> conversation(QQmlEngine &engine, QQuickItem *parent)
-{
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n"
-                      "ListView { anchors.fill: parent; clip: true; cacheBuffer: 400\n"
-                      "  model: AppEnv.appState.history.model\n"
-                      "  delegate: MessageRow { width: ListView.view.width }\n"
-                      "  Component.onCompleted: positionViewAtEnd() }",
-        QUrl(QStringLiteral("qrc:/bench/Conversation.qml")));
-    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.beginCreate(engine.rootContext())));
-    if (!item)
-        qFatal("conversation: %s", qPrintable(component.errorString()));
-    item->setParentItem(parent);
-    component.completeCreate();
-    return item;
-}
-
 // A view of the chat feature made from `qml` as a child of `parent`.
 inline std::unique_ptr<QQuickItem> chatView(QQmlEngine &engine, QQuickItem *parent, const QByteArray &qml)
 {
     QQmlComponent component(&engine);
-    component.setData(
-        "import QtQuick\nimport Zelmor.Features.Chat\n" + qml, QUrl(QStringLiteral("qrc:/bench/View.qml")));
+    component.setData("import QtQuick\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n" + qml,
+        QUrl(QStringLiteral("qrc:/bench/View.qml")));
     std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.beginCreate(engine.rootContext())));
     if (!item)
         qFatal("view: %s", qPrintable(component.errorString()));
     item->setParentItem(parent);
     component.completeCreate();
     return item;
+}
+
+// The open chat's message rows filling `parent`, newest at the bottom.
+inline std::unique_ptr<QQuickItem> conversation(QQmlEngine &engine, QQuickItem *parent)
+{
+    return chatView(engine, parent,
+        "ListView { anchors.fill: parent; clip: true; cacheBuffer: 400\n"
+        "  model: AppEnv.appState.history.model\n"
+        "  delegate: MessageRow { width: ListView.view.width }\n"
+        "  Component.onCompleted: positionViewAtEnd() }");
 }
 
 // Chats for the sidebar beside the open one: names, previews and times as a day of use leaves them.
