@@ -25,7 +25,6 @@
 #include "support/FrameLoop.h"
 
 #include <algorithm>
-#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -187,23 +186,8 @@ void BM_OpenLongChatFirstFrame(benchmark::State &state)
     for (auto _ : state) {
         s.app->nav()->openChat(kOtherChat, false);
         s.waitFrames(2);
-        QElapsedTimer timer;
-        bool swapped = false;
-        qint64 took = 0;
-        QEventLoop loop;
-        auto link = QObject::connect(&s.window(), &QQuickWindow::frameSwapped, &loop, [&] {
-            if (!swapped) {
-                swapped = true;
-                took = timer.nsecsElapsed();
-                loop.quit();
-            }
-        });
-        timer.start();
-        s.app->nav()->openChat(kLongChat, false);
-        s.window().update();
-        loop.exec();
-        QObject::disconnect(link);
-        state.SetIterationTime(double(took) / 1e9);
+        state.SetIterationTime(
+            benchfig::msToFrameAfter(s.window(), [&] { s.app->nav()->openChat(kLongChat, false); }) / 1e3);
     }
     state.counters["rows"] = s.app->history()->model()->count();
 }
@@ -291,29 +275,8 @@ void BM_LiveBurstOpenChat(benchmark::State &state)
         }
         busyNs += double(timer.nsecsElapsed());
         messages += 100;
-        // From the end of the burst to the swap of the first frame synchronised after it (a frame already under
-        // way does not show the burst).
-        timer.restart();
-        QEventLoop loop;
-        std::atomic<bool> synced = false;
-        std::atomic<qint64> took = -1;
-        auto sync = QObject::connect(
-            &s.window(), &QQuickWindow::beforeSynchronizing, &loop, [&] { synced = true; }, Qt::DirectConnection);
-        auto link = QObject::connect(
-            &s.window(), &QQuickWindow::frameSwapped, &loop,
-            [&] {
-                if (!synced || took >= 0)
-                    return;
-                took = timer.nsecsElapsed();
-                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        s.window().update();
-        loop.exec();
-        QObject::disconnect(sync);
-        QObject::disconnect(link);
-        frames.push_back(double(took.load()) / 1e6);
+        // From the end of the burst to the first frame that shows it.
+        frames.push_back(benchfig::msToFrameAfter(s.window(), [] {}));
     }
     std::sort(frames.begin(), frames.end());
     state.counters["msgs_per_s"] = busyNs > 0 ? double(messages) / (busyNs / 1e9) : 0;

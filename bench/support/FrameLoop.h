@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <vector>
 
 namespace benchfig {
@@ -54,6 +55,36 @@ inline bool settle(QQuickWindow &window, int quietMs = 300, int timeoutMs = 1000
     const bool quiet = waitFor([&] { return sinceFrame.elapsed() >= quietMs; }, timeoutMs);
     QObject::disconnect(link);
     return quiet;
+}
+
+// Runs `act`, then waits for the swap of the first frame synchronised after it: the milliseconds from the call to
+// that swap, or -1 after `timeoutMs`. A frame already under way when `act` ran does not show what it did; no
+// synchronisation starts while `act` runs, since one needs the GUI thread.
+template <typename Act> double msToFrameAfter(QQuickWindow &window, Act act, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    std::atomic<bool> synced = false;
+    std::atomic<qint64> took = -1;
+    QEventLoop loop;
+    const auto sync = QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &loop, [&] { synced = true; }, Qt::DirectConnection);
+    const auto swap = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &loop,
+        [&] {
+            if (!synced || took >= 0)
+                return;
+            took = timer.nsecsElapsed();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    timer.start();
+    act();
+    window.update();
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(sync);
+    QObject::disconnect(swap);
+    return took < 0 ? -1.0 : double(took.load()) / 1e6;
 }
 
 // An item of a view by its objectName, through the visual tree.

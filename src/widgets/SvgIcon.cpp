@@ -101,8 +101,10 @@ QString SvgIcon::document(const IconStyle &style)
             escapeAttribute(style.path));
 }
 
-void SvgIcon::changed()
+void SvgIcon::changed(bool shape)
 {
+    if (shape)
+        m_shape.clear();
     emit documentChanged();
     update();
 }
@@ -112,7 +114,7 @@ void SvgIcon::setPath(const QString &path)
     if (m_style.path == path)
         return;
     m_style.path = path;
-    changed();
+    changed(true);
 }
 
 void SvgIcon::setSize(double size)
@@ -130,7 +132,7 @@ void SvgIcon::setColor(const QColor &color)
     if (m_style.color == color)
         return;
     m_style.color = color;
-    changed();
+    changed(false);
 }
 
 void SvgIcon::setStrokeWidth(double width)
@@ -138,7 +140,7 @@ void SvgIcon::setStrokeWidth(double width)
     if (m_style.strokeWidth == width)
         return;
     m_style.strokeWidth = width;
-    changed();
+    changed(true);
 }
 
 void SvgIcon::setFilled(bool filled)
@@ -146,7 +148,7 @@ void SvgIcon::setFilled(bool filled)
     if (m_style.filled == filled)
         return;
     m_style.filled = filled;
-    changed();
+    changed(true);
 }
 
 void SvgIcon::setViewBox(const QString &viewBox)
@@ -154,7 +156,7 @@ void SvgIcon::setViewBox(const QString &viewBox)
     if (m_style.viewBox == viewBox)
         return;
     m_style.viewBox = viewBox;
-    changed();
+    changed(true);
 }
 
 QImage SvgIcon::mask(const IconStyle &style, double scale, int pixels)
@@ -181,9 +183,13 @@ QSGNode *SvgIcon::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     const double scale = m_size * window()->effectiveDevicePixelRatio();
     const int pixels = std::max(1, int(std::ceil(scale - 1e-6)));
-    IconStyle white = m_style;
-    white.color = Qt::white;
-    const QString shape = document(white) + QLatin1Char('@') + QString::number(scale, 'g', 10);
+    if (m_shape.isEmpty() || m_shapeScale != scale) {
+        IconStyle white = m_style;
+        white.color = Qt::white;
+        m_shape = document(white) + QLatin1Char('@') + QString::number(scale, 'g', 10);
+        m_shapeScale = scale;
+    }
+    const QString &shape = m_shape;
     const QRgb color = m_style.color.rgba();
     if (!node || node->shape != shape || node->pixels != pixels || node->color != color) {
         const IconStyle style = m_style;

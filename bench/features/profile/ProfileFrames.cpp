@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -126,32 +125,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 10; ++i) {
         app.nav()->closeModal();
         waitFrames(window, 2);
-        QElapsedTimer timer;
-        std::atomic<bool> opened = false;
-        std::atomic<bool> synced = false;
-        std::atomic<qint64> took = -1;
-        QEventLoop loop;
-        auto sync = QObject::connect(
-            &window, &QQuickWindow::beforeSynchronizing, &window, [&] { synced = synced || opened; },
-            Qt::DirectConnection);
-        auto swap = QObject::connect(
-            &window, &QQuickWindow::frameSwapped, &window,
-            [&] {
-                if (synced && took < 0) {
-                    took = timer.nsecsElapsed();
-                    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-                }
-            },
-            Qt::DirectConnection);
-        timer.start();
-        app.nav()->openProfile(QStringLiteral("Борис"), QStringLiteral("u2"));
-        opened = true;
-        window.update();
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        QObject::disconnect(sync);
-        QObject::disconnect(swap);
-        opens.push_back(double(took) / 1e6);
+        opens.push_back(benchfig::msToFrameAfter(
+            window, [&] { app.nav()->openProfile(QStringLiteral("Борис"), QStringLiteral("u2")); }));
     }
     std::printf("profile_open_first_frame_ms first=%.2f p50=%.2f max=%.2f items=%d\n", opens.front(),
         benchfig::percentile(opens, 0.5), benchfig::percentile(opens, 1.0), app.profile()->items()->count());
