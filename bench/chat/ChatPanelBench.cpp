@@ -105,9 +105,10 @@ struct Scene
         engine.addImportPath(QStringLiteral("qrc:/"));
         common::AppEnv::of(&engine)->setAppState(app.get());
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Zelmor.Features.Chat\nItem {\n"
+        component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Chat\nItem {\n"
                           "  Sidebar { width: 332; height: parent.height }\n"
-                          "  ChatPanel { x: 342; width: parent.width - 342; height: parent.height }\n}\n",
+                          "  ChatPanel { x: 342; width: parent.width - 342; height: parent.height }\n"
+                          "  GlyphWarmup {}\n}\n",
             QUrl(QStringLiteral("qrc:/bench/Scene.qml")));
         root.reset(qobject_cast<QQuickItem *>(component.create()));
         if (!root)

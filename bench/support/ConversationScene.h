@@ -51,6 +51,12 @@ inline std::unique_ptr<QQuickItem> chatView(QQmlEngine &engine, QQuickItem *pare
     return item;
 }
 
+// What every window of the app holds beside its views: the warm-up of its glyph caches.
+inline std::unique_ptr<QQuickItem> glyphWarmup(QQmlEngine &engine, QQuickItem *parent)
+{
+    return chatView(engine, parent, "import Zelmor.Widgets\nGlyphWarmup {}");
+}
+
 // The open chat's message rows filling `parent`, newest at the bottom.
 inline std::unique_ptr<QQuickItem> conversation(QQmlEngine &engine, QQuickItem *parent)
 {

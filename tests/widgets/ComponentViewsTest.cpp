@@ -219,6 +219,32 @@ Rectangle {
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+TEST_F(View, GlyphWarmupDrawsEachWeightOnceAfterTheFirstFrameAndThenRests)
+{
+    load("import QtQuick\nimport Zelmor.Widgets\nItem { GlyphWarmup {} }");
+    QQuickItem *text = find("glyphWarmupText");
+    ASSERT_TRUE(text);
+    QList<int> weights;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int weight = text->property("font").value<QFont>().weight();
+            if (text->isVisible() && (weights.isEmpty() || weights.last() != weight))
+                weights.append(weight);
+            return weights.size() == 5 && !text->isVisible();
+        },
+        3000))
+        << weights.size();
+    EXPECT_EQ(weights, (QList<int>{400, 500, 600, 700, 800}));
+    EXPECT_LT(text->parentItem()->x(), -10000); // never on screen
+
+    // Done: after the frame that drops the text, no more frames asked for.
+    QTest::qWait(150);
+    int frames = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
+    QTest::qWait(300);
+    EXPECT_EQ(frames, 0);
+}
+
 TEST_F(View, HorizontalDragAreaLeavesTheEdgeZonesAlone)
 {
     load(R"(import QtQuick

@@ -112,6 +112,7 @@ int main(int argc, char *argv[])
     pane.setSize(QSizeF(1180 - 332, 760));
     const auto chat = benchfig::conversation(engine, &pane);
     const auto header = benchfig::chatView(engine, &pane, "ChatHeader { width: parent.width }");
+    const auto warmup = benchfig::glyphWarmup(engine, window.contentItem());
     root->setParentItem(window.contentItem());
     root->setSize(QSizeF(1180, 760));
     window.show();

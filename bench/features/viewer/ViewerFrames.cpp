@@ -165,6 +165,7 @@ int main(int argc, char *argv[])
     // The chat the tile is in, its pictures shown, as the user sees it before tapping one.
     common::AppEnv::of(engine)->setAppState(&app);
     const auto conversation = benchfig::conversation(*engine, view.contentItem());
+    const auto warmup = benchfig::glyphWarmup(*engine, view.contentItem());
     view.show();
     view.requestActivate();
     if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitForWindowActive(&view))

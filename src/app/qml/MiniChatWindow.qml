@@ -185,4 +185,6 @@ Item {
             }
         }
     }
+
+    GlyphWarmup {}
 }

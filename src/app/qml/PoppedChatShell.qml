@@ -90,4 +90,6 @@ Rectangle {
     ToastView {
         z: 10
     }
+
+    GlyphWarmup {}
 }

@@ -19,4 +19,6 @@ Rectangle {
         active: StartupGuard.failed
         source: "StartupError.qml"
     }
+
+    GlyphWarmup {}
 }

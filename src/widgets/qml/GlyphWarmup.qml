@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Window
+import Zelmor.Widgets
+
+// Fills the window's glyph caches with the letters, digits and signs of the texts in each weight the views use, one
+// weight a tick from the window's first frame, so that the first open of a screen does not stop to generate glyphs
+// and grow the cache textures. The glyphs stay cached after the texts go.
+Item {
+    id: root
+
+    readonly property var weights: [400, 500, 600, 700, 800]
+    readonly property string glyphs: "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+        + "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+        + ".,:;!?-–—«»\"'()[]{}/\\|@#№%&*+=_~·…•<>^$€₽✓×"
+    property int step: 0
+
+    // Drawn (an item out of the picture is still drawn), never seen.
+    x: -100000
+    width: 1
+    height: 1
+
+    Connections {
+        target: root.Window.window
+        enabled: root.step === 0
+        function onFrameSwapped() { root.step = 1 }
+    }
+
+    Timer {
+        interval: 60
+        running: root.step > 0 && root.step <= root.weights.length
+        repeat: true
+        onTriggered: root.step++
+    }
+
+    Text {
+        objectName: "glyphWarmupText"
+        visible: root.step > 0 && root.step <= root.weights.length
+        text: root.glyphs
+        textFormat: Text.PlainText
+        font: Style.ts(14, root.weights[Math.max(0, root.step - 1)] || 400)
+    }
+}
