@@ -200,6 +200,9 @@ void BM_FlickFrameTimes(benchmark::State &state)
     Scene &s = scene();
     s.app->nav()->openChat(kLongChat, false);
     s.waitFrames(3);
+    // Flicks through a chat at rest, as the user's are: the window's start-up work is done.
+    if (!benchfig::settle(s.window()))
+        std::printf("FAILED: the window did not come to rest\n");
     QQuickItem *list = s.messageList();
     // Both signals come on the render thread when the render loop has one.
     std::mutex lock;

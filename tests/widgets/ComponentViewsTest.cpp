@@ -245,6 +245,54 @@ TEST_F(View, GlyphWarmupDrawsEachWeightOnceAfterTheFirstFrameAndThenRests)
     EXPECT_EQ(frames, 0);
 }
 
+// Over a solid backdrop the fade is drawn as veils of the backdrop's colour: each row must show the content
+// mixed with the backdrop by the mask's alpha there, as the masked fade would.
+TEST_F(View, EdgeFadeOverASolidBackdropMixesTheContentByTheMask)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "#f7f7f9"
+    EdgeFade { objectName: "masked"; width: 10; height: 10 }
+    EdgeFade { objectName: "veiled"; width: 180; height: 300; topFade: 60; bottomFade: 90
+        backdrop: "#f7f7f9"
+        Rectangle { anchors.fill: parent; color: "#c03020" } }
+    EdgeFade { objectName: "short"; x: 200; width: 10; height: 100; topFade: 60; bottomFade: 90
+        backdrop: "#f7f7f9"
+        Rectangle { anchors.fill: parent; color: "#c03020" } }
+})");
+    EXPECT_FALSE(find("masked")->property("veiled").toBool());
+    EXPECT_TRUE(find("veiled")->property("veiled").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
+    const QImage image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const QColor back("#f7f7f9");
+    const QColor content("#c03020");
+    const auto mixed = [&](double alpha) {
+        const auto mix = [&](int b, int c) { return int(std::lround(b + (c - b) * alpha)); };
+        return QColor(
+            mix(back.red(), content.red()), mix(back.green(), content.green()), mix(back.blue(), content.blue()));
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+            && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    // The mask rises over the top 60 px and falls over the bottom 90 px.
+    for (int y : {0, 15, 30, 45, 59, 61, 150, 210, 240, 270, 299}) {
+        const double centre = y + 0.5;
+        const double alpha = std::clamp(std::min(centre / 60, (300 - centre) / 90), 0.0, 1.0);
+        EXPECT_TRUE(near(image.pixelColor(90, y), mixed(alpha)))
+            << "y " << y << ": " << image.pixelColor(90, y).name().toStdString() << ", want "
+            << mixed(alpha).name().toStdString();
+    }
+    // Fades longer than the item meet where the mask's stops do, the content fully shown only there.
+    const double meet = find("short")->property("opaqueFrom").toDouble();
+    EXPECT_DOUBLE_EQ(meet, find("short")->property("opaqueTo").toDouble());
+    EXPECT_TRUE(near(image.pixelColor(205, int(meet * 100)), content)) << meet;
+    EXPECT_TRUE(near(image.pixelColor(205, 0), back));
+    EXPECT_TRUE(near(image.pixelColor(205, 99), back));
+}
+
 TEST_F(View, HorizontalDragAreaLeavesTheEdgeZonesAlone)
 {
     load(R"(import QtQuick

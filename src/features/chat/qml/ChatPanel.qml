@@ -45,10 +45,11 @@ Item {
         anchors.fill: parent
         visible: root.hasChat
 
-        // The list fades out under the header column and above the composer.
+        // The list fades out under the header column and above the composer, into the panel's own colour.
         EdgeFade {
             objectName: "messageFade"
             anchors.fill: parent
+            backdrop: ViewEnv.tokens.panelChat
             topFade: panel.headerHeight + 12
             bottomFade: panel.composerHeight + 20
             MessageList {
