@@ -279,6 +279,35 @@ TEST_F(ChatPanelViewTest, AHiddenListLeavesTheJumpUntilShown)
     EXPECT_TRUE(spinUntil([&] { return rowInView(QStringLiteral("m70")); }, 2000));
 }
 
+// The window narrowed and widened again while the desktop list was hidden (the narrow layout showed the chat):
+// its rows wrapped anew out of sight, and a list that rested on the newest message rests on it again.
+TEST_F(ChatPanelViewTest, AListHiddenWhileItsWidthChangedStillRestsOnTheNewestWhenShown)
+{
+    loadChats({timed(QStringLiteral("a"), 10)});
+    auto rows = history(200);
+    for (auto &m : rows)
+        m.text = QStringLiteral("Сообщение, которое в узком окне займёт несколько строк, а в широком одну или две.");
+    backend.history[QStringLiteral("a")] = rows;
+    show();
+    open(QStringLiteral("a"));
+    ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
+    settle();
+    ASSERT_TRUE(controller()->atBottom());
+    const double wide = panel->width();
+    panel->setVisible(false);
+    panel->setWidth(300);
+    settle();
+    panel->setWidth(wide - 1);
+    settle();
+    panel->setWidth(300);
+    settle();
+    panel->setVisible(true);
+    settle();
+    EXPECT_TRUE(aboveComposer(QStringLiteral("m200")));
+    EXPECT_TRUE(controller()->atBottom());
+    EXPECT_EQ(find(QStringLiteral("jumpToBottom"))->opacity(), 0);
+}
+
 TEST_F(ChatPanelViewTest, EmptyChatGreetsAndTheHeaderShowsTyping)
 {
     (void)data::DefaultStickers::instance().ensureLoaded(); // as the sign-in's sticker restore does
