@@ -563,6 +563,32 @@ void MessageListController::viewResized()
     viewMoved();
 }
 
+void MessageListController::contentResized()
+{
+    const auto resting = [this] {
+        return m_live && m_view && m_atBottom && m_openJumped && m_anchorRow < 0
+            && m_scroll.state() != QAbstractAnimation::Running && !userMoving()
+            && m_view->property("contentY").toDouble() < endY() - 0.5;
+    };
+    if (!resting()) {
+        viewMoved();
+        return;
+    }
+    // Judged once back at the end. Queued: this comes in the middle of the view's own layout, which must not be
+    // re-entered; a scroll meanwhile is judged as it comes and keeps the list where it was moved.
+    if (std::exchange(m_repinQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, resting] {
+            m_repinQueued = false;
+            if (resting() && !m_app->jumps()->jumpTarget())
+                toEnd();
+            viewMoved();
+        },
+        Qt::QueuedConnection);
+}
+
 void MessageListController::viewMoved()
 {
     // A hidden list keeps what it showed last; the shown one answers for the chat.

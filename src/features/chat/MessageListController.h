@@ -68,6 +68,9 @@ public:
     Q_INVOKABLE void viewMoved();
     // The view's height changed: a list resting on its newest row keeps it there.
     Q_INVOKABLE void viewResized();
+    // The content's height changed under a view that stayed put (rows made, grown or wrapped anew at another
+    // width): a list resting on its newest row goes back to it.
+    Q_INVOKABLE void contentResized();
     // The jump button: an animated scroll to the newest row.
     Q_INVOKABLE void scrollToNewest();
     // The view's insets changed: a list at its newest row stays there.
@@ -130,6 +133,7 @@ private:
     double m_bottomPad = 94;
     double m_extraTop = 0;
     bool m_atBottom = true;
+    bool m_repinQueued = false;
     bool m_openJumped = false;
     bool m_live = true;
     QString m_chatId;

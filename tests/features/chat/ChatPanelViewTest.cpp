@@ -308,6 +308,28 @@ TEST_F(ChatPanelViewTest, AListHiddenWhileItsWidthChangedStillRestsOnTheNewestWh
     EXPECT_EQ(find(QStringLiteral("jumpToBottom"))->opacity(), 0);
 }
 
+// A chat opened in the narrow layout: the desktop list, hidden and narrow then, shows it at its newest message
+// once the window is wide again.
+TEST_F(ChatPanelViewTest, AChatOpenedWhileTheListWasHiddenComesUpAtItsNewest)
+{
+    loadChats({timed(QStringLiteral("a"), 10)});
+    auto rows = history(300);
+    for (auto &m : rows)
+        m.text = QStringLiteral("Сообщение, которое в узком окне займёт несколько строк, а в широком одну или две.");
+    backend.history[QStringLiteral("a")] = rows;
+    show({420, 800});
+    panel->setVisible(false);
+    open(QStringLiteral("a"));
+    ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
+    settle();
+    window.resize(800, 600);
+    panel->setSize(QSizeF(800, 600));
+    panel->setVisible(true);
+    settle();
+    EXPECT_TRUE(aboveComposer(QStringLiteral("m300")));
+    EXPECT_TRUE(controller()->atBottom());
+}
+
 TEST_F(ChatPanelViewTest, EmptyChatGreetsAndTheHeaderShowsTyping)
 {
     (void)data::DefaultStickers::instance().ensureLoaded(); // as the sign-in's sticker restore does

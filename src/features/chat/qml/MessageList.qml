@@ -63,7 +63,7 @@ Item {
         onBottomMarginChanged: controller.keepNewest()
         onContentYChanged: controller.viewMoved()
         onHeightChanged: controller.viewResized()
-        onContentHeightChanged: controller.viewMoved()
+        onContentHeightChanged: controller.contentResized()
     }
     MessageListController {
         id: controller

@@ -64,7 +64,7 @@ Item {
         onBottomMarginChanged: controller.keepNewest()
         onContentYChanged: controller.viewMoved()
         onHeightChanged: controller.viewResized()
-        onContentHeightChanged: controller.viewMoved()
+        onContentHeightChanged: controller.contentResized()
         onDraggingChanged: if (dragging) tracker.dragStarted()
     }
     MessageListController {
