@@ -62,6 +62,16 @@ protected:
         EXPECT_TRUE(!warnings || warnings->lines().isEmpty()) << warnings->text().toStdString();
         ListsTest::TearDown();
     }
+    // Chat "a" with `count` messages long enough to wrap onto more lines in a narrower list.
+    void loadWrappingChat(int count)
+    {
+        loadChats({timed(QStringLiteral("a"), 10)});
+        auto rows = history(count);
+        for (auto &m : rows)
+            m.text
+                = QStringLiteral("Сообщение, которое в узком окне займёт несколько строк, а в широком одну или две.");
+        backend.history[QStringLiteral("a")] = rows;
+    }
     QQuickItem *find(const QString &name) const { return findItem(window.contentItem(), name); }
     QQuickItem *list() const { return find(QStringLiteral("messageList")); }
     chat::MessageListController *controller() const { return panel->findChild<chat::MessageListController *>(); }
@@ -283,11 +293,7 @@ TEST_F(ChatPanelViewTest, AHiddenListLeavesTheJumpUntilShown)
 // its rows wrapped anew out of sight, and a list that rested on the newest message rests on it again.
 TEST_F(ChatPanelViewTest, AListHiddenWhileItsWidthChangedStillRestsOnTheNewestWhenShown)
 {
-    loadChats({timed(QStringLiteral("a"), 10)});
-    auto rows = history(200);
-    for (auto &m : rows)
-        m.text = QStringLiteral("Сообщение, которое в узком окне займёт несколько строк, а в широком одну или две.");
-    backend.history[QStringLiteral("a")] = rows;
+    loadWrappingChat(200);
     show();
     open(QStringLiteral("a"));
     ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
@@ -312,11 +318,7 @@ TEST_F(ChatPanelViewTest, AListHiddenWhileItsWidthChangedStillRestsOnTheNewestWh
 // once the window is wide again.
 TEST_F(ChatPanelViewTest, AChatOpenedWhileTheListWasHiddenComesUpAtItsNewest)
 {
-    loadChats({timed(QStringLiteral("a"), 10)});
-    auto rows = history(300);
-    for (auto &m : rows)
-        m.text = QStringLiteral("Сообщение, которое в узком окне займёт несколько строк, а в широком одну или две.");
-    backend.history[QStringLiteral("a")] = rows;
+    loadWrappingChat(300);
     show({420, 800});
     panel->setVisible(false);
     open(QStringLiteral("a"));
