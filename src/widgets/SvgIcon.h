@@ -70,7 +70,7 @@ private:
     IconStyle m_style;
     double m_size = 24;
     // The cache key of the drawn shape (the document in white and the scale); built again only when either
-    // changes, not on each colour step of a theme switch. Touched only while the scene graph synchronises.
+    // changes, not on each colour step of a theme switch.
     QString m_shape;
     double m_shapeScale = 0;
 };

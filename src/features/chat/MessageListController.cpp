@@ -139,9 +139,14 @@ void MessageListController::updateExtraTop()
     holdAnchor();
     // A list resting on its newest row keeps it in sight when that row (or one above it) grows after it
     // was placed: its parts finish later, the service's answer changes its meta line.
-    if (m_atBottom && m_openJumped && m_anchorRow < 0 && m_scroll.state() != QAbstractAnimation::Running
-        && !userMoving() && m_view->property("contentY").toDouble() < endY() - 0.5)
+    if (restingAboveNewest())
         toEnd();
+}
+
+bool MessageListController::restingAboveNewest() const
+{
+    return m_view && m_atBottom && m_openJumped && m_anchorRow < 0 && m_scroll.state() != QAbstractAnimation::Running
+        && !userMoving() && m_view->property("contentY").toDouble() < endY() - 0.5;
 }
 
 // Connected one turn of the loop after the view got its model, so the view has taken each change in before
@@ -565,12 +570,7 @@ void MessageListController::viewResized()
 
 void MessageListController::contentResized()
 {
-    const auto resting = [this] {
-        return m_live && m_view && m_atBottom && m_openJumped && m_anchorRow < 0
-            && m_scroll.state() != QAbstractAnimation::Running && !userMoving()
-            && m_view->property("contentY").toDouble() < endY() - 0.5;
-    };
-    if (!resting()) {
+    if (!m_live || !restingAboveNewest()) {
         viewMoved();
         return;
     }
@@ -580,9 +580,9 @@ void MessageListController::contentResized()
         return;
     QMetaObject::invokeMethod(
         this,
-        [this, resting] {
+        [this] {
             m_repinQueued = false;
-            if (resting() && !m_app->jumps()->jumpTarget())
+            if (m_live && restingAboveNewest() && !m_app->jumps()->jumpTarget())
                 toEnd();
             viewMoved();
         },

@@ -101,6 +101,8 @@ private slots:
     void updateExtraTop();
 
 private:
+    // On its newest row by the user's last look, but the view now sits above it (the content grew under it).
+    bool restingAboveNewest() const;
     void connectModel();
     // The rows followed: the given model, else the open chat's list.
     state::MessageListModel *rows() const;
