@@ -49,10 +49,16 @@ int ShellLayout::clampSidebar(double width)
 
 void ShellLayout::setWindowWidth(double width)
 {
-    if (m_windowWidth == width)
+    setWindowSize({width, m_windowHeight});
+}
+
+void ShellLayout::setWindowSize(const QSizeF &size)
+{
+    if (m_windowWidth == size.width() && m_windowHeight == size.height())
         return;
-    m_windowWidth = width;
-    emit layoutChanged();
+    m_windowWidth = size.width();
+    m_windowHeight = size.height();
+    relayout();
 }
 
 void ShellLayout::setHorizontalPadding(double padding)
@@ -60,6 +66,19 @@ void ShellLayout::setHorizontalPadding(double padding)
     if (m_padding == padding)
         return;
     m_padding = padding;
+    relayout();
+}
+
+void ShellLayout::relayout()
+{
+    const QSizeF size = windowSize();
+    if (desktop() && m_desktopSize != size) {
+        m_desktopSize = size;
+        emit desktopSizeChanged();
+    } else if (!desktop() && m_narrowSize != size) {
+        m_narrowSize = size;
+        emit narrowSizeChanged();
+    }
     emit layoutChanged();
 }
 
@@ -71,7 +90,7 @@ void ShellLayout::setSidebarWidth(int width)
     m_sidebar = clamped;
     if (m_store)
         m_store(clamped);
-    emit layoutChanged();
+    relayout();
 }
 
 void ShellLayout::followPreferences(state::PreferencesState *preferences)

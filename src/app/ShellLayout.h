@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSizeF>
 #include <QtQmlIntegration>
 #include <functional>
 
@@ -13,14 +14,17 @@ class PreferencesState;
 
 namespace app {
 
-// The desktop shell's layout rules: desktop or narrow mode by width, the sidebar width with its bounds, and
-// the mode of the previous frame.
+// The desktop shell's layout rules: desktop or narrow mode by width, the sidebar width with its bounds, the
+// mode of the previous frame, and the size each layout is laid out at.
 class ShellLayout : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)
+    Q_PROPERTY(QSizeF windowSize READ windowSize WRITE setWindowSize NOTIFY layoutChanged)
+    Q_PROPERTY(QSizeF desktopSize READ desktopSize NOTIFY desktopSizeChanged)
+    Q_PROPERTY(QSizeF narrowSize READ narrowSize NOTIFY narrowSizeChanged)
     Q_PROPERTY(double horizontalPadding READ horizontalPadding WRITE setHorizontalPadding NOTIFY layoutChanged)
     Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool desktop READ desktop NOTIFY layoutChanged)
@@ -43,6 +47,12 @@ public:
 
     double windowWidth() const { return m_windowWidth; }
     void setWindowWidth(double width);
+    QSizeF windowSize() const { return {m_windowWidth, m_windowHeight}; }
+    void setWindowSize(const QSizeF &size);
+    // The window's size while that layout shows; the hidden one keeps the size it had last, so a switch never
+    // lays it out at the other layout's width. Both are set before the mode changes.
+    QSizeF desktopSize() const { return m_desktopSize; }
+    QSizeF narrowSize() const { return m_narrowSize; }
     double horizontalPadding() const { return m_padding; }
     void setHorizontalPadding(double padding);
     int sidebarWidth() const { return m_sidebar; }
@@ -66,13 +76,20 @@ public:
 
 signals:
     void layoutChanged();
+    void desktopSizeChanged();
+    void narrowSizeChanged();
     void wasDesktopChanged();
     void draggingChanged();
 
 private:
     void followMode();
+    // Sizes the shown layout, then announces the change.
+    void relayout();
 
     double m_windowWidth = 0;
+    double m_windowHeight = 0;
+    QSizeF m_desktopSize;
+    QSizeF m_narrowSize;
     double m_padding = 0;
     int m_sidebar = kDefaultSidebar;
     double m_dragStartX = 0;

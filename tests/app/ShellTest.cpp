@@ -67,6 +67,37 @@ TEST(ShellLayout, SidebarBoundsAndPreviousFrameMode)
     EXPECT_EQ(was.size(), 1);
 }
 
+TEST(ShellLayout, EachLayoutKeepsTheSizeItLastShowedAt)
+{
+    ShellLayout layout(nullptr);
+    // Read as the mode changes: the layout about to show already has its size.
+    std::vector<std::pair<bool, QSizeF>> seen;
+    QObject::connect(&layout, &ShellLayout::layoutChanged, [&] {
+        seen.emplace_back(layout.desktop(), layout.desktop() ? layout.desktopSize() : layout.narrowSize());
+    });
+    const struct
+    {
+        QSizeF window;
+        int sidebar;
+        QSizeF desktop, narrow;
+    } steps[] = {
+        {{1180, 760}, 332, {1180, 760}, {}},
+        {{420, 800}, 332, {1180, 760}, {420, 800}},
+        {{1000, 700}, 332, {1000, 700}, {420, 800}},
+        {{1000, 700}, 520, {1000, 700}, {1000, 700}}, // a wider sidebar hands the same window to the narrow one
+    };
+    for (const auto &step : steps) {
+        layout.setSidebarWidth(step.sidebar);
+        layout.setWindowSize(step.window);
+        EXPECT_EQ(layout.desktopSize(), step.desktop) << step.window.width() << " " << step.sidebar;
+        EXPECT_EQ(layout.narrowSize(), step.narrow) << step.window.width() << " " << step.sidebar;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().second, step.window);
+    }
+    layout.setWindowWidth(430); // the height stays
+    EXPECT_EQ(layout.narrowSize(), QSizeF(430, 700));
+}
+
 namespace {
 
 // The main window as the runner makes it, signed in.
@@ -253,6 +284,22 @@ TEST_F(SignedInWindow, NarrowWidthsHandTheShellToTheNarrowLayout)
             [&] { return bool(findVisibleItem(view->contentItem(), QStringLiteral("sidebar"))) == c.desktop; }, 2000))
             << c.width;
     }
+    // The hidden layout keeps its size through switches: it is never laid out at the other one's width.
+    QQuickItem *chatPanel = find("chatPanel");
+    QQuickItem *narrowShell = find("narrowShell");
+    ASSERT_TRUE(chatPanel && narrowShell);
+    const double panelWidth = chatPanel->width();
+    std::vector<double> panelWidths;
+    std::vector<double> narrowWidths;
+    QObject::connect(chatPanel, &QQuickItem::widthChanged, [&] { panelWidths.push_back(chatPanel->width()); });
+    QObject::connect(narrowShell, &QQuickItem::widthChanged, [&] { narrowWidths.push_back(narrowShell->width()); });
+    for (const int width : {420, 1180, 420, 1180}) {
+        view->resize(width, 700);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layout->windowWidth() == width; }, 2000)) << width;
+    }
+    EXPECT_TRUE(panelWidths.empty()) << panelWidths.front();
+    EXPECT_EQ(narrowWidths, std::vector<double>({420})) << "only when first shown at 420";
+    EXPECT_EQ(chatPanel->width(), panelWidth);
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
 }
 
@@ -291,7 +338,7 @@ TEST_F(SignedInWindow, EscapeClosesTheTopmostOverlayAndOtherwisePassesOn)
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
 }
 
-TEST_F(SignedInWindow, TheAppearancePageStaysMountedAndHiddenOnTheDesktopOnly)
+TEST_F(SignedInWindow, TheAppearancePageStaysMountedAndHiddenWithTheDesktopLayout)
 {
     ShellLayout *layout = ShellLayout::of(host->engine());
     ASSERT_TRUE(find("sidebar"));
@@ -306,10 +353,12 @@ TEST_F(SignedInWindow, TheAppearancePageStaysMountedAndHiddenOnTheDesktopOnly)
     QCoreApplication::processEvents();
     EXPECT_FALSE(layer->isVisible());
 
+    // Kept, hidden, through the narrow layout: a switch neither makes nor drops it.
     view->setMinimumSize(QSize(100, 100));
     view->resize(700, 700);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->desktop(); }, 2000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !findItem(view->contentItem(), QStringLiteral("appearancePanel")); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(findItem(view->contentItem(), QStringLiteral("appearancePanel")), page);
+    EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
 }

@@ -26,21 +26,22 @@ FocusScope {
 
     Binding {
         target: ShellLayout
-        property: "windowWidth"
-        value: root.width
+        property: "windowSize"
+        value: Qt.size(root.width, root.height)
     }
     // Each layout is made on its first use and kept: a width switch only shows one and hides the other, which
     // then takes no input, draws nothing and keeps the size it last had (it would lay itself out again at every
-    // resize for nothing).
+    // resize for nothing, and at the other layout's width on the way).
     Loader {
+        id: desktopLayer
         property bool made: false
         active: ShellLayout.desktop || made
         visible: ShellLayout.desktop
         enabled: visible
         onLoaded: made = true
         sourceComponent: DesktopLayout {}
-        Binding on width { when: ShellLayout.desktop; value: root.width; restoreMode: Binding.RestoreNone }
-        Binding on height { when: ShellLayout.desktop; value: root.height; restoreMode: Binding.RestoreNone }
+        width: ShellLayout.desktopSize.width
+        height: ShellLayout.desktopSize.height
     }
     // The narrow shell keeps a chat that was open on the desktop in front (its draft lives in the state); shown
     // again, it starts over as a new shell would.
@@ -53,8 +54,8 @@ FocusScope {
         enabled: visible
         focus: visible
         onLoaded: made = true
-        Binding on width { when: !ShellLayout.desktop; value: root.width; restoreMode: Binding.RestoreNone }
-        Binding on height { when: !ShellLayout.desktop; value: root.height; restoreMode: Binding.RestoreNone }
+        width: ShellLayout.narrowSize.width
+        height: ShellLayout.narrowSize.height
         sourceComponent: MobileShell {
             shown: !ShellLayout.desktop
             startInChat: ShellLayout.wasDesktop && AppEnv.appState !== null && AppEnv.appState.nav.active !== ""
@@ -107,13 +108,17 @@ FocusScope {
     SettingsLayers {
         anchors.fill: parent
     }
-    // The full-page appearance editor stays mounted and hidden: no road opens it, the settings section and the
-    // narrow page offer the same choices.
-    RevealOverlay {
-        objectName: "appearanceLayer"
-        open: false
-        keepMounted: ShellLayout.desktop && AppEnv.appState !== null
-        child: Component { AppearancePage {} }
+    // The full-page appearance editor stays mounted and hidden with the desktop layout, once made, at its size:
+    // no road opens it, the settings section and the narrow page offer the same choices.
+    Item {
+        width: ShellLayout.desktopSize.width
+        height: ShellLayout.desktopSize.height
+        RevealOverlay {
+            objectName: "appearanceLayer"
+            open: false
+            keepMounted: desktopLayer.made && AppEnv.appState !== null
+            child: Component { AppearancePage {} }
+        }
     }
     // Guilds: the drawer's "Создать сервер" and the guild layers over the window.
     Connections {
