@@ -72,17 +72,15 @@ TEST(ShellLayout, EachLayoutKeepsTheSizeItLastShowedAt)
     ShellLayout layout(nullptr);
     // Read as the mode changes: the layout about to show already has its size.
     std::vector<std::pair<bool, QSizeF>> seen;
-    QObject::connect(&layout, &ShellLayout::layoutChanged, [&] {
-        seen.emplace_back(layout.desktop(), layout.desktop() ? layout.desktopSize() : layout.narrowSize());
-    });
+    QObject::connect(&layout, &ShellLayout::layoutChanged,
+        [&] { seen.emplace_back(layout.desktop(), layout.desktop() ? layout.desktopSize() : layout.narrowSize()); });
     const struct
     {
         QSizeF window;
         int sidebar;
         QSizeF desktop, narrow;
     } steps[] = {
-        {{1180, 760}, 332, {1180, 760}, {}},
-        {{420, 800}, 332, {1180, 760}, {420, 800}},
+        {{1180, 760}, 332, {1180, 760}, {}}, {{420, 800}, 332, {1180, 760}, {420, 800}},
         {{1000, 700}, 332, {1000, 700}, {420, 800}},
         {{1000, 700}, 520, {1000, 700}, {1000, 700}}, // a wider sidebar hands the same window to the narrow one
     };
