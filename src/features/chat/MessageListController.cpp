@@ -143,6 +143,19 @@ void MessageListController::updateExtraTop()
         toEnd();
 }
 
+void MessageListController::queueOnce(bool &queued, std::function<void()> then)
+{
+    if (std::exchange(queued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &queued, then = std::move(then)] {
+            queued = false;
+            then();
+        },
+        Qt::QueuedConnection);
+}
+
 bool MessageListController::restingAboveNewest() const
 {
     return m_view && m_atBottom && m_openJumped && m_anchorRow < 0 && m_scroll.state() != QAbstractAnimation::Running
@@ -439,17 +452,11 @@ void MessageListController::onInserted(int first, int last)
 // the frame that shows it, not once for each of its rows.
 void MessageListController::toEndSoon()
 {
-    if (std::exchange(m_endQueued, true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_endQueued = false;
-            // A jump or a glide that started since has the last word.
-            if (m_app && !m_app->jumps()->jumpTarget() && m_scroll.state() != QAbstractAnimation::Running)
-                toEnd();
-        },
-        Qt::QueuedConnection);
+    queueOnce(m_endQueued, [this] {
+        // A jump or a glide that started since has the last word.
+        if (m_app && !m_app->jumps()->jumpTarget() && m_scroll.state() != QAbstractAnimation::Running)
+            toEnd();
+    });
 }
 
 void MessageListController::jumpOnOpen()
@@ -576,17 +583,11 @@ void MessageListController::contentResized()
     }
     // Judged once back at the end. Queued: this comes in the middle of the view's own layout, which must not be
     // re-entered; a scroll meanwhile is judged as it comes and keeps the list where it was moved.
-    if (std::exchange(m_repinQueued, true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_repinQueued = false;
-            if (m_live && restingAboveNewest() && !m_app->jumps()->jumpTarget())
-                toEnd();
-            viewMoved();
-        },
-        Qt::QueuedConnection);
+    queueOnce(m_repinQueued, [this] {
+        if (m_live && restingAboveNewest() && !m_app->jumps()->jumpTarget())
+            toEnd();
+        viewMoved();
+    });
 }
 
 void MessageListController::viewMoved()

@@ -5,12 +5,15 @@
 #include "util/Links.h"
 
 #include <QObject>
+
 #include <QPointer>
 #include <QQuickItem>
 #include <QSizeF>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QtQmlIntegration>
+
+#include <functional>
 
 namespace chat {
 
@@ -103,6 +106,8 @@ private slots:
 private:
     // On its newest row by the user's last look, but the view now sits above it (the content grew under it).
     bool restingAboveNewest() const;
+    // Runs `then` on the next turn of the loop, once however often it is asked before then; `queued` marks it.
+    void queueOnce(bool &queued, std::function<void()> then);
     void connectModel();
     // The rows followed: the given model, else the open chat's list.
     state::MessageListModel *rows() const;
