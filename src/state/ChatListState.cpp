@@ -496,16 +496,18 @@ void ChatListState::bumpPreview(const QString &chatId, const QString &text, bool
     const QString preview = mine ? ownPreview(text) : text;
     const QString time = m_ctx.nowTime();
     const qint64 unix = m_ctx.nowUnix();
-    const bool listed = modify(chatId, [&](model::Chat &c) {
+    if (!find(chatId))
+        return;
+    // Front first, while the row still has its old time: the recency order keeps it where it is, and the
+    // new time then moves it once. The other way round, a chat tied on the second with others moved twice.
+    moveChatToFront(chatId);
+    modify(chatId, [&](model::Chat &c) {
         c.prev = preview;
         c.time = time;
         c.timeUnix = unix;
         if (countUnread)
             ++c.unread;
     });
-    if (!listed)
-        return;
-    moveChatToFront(chatId);
     m_ctx.bumpChats();
     persistChatsSnapshot();
     m_history.scheduleSnapshot(chatId);

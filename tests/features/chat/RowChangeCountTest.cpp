@@ -144,7 +144,7 @@ TEST_F(RowChangeCountTest, AMessageInAnotherChatChangesOneChatRowAndNoMessageRow
     QCoreApplication::processEvents();
 
     const QStringList rowChange{QStringLiteral("changed d preview,timeText,timeUnix,unread,previewLine")};
-    EXPECT_EQ(all.take(), rowChange + QStringList{QStringLiteral("moved")}) << "one change, then the list's own move";
+    EXPECT_EQ(all.take(), QStringList{QStringLiteral("moved")} + rowChange) << "the list's own move, then one change";
     EXPECT_EQ(ordered.take(), QStringList{"moved"} + rowChange) << "one move to the top, one change";
     EXPECT_EQ(shown.take(), QStringList{"moved"} + rowChange);
     EXPECT_EQ(app->order()->visibleModel()->rowOf(QStringLiteral("d")), 0);
@@ -160,6 +160,16 @@ TEST_F(RowChangeCountTest, AMessageInAnotherChatChangesOneChatRowAndNoMessageRow
     EXPECT_TRUE(second[0].startsWith(QStringLiteral("changed d preview"))) << second[0].toStdString();
     EXPECT_TRUE(second[0].contains(QStringLiteral("timeUnix"))) << second[0].toStdString();
     EXPECT_FALSE(second[0].contains(QStringLiteral("timeText"))) << second[0].toStdString();
+
+    // Another chat in the same second ties with "d" on the time: it still moves once, straight to the top.
+    (void)shown.take();
+    app->live()->ingestRemote(QStringLiteral("e"), message(QStringLiteral("e1"), 1, QStringLiteral("тоже")));
+    QCoreApplication::processEvents();
+    const QStringList tied{
+        QStringLiteral("moved"), QStringLiteral("changed e preview,timeText,timeUnix,unread,previewLine")};
+    EXPECT_EQ(shown.take(), tied);
+    EXPECT_EQ(app->order()->visibleModel()->rowOf(QStringLiteral("e")), 0);
+    EXPECT_EQ(app->order()->visibleModel()->rowOf(QStringLiteral("d")), 1);
 }
 
 TEST_F(RowChangeCountTest, ATypingEventChangesOneRowsTypingRole)
