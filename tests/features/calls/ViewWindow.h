@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -46,8 +47,10 @@ public:
     QQuickItem *item(const QString &name) const { return findItem(view.get(), name); }
     QPoint at(QQuickItem *item, QPointF local) const { return item->mapToScene(local).toPoint(); }
     QPoint centre(QQuickItem *item) const { return at(item, {item->width() / 2, item->height() / 2}); }
+    // Where a hand would click: on the view as laid out, after the layouts the last change asked for.
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
     {
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(window.get()));
         QTest::mouseClick(window.get(), button, {}, centre(item));
     }
     // One notch of the wheel; `down` turns it towards the user.

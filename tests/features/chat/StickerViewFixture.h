@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QtQuickTest/quicktest.h>
 
 class StickerViewTest : public AppStateTest
 {
@@ -79,6 +80,8 @@ protected:
     void click(QQuickItem *item)
     {
         ASSERT_TRUE(item);
+        // On the view as laid out, after the layouts the last change asked for (a list rebuilt by a removal).
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
         settle();
