@@ -142,6 +142,9 @@ QHash<int, QByteArray> ChatListModel::roleNames() const
 
 QList<int> ChatListModel::changedRoles(const model::Chat &a, const model::Chat &b)
 {
+    // Most rows of a poll come back as they were: one comparison answers for them.
+    if (a == b)
+        return {};
     QList<int> roles;
     auto check = [&](bool differs, int role) {
         if (differs)
@@ -172,7 +175,7 @@ QList<int> ChatListModel::changedRoles(const model::Chat &a, const model::Chat &
     check(a.status != b.status, StatusRole);
     check(a.emojiStatus != b.emojiStatus, EmojiStatusRole);
     check(a.peerReadSeq != b.peerReadSeq, PeerReadSeqRole);
-    if (roles.isEmpty() && !(a == b))
+    if (roles.isEmpty())
         roles.push_back(IdRole); // a field no role shows: still tell delegates that read the record
     return roles;
 }
@@ -195,13 +198,13 @@ int ChatListModel::takeSlot(const model::Chat &chat)
         m_slots.push_back(chat);
         m_rowOfSlot.push_back(-1);
     }
-    m_slotById.insert(chat.id, slot);
+    m_slotById.insert_or_assign(chat.id, slot);
     return slot;
 }
 
 void ChatListModel::releaseSlot(int slot)
 {
-    m_slotById.remove(m_slots[size_t(slot)].id);
+    m_slotById.erase(m_slots[size_t(slot)].id);
     m_slots[size_t(slot)] = model::Chat();
     m_rowOfSlot[size_t(slot)] = -1;
     m_freeSlots.push_back(slot);
@@ -210,11 +213,16 @@ void ChatListModel::releaseSlot(int slot)
 void ChatListModel::setChats(const std::vector<model::Chat> &chats)
 {
     const int before = count();
-    // The rows still wanted, found through the row index the model keeps anyway (no second hash per poll).
+    // The rows still wanted, found through the row index the model keeps anyway. Each chat's slot is looked up
+    // once: a kept chat keeps its slot through the removals and moves below, so its row is read off the slot.
     std::vector<bool> wanted(m_order.size(), false);
-    for (const model::Chat &chat : chats)
-        if (const int row = rowOf(chat.id); row >= 0)
-            wanted[size_t(row)] = true;
+    std::vector<int> slotOf(chats.size(), -1);
+    for (size_t i = 0; i < chats.size(); ++i) {
+        if (const auto it = m_slotById.find(chats[i].id); it != m_slotById.end()) {
+            slotOf[i] = it->second;
+            wanted[size_t(m_rowOfSlot[size_t(it->second)])] = true;
+        }
+    }
 
     // Removals, from the end so earlier rows keep their places.
     for (int row = int(m_order.size()) - 1; row >= 0; --row) {
@@ -229,7 +237,7 @@ void ChatListModel::setChats(const std::vector<model::Chat> &chats)
     // Walk the wanted order: a row in place is updated, one further down moves up, a new one is inserted.
     for (int i = 0; i < int(chats.size()); ++i) {
         const model::Chat &want = chats[size_t(i)];
-        const int at = rowOf(want.id);
+        const int at = slotOf[size_t(i)] >= 0 ? m_rowOfSlot[size_t(slotOf[size_t(i)])] : -1;
         if (at == i) {
             auto roles = changedRoles(recordAt(i), want);
             if (!roles.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "models/Chat.h"
 #include "state/ChatRows.h"
+#include "util/TextHash.h"
 
 #include <QHash>
 #include <QSet>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <iterator>
+#include <unordered_map>
 #include <vector>
 
 namespace state {
@@ -123,8 +125,8 @@ public:
     const model::Chat &chatAt(int row) const override { return m_slots[size_t(m_order[size_t(row)])]; }
     int rowOf(const QString &id) const override
     {
-        const int slot = m_slotById.value(id, -1);
-        return slot < 0 ? -1 : m_rowOfSlot[size_t(slot)];
+        const auto it = m_slotById.find(id);
+        return it == m_slotById.end() ? -1 : m_rowOfSlot[size_t(it->second)];
     }
     using ChatRows::find;
 
@@ -175,7 +177,7 @@ private:
     std::vector<int> m_freeSlots;
     std::vector<int> m_order; // row → slot
     std::vector<int> m_rowOfSlot; // slot → row, -1 when free
-    QHash<QString, int> m_slotById;
+    std::unordered_map<QString, int, util::TextHash, util::TextEqual> m_slotById;
     const ChatRowContext *m_context = nullptr;
     QSet<QString> m_archived;
     QSet<QString> m_deleted;

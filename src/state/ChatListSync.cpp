@@ -1,7 +1,12 @@
 #include "state/ChatListSync.h"
 
+#include "util/TextHash.h"
+
 #include <QHash>
 #include <QSet>
+
+#include <unordered_map>
+#include <unordered_set>
 
 namespace state {
 
@@ -33,32 +38,30 @@ ChatList dedupeChats(ChatList list, const QString &ownUserId, bool *changed)
         return list;
     std::vector<model::Chat *> kept;
     kept.reserve(list.size());
-    QSet<QString> seen;
+    std::unordered_set<QStringView, util::TextHash, util::TextEqual> seen;
     bool dropped = false;
-    seen.reserve(qsizetype(list.size()));
+    seen.reserve(list.size());
     for (auto &c : list) {
-        if (c.id.isEmpty() || seen.contains(c.id)) {
+        if (c.id.isEmpty() || !seen.insert(c.id).second) {
             dropped = true;
             continue;
         }
-        seen.insert(c.id);
         kept.push_back(&c);
     }
-    QHash<QString, qsizetype> firstOfPeer; // peer id → index in kept
+    std::unordered_map<QStringView, size_t, util::TextHash, util::TextEqual> firstOfPeer; // peer id → index in kept
+    firstOfPeer.reserve(kept.size());
     std::vector<bool> drop(kept.size(), false);
-    for (qsizetype i = 0; i < qsizetype(kept.size()); ++i) {
+    for (size_t i = 0; i < kept.size(); ++i) {
         const auto &c = *kept[i];
         if (!isDirectForDedupe(c))
             continue;
-        const auto it = firstOfPeer.constFind(c.peerId);
-        if (it == firstOfPeer.cend()) {
-            firstOfPeer.insert(c.peerId, i);
+        const auto [it, first] = firstOfPeer.try_emplace(c.peerId, i);
+        if (first)
             continue;
-        }
         dropped = true;
         if (c.id == dmIdFor(ownUserId, c.peerId)) {
-            drop[*it] = true;
-            firstOfPeer.insert(c.peerId, i);
+            drop[it->second] = true;
+            it->second = i;
         } else {
             drop[i] = true;
         }
