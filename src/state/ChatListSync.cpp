@@ -3,7 +3,6 @@
 #include "util/TextHash.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <unordered_map>
 #include <unordered_set>
