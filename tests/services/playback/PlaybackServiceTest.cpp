@@ -249,7 +249,12 @@ TEST_F(PlaybackTest, LibmpvOpensWithTheFirstPlayerOnly)
         voiceMessage(QStringLiteral("m1"), file(QStringLiteral("a.wav"), wav(300))), QStringLiteral("Voice")));
     EXPECT_TRUE(mpvlib::loaded());
     // A loaded machine (or the sanitizer build) can take seconds to open the engine.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return durations.contains(milliseconds(300)); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return durations.contains(milliseconds(300)); }, 20000)) << [&] {
+        std::string seen;
+        for (const milliseconds d : durations)
+            seen += std::to_string(d.count()) + " ms ";
+        return "durations reported: " + (seen.empty() ? std::string("none") : seen);
+    }();
     void *open = dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD);
     EXPECT_NE(open, nullptr);
     if (open)
