@@ -5,7 +5,6 @@
 #include "util/Links.h"
 
 #include <QObject>
-
 #include <QPointer>
 #include <QQuickItem>
 #include <QSizeF>
