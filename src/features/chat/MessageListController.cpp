@@ -7,6 +7,7 @@
 #include "state/NavigationState.h"
 
 #include <QEasingCurve>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <utility>
@@ -218,16 +219,22 @@ void MessageListController::toEnd()
         return;
     m_scroll.stop();
     m_scrollToEnd = false;
-    layoutNow();
-    QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
-    // Placing the rows can refine the content's estimated height: settle in a few rounds.
-    for (int round = 0; round < 4; ++round) {
+    {
+        // The list passes through places short of the end (the first one a margin's height above it), which
+        // must not read as a scroll toward older: only where it comes to rest is looked at.
+        const QScopedValueRollback placing(m_placing, true);
         layoutNow();
-        const double y = endY();
-        if (std::abs(m_view->property("contentY").toDouble() - y) < 0.5)
-            break;
-        m_view->setProperty("contentY", y);
+        QMetaObject::invokeMethod(m_view, "positionViewAtEnd");
+        // Placing the rows can refine the content's estimated height: settle in a few rounds.
+        for (int round = 0; round < 4; ++round) {
+            layoutNow();
+            const double y = endY();
+            if (std::abs(m_view->property("contentY").toDouble() - y) < 0.5)
+                break;
+            m_view->setProperty("contentY", y);
+        }
     }
+    viewMoved();
 }
 
 bool MessageListController::userMoving() const
@@ -593,7 +600,7 @@ void MessageListController::contentResized()
 void MessageListController::viewMoved()
 {
     // A hidden list keeps what it showed last; the shown one answers for the chat.
-    if (!m_app || !m_view || !m_live)
+    if (!m_app || !m_view || !m_live || m_placing)
         return;
     state::MessageListModel *model = rows();
     const int count = model->count();

@@ -168,7 +168,17 @@ TEST_F(ChatPanelViewTest, NoChatShowsTheInvitation)
 
 TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAtTheBottomOrWhenSent)
 {
-    openChat(QStringLiteral("a"), 200);
+    // Placing the list at its newest, on opening and following new messages down, is no scroll toward
+    // older: the floating day stays away.
+    loadChats({timed(QStringLiteral("a"), 10)});
+    backend.history[QStringLiteral("a")] = history(200);
+    show();
+    bool pillShown = false;
+    const auto pill = QObject::connect(
+        controller(), &chat::MessageListController::pillChanged, [&] { pillShown |= controller()->pillVisible(); });
+    open(QStringLiteral("a"));
+    ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
+    settle();
     EXPECT_FALSE(find(QStringLiteral("noChatInvite"))->isVisible());
     const int count = app->history()->model()->count();
     ASSERT_GE(count, 60);
@@ -181,7 +191,10 @@ TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAt
     EXPECT_TRUE(find(QStringLiteral("dayPill_") + day));
 
     appendIncoming(QStringLiteral("n1"));
+    appendIncoming(QStringLiteral("n1b"));
+    QObject::disconnect(pill);
     EXPECT_TRUE(aboveComposer(QStringLiteral("n1")));
+    EXPECT_FALSE(pillShown);
     // A smaller window keeps the newest row in sight.
     window.resize(800, 460);
     panel->setSize(QSizeF(800, 460));
