@@ -129,20 +129,7 @@ struct Scene
 
     QQuickWindow &window() { return *window_; }
 
-    void waitFrames(int n)
-    {
-        QQuickWindow &window = *window_;
-        QEventLoop loop;
-        int left = n;
-        auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-            if (--left <= 0)
-                loop.quit();
-        });
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        window.update();
-        loop.exec();
-        QObject::disconnect(link);
-    }
+    void waitFrames(int n) { benchfig::waitFrames(*window_, n); }
 
     QQuickItem *messageList()
     {

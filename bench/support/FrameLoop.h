@@ -57,6 +57,25 @@ inline bool settle(QQuickWindow &window, int quietMs = 300, int timeoutMs = 1000
     return quiet;
 }
 
+// Waits for `n` frames to be drawn, each asking for the next (a window at rest draws only the frame asked for),
+// at most `timeoutMs`; false when they did not all come.
+inline bool waitFrames(QQuickWindow &window, int n, int timeoutMs = 5000)
+{
+    QEventLoop loop;
+    int left = n;
+    const auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (--left <= 0)
+            loop.quit();
+        else
+            window.update();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    window.update();
+    loop.exec();
+    QObject::disconnect(link);
+    return left <= 0;
+}
+
 // Runs `act`, then waits for the swap of the first frame synchronised after it: the milliseconds from the call to
 // that swap, or -1 after `timeoutMs`. A frame already under way when `act` ran does not show what it did; no
 // synchronisation starts while `act` runs, since one needs the GUI thread.

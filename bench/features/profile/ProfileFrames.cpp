@@ -41,20 +41,6 @@ public:
     qint64 writeUntilMs() const override { return 0; }
 };
 
-void waitFrames(QQuickWindow &window, int n)
-{
-    QEventLoop loop;
-    int left = n;
-    auto link = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (--left <= 0)
-            loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    window.update();
-    loop.exec();
-    QObject::disconnect(link);
-}
-
 void wait(int ms)
 {
     QEventLoop loop;
@@ -116,7 +102,7 @@ int main(int argc, char *argv[])
     root->setParentItem(window.contentItem());
     root->setSize(QSizeF(1180, 760));
     window.show();
-    waitFrames(window, 3);
+    benchfig::waitFrames(window, 3);
     if (!benchfig::settle(window))
         std::printf("FAILED: the window did not come to rest\n");
 
@@ -125,7 +111,7 @@ int main(int argc, char *argv[])
     std::vector<double> opens;
     for (int i = 0; i < 10; ++i) {
         app.nav()->closeModal();
-        waitFrames(window, 2);
+        benchfig::waitFrames(window, 2);
         opens.push_back(benchfig::msToFrameAfter(
             window, [&] { app.nav()->openProfile(QStringLiteral("Борис"), QStringLiteral("u2")); }));
     }
