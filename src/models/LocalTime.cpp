@@ -91,9 +91,11 @@ std::optional<LocalParts> localParts(qint64 unixSeconds)
     return LocalParts{date, int(local - day * kDaySeconds)};
 }
 
+// Of 0 to 99; QString::arg would parse its pattern for every row drawn.
 QString twoDigits(int value)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    const char16_t digits[2] = {char16_t(u'0' + value / 10 % 10), char16_t(u'0' + value % 10)};
+    return QString(reinterpret_cast<const QChar *>(digits), 2);
 }
 
 } // namespace
@@ -114,6 +116,12 @@ QString LocalTime::date(qint64 unixSeconds, const QString &fallback)
     const QDate &day = local->day;
     return QString::number(day.year()) + QLatin1Char('-') + twoDigits(day.month()) + QLatin1Char('-')
         + twoDigits(day.day());
+}
+
+std::optional<QDate> LocalTime::day(qint64 unixSeconds)
+{
+    const auto local = localParts(unixSeconds);
+    return local ? std::optional(local->day) : std::nullopt;
 }
 
 } // namespace model

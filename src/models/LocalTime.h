@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+
+#include <optional>
 
 namespace model {
 
@@ -12,6 +15,8 @@ public:
     static QString hourMinute(qint64 unixSeconds, const QString &fallback);
     // Year unpadded, "-", two-digit month, "-", two-digit day; the same fallback rule.
     static QString date(qint64 unixSeconds, const QString &fallback);
+    // The local calendar day of the instant; none by the same rule.
+    static std::optional<QDate> day(qint64 unixSeconds);
 };
 
 } // namespace model

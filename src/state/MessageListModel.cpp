@@ -38,6 +38,9 @@ QString kindOf(const model::Message &m)
 // A "yyyy-MM-dd" key (year unpadded) that names a real day.
 QString usableDay(const model::Message &m)
 {
+    // A day read off the message's time is always one; only the service's own text needs the check.
+    if (model::LocalTime::day(m.timeUnix))
+        return m.localDate();
     const QString day = m.localDate();
     const qsizetype dash = day.indexOf(QLatin1Char('-'));
     if (dash < 1 || day.size() != dash + 6 || day[dash + 3] != QLatin1Char('-'))
@@ -107,7 +110,12 @@ bool MessageListModel::sameRun(const model::Message &a, const model::Message &b)
 {
     const QString senderA = a.senderId.value_or(a.sender.value_or(QString()));
     const QString senderB = b.senderId.value_or(b.sender.value_or(QString()));
-    return a.out == b.out && senderA == senderB && a.localDate() == b.localDate();
+    if (a.out != b.out || senderA != senderB)
+        return false;
+    // Days compared as dates where both messages have a time: this runs for every row the list shows.
+    const auto dayA = model::LocalTime::day(a.timeUnix);
+    const auto dayB = model::LocalTime::day(b.timeUnix);
+    return dayA && dayB ? *dayA == *dayB : a.localDate() == b.localDate();
 }
 
 void MessageListModel::touchNeighbours(int first, int last)

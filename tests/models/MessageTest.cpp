@@ -1,10 +1,12 @@
 #include "LocalTz.h"
 
+#include "models/LocalTime.h"
 #include "models/Message.h"
 
 #include <gtest/gtest.h>
 
 using model::Json;
+using model::LocalTime;
 using model::Message;
 
 namespace {
@@ -187,6 +189,7 @@ TEST(Message, LocalLabelsUnderAFixedZone)
     m.date = QStringLiteral("d");
     EXPECT_EQ(m.timeLabel(), QStringLiteral("t"));
     EXPECT_EQ(m.localDate(), QStringLiteral("d"));
+    EXPECT_EQ(LocalTime::day(m.timeUnix), std::nullopt);
     m.timeUnix = 1704067200; // 2024-01-01 00:00 UTC is still 2023-12-31 19:00 at -05
     EXPECT_EQ(m.timeLabel(), QStringLiteral("19:00"));
     EXPECT_EQ(m.localDate(), QStringLiteral("2023-12-31"));
@@ -221,5 +224,6 @@ TEST(Message, LocalLabelsAcrossSummerTimeAndZoneChanges)
         m.timeUnix = c.unix;
         EXPECT_EQ(m.timeLabel(), QString::fromLatin1(c.time));
         EXPECT_EQ(m.localDate(), QString::fromLatin1(c.day));
+        EXPECT_EQ(LocalTime::day(c.unix), QDate::fromString(QString::fromLatin1(c.day), Qt::ISODate));
     }
 }

@@ -494,6 +494,18 @@ TEST_F(MessageRowViewTest, RunFlagsFollowNeighbours)
         std::make_shared<model::Message>(msg(QStringLiteral("d"), 4, QStringLiteral("моё"), true)));
     EXPECT_TRUE(flag(2, R::LastOfGroupRole));
     EXPECT_TRUE(flag(3, R::FirstOfGroupRole));
+
+    // The next day starts another run; a message with only the service's day text joins by that text.
+    auto nextDay = msg(QStringLiteral("e"), 5, QStringLiteral("завтра"), true);
+    nextDay.timeUnix += 24 * 3600;
+    auto untimed = msg(QStringLiteral("f"), 6, QStringLiteral("без времени"), true);
+    untimed.timeUnix = 0;
+    untimed.date = nextDay.localDate();
+    app->history()->append(QStringLiteral("g1"), std::make_shared<model::Message>(nextDay));
+    app->history()->append(QStringLiteral("g1"), std::make_shared<model::Message>(untimed));
+    EXPECT_TRUE(flag(4, R::FirstOfGroupRole));
+    EXPECT_TRUE(flag(5, R::ContinuesGroupRole));
+    EXPECT_TRUE(flag(5, R::LastOfGroupRole));
 }
 
 TEST_F(MessageRowViewTest, PreviewCardShowsServicePicturesOnlyAndOpensThroughTheConfirmation)
