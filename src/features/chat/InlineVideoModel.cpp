@@ -47,7 +47,8 @@ void InlineVideoModel::setTile(MediaTileView *tile)
     m_tile = tile;
     if (m_tile) {
         m_links << connect(m_tile, &MediaTileView::changed, this, &InlineVideoModel::evaluate);
-        m_links << connect(m_tile, &MediaTileView::inputChanged, this, &InlineVideoModel::evaluate);
+        m_links << connect(m_tile, &MediaTileView::appChanged, this, &InlineVideoModel::evaluate);
+        m_links << connect(m_tile, &MediaTileView::rowDataChanged, this, &InlineVideoModel::evaluate);
     }
     emit inputChanged();
 }

@@ -16,9 +16,7 @@ namespace chat {
 
 MediaTileView::MediaTileView(QObject *parent)
     : QObject(parent)
-{
-    connect(this, &MediaTileView::inputChanged, this, &MediaTileView::refresh);
-}
+{ }
 
 QObject *MediaTileView::appObject() const
 {
@@ -46,7 +44,8 @@ void MediaTileView::setAppObject(QObject *app)
         m_favouritesLink
             = connect(a->media()->gifs(), &state::GifState::favoritesChanged, this, &MediaTileView::refresh);
     }
-    emit inputChanged();
+    emit appChanged();
+    refresh();
 }
 
 void MediaTileView::setRowData(const QVariant &data)
@@ -55,7 +54,8 @@ void MediaTileView::setRowData(const QVariant &data)
     if (next == m_data)
         return;
     m_data = std::move(next);
-    emit inputChanged();
+    emit rowDataChanged();
+    refresh();
 }
 
 void MediaTileView::setMaxWidth(double width)
@@ -63,7 +63,8 @@ void MediaTileView::setMaxWidth(double width)
     if (qFuzzyCompare(width, m_maxWidth))
         return;
     m_maxWidth = width;
-    emit inputChanged();
+    emit maxWidthChanged();
+    refresh();
 }
 
 void MediaTileView::refresh()

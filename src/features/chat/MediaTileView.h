@@ -20,10 +20,10 @@ class MediaTileView : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *app READ appObject WRITE setAppObject NOTIFY inputChanged)
-    Q_PROPERTY(QVariant rowData READ rowData WRITE setRowData NOTIFY inputChanged)
-    Q_PROPERTY(int index MEMBER m_index NOTIFY inputChanged)
-    Q_PROPERTY(double maxWidth READ maxWidth WRITE setMaxWidth NOTIFY inputChanged)
+    Q_PROPERTY(QObject *app READ appObject WRITE setAppObject NOTIFY appChanged)
+    Q_PROPERTY(QVariant rowData READ rowData WRITE setRowData NOTIFY rowDataChanged)
+    Q_PROPERTY(int index MEMBER m_index NOTIFY indexChanged)
+    Q_PROPERTY(double maxWidth READ maxWidth WRITE setMaxWidth NOTIFY maxWidthChanged)
 
     Q_PROPERTY(int kind READ kind NOTIFY changed)
     Q_PROPERTY(double blockWidth READ blockWidth NOTIFY changed)
@@ -99,7 +99,10 @@ public:
     state::AppState *appState() const;
 
 signals:
-    void inputChanged();
+    void appChanged();
+    void rowDataChanged();
+    void indexChanged();
+    void maxWidthChanged();
     void changed();
 
 private:

@@ -33,7 +33,7 @@ void MessageRowView::setApp(state::AppState *app)
     if (m_app == app)
         return;
     m_app = app;
-    emit inputChanged();
+    emit appChanged();
     refresh();
 }
 
@@ -42,7 +42,7 @@ void MessageRowView::setIndex(int index)
     if (m_index == index)
         return;
     m_index = index;
-    emit inputChanged();
+    emit indexChanged();
     // The row's key names its index only while the message has no id.
     if (m_data.message && (!m_data.message->id || m_data.message->id->isEmpty()))
         refresh();
@@ -52,7 +52,7 @@ void MessageRowView::setRowData(const QVariant &data)
 {
     // Set when the row is made or reused and whenever the model announces a change of this row.
     m_data = data.value<state::MessageRowData>();
-    emit inputChanged();
+    emit rowDataChanged();
     refresh();
 }
 

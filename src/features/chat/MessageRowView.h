@@ -22,10 +22,10 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY inputChanged)
-    Q_PROPERTY(int index READ index WRITE setIndex NOTIFY inputChanged)
+    Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY appChanged)
+    Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     // The row's MessageRowData role.
-    Q_PROPERTY(QVariant rowData READ rowData WRITE setRowData NOTIFY inputChanged)
+    Q_PROPERTY(QVariant rowData READ rowData WRITE setRowData NOTIFY rowDataChanged)
     Q_PROPERTY(bool lastOfGroup READ lastOfGroup NOTIFY changed)
 
     Q_PROPERTY(bool valid MEMBER m_valid NOTIFY changed)
@@ -140,7 +140,9 @@ public:
     Q_INVOKABLE void callBack();
 
 signals:
-    void inputChanged();
+    void appChanged();
+    void indexChanged();
+    void rowDataChanged();
     void changed();
     void marksChanged();
 
