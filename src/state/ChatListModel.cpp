@@ -439,7 +439,7 @@ void ChatListModel::setPlacement(const QSet<QString> &archived, const QSet<QStri
 
 void ChatListModel::setPinOrder(const QStringList &order)
 {
-    QHash<QString, int> ranks;
+    QHash<util::TextKey, int> ranks;
     for (int i = 0; i < order.size(); ++i)
         if (!ranks.contains(order[i]))
             ranks.insert(order[i], i);

@@ -181,11 +181,11 @@ private:
     const ChatRowContext *m_context = nullptr;
     QSet<QString> m_archived;
     QSet<QString> m_deleted;
-    QHash<QString, int> m_pinRank;
-    mutable QHash<QString, int> m_shownMarks;
-    mutable QHash<QString, QString> m_shownDrafts;
+    QHash<util::TextKey, int> m_pinRank;
+    mutable QHash<util::TextKey, int> m_shownMarks;
+    mutable QHash<util::TextKey, QString> m_shownDrafts;
     // Only the shown lines that follow the loaded messages.
-    mutable QHash<QString, QString> m_shownLines;
+    mutable QHash<util::TextKey, QString> m_shownLines;
 };
 
 } // namespace state

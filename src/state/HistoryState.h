@@ -4,6 +4,7 @@
 #include "state/MessageListModel.h"
 #include "state/MessageStore.h"
 #include "util/Clock.h"
+#include "util/TextHash.h"
 
 #include <QHash>
 #include <QObject>
@@ -128,7 +129,7 @@ private:
     QHash<QString, bool> m_hasMore;
     QHash<QString, util::TimerHandle> m_retryTimers;
     QHash<QString, int> m_retryCounts;
-    QHash<QString, std::shared_ptr<util::Debounce>> m_snapshots;
+    QHash<util::TextKey, std::shared_ptr<util::Debounce>> m_snapshots;
     quint64 m_generation = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "models/PollData.h"
 #include "models/Reaction.h"
 #include "util/Clock.h"
+#include "util/TextHash.h"
 
 #include <QHash>
 #include <QObject>
@@ -64,7 +65,7 @@ public:
     const QHash<QString, model::Activity> &activities() const { return m_activities; }
     bool notificationsEnabled() const;
     bool notifPreview() const;
-    QHash<QString, bool> &notif() { return m_notif; }
+    QHash<util::TextKey, bool> &notif() { return m_notif; }
     bool chatMuted(const QString &chatId) const;
 
     void clearSession();
@@ -104,7 +105,7 @@ private:
     QHash<QString, util::TimerHandle> m_typingTimers; // key: chat id + U+001F + name
     QSet<QString> m_online;
     QHash<QString, model::Activity> m_activities;
-    QHash<QString, bool> m_notif{{QStringLiteral("private"), true}, {QStringLiteral("groups"), true},
+    QHash<util::TextKey, bool> m_notif{{QStringLiteral("private"), true}, {QStringLiteral("groups"), true},
         {QStringLiteral("channels"), false}, {QStringLiteral("preview"), true}, {QStringLiteral("inAppSound"), true}};
 };
 

@@ -3,6 +3,8 @@
 #include "state/HistoryMerge.h"
 #include "state/MessageListModel.h"
 
+#include "util/TextHash.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -37,7 +39,7 @@ public:
     void refresh(const QString &chatId, const model::Message *message, const QList<int> &roles = {});
     // Drops the chat's messages.
     void forget(const QString &chatId);
-    QStringList chatIds() const { return m_msgs.keys(); }
+    QStringList chatIds() const { return {m_msgs.keyBegin(), m_msgs.keyEnd()}; }
     // Shows the open chat's list in the model.
     void showActive();
 
@@ -85,7 +87,7 @@ private:
     // what the page costs, not what the history costs. Rebuilt after changes it cannot follow.
     struct IdIndex
     {
-        QHash<QString, MessagePtr> byId;
+        QHash<util::TextKey, MessagePtr> byId;
         QSet<QString> posts;
         bool valid = false;
     };
@@ -97,8 +99,8 @@ private:
     StateContext &m_ctx;
     ChatStore &m_chats;
     MessageListModel m_model;
-    QHash<QString, MessageList> m_msgs;
-    mutable QHash<QString, IdIndex> m_index;
+    QHash<util::TextKey, MessageList> m_msgs;
+    mutable QHash<util::TextKey, IdIndex> m_index;
     QSet<QString> m_hidden;
     QHash<QString, int> m_reacting; // "<chat>/<message id>" → calls out
     QSet<QString> m_changed;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace util {
 
@@ -26,5 +27,24 @@ struct TextEqual
     using is_transparent = void;
     bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
 };
+
+// A QString key for QHash and QSet, hashed by TextHash. Qt 6.4's seeded string hash takes a path for texts
+// under eight units that costs over a hundred nanoseconds on CPUs with vector AES (ids such as a chat's are
+// often that short); longer texts, and everything else about QHash, are unaffected.
+struct TextKey : QString
+{
+    TextKey() = default;
+    TextKey(const QString &text)
+        : QString(text)
+    { }
+    TextKey(QString &&text)
+        : QString(std::move(text))
+    { }
+};
+
+inline size_t qHash(const TextKey &key, size_t seed = 0) noexcept
+{
+    return TextHash{}(key) ^ seed;
+}
 
 } // namespace util
