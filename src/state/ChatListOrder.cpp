@@ -96,9 +96,9 @@ void ChatListOrder::messagesChanged()
     // A chat without a time of its own sorts by its newest loaded message; several may change at once. Only
     // the chats whose messages changed are looked at: a message must not cost a walk over every chat.
     bool all = false;
-    const QSet<QString> changed = m_history.store().takeChangedChats(&all);
+    const QSet<util::TextKey> changed = m_history.store().takeChangedChats(&all);
     QStringList moved;
-    const auto recheck = [&](QHash<QString, qint64>::iterator it) {
+    const auto recheck = [&](QHash<util::TextKey, qint64>::iterator it) {
         const qint64 now = loadedTime(it.key());
         if (now != *it)
             moved.append(it.key());

@@ -4,7 +4,9 @@
 #include "models/Folder.h"
 #include "state/ChatRowsProxy.h"
 #include "state/VisibleChats.h"
+#include "util/TextHash.h"
 
+#include <QHash>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -65,7 +67,7 @@ private:
     FolderState &m_folders;
     SearchState &m_search;
     // The newest loaded message's time of chats without a time of their own, as last ordered by.
-    mutable QHash<QString, qint64> m_loadedTime;
+    mutable QHash<util::TextKey, qint64> m_loadedTime;
     ChatRowsProxy m_listed;
     ChatRowsProxy m_ordered;
     ChatRowsProxy m_folder;

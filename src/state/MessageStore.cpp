@@ -249,7 +249,7 @@ bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
     return true;
 }
 
-QSet<QString> MessageStore::takeChangedChats(bool *all)
+QSet<util::TextKey> MessageStore::takeChangedChats(bool *all)
 {
     *all = std::exchange(m_changedAll, false);
     return std::exchange(m_changed, {});
@@ -283,7 +283,8 @@ void MessageStore::redactQuotesOf(const QString &chatId, const QSet<QString> &ms
 
 bool MessageStore::isHiddenMsg(const QString &chatId, const QString &msgId) const
 {
-    return !msgId.isEmpty() && m_hidden.contains(hiddenMsgKey(chatId, msgId));
+    // Asked for every message that arrives: no key is built while nothing is hidden.
+    return !msgId.isEmpty() && !m_hidden.isEmpty() && m_hidden.contains(hiddenMsgKey(chatId, msgId));
 }
 
 bool MessageStore::hideMsg(const QString &chatId, const QString &msgId)

@@ -76,7 +76,7 @@ public:
 
     // The chats whose loaded messages changed since the last call, and those are forgotten; `all` is set when
     // any chat may have changed (after a clear). For a reader that keeps something per chat.
-    QSet<QString> takeChangedChats(bool *all);
+    QSet<util::TextKey> takeChangedChats(bool *all);
 
     // Reads the account's hidden messages.
     void restore();
@@ -103,7 +103,7 @@ private:
     mutable QHash<util::TextKey, IdIndex> m_index;
     QSet<QString> m_hidden;
     QHash<QString, int> m_reacting; // "<chat>/<message id>" → calls out
-    QSet<QString> m_changed;
+    QSet<util::TextKey> m_changed;
     bool m_changedAll = true;
 };
 
