@@ -81,11 +81,28 @@ QString identityLighten(const QString &hexColor)
 
 Identity displayFor(const QString &name)
 {
-    const PaletteEntry &p = kPalette[size_t(identityPaletteIndex(name))];
+    // The gradient and the light shade follow the palette entry alone: each is made once, not for every row
+    // drawn.
+    struct Look
+    {
+        QString gradient;
+        QString light;
+    };
+    static const std::array<Look, kPalette.size()> looks = [] {
+        std::array<Look, kPalette.size()> made;
+        for (size_t i = 0; i < kPalette.size(); ++i) {
+            const PaletteEntry &p = kPalette[i];
+            made[i].gradient
+                = QStringLiteral("linear-gradient(135deg,%1,%2)").arg(QLatin1String(p.a), QLatin1String(p.b));
+            made[i].light = identityLighten(QLatin1String(p.a));
+        }
+        return made;
+    }();
+    const Look &look = looks[size_t(identityPaletteIndex(name))];
     Identity id;
-    id.gradient = QStringLiteral("linear-gradient(135deg,%1,%2)").arg(QLatin1String(p.a), QLatin1String(p.b));
+    id.gradient = look.gradient;
     id.initials = identityInitials(name);
-    id.light = identityLighten(QLatin1String(p.a));
+    id.light = look.light;
     return id;
 }
 
