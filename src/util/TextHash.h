@@ -9,8 +9,8 @@
 
 namespace util {
 
-// A hasher for ids in std containers: the standard library's byte hash over the UTF-16 units, which costs a
-// fraction of QHash's string hash on the thousands of ids a chat-list poll looks up.
+// A hasher for ids in std containers: the standard library's byte hash over the UTF-16 units (Qt's own string
+// hash is slow for short ids, see TextKey).
 struct TextHash
 {
     using is_transparent = void;

@@ -576,10 +576,12 @@ void MessageListController::setPill(const QString &date, bool visible)
 
 void MessageListController::viewResized()
 {
-    // Before the move is looked at: a shrinking view would otherwise leave the newest row below it.
+    // Before the move is looked at (toEnd looks at where it brings the list): a shrinking view would otherwise
+    // leave the newest row below it.
     if (m_atBottom && m_openJumped && !userMoving())
         toEnd();
-    viewMoved();
+    else
+        viewMoved();
 }
 
 void MessageListController::contentResized()
@@ -593,7 +595,8 @@ void MessageListController::contentResized()
     queueOnce(m_repinQueued, [this] {
         if (m_live && restingAboveNewest() && !m_app->jumps()->jumpTarget())
             toEnd();
-        viewMoved();
+        else
+            viewMoved();
     });
 }
 
