@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -30,6 +31,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
@@ -179,36 +181,71 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     std::vector<qint64> swaps;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swaps.push_back(clock.nsecsElapsed()); });
+    // What each frame shows is settled when it is synchronised (the GUI thread waits meanwhile): the opening's
+    // frames are looked at there and timed at their swap, both on the render thread.
+    QQuickItem *item = nullptr;
+    viewer::ViewerController *controller = nullptr;
+    const QStringList anyPicture = {QStringLiteral("viewerPreview"), QStringLiteral("viewerPhoto")};
+    struct Seen
+    {
+        bool picture = false; // the tile's picture flying in, or the page's preview or picture
+        bool screenSize = false; // the page's own screen-size picture
+    };
+    Seen synced;
+    std::vector<std::pair<qint64, Seen>> frames;
+    QMutex framesLock;
+    std::atomic<bool> watching = true;
+    const auto look = QObject::connect(
+        &view, &QQuickWindow::afterSynchronizing, &view,
+        [&] {
+            if (!watching || !item)
+                return;
+            synced.screenSize = showing(item, {QStringLiteral("viewerPhoto")});
+            synced.picture = synced.screenSize || (controller && controller->heroActive()) || showing(item, anyPicture);
+        },
+        Qt::DirectConnection);
+    const auto stamp = QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view,
+        [&] {
+            const QMutexLocker hold(&framesLock);
+            if (watching)
+                frames.emplace_back(clock.nsecsElapsed(), synced);
+        },
+        Qt::DirectConnection);
     clock.start();
     app.viewer()->openMediaViewer(list[0], 0, QRectF(200, 500, 160, 120));
     std::unique_ptr<QObject> root(component.createWithInitialProperties({{"app", QVariant::fromValue(&app)}}));
-    auto *item = qobject_cast<QQuickItem *>(root.get());
+    item = qobject_cast<QQuickItem *>(root.get());
     if (!item) {
         std::printf("FAILED: %s\n", qPrintable(component.errorString()));
         return 1;
     }
+    controller = item->findChild<viewer::ViewerController *>();
     item->setParentItem(view.contentItem());
     item->setSize(QSizeF(view.size()));
     const double createdMs = double(clock.nsecsElapsed()) / 1e6;
-    const QStringList anyPicture = {QStringLiteral("viewerPreview"), QStringLiteral("viewerPhoto")};
-    auto *controller = item->findChild<viewer::ViewerController *>();
-    // The first frame swapped after `shown` held: the frame that put it on screen.
-    const auto frameShowing = [&](auto shown) -> double {
-        if (!benchfig::waitFor(shown, 10000))
-            return -1;
-        const size_t at = swaps.size();
-        (void)benchfig::waitFor([&] { return swaps.size() > at; }, 1000);
-        return swaps.size() > at ? double(swaps[at]) / 1e6 : -1;
+    const auto firstShowing = [&](bool Seen::*what) -> double {
+        for (const auto &[at, seen] : frames)
+            if (seen.*what)
+                return double(at) / 1e6;
+        return -1;
     };
-    (void)benchfig::waitFor([&] { return !swaps.empty(); }, 5000);
-    const double firstFrameMs = swaps.empty() ? -1 : double(swaps.front()) / 1e6;
-    // The tile's picture flying in, or the page's preview or picture.
-    const double previewMs
-        = frameShowing([&] { return (controller && controller->heroActive()) || showing(item, anyPicture); });
-    const double shownMs = frameShowing([&] { return showing(item, {QStringLiteral("viewerPhoto")}); });
+    (void)benchfig::waitFor(
+        [&] {
+            const QMutexLocker hold(&framesLock);
+            return !frames.empty() && frames.back().second.screenSize;
+        },
+        10000);
+    {
+        const QMutexLocker hold(&framesLock);
+        watching = false;
+    }
+    QObject::disconnect(look);
+    QObject::disconnect(stamp);
+    const double firstFrameMs = frames.empty() ? -1 : double(frames.front().first) / 1e6;
     std::printf("open 12 MP: viewer made %.1f ms, first frame %.1f ms, first picture %.1f ms, screen-size picture %.1f "
                 "ms (goal <= 100 ms)\n",
-        createdMs, firstFrameMs, previewMs, shownMs);
+        createdMs, firstFrameMs, firstShowing(&Seen::picture), firstShowing(&Seen::screenSize));
     benchfig::spinFor(1000);
 
     // Paging through 200 photos, one arrow key per frame.
