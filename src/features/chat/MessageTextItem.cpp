@@ -98,13 +98,28 @@ void MessageTextItem::setMaxWidth(double value)
 {
     TEXT_SETTER(styleChanged, m_maxWidth, false)
 }
+// The room after the text never moves a line break: only the size is worked out again.
 void MessageTextItem::setTrailingWidth(double value)
 {
-    TEXT_SETTER(styleChanged, m_trailingWidth, false)
+    setTrailing(m_trailingWidth, value);
 }
 void MessageTextItem::setTrailingHeight(double value)
 {
-    TEXT_SETTER(styleChanged, m_trailingHeight, false)
+    setTrailing(m_trailingHeight, value);
+}
+
+void MessageTextItem::setTrailing(double &member, double value)
+{
+    if (member == value)
+        return;
+    member = value;
+    if (!isComponentComplete())
+        m_pendingRebuild = true;
+    else if (m_layout)
+        fitTrailing();
+    else
+        relayout();
+    emit styleChanged();
 }
 
 #undef TEXT_SETTER
@@ -257,33 +272,35 @@ void MessageTextItem::relayout()
 
     m_lineStep = m_fontSize * m_lineHeight;
     const double maxW = std::max(1.0, m_maxWidth);
-    double y = 0;
-    double widest = 0;
-    double lastW = 0;
-    int lines = 0;
+    m_lines = {};
     m_layout->beginLayout();
     for (;;) {
         QTextLine line = m_layout->createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(maxW);
-        line.setPosition(QPointF(0, y + (m_lineStep - line.height()) / 2));
-        y += m_lineStep;
-        lastW = line.naturalTextWidth();
-        widest = std::max(widest, lastW);
-        ++lines;
+        line.setPosition(QPointF(0, m_lines.height + (m_lineStep - line.height()) / 2));
+        m_lines.height += m_lineStep;
+        m_lines.last = line.naturalTextWidth();
+        m_lines.widest = std::max(m_lines.widest, m_lines.last);
+        ++m_lines.count;
     }
     m_layout->endLayout();
+    fitTrailing();
+}
 
-    double w = widest;
-    double h = y;
+void MessageTextItem::fitTrailing()
+{
+    const double maxW = std::max(1.0, m_maxWidth);
+    double w = m_lines.widest;
+    double h = m_lines.height;
     bool newLine = false;
     if (m_trailingWidth > 0) {
-        if (lines > 0 && lastW + m_trailingWidth <= maxW) {
-            w = std::max(w, lastW + m_trailingWidth);
+        if (m_lines.count > 0 && m_lines.last + m_trailingWidth <= maxW) {
+            w = std::max(w, m_lines.last + m_trailingWidth);
             h = std::max(h, m_trailingHeight);
         } else {
-            newLine = lines > 0;
+            newLine = m_lines.count > 0;
             w = std::max(w, m_trailingWidth);
             h += m_trailingHeight;
         }

@@ -123,15 +123,28 @@ private:
         int length = 0;
     };
     void rebuild();
+    // Breaks the text into lines at maxWidth, then fits the trailing room.
     void relayout();
+    // The size from the lines laid out and the trailing room after the last one.
+    void fitTrailing();
+    void setTrailing(double &member, double value);
     void setColour(QColor &member, const QColor &value);
     void updateTimer();
     bool tappable(int run) const;
     QFont baseFont() const;
     double spoilerReveal(int run) const;
 
+    struct Lines
+    {
+        int count = 0;
+        double height = 0;
+        double widest = 0;
+        double last = 0; // the last line's natural width
+    };
+
     QString m_text;
     TextOptions m_options;
+    Lines m_lines;
     QFont m_font;
     double m_fontSize = 13.5;
     double m_lineHeight = 1.28;

@@ -236,6 +236,14 @@ TEST_F(MessageTextItemTest, TrailingMetaStaysOnTheLastLineWhenItFits)
     EXPECT_FALSE(item.trailingOnNewLine());
     EXPECT_DOUBLE_EQ(item.implicitHeight(), oneLine);
     const double natural = item.implicitWidth();
+    // The room alone moves the meta to a line of its own and back; the text keeps its one line.
+    const double textWidth = natural - 60;
+    item.setTrailingWidth(item.maxWidth() - textWidth + 1);
+    EXPECT_TRUE(item.trailingOnNewLine());
+    EXPECT_DOUBLE_EQ(item.implicitHeight(), oneLine + 14);
+    item.setTrailingWidth(60);
+    EXPECT_FALSE(item.trailingOnNewLine());
+    EXPECT_DOUBLE_EQ(item.implicitHeight(), oneLine);
     // Narrow enough that the meta cannot follow the text: it takes a line of its own.
     item.setMaxWidth(natural - 20);
     EXPECT_TRUE(item.trailingOnNewLine());
