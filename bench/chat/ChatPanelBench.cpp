@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -167,6 +168,14 @@ double residentMiB()
     return statusMiB();
 }
 
+// The calling thread's CPU time.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // From the open call (what a click on the row does) to the first frame on screen.
 void BM_OpenLongChatFirstFrame(benchmark::State &state)
 {
@@ -248,6 +257,7 @@ void BM_LiveBurstOpenChat(benchmark::State &state)
     if (!benchfig::settle(s.window()))
         std::printf("FAILED: the window did not come to rest\n");
     std::vector<double> frames;
+    std::vector<double> guiCpu;
     double busyNs = 0;
     qint64 messages = 0;
     static qint64 seq = 100'000;
@@ -266,9 +276,14 @@ void BM_LiveBurstOpenChat(benchmark::State &state)
         }
         busyNs += double(timer.nsecsElapsed());
         messages += 100;
-        // From the end of the burst to the first frame that shows it.
+        // From the end of the burst to the first frame that shows it, and the GUI thread's own share of it
+        // (steadier between runs than the frame: the render thread's share is mostly the rasteriser's).
+        const double cpuBefore = threadCpuMs();
         frames.push_back(benchfig::msToFrameAfter(s.window(), [] {}));
+        guiCpu.push_back(threadCpuMs() - cpuBefore);
     }
+    std::sort(guiCpu.begin(), guiCpu.end());
+    state.counters["gui_cpu_p50_ms"] = guiCpu[guiCpu.size() / 2];
     std::sort(frames.begin(), frames.end());
     state.counters["msgs_per_s"] = busyNs > 0 ? double(messages) / (busyNs / 1e9) : 0;
     state.counters["frame_p50_ms"] = frames[frames.size() / 2];
