@@ -85,7 +85,9 @@ void MessageListController::setView(QQuickItem *view)
         connect(m_view, SIGNAL(contentHeightChanged()), this, SLOT(updateExtraTop()), Qt::QueuedConnection);
         connect(m_view, SIGNAL(heightChanged()), this, SLOT(updateExtraTop()), Qt::QueuedConnection);
     }
+    m_fullCache = -1;
     emit viewChanged();
+    queueOnce(m_cacheQueued, [this] { fitCache(); });
     QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
 }
 
@@ -562,7 +564,23 @@ void MessageListController::setAtBottom(bool on)
     if (m_atBottom != on) {
         m_atBottom = on;
         emit atBottomChanged();
+        // Queued: this is often answered in the middle of the view's own layout, which must not be re-entered.
+        queueOnce(m_cacheQueued, [this] { fitCache(); });
     }
+}
+
+// At rest on the newest row the list keeps no rows made ahead beyond its edges: new messages come in below
+// it, where rows made ahead of the view are thrown away as soon as the list follows them to the end, and the
+// older rows above are made ahead again once it is scrolled away from the end.
+void MessageListController::fitCache()
+{
+    if (!m_view)
+        return;
+    if (m_fullCache < 0)
+        m_fullCache = m_view->property("cacheBuffer").toInt();
+    const int want = m_atBottom ? 0 : m_fullCache;
+    if (m_view->property("cacheBuffer").toInt() != want)
+        m_view->setProperty("cacheBuffer", want);
 }
 
 void MessageListController::setPill(const QString &date, bool visible)

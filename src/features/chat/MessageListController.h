@@ -117,6 +117,7 @@ private:
     void maybeJump();
     void jumpToDate();
     void setAtBottom(bool on);
+    void fitCache();
     void setPill(const QString &date, bool visible);
     void updateHighlightRow();
     int rowOfKey(const QString &key) const;
@@ -163,6 +164,8 @@ private:
     QVariantAnimation m_scroll;
     bool m_scrollToEnd = false; // the running scroll goes to the newest row, wherever that ends up
     bool m_endQueued = false;
+    bool m_cacheQueued = false;
+    int m_fullCache = -1; // the view's own cache of rows made ahead, in pixels
 };
 
 } // namespace chat

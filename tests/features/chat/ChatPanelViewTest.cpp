@@ -5,6 +5,7 @@
 #include "features/chat/ComposerModel.h"
 #include "features/chat/FollowWidthColumn.h"
 #include "features/chat/MessageListController.h"
+#include "features/chat/MessageRowView.h"
 #include "features/common/AppEnv.h"
 #include "state/ChatLabels.h"
 #include "state/EmojiCatalog.h"
@@ -213,6 +214,50 @@ TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAt
     appendIncoming(QStringLiteral("n3"), true);
     EXPECT_TRUE(aboveComposer(QStringLiteral("n3")));
     EXPECT_TRUE(controller()->atBottom());
+}
+
+// New messages at rest on the newest row: the list makes the rows that will show, not rows below its old end
+// that it throws away as it follows them. Scrolled toward older, it makes the rows above its edge ahead again.
+TEST_F(ChatPanelViewTest, AListAtItsNewestMakesOnlyTheRowsThatShowAndMakesAheadOnceScrolledAway)
+{
+    openChat(QStringLiteral("a"), 200);
+    ASSERT_TRUE(controller()->atBottom());
+    auto *content = list()->property("contentItem").value<QQuickItem *>();
+    const auto reads = [&] {
+        int total = 0;
+        for (QQuickItem *child : content->childItems())
+            if (auto *view = qvariant_cast<chat::MessageRowView *>(child->property("view")))
+                total += view->refreshCount();
+        return total;
+    };
+    const int before = reads();
+    for (int i = 1; i <= 30; ++i) {
+        auto m = std::make_shared<model::Message>(
+            message(QStringLiteral("b%1").arg(i), 100000 + i, QStringLiteral("burst %1").arg(i)));
+        m->timeUnix = 1'800'000'000 + i;
+        app->history()->append(app->nav()->active(), m);
+    }
+    settle();
+    ASSERT_TRUE(aboveComposer(QStringLiteral("b30")));
+    int shown = 0;
+    for (int i = 1; i <= 30; ++i)
+        shown += rowTop(QStringLiteral("b%1").arg(i)) ? 1 : 0;
+    ASSERT_GT(shown, 3);
+    // The rows under the composer's margin at the old end are made once; no screenful below it is.
+    EXPECT_LE(reads() - before, shown + 4);
+
+    // Away from the newest, the row just above the view's top is there before it shows.
+    list()->setProperty("contentY", list()->property("contentY").toDouble() - 300);
+    settle();
+    ASSERT_FALSE(controller()->atBottom());
+    ASSERT_TRUE(spinUntil([&] {
+        const double top = list()->property("contentY").toDouble();
+        for (QQuickItem *child : content->childItems()) {
+            if (child->property("view").isValid() && child->isVisible() && child->y() + child->height() < top - 100)
+                return true;
+        }
+        return false;
+    }));
 }
 
 TEST_F(ChatPanelViewTest, OpensAtTheOldestUnreadIncomingMessage)

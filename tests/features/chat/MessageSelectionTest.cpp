@@ -286,6 +286,8 @@ TEST_F(MessageSelectionViewTest, SelectionOutlivesRecycledRowsAndScrollsPastTheT
         chat::MessageTextItem *t = textOf(QStringLiteral("m149"));
         return toEnd() && t && t->selectionStart() == 0 && t->selectionEnd() == 8;
     }));
+    // Rows the last step made take their marks at the next polish, before the frame that shows them.
+    settle();
     ASSERT_TRUE(textOf(QStringLiteral("m148")) && textOf(QStringLiteral("m147")));
     EXPECT_EQ(textOf(QStringLiteral("m148"))->selectionStart(), 0);
     EXPECT_EQ(textOf(QStringLiteral("m147"))->selectionEnd(), -1);
