@@ -65,7 +65,9 @@ bool MessageRowView::takeEntrance(const QString &key, bool animateIn, bool reduc
 void MessageRowView::componentComplete()
 {
     m_building = false;
-    refresh();
+    // Read already once its inputs were all in: reading again would find the same.
+    if (!std::exchange(m_readWhileBuilding, false))
+        refresh();
 }
 
 void MessageRowView::refresh()
@@ -85,6 +87,7 @@ void MessageRowView::refresh()
         return;
     }
     ++m_refreshes;
+    m_readWhileBuilding = m_building;
     const model::Message &m = *ptr;
     model::Chat chat;
     bool saved = false;

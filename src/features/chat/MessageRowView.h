@@ -152,6 +152,7 @@ private:
     void readSpecial(const model::Message &m);
 
     bool m_building = false;
+    bool m_readWhileBuilding = false;
     QPointer<state::AppState> m_app;
     int m_index = -1;
     state::MessageRowData m_data;
