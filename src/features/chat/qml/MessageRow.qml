@@ -545,14 +545,17 @@ Item {
         }
     }
 
-    // Signature, time and edit mark, then the read marks of an outgoing message.
-    component Meta: Row {
+    // Signature, time and edit mark, then the read marks of an outgoing message. Sized by bindings rather
+    // than a positioner: the text beside it reserves its width as the row is made, not at the next polish.
+    component Meta: Item {
         id: meta
         required property MessageRowView view
         property color color: "white"
-        spacing: 3
+        implicitWidth: label.implicitWidth + (mark.active ? 3 + mark.width : 0)
+        implicitHeight: Math.max(label.implicitHeight, mark.active ? mark.height : 0)
 
         Text {
+            id: label
             anchors.verticalCenter: parent.verticalCenter
             text: meta.view.metaText
             textFormat: Text.PlainText
@@ -560,8 +563,12 @@ Item {
             color: meta.color
         }
         Loader {
+            id: mark
             active: meta.view.readMark > 0
             visible: active
+            x: label.implicitWidth + 3
+            width: 15
+            height: 15
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: SvgIcon {
                 objectName: meta.view.readMark === 2 ? "readChecks" : "sentCheck"
