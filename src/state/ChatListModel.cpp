@@ -215,10 +215,14 @@ void ChatListModel::setChats(const std::vector<model::Chat> &chats)
     const int before = count();
     // The rows still wanted, found through the row index the model keeps anyway. Each chat's slot is looked up
     // once: a kept chat keeps its slot through the removals and moves below, so its row is read off the slot.
+    // A poll mostly keeps the order: the row at the same place is looked at before the index.
     std::vector<bool> wanted(m_order.size(), false);
     std::vector<int> slotOf(chats.size(), -1);
     for (size_t i = 0; i < chats.size(); ++i) {
-        if (const auto it = m_slotById.find(chats[i].id); it != m_slotById.end()) {
+        if (i < m_order.size() && m_slots[size_t(m_order[i])].id == chats[i].id) {
+            slotOf[i] = m_order[i];
+            wanted[i] = true;
+        } else if (const auto it = m_slotById.find(chats[i].id); it != m_slotById.end()) {
             slotOf[i] = it->second;
             wanted[size_t(m_rowOfSlot[size_t(it->second)])] = true;
         }
