@@ -79,6 +79,21 @@ TEST(WireMapping, ChatCopiesEveryFieldAndNeverMarksBotOrSaved)
     EXPECT_FALSE(chat.pinned.has_value());
 }
 
+// Avatar gradients and kinds are decoded once per distinct text: repeated, new, past the bound of texts
+// kept or empty, each chat gets its own text.
+TEST(WireMapping, AvatarsAndKindsDecodeAlikeWhetherSeenBeforeOrNot)
+{
+    for (int i = 0; i < 700; ++i) {
+        const int n = i < 400 ? i : i % 5;
+        wire::Chat w;
+        w.set_av(i % 50 == 7 ? std::string() : "linear-gradient(135deg, #" + std::to_string(100000 + n) + ", #7C5CFF)");
+        w.set_kind(n % 2 ? "group" : "канал " + std::to_string(n));
+        const model::Chat chat = chatFromWire(w);
+        EXPECT_EQ(chat.av, QString::fromStdString(w.av())) << i;
+        EXPECT_EQ(chat.kind, QString::fromUtf8(w.kind().data(), qsizetype(w.kind().size()))) << i;
+    }
+}
+
 TEST(WireMapping, PinnedQuoteIsSanitisedAndCarriesNoMessageId)
 {
     struct Case

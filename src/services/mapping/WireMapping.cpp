@@ -6,6 +6,9 @@
 #include "util/JsonText.h"
 #include "util/ServiceHost.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace services {
 
 namespace {
@@ -80,6 +83,26 @@ QString wireText(const std::string &text)
     return util::textFromUtf8(text); // a leading U+FEFF is part of the text
 }
 
+namespace {
+
+// Avatar gradients and chat kinds come from small sets: each is decoded once and shared by every chat that
+// names it, instead of a copy for each of the thousands of chats a poll brings. The set stops growing at a
+// bound, so texts that are not from a small set cost only the look-up.
+QString sharedWireText(const std::string &text)
+{
+    if (text.empty())
+        return {};
+    thread_local std::unordered_map<std::string, QString> seen;
+    if (const auto it = seen.find(text); it != seen.end())
+        return it->second;
+    QString decoded = wireText(text);
+    if (seen.size() < 256)
+        seen.emplace(text, decoded);
+    return decoded;
+}
+
+} // namespace
+
 std::string toWireText(const QString &text)
 {
     return text.toStdString();
@@ -98,7 +121,7 @@ model::Chat chatFromWire(const wire::Chat &c)
     model::Chat chat;
     chat.id = wireText(c.id());
     chat.name = wireText(c.name());
-    chat.av = wireText(c.av());
+    chat.av = sharedWireText(c.av());
     chat.txt = wireText(c.txt());
     chat.avatarUrl = wireText(c.avatar_url());
     chat.online = c.online();
@@ -124,7 +147,7 @@ model::Chat chatFromWire(const wire::Chat &c)
     chat.status = wireText(c.status());
     chat.group = c.group();
     chat.bot = false;
-    chat.kind = wireText(c.kind());
+    chat.kind = sharedWireText(c.kind());
     chat.ownerId = wireText(c.owner_id());
     chat.description = wireText(c.description());
     chat.username = wireText(c.username());
