@@ -6,10 +6,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -115,6 +118,26 @@ TEST_F(MediaCacheTest, BigStoredFilesAreHitsToo)
     EXPECT_EQ(server.requests.size(), 1);
 }
 
+namespace {
+
+// Keeps every worker of the global pool busy until it goes out of scope.
+class WorkersHeld
+{
+public:
+    WorkersHeld()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([gate = m_gate] { gate->acquire(); });
+    }
+    ~WorkersHeld() { m_gate->release(QThreadPool::globalInstance()->maxThreadCount()); }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+};
+
+} // namespace
+
 // A window closing while a big stored file is read on a worker: the cache goes away in between, and what
 // comes back touches nothing of it (under the sanitizers a use after free).
 TEST_F(MediaCacheTest, ACacheGoneMidReadIsLeftAlone)
@@ -123,16 +146,25 @@ TEST_F(MediaCacheTest, ACacheGoneMidReadIsLeftAlone)
     server.route("GET", "/media/v.mp4", Answer{200, big});
     EXPECT_EQ(get(fresh("/media/v.mp4")).value, big); // stored: the next fetch reads it on a worker
     auto doomed = std::make_unique<MediaCache>(MediaHost(endpoint()), store);
-    QCoro::Task<Result<QByteArray>> reading = doomed->bytes(fresh("/media/v.mp4"));
-    doomed.reset();
+    QCoro::Task<Result<QByteArray>> reading;
+    {
+        // The workers are held until the cache is gone: a read done before it is awaited would be an answer
+        // given while the cache still stood.
+        const WorkersHeld held;
+        reading = doomed->bytes(fresh("/media/v.mp4"));
+        doomed.reset();
+    }
     EXPECT_FALSE(wait(std::move(reading)).ok());
 
     // A size variant that fails is tried again as the original: not through a cache that is gone.
     server.route("GET", "/media/w_320.mp4", Answer{200, big});
     EXPECT_EQ(get(fresh("/media/w_320.mp4")).value, big);
     doomed = std::make_unique<MediaCache>(MediaHost(endpoint()), store);
-    reading = doomed->bytes(fresh("/media/w_320.mp4"));
-    doomed.reset();
+    {
+        const WorkersHeld held;
+        reading = doomed->bytes(fresh("/media/w_320.mp4"));
+        doomed.reset();
+    }
     EXPECT_FALSE(wait(std::move(reading)).ok());
 }
 
