@@ -258,10 +258,17 @@ void MpvPlayer::drainEvents()
             }
             break;
         }
-        case MPV_EVENT_FILE_LOADED:
+        case MPV_EVENT_FILE_LOADED: {
+            // Read at once: the observed change can come after the end of a clip shorter than a moment.
+            double duration = 0;
+            if (mpv_get_property(m_core->handle(), "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+                emit durationChanged(duration);
+            if (!self)
+                break;
             finishOpen(true);
             emit bufferingChanged(false);
             break;
+        }
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             if (end->reason == MPV_END_FILE_REASON_EOF) {
