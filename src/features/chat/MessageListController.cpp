@@ -272,11 +272,15 @@ int MessageListController::topVisibleRow() const
     int row = -1;
     double rowY = 0;
     for (QQuickItem *item : content->childItems()) {
+        // Where it sits first: most children are rows made ahead or pooled, elsewhere, and asking a row for
+        // its index goes through its QML properties.
+        if (!item->isVisible() || item->y() + item->height() <= top || (row >= 0 && item->y() >= rowY))
+            continue;
         const QVariant index = item->property("index");
-        if (!index.isValid() || !item->isVisible() || item->y() + item->height() <= top)
+        if (!index.isValid())
             continue;
         // Rows waiting in the reuse pool keep their old place: only the view's own item of that index counts.
-        if ((row < 0 || item->y() < rowY) && itemAt(index.toInt()) == item) {
+        if (itemAt(index.toInt()) == item) {
             row = index.toInt();
             rowY = item->y();
         }
