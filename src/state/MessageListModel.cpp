@@ -39,9 +39,9 @@ QString kindOf(const model::Message &m)
 QString usableDay(const model::Message &m)
 {
     // A day read off the message's time is always one; only the service's own text needs the check.
-    if (model::LocalTime::day(m.timeUnix))
-        return m.localDate();
-    const QString day = m.localDate();
+    if (QString fromTime = model::LocalTime::date(m.timeUnix, {}); !fromTime.isEmpty())
+        return fromTime;
+    const QString &day = m.date;
     const qsizetype dash = day.indexOf(QLatin1Char('-'));
     if (dash < 1 || day.size() != dash + 6 || day[dash + 3] != QLatin1Char('-'))
         return {};
