@@ -119,3 +119,9 @@ fi
 install_icon_font
 install_room_protocol
 install_room_service
+# The plain and the sanitized Debug trees together outgrow ccache's default 5 GB, and a tree evicted from the
+# cache rebuilds cold; a limit the user set is kept.
+if command -v ccache >/dev/null && [ -z "${CCACHE_MAXSIZE:-}" ] &&
+  ! grep -qs '^max_size' "${CCACHE_CONFIGPATH:-$HOME/.config/ccache/ccache.conf}"; then
+  ccache -M 30G >/dev/null && echo "setup: ccache may keep 30 GB"
+fi
