@@ -97,6 +97,11 @@ void printAccounts(localservice::LocalService &service)
         std::string line = "  " + seed.email + "  password " + seed.password + "  (" + seed.name + ")";
         if (!account->totpSecret.empty())
             line += "  TOTP secret " + account->totpSecret;
+        // What the account may do on the staff side as it stands now (a grant may have changed the seed's).
+        if (account->staffAdmin)
+            line += "  staff administrator";
+        else if (account->staffMask != 0)
+            line += "  staff mask " + std::to_string(account->staffMask);
         printLine(line);
     }
 }

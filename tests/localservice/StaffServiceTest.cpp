@@ -310,3 +310,42 @@ TEST_F(StaffService, ReportsOfHiddenTargetsAreNotFound)
 }
 
 } // namespace
+
+// The start-up print says who the staff administrator is and which mask each staff account holds, as the
+// state has them now: Boris's grant shows after a restart.
+TEST_F(StaffService, TheStartPrintNamesTheAdministratorAndEachMask)
+{
+    wire::SetStaffMaskRequest r;
+    r.set_user_id("u2");
+    r.set_mask(15);
+    ASSERT_TRUE(await(admin.auth().setStaffMask(r)).ok());
+    service.stop();
+    const qsizetype from = service.lines().size();
+    ASSERT_TRUE(service.start());
+    const QStringList printed = service.lines().mid(from);
+    auto lineOf = [&](const QString &email) {
+        for (const QString &line : printed)
+            if (line.startsWith(QStringLiteral("  ") + email + QStringLiteral("  ")))
+                return line;
+        return QString();
+    };
+    const struct
+    {
+        const char *email;
+        const char *staff; // the line's end; empty: no staff part at all
+    } cases[] = {
+        {"admin@zelmor.local", "  staff administrator"},
+        {"dina@zelmor.local", "  staff mask 1023"},
+        {"egor@zelmor.local", "  staff mask 1"},
+        {"boris@zelmor.local", "  staff mask 15"},
+        {"anna@zelmor.local", ""},
+    };
+    for (const auto &c : cases) {
+        const QString line = lineOf(QString::fromUtf8(c.email));
+        ASSERT_FALSE(line.isEmpty()) << c.email << " is not listed:\n" << printed.join(u'\n').toStdString();
+        if (*c.staff)
+            EXPECT_TRUE(line.endsWith(QString::fromUtf8(c.staff))) << line.toStdString();
+        else
+            EXPECT_FALSE(line.contains(QStringLiteral("staff"))) << line.toStdString();
+    }
+}
