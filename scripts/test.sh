@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 ./scripts/check-layers.py
 ./scripts/check-target-graph.py --check
 ./scripts/check-coawait.py
+./scripts/check-views.py
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build
 # A test that fails once under load runs once more; a second failure fails the run.
