@@ -163,6 +163,44 @@ QtObject {
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+// The wide header at the main window's size (its layer starts under the 34 px title bar): "Обновить", then
+// "Закрыть" at the right end, on one line.
+TEST_F(ViewTest, TheWideDeskHeaderReadsRefreshThenClose)
+{
+    DeskRowsModel rows;
+    QObject *desk = make(kFakeDesk);
+    QObject *session = make(R"(
+import QtQuick
+QtObject {
+    property var desk
+    property var deskRows
+    property var deskCase: ({})
+    property var deskAct: ({})
+    property int closes: 0
+    function closeStaffQueue() { closes++ }
+}
+)");
+    session->setProperty("desk", QVariant::fromValue(desk));
+    session->setProperty("deskRows", QVariant::fromValue(static_cast<QObject *>(&rows)));
+    QQuickItem *view = load(QStringLiteral("qrc:/Zelmor/Features/Moderation/qml/StaffQueueScreen.qml"),
+        {{QStringLiteral("session"), QVariant::fromValue(session)}}, QSize(1180, 760 - 34));
+    ASSERT_TRUE(view);
+    QQuickItem *refresh = findItem(view, QStringLiteral("deskRefresh"));
+    QQuickItem *close = findItem(view, QStringLiteral("moderationClose"));
+    ASSERT_TRUE(refresh && close && refresh->isVisible() && close->isVisible());
+    const QRectF refreshAt = refresh->mapRectToScene(QRectF(0, 0, refresh->width(), refresh->height()));
+    const QRectF closeAt = close->mapRectToScene(QRectF(0, 0, close->width(), close->height()));
+    EXPECT_LT(refreshAt.right(), closeAt.left())
+        << "Обновить at x " << refreshAt.x() << ", Закрыть at x " << closeAt.x();
+    EXPECT_NEAR(closeAt.right(), 1180 - 14, 1.0);
+    EXPECT_NEAR(refreshAt.center().y(), closeAt.center().y(), 1.0);
+    click(refresh);
+    EXPECT_EQ(desk->property("reloads").toInt(), 1);
+    click(close);
+    EXPECT_EQ(session->property("closes").toInt(), 1);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_F(ViewTest, MyReportsShowTheStatusChipAndTheReply)
 {
     const auto report = [](const char *status, const char *reply) {

@@ -1,7 +1,8 @@
 import QtQuick
 import Zelmor.Widgets
 
-// The header bar of a moderation layer: a back chevron when narrow, the title, and "Закрыть" when wide.
+// The header bar of a moderation layer: a back chevron when narrow, the title, the screen's own buttons,
+// and "Закрыть" when wide.
 Rectangle {
     id: root
     property string title: ""
@@ -42,12 +43,17 @@ Rectangle {
             elide: Text.ElideRight
         }
     }
+    // The screen's own buttons, then "Закрыть" at the right end.
     Row {
-        id: trailing
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
         spacing: 14
+        Row {
+            id: trailing
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 14
+        }
         Text {
             objectName: "moderationClose"
             visible: root.wide
