@@ -43,7 +43,12 @@ install_icon_font() {
   fi
   local tmp
   tmp=$(mktemp -d)
-  (cd "$tmp" && npm pack --silent "lucide-static@$version" >/dev/null && tar xzf "lucide-static-$version.tgz")
+  # In a condition: under set -e a failing fetch would end the script without a word.
+  if ! (cd "$tmp" && npm pack --silent "lucide-static@$version" >/dev/null && tar xzf "lucide-static-$version.tgz"); then
+    echo "setup: lucide-static $version could not be fetched; the icon font is left out (icons show as boxes)" >&2
+    rm -rf "$tmp"
+    return 0
+  fi
   if ! echo "$sha  $tmp/package/font/lucide.ttf" | sha256sum -c --status; then
     echo "setup: lucide-static $version font does not match its pinned hash; left out" >&2
     rm -rf "$tmp"
@@ -94,9 +99,12 @@ install_room_service() {
     cmp -s localservice/room/package-lock.json localservice/room/.installed-lock 2>/dev/null; then
     return 0
   fi
-  (cd localservice/room && npm ci --no-audit --no-fund --silent) &&
-    cp localservice/room/package-lock.json localservice/room/.installed-lock &&
-    echo "setup: local room service packages installed"
+  if ! (cd localservice/room && npm ci --no-audit --no-fund --silent); then
+    echo "setup: the local room service's packages could not be installed; the local room service is left out" >&2
+    return 0
+  fi
+  cp localservice/room/package-lock.json localservice/room/.installed-lock
+  echo "setup: local room service packages installed"
 }
 cd "$(dirname "$0")/.."
 
