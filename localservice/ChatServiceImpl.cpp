@@ -654,6 +654,17 @@ ChatServiceImpl::Reactor *ChatServiceImpl::ForwardMessages(
                 copy.senderId = caller.userId;
                 copy.text = m->text;
                 copy.sticker = m->sticker;
+                // Photos, albums, GIFs, polls (a fresh poll: votes stay with the original) and cards travel as
+                // sent, and so do voice and round notes.
+                copy.parts = m->parts;
+                copy.noteKind = m->noteKind;
+                copy.noteUrl = m->noteUrl;
+                copy.noteDur = m->noteDur;
+                copy.noteWave = m->noteWave;
+                copy.noteShape = m->noteShape;
+                const bool media = !copy.parts.empty() || !copy.noteKind.empty() || !copy.sticker.empty();
+                if (req->hide_captions() && media)
+                    copy.text.clear();
                 if (!req->hide_sender()) {
                     const bool already = !m->forwardFromName.empty() || !m->forwardFromId.empty();
                     const Account *author = state.account(m->senderId);
