@@ -56,7 +56,13 @@ std::vector<Journal::Record> Journal::read(const std::filesystem::path &file, st
                 file.filename().string() + ": record " + std::to_string(number) + " is broken: " + e.what());
         }
     }
-    // Whatever follows the last line break is a write cut short: never acknowledged, left out.
+    // What follows the last line break is a write cut short when it begins like a record: it was never
+    // acknowledged and is left out. Anything else there is damage like a broken line.
+    const std::string tail = text.substr(start);
+    static const std::string kRecordStart = "{\"s\":";
+    if (!tail.empty() && tail.compare(0, kRecordStart.size(), kRecordStart, 0, tail.size()) != 0)
+        throw std::runtime_error(file.filename().string() + ": record " + std::to_string(number + 1)
+            + " is broken: it is not a record cut short");
     return records;
 }
 

@@ -35,8 +35,9 @@ public:
     Journal(const Journal &) = delete;
     Journal &operator=(const Journal &) = delete;
 
-    // The records of `file` after `afterSeq`, in order. A last line cut short (a write the process did not
-    // finish) was never acknowledged and is left out; a broken line before it throws std::runtime_error.
+    // The records of `file` after `afterSeq`, in order. A last line cut short (the beginning of a record the
+    // process did not finish writing) was never acknowledged and is left out; any other damage throws
+    // std::runtime_error naming the file.
     static std::vector<Record> read(const std::filesystem::path &file, std::uint64_t afterSeq);
 
     // Starts empty (everything before is in "state.json") and starts the writer thread; throws

@@ -234,8 +234,13 @@ bool Store::load()
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const Json json = parseJsonLimited(buffer.str());
-    m_state = stateFromJson(json);
+    Json json;
+    try {
+        json = parseJsonLimited(buffer.str());
+        m_state = stateFromJson(json);
+    } catch (const std::exception &e) {
+        throw std::runtime_error(m_file.string() + " is damaged: " + e.what());
+    }
     m_journalSeq = json.is_object() ? json.value("journal", std::uint64_t(0)) : 0;
     for (const Journal::Record &record : Journal::read(m_journal.file(), m_journalSeq)) {
         try {
