@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 namespace services {
@@ -83,8 +84,23 @@ QCoro::Task<std::optional<model::Activity>> MediaActivityProvider::poll()
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
-    auto activity = mapSnapshot(reply, m_clock.nowMs());
+    auto activity = steady(mapSnapshot(reply, m_clock.nowMs()), m_last);
+    m_last = activity;
     co_return activity;
+}
+
+std::optional<model::Activity> MediaActivityProvider::steady(
+    std::optional<model::Activity> now, const std::optional<model::Activity> &before)
+{
+    // The start is worked out from the player's position at each poll, so it wanders by the poll's own delay:
+    // the same play keeps the start it had, and only a seek or a new track moves it.
+    if (now && before && now->kind == before->kind && now->app == before->app && now->title == before->title
+        && now->artist == before->artist && now->details == before->details
+        && std::abs(now->startedAt - before->startedAt) <= kStartSlackMs) {
+        now->startedAt = before->startedAt;
+        now->endsAt = before->endsAt;
+    }
+    return now;
 }
 
 std::optional<model::Activity> MediaActivityProvider::mapSnapshot(const std::optional<QVariantMap> &reply, qint64 nowMs)

@@ -32,6 +32,12 @@ public:
 
     // None unless active and playing with a title; a value of an unexpected type gives none too.
     static std::optional<model::Activity> mapSnapshot(const std::optional<QVariantMap> &reply, qint64 nowMs);
+    // How far the start worked out at two polls of one play may differ and still be the same start.
+    static constexpr qint64 kStartSlackMs = 1000;
+    // `now` with the start of `before` when both are the same play and their starts differ by no more than the
+    // slack (the position is read a little late or early at each poll).
+    static std::optional<model::Activity> steady(
+        std::optional<model::Activity> now, const std::optional<model::Activity> &before);
     // Display name of a media application from its identifier.
     static QString friendlyApp(const QString &appId);
 
@@ -39,6 +45,7 @@ private:
     std::function<bool()> m_enabled;
     NowPlayingSource m_source;
     util::Clock &m_clock;
+    std::optional<model::Activity> m_last;
 };
 
 } // namespace services

@@ -177,3 +177,45 @@ TEST(ActivityEngine, DisabledProviderNeverAsks)
     auto first = provider.poll();
     EXPECT_EQ(asked, 1);
 }
+
+// A player read every tick reports its position a little early or late: the same play is handed on once, and
+// only a seek or the next track hands on again.
+TEST(ActivityEngine, OnePlayIsHandedOnOnceWhateverItsPositionJitter)
+{
+    util::ManualClock clock;
+    const qint64 playFrom = clock.nowMs();
+    qint64 jitter = 0;
+    qint64 seekedBy = 0;
+    QString title = QStringLiteral("Song");
+    auto media = std::make_shared<MediaActivityProvider>([] { return true; },
+        [&]() -> QCoro::Task<std::optional<QVariantMap>> {
+            co_return reply({{"title", title}, {"positionMs", clock.nowMs() - playFrom + jitter + seekedBy}});
+        },
+        clock);
+    QList<model::Activity> sent;
+    ActivityService engine(
+        {media}, [&](const model::Activity &a) { sent << a; }, clock);
+    int ticks = 0;
+    QObject::connect(&engine, &ActivityService::ticked, [&] { ++ticks; });
+    engine.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 1; }, 1000));
+    for (const qint64 j : {50, -50, 30, -20, 0, 49}) {
+        jitter = j;
+        const int want = ticks + 1;
+        clock.advance(ActivityService::kPeriodMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == want; }, 1000));
+    }
+    ASSERT_EQ(sent.size(), 1);
+    const qint64 started = sent[0].startedAt;
+
+    seekedBy = 60000; // a jump a minute ahead: a new start
+    clock.advance(ActivityService::kPeriodMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 2; }, 1000));
+    EXPECT_EQ(sent[1].startedAt, started - 60000 - jitter);
+
+    title = QStringLiteral("Next song"); // the next track
+    clock.advance(ActivityService::kPeriodMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 3; }, 1000));
+    EXPECT_EQ(sent[2].title, title);
+    engine.stop();
+}
