@@ -1,5 +1,6 @@
 #include "services/rtc/GstMedia.h"
 
+#include "services/rtc/CaptureFailure.h"
 #include "services/rtc/RtcTesting.h"
 #include "services/rtc/RtcTestingPrivate.h"
 #include "services/rtc/ScreenCastPortal.h"
@@ -65,22 +66,25 @@ QString videoSourceDescription(const LocalSourceChoice &choice)
     return hasElement("v4l2src") ? QStringLiteral("v4l2src") : QStringLiteral("autovideosrc");
 }
 
-// The error words the call logic maps to its texts, from a GStreamer failure of the capture.
-QString describeStartFailure(const QString &deviceId, const QString &detail, bool video)
+// The fault class of a GStreamer error of a capture source.
+CaptureFault faultOf(const GError *error)
 {
-    const QString lower = detail.toLower();
-    if (lower.contains(QLatin1String("permission")) || lower.contains(QLatin1String("access denied"))
-        || lower.contains(QLatin1String("not authorized")))
-        return QStringLiteral("NotAllowedError: Permission denied");
-    if (lower.contains(QLatin1String("no such")) || lower.contains(QLatin1String("not found"))
-        || lower.contains(QLatin1String("does not exist")) || (!deviceId.isEmpty() && lower.contains("device")))
-        return QStringLiteral("NotFoundError: Requested device not found");
-    Q_UNUSED(video)
-    return QStringLiteral("NotReadableError: TrackStartError: ") + detail;
+    if (!error || error->domain != GST_RESOURCE_ERROR)
+        return CaptureFault::Other;
+    switch (error->code) {
+    case GST_RESOURCE_ERROR_NOT_FOUND:
+        return CaptureFault::NotFound;
+    case GST_RESOURCE_ERROR_BUSY:
+        return CaptureFault::Busy;
+    case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+        return CaptureFault::Denied;
+    default:
+        return CaptureFault::Other;
+    }
 }
 
 // Starts the source alone once so a missing or busy device fails here, with its words, not later on the bus.
-services::Result<services::Done> probeSource(const QString &description, const QString &deviceId, bool video)
+services::Result<services::Done> probeSource(const QString &description, const QString &deviceId)
 {
     if (testSourcesEnabled())
         return services::Result<services::Done>::success({});
@@ -96,6 +100,7 @@ services::Result<services::Done> probeSource(const QString &description, const Q
     g_clear_error(&error);
     GstStateChangeReturn ret = gst_element_set_state(probe, GST_STATE_PAUSED);
     QString detail;
+    CaptureFault fault = CaptureFault::Other;
     GstBus *bus = gst_element_get_bus(probe);
     if (ret == GST_STATE_CHANGE_ASYNC)
         ret = gst_element_get_state(probe, nullptr, nullptr, 2 * GST_SECOND);
@@ -103,6 +108,7 @@ services::Result<services::Done> probeSource(const QString &description, const Q
         GError *err = nullptr;
         gst_message_parse_error(message, &err, nullptr);
         detail = QString::fromUtf8(err ? err->message : "");
+        fault = faultOf(err);
         g_clear_error(&err);
         gst_message_unref(message);
         ret = GST_STATE_CHANGE_FAILURE;
@@ -111,8 +117,8 @@ services::Result<services::Done> probeSource(const QString &description, const Q
     gst_element_set_state(probe, GST_STATE_NULL);
     gst_object_unref(probe);
     if (ret == GST_STATE_CHANGE_FAILURE) {
-        const QString words
-            = describeStartFailure(deviceId, detail.isEmpty() ? QStringLiteral("could not start") : detail, video);
+        const QString words = captureFailureWords(
+            fault, detail.isEmpty() ? QStringLiteral("could not start") : detail, !deviceId.isEmpty());
         const auto status = words.startsWith(QLatin1String("NotAllowed")) ? services::Status::PermissionDenied
             : words.startsWith(QLatin1String("NotFound"))                 ? services::Status::NotFound
                                                                           : services::Status::Internal;
@@ -329,7 +335,7 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
                   .arg(kVp8Payload)
                   .arg(ssrc);
     }
-    if (auto probed = probeSource(source, choice.deviceId, !audio); !probed)
+    if (auto probed = probeSource(source, choice.deviceId); !probed)
         return R::failure(probed.status, probed.message);
 
     QString error;

@@ -379,10 +379,9 @@ TEST_F(RoomClientTest, MicrophoneFailureKeepsTheStackWords)
     const rtc::Outcome outcome = wait(anna->localParticipant()->setMicrophoneEnabled(true, options));
     rtc::useTestSources(true);
     EXPECT_FALSE(outcome.ok());
+    // A source that is not there is missing, with or without a sound server on the machine.
     const QString words = outcome.message;
-    EXPECT_TRUE(words.startsWith(QLatin1String("NotFoundError")) || words.startsWith(QLatin1String("NotReadableError"))
-        || words.startsWith(QLatin1String("NotAllowedError")))
-        << words.toStdString();
+    EXPECT_TRUE(words.startsWith(QLatin1String("NotFoundError"))) << words.toStdString();
     EXPECT_TRUE(anna->localParticipant()->audioPublications().isEmpty());
     // The room stays usable: the test tone publishes after the failure.
     EXPECT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
