@@ -9,16 +9,19 @@ namespace {
 const QString kAliasDomain = QStringLiteral("googlemail.com");
 const QString kMainDomain = QStringLiteral("gmail.com");
 
+// White space as the address rules know it, written out for both the clean-up and the check, so the check never
+// refuses a character the clean-up kept: PCRE's \s also takes U+180E, which is no longer white space in Unicode.
+// With it the zero-width characters and the byte-order mark, which an address never holds either.
+const QString kSpaceClass = QStringLiteral("\\t\\n\\v\\f\\r \\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200d}"
+                                           "\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}");
+
 } // namespace
 
 QString normalizeEmail(const QString &text)
 {
     QString cleaned = text.trimmed().toLower();
     cleaned.replace(QChar(0xFF20), QChar(u'@'));
-    // White space as the address rules know it, written out: PCRE's \s also takes U+180E, which is no
-    // longer white space in Unicode and must stay in the text.
-    static const QRegularExpression junk(QStringLiteral("[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200d}"
-                                                        "\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff},]+"));
+    static const QRegularExpression junk(QLatin1Char('[') + kSpaceClass + QStringLiteral(",]+"));
     cleaned.remove(junk);
 
     const qsizetype at = cleaned.lastIndexOf(QChar(u'@'));
@@ -48,8 +51,9 @@ QString normalizeEmail(const QString &text)
 
 const QRegularExpression &kEmailRe()
 {
+    static const QString part = QStringLiteral("[^") + kSpaceClass + QStringLiteral("@]+");
     static const QRegularExpression re(
-        QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"), QRegularExpression::UseUnicodePropertiesOption);
+        QLatin1Char('^') + part + QLatin1Char('@') + part + QStringLiteral("\\.") + part + QLatin1Char('$'));
     return re;
 }
 

@@ -61,6 +61,26 @@ TEST(AuthText, EmailValidityIsJudgedOnTheNormalisedText)
         EXPECT_EQ(isEmailValid(c.in), c.valid) << c.in.toStdString();
 }
 
+// The check judges the cleaned text with the clean-up's own idea of white space: whatever character the clean-up
+// keeps inside a mailbox, the address stays valid; whatever it calls white space, it takes out.
+TEST(AuthText, TheCheckNeverRefusesWhatTheCleanUpKept)
+{
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        const QChar ch(c);
+        if (ch.isSurrogate() || ch == QChar(u'@') || ch == QChar(0xFF20) || ch == QChar(u','))
+            continue;
+        const QString address = QStringLiteral("an") + ch + QStringLiteral("na@mail.ru");
+        const QString clean = normalizeEmail(address);
+        EXPECT_TRUE(isEmailValid(address))
+            << "U+" << QString::number(uint(c), 16).toStdString() << " kept: " << clean.contains(ch.toLower());
+        if (ch.isSpace()) {
+            EXPECT_FALSE(clean.contains(ch)) << "white space U+" << QString::number(uint(c), 16).toStdString();
+        }
+    }
+    EXPECT_EQ(normalizeEmail(QStringLiteral("a\u180eb@x.ru")), QStringLiteral("a\u180eb@x.ru"));
+    EXPECT_TRUE(isEmailValid(QStringLiteral("a\u180eb@x.ru")));
+}
+
 TEST(AuthText, TagRules)
 {
     struct Case
