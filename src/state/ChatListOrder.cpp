@@ -45,10 +45,13 @@ ChatListOrder::ChatListOrder(StateContext &ctx, ChatStore &chats, ChatListState 
     m_archived.setSource(all);
     folderChanged();
     // An archive view left empty (its last chat unarchived, deleted or back in the list) goes back to the list.
-    connect(&m_archived, &ChatRows::countChanged, this, [this] {
+    const auto leaveEmptyArchive = [this] {
         if (m_archived.count() == 0 && m_folders.showArchived())
             m_folders.setShowArchived(false);
-    });
+    };
+    connect(&m_archived, &ChatRows::countChanged, this, leaveEmptyArchive);
+    // Also when the archive was empty already (the chat taken out was not listed in it).
+    connect(&chatList, &ChatListState::chatUnarchived, this, leaveEmptyArchive);
 
     connect(&chats, &ChatStore::activeChanged, this, [this] { m_listed.recheck(m_chats.savedChatId()); });
     connect(&chatList, &ChatListState::chatsLoadedChanged, this, [this] { m_listed.invalidate(); });

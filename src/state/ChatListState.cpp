@@ -431,6 +431,7 @@ void ChatListState::unarchiveChat(const QString &chatId)
     model()->setPlacement(m_archived, m_deleted);
     m_ctx.bumpChats();
     sendPrefs(chatId);
+    emit chatUnarchived(chatId);
     m_overlays.closeCtx();
     m_ctx.showToast(QStringLiteral("Чат возвращён из архива"));
 }

@@ -112,6 +112,8 @@ signals:
     void chatDropped(const QString &chatId);
     // The open chat is gone from the list: no chat is open any more.
     void activeChatRemoved();
+    // The user took a chat out of the archive: an archive view with nothing left in it closes.
+    void chatUnarchived(const QString &chatId);
 
 private:
     QCoro::Task<> leaveChatTask(QString chatId);

@@ -272,6 +272,15 @@ TEST_F(ListsTest, TheArchiveViewIsLeftWhenTheArchiveEmpties)
                 s.chatList()->unhideIfNeeded(QStringLiteral("a2"));
             },
             false},
+        {"a chat unarchived while the open archive view lists none",
+            [](state::AppState &s) {
+                s.chatList()->unarchiveChat(QStringLiteral("a1"));
+                s.chatList()->unarchiveChat(QStringLiteral("a2"));
+                s.folders()->toggleArchivedView();
+                ASSERT_TRUE(s.folders()->showArchived());
+                s.chatList()->unarchiveChat(QStringLiteral("p"));
+            },
+            false},
         {"the last one deleted here (last: it stays deleted in the stored prefs)",
             [](state::AppState &s) {
                 s.chatList()->unarchiveChat(QStringLiteral("a1"));
