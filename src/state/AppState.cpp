@@ -63,6 +63,10 @@ AppState::AppState(Ports ports, QObject *parent)
     m_discussion = new DiscussionState(*m_ctx, *m_chats, *m_msgs, *m_nav, *m_composer, *m_tags, this);
     m_guilds = new GuildState(*m_ctx, *m_chats, *m_nav, *m_lookup, *m_overlays, this);
     m_chats->setChannelSource([guilds = m_guilds](const QString &id) { return guilds->channelById(id); });
+    m_chats->setGuildMembersSource([guilds = m_guilds](const QString &channelId) -> std::optional<qint64> {
+        const model::Guild *guild = guilds->guildOfChannel(channelId);
+        return guild ? std::optional<qint64>(guild->memberCount) : std::nullopt;
+    });
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);
     m_viewer = new ViewerState(*m_ctx, *m_chats, *m_msgs, *m_history, *m_jumps, *m_overlays, this);
     m_playback = new PlaybackState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_jumps, *m_lookup, *m_viewer, this);

@@ -107,10 +107,12 @@ ChatLabels::Subtitle ChatLabels::chatHeaderSubtitle(const model::Chat &chat) con
 {
     if (auto typing = typingLabelFor(chat.id))
         return {*typing, true};
-    if (!chat.guildId.isEmpty())
-        return {plural(headerMemberCount(chat), QStringLiteral("участник"), QStringLiteral("участника"),
-                    QStringLiteral("участников")),
+    if (!chat.guildId.isEmpty()) {
+        // A channel counts the members of its guild.
+        const qint64 count = m_chats.guildMemberCount(chat.id).value_or(headerMemberCount(chat));
+        return {plural(count, QStringLiteral("участник"), QStringLiteral("участника"), QStringLiteral("участников")),
             false};
+    }
     if (chat.kind == QLatin1String("channel"))
         return {plural(headerMemberCount(chat), QStringLiteral("подписчик"), QStringLiteral("подписчика"),
                     QStringLiteral("подписчиков")),
@@ -162,6 +164,8 @@ int ChatLabels::lastOutgoingChecks(const QString &chatId) const
 
 qint64 ChatLabels::peerReadSeqOf(const QString &chatId) const
 {
+    if (const std::optional<model::Chat> channel = m_chats.channel(chatId))
+        return channel->peerReadSeq;
     const model::Chat *c = m_chats.find(chatId);
     return c ? c->peerReadSeq : 0;
 }

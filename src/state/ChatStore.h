@@ -61,6 +61,15 @@ public:
     {
         return m_channelSource ? m_channelSource(id) : std::nullopt;
     }
+    // The member count of a guild channel's guild, none while the guild is not in the cache.
+    void setGuildMembersSource(std::function<std::optional<qint64>(const QString &channelId)> source)
+    {
+        m_guildMembersSource = std::move(source);
+    }
+    std::optional<qint64> guildMemberCount(const QString &channelId) const
+    {
+        return m_guildMembersSource ? m_guildMembersSource(channelId) : std::nullopt;
+    }
     // A direct chat not in the list, made from its id ("dm_<a>_<b>") and the known user card.
     std::optional<model::Chat> syntheticDm(const QString &id) const;
     bool isDraftChat(const QString &id) const { return m_draftChat && m_draftChat->id == id; }
@@ -98,6 +107,7 @@ private:
     StateContext &m_ctx;
     ChatListModel m_model;
     std::function<std::optional<model::Chat>(const QString &)> m_channelSource;
+    std::function<std::optional<qint64>(const QString &)> m_guildMembersSource;
     QString m_savedChatId;
     QHash<QString, model::ReplyQuote> m_pinnedByChat;
     QString m_active;

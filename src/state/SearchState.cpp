@@ -210,10 +210,13 @@ void SearchState::pushRecent(const QString &chatId)
     m_recentIds.prepend(chatId);
     while (m_recentIds.size() > kMaxRecent)
         m_recentIds.removeLast();
+    // A chat of the list, else a guild channel, else the join preview.
     const model::Chat *listed = m_chatList.find(chatId);
     const auto &preview = m_chats.previewChat();
     if (listed)
         m_recentChats.insert(chatId, *listed);
+    else if (const std::optional<model::Chat> channel = m_chats.channel(chatId))
+        m_recentChats.insert(chatId, *channel);
     else if (preview && preview->id == chatId)
         m_recentChats.insert(chatId, *preview);
     persistRecents();
