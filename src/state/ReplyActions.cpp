@@ -165,8 +165,9 @@ QString ReplyActions::replyBarName() const
     const std::optional<model::ReplyQuote> q = m_composer.replyTo();
     if (!q)
         return {};
+    const MessagePtr quoted = m_composer.messageById(q->msgId);
     const QString me = myName();
-    if (q->name == QStringLiteral("Вы") || (!me.isEmpty() && q->name == me))
+    if ((quoted && quoted->out) || q->name == QStringLiteral("Вы") || (!me.isEmpty() && q->name == me))
         return l10n::tr(QStringLiteral("Вы"));
     return q->name;
 }
