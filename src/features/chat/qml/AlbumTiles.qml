@@ -77,17 +77,32 @@ Item {
                     path: "M7 4.5 19 12 7 19.5Z"
                 }
             }
+            // No emoji in outlined text: Qt 6.4 writes past its glyph buffer drawing a colour emoji with an outline.
             Text {
+                id: videoLabel
                 objectName: "videoLabel"
                 visible: parent.modelData.video && text !== ""
                 x: 6
                 y: 6
-                text: (inline.label !== "" ? inline.label : parent.modelData.dur) + (inline.showsVideo ? " 🔇" : "")
+                text: inline.label !== "" ? inline.label : parent.modelData.dur
                 textFormat: Text.PlainText
                 color: "white"
                 font: Style.ts(11.5, 600)
                 style: Text.Outline
                 styleColor: "#59000000"
+            }
+            SvgIcon {
+                objectName: "videoMuted"
+                visible: videoLabel.visible && inline.showsVideo
+                anchors.left: videoLabel.right
+                anchors.leftMargin: 4
+                anchors.verticalCenter: videoLabel.verticalCenter
+                width: 13
+                height: 13
+                size: 13
+                strokeWidth: 2
+                color: "white"
+                path: "M11 5 6 9H2v6h4l5 4Z M22 9l-6 6 M16 9l6 6"
             }
         }
     }
