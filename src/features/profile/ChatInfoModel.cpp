@@ -63,6 +63,7 @@ void ChatInfoModel::setApp(state::AppState *app)
         connect(app->nav(), &state::NavigationState::overlaysChanged, this, &ChatInfoModel::refresh);
         connect(app->nav(), &state::NavigationState::peopleChanged, this, &ChatInfoModel::refresh);
         connect(app, &state::AppState::chatsRevChanged, this, &ChatInfoModel::refresh);
+        connect(app->guilds(), &state::GuildState::changed, this, &ChatInfoModel::refresh);
     }
     emit appChanged();
     refresh();
@@ -75,9 +76,11 @@ void ChatInfoModel::refresh()
     state::AppState &app = *m_app;
     m_page = pageFor(app.admin()->chatInfoView());
     const QString id = app.admin()->chatInfoChatId();
-    const model::Chat *listed = id.isEmpty() ? nullptr : app.chatList()->find(id);
-    const model::Chat chat = listed ? *listed : app.nav()->activeChat();
+    const std::optional<model::Chat> channel = id.isEmpty() ? std::nullopt : app.guilds()->channelById(id);
+    const model::Chat *listed = id.isEmpty() || channel ? nullptr : app.chatList()->find(id);
+    const model::Chat chat = channel ? *channel : listed ? *listed : app.nav()->activeChat();
     m_chatId = chat.id;
+    m_guildId = chat.guildId;
     m_name = chat.name;
     m_gradient = chat.av;
     m_initials = chat.txt;
@@ -119,16 +122,24 @@ void ChatInfoModel::refresh()
         row("banned", l10n::tr(QStringLiteral("Заблокированные")));
         row("recent", l10n::tr(QStringLiteral("Недавние действия")));
     }
-    m_leaveDeletes = false;
-    if (guild)
+    // The leave row: the first line that holds.
+    const bool inGuild = guild && !chat.guildId.isEmpty();
+    const bool channelKind = chat.kind == QLatin1String("channel");
+    if (inGuild && (owner || app.guilds()->canManage(chat.guildId))) {
+        m_leave = Leave::DeleteGuildChannel;
+        m_leaveLabel = l10n::tr(QStringLiteral("Удалить канал"));
+    } else if (inGuild) {
+        m_leave = Leave::LeaveGuild;
         m_leaveLabel = l10n::tr(QStringLiteral("Выйти из сервера"));
-    else if (owner) {
-        m_leaveDeletes = true;
-        m_leaveLabel = chat.kind == QLatin1String("channel") ? l10n::tr(QStringLiteral("Удалить канал"))
-                                                             : l10n::tr(QStringLiteral("Удалить группу"));
+    } else if (owner) {
+        m_leave = Leave::DeleteChat;
+        m_leaveLabel
+            = channelKind ? l10n::tr(QStringLiteral("Удалить канал")) : l10n::tr(QStringLiteral("Удалить группу"));
     } else {
-        m_leaveLabel = chat.kind == QLatin1String("channel") ? l10n::tr(QStringLiteral("Отписаться"))
-                                                             : l10n::tr(QStringLiteral("Выйти из группы"));
+        m_leave = Leave::LeaveChat;
+        m_leaveLabel = guild ? l10n::tr(QStringLiteral("Выйти из сервера"))
+            : channelKind    ? l10n::tr(QStringLiteral("Отписаться"))
+                             : l10n::tr(QStringLiteral("Выйти из группы"));
     }
     emit changed();
 }
@@ -153,10 +164,54 @@ void ChatInfoModel::leave()
 {
     if (!m_app || m_chatId.isEmpty())
         return;
-    if (m_leaveDeletes)
+    switch (m_leave) {
+    case Leave::DeleteGuildChannel:
+        state::detach(deleteGuildChannel(m_guildId, m_chatId), QStringLiteral("ChatInfo"));
+        break;
+    case Leave::LeaveGuild:
+        state::detach(leaveGuild(m_guildId), QStringLiteral("ChatInfo"));
+        break;
+    case Leave::DeleteChat:
         m_app->chatList()->deleteChat(m_chatId);
-    else
+        break;
+    case Leave::LeaveChat:
         m_app->chatList()->leaveChat(m_chatId);
+        break;
+    }
+}
+
+QCoro::Task<> ChatInfoModel::deleteGuildChannel(QString guildId, QString channelId)
+{
+    QPointer<state::AppState> app = m_app;
+    QPointer self(this);
+    const bool done = co_await app->guilds()->deleteChannel(guildId, channelId);
+    if (!app)
+        co_return;
+    if (!done)
+        app->showToast(l10n::tr(QStringLiteral("Не удалось удалить канал")));
+    else if (self)
+        closeIfShown(channelId);
+}
+
+QCoro::Task<> ChatInfoModel::leaveGuild(QString guildId)
+{
+    QPointer<state::AppState> app = m_app;
+    QPointer self(this);
+    const QString channelId = m_chatId;
+    const bool done = co_await app->guilds()->leaveGuild(guildId);
+    if (!app)
+        co_return;
+    if (!done)
+        app->showToast(l10n::tr(QStringLiteral("Не удалось выйти")));
+    else if (self)
+        closeIfShown(channelId);
+}
+
+// A channel that is gone has no info left to show.
+void ChatInfoModel::closeIfShown(const QString &chatId)
+{
+    if (m_app && m_app->nav()->modal() == QLatin1String("chatInfo") && m_app->admin()->chatInfoChatId() == chatId)
+        m_app->nav()->closeModal();
 }
 
 void ChatInfoModel::copyLink()

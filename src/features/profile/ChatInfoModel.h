@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QtQmlIntegration>
 
+#include <qcoro/qcorotask.h>
+
 namespace state {
 class AppState;
 }
@@ -12,7 +14,8 @@ class AppState;
 namespace profile {
 
 // The chat info dialog's frame: which page its name routes to, and the information page's chat, rows and
-// leave row. The administration pages plug in by name (`pageFor`); everything else is the information page.
+// leave row. The chat is a loaded guild's channel, else the listed chat of that id, else the open chat. The
+// administration pages plug in by name (`pageFor`); everything else is the information page.
 class ChatInfoModel : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,9 @@ class ChatInfoModel : public QObject
     Q_PROPERTY(QString leaveLabel READ leaveLabel NOTIFY changed)
     Q_PROPERTY(bool leaveDeletes READ leaveDeletes NOTIFY changed)
 public:
+    // What the leave row does.
+    enum class Leave { LeaveChat, DeleteChat, LeaveGuild, DeleteGuildChannel };
+
     explicit ChatInfoModel(QObject *parent = nullptr);
 
     // The page a name shows: "members" and "admins" are the member list, the other administration pages
@@ -57,7 +63,8 @@ public:
     bool canEditInfo() const { return m_canEditInfo; }
     const QVariantList &rows() const { return m_rows; }
     const QString &leaveLabel() const { return m_leaveLabel; }
-    bool leaveDeletes() const { return m_leaveDeletes; }
+    bool leaveDeletes() const { return m_leave == Leave::DeleteChat || m_leave == Leave::DeleteGuildChannel; }
+    Leave leaveAction() const { return m_leave; }
 
     // A row's tap: starts the row's load and shows its page.
     Q_INVOKABLE void openRow(const QString &key);
@@ -73,16 +80,20 @@ public slots:
     void refresh();
 
 private:
+    QCoro::Task<> deleteGuildChannel(QString guildId, QString channelId);
+    QCoro::Task<> leaveGuild(QString guildId);
+    void closeIfShown(const QString &chatId);
+
     QPointer<state::AppState> m_app;
     QString m_page = QStringLiteral("info");
-    QString m_chatId, m_name, m_gradient, m_initials, m_avatarUrl;
+    QString m_chatId, m_guildId, m_name, m_gradient, m_initials, m_avatarUrl;
     bool m_verified = false;
     bool m_group = false;
     QString m_subtitle, m_handle, m_description;
     bool m_canEditInfo = false;
     QVariantList m_rows;
     QString m_leaveLabel;
-    bool m_leaveDeletes = false;
+    Leave m_leave = Leave::LeaveChat;
 };
 
 } // namespace profile

@@ -151,13 +151,38 @@ Column {
         hoverColor: "#1FFF5A6E"
         padding: 0
         onTapped: root.info.leave()
-        Text {
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.info ? root.info.leaveLabel : ""
-            textFormat: Text.PlainText
-            color: "#FF5A6E"
-            font: Style.ts(14, 600)
+        Item {
+            width: root.width - 24
+            height: 50
+            Rectangle {
+                id: leaveTile
+                x: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 34
+                height: 34
+                radius: 10
+                color: "#24FF5A6E"
+                SvgIcon {
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    size: 18
+                    strokeWidth: 1.8
+                    color: "#FF5A6E"
+                    // A bin for a deletion, a door for leaving.
+                    path: root.info !== null && root.info.leaveDeletes ? "M3 6h18M8 6V4h8v2M6 6l1 14h10l1-14M10 11v6M14 11v6"
+                                                                        : "M9 21H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h4M16 17l5-5-5-5M21 12H9"
+                }
+            }
+            Text {
+                anchors.left: leaveTile.right
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.info ? root.info.leaveLabel : ""
+                textFormat: Text.PlainText
+                color: "#FF5A6E"
+                font: Style.ts(14, 600)
+            }
         }
     }
 }
