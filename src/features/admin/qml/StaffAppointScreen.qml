@@ -324,50 +324,55 @@ Rectangle {
                             }
                         }
                     }
-                    Repeater {
-                        model: root.state ? root.state.caps : []
-                        delegate: Item {
-                            id: cap
-                            required property var modelData
-                            readonly property bool on: (root.state.editedMask & modelData.bit) !== 0
-                            objectName: "appointCap_" + modelData.bit
-                            width: editorColumn.width
-                            height: capText.implicitHeight + 12
-                            Column {
-                                id: capText
-                                y: 6
-                                width: parent.width - 40
-                                Text {
-                                    text: root.tr(cap.modelData.title)
-                                    textFormat: Text.PlainText
-                                    color: ViewEnv.tokens.text
+                    // The ten rows close together, so the save button under them shows at the window's
+                    // default height without scrolling.
+                    Column {
+                        width: parent.width
+                        Repeater {
+                            model: root.state ? root.state.caps : []
+                            delegate: Item {
+                                id: cap
+                                required property var modelData
+                                readonly property bool on: (root.state.editedMask & modelData.bit) !== 0
+                                objectName: "appointCap_" + modelData.bit
+                                width: editorColumn.width
+                                height: capText.implicitHeight + 8
+                                Column {
+                                    id: capText
+                                    y: 4
+                                    width: parent.width - 40
+                                    Text {
+                                        text: root.tr(cap.modelData.title)
+                                        textFormat: Text.PlainText
+                                        color: ViewEnv.tokens.text
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        text: root.tr(cap.modelData.description)
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.pixelSize: 12
+                                        color: ViewEnv.tokens.dim
+                                    }
                                 }
-                                Text {
-                                    width: parent.width
-                                    text: root.tr(cap.modelData.description)
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font.pixelSize: 12
-                                    color: ViewEnv.tokens.dim
+                                Rectangle {
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 22
+                                    height: 22
+                                    radius: 6
+                                    color: cap.on ? ViewEnv.tokens.accent : "transparent"
+                                    border.width: cap.on ? 0 : 1
+                                    border.color: ViewEnv.tokens.border
+                                    Text {
+                                        anchors.centerIn: parent
+                                        visible: cap.on
+                                        text: "✓"
+                                        color: "white"
+                                    }
                                 }
+                                TapHandler { onTapped: root.state.toggleBit(cap.modelData.bit) }
                             }
-                            Rectangle {
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 22
-                                height: 22
-                                radius: 6
-                                color: cap.on ? ViewEnv.tokens.accent : "transparent"
-                                border.width: cap.on ? 0 : 1
-                                border.color: ViewEnv.tokens.border
-                                Text {
-                                    anchors.centerIn: parent
-                                    visible: cap.on
-                                    text: "✓"
-                                    color: "white"
-                                }
-                            }
-                            TapHandler { onTapped: root.state.toggleBit(cap.modelData.bit) }
                         }
                     }
                     DeskButton {
