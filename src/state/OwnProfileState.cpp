@@ -55,7 +55,12 @@ void OwnProfileState::notify()
 
 QString OwnProfileState::extraHandles() const
 {
-    return util::extraHandlesCaption(m_own.usernames);
+    // The list the service keeps may hold the main handle too; it stands in its own field above.
+    QStringList rest;
+    for (const QString &name : m_own.usernames)
+        if (!util::sameHandle(name, m_own.user))
+            rest.append(name);
+    return util::extraHandlesCaption(rest);
 }
 
 QString OwnProfileState::musicUrl() const

@@ -95,6 +95,29 @@ TEST_F(OwnProfileTest, HydrateFallsBackToTheIdAndComputesInitials)
     EXPECT_EQ(state::OwnProfileState::initialsOf(QStringLiteral("vera")), QStringLiteral("V"));
 }
 
+TEST_F(OwnProfileTest, FurtherUsernamesLeaveOutTheMainHandle)
+{
+    // The service lists every username of the account, the main one among them: "а также" names only the rest.
+    struct Row
+    {
+        QString handle;
+        QStringList usernames;
+        QString extra;
+    };
+    const std::vector<Row> rows = {
+        {"anna", {"anna", "anna_work"}, "@anna_work"},
+        {"Anna", {"@anna", "ANNA", "work", "Work"}, "@work"},
+        {"anna", {"anna"}, ""},
+        {"anna", {}, ""},
+    };
+    for (const Row &r : rows) {
+        model::AuthUser a = accountOf(QStringLiteral("u1"), r.handle);
+        a.usernames = r.usernames;
+        signIn(a);
+        EXPECT_EQ(own->extraHandles(), r.extra) << r.usernames.join(u',').toStdString();
+    }
+}
+
 TEST_F(OwnProfileTest, HydrateKeepsPhotosAndBannerTheAccountLacks)
 {
     model::AuthUser a = accountOf(QStringLiteral("u1"), QStringLiteral("anna"));
