@@ -31,6 +31,25 @@ NavigationState::NavigationState(StateContext &ctx, ChatStore &chats, HistorySta
     connect(this, &NavigationState::activeChanged, &m_chats, &ChatStore::activeChanged);
     connect(&chatList, &ChatListState::openRequested, this, [this](const QString &id) { openChat(id); });
     connect(&chatList, &ChatListState::chatDropped, this, &NavigationState::closeModal);
+    // The open profile's card when the chat list names that person otherwise: the list is newer than the card.
+    // Asked once per name the list shows, so a list that keeps naming the person otherwise asks no more.
+    connect(&chatList, &ChatListState::chatsMerged, this, [this, askedFor = QString()]() mutable {
+        if (m_modal != QLatin1String("profile") || !m_profileUserId)
+            return;
+        const QString userId = *m_profileUserId;
+        const auto card = m_chats.userCache().constFind(userId);
+        if (card == m_chats.userCache().cend())
+            return;
+        for (const model::Chat &chat : m_chatList.chats()) {
+            if (chat.group || chat.peerId != userId || chat.name.isEmpty())
+                continue;
+            if (chat.name != card->name && chat.name != askedFor) {
+                askedFor = chat.name;
+                detach(fetchUser(userId));
+            }
+            return;
+        }
+    });
     connect(&chatList, &ChatListState::activeChatRemoved, this, [this] {
         setActive(QString());
         m_ctx.setChatVisible(false);
@@ -152,8 +171,8 @@ void NavigationState::openProfile(const QString &name, const QString &userId)
             card.initials = look.initials;
             m_chats.userCache().insert(userId, card);
         }
-        if (!m_userFetches.contains(userId))
-            detach(fetchUser(userId));
+        // Asked again at every opening: the person may have changed the profile since the last answer.
+        detach(fetchUser(userId));
     }
     emit overlaysChanged();
 }

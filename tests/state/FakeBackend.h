@@ -156,12 +156,13 @@ public:
         c.id = QStringLiteral("dm_%1_%1").arg(u);
         co_return services::Result<model::Chat>::success(c);
     }
+    QHash<QString, QString> userNames; // a user's name as the service tells it now ("User <id>" when absent)
     QCoro::Task<services::Result<model::UserResult>> getUser(QString u) override
     {
         calls << QStringLiteral("getUser %1").arg(u);
         model::UserResult r;
         r.id = u;
-        r.name = QStringLiteral("User ") + u;
+        r.name = userNames.value(u, QStringLiteral("User ") + u);
         co_return services::Result<model::UserResult>::success(r);
     }
     QCoro::Task<services::Result<model::Chat>> joinByInvite(QString) override

@@ -86,6 +86,35 @@ protected:
     }
 };
 
+TEST_F(ProfileStateTest, APersonsCardIsAskedForAgainAtEachOpeningAndWhenTheListRenamesThem)
+{
+    const auto asked = [&] { return backend.callsStartingWith(QStringLiteral("getUser")).size(); };
+    const auto shownName = [&] { return app->nav()->userCache().value(QStringLiteral("u2")).name; };
+    ASSERT_EQ(asked(), 1); // the opening in SetUp
+    // Boris renamed himself since: the next opening asks again and the card follows.
+    backend.userNames.insert(QStringLiteral("u2"), QStringLiteral("Boris Renamed"));
+    app->nav()->closeModal();
+    app->nav()->openProfile(QStringLiteral("Boris"), QStringLiteral("u2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(shownName(), QStringLiteral("Boris Renamed"));
+
+    // While his profile is open the chat list names him otherwise: the card is asked for once for that name.
+    backend.userNames.insert(QStringLiteral("u2"), QStringLiteral("Boris Again"));
+    model::Chat dm = chat(QStringLiteral("dm_u1_u2"), QStringLiteral("u2"));
+    dm.name = QStringLiteral("Boris Again");
+    loadChats({dm, chat(QStringLiteral("g1"), QStringLiteral("u2"), true)});
+    EXPECT_EQ(asked(), 3);
+    EXPECT_EQ(shownName(), QStringLiteral("Boris Again"));
+    loadChats({dm, chat(QStringLiteral("g1"), QStringLiteral("u2"), true)});
+    EXPECT_EQ(asked(), 3);
+    // With the profile closed the list asks nothing.
+    app->nav()->closeModal();
+    dm.name = QStringLiteral("Boris Later");
+    loadChats({dm, chat(QStringLiteral("g1"), QStringLiteral("u2"), true)});
+    EXPECT_EQ(asked(), 3);
+}
+
 TEST_F(ProfileStateTest, TabsCollectNewestFirstAndSearchFilters)
 {
     EXPECT_EQ(profile()->profileChatId(), QStringLiteral("dm_u1_u2")); // the listed direct chat, not the group
