@@ -99,6 +99,33 @@ QtObject {
 }
 )";
 
+// The desk's queue screen over a fake desk and session, both kept in `desk` and `session`.
+class QueueTest : public ViewTest
+{
+protected:
+    QQuickItem *loadQueue(DeskRowsModel &rows, QSize size)
+    {
+        desk = make(kFakeDesk);
+        session = make(R"(
+import QtQuick
+QtObject {
+    property var desk
+    property var deskRows
+    property var deskCase: ({})
+    property var deskAct: ({})
+    property int closes: 0
+    function closeStaffQueue() { closes++ }
+}
+)");
+        session->setProperty("desk", QVariant::fromValue(desk));
+        session->setProperty("deskRows", QVariant::fromValue(static_cast<QObject *>(&rows)));
+        return load(QStringLiteral("qrc:/Zelmor/Features/Moderation/qml/StaffQueueScreen.qml"),
+            {{QStringLiteral("session"), QVariant::fromValue(session)}}, size);
+    }
+    QObject *desk = nullptr;
+    QObject *session = nullptr;
+};
+
 } // namespace
 
 TEST(DeskRows, AReloadOfTheSameRowsChangesThemInPlace)
@@ -119,26 +146,11 @@ TEST(DeskRows, AReloadOfTheSameRowsChangesThemInPlace)
     EXPECT_EQ(model.rowCount(), 1);
 }
 
-TEST_F(ViewTest, TheDeskIsWideFrom720AndTheNarrowChevronStepsBack)
+TEST_F(QueueTest, TheDeskIsWideFrom720AndTheNarrowChevronStepsBack)
 {
     DeskRowsModel rows;
     rows.setRows({caseRow("c1", "spam", 2)});
-    QObject *desk = make(kFakeDesk);
-    QObject *session = make(R"(
-import QtQuick
-QtObject {
-    property var desk
-    property var deskRows
-    property var deskCase: ({})
-    property var deskAct: ({})
-    property int closes: 0
-    function closeStaffQueue() { closes++ }
-}
-)");
-    session->setProperty("desk", QVariant::fromValue(desk));
-    session->setProperty("deskRows", QVariant::fromValue(static_cast<QObject *>(&rows)));
-    QQuickItem *view = load(QStringLiteral("qrc:/Zelmor/Features/Moderation/qml/StaffQueueScreen.qml"),
-        {{QStringLiteral("session"), QVariant::fromValue(session)}}, QSize(720, 600));
+    QQuickItem *view = loadQueue(rows, QSize(720, 600));
     ASSERT_TRUE(view);
 
     EXPECT_TRUE(view->property("wide").toBool());
@@ -165,25 +177,10 @@ QtObject {
 
 // The wide header at the main window's size (its layer starts under the 34 px title bar): "Обновить", then
 // "Закрыть" at the right end, on one line.
-TEST_F(ViewTest, TheWideDeskHeaderReadsRefreshThenClose)
+TEST_F(QueueTest, TheWideDeskHeaderReadsRefreshThenClose)
 {
     DeskRowsModel rows;
-    QObject *desk = make(kFakeDesk);
-    QObject *session = make(R"(
-import QtQuick
-QtObject {
-    property var desk
-    property var deskRows
-    property var deskCase: ({})
-    property var deskAct: ({})
-    property int closes: 0
-    function closeStaffQueue() { closes++ }
-}
-)");
-    session->setProperty("desk", QVariant::fromValue(desk));
-    session->setProperty("deskRows", QVariant::fromValue(static_cast<QObject *>(&rows)));
-    QQuickItem *view = load(QStringLiteral("qrc:/Zelmor/Features/Moderation/qml/StaffQueueScreen.qml"),
-        {{QStringLiteral("session"), QVariant::fromValue(session)}}, QSize(1180, 760 - 34));
+    QQuickItem *view = loadQueue(rows, QSize(1180, 760 - 34));
     ASSERT_TRUE(view);
     QQuickItem *refresh = findItem(view, QStringLiteral("deskRefresh"));
     QQuickItem *close = findItem(view, QStringLiteral("moderationClose"));
