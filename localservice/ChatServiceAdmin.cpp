@@ -703,12 +703,21 @@ ChatServiceImpl::Reactor *ChatServiceImpl::ClearHistory(
         if (!chat->kind.empty() && !hasRight(*chat, *chat->member(caller.userId), adminbits::kDeleteOthers))
             return denied("not allowed");
         chat->messages.clear();
+        const bool hadPin = !chat->pinnedMessageId.empty();
         chat->pinnedMessageId.clear();
         ++chat->rewrites; // noting no message makes the journal write the whole history
         chat->touched.clear();
         if (!chat->kind.empty())
             logAdminAction(*chat, caller.userId, "clear_history", {});
         announce(m_service, *chat, {}, "cleared");
+        if (hadPin) {
+            broadcast(m_service, *chat, [&](const std::string &) {
+                talvik::Envelope e;
+                e.set_chat_id(chat->id);
+                e.set_type("unpin");
+                return e;
+            });
+        }
         m_service.store().changed();
         return grpc::Status::OK;
     });

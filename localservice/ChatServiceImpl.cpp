@@ -8,10 +8,13 @@
 #include "localservice/Limits.h"
 #include "localservice/LocalService.h"
 #include "localservice/MediaParts.h"
+#include "localservice/RequestLog.h"
 #include "localservice/Seed.h"
 #include "localservice/Views.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 
 namespace localservice {
 
@@ -151,11 +154,30 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetHistory(
                 end = std::lower_bound(messages.begin(), messages.end(), req->before_seq(),
                     [](const StoredMessage &m, std::int64_t seq) { return m.seq < seq; });
             }
-            const auto available = end - messages.begin();
-            const auto begin = end - std::min<std::ptrdiff_t>(available, limit);
-            for (auto it = begin; it != end; ++it)
-                *resp->add_messages() = messageView(state, *chat, *it, caller.userId);
-            resp->set_has_more(begin != messages.begin());
+            // Newest first, within the answer's byte budget (the client takes at most 8 MiB): a page that
+            // would grow past it ends early, and a message too large to send at all is left out, so the
+            // messages around it still arrive.
+            std::vector<talvik::Message> page;
+            std::size_t bytes = 0;
+            auto it = end;
+            for (; it != messages.begin() && std::ptrdiff_t(page.size()) < limit;) {
+                talvik::Message view = messageView(state, *chat, *std::prev(it), caller.userId);
+                const std::size_t size = view.ByteSizeLong() + 8;
+                if (size > limits::kAnswerBytes) {
+                    printLine("message " + std::prev(it)->id + " of " + chat->id + " is too large to send ("
+                        + std::to_string(size) + " bytes); left out");
+                    --it;
+                    continue;
+                }
+                if (bytes + size > limits::kAnswerBytes)
+                    break;
+                bytes += size;
+                page.push_back(std::move(view));
+                --it;
+            }
+            for (auto m = page.rbegin(); m != page.rend(); ++m)
+                *resp->add_messages() = std::move(*m);
+            resp->set_has_more(it != messages.begin());
             return grpc::Status::OK;
         });
 }
@@ -182,8 +204,21 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
             StoredChat *chat = nullptr;
             if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
                 return s;
+            // A send repeated by a client that never saw the answer (it was cut off or restarted): the message
+            // it already sent, not a second one.
+            if (!req->client_id().empty()) {
+                const auto same
+                    = std::find_if(chat->messages.rbegin(), chat->messages.rend(), [&](const StoredMessage &m) {
+                          return m.clientId == req->client_id() && m.senderId == caller.userId;
+                      });
+                if (same != chat->messages.rend()) {
+                    *resp = messageView(state, *chat, *same, caller.userId);
+                    return grpc::Status::OK;
+                }
+            }
             StoredMessage message;
             message.senderId = caller.userId;
+            message.clientId = req->client_id();
             message.text = req->text();
             message.sticker = req->sticker();
             message.parts = partsOf(*req);
@@ -274,7 +309,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::DeleteMessage(
             const std::string id = message->id;
             std::erase_if(chat->messages, [&](const StoredMessage &m) { return m.id == id; });
             chat->rewrote(id);
-            if (chat->pinnedMessageId == id)
+            const bool wasPinned = chat->pinnedMessageId == id;
+            if (wasPinned)
                 chat->pinnedMessageId.clear();
             broadcast(m_service, *chat, [&](const std::string &) {
                 talvik::Envelope e;
@@ -283,6 +319,15 @@ ChatServiceImpl::Reactor *ChatServiceImpl::DeleteMessage(
                 e.set_message_id(id);
                 return e;
             });
+            // The pin went with its message: every member's pinned bar hears of it.
+            if (wasPinned) {
+                broadcast(m_service, *chat, [&](const std::string &) {
+                    talvik::Envelope e;
+                    e.set_chat_id(chat->id);
+                    e.set_type("unpin");
+                    return e;
+                });
+            }
             m_service.store().changed();
             return grpc::Status::OK;
         });

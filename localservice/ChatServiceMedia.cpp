@@ -214,6 +214,8 @@ void applyParts(State &state, talvik::Message &out, const StoredMessage &message
 std::string partsPreview(const StoredMessage &message)
 {
     const talvik::Message parts = storedParts(message);
+    if (parts.has_call())
+        return parts.call().result() == "missed" ? "📞 Пропущенный звонок" : "📞 Звонок";
     if (parts.has_poll())
         return "📊 " + parts.poll().question();
     if (parts.has_gif())

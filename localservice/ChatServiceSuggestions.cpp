@@ -55,6 +55,27 @@ std::string emojiStatusOf(const Account &account)
     }
 }
 
+std::string profileMusicOf(const Account &account)
+{
+    try {
+        const Json settings = parseJsonLimited(account.settingsJson);
+        const auto appearance = settings.find("appearance");
+        if (appearance == settings.end() || !appearance->is_object())
+            return {};
+        const auto music = appearance->find("profileMusic");
+        if (music == appearance->end() || !music->is_object())
+            return {};
+        const std::string url = music->value("url", std::string());
+        const std::string title = music->value("title", std::string());
+        if (url.empty() || url.size() > limits::kText || title.size() > limits::kText)
+            return {};
+        // The card's form: the address, a line feed, the title.
+        return title.empty() ? url : url + '\n' + title;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 ChatServiceImpl::Reactor *ChatServiceImpl::SuggestPost(
     Context *ctx, const talvik::SuggestPostRequest *req, talvik::Empty *)
 {

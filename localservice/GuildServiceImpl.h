@@ -60,12 +60,16 @@ public:
     Reactor *UpdateVoiceState(Context *, const talvik::UpdateVoiceStateRequest *, talvik::Empty *) override;
     Reactor *LeaveVoice(Context *, const talvik::LeaveVoiceRequest *, talvik::Empty *) override;
 
+    // The session's live stream ended and it has no other: it is in no voice room any more (store lock held).
+    void dropSessionVoice(State &state, const std::string &sessionId);
+
 private:
     // Who is in a voice channel now; kept in memory only, so a restart empties every room.
     struct VoicePresence
     {
         std::string channelId;
         std::string userId;
+        std::string sessionId; // the session that joined
         bool muted = false;
         bool deafened = false;
         bool streaming = false;

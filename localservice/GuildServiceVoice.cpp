@@ -88,6 +88,20 @@ void GuildServiceImpl::dropVoicePresence(State &state, const StoredGuild &g, con
     announceVoice(state, g, gone, false);
 }
 
+void GuildServiceImpl::dropSessionVoice(State &state, const std::string &sessionId)
+{
+    for (auto &[guildId, room] : m_voice) {
+        const auto it
+            = std::find_if(room.begin(), room.end(), [&](const VoicePresence &p) { return p.sessionId == sessionId; });
+        if (it == room.end())
+            continue;
+        if (const StoredGuild *g = state.guild(guildId))
+            dropVoicePresence(state, *g, it->userId);
+        else
+            room.erase(it);
+    }
+}
+
 GuildServiceImpl::Reactor *GuildServiceImpl::JoinVoice(
     Context *ctx, const talvik::JoinVoiceRequest *req, talvik::JoinVoiceResponse *resp)
 {
@@ -111,8 +125,10 @@ GuildServiceImpl::Reactor *GuildServiceImpl::JoinVoice(
                 it = room.end();
             }
             if (it == room.end()) {
-                room.push_back({req->channel_id(), caller.userId});
+                room.push_back({req->channel_id(), caller.userId, caller.sessionId});
                 announceVoice(state, *g, room.back(), true);
+            } else {
+                it->sessionId = caller.sessionId; // the session that joined last holds the presence
             }
             const RoomServiceConfig config = RoomServiceConfig::resolve(
                 {m_service.options().roomUrl, m_service.options().roomApiKey, m_service.options().roomApiSecret});

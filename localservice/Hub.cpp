@@ -155,28 +155,56 @@ void Hub::run(Sender &sender, std::size_t shard)
 
 bool Hub::add(SubscribeStream *stream)
 {
-    const std::unique_lock lock(m_mutex);
-    auto &byClient = m_streams[stream->userId()];
-    if (const auto it = byClient.find(stream->clientId()); it != byClient.end())
-        it->second->end(grpc::Status(grpc::StatusCode::ABORTED, "replaced by a newer stream of this client"));
-    else if (byClient.size() >= kMaxStreamsPerUser)
-        return false;
-    stream->shard = m_nextShard++ % m_senders.size();
-    byClient[stream->clientId()] = stream;
+    {
+        const std::unique_lock lock(m_mutex);
+        auto &byClient = m_streams[stream->userId()];
+        if (const auto it = byClient.find(stream->clientId()); it != byClient.end())
+            it->second->end(grpc::Status(grpc::StatusCode::ABORTED, "replaced by a newer stream of this client"));
+        else if (byClient.size() >= kMaxStreamsPerUser)
+            return false;
+        stream->shard = m_nextShard++ % m_senders.size();
+        byClient[stream->clientId()] = stream;
+    }
+    if (m_onStreamsChanged)
+        m_onStreamsChanged(stream->userId(), stream->sessionId(), true);
     return true;
 }
 
 void Hub::remove(SubscribeStream *stream)
 {
-    const std::unique_lock lock(m_mutex);
-    const auto user = m_streams.find(stream->userId());
-    if (user == m_streams.end())
-        return;
-    const auto it = user->second.find(stream->clientId());
-    if (it != user->second.end() && it->second == stream)
+    {
+        const std::unique_lock lock(m_mutex);
+        const auto user = m_streams.find(stream->userId());
+        if (user == m_streams.end())
+            return;
+        const auto it = user->second.find(stream->clientId());
+        if (it == user->second.end() || it->second != stream)
+            return; // never registered, or replaced by a newer stream of its client
         user->second.erase(it);
-    if (user->second.empty())
-        m_streams.erase(user);
+        if (user->second.empty())
+            m_streams.erase(user);
+    }
+    if (m_onStreamsChanged)
+        m_onStreamsChanged(stream->userId(), stream->sessionId(), false);
+}
+
+bool Hub::hasStreamOf(const std::string &userId) const
+{
+    const std::shared_lock lock(m_mutex);
+    const auto user = m_streams.find(userId);
+    return user != m_streams.end() && !user->second.empty();
+}
+
+bool Hub::hasSessionStream(const std::string &sessionId) const
+{
+    const std::shared_lock lock(m_mutex);
+    for (const auto &[user, byClient] : m_streams) {
+        for (const auto &[clientId, stream] : byClient) {
+            if (stream->sessionId() == sessionId)
+                return true;
+        }
+    }
+    return false;
 }
 
 void Hub::push(const std::string &userId, const talvik::Envelope &envelope, const std::string &exceptClientId)

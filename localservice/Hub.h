@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,13 @@ public:
     bool add(SubscribeStream *stream);
     void remove(SubscribeStream *stream);
 
+    // Called (on the thread that added or removed it, no lock held) after a stream was registered
+    // (`opened`) or left; set before any stream comes. It must not wait on anything a stream's end may hold.
+    using StreamsChanged = std::function<void(const std::string &userId, const std::string &sessionId, bool opened)>;
+    void setOnStreamsChanged(StreamsChanged onChange) { m_onStreamsChanged = std::move(onChange); }
+    bool hasStreamOf(const std::string &userId) const;
+    bool hasSessionStream(const std::string &sessionId) const;
+
     // Sends to every stream of `userId` except the one of `exceptClientId`.
     void push(const std::string &userId, const talvik::Envelope &envelope, const std::string &exceptClientId = {});
     int streamCount() const;
@@ -120,6 +128,7 @@ private:
     std::map<std::string, std::map<std::string, SubscribeStream *>> m_streams; // user id -> client id -> stream
     std::size_t m_nextShard = 0;
     std::vector<std::unique_ptr<Sender>> m_senders;
+    StreamsChanged m_onStreamsChanged;
 };
 
 } // namespace localservice

@@ -24,6 +24,8 @@ inline constexpr std::size_t kPasswordMin = 8;
 inline constexpr std::size_t kPasswordMax = 72;
 inline constexpr int kDefaultPage = 50;
 inline constexpr int kMaxPage = 500;
+inline constexpr std::size_t kAnswerBytes = 4 * 1024 * 1024; // one answer's messages, half the client's limit
+inline constexpr std::size_t kPreviewBytes = 1024; // a chat's preview line and pinned quote
 } // namespace limits
 
 // Characters (code points) of a UTF-8 text.

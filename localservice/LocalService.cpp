@@ -19,6 +19,7 @@
 #include <grpcpp/server_builder.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -94,6 +95,11 @@ void LocalService::start()
     grpc::SslServerCredentialsOptions ssl;
     ssl.pem_key_cert_pairs.push_back({readFile(keyFile), readFile(certFile)});
 
+    m_presenceStopping = false;
+    m_presenceThread = std::thread([this] { runPresence(); });
+    m_hub.setOnStreamsChanged([this](const std::string &userId, const std::string &sessionId, bool opened) {
+        streamsChanged(userId, sessionId, opened);
+    });
     m_auth = std::make_unique<AuthServiceImpl>(*this);
     m_chat = std::make_unique<ChatServiceImpl>(*this);
     m_guild = std::make_unique<GuildServiceImpl>(*this);
@@ -128,8 +134,103 @@ void LocalService::stop()
         m_server->Wait();
         m_server.reset();
     }
+    if (m_presenceThread.joinable()) {
+        {
+            const std::lock_guard lock(m_presenceMutex);
+            m_presenceStopping = true;
+        }
+        m_presenceWake.notify_all();
+        m_presenceThread.join();
+    }
     if (m_store)
         m_store->close();
+}
+
+void LocalService::streamsChanged(const std::string &userId, const std::string &sessionId, bool opened)
+{
+    if (userId.empty())
+        return;
+    {
+        const std::lock_guard lock(m_presenceMutex);
+        if (m_presenceStopping)
+            return;
+        m_presenceQueue.push_back({userId, sessionId, opened});
+    }
+    m_presenceWake.notify_one();
+}
+
+void LocalService::runPresence()
+{
+    std::unique_lock lock(m_presenceMutex);
+    for (;;) {
+        m_presenceWake.wait(lock, [&] { return !m_presenceQueue.empty() || m_presenceStopping; });
+        if (m_presenceStopping)
+            return; // every stream is ending with the service: nobody is left to tell
+        const StreamChange change = std::move(m_presenceQueue.front());
+        m_presenceQueue.pop_front();
+        lock.unlock();
+        applyStreamChange(change);
+        lock.lock();
+    }
+}
+
+namespace {
+
+talvik::Envelope presenceEnvelope(const std::string &userId, bool online)
+{
+    talvik::Envelope e;
+    e.set_type("presence");
+    e.set_presence_user_id(userId);
+    e.set_presence_online(online);
+    return e;
+}
+
+// Everyone who shares a chat (a guild's channels among them) with the user, the user left out.
+std::set<std::string> contactsOf(const State &state, const std::string &userId)
+{
+    std::set<std::string> out;
+    for (const auto &chat : state.chats) {
+        if (!chat.member(userId))
+            continue;
+        for (const auto &m : chat.members)
+            out.insert(m.userId);
+    }
+    out.erase(userId);
+    return out;
+}
+
+} // namespace
+
+void LocalService::applyStreamChange(const StreamChange &change)
+{
+    const std::lock_guard lock(m_store->mutex());
+    State &state = m_store->state();
+    // The hub's present state decides, so changes handled late or in a burst still end right.
+    const bool online = m_hub.hasStreamOf(change.userId);
+    std::vector<Hub::Delivery> deliveries;
+    if (online != state.online.contains(change.userId) || (change.opened && online)) {
+        const std::set<std::string> contacts = contactsOf(state, change.userId);
+        if (online != state.online.contains(change.userId)) {
+            if (online)
+                state.online.insert(change.userId);
+            else
+                state.online.erase(change.userId);
+            for (const auto &contact : contacts)
+                deliveries.push_back({contact, presenceEnvelope(change.userId, online), {}});
+        }
+        if (change.opened && online) {
+            deliveries.push_back({change.userId, presenceEnvelope(change.userId, true), {}}); // oneself, too
+            for (const auto &contact : contacts) {
+                if (state.online.contains(contact))
+                    deliveries.push_back({change.userId, presenceEnvelope(contact, true), {}});
+            }
+        }
+    }
+    if (!deliveries.empty())
+        publishLocked(std::move(deliveries));
+    if (!change.opened && !m_hub.hasSessionStream(change.sessionId))
+        static_cast<GuildServiceImpl &>(*m_guild).dropSessionVoice(state, change.sessionId);
+    m_store->commitLocked();
 }
 
 std::optional<Caller> LocalService::callerLocked(const grpc::CallbackServerContext *context)

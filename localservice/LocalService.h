@@ -10,11 +10,14 @@
 #include <grpcpp/server.h>
 #include <grpcpp/support/server_callback.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace localservice {
@@ -80,6 +83,12 @@ public:
     // A new e-mail or reset challenge; prints its code on the console (lock held).
     Challenge &newChallengeLocked(const std::string &kind, const std::string &userId, const std::string &email);
 
+    // A stream of `userId` was opened or ended: presence goes to the people who share a chat with them
+    // (online while any stream of theirs is open), a new stream hears who of them is online, and a session
+    // without a stream left leaves its voice room. Queued for a thread of its own (the hub may call this
+    // while a stream's end holds locks).
+    void streamsChanged(const std::string &userId, const std::string &sessionId, bool opened);
+
     // QR sign-in codes (kept in memory only).
     struct QrLogin
     {
@@ -91,6 +100,15 @@ public:
     std::string newestQr;
 
 private:
+    struct StreamChange
+    {
+        std::string userId;
+        std::string sessionId;
+        bool opened = false;
+    };
+    void runPresence();
+    void applyStreamChange(const StreamChange &change);
+
     Options m_options;
     std::unique_ptr<Store> m_store;
     Hub m_hub;
@@ -101,6 +119,11 @@ private:
     std::unique_ptr<grpc::Server> m_server;
     std::unique_ptr<MediaServer> m_media;
     int m_port = 0;
+    std::mutex m_presenceMutex;
+    std::condition_variable m_presenceWake;
+    std::deque<StreamChange> m_presenceQueue;
+    bool m_presenceStopping = false;
+    std::thread m_presenceThread;
 };
 
 // Ends a unary call with `status` once every change it may have seen is durable; logs the request line.

@@ -83,6 +83,7 @@ void seedGuild(State &state)
             chat.messages.push_back(std::move(m));
         }
         if (std::string(p.id) == seedguild::kNews) {
+            chat.description = "Правила и объявления сервера";
             StoredMessage m;
             m.id = "gm_rules";
             m.seq = chat.nextSeq++;

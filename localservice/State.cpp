@@ -85,6 +85,8 @@ Json messageJson(const StoredMessage &m)
         j["thread"] = m.threadRootId;
     if (!m.discussionPostId.empty())
         j["post"] = m.discussionPostId;
+    if (!m.clientId.empty())
+        j["cid"] = m.clientId;
     return j;
 }
 
@@ -118,6 +120,7 @@ StoredMessage messageFrom(const Json &j)
     m.pollClosed = j.value("pollClosed", false);
     m.threadRootId = j.value("thread", "");
     m.discussionPostId = j.value("post", "");
+    m.clientId = j.value("cid", "");
     return m;
 }
 

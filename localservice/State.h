@@ -124,6 +124,8 @@ struct StoredMessage
     // A comment of a channel post's thread: the root message it answers; a root names its post.
     std::string threadRootId;
     std::string discussionPostId;
+    // The sender's client id of the message: a send repeated with it is answered with this message.
+    std::string clientId;
 };
 
 // Administration: an invite link and one entry of the recent actions log.
@@ -296,6 +298,7 @@ struct State
     std::vector<StoredGuild> guilds;
     std::int64_t nextId = 1;
     std::uint64_t vaultChanges = 0; // counts changes to `vaults` (not saved)
+    std::set<std::string> online; // users with a live stream open (not saved)
 
     Account *account(const std::string &id);
     Account *accountByEmail(const std::string &email);
@@ -333,5 +336,7 @@ StoredChat chatFrom(const Json &json);
 
 // The emoji status others see: "emojiStatus" of the account's settings text (empty when none or unreadable).
 std::string emojiStatusOf(const Account &account);
+// The pinned profile track of the account's settings as a card carries it: "<address>\n<title>"; empty when none.
+std::string profileMusicOf(const Account &account);
 
 } // namespace localservice

@@ -2,6 +2,7 @@
 
 #include "localservice/AdminRules.h"
 #include "localservice/ChatServiceNotes.h"
+#include "localservice/Limits.h"
 #include "localservice/MediaParts.h"
 #include "localservice/Store.h"
 
@@ -104,6 +105,21 @@ talvik::Message messageView(State &state, const StoredChat &chat, const StoredMe
     return out;
 }
 
+namespace {
+
+// A preview's first bytes, cut at a character's start: the list shows one line of it.
+std::string clipped(const std::string &text)
+{
+    if (text.size() <= limits::kPreviewBytes)
+        return text;
+    std::size_t end = limits::kPreviewBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+} // namespace
+
 talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &viewerId)
 {
     talvik::Chat out;
@@ -132,6 +148,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_emoji_status(peer ? emojiStatusOf(*peer) : std::string());
         if (const Member *peerMember = chat.member(peerId))
             out.set_peer_read_seq(peerMember->readSeq);
+        out.set_online(peerId != viewerId && state.online.contains(peerId));
     } else {
         out.set_name(chat.name);
         out.set_av(chat.avatar);
@@ -141,12 +158,16 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_linked_chat_id(chat.linkedChatId);
         out.set_sign_messages(chat.signMessages);
         out.set_calls_disabled(chat.callsDisabled);
+        if (chat.kind == "group") {
+            out.set_online_count(int(std::count_if(chat.members.begin(), chat.members.end(),
+                [&](const Member &m) { return state.online.contains(m.userId); })));
+        }
     }
     if (const StoredMessage *last = lastMessage(chat)) {
-        out.set_prev(!notePreview(*last).empty()               ? notePreview(*last)
+        out.set_prev(clipped(!notePreview(*last).empty()       ? notePreview(*last)
                 : last->text.empty() && !last->sticker.empty() ? std::string("Стикер")
                 : last->text.empty()                           ? partsPreview(*last)
-                                                               : last->text);
+                                                               : last->text));
         out.set_time(clockText(last->timeUnix));
         out.set_time_unix(last->timeUnix);
     }
@@ -169,7 +190,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         for (const auto &m : chat.messages) {
             if (m.id == chat.pinnedMessageId) {
                 out.mutable_pinned()->set_msg_id(m.id);
-                out.mutable_pinned()->set_text(m.text);
+                out.mutable_pinned()->set_text(clipped(m.text));
                 out.mutable_pinned()->set_name(displayName(state, m.senderId));
             }
         }
@@ -211,7 +232,12 @@ talvik::UserResult userResult(const Account &a)
     out.set_initials(a.initials);
     out.set_username(a.username);
     out.set_bio(a.bio);
+    out.set_avatar_url(a.avatarUrl);
+    out.set_banner(a.banner);
+    out.set_banner_url(a.bannerUrl);
+    out.set_verified(a.verifiedMark);
     out.set_emoji_status(emojiStatusOf(a));
+    out.set_profile_music(profileMusicOf(a));
     if (!a.username.empty())
         out.add_usernames(a.username);
     return out;

@@ -17,11 +17,6 @@ SRC = ROOT / "src"
 INTENDED = {
     # The in-window call overlay: calls run in their own window, so the main window holds no call room to draw.
     "CallOverlayWindow",
-    # The profile modal's activity card and collectible badge: the modal does not place them yet.
-    "ActivityCard",
-    "CollectibleBadge",
-    # The equaliser share card: a shared equaliser still shows as a one-line text in its bubble.
-    "EqShareCard",
 }
 
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)

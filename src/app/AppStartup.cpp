@@ -10,6 +10,9 @@
 #include "app/windows/WindowHost.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
+#include "state/Detach.h"
+#include "state/ProfileLookup.h"
+#include "util/InviteLinks.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -73,6 +76,23 @@ bool AppStartup::runMain(WindowHost &host)
         });
     host.controls()->init(mainWindowOptions());
     return installRoot();
+}
+
+bool AppStartup::openLink(const QString &link)
+{
+    const auto slug = util::talvikSlugIn(link);
+    if (!slug)
+        return false;
+    if (!m_host || !m_state) {
+        m_startSlug = *slug;
+        return true;
+    }
+    SessionGate *gate = SessionGate::of(m_host->engine());
+    if (gate->status() == SessionGate::Status::SignedIn)
+        state::detach(m_state->lookup()->openJoinPreview(*slug));
+    else
+        PublicPreview::of(m_host->engine())->enter(*m_state, *gate, *slug);
+    return true;
 }
 
 bool AppStartup::installRoot()

@@ -37,6 +37,10 @@ public:
     void setLifecycleHooks(LifecycleHook resumed, LifecycleHook paused);
     // The tag of a public chat whose link the app was started with: shown as its preview while signed out.
     void setStartLink(const QString &slug) { m_startSlug = slug; }
+    // A link handed over by a later start of the app (clicked in a browser or another program): a chat's
+    // invite or public link opens its join preview when signed in, its public preview when signed out.
+    // False for a text that is no such link.
+    bool openLink(const QString &link);
     static WindowOptions mainWindowOptions();
     // A state with no ports: every server step is skipped.
     static std::unique_ptr<state::AppState> offlineState();

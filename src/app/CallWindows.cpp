@@ -244,8 +244,8 @@ WindowOptions callWindowOptions()
 WindowOptions incomingWindowOptions()
 {
     WindowOptions options;
-    options.size = QSize(340, 360);
-    options.minimumSize = QSize(340, 360);
+    options.size = QSize(320, 292);
+    options.minimumSize = QSize(320, 292);
     options.title = QStringLiteral("Zelmor Chat");
     options.centred = true;
     options.frameless = true;

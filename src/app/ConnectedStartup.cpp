@@ -1,6 +1,7 @@
 #include "app/ConnectedStartup.h"
 
 #include "app/GuildVoiceWiring.h"
+#include "app/ShellSharing.h"
 #include "app/ViewerWiring.h"
 
 #include "app/AppStartup.h"
@@ -133,7 +134,9 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
             [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });
         gate.setStatus(gateStatus(auth->status()));
         chat::UpdateBannerModel::setSharedService(holder->updates());
-        new GuildVoiceWiring(appState, *holder); // owned by the state
+        auto *voice = new GuildVoiceWiring(appState, *holder); // owned by the state
+        if (auto *engine = qobject_cast<QQmlEngine *>(gate.parent()))
+            ShellSharing::of(engine)->setSharing(&voice->sharing());
         holder->start();
     });
 }

@@ -30,6 +30,7 @@ public:
     }
     void dispose() override
     {
+        QObject::disconnect(m_linkWatch);
         if (!m_room)
             return;
         m_room->dispose();
@@ -53,24 +54,95 @@ public:
             co_await m_room->setScreenShareEnabled(on);
     }
 
+    Link link() const override
+    {
+        if (!m_room)
+            return Link::Ended;
+        switch (m_room->phase()) {
+        case calls::LkPhase::Connecting:
+            return Link::Connecting;
+        case calls::LkPhase::Connected:
+            return m_room->reconnecting() ? Link::Reconnecting : Link::Connected;
+        case calls::LkPhase::Disconnected:
+        case calls::LkPhase::Failed:
+        case calls::LkPhase::NotConfigured:
+            break;
+        }
+        return Link::Ended;
+    }
+    void setOnLinkChanged(std::function<void()> onChange) override
+    {
+        if (!m_room)
+            return;
+        // Told only when the link itself moved, not on every change of the room's tracks.
+        m_linkWatch = QObject::connect(m_room, &calls::LiveKitRoom::changed, m_room,
+            [this, onChange = std::move(onChange), last = link()]() mutable {
+                const Link now = link();
+                if (now == last)
+                    return;
+                last = now;
+                onChange();
+            });
+    }
+
 private:
     QPointer<calls::LiveKitRoom> m_room;
+    QMetaObject::Connection m_linkWatch; // calls back into this object: cut before it goes
 };
+
+// Holds the share picker's place among the overlays once the wiring is gone.
+class NoPicker final : public state::OverlayOwner
+{
+public:
+    bool overlayOpen(state::Overlay) const override { return false; }
+    void closeOverlay(state::Overlay) override { }
+};
+NoPicker kNoPicker;
 
 } // namespace
 
 GuildVoiceWiring::GuildVoiceWiring(state::AppState &app, ConnectedState &connected)
     : QObject(&app)
+    , m_sharing(m_session, rtc::desktopCapturer(), util::Clock::system())
+    , m_overlays(app.overlays())
     , m_app(&app)
     , m_connected(&connected)
 {
     m_voice = new state::GuildVoice(*this);
     m_voice->attach(*app.guilds(), *app.nav(), *app.overlays());
+    app.overlays()->addOverlay(state::Overlay::SharePicker, this);
+    connect(&m_sharing, &calls::CallSharing::sharePickerOpenChanged, this, [this] {
+        if (!m_sharing.sharePickerOpen())
+            sharePickerClosed();
+        if (m_overlays)
+            emit m_overlays->overlaysChanged();
+    });
 }
 
 GuildVoiceWiring::~GuildVoiceWiring()
 {
+    if (m_overlays)
+        m_overlays->addOverlay(state::Overlay::SharePicker, &kNoPicker);
     delete m_voice; // it calls this port
+}
+
+bool GuildVoiceWiring::overlayOpen(state::Overlay rank) const
+{
+    return rank == state::Overlay::SharePicker && m_sharing.sharePickerOpen();
+}
+
+void GuildVoiceWiring::closeOverlay(state::Overlay rank)
+{
+    if (rank == state::Overlay::SharePicker)
+        m_sharing.closeSharePicker();
+}
+
+void GuildVoiceWiring::sharePickerClosed()
+{
+    // Closed with a screen going out into the room: the user now streams there.
+    const calls::LiveKitRoom *room = m_session.current();
+    if (m_voice && m_voice->voiceRoom() && room && room->localScreenTrack())
+        m_voice->markVoiceStreaming();
 }
 
 QString GuildVoiceWiring::userId() const
@@ -118,14 +190,19 @@ QCoro::Task<void> GuildVoiceWiring::updateVoiceState(
 
 void GuildVoiceWiring::openSharePicker()
 {
-    // The main window has no screen-share source picker yet: a share cannot start from a guild room.
-    showToast(l10n::tr(QStringLiteral("Дождитесь соединения")));
+    const calls::LiveKitRoom *room = m_session.current();
+    if (!room || room->phase() != calls::LkPhase::Connected) {
+        showToast(l10n::tr(QStringLiteral("Дождитесь соединения")));
+        return;
+    }
+    m_sharing.openSharePicker();
 }
 
 std::unique_ptr<state::VoiceRoom> GuildVoiceWiring::createRoom(
     const QString &displayName, const QString &identity, const QString &roomName, const model::VoiceJoin &join)
 {
     calls::LiveKitRoom::Options options;
+    options.session = &m_session;
     const calls::LkToken token{join.url, join.token, true};
     options.tokenFetcher = [token]() -> QCoro::Task<services::Result<calls::LkToken>> {
         co_return services::Result<calls::LkToken>::success(token);

@@ -1,9 +1,9 @@
-#include "InstanceHandover.h"
 #include "app/AppInfo.h"
 #include "app/AppQmlPlugins.h"
 #include "app/AppStartup.h"
 #include "app/CallWindows.h"
 #include "app/ConnectedStartup.h"
+#include "app/InstanceHandover.h"
 #include "app/MiniChat.h"
 #include "app/PoppedChatWindow.h"
 #include "app/session/ConnectedState.h"
@@ -63,13 +63,22 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/runner/logo.png")));
     auth::loadIconFont();
 
+    // A chat's link on the command line (from a browser through the desktop entry, or typed).
+    QString startLink;
+    for (const QString &argument : arguments) {
+        if (util::talvikSlugIn(argument)) {
+            startLink = argument;
+            break;
+        }
+    }
+
     // One process per data folder, taken before anything can write there.
     storage::DataFolderLock folderLock(storage::DataFolderLock::defaultFolder());
     switch (folderLock.tryLock()) {
     case storage::DataFolderLock::Result::Acquired:
         break;
     case storage::DataFolderLock::Result::HeldByOther:
-        if (runner::InstanceHandover::askOwnerToShow(folderLock.handoverName())) {
+        if (app::InstanceHandover::askOwnerToShow(folderLock.handoverName(), startLink)) {
             printLine(QStringLiteral("Zelmor Chat is already running with the data folder %1; its window was "
                                      "brought to the front.")
                           .arg(folderLock.folder()));
@@ -86,8 +95,6 @@ int main(int argc, char *argv[])
         printLine(QStringLiteral("Zelmor Chat cannot lock its data folder %1; stopping.").arg(folderLock.folder()));
         return 1;
     }
-    runner::InstanceHandover handover(folderLock.handoverName());
-    handover.listen([] { raiseMainWindow(); });
 
     app::applyAppFont();
 
@@ -102,13 +109,14 @@ int main(int argc, char *argv[])
     std::unique_ptr<app::ConnectedState> connected;
     app::AppStartup startup(nullptr);
     app::connectStartup(startup, stateOptions, connected);
-    // Started with the link of a public chat (from a browser or the desktop file): its preview while signed out.
-    for (const QString &argument : arguments) {
-        if (const auto slug = util::talvikSlugIn(argument)) {
-            startup.setStartLink(*slug);
-            break;
-        }
-    }
+    // Started with the link of a public chat: its preview while signed out.
+    startup.openLink(startLink);
+    // A later start hands its link over: the window comes to the front and opens it.
+    app::InstanceHandover handover(folderLock.handoverName());
+    handover.listen([&startup](const QString &link) {
+        raiseMainWindow();
+        startup.openLink(link);
+    });
     startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
         [](state::AppState &app) { app.setAppForeground(false); });
     app::WindowFacility facility;
@@ -129,7 +137,8 @@ int main(int argc, char *argv[])
             callWiring.attach(*state, [&connected] { return connected ? connected->auth().token() : QString(); });
     });
     facility.setMainEntry([&startup](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
-    const int code = app::runWindows(facility);
+    const int code = app::runWindows(
+        facility, [&connected] { return app::leaveBeforeQuit(connected ? &connected->app() : nullptr); });
     connected.reset();
     return code;
 }

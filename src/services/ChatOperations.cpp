@@ -82,7 +82,7 @@ QCoro::Task<Result<model::Message>> ChatOperations::sendText(QString chatId, QSt
     wire::SendRequest request;
     request.set_chat_id(toWireText(chatId));
     request.set_text(toWireText(text));
-    request.set_client_id(toWireText(clientIdOf(core)));
+    request.set_client_id(toWireText(parts.clientId.isEmpty() ? makeClientId() : parts.clientId));
     request.set_sticker(toWireText(parts.sticker.value_or(QString())));
     request.set_photo(parts.photo);
     request.set_thread_root_id(toWireText(parts.threadRootId));

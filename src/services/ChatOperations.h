@@ -45,6 +45,9 @@ struct SendParts
     std::optional<QString> sticker;
     QString threadRootId;
     std::optional<model::VoiceData> voice;
+    // The message's own client id, kept when the same message is sent again (the service answers a repeat
+    // with the message it has); empty: a new one.
+    QString clientId;
 };
 
 // The everyday chat and message operations of one session. Each gives the Result of its one call

@@ -174,9 +174,7 @@ QCoro::Task<std::optional<std::vector<model::Message>>> ServerSession::loadHisto
 
 QString ServerSession::makeClientId()
 {
-    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
-    const quint32 random = QRandomGenerator::global()->bounded(2147483647u);
-    return QString::number(micros, 16) + QLatin1Char('-') + QString::number(random, 16);
+    return services::makeClientId();
 }
 
 const QString &ServerSession::clientId() const

@@ -4,11 +4,20 @@
 #include "services/result/Result.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMetaObject>
+#include <QRandomGenerator>
 
 Q_LOGGING_CATEGORY(lcTalvikService, "app.services.talvik")
 
 namespace services {
+
+QString makeClientId()
+{
+    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const quint32 random = QRandomGenerator::global()->bounded(2147483647u);
+    return QString::number(micros, 16) + QLatin1Char('-') + QString::number(random, 16);
+}
 
 void ServiceCore::Wait::end()
 {

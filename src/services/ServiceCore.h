@@ -20,6 +20,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcTalvikService)
 
 namespace services {
 
+// A new random client id: microseconds since the epoch and a random number, both lower-case hex.
+QString makeClientId();
+
 // What every operation of one session shares: the two stubs, the client id, the callbacks, the
 // signed-in user, the clock of its delays and the hooks into the encrypted-text opener. Owned by
 // the ServerSession through a shared pointer; operations hold it weakly and stop when it is gone.

@@ -555,18 +555,6 @@ void AdminState::openChatInfo(const QString &chatId)
     detach(fetchMembers(chatId, QStringLiteral("all")));
 }
 
-void AdminState::openChatAdmin(const QString &chatId)
-{
-    m_chatInfoChatId = chatId;
-    m_chatInfoView = QStringLiteral("info");
-    m_chatInfoMemberId.clear();
-    m_nav.showModal(QStringLiteral("chatAdmin"));
-    m_nav.closeDrawer();
-    emit changed();
-    detach(fetchAdminState(chatId));
-    detach(fetchMembers(chatId, QStringLiteral("all")));
-}
-
 void AdminState::setChatInfoView(const QString &view)
 {
     if (view == m_chatInfoView)

@@ -95,9 +95,6 @@ public:
     QCoro::Task<bool> createGroupChat(QString name, QString description, QStringList memberIds, QString kind);
     QCoro::Task<bool> clearHistory(QString chatId);
     Q_INVOKABLE void openChatInfo(const QString &chatId);
-    // The administration pages in their own dialog ("chatAdmin"), on their start page, with the admin state
-    // and member list loading.
-    Q_INVOKABLE void openChatAdmin(const QString &chatId);
 
     // Permission checks over the cached admin state and the chat record.
     QString myRole(const model::Chat &chat) const;

@@ -107,10 +107,12 @@ AppState::AppState(Ports ports, QObject *parent)
     });
     connect(m_replies, &ReplyActions::pinChanged, m_tags, &SavedTagsState::pinnedChanged);
     connect(m_actions, &MessageActions::daysDeleted, m_jumps, &JumpState::closeDateCalendar);
-    connect(m_live, &LiveEventHandlers::pinnedChanged, m_tags, [tags = m_tags, chats = m_chats](const QString &id) {
+    const auto pinOf = [tags = m_tags, chats = m_chats](const QString &id) {
         if (id == chats->active())
             emit tags->pinnedChanged();
-    });
+    };
+    connect(m_live, &LiveEventHandlers::pinnedChanged, m_tags, pinOf);
+    connect(m_actions, &MessageActions::pinDropped, m_tags, pinOf);
     connect(m_chats, &ChatStore::activeChanged, m_posting, &PostingRights::clearMentions);
     m_composer->setPostGuard([posting = m_posting] { return posting->rejectIfCannotPost(); });
     // The rows of the chat whose call starts or ends show it.

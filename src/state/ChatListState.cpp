@@ -1,5 +1,6 @@
 #include "state/ChatListState.h"
 
+#include "l10n/L10n.h"
 #include "state/Detach.h"
 #include "state/HistoryState.h"
 #include "state/MessagePreview.h"
@@ -145,6 +146,7 @@ QCoro::Task<> ChatListState::loadFromServer()
         auto fetched = co_await backend->fetchChats();
         if (!alive())
             co_return;
+        noteLoad(fetched.ok(), fetched.message);
         if (fetched.ok()) {
             ChatList list = dedupeChats(std::move(*fetched.value), userId);
             markSaved(list, m_store.savedChatId());
@@ -167,6 +169,17 @@ QCoro::Task<> ChatListState::loadFromServer()
     }
 }
 
+void ChatListState::noteLoad(bool ok, const QString &why)
+{
+    const QString text = ok ? QString() : l10n::tr(QStringLiteral("Не удалось обновить список чатов"));
+    if (text == m_loadError)
+        return;
+    if (!ok)
+        qCWarning(lcChatList).noquote().nospace() << "[ChatList] loading the chat list failed: " << why.simplified();
+    m_loadError = text;
+    emit loadErrorChanged();
+}
+
 QCoro::Task<> ChatListState::refreshChats()
 {
     ChatBackend *backend = m_ctx.backend();
@@ -175,7 +188,10 @@ QCoro::Task<> ChatListState::refreshChats()
     QPointer self(this);
     const quint64 generation = m_generation;
     auto fetched = co_await backend->fetchChats();
-    if (!self || m_generation != generation || m_ctx.disposed() || !fetched.ok())
+    if (!self || m_generation != generation || m_ctx.disposed())
+        co_return;
+    noteLoad(fetched.ok(), fetched.message);
+    if (!fetched.ok())
         co_return;
     const QString userId = m_ctx.myUserId();
     ChatList fresh = dedupeChats(std::move(*fetched.value), userId);
@@ -557,6 +573,7 @@ void ChatListState::clearSession()
     model()->setPlacement(m_archived, m_deleted);
     m_pendingOpenChatId.clear();
     emit chatsLoadedChanged();
+    noteLoad(true, {});
 }
 
 } // namespace state

@@ -30,6 +30,8 @@ class ChatListState : public QObject
     Q_PROPERTY(state::ChatListModel *model READ model CONSTANT)
     Q_PROPERTY(bool chatsLoaded READ chatsLoaded NOTIFY chatsLoadedChanged)
     Q_PROPERTY(QString savedChatId READ savedChatId NOTIFY chatsLoadedChanged)
+    // Why the chat list could not be loaded from the service ("" while it loads); the sidebar says so.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
 public:
     ChatListState(
         StateContext &ctx, ChatStore &store, HistoryState &history, OverlayState &overlays, QObject *parent = nullptr);
@@ -47,6 +49,7 @@ public:
     void insertFront(const model::Chat &chat) { m_store.insertFront(chat); }
 
     bool chatsLoaded() const { return m_chatsLoaded; }
+    const QString &loadError() const { return m_loadError; }
     const QString &savedChatId() const { return m_store.savedChatId(); }
     bool isSaved(const QString &id) const { return m_store.isSaved(id); }
     const QSet<QString> &archivedChatIds() const { return m_archived; }
@@ -99,6 +102,7 @@ public:
 
 signals:
     void chatsLoadedChanged();
+    void loadErrorChanged();
     // A chat-list change that the list model's rows do not carry (flags of chats outside the list, a whole
     // reload, the selection after a removal).
     void listChanged();
@@ -116,6 +120,8 @@ signals:
     void chatUnarchived(const QString &chatId);
 
 private:
+    // The list's answer came (an empty `why`) or did not: logged once per run of failures, shown in the sidebar.
+    void noteLoad(bool ok, const QString &why);
     QCoro::Task<> leaveChatTask(QString chatId);
     QCoro::Task<> deleteOwnedChatTask(QString chatId);
     QCoro::Task<> autoSyncTick();
@@ -142,6 +148,7 @@ private:
     bool m_autoSyncBusy = false;
     util::Debounce m_chatsSnapshot;
     quint64 m_generation = 0; // raised at sign-out: answers of the old session are dropped
+    QString m_loadError;
 };
 
 } // namespace state

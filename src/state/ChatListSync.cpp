@@ -104,7 +104,8 @@ bool samePollSignature(const ChatList &a, const ChatList &b)
             || x.mentionCount != y.mentionCount || x.mute != y.mute || x.archived != y.archived || x.pin != y.pin
             || x.memberCount != y.memberCount || x.onlineCount != y.onlineCount || x.avatarUrl != y.avatarUrl
             || x.online != y.online || x.draft != y.draft || x.peerReadSeq != y.peerReadSeq || x.status != y.status
-            || x.username != y.username || x.pinnedMessageId != y.pinnedMessageId || x.verified != y.verified)
+            || x.username != y.username || x.pinnedMessageId != y.pinnedMessageId || x.verified != y.verified
+            || x.emojiStatus != y.emojiStatus)
             return false;
     }
     return true;

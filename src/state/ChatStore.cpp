@@ -15,6 +15,15 @@ bool ChatStore::modify(const QString &id, const std::function<void(model::Chat &
     return m_model.modifyChat(id, change);
 }
 
+bool ChatStore::dropPinOf(const QString &chatId, const QSet<QString> &messageIds)
+{
+    const auto it = m_pinnedByChat.find(chatId);
+    if (it == m_pinnedByChat.end() || it->msgId.isEmpty() || !messageIds.contains(it->msgId))
+        return false;
+    m_pinnedByChat.erase(it);
+    return true;
+}
+
 void ChatStore::setActive(const QString &id)
 {
     if (id == m_active)

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -44,6 +45,8 @@ public:
     bool isSaved(const QString &id) const { return !m_savedChatId.isEmpty() && id == m_savedChatId; }
     QHash<QString, model::ReplyQuote> &pinnedByChat() { return m_pinnedByChat; }
     const QHash<QString, model::ReplyQuote> &pinnedByChat() const { return m_pinnedByChat; }
+    // Forgets the chat's pinned quote when it quotes one of `messageIds` (they are gone); true when it did.
+    bool dropPinOf(const QString &chatId, const QSet<QString> &messageIds);
 
     // The open chat.
     const QString &active() const { return m_active; }

@@ -23,8 +23,13 @@ ComposerState::ComposerState(
     , m_chats(chats)
     , m_msgs(msgs)
     , m_chatList(chatList)
+    , m_outbox(ctx)
 {
     connect(&m_chatList, &ChatListState::chatsMerged, this, &ComposerState::seedDraftsFromChats);
+    connect(&m_chatList, &ChatListState::chatsMerged, this, [this](bool firstLoad) {
+        if (firstLoad)
+            resendEarlier();
+    });
     m_drafts.setListener([this](const QString &chatId) {
         shareOut(chatId);
         emit draftLineChanged(chatId);
@@ -169,10 +174,13 @@ void ComposerState::send()
         return;
     if (m_postGuard && m_postGuard())
         return; // refused with its toast; the text stays
+    const std::optional<model::ReplyQuote> quote = effectiveSendReply();
+    // On disk before anything else: from here on the text is in no field, only in the outbox until acknowledged.
+    const QString clientId = Outbox::newClientId();
+    m_outbox.add({clientId, chatId, text, quote, m_openThreadRootId});
     promoteDraftChat();
     m_chatList.unhideIfNeeded(chatId);
 
-    const std::optional<model::ReplyQuote> quote = effectiveSendReply();
     auto echo = std::make_shared<model::Message>();
     echo->out = true;
     echo->text = text;
@@ -196,7 +204,7 @@ void ComposerState::send()
     m_chatList.bumpPreview(chatId, msgPreview(*echo));
     emit composerChanged();
     // Started last: an answer that comes at once finds the composer already cleared.
-    detach(backgroundSend(chatId, text, quote, m_openThreadRootId, echo));
+    detach(backgroundSend(chatId, text, quote, m_openThreadRootId, echo, clientId));
     if (const model::Chat *chat = m_chats.find(chatId); chat && chat->bot)
         emit sentToBot(chatId, text);
 }
@@ -220,24 +228,51 @@ void ComposerState::sendOwnText(const QString &chatId, const QString &text)
     echo->time = m_ctx.nowTime();
     echo->date = m_ctx.nowDate();
     echo->timeUnix = m_ctx.nowUnix();
+    const QString clientId = Outbox::newClientId();
+    m_outbox.add({clientId, chatId, text, std::nullopt, QString()});
     m_msgs.append(chatId, echo);
     m_ctx.bumpMsgs();
     m_pending.push_back({chatId, echo, text, m_ctx.nowMs()});
     emit composerChanged();
-    detach(backgroundSend(chatId, text, std::nullopt, QString(), echo));
+    detach(backgroundSend(chatId, text, std::nullopt, QString(), echo, clientId));
 }
 
-QCoro::Task<> ComposerState::backgroundSend(
-    QString chatId, QString text, std::optional<model::ReplyQuote> quote, QString threadRootId, MessagePtr echo)
+void ComposerState::resendEarlier()
+{
+    for (OutboxEntry &entry : m_outbox.takeEarlier()) {
+        auto echo = std::make_shared<model::Message>();
+        echo->out = true;
+        echo->text = entry.text;
+        echo->time = m_ctx.nowTime();
+        echo->date = m_ctx.nowDate();
+        echo->timeUnix = m_ctx.nowUnix();
+        echo->reply = entry.reply;
+        echo->threadRootId = entry.threadRootId;
+        // Shown where the chat's messages are in memory; elsewhere the stored copy comes with the history or the
+        // stream, and is nobody's echo.
+        if (m_msgs.list(entry.chatId)) {
+            m_msgs.append(entry.chatId, echo);
+            m_ctx.bumpMsgs();
+            m_pending.push_back({entry.chatId, echo, entry.text, m_ctx.nowMs()});
+        }
+        detach(backgroundSend(entry.chatId, entry.text, entry.reply, entry.threadRootId, echo, entry.clientId));
+    }
+}
+
+QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::optional<model::ReplyQuote> quote,
+    QString threadRootId, MessagePtr echo, QString clientId)
 {
     QPointer self(this);
     const quint64 generation = m_generation;
+    co_await m_outbox.settle();
+    if (!self || generation != m_generation)
+        co_return;
     std::optional<model::Message> stored;
     for (int attempt = 0; attempt < 2 && !stored; ++attempt) {
         ChatBackend *backend = m_ctx.backend();
         if (!backend)
             break;
-        auto result = co_await backend->sendText(chatId, text, quote, threadRootId);
+        auto result = co_await backend->sendText(chatId, text, quote, threadRootId, clientId);
         if (!self || generation != m_generation)
             co_return;
         if (result.ok() && result.value->id && !result.value->id->isEmpty())
@@ -250,10 +285,19 @@ QCoro::Task<> ComposerState::backgroundSend(
         if (p.echo == echo)
             adopted = p.adopted;
     dropPending(echo);
+    if (stored || (echo->id && !echo->id->isEmpty()))
+        m_outbox.remove(clientId);
     if (stored) {
         const bool otherCopy = adopted && adopted->id != stored->id;
         if (otherCopy && m_msgs.containsId(chatId, *stored->id)) {
             // The send's own copy is shown already, and the echo stands for the adopted one: both are there.
+            emit composerChanged();
+            co_return;
+        }
+        if (!otherCopy && echo->id != stored->id && m_msgs.containsId(chatId, *stored->id)) {
+            // A repeat of a send the service already had, shown with the history meanwhile: the echo gives way.
+            m_msgs.removeRecord(chatId, echo.get());
+            m_ctx.bumpMsgs();
             emit composerChanged();
             co_return;
         }
@@ -276,6 +320,8 @@ QCoro::Task<> ComposerState::backgroundSend(
         co_return;
     }
     m_msgs.removeRecord(chatId, echo.get());
+    // Given up: the text goes back to the composer instead.
+    m_outbox.remove(clientId);
     restoreFailedText(chatId, text);
     m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
     m_ctx.bumpMsgs();
@@ -667,6 +713,7 @@ void ComposerState::clearSession()
     m_pending.clear();
     m_pendingMedia.clear();
     m_sentEchoes.clear();
+    m_outbox.clear();
     setEditing(std::nullopt);
     setDraftText(QString());
 }

@@ -4,6 +4,7 @@
 #include "models/ReplyQuote.h"
 #include "state/DraftMap.h"
 #include "state/HistoryMerge.h"
+#include "state/Outbox.h"
 #include "util/Clock.h"
 
 #include <QHash>
@@ -159,8 +160,10 @@ private:
         // The stream copy the echo took by its text before the answer named the send's own id.
         std::optional<model::Message> adopted;
     };
-    QCoro::Task<> backgroundSend(
-        QString chatId, QString text, std::optional<model::ReplyQuote> quote, QString threadRootId, MessagePtr echo);
+    QCoro::Task<> backgroundSend(QString chatId, QString text, std::optional<model::ReplyQuote> quote,
+        QString threadRootId, MessagePtr echo, QString clientId);
+    // Texts an earlier run sent and never saw acknowledged go again under their own client ids.
+    void resendEarlier();
     void applyEdit(const QString &text);
     void armChatAction(const QString &chatId);
     void dropPending(const MessagePtr &echo);
@@ -207,6 +210,7 @@ private:
     util::TimerHandle m_chatActionTimer;
     QString m_openThreadRootId;
     std::vector<PendingSend> m_pending;
+    Outbox m_outbox;
     struct PendingMedia
     {
         QString chatId;

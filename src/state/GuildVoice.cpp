@@ -127,11 +127,44 @@ QCoro::Task<void> GuildVoice::joinVoice(QString guildId, QString channelId)
         m_room = m_port.createRoom(m_port.userName(), me.isEmpty() ? QStringLiteral("anon") : me,
             QStringLiteral("talvik-vc-") + channelId, *join);
         if (m_room) {
+            m_room->setOnLinkChanged([self] {
+                if (self)
+                    self->onRoomLink();
+            });
             auto connecting = m_room->connect();
             Q_UNUSED(connecting);
         }
     } else {
         m_port.showToast(l10n::tr(QStringLiteral("Сервер звонков не настроен")));
+    }
+    emit changed();
+}
+
+QString GuildVoice::voiceStatus() const
+{
+    if (!m_channelId)
+        return {};
+    if (!m_room)
+        return l10n::tr(QStringLiteral("Сервер звонков не настроен"));
+    switch (m_room->link()) {
+    case VoiceRoom::Link::Connecting:
+        return l10n::tr(QStringLiteral("Подключение…"));
+    case VoiceRoom::Link::Reconnecting:
+    case VoiceRoom::Link::Ended:
+        return l10n::tr(QStringLiteral("Переподключение…"));
+    case VoiceRoom::Link::Connected:
+        break;
+    }
+    return l10n::tr(QStringLiteral("Голос подключён"));
+}
+
+void GuildVoice::onRoomLink()
+{
+    if (m_room && m_room->link() == VoiceRoom::Link::Ended) {
+        // The room client could not get the room back: the user is out of the channel, and hears why.
+        m_port.showToast(l10n::tr(QStringLiteral("Соединение с голосовым каналом потеряно")));
+        detach(leaveVoice(), QStringLiteral("GuildVoice"));
+        return;
     }
     emit changed();
 }
@@ -234,6 +267,8 @@ void GuildVoice::markVoiceStreaming()
     m_streaming = true;
     auto pushing = pushVoiceState();
     Q_UNUSED(pushing);
+    // The share button takes its "on" look.
+    emit changed();
 }
 
 void GuildVoice::onVoiceState(const model::VoiceState &state)

@@ -14,6 +14,7 @@
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -35,6 +36,12 @@ public:
     virtual QCoro::Task<void> setMicrophoneEnabled(bool on) = 0;
     virtual QCoro::Task<void> setDeafened(bool on) = 0;
     virtual QCoro::Task<void> setScreenShareEnabled(bool on) = 0;
+
+    // Where the room's connection stands. Ended is for good (the room client gave up or was refused).
+    enum class Link { Connecting, Connected, Reconnecting, Ended };
+    virtual Link link() const { return Link::Connected; }
+    // Called on every change of the link; set once, right after the room is made.
+    virtual void setOnLinkChanged(std::function<void()> onChange) { Q_UNUSED(onChange); }
 };
 
 // What the voice side needs of the rest of the window: who is signed in, the toast, the guild service's
@@ -73,6 +80,8 @@ class GuildVoice : public QObject, public OverlayOwner
     Q_PROPERTY(bool voiceStreaming READ voiceStreaming NOTIFY changed)
     Q_PROPERTY(bool stageOpen READ stageOpen NOTIFY changed)
     Q_PROPERTY(QString speakingName READ speakingNameText NOTIFY changed)
+    // The connected plate's line: "Голос подключён" only while the room's sound is really connected.
+    Q_PROPERTY(QString voiceStatus READ voiceStatus NOTIFY changed)
 public:
     explicit GuildVoice(GuildVoicePort &port, QObject *parent = nullptr);
     ~GuildVoice() override;
@@ -120,12 +129,15 @@ public:
     bool stageOpen() const { return m_stageOpen; }
     VoiceRoom *voiceRoom() const { return m_room.get(); }
     QString speakingNameText() const { return speakingName().value_or(QString()); }
+    QString voiceStatus() const;
 
 signals:
     void changed();
 
 private:
     QCoro::Task<void> leaveVoiceInternal();
+    // The room's link changed: shown on the plate; a room gone for good ends the user's voice session.
+    void onRoomLink();
     void absorbNewSnapshots();
     void teardownVoice();
     QCoro::Task<void> pushVoiceState();

@@ -4,23 +4,68 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 
+#include "l10n/L10n.h"
+
+#include <QLoggingCategory>
 #include <QPointer>
 
+Q_LOGGING_CATEGORY(lcHistory, "app.state.history")
+
 namespace state {
+
+namespace {
+
+// Text alone: no file, note, sticker, GIF, card or poll.
+bool isPlainText(const model::Message &m)
+{
+    return m.media.isEmpty() && !m.voice && !m.circle && !m.sticker && !m.gif && !m.attach && !m.poll
+        && !m.customSticker;
+}
+
+} // namespace
 
 HistoryState::HistoryState(StateContext &ctx, ChatStore &chats, MessageStore &store, QObject *parent)
     : QObject(parent)
     , m_ctx(ctx)
     , m_chats(chats)
     , m_store(store)
-{ }
+{
+    connect(&chats, &ChatStore::activeChanged, this, &HistoryState::loadErrorChanged);
+}
+
+void HistoryState::pageFailed(const QString &chatId, const QString &why, bool shown)
+{
+    const QString text = l10n::tr(QStringLiteral("Не удалось загрузить сообщения"));
+    const auto it = m_loadError.constFind(chatId);
+    if (it != m_loadError.cend() && (*it == text || !shown))
+        return; // this run of failures was told already
+    qCWarning(lcHistory).noquote().nospace()
+        << "[History] loading the messages of " << chatId << " failed: " << why.simplified();
+    m_loadError.insert(chatId, shown ? text : QString());
+    if (shown && chatId == m_chats.active())
+        emit loadErrorChanged();
+}
+
+void HistoryState::pageCame(const QString &chatId)
+{
+    if (!m_loadError.remove(chatId))
+        return;
+    if (chatId == m_chats.active())
+        emit loadErrorChanged();
+}
 
 void HistoryState::forget(const QString &chatId)
 {
+    m_loadError.remove(chatId);
     m_store.forget(chatId);
     m_loaded.remove(chatId);
     m_stale.remove(chatId);
     m_hasMore.remove(chatId);
+}
+
+QString HistoryState::activeLoadError() const
+{
+    return m_loadError.value(m_chats.active());
 }
 
 bool HistoryState::activeLoading() const
@@ -62,6 +107,10 @@ QCoro::Task<> HistoryState::ensureHistory(QString chatId)
     const bool isActive = chatId == m_chats.active();
     const MessageList *memory = list(chatId);
     const bool hasMemory = memory && !memory->empty();
+    if (page.ok())
+        pageCame(chatId);
+    else
+        pageFailed(chatId, page.message, !hasMemory);
     if (page.ok()) {
         if (!page.value->messages.empty() || !hasMemory) {
             const MessageList fetched = MessageStore::fromRecords(page.value->messages, m_chats.isSaved(chatId));
@@ -121,6 +170,8 @@ QCoro::Task<> HistoryState::loadOlderMessages(QString chatId)
     if (!self || generation != m_generation)
         co_return;
     const QString key = QStringLiteral("older:") + chatId;
+    if (!page.ok())
+        pageFailed(chatId, page.message, false);
     if (page.ok()) {
         takeOlderPage(
             chatId, MessageStore::fromRecords(page.value->messages, m_chats.isSaved(chatId)), page.value->hasMore);
@@ -151,6 +202,15 @@ QCoro::Task<> HistoryState::restoreHistoryFromDisk(QString chatId)
         auto m = model::Message::fromJson(json);
         if (!m)
             co_return; // a record that cannot be read: the history stays empty
+        if (m->out && (!m->id || m->id->isEmpty())) {
+            // A send the last run did not finish. A plain text is the outbox's to send again (or went back to the
+            // composer); anything with files comes back failed, to be retried.
+            if (isPlainText(*m))
+                continue;
+            m->uploadStatus = QStringLiteral("failed");
+            m->uploadProgress = 0;
+            m->uploadFileProgress.clear();
+        }
         records.push_back(std::move(*m));
     }
     setList(chatId, m_store.withoutHiddenOf(chatId, MessageStore::fromRecords(std::move(records), false)));
@@ -228,6 +288,7 @@ void HistoryState::clearSession()
     m_loading.clear();
     m_loadingOlder.clear();
     m_hasMore.clear();
+    m_loadError.clear();
     emit loadingChanged();
 }
 

@@ -32,6 +32,9 @@ class HistoryState : public QObject
     Q_PROPERTY(state::MessageListModel *model READ model CONSTANT)
     Q_PROPERTY(bool activeLoading READ activeLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool activeLoadingOlder READ activeLoadingOlder NOTIFY loadingChanged)
+    // Why the open chat's messages could not be loaded ("" while they load or did); the list says so
+    // instead of showing the chat as empty.
+    Q_PROPERTY(QString activeLoadError READ activeLoadError NOTIFY loadErrorChanged)
 public:
     HistoryState(StateContext &ctx, ChatStore &chats, MessageStore &store, QObject *parent = nullptr);
 
@@ -82,6 +85,7 @@ public:
     bool isLoading(const QString &chatId) const { return m_loading.contains(chatId); }
     bool activeLoading() const;
     bool activeLoadingOlder() const;
+    QString activeLoadError() const;
     Q_INVOKABLE bool hasMoreHistory(const QString &chatId) const { return m_hasMore.value(chatId, false); }
     void setHasMore(const QString &chatId, bool more) { m_hasMore.insert(chatId, more); }
     void markLoaded(const QString &chatId);
@@ -115,10 +119,15 @@ public:
 
 signals:
     void loadingChanged();
+    void loadErrorChanged();
     // The open chat's first page came in: what it read can be told to the service.
     void activeHistoryLoaded(const QString &chatId);
 
 private:
+    // A page of `chatId` that did not come: logged once per run of failures; `shown` puts the error on the list.
+    void pageFailed(const QString &chatId, const QString &why, bool shown);
+    void pageCame(const QString &chatId);
+
     StateContext &m_ctx;
     ChatStore &m_chats;
     MessageStore &m_store;
@@ -127,6 +136,7 @@ private:
     QSet<QString> m_loading;
     QSet<QString> m_loadingOlder;
     QHash<QString, bool> m_hasMore;
+    QHash<QString, QString> m_loadError; // chat id → the text the list shows
     QHash<QString, util::TimerHandle> m_retryTimers;
     QHash<QString, int> m_retryCounts;
     QHash<util::TextKey, std::shared_ptr<util::Debounce>> m_snapshots;

@@ -192,6 +192,9 @@ void LiveEventHandlers::onRemoteReadReceipt(const QString &chatId, const QString
 
 void LiveEventHandlers::onRemoteDelete(const QString &chatId, const QString &messageId)
 {
+    // A pin never outlives its message, loaded here or not.
+    if (m_chats.dropPinOf(chatId, {messageId}))
+        emit pinnedChanged(chatId);
     if (!m_history.removeMessage(chatId, messageId))
         return;
     m_history.store().redactQuotesOf(chatId, messageId);

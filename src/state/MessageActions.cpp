@@ -171,6 +171,8 @@ void MessageActions::finishDelete(const QString &chatId, const MessagePtr &messa
     }
     m_snapping.remove(key);
     emit snappingChanged();
+    if (!id.isEmpty() && m_chats.dropPinOf(chatId, {id}))
+        emit pinDropped(chatId);
     if (allowed && !id.isEmpty()) {
         if (ChatBackend *backend = m_ctx.backend())
             m_ctx.bg(QStringLiteral("deleteMessage"), backend->deleteMessage(chatId, id));
@@ -286,6 +288,7 @@ int MessageActions::removeMessages(
     ChatBackend *backend = m_ctx.backend();
     MessageList kept;
     QStringList redacted;
+    QSet<QString> gone;
     int removed = 0;
     for (size_t i = 0; i < list->size(); ++i) {
         const MessagePtr &m = (*list)[i];
@@ -297,6 +300,7 @@ int MessageActions::removeMessages(
         const QString id = m->id.value_or(QString());
         if (id.isEmpty())
             continue; // never reached the service: it only leaves the list
+        gone.insert(id);
         if (forEveryone && (m->out || others)) {
             if (backend)
                 m_ctx.bg(QStringLiteral("deleteMessage"), backend->deleteMessage(chatId, id));
@@ -313,6 +317,8 @@ int MessageActions::removeMessages(
     m_ctx.bumpMsgs();
     m_chatList.recomputePreview(chatId);
     m_history.scheduleSnapshot(chatId);
+    if (m_chats.dropPinOf(chatId, gone))
+        emit pinDropped(chatId);
     return removed;
 }
 

@@ -91,6 +91,8 @@ signals:
     void snappingChanged();
     // The calendar closes after a deletion of days.
     void daysDeleted();
+    // The chat's pinned message was among those removed: its pin went with it.
+    void pinDropped(const QString &chatId);
 
 private:
     QCoro::Task<> sendReaction(

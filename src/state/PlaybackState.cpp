@@ -13,6 +13,7 @@
 #include "state/ViewerState.h"
 #include "util/EqShare.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -172,6 +173,9 @@ void PlaybackState::playMusicAt(int row, int fileIndex)
 
 std::optional<services::TrackTags> PlaybackState::trackTagsFor(const model::MediaFile &file)
 {
+    // A file of this device is read where it lies, without a trip to the service.
+    if (filled(file.path) && QFileInfo::exists(*file.path))
+        return m_service->trackTags(file, *file.path);
     return m_service->trackTags(file, musicSource(file).value_or(QString()));
 }
 
@@ -273,20 +277,32 @@ QCoro::Task<> PlaybackState::shareEqPresetTask()
     m_history.append(chat, message);
     m_ctx.bumpMsgs();
     m_chatList.bumpPreview(chat, msgPreview(*message));
-    m_ctx.showToast(l10n::tr(QStringLiteral("Настройки эквалайзера отправлены")));
+    const QString sentToast = l10n::tr(QStringLiteral("Настройки эквалайзера отправлены"));
     ChatBackend *backend = m_ctx.backend();
-    if (!backend)
+    if (!backend) {
+        m_ctx.showToast(sentToast);
         co_return;
+    }
     QPointer self(this);
-    const auto sent = co_await backend->sendText(chat, text, std::nullopt, QString());
-    if (!self || !sent.ok() || !sent.value || !sent.value->id)
-        co_return; // a refused share stays without a server id
+    const auto sent = co_await backend->sendText(chat, text, std::nullopt, QString(), QString());
+    if (!self)
+        co_return;
+    // Said only once the service took it; a refused share stays, marked as not sent.
+    if (!sent.ok() || !sent.value || !sent.value->id || sent.value->id->isEmpty()) {
+        message->uploadStatus = QStringLiteral("failed");
+        m_history.refresh(chat, message.get());
+        m_ctx.bumpMsgs();
+        m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
+        co_return;
+    }
     message->id = sent.value->id;
     if (sent.value->seq > 0)
         message->seq = sent.value->seq;
     if (sent.value->timeUnix > 0)
         message->timeUnix = sent.value->timeUnix;
+    m_history.refresh(chat, message.get());
     m_ctx.bumpMsgs();
+    m_ctx.showToast(sentToast);
 }
 
 void PlaybackState::applyEqShare(const QList<double> &gains)

@@ -457,7 +457,7 @@ void ProfileState::miniSend()
     if (ChatBackend *backend = m_ctx.backend()) {
         detach([](QPointer<ProfileState> self, ChatBackend *backend, QString chatId, QString text,
                    MessagePtr message) -> QCoro::Task<> {
-            const auto sent = co_await backend->sendText(chatId, text, std::nullopt, QString());
+            const auto sent = co_await backend->sendText(chatId, text, std::nullopt, QString(), QString());
             if (!self || !sent.ok())
                 co_return;
             message->id = sent.value->id;

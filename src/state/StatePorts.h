@@ -41,9 +41,10 @@ public:
     virtual QCoro::Task<services::Result<HistoryPageResult>> fetchHistory(QString chatId, qint64 beforeSeq, int limit)
         = 0;
     // The stored message; a failure or refusal is a failed result (slow mode and write bans are also reported
-    // through the live events).
+    // through the live events). `clientId` is the message's own (empty: a new one); sent again with the same
+    // id, the service answers with the message it has.
     virtual QCoro::Task<services::Result<model::Message>> sendText(
-        QString chatId, QString text, std::optional<model::ReplyQuote> reply, QString threadRootId)
+        QString chatId, QString text, std::optional<model::ReplyQuote> reply, QString threadRootId, QString clientId)
         = 0;
     virtual QCoro::Task<services::VoidResult> editMessage(QString chatId, QString messageId, QString text) = 0;
     virtual QCoro::Task<services::VoidResult> deleteMessage(QString chatId, QString messageId) = 0;
@@ -104,6 +105,12 @@ public:
     virtual QCoro::Task<> saveHistory(QString chatId, std::vector<model::Message> messages) = 0;
     virtual QCoro::Task<std::optional<std::vector<model::Json>>> loadHistory(QString chatId) = 0;
     virtual QCoro::Task<> clear() = 0;
+    // The account's outbox (texts sent and not yet acknowledged), a small file read and written in place:
+    // written before the call returns, so a process killed right after keeps it; `settleOutbox` ends once it
+    // is on the disk for good. Without a store nothing is kept.
+    virtual void writeOutbox(std::vector<model::Json> entries) { (void)entries; }
+    virtual QCoro::Task<> settleOutbox() { co_return; }
+    virtual std::vector<model::Json> readOutbox() { return {}; }
 };
 
 // Desktop notifications of incoming messages and calls; withdrawn when their chat is opened.

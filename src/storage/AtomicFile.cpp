@@ -21,7 +21,19 @@ QString errnoText(const char *what)
 
 } // namespace
 
-QString AtomicFile::write(const QString &path, const QByteArray &data)
+namespace {
+
+void syncFolder(const QFileInfo &info)
+{
+    const QByteArray dir = QFile::encodeName(info.absolutePath());
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+QString writeFile(const QString &path, const QByteArray &data, bool synced)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
@@ -47,7 +59,7 @@ QString AtomicFile::write(const QString &path, const QByteArray &data)
         }
         done += n;
     }
-    if (::fsync(fd) != 0) {
+    if (synced && ::fsync(fd) != 0) {
         const QString error = errnoText("fsync");
         ::close(fd);
         ::unlink(part.constData());
@@ -60,13 +72,35 @@ QString AtomicFile::write(const QString &path, const QByteArray &data)
         return error;
     }
     // The rename itself must survive a power cut too.
-    const QByteArray dir = QFile::encodeName(info.absolutePath());
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (synced)
+        syncFolder(info);
     return {};
+}
+
+} // namespace
+
+QString AtomicFile::write(const QString &path, const QByteArray &data)
+{
+    return writeFile(path, data, true);
+}
+
+QString AtomicFile::writeUnsynced(const QString &path, const QByteArray &data)
+{
+    return writeFile(path, data, false);
+}
+
+QString AtomicFile::sync(const QString &path)
+{
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? QString() : errnoText("open");
+    const bool flushed = ::fsync(fd) == 0;
+    const QString error = flushed ? QString() : errnoText("fsync");
+    ::close(fd);
+    syncFolder(info);
+    return error;
 }
 
 } // namespace storage

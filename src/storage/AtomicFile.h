@@ -13,6 +13,11 @@ class AtomicFile
 public:
     // Empty text on success, otherwise the reason.
     static QString write(const QString &path, const QByteArray &data);
+    // The same without waiting for the disk: the new content is in place at once and outlives a killed
+    // process, but only `sync` makes it outlive a power cut. For writes the GUI thread cannot wait for.
+    static QString writeUnsynced(const QString &path, const QByteArray &data);
+    // Flushes the file as it is now and its folder to the disk; empty text on success.
+    static QString sync(const QString &path);
 };
 
 } // namespace storage

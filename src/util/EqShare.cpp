@@ -46,4 +46,9 @@ std::optional<EqGains> parseEqShare(const QString &text)
     return gains;
 }
 
+QString eqBandLabel(int hz)
+{
+    return hz < 1000 ? QString::number(hz) : QString::number(hz / 1000) + QStringLiteral("К");
+}
+
 } // namespace util

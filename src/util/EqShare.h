@@ -19,4 +19,7 @@ QString eqShareText(bool enabled, const EqGains &gains);
 // The ten gains of a share link (clamped, missing bands 0), or none when the text is no such link.
 std::optional<EqGains> parseEqShare(const QString &text);
 
+// A band's label under its gain: the frequency below 1000 Hz, else the kilohertz and "К" (1К … 16К).
+QString eqBandLabel(int hz);
+
 } // namespace util

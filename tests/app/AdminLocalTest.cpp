@@ -1,6 +1,7 @@
-// The administration pages of the real main window against the real local service: Anna runs the seeded
-// group from its pages (default permissions, an admin without the pin right, a restriction, a ban and its
-// lifting, the recent actions, the transfer of ownership with two taps), and makes a new group with Boris.
+// The administration pages of the real main window against the real local service: Anna opens the seeded
+// group's info from its header and runs the group from the pages inside it (default permissions, an admin
+// without the pin right, a restriction, a ban and its lifting, the recent actions, the group's description,
+// the transfer of ownership with two taps), and makes a new group with Boris.
 #include "LocalAppHarness.h"
 #include "services/AdminOperations.h"
 #include "services/ChatOperations.h"
@@ -63,11 +64,15 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
     ASSERT_TRUE(boris);
     state::AdminState &admin = *anna.appState().admin();
 
-    admin.openChatAdmin(kGroup);
-    ASSERT_TRUE(anna.find(QStringLiteral("chatAdminCard")));
+    // The group's header opens its info; the administration pages open inside it.
+    ASSERT_TRUE(anna.openChat(kGroup));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("headerTitle")));
+    ASSERT_TRUE(anna.find(QStringLiteral("chatInfoModal")));
+    ASSERT_TRUE(anna.find(QStringLiteral("infoPage")));
 
     // Members may no longer pin.
-    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryPermissions")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("infoRow_permissions")));
+    EXPECT_TRUE(anna.find(QStringLiteral("chatInfoModal"), 0)) << "the page is shown in the info card";
     ASSERT_TRUE(QTest::qWaitFor([&] { return admin.chatInfoView() == QStringLiteral("permissions"); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -80,7 +85,7 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
     EXPECT_TRUE(QTest::qWaitFor([&] { return (adminStateOf(*boris).defaultPerms & 64) == 0; }, 5000));
 
     // Boris an admin without the pin right: the service refuses his pin.
-    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryMembers")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("infoRow_members")));
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("memberMenu_u2")));
     clickIn(anna, QStringLiteral("memberActions_u2"), QStringLiteral("actionRights"));
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("right_8")));
@@ -112,7 +117,7 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
         },
         5000));
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("backButton")));
-    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryBanned")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("infoRow_banned")));
     QQuickItem *banned = anna.find(QStringLiteral("banned_u3"), 5000);
     ASSERT_TRUE(banned);
     clickIn(anna, QStringLiteral("banned_u3"), QStringLiteral("unban"));
@@ -120,7 +125,8 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
 
     // The recent actions list each step.
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("backButton")));
-    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryRecent")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("infoRow_recent")));
+    EXPECT_EQ(admin.chatInfoView(), QStringLiteral("recent"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return admin.recentActionsChatId() == kGroup && admin.recentActions().size() >= 5; }, 5000));
     QStringList codes;
@@ -130,9 +136,24 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
         EXPECT_TRUE(codes.contains(QLatin1String(code))) << code;
     EXPECT_TRUE(anna.find(QStringLiteral("action0"), 5000));
 
-    // Ownership to Boris, with two taps.
+    // The pencil edits the group's description.
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("backButton")));
-    ASSERT_TRUE(anna.clickNamed(QStringLiteral("entryMembers")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("editInfoButton")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("descriptionField")));
+    anna.type(QStringLiteral("Все трое"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("saveInfo")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const model::Chat &c : boris->chats())
+                if (c.id == kGroup)
+                    return c.description.contains(QStringLiteral("Все трое"));
+            return false;
+        },
+        5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return admin.chatInfoView() == QStringLiteral("info"); }, 5000));
+
+    // Ownership to Boris, with two taps.
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("infoRow_members")));
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("memberMenu_u2")));
     clickIn(anna, QStringLiteral("memberActions_u2"), QStringLiteral("actionRights"));
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("transferButton")));

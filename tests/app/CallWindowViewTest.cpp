@@ -5,11 +5,13 @@
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallScreenModel.h"
 #include "features/calls/CallWindowHost.h"
+#include "features/calls/IncomingCall.h"
 #include "support/QmlHarness.h"
 #include "support/rtc/FakeRoom.h"
 
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -157,6 +159,64 @@ TEST(CallWindowView, AOneToOneCallHasNoParticipantsButton)
     // 480 px wide: the compact bar, whose more menu holds the devices
     EXPECT_FALSE(scene.find("pill_devices"));
     EXPECT_TRUE(scene.find("pill_more"));
+}
+
+TEST(CallWindowView, TheTitleCountsTimeOnlyOnceTheCalleeIsThere)
+{
+    CallWindowScene scene(QStringLiteral(R"({"chatId":"c1","chatName":"Борис","selfId":"u1"})"));
+    ASSERT_TRUE(scene.item);
+    const auto title = [&] { return scene.find("callTitle")->property("text").toString(); };
+    EXPECT_EQ(title(), QStringLiteral("Борис · Соединение…"));
+    scene.host->handleMessage(QStringLiteral("auth"), QStringLiteral("token"));
+    // connected, still ringing: the room is there, the call is not yet
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.view->connected(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title() == QStringLiteral("Борис · Вызов…"); })) << title().toStdString();
+    scene.rooms.last->addRemote(QStringLiteral("boris"));
+    emit scene.rooms.last->changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return QRegularExpression(QStringLiteral("^Борис · \\d\\d:\\d\\d$")).match(title()).hasMatch();
+    })) << title().toStdString();
+}
+
+// The incoming-call window at its own size: the pulsing avatar, the name (cut when long), the kind line and the
+// three buttons with their labels all sit inside the card.
+TEST(CallWindowView, TheIncomingCardFitsItsWindow)
+{
+    QQmlEngine engine;
+    QmlWarnings warnings{engine};
+    calls::CallPalette palette;
+    calls::IncomingCard card(
+        calls::IncomingArgs::decode(
+            QStringLiteral(R"({"chatId":"c1","mode":"video","callerName":"Константин Константинопольский-Щедрин",)"
+                           R"("initials":"КК"})")),
+        {}, {});
+    QQuickWindow window;
+    window.resize(320, 292);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/qml/IncomingCallWindow.qml")));
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({{QStringLiteral("card"), QVariant::fromValue<QObject *>(&card)},
+            {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}}));
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    ASSERT_TRUE(item) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(320, 292));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRectF cardRect(0, 0, 320, 292);
+    const auto rectOf = [&](const char *name) {
+        QQuickItem *i = findItem(item, QString::fromUtf8(name));
+        return i ? QRectF(i->mapToScene(QPointF(0, 0)), i->size()) : QRectF();
+    };
+    for (const char *name : {"incomingName", "incomingKind", "incoming_decline", "incoming_video", "incoming_accept",
+             "incomingLabel_decline", "incomingLabel_video", "incomingLabel_accept"}) {
+        const QRectF r = rectOf(name);
+        EXPECT_FALSE(r.isEmpty()) << name;
+        EXPECT_TRUE(cardRect.contains(r))
+            << name << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    }
+    EXPECT_EQ(rectOf("incoming_accept").size(), QSizeF(50, 50));
+    EXPECT_TRUE(findItem(item, QStringLiteral("incomingName"))->property("truncated").toBool());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
 } // namespace

@@ -12,13 +12,17 @@
 #include "services/rtc/RoomClient.h"
 #include "state/AppState.h"
 #include "state/CallSignals.h"
+#include "state/ChatListState.h"
 #include "state/HistoryState.h"
 #include "state/auth/AuthController.h"
 #include "support/LocalRoomService.h"
+#include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+
+#include <QQuickItem>
 
 #include <poll.h>
 
@@ -131,4 +135,13 @@ TEST(CallsLocal, AnnaCallsBorisAndBothChatsShowTheCallLog)
     boris.send(QStringLiteral("logged"));
     EXPECT_TRUE(spinUntil([&] { return hasCallLog(anna.appState(), kAnnaBorisChat); }, 10000));
     EXPECT_EQ(boris.answer(15000), QStringLiteral("logged"));
+    // The caller's row names the call too, also after the list is read again from the service.
+    const auto preview = [&] {
+        QQuickItem *row = anna.find(QStringLiteral("chatRow_") + kAnnaBorisChat);
+        QQuickItem *line = row ? findItem(row, QStringLiteral("rowPreview")) : nullptr;
+        return line ? line->property("text").toString() : QString();
+    };
+    EXPECT_TRUE(spinUntil([&] { return preview() == QStringLiteral("📞 Звонок"); }, 5000)) << preview().toStdString();
+    wait(anna.appState().chatList()->syncNow());
+    EXPECT_TRUE(spinUntil([&] { return preview() == QStringLiteral("📞 Звонок"); }, 5000)) << preview().toStdString();
 }

@@ -3,6 +3,8 @@
 // moving its chat to the top with a raised unread badge.
 #include "LocalAppHarness.h"
 
+#include "app/windows/WindowFacility.h"
+
 #include "state/AppState.h"
 #include "state/ChatListModel.h"
 #include "state/ChatListOrder.h"
@@ -196,7 +198,7 @@ TEST_F(ChatListLocal, TheShellsMenuLayerFollowsRightClicksOnRows)
     EXPECT_FALSE(ctx);
     EXPECT_TRUE(anna->appState().nav()->active().isEmpty());
 
-    // The menu's own entry opens the chat.
+    // The menu's own entry pops the chat out into a window of its own; the main window keeps none open.
     QTest::mouseClick(window, Qt::RightButton, {}, anna->centreOf(group));
     ASSERT_TRUE(ctx);
     open = anna->find(QStringLiteral("ctx_open"));
@@ -205,6 +207,7 @@ TEST_F(ChatListLocal, TheShellsMenuLayerFollowsRightClicksOnRows)
     // The menu grows out of the pointer first.
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("grow").toDouble() == 1; }, 2000));
     anna->click(open);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return anna->appState().nav()->active() == kGroup; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return anna->facility().windowIds().size() == 2; }, 5000));
+    EXPECT_TRUE(anna->appState().nav()->active().isEmpty());
     EXPECT_FALSE(ctx);
 }

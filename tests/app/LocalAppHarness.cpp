@@ -22,6 +22,8 @@
 #include "support/QmlHarness.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -105,6 +107,15 @@ LocalApp::LocalApp(LocalService &service, QSize size)
 LocalApp::LocalApp(ChannelMaker channel, QSize size)
     : m_parts(std::make_unique<Parts>())
 {
+    // A second app process: the media side is named by the process that started it, with the same certificate.
+    if (const QString https = qEnvironmentVariable("TALVIK_PEER_HTTPS"); !https.isEmpty()) {
+        QFile cert(qEnvironmentVariable("TALVIK_PEER_CERT"));
+        if (cert.open(QIODevice::ReadOnly)) {
+            m_parts->httpsBase = https;
+            m_parts->httpsSsl = QSslConfiguration::defaultConfiguration();
+            m_parts->httpsSsl->setCaCertificates(QSslCertificate::fromData(cert.readAll(), QSsl::Pem));
+        }
+    }
     start(channel, size, {});
 }
 
@@ -181,6 +192,11 @@ app::WindowFacility &LocalApp::facility() const
 state::AppState &LocalApp::appState() const
 {
     return *m_parts->startup.appState();
+}
+
+app::AppStartup &LocalApp::startup() const
+{
+    return m_parts->startup;
 }
 
 app::ConnectedState &LocalApp::connected() const
@@ -362,4 +378,32 @@ QStringList LocalApp::warnings() const
     return m_parts->warnings ? m_parts->warnings->lines() : QStringList();
 }
 
+bool shownCaption(const LocalApp &app, const QString &text)
+{
+    return app.findWhere([&](QQuickItem *item) {
+        return item->isVisible() && item->property("plainText").toString().contains(text);
+    }) != nullptr;
+}
+
 } // namespace apptest
+
+namespace {
+
+// The offscreen platform opens its one GL display from DISPLAY at its first context and keeps it to the end.
+// Made before any test points DISPLAY at an X server of its own, so the windows' blur effects never hold a
+// connection to a server that is gone when the process ends (Xlib would then end it with status 1).
+class GlDisplayFirst : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            QOpenGLContext context;
+            (void)context.create();
+        }
+    }
+};
+
+[[maybe_unused]] testing::Environment *const glDisplayFirst = testing::AddGlobalTestEnvironment(new GlDisplayFirst);
+
+} // namespace

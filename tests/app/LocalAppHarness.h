@@ -98,6 +98,8 @@ public:
     app::SessionGate &gate() const;
     // The window's composition root (its media cache, activity engine...).
     app::ConnectedState &connected() const;
+    // The main window's start-up (what the runner hands a later start's link to).
+    app::AppStartup &startup() const;
     // The windows of this app's process (its pop-out chat windows among them).
     app::WindowFacility &facility() const;
     // The first item anywhere in the window for which `match` holds, or none.
@@ -131,5 +133,8 @@ private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };
+
+// Whether a message text shown in the window (a bubble's text or caption, as laid out) holds `text`.
+bool shownCaption(const LocalApp &app, const QString &text);
 
 } // namespace apptest

@@ -278,6 +278,18 @@ TEST(ProfileLocal, StartedSignedOutWithAPublicLinkShowsThatChatsPreview)
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("3 подписчиков"));
     EXPECT_EQ(app.find(QStringLiteral("previewDescription"))->property("text").toString(),
         QStringLiteral("Новости и советы"));
+    // The frameless window keeps its title bar: the three window buttons at the top right, the card below.
+    QQuickItem *bar = app.find(QStringLiteral("previewTitleBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->height(), 34);
+    for (const char *name : {"minimizeButton", "maximizeButton", "closeButton"}) {
+        QQuickItem *button = app.find(QString::fromLatin1(name), 0);
+        ASSERT_TRUE(button) << name;
+        const QPoint at = app.centreOf(button);
+        EXPECT_LT(at.y(), 34) << name;
+        EXPECT_GT(at.x(), app.window()->width() - 3 * 46) << name;
+    }
+    EXPECT_GE(handle->mapToScene(QPointF(0, 0)).y(), 34 + 60);
     // Either button leads to signing in.
     app.click(app.find(QStringLiteral("previewJoin")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.gate().screen() == app::SessionGate::Screen::Gate; }, 3000));

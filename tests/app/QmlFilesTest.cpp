@@ -33,6 +33,7 @@ struct ModuleFolder
 const ModuleFolder kFolders[] = {
     {QStringLiteral("src/app/qml"), QStringLiteral("qrc:/Zelmor/qml/")},
     {QStringLiteral("src/widgets/qml"), QStringLiteral("qrc:/Zelmor/Widgets/qml/")},
+    {QStringLiteral("src/features/common/qml"), QStringLiteral("qrc:/Zelmor/Features/Common/qml/")},
     {QStringLiteral("src/features/drawer/qml"), QStringLiteral("qrc:/Zelmor/Features/Drawer/qml/")},
     {QStringLiteral("src/features/auth/qml"), QStringLiteral("qrc:/Zelmor/Features/Auth/qml/")},
     {QStringLiteral("src/features/legal/qml"), QStringLiteral("qrc:/Zelmor/Features/Legal/qml/")},
@@ -191,6 +192,7 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
             {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
         {QStringLiteral("src/features/chat/qml/PollBubble.qml"),
             {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
+        {QStringLiteral("src/features/chat/qml/EqShareCard.qml"), {{QStringLiteral("gains"), QVariantList{1, -2, 3}}}},
         // The media layers: each over the loader's own application state (none here), the tile over an empty file.
         {QStringLiteral("src/features/chat/qml/MediaPreviewModal.qml"),
             {{QStringLiteral("app"), QVariant::fromValue<QObject *>(nullptr)}}},

@@ -204,6 +204,7 @@ TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)
     ASSERT_EQ(requested.size(), 1);
     EXPECT_EQ(requested[0][0].toString(), QStringLiteral("settings"));
     EXPECT_FALSE(appState->nav()->drawerOpen());
+    EXPECT_TRUE(appState->settings()->settingsOpen()); // the desktop window opens the settings too
 }
 
 TEST_F(SignedInWindow, NightModeSwitchAnimatesTheTheme)

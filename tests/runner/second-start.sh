@@ -52,7 +52,18 @@ sleep 0.5
 for _ in $(seq 1 100); do
   grep -q "already running" "$work/third.log" && fail "a lock file nobody holds blocked the start"
   kill -0 "$third" 2>/dev/null || fail "the start after a killed owner ended"
-  out=$(timeout 60 "$app" 2>&1) && printf '%s\n' "$out" | grep -q "brought to the front" && { echo "ok"; exit 0; }
+  out=$(timeout 60 "$app" 2>&1) && printf '%s\n' "$out" | grep -q "brought to the front" && break
   sleep 0.2
 done
-fail "the start after a killed owner never took hand-overs: $out"
+printf '%s\n' "$out" | grep -q "brought to the front" || fail "the start after a killed owner never took hand-overs: $out"
+
+# SIGTERM closes the window as the user would: the app ends well and leaves no socket behind.
+wait_socket || fail "no hand-over socket of the third start"
+kill -TERM "$third"
+for _ in $(seq 1 150); do kill -0 "$third" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$third" 2>/dev/null && fail "SIGTERM did not end the app"
+wait "$third"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the app ended with $rc on SIGTERM"
+[ -e "$sock" ] && fail "the hand-over socket stayed behind after SIGTERM: $sock"
+echo "ok"

@@ -107,7 +107,10 @@ TEST_F(ChatOps, StandInServesChatListHistoryPagesAndSends)
     EXPECT_EQ(sent->timeUnix, FakeChatService::kClockStart + 121);
     EXPECT_TRUE(sent->out);
     EXPECT_EQ(sent->text, QStringLiteral("привет"));
-    EXPECT_EQ(fake.sendClientIds(), std::vector<std::string>{testsupport::kClientId});
+    // Each message has a client id of its own (the service knows a repeat by it), not the connection's.
+    ASSERT_EQ(fake.sendClientIds().size(), 1u);
+    EXPECT_FALSE(fake.sendClientIds()[0].empty());
+    EXPECT_NE(fake.sendClientIds()[0], testsupport::kClientId);
 
     const HistoryPage latest = *run(s.chats().fetchHistory(QStringLiteral("dm_a_me"), 0, 1)).value;
     ASSERT_EQ(latest.messages.size(), 1u);
@@ -144,6 +147,7 @@ TEST_F(ChatOps, SendRequestCarriesEveryGivenPart)
     parts.forwarded = model::ForwardInfo{QStringLiteral("Chan"), QStringLiteral("u9")};
     parts.poll = model::PollData{};
     parts.poll->question = QStringLiteral("Q");
+    parts.clientId = QStringLiteral("18c0-2a");
 
     const std::optional<model::Message> echo
         = run(s.chats().sendText(QStringLiteral("c1"), QStringLiteral("t"), parts)).value;
@@ -157,7 +161,7 @@ TEST_F(ChatOps, SendRequestCarriesEveryGivenPart)
     EXPECT_EQ(request.sticker(), "tlk:cat");
     EXPECT_EQ(request.thread_root_id(), "root1");
     EXPECT_EQ(request.poll().question(), "Q");
-    EXPECT_EQ(request.client_id(), testsupport::kClientId);
+    EXPECT_EQ(request.client_id(), "18c0-2a");
     // The echo maps back through the same mapping: relative voice address made absolute.
     ASSERT_TRUE(echo->voice);
     EXPECT_TRUE(echo->voice->path->startsWith(QLatin1String("https://")));

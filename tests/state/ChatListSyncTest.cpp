@@ -56,6 +56,10 @@ TEST(ChatListSync, PollSignatureIgnoresDescriptiveFields)
     b[0].av = "red";
     EXPECT_EQ(state::chatPollSig(a), state::chatPollSig(b));
     EXPECT_TRUE(state::samePollSignature(a, b));
+    // A peer's emoji status shows in the row and the header: a poll that brings another one is taken.
+    ChatList withStatus = b;
+    withStatus[0].emojiStatus = QStringLiteral("🔥");
+    EXPECT_FALSE(state::samePollSignature(b, withStatus));
     b[0].unread = 1;
     EXPECT_NE(state::chatPollSig(a), state::chatPollSig(b));
     EXPECT_FALSE(state::samePollSignature(a, b));

@@ -63,10 +63,12 @@ public:
         page.hasMore = from > 0;
         co_return services::Result<state::HistoryPageResult>::success(page);
     }
+    QStringList sentClientIds;
     QCoro::Task<services::Result<model::Message>> sendText(
-        QString chatId, QString text, std::optional<model::ReplyQuote>, QString) override
+        QString chatId, QString text, std::optional<model::ReplyQuote>, QString, QString clientId) override
     {
         calls << QStringLiteral("sendText %1 %2").arg(chatId, text);
+        sentClientIds << clientId;
         if (holdSends)
             co_await qCoro(&gate, &SendGate::opened);
         if (sendFailures > 0) {

@@ -44,6 +44,8 @@ TEST(GuildVoiceTest, SwitchingLeavesBeforeJoiningAndTheSameChannelOnlyShowsTheSt
     EXPECT_EQ(port.toasts.last(), QStringLiteral("Сервер звонков не настроен"));
     EXPECT_TRUE(voice.joined());
     EXPECT_EQ(voice.voiceRoom(), nullptr);
+    // Joined on the service without sound: the plate says so rather than that the voice is connected.
+    EXPECT_EQ(voice.voiceStatus(), QStringLiteral("Сервер звонков не настроен"));
 }
 
 TEST(GuildVoiceTest, MuteAndDeafenTable)

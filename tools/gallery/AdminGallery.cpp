@@ -24,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_AdminPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -111,7 +112,7 @@ int main(int argc, char *argv[])
         {"admin-edit-info", "g4", "editInfo", nullptr},
         {"admin-add-members", "g4", "addMembers", nullptr},
         {"admin-banned", "g4", "banned", nullptr},
-        {"admin-recent-actions", "g4", "recentActions", nullptr},
+        {"admin-recent-actions", "g4", "recent", nullptr},
         {"dialog-new-message", nullptr, nullptr, "compose"},
         {"dialog-new-group", nullptr, nullptr, "group"},
         {"dialog-new-channel", nullptr, nullptr, "channel"},
@@ -126,7 +127,7 @@ int main(int argc, char *argv[])
                 state::AppState app(state::AppState::Ports{});
                 fill(app);
                 if (shot.chatId) {
-                    app.admin()->openChatAdmin(QString::fromLatin1(shot.chatId));
+                    app.admin()->openChatInfo(QString::fromLatin1(shot.chatId));
                     app.admin()->setChatInfoMemberId(QStringLiteral("u3"));
                     app.admin()->setChatInfoView(QString::fromLatin1(shot.page));
                 } else if (QLatin1String(shot.modal) == QLatin1String("group")) {
@@ -143,8 +144,10 @@ int main(int argc, char *argv[])
                 engine->addImportPath(QStringLiteral("qrc:/"));
                 gallery::useTheme(app, dark);
                 common::AppEnv::of(engine)->setAppState(&app);
-                QQmlComponent component(
-                    engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Admin/qml/AdminOverlay.qml")));
+                // The administration pages live in the chat's info card.
+                QQmlComponent component(engine,
+                    QUrl(shot.chatId ? QStringLiteral("qrc:/Zelmor/Features/Profile/qml/ChatInfoLayer.qml")
+                                     : QStringLiteral("qrc:/Zelmor/Features/Admin/qml/AdminOverlay.qml")));
                 std::unique_ptr<QObject> root(component.create());
                 auto *item = qobject_cast<QQuickItem *>(root.get());
                 if (!item) {

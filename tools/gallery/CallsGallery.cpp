@@ -202,7 +202,7 @@ int main(int argc, char *argv[])
                      QUrl(QStringLiteral("qrc:/Zelmor/qml/IncomingCallWindow.qml")),
                      {{QStringLiteral("card"), QVariant::fromValue<QObject *>(&card)},
                          {QStringLiteral("callPalette"), QVariant::fromValue<QObject *>(&palette)}},
-                     QSize(340, 360))
+                     QSize(320, 292))
                 && ok;
         }
     }

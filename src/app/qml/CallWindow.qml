@@ -66,7 +66,8 @@ Rectangle {
                 color: "#E8E8EE"
                 font.pixelSize: 13
                 text: (root.host ? root.host.chatName : "") + " · "
-                      + (root.connected ? root.screen.durationText : ViewEnv.tr("Соединение…", ViewEnv.localeRev))
+                      + (!root.connected ? ViewEnv.tr("Соединение…", ViewEnv.localeRev)
+                         : root.screen.calling ? ViewEnv.tr("Вызов…", ViewEnv.localeRev) : root.screen.durationText)
             }
         }
         Row {

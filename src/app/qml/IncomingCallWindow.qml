@@ -10,7 +10,7 @@ Rectangle {
     property var callPalette: null
     readonly property color brand: root.callPalette ? root.callPalette.brand : "#7C5CFF"
     color: "#0E0E14"
-    radius: 18
+    radius: 20
     border.width: 1
     border.color: "#22222B"
 
@@ -68,18 +68,22 @@ Rectangle {
             textFormat: Text.PlainText
             objectName: "incomingName"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, root.width - 40)
             text: root.card ? root.card.callerName : ""
             color: "white"
-            font.pixelSize: 17
+            font.pixelSize: 16
             font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            maximumLineCount: 1
         }
         Text {
             textFormat: Text.PlainText
+            objectName: "incomingKind"
             anchors.horizontalCenter: parent.horizontalCenter
             text: (root.card && root.card.video ? ViewEnv.tr("Входящий видеозвонок", ViewEnv.localeRev)
                                                 : ViewEnv.tr("Входящий звонок", ViewEnv.localeRev)) + "…"
             color: "#9A9AA8"
-            font.pixelSize: 13
+            font.pixelSize: 12
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -97,17 +101,17 @@ Rectangle {
                     Rectangle {
                         objectName: "incoming_" + choice.modelData.key
                         anchors.horizontalCenter: parent.horizontalCenter
-                        width: 52
-                        height: 52
-                        radius: 26
+                        width: 50
+                        height: 50
+                        radius: 25
                         color: choice.modelData.fill !== "" ? choice.modelData.fill : root.brand
                         border.width: choice.modelData.key === "video" ? 1 : 0
                         border.color: "#33FFFFFF"
                         SvgIcon {
                             anchors.centerIn: parent
-                            size: 22
-                            width: 22
-                            height: 22
+                            size: 20
+                            width: 20
+                            height: 20
                             rotation: choice.modelData.rot
                             path: choice.modelData.icon
                             viewBox: "0 0 24 24"
@@ -131,8 +135,10 @@ Rectangle {
                         textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: ViewEnv.tr(choice.modelData.label, ViewEnv.localeRev)
+                        objectName: "incomingLabel_" + choice.modelData.key
                         color: "#C8C8D2"
-                        font.pixelSize: 12
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
                     }
                 }
             }

@@ -2,6 +2,7 @@ import QtQuick
 import Zelmor
 import Zelmor.Widgets
 import Zelmor.Features.Common
+import Zelmor.Features.Admin
 import Zelmor.Features.Chat
 import Zelmor.Features.Profile
 
@@ -77,6 +78,7 @@ Rectangle {
             }
             ChatInfoLayer {
                 anchors.fill: parent
+                adminPages: Component { ChatAdminPages {} }
             }
             ForwardPicker {
                 anchors.fill: parent

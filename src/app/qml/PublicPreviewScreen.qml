@@ -7,6 +7,16 @@ Wallpaper {
     id: root
     objectName: "publicPreview"
     readonly property var t: ViewEnv.tokens
+    // The window has no system frame: on wide windows the shell's title bar keeps its buttons and drag.
+    readonly property bool wide: width >= 720
+
+    TitleBar {
+        id: titleBar
+        objectName: "previewTitleBar"
+        visible: root.wide
+        width: parent.width
+        height: root.wide ? 34 : 0
+    }
 
     Text {
         objectName: "previewLoading"
@@ -19,6 +29,7 @@ Wallpaper {
     Rectangle {
         id: bar
         visible: PublicPreview.loaded
+        y: titleBar.height
         width: parent.width
         height: 60
         color: root.t.panelChat

@@ -132,8 +132,14 @@ FocusScope {
     // A person's profile and a chat's info over the shell.
     ProfileLayer {
         anchors.fill: parent
+        activityCard: Component { ActivityCard {} }
     }
     ChatInfoLayer {
+        anchors.fill: parent
+        adminPages: Component { ChatAdminPages {} }
+    }
+    // The emoji status picker and the custom emoji dialog, above the profile and the settings that open them.
+    EmojiStatusLayers {
         anchors.fill: parent
     }
     // The in-window mini chat, only while one is set.
@@ -185,5 +191,11 @@ FocusScope {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.calls.callInviteOpen
         sourceComponent: CallInvitePicker { app: AppEnv.appState }
+    }
+    // The source picker of a screen share into the guild voice room.
+    CallShareLayer {
+        anchors.fill: parent
+        sharing: ShellSharing.sharing
+        callPalette: shellPalette
     }
 }

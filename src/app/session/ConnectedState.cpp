@@ -1,5 +1,8 @@
 #include "app/session/ConnectedState.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 #include "app/session/AdminSessionBackend.h"
 #include "app/session/GuildSessionBackend.h"
 #include "app/session/NotesWiring.h"
@@ -22,9 +25,11 @@
 #include "services/media/MediaHost.h"
 #include "services/media/MediaStore.h"
 #include "services/offline/OfflineStore.h"
+#include "services/playback/PlaybackService.h"
 #include "services/update/UpdateService.h"
 #include "state/AppState.h"
 #include "state/ChatBackground.h"
+#include "state/PlaybackState.h"
 #include "state/PreferencesState.h"
 #include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
@@ -43,6 +48,34 @@
 Q_LOGGING_CATEGORY(lcBootstrap, "app.state.bootstrap")
 
 namespace app {
+
+namespace {
+
+// A song's bytes for its tags: the address signed afresh, fetched over the session's TLS settings.
+QCoro::Task<services::PlaybackService::FetchResult> fetchTrackBytes(services::MediaHost host, QString url)
+{
+    services::PlaybackService::FetchResult out;
+    const services::HttpsEndpoint &endpoint = host.endpoint();
+    if (!endpoint.network)
+        co_return out;
+    const QUrl signedUrl(co_await host.playableMediaUrl(std::move(url)));
+    if (!endpoint.isServiceUrl(signedUrl))
+        co_return out;
+    services::ReplyPtr reply(endpoint.network->get(endpoint.request(signedUrl)));
+    QNetworkReply *raw = reply.get();
+    QObject::connect(
+        raw, &QNetworkReply::downloadProgress, raw, [raw, max = endpoint.maxDownloadBytes](qint64 got, qint64) {
+            if (got > max)
+                raw->abort();
+        });
+    co_await services::replyFinished(reply.get());
+    out.status = services::httpStatus(reply.get());
+    if (reply->error() == QNetworkReply::NoError)
+        out.body = reply->readAll();
+    co_return out;
+}
+
+} // namespace
 
 using Status = state::AuthController::AuthStatus;
 
@@ -144,6 +177,21 @@ public:
     {
         if (auto *session = this->session())
             co_await session->offline().clear();
+    }
+    void writeOutbox(std::vector<model::Json> entries) override
+    {
+        if (auto *session = this->session())
+            session->offline().writeOutbox(entries);
+    }
+    QCoro::Task<> settleOutbox() override
+    {
+        if (auto *session = this->session())
+            co_await session->offline().settleOutbox();
+    }
+    std::vector<model::Json> readOutbox() override
+    {
+        auto *session = this->session();
+        return session ? session->offline().readOutbox() : std::vector<model::Json>();
     }
 
 private:
@@ -455,6 +503,9 @@ void ConnectedState::makeMedia()
     if (m_options.clock)
         endpoint.clock = m_options.clock;
     endpoint.ssl = m_options.httpsSsl;
+    // Songs play and show their tags from the media side of this service, wherever it listens.
+    const QUrl mediaBase(endpoint.baseUrl);
+    m_appRef->playback()->service()->setMediaOrigin(mediaBase.host(), mediaBase.port(443));
     if (!endpoint.ssl && util::isLocalServiceBuild()) {
         // The development build trusts the local service's own certificate, as its channel does.
         QFile pem(util::localServiceCertPath());
@@ -467,6 +518,8 @@ void ConnectedState::makeMedia()
     auto store = m_options.mediaDir.isEmpty() ? std::make_shared<services::MediaStore>()
                                               : std::make_shared<services::MediaStore>(m_options.mediaDir);
     m_mediaCache = std::make_unique<services::MediaCache>(services::MediaHost(endpoint), std::move(store));
+    m_appRef->playback()->service()->setFetcher(
+        [host = services::MediaHost(endpoint)](QString url) { return fetchTrackBytes(host, std::move(url)); });
     // Uploads, polls, GIFs and translation of the state go through the same session and host.
     m_mediaBackend = std::make_unique<SessionMediaBackend>(m_session.get(), endpoint);
     m_appRef->media()->setBackend(m_mediaBackend.get());

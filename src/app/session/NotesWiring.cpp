@@ -16,8 +16,10 @@ NotesWiring::NotesWiring(Options options, state::NotesState &notes)
     , m_notes(notes)
 {
     services::PlaybackService::Options playback;
-    if (!m_options.httpsBase.isEmpty())
+    if (!m_options.httpsBase.isEmpty()) {
         playback.mediaHost = QUrl(m_options.httpsBase).host();
+        playback.mediaPort = QUrl(m_options.httpsBase).port(443);
+    }
     m_playback = std::make_unique<services::PlaybackService>(playback);
     // The end of a clip: the next note or track of the chat, or stop.
     m_playback->onCompleted = [this](std::shared_ptr<const services::NowPlaying> now) {

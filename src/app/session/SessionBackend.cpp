@@ -44,11 +44,12 @@ QCoro::Task<Result<state::HistoryPageResult>> SessionBackend::fetchHistory(QStri
 }
 
 QCoro::Task<Result<model::Message>> SessionBackend::sendText(
-    QString chatId, QString text, std::optional<model::ReplyQuote> reply, QString threadRootId)
+    QString chatId, QString text, std::optional<model::ReplyQuote> reply, QString threadRootId, QString clientId)
 {
     services::SendParts parts;
     parts.reply = std::move(reply);
     parts.threadRootId = std::move(threadRootId);
+    parts.clientId = std::move(clientId);
     auto result = co_await m_session.chats().sendText(std::move(chatId), std::move(text), std::move(parts));
     services::logFailure("sendText", result); // "(offline?)" when the service was not reached
     co_return result;

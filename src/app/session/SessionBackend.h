@@ -18,8 +18,8 @@ public:
     QCoro::Task<services::Result<std::vector<model::Chat>>> fetchChats() override;
     QCoro::Task<services::Result<state::HistoryPageResult>> fetchHistory(
         QString chatId, qint64 beforeSeq, int limit) override;
-    QCoro::Task<services::Result<model::Message>> sendText(
-        QString chatId, QString text, std::optional<model::ReplyQuote> reply, QString threadRootId) override;
+    QCoro::Task<services::Result<model::Message>> sendText(QString chatId, QString text,
+        std::optional<model::ReplyQuote> reply, QString threadRootId, QString clientId) override;
     QCoro::Task<services::VoidResult> editMessage(QString chatId, QString messageId, QString text) override;
     QCoro::Task<services::VoidResult> deleteMessage(QString chatId, QString messageId) override;
     QCoro::Task<services::VoidResult> reactMessage(QString chatId, QString messageId, QString emoji) override;

@@ -396,38 +396,6 @@ void AdminChatModel::setDiscussion(const QString &groupId)
                                               m_app->admin()->setDiscussionGroup(m_chatId, target)));
 }
 
-void AdminChatModel::openBanned()
-{
-    if (!m_app)
-        return;
-    state::detach(m_app->admin()->fetchMembers(m_chatId, QStringLiteral("banned")));
-    setPage(QStringLiteral("banned"));
-}
-
-void AdminChatModel::openRecentActions()
-{
-    if (!m_app)
-        return;
-    state::detach(m_app->admin()->fetchRecentActions(m_chatId));
-    setPage(QStringLiteral("recentActions"));
-}
-
-void AdminChatModel::openInviteLinks()
-{
-    if (!m_app)
-        return;
-    state::detach(m_app->admin()->fetchInviteLinks(m_chatId));
-    setPage(QStringLiteral("invites"));
-}
-
-void AdminChatModel::openAdmins()
-{
-    if (!m_app)
-        return;
-    state::detach(m_app->admin()->fetchMembers(m_chatId, QStringLiteral("admins")));
-    setPage(QStringLiteral("admins"));
-}
-
 void AdminChatModel::leaveBanned()
 {
     if (!m_app)

@@ -109,11 +109,7 @@ public:
     Q_INVOKABLE void createLink(int expiryIndex, int limitIndex);
     Q_INVOKABLE void addMembers(const QStringList &userIds);
     Q_INVOKABLE void setDiscussion(const QString &groupId);
-    // The list pages' loads: the banned list, the recent actions, the links, the full list again.
-    Q_INVOKABLE void openBanned();
-    Q_INVOKABLE void openRecentActions();
-    Q_INVOKABLE void openInviteLinks();
-    Q_INVOKABLE void openAdmins();
+    // Back from the banned list: the full member list again.
     Q_INVOKABLE void leaveBanned();
 
     state::EditInfoForm *editInfoForm();

@@ -257,9 +257,13 @@ QCoro::Task<void> LiveKitRoom::publishMic()
     if (!self)
         co_return;
     if (!r.ok()) {
+        // A microphone that did not start is off: the button, the tile and the others all read it so.
         m_micPublished = false;
-        if (!m_disposed)
+        m_micWanted = false;
+        if (!m_disposed) {
             m_mediaError = describeMediaError(r.message);
+            safeNotify();
+        }
     }
 }
 
@@ -292,6 +296,7 @@ QCoro::Task<void> LiveKitRoom::applyMicWish(bool on)
                     m_micPublished = true;
                     m_mediaError.clear();
                 } else {
+                    m_micWanted = false;
                     m_mediaError = describeMediaError(r.message);
                 }
             }

@@ -143,6 +143,11 @@ public:
         if (m_preview)
             m_preview->stop();
         m_preview.reset();
+        // A closed camera shows nothing: the next one's first picture is awaited afresh.
+        if (!m_frame.isNull()) {
+            m_frame = QImage();
+            emit frameChanged();
+        }
     }
 
 private:

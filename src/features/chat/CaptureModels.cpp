@@ -31,7 +31,19 @@ CircleRecorderModel::CircleRecorderModel(std::unique_ptr<CameraFacility> cameras
     , m_cameras(std::move(cameras))
     , m_clock(clock ? clock : &util::Clock::system())
 {
-    connect(m_cameras.get(), &CameraFacility::frameChanged, this, &CircleRecorderModel::frameChanged);
+    connect(m_cameras.get(), &CameraFacility::frameChanged, this, [this] {
+        emit frameChanged();
+        if (previewLive() != m_liveShown) {
+            m_liveShown = !m_liveShown;
+            emit changed();
+        }
+    });
+}
+
+bool CircleRecorderModel::previewLive() const
+{
+    return (m_phase == Phase::Ready || m_phase == Phase::Recording) && !m_switching && m_cameras->isOpen()
+        && !m_cameras->lastFrame().isNull();
 }
 
 CircleRecorderModel::~CircleRecorderModel()
@@ -373,7 +385,19 @@ PhotoCaptureModel::PhotoCaptureModel(std::unique_ptr<CameraFacility> cameras, QO
     : QObject(parent)
     , m_cameras(std::move(cameras))
 {
-    connect(m_cameras.get(), &CameraFacility::frameChanged, this, &PhotoCaptureModel::frameChanged);
+    connect(m_cameras.get(), &CameraFacility::frameChanged, this, [this] {
+        emit frameChanged();
+        if (previewLive() != m_liveShown) {
+            m_liveShown = !m_liveShown;
+            emit changed();
+        }
+    });
+}
+
+bool PhotoCaptureModel::previewLive() const
+{
+    return (m_phase == Phase::Ready || m_phase == Phase::Capturing) && m_cameras->isOpen()
+        && !m_cameras->lastFrame().isNull();
 }
 
 PhotoCaptureModel::~PhotoCaptureModel()

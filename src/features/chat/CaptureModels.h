@@ -38,6 +38,8 @@ class CircleRecorderModel : public QObject
     Q_PROPERTY(int cameraIndex READ cameraIndex NOTIFY changed)
     Q_PROPERTY(bool closing READ closing NOTIFY changed)
     Q_PROPERTY(QImage frame READ frame NOTIFY frameChanged)
+    // The open camera's picture is on screen; until it comes the view says it is connecting.
+    Q_PROPERTY(bool previewLive READ previewLive NOTIFY changed)
 public:
     enum class Phase { Requesting, Ready, Recording, Error };
     Q_ENUM(Phase)
@@ -63,6 +65,7 @@ public:
     int cameraIndex() const { return m_cameraIndex; }
     bool closing() const { return m_closing; }
     QImage frame() const { return m_cameras->lastFrame(); }
+    bool previewLive() const;
     CameraFacility *cameras() const { return m_cameras.get(); }
 
     // Brings the camera up and starts recording; the view calls it once shown.
@@ -119,6 +122,7 @@ private:
     double m_zoomAtStart = 1;
     double m_appliedZoom = 1;
     bool m_zoomRunning = false;
+    bool m_liveShown = false;
     CameraZoom m_range;
 };
 
@@ -134,6 +138,8 @@ class PhotoCaptureModel : public QObject
     Q_PROPERTY(bool front READ front NOTIFY changed)
     Q_PROPERTY(bool done READ done NOTIFY changed)
     Q_PROPERTY(QImage frame READ frame NOTIFY frameChanged)
+    // The open camera's picture is on screen; until it comes the view says it is connecting.
+    Q_PROPERTY(bool previewLive READ previewLive NOTIFY changed)
 public:
     enum class Phase { Requesting, Ready, Capturing, Error };
     Q_ENUM(Phase)
@@ -152,6 +158,7 @@ public:
     bool front() const { return m_front; }
     bool done() const { return m_done; }
     QImage frame() const { return m_cameras->lastFrame(); }
+    bool previewLive() const;
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void shutter();
@@ -181,6 +188,7 @@ private:
     int m_index = 0;
     bool m_front = false;
     bool m_done = false;
+    bool m_liveShown = false;
 };
 
 // The camera tile of the attachment menu: a live, low-resolution preview only while the pointer rests on it,

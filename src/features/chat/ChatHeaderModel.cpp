@@ -1,5 +1,6 @@
 #include "features/chat/ChatHeaderModel.h"
 
+#include "state/CallSignals.h"
 #include "state/ChatLabels.h"
 #include "state/ChatListState.h"
 #include "state/JumpState.h"
@@ -79,17 +80,45 @@ bool ChatHeaderModel::countsSenders() const
     return counted && m_chat.memberCount <= 0 && !m_saved;
 }
 
+QString ChatHeaderModel::emojiStatus() const
+{
+    const bool community = m_chat.group || m_chat.kind == QLatin1String("channel")
+        || m_chat.kind == QLatin1String("group") || !m_chat.guildId.isEmpty();
+    return community || m_saved ? QString() : m_chat.emojiStatus;
+}
+
 bool ChatHeaderModel::callsShown() const
 {
-    return !m_chat.id.isEmpty() && !m_saved && m_chat.kind != QStringLiteral("channel") && !m_chat.callsDisabled;
+    return !m_chat.id.isEmpty() && !m_saved && !m_chat.isGuildChannel() && m_chat.kind != QStringLiteral("channel")
+        && !m_chat.callsDisabled;
+}
+
+QString ChatHeaderModel::channelIcon() const
+{
+    if (m_chat.kind == QLatin1String("guild_news"))
+        return QStringLiteral(
+            "M3 11v3a1 1 0 0 0 1 1h2l5 4V6L6 10H4a1 1 0 0 0-1 1zM15 8a5 5 0 0 1 0 8M18 5a9 9 0 0 1 0 14");
+    if (m_chat.kind == QLatin1String("guild_voice"))
+        return QStringLiteral("M11 5 6 9H2v6h4l5 4V5zM15.5 8.5a5 5 0 0 1 0 7M19 5a10 10 0 0 1 0 14");
+    return QStringLiteral("M4 9h16M4 15h16M10 3 8 21M16 3l-2 18");
 }
 
 void ChatHeaderModel::openTitle()
 {
     if (!m_app || m_chat.id.isEmpty())
         return;
-    if (!m_chat.group && m_chat.kind.isEmpty() && !m_chat.peerId.isEmpty())
+    if (m_chat.isGuildChannel())
+        m_app->guilds()->openMembersSheet();
+    else if (m_chat.group || m_chat.kind == QLatin1String("channel") || m_chat.kind == QLatin1String("group"))
+        m_app->admin()->openChatInfo(m_chat.id);
+    else if (!m_chat.peerId.isEmpty())
         m_app->nav()->openProfile(m_chat.name, m_chat.peerId);
+}
+
+void ChatHeaderModel::toggleMembers()
+{
+    if (m_app)
+        m_app->guilds()->toggleMemberList();
 }
 
 void ChatHeaderModel::openSearch()
@@ -102,6 +131,12 @@ void ChatHeaderModel::openMenu(double x, double y)
 {
     if (m_app && !m_chat.id.isEmpty())
         m_app->overlays()->openChatCtx(m_chat.id, x, y);
+}
+
+void ChatHeaderModel::call(bool video)
+{
+    if (m_app && callsShown())
+        m_app->calls()->startCall(m_chat.id, video);
 }
 
 } // namespace chat

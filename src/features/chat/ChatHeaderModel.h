@@ -28,6 +28,12 @@ class ChatHeaderModel : public QObject
     Q_PROPERTY(bool typing READ typing NOTIFY changed)
     Q_PROPERTY(bool saved READ saved NOTIFY changed)
     Q_PROPERTY(bool callsShown READ callsShown NOTIFY changed)
+    // The peer's emoji status beside the name; groups and channels have none.
+    Q_PROPERTY(QString emojiStatus READ emojiStatus NOTIFY changed)
+    // A guild's channel: an icon by its kind, its name and topic, and the members button instead of calls.
+    Q_PROPERTY(bool guildChannel READ guildChannel NOTIFY changed)
+    Q_PROPERTY(QString channelIcon READ channelIcon NOTIFY changed)
+    Q_PROPERTY(QString description READ description NOTIFY changed)
 public:
     explicit ChatHeaderModel(QObject *parent = nullptr);
 
@@ -43,11 +49,20 @@ public:
     bool typing() const { return m_typing; }
     bool saved() const { return m_saved; }
     bool callsShown() const;
+    QString emojiStatus() const;
+    bool guildChannel() const { return m_chat.isGuildChannel(); }
+    QString channelIcon() const;
+    const QString &description() const { return m_chat.description; }
 
-    // A tap on the title: the profile of a direct chat's peer, the info of a group or channel.
+    // A tap on the title: a guild channel's members, the info of a group or channel, the profile of a direct
+    // chat's peer.
     Q_INVOKABLE void openTitle();
+    // The guild's member column beside the conversation, shown or hidden.
+    Q_INVOKABLE void toggleMembers();
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE void openMenu(double x, double y);
+    // A voice or video call in the open chat.
+    Q_INVOKABLE void call(bool video);
 
 signals:
     void appChanged();

@@ -27,9 +27,6 @@ QList<ChatMenuRow> chatMenuRows(const ChatMenuFacts &f)
         return {open, divider, folders, pin, unread, archive, clear};
 
     QList<ChatMenuRow> rows{open};
-    // A group's or channel's administration pages.
-    if ((f.group || channel) && !f.guildChannel)
-        rows << ChatMenuRow{QStringLiteral("manage"), QStringLiteral("Управление")};
     if (f.openWithDismissedPin)
         rows << ChatMenuRow{QStringLiteral("showPinned"), QStringLiteral("Показать закреплённое")};
     if (!channel && !f.callsDisabled)

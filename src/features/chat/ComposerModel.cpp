@@ -4,6 +4,7 @@
 #include "l10n/L10n.h"
 #include "state/ComposerState.h"
 #include "state/NavigationState.h"
+#include "state/ReplyActions.h"
 #include "util/Markdown.h"
 
 #include <QBuffer>
@@ -219,8 +220,9 @@ QString ComposerModel::barTitle() const
         return {};
     if (m_app->composer()->editingMessage())
         return l10n::tr(QStringLiteral("Изменение сообщения"));
-    const auto reply = m_app->composer()->replyTo();
-    return reply ? l10n::tr(QStringLiteral("Ответ")) + QStringLiteral(": ") + reply->name : QString();
+    return m_app->composer()->replyTo()
+        ? l10n::tr(QStringLiteral("Ответ")) + QStringLiteral(": ") + m_app->replies()->replyBarName()
+        : QString();
 }
 
 QString ComposerModel::barBody() const

@@ -7,10 +7,12 @@
 #include "l10n/L10n.h"
 #include "models/MediaKind.h"
 #include "state/AdminState.h"
+#include "state/CallSignals.h"
 #include "state/FolderState.h"
 #include "state/MediaTopics.h"
 #include "state/MessageActions.h"
 #include "state/OverlayState.h"
+#include "state/ProfileState.h"
 #include "state/SavedTagsState.h"
 #include "util/Css.h"
 
@@ -120,7 +122,6 @@ QString iconFor(const QString &key)
         {QStringLiteral("archive"), QStringLiteral("M3 4h18v4H3zM5 8v12h14V8M10 12h4")},
         {QStringLiteral("unarchive"), QStringLiteral("M3 4h18v4H3zM5 8v12h14V8M12 18v-6M9 15l3-3 3 3")},
         {QStringLiteral("clear"), QStringLiteral("M4 4l16 16M20 4 4 20")},
-        {QStringLiteral("manage"), QStringLiteral("M12 2 4 5v6c0 5 3.4 9.4 8 11 4.6-1.6 8-6 8-11V5Z")},
         {QStringLiteral("call"),
             QStringLiteral("M22 16.9v3a2 2 0 0 1-2.2 2A19.8 19.8 0 0 1 2.1 4.2 2 2 0 0 1 4.1 2h3l2 5-2.5 1.5a11 11 0 0 "
                            "0 6 6L14 12l5 2Z")},
@@ -186,8 +187,10 @@ void ContextMenuLayer::buildMessageRows()
     for (const QString &key : messageMenuRows(f))
         m_rows << rowMap(key, messageMenuLabel(key, f.translationShown), key == QLatin1String("delete"));
     if (m.out || m.edited) {
-        const QString day = m.date.isEmpty() ? QString() : dayLabel(m.date, m_app->nowDate());
-        const QString time = m.time;
+        // From the message's moment when it has one: history and forwarded copies carry no day text.
+        const QString date = m.localDate();
+        const QString day = date.isEmpty() ? QString() : dayLabel(date, m_app->nowDate());
+        const QString time = m.timeLabel();
         m_footer = day.isEmpty() ? time
             : time.isEmpty()     ? day
                                  : day + QLatin1Char(' ') + l10n::tr(QStringLiteral("в")) + QLatin1Char(' ') + time;
@@ -375,13 +378,11 @@ void ContextMenuLayer::trigger(const QString &key)
         app->actions()->enterSelect(i);
     } else if (key == QLatin1String("open")) {
         close();
-        app->nav()->openChat(chatId);
+        app->profile()->openMini(chatId);
     } else if (key == QLatin1String("call")) {
         close();
         app->nav()->openChat(chatId);
-    } else if (key == QLatin1String("manage")) {
-        close();
-        app->admin()->openChatAdmin(chatId);
+        app->calls()->startCall(chatId, false);
     } else if (key == QLatin1String("showPinned")) {
         app->tags()->restorePinnedBar();
     } else if (key == QLatin1String("mute")) {

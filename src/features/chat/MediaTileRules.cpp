@@ -294,6 +294,25 @@ QString pollVotersLine(const QStringList &names)
     return names.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" +") + QString::number(names.size() - 3);
 }
 
+PollMark pollMark(const model::PollData &poll, const model::PollOption &option)
+{
+    if (poll.quiz && !poll.correctId.isEmpty()) {
+        if (option.id == poll.correctId)
+            return PollMark::Correct;
+        return option.me ? PollMark::Wrong : PollMark::None;
+    }
+    return option.me ? PollMark::Mine : PollMark::None;
+}
+
+PollLinks pollLinks(const model::PollData &poll, bool closed, bool outgoing)
+{
+    if (closed)
+        return {};
+    constexpr int kMaxOptions = 12;
+    return {
+        poll.allowAdd && poll.options.size() < kMaxOptions, poll.iVoted && poll.allowRevote && !poll.quiz, outgoing};
+}
+
 QString pollTypeLabel(const model::PollData &poll, bool closed)
 {
     QString label = poll.quiz ? l10n::tr(QStringLiteral("Викторина"))

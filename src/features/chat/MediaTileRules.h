@@ -95,5 +95,17 @@ int pollPercent(qint64 votes, qint64 totalVoters);
 QString pollVotersLine(const QStringList &names);
 QString pollTypeLabel(const model::PollData &poll, bool closed);
 QString pollVotesLabel(qint64 totalVoters);
+// The mark of a result row: a quiz marks its correct option and a wrong own pick, other polls the own picks.
+enum class PollMark { None, Mine, Correct, Wrong };
+PollMark pollMark(const model::PollData &poll, const model::PollOption &option);
+// The footer's links of an open poll: adding (allowed, fewer than 12 options), retracting (own vote, re-voting
+// allowed, no quiz) and closing (own poll).
+struct PollLinks
+{
+    bool add = false;
+    bool retract = false;
+    bool close = false;
+};
+PollLinks pollLinks(const model::PollData &poll, bool closed, bool outgoing);
 
 } // namespace chat

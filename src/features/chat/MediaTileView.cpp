@@ -53,6 +53,8 @@ void MediaTileView::setRowData(const QVariant &data)
     auto next = data.value<state::MessageRowData>();
     if (next == m_data)
         return;
+    if (next.message != m_data.message)
+        m_pollSelection.clear();
     m_data = std::move(next);
     emit rowDataChanged();
     refresh();
@@ -85,6 +87,7 @@ void MediaTileView::refresh()
     m_pollVotes.clear();
     m_pollResults = m_pollClosed = false;
     m_pollOptions.clear();
+    m_pollMultiple = m_pollVoteButton = m_pollCanAdd = m_pollCanRetract = m_pollCanClose = false;
 
     const state::MessagePtr message = m_data.message;
     if (!message) {
@@ -102,13 +105,24 @@ void MediaTileView::refresh()
         m_pollQuestion = poll.question;
         m_pollType = pollTypeLabel(poll, m_pollClosed);
         m_pollVotes = pollVotesLabel(poll.totalVoters);
+        m_pollMultiple = poll.multiple;
+        m_pollVoteButton = poll.multiple && !m_pollResults;
+        const PollLinks links = pollLinks(poll, m_pollClosed, message->out);
+        m_pollCanAdd = links.add;
+        m_pollCanRetract = links.retract;
+        m_pollCanClose = links.close;
+        if (m_pollResults)
+            m_pollSelection.clear();
         for (const auto &option : pollDisplayOptions(poll, message->id.value_or(QString()), m_pollResults)) {
             m_pollOptions.push_back(
                 QVariantMap{{QStringLiteral("id"), option.id}, {QStringLiteral("text"), option.text},
                     {QStringLiteral("percent"), pollPercent(option.votes, poll.totalVoters)},
                     {QStringLiteral("me"), option.me},
                     {QStringLiteral("correct"), poll.quiz && option.id == poll.correctId},
-                    {QStringLiteral("votes"), option.votes}});
+                    {QStringLiteral("votes"), option.votes},
+                    {QStringLiteral("selected"), m_pollSelection.contains(option.id)},
+                    {QStringLiteral("mark"), int(pollMark(poll, option))},
+                    {QStringLiteral("voters"), poll.showWhoVoted ? pollVotersLine(option.voterNames) : QString()}});
         }
         m_blockWidth = std::min(m_maxWidth, 300.0);
     } else if (message->gif) {
@@ -167,27 +181,53 @@ void MediaTileView::tapOption(const QString &optionId)
 {
     auto *a = appState();
     const state::MessagePtr message = m_data.message;
-    if (!a || !message || !message->poll || m_pollClosed || m_index < 0)
+    if (!a || !message || !message->poll || m_pollResults || m_index < 0)
         return;
-    const model::PollData &poll = *message->poll;
-    if (poll.iVoted && !poll.allowRevote)
+    if (!message->poll->multiple) {
+        a->media()->polls()->vote(m_index, {optionId});
         return;
-    QStringList chosen;
-    if (poll.multiple) {
-        for (const auto &option : poll.options) {
-            if (option.me != (option.id == optionId))
-                chosen << option.id;
-        }
-    } else {
-        chosen << optionId;
     }
+    if (!m_pollSelection.removeOne(optionId))
+        m_pollSelection << optionId;
+    refresh();
+}
+
+void MediaTileView::voteChosen()
+{
+    auto *a = appState();
+    if (!a || m_index < 0 || !m_pollVoteButton || m_pollSelection.isEmpty())
+        return;
+    // In the poll's order, whatever order they were picked in.
+    QStringList chosen;
+    for (const auto &option : m_data.message->poll->options) {
+        if (m_pollSelection.contains(option.id))
+            chosen << option.id;
+    }
+    m_pollSelection.clear();
     a->media()->polls()->vote(m_index, chosen);
+    refresh();
 }
 
 void MediaTileView::retractVote()
 {
-    if (auto *a = appState(); a && m_index >= 0 && !m_pollClosed)
+    if (auto *a = appState(); a && m_index >= 0 && m_pollCanRetract)
         a->media()->polls()->vote(m_index, {});
+}
+
+void MediaTileView::closePoll()
+{
+    if (auto *a = appState(); a && m_index >= 0 && m_pollCanClose)
+        a->media()->polls()->closePoll(m_index);
+}
+
+bool MediaTileView::addOption(const QString &text)
+{
+    const QString option = text.trimmed();
+    auto *a = appState();
+    if (!a || m_index < 0 || !m_pollCanAdd || option.isEmpty())
+        return false;
+    a->media()->polls()->addOption(m_index, option);
+    return true;
 }
 
 void MediaTileView::toggleGifFavorite()

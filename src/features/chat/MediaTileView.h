@@ -42,13 +42,20 @@ class MediaTileView : public QObject
     Q_PROPERTY(QString gifBackground MEMBER m_gifBackground NOTIFY changed)
     Q_PROPERTY(bool gifFavorite READ gifFavorite NOTIFY changed)
     Q_PROPERTY(bool gifStarred READ gifStarred NOTIFY changed)
-    // Poll: {id, text, percent, me, correct, votes}.
+    // Poll: {id, text, percent, me, correct, votes, selected, mark (MediaTileView::PollMark), voters}.
     Q_PROPERTY(QString pollQuestion READ pollQuestion NOTIFY changed)
     Q_PROPERTY(QString pollType READ pollType NOTIFY changed)
     Q_PROPERTY(QString pollVotes READ pollVotes NOTIFY changed)
     Q_PROPERTY(bool pollResults READ pollResults NOTIFY changed)
     Q_PROPERTY(bool pollClosed READ pollClosed NOTIFY changed)
     Q_PROPERTY(QVariantList pollOptions READ pollOptions NOTIFY changed)
+    Q_PROPERTY(bool pollMultiple MEMBER m_pollMultiple NOTIFY changed)
+    // "Голосовать" of a multiple-choice poll not voted in yet, and whether options are chosen for it.
+    Q_PROPERTY(bool pollVoteButton MEMBER m_pollVoteButton NOTIFY changed)
+    Q_PROPERTY(bool pollHasSelection READ pollHasSelection NOTIFY changed)
+    Q_PROPERTY(bool pollCanAdd MEMBER m_pollCanAdd NOTIFY changed)
+    Q_PROPERTY(bool pollCanRetract MEMBER m_pollCanRetract NOTIFY changed)
+    Q_PROPERTY(bool pollCanClose MEMBER m_pollCanClose NOTIFY changed)
 public:
     enum Kind {
         None = 0,
@@ -58,6 +65,13 @@ public:
         Poll = 4,
     };
     Q_ENUM(Kind)
+    enum PollMark {
+        NoMark = 0,
+        MineMark = 1,
+        CorrectMark = 2,
+        WrongMark = 3,
+    };
+    Q_ENUM(PollMark)
 
     explicit MediaTileView(QObject *parent = nullptr);
 
@@ -86,10 +100,15 @@ public:
     bool pollResults() const { return m_pollResults; }
     bool pollClosed() const { return m_pollClosed; }
     const QVariantList &pollOptions() const { return m_pollOptions; }
+    bool pollHasSelection() const { return !m_pollSelection.isEmpty(); }
 
-    // A tap on an option: the choice of a single-answer poll, or a step of a multiple one (sent with voteChosen).
+    // A tap on an option: the vote of a single-answer poll, or a choice of a multiple one, sent by voteChosen.
     Q_INVOKABLE void tapOption(const QString &optionId);
+    Q_INVOKABLE void voteChosen();
     Q_INVOKABLE void retractVote();
+    Q_INVOKABLE void closePoll();
+    // The new option's text without its outer spaces; false for a blank one, which is not sent.
+    Q_INVOKABLE bool addOption(const QString &text);
     Q_INVOKABLE void toggleGifFavorite();
     Q_INVOKABLE void cancelUpload();
     Q_INVOKABLE void retryUpload();
@@ -133,6 +152,13 @@ private:
     bool m_pollResults = false;
     bool m_pollClosed = false;
     QVariantList m_pollOptions;
+    bool m_pollMultiple = false;
+    bool m_pollVoteButton = false;
+    bool m_pollCanAdd = false;
+    bool m_pollCanRetract = false;
+    bool m_pollCanClose = false;
+    // Options chosen on a multiple-choice poll and not sent yet; they belong to the message shown.
+    QStringList m_pollSelection;
     QMetaObject::Connection m_uploadsLink;
     QMetaObject::Connection m_pollsLink;
     QMetaObject::Connection m_favouritesLink;

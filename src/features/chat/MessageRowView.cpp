@@ -7,12 +7,15 @@
 #include "features/chat/MessageText.h"
 #include "features/chat/RootLayer.h"
 #include "l10n/L10n.h"
+#include "services/playback/PlaybackService.h"
 #include "state/CallSignals.h"
 #include "state/Detach.h"
 #include "state/MessageListModel.h"
 #include "state/MessagePreview.h"
+#include "state/PlaybackState.h"
 #include "state/StickerState.h"
 #include "util/Css.h"
+#include "util/EqShare.h"
 #include "util/Identity.h"
 #include "util/Markdown.h"
 
@@ -258,10 +261,15 @@ void MessageRowView::readSpecial(const model::Message &m)
     m_photoPlaceholder
         = m.photo && !m.hasMedia() && (content == BubbleContent::MediaOnly || content == BubbleContent::CaptionedAlbum);
     m_timePill = content == BubbleContent::MediaOnly;
+    m_eqGains.clear();
+    if (const auto gains = content == BubbleContent::EqShare && m.text ? util::parseEqShare(*m.text) : std::nullopt) {
+        for (double gain : *gains)
+            m_eqGains << gain;
+    }
     // Contents with a view of their own show it instead of the one-line preview.
     if (!m_systemText.isEmpty() || !m_callTitle.isEmpty() || card || content == BubbleContent::MediaOnly
         || content == BubbleContent::CaptionedAlbum || content == BubbleContent::Poll || content == BubbleContent::Gif
-        || content == BubbleContent::Voice || content == BubbleContent::Circle) {
+        || content == BubbleContent::Voice || content == BubbleContent::Circle || content == BubbleContent::EqShare) {
         m_placeholder = false;
         m_placeholderText.clear();
     }
@@ -280,6 +288,24 @@ void MessageRowView::callBack()
     if (!m_app || !m || !m->call)
         return;
     m_app->calls()->startCall(m_app->nav()->active(), m->call->mode == QLatin1String("video"));
+}
+
+void MessageRowView::applyEq()
+{
+    if (!m_app || m_eqGains.isEmpty())
+        return;
+    QList<double> gains;
+    for (const QVariant &gain : std::as_const(m_eqGains))
+        gains << gain.toDouble();
+    m_app->playback()->applyEqShare(gains);
+}
+
+QStringList MessageRowView::eqBands()
+{
+    QStringList out;
+    for (int hz : services::PlaybackService::kEqBands)
+        out << util::eqBandLabel(hz);
+    return out;
 }
 
 void MessageRowView::openSticker()

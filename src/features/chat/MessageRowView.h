@@ -35,6 +35,9 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool placeholder MEMBER m_placeholder NOTIFY changed)
     Q_PROPERTY(QString placeholderText MEMBER m_placeholderText NOTIFY changed)
     Q_PROPERTY(bool textBody MEMBER m_textBody NOTIFY changed)
+    // A shared equaliser setting: its ten gains (empty for other messages) and the band labels under them.
+    Q_PROPERTY(QVariantList eqGains MEMBER m_eqGains NOTIFY changed)
+    Q_PROPERTY(QStringList eqBands READ eqBands CONSTANT)
     Q_PROPERTY(QString mediaLine MEMBER m_mediaLine NOTIFY changed)
     // A sticker message drawn as its sticker (format and data as the renderer takes them), or empty.
     Q_PROPERTY(QString stickerFormat MEMBER m_stickerFormat NOTIFY changed)
@@ -138,6 +141,9 @@ public:
     Q_INVOKABLE void openSystemActor();
     // The call row's button calls the chat back, with video when the logged call had it.
     Q_INVOKABLE void callBack();
+    // Loads the shared equaliser setting into the player.
+    Q_INVOKABLE void applyEq();
+    static QStringList eqBands();
 
 signals:
     void appChanged();
@@ -165,6 +171,7 @@ private:
     int m_content = 0;
     bool m_placeholder = false;
     QString m_placeholderText;
+    QVariantList m_eqGains;
     bool m_textBody = false;
     QString m_mediaLine;
     QString m_stickerFormat;

@@ -101,6 +101,8 @@ ReadMark readMark(const model::Message &m, bool savedChat, qint64 peerReadSeq)
 {
     if (!m.out)
         return ReadMark::None;
+    if (m.uploadStatus == QLatin1String("failed"))
+        return ReadMark::Failed;
     if (savedChat || (m.seq >= 1 && peerReadSeq >= m.seq))
         return ReadMark::Read;
     return ReadMark::Sent;

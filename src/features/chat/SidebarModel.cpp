@@ -8,6 +8,7 @@
 #include "state/NavigationState.h"
 #include "state/ProfileLookup.h"
 #include "state/SearchState.h"
+#include "state/StickerState.h"
 
 namespace chat {
 
@@ -159,8 +160,11 @@ void SidebarModel::setApp(state::AppState *app)
         m_links << connect(listed, &QAbstractItemModel::rowsMoved, this, &SidebarModel::surfaceChanged);
         m_links << connect(listed, &QAbstractItemModel::modelReset, this, &SidebarModel::surfaceChanged);
         m_links << connect(app->folders(), &state::FolderState::foldersChanged, this, &SidebarModel::modeChanged);
+        m_links << connect(
+            app->stickers(), &state::StickerState::customEmojiChanged, this, &SidebarModel::customEmojiChanged);
     }
     emit appChanged();
+    emit customEmojiChanged();
     emit filterChanged();
     emit modeChanged();
     emit archiveChanged();
@@ -385,6 +389,20 @@ void SidebarModel::openResult(int row)
     case ResultRow::Kind::Header:
         break;
     }
+}
+
+QVariantMap SidebarModel::customEmoji() const
+{
+    QVariantMap out;
+    if (!m_app)
+        return out;
+    for (const QVariant &entry : m_app->stickers()->customEmojiList()) {
+        const QVariantMap e = entry.toMap();
+        out.insert(e.value(QStringLiteral("id")).toString(),
+            QVariantMap{{QStringLiteral("format"), e.value(QStringLiteral("format"))},
+                {QStringLiteral("data"), e.value(QStringLiteral("data"))}});
+    }
+    return out;
 }
 
 } // namespace chat

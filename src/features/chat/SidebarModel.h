@@ -62,6 +62,8 @@ class SidebarModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(state::AppState *app READ app WRITE setApp NOTIFY appChanged)
+    // The user's own custom emoji by id, {format, data} each: what a row's "custom:" status draws.
+    Q_PROPERTY(QVariantMap customEmoji READ customEmoji NOTIFY customEmojiChanged)
     Q_PROPERTY(int filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused NOTIFY modeChanged)
@@ -128,9 +130,12 @@ public:
     Q_INVOKABLE static int deliveryMarks(bool saved, int marks) { return rules::deliveryMarks(saved, marks); }
     Q_INVOKABLE static QString statusGlyph(const QString &status) { return rules::emojiStatusGlyph(status); }
     Q_INVOKABLE static QString statusPicture(const QString &status) { return rules::emojiStatusPicture(status); }
+    Q_INVOKABLE static QString statusCustomId(const QString &status) { return rules::emojiStatusCustomId(status); }
+    QVariantMap customEmoji() const;
 
 signals:
     void appChanged();
+    void customEmojiChanged();
     void filterChanged();
     void searchTextChanged();
     void modeChanged();

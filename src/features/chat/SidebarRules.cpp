@@ -127,4 +127,10 @@ QString emojiStatusPicture(const QString &status)
     return s.startsWith(QLatin1Char('/')) || s.startsWith(QLatin1String("http")) ? s : QString();
 }
 
+QString emojiStatusCustomId(const QString &status)
+{
+    const QString s = status.trimmed();
+    return s.startsWith(QLatin1String("custom:")) ? s.mid(7) : QString();
+}
+
 } // namespace chat::rules

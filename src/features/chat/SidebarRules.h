@@ -81,6 +81,8 @@ int deliveryMarks(bool saved, int marks);
 QString emojiStatusGlyph(const QString &status);
 // The address of a hosted status picture ("/..." or "http..."), trimmed; empty for any other status.
 QString emojiStatusPicture(const QString &status);
+// The custom emoji id of a "custom:" status (drawn from the user's own custom emoji), else empty.
+QString emojiStatusCustomId(const QString &status);
 
 // Search result tabs: "all" first, then the categories with results.
 QStringList searchTabs(int chats, int users, int groups, int messages);

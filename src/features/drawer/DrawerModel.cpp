@@ -3,6 +3,7 @@
 #include "features/common/AppEnv.h"
 #include "l10n/L10n.h"
 #include "state/AppState.h"
+#include "state/Detach.h"
 #include "util/Identity.h"
 
 #include <QJSEngine>
@@ -138,8 +139,23 @@ void DrawerModel::setHasMyNotices(bool on)
 
 void DrawerModel::activate(const QString &key)
 {
-    if (state::AppState *appState = m_env ? m_env->appState() : nullptr)
-        appState->nav()->closeDrawer();
+    state::AppState *appState = m_env ? m_env->appState() : nullptr;
+    if (!appState) {
+        emit requested(key);
+        return;
+    }
+    appState->nav()->closeDrawer();
+    // The destinations of the state itself; the others belong to the layers that listen to requested().
+    if (key == u"profile") {
+        appState->nav()->openProfile(QString(), QString());
+    } else if (key == u"saved") {
+        state::detach(appState->nav()->openSavedMessages(), QStringLiteral("Drawer"));
+    } else if (key == u"settings") {
+        appState->settings()->openSettings();
+    } else if (key == u"about") {
+        appState->settings()->openSettings();
+        appState->settings()->setSettingsSection(QStringLiteral("help"));
+    }
     emit requested(key);
 }
 

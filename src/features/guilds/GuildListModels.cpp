@@ -4,9 +4,12 @@
 #include "state/ChatLabels.h"
 #include "state/Detach.h"
 #include "state/GuildState.h"
+#include "state/LiveEventHandlers.h"
 
 #include <QColor>
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace guilds {
 
@@ -239,11 +242,20 @@ void GuildMembersModel::setApp(state::AppState *app)
 {
     if (app == m_app)
         return;
-    if (m_app)
+    if (m_app) {
         disconnect(m_app->guilds(), nullptr, this, nullptr);
+        disconnect(m_app->live(), nullptr, this, nullptr);
+    }
     m_app = app;
-    if (m_app)
+    if (m_app) {
         connect(m_app->guilds(), &state::GuildState::changed, this, &GuildMembersModel::layout);
+        // A member coming online or going offline moves between the two groups.
+        connect(m_app->live(), &state::LiveEventHandlers::presenceChanged, this, [this](const QString &userId) {
+            if (std::any_of(m_members.cbegin(), m_members.cend(),
+                    [&](const model::GuildMemberInfo &m) { return m.userId == userId; }))
+                layout();
+        });
+    }
     emit appChanged();
     if (m_app && !m_guildId.isEmpty())
         state::detach(load(m_guildId), QStringLiteral("GuildMembers"));

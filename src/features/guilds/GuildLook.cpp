@@ -46,8 +46,10 @@ QVariantMap GuildLook::guildMenu(state::AppState *app, const QString &guildId, q
         return {};
     state::GuildState *g = app->guilds();
     const GuildMenu menu = guilds::guildMenu(g->canManageRoles(guildId), g->canManage(guildId), g->isOwner(guildId));
+    const model::Guild *guild = g->guildById(guildId);
     return {{QStringLiteral("settings"), menu.settings}, {QStringLiteral("createItems"), menu.createItems},
-        {QStringLiteral("deleteGuild"), menu.deleteGuild}};
+        {QStringLiteral("deleteGuild"), menu.deleteGuild},
+        {QStringLiteral("tag"), guild ? guild->username : QString()}};
 }
 
 QVariantList GuildLook::permissionRows(qint64 mask)

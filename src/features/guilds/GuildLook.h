@@ -23,7 +23,8 @@ public:
     Q_INVOKABLE static QString badgeText(qint64 count);
     // The chat folders in their order as {id, name, emoji, unread, selected}.
     Q_INVOKABLE static QVariantList folderRows(state::AppState *app, quint64 rev);
-    // What the guild menu offers: {settings, createItems, deleteGuild}.
+    // What the guild menu offers: {settings, createItems, deleteGuild}, and the guild's public tag (for the
+    // invite dialog; empty when it has none).
     Q_INVOKABLE static QVariantMap guildMenu(state::AppState *app, const QString &guildId, quint64 rev);
     // The permission rows with their group, title, hint, bit and whether `mask` holds the bit.
     Q_INVOKABLE static QVariantList permissionRows(qint64 mask);
@@ -35,7 +36,7 @@ signals:
     // Requests for the guild dialogs from anywhere in the guild views; the overlay answers them.
     void createChannelRequested(const QString &guildId, const QString &categoryId);
     void createCategoryRequested(const QString &guildId);
-    void inviteRequested(const QString &guildId, const QString &guildName);
+    void inviteRequested(const QString &guildId, const QString &guildName, const QString &guildTag);
     void deleteChannelRequested(const QString &guildId, const QString &channelId, const QString &channelName);
 };
 

@@ -225,9 +225,10 @@ void MobileGuildsChannelModel::runMenuEntry(const QString &key)
         return;
     state::GuildState *g = m_app->guilds();
     const QString id = m_guildId; // an entry may drop the guild, and with it these fields
-    if (key == QLatin1String("invite"))
-        emit inviteRequested(id, m_guildName);
-    else if (key == QLatin1String("members"))
+    if (key == QLatin1String("invite")) {
+        const model::Guild *guild = g->guildById(id);
+        emit inviteRequested(id, m_guildName, guild ? guild->username : QString());
+    } else if (key == QLatin1String("members"))
         g->openMembersSheet();
     else if (key == QLatin1String("settings"))
         g->openSettings(id);

@@ -72,7 +72,7 @@ signals:
     void appChanged();
     void reorderModeChanged();
     void guildChanged();
-    void inviteRequested(const QString &guildId, const QString &guildName);
+    void inviteRequested(const QString &guildId, const QString &guildName, const QString &guildTag);
     void iconRequested(const QString &guildId);
     void createChannelRequested(const QString &guildId);
     void createCategoryRequested(const QString &guildId);

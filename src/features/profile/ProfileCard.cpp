@@ -2,6 +2,7 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
+#include "util/Handles.h"
 #include "util/Identity.h"
 
 #include <algorithm>
@@ -29,6 +30,12 @@ void ProfileCard::setApp(state::AppState *app)
         connect(app->nav(), &state::NavigationState::overlaysChanged, this, &ProfileCard::refresh);
         connect(app, &state::AppState::chatsRevChanged, this, &ProfileCard::refresh);
         connect(app->blocks(), &state::BlockState::blockedChanged, this, &ProfileCard::refresh);
+        connect(app->ownProfile(), &state::OwnProfileState::changed, this, &ProfileCard::refresh);
+        connect(app->stickers(), &state::StickerState::emojiStatusChanged, this, &ProfileCard::refresh);
+        connect(app->live(), &state::LiveEventHandlers::activityChanged, this, [this](const QString &userId) {
+            if (userId == m_userId)
+                refresh();
+        });
     }
     emit appChanged();
     refresh();
@@ -53,6 +60,15 @@ QString ProfileCard::headingFor(bool own, const QString &name)
     if (own)
         return QStringLiteral("Мои материалы");
     return QStringLiteral("Общее с") + u' ' + name.split(u' ').value(0);
+}
+
+QStringList ProfileCard::furtherUsernames(const QString &handle, const QStringList &usernames)
+{
+    QStringList out;
+    for (const QString &name : util::uniqueHandles(usernames))
+        if (!util::sameHandle(name, handle))
+            out.append(name);
+    return out;
 }
 
 std::pair<QString, QString> ProfileCard::splitTrack(const QString &music)
@@ -80,15 +96,27 @@ void ProfileCard::refresh()
     m_trackTitle.clear();
     m_avatarUrl.clear();
     if (m_own) {
-        m_name = app.myName();
+        // The own profile as the editor keeps it: the account with this device's edits over it.
+        const state::OwnProfileState &ownProfile = *app.ownProfile();
+        const state::OwnUser &own = ownProfile.own();
+        m_name = own.name.isEmpty() ? app.myName() : own.name;
         const util::Identity look = util::displayFor(m_name);
-        m_gradient = look.gradient;
-        m_initials = look.initials;
-        m_handle = app.account() ? app.account()->username() : QString();
-        if (app.account())
-            m_usernames = app.account()->usernames();
+        m_gradient = own.av.isEmpty() ? look.gradient : own.av;
+        m_initials = own.initials.isEmpty() ? look.initials : own.initials;
+        m_handle = own.user;
+        m_usernames = furtherUsernames(m_handle, own.usernames);
+        m_collectible = own.collectible && !m_handle.isEmpty();
+        m_verified = own.verified;
         m_userId = app.myUserId();
-        m_avatarUrl = app.lookup()->avatarUrlFor(m_userId);
+        m_avatarUrl = ownProfile.avatarUrl();
+        if (m_avatarUrl.isEmpty())
+            m_avatarUrl = app.lookup()->avatarUrlFor(m_userId);
+        m_banner = own.banner;
+        m_bannerUrl = ownProfile.bannerUrl();
+        m_bio = own.bio;
+        m_emojiStatus = app.stickers()->emojiStatus();
+        m_trackUrl = ownProfile.musicUrl();
+        m_trackTitle = ownProfile.musicTitle();
         m_online = true;
         m_presence.clear();
     } else {
@@ -102,7 +130,7 @@ void ProfileCard::refresh()
             m_initials = u.initials;
             m_avatarUrl = u.avatarUrl;
             m_handle = u.username;
-            m_usernames = u.usernames;
+            m_usernames = furtherUsernames(u.username, u.usernames);
             m_collectible = u.collectible && !u.username.isEmpty();
             m_verified = u.verified;
             m_userId = u.id.isEmpty() ? id : u.id;
@@ -132,6 +160,17 @@ void ProfileCard::refresh()
         m_blocked = !m_userId.isEmpty() && app.blocks()->isBlocked(m_userId);
     }
     m_mediaHeading = headingFor(m_own, m_name);
+    m_activity.clear();
+    const auto &activities = app.live()->activities();
+    if (const auto it = activities.constFind(m_userId);
+        !m_userId.isEmpty() && it != activities.cend() && !it->kind.isEmpty()) {
+        const model::Activity &a = *it;
+        m_activity = QVariantMap{{QStringLiteral("kind"), a.kind}, {QStringLiteral("app"), a.app},
+            {QStringLiteral("title"), a.title}, {QStringLiteral("artist"), a.artist},
+            {QStringLiteral("details"), a.details}, {QStringLiteral("art"), a.art},
+            {QStringLiteral("startedAt"), double(a.startedAt)}, {QStringLiteral("endsAt"), double(a.endsAt)},
+            {QStringLiteral("actionUri"), a.actionUri}};
+    }
     emit changed();
 }
 

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQmlIntegration>
 
 namespace state {
@@ -40,6 +41,8 @@ class ProfileCard : public QObject
     Q_PROPERTY(QString trackTitle READ trackTitle NOTIFY changed)
     Q_PROPERTY(QString mediaHeading READ mediaHeading NOTIFY changed)
     Q_PROPERTY(bool blocked READ blocked NOTIFY changed)
+    // What the person listens to, watches or plays now (empty "kind" when nothing): the activity record's fields.
+    Q_PROPERTY(QVariantMap activity READ activity NOTIFY changed)
 public:
     explicit ProfileCard(QObject *parent = nullptr);
 
@@ -66,12 +69,15 @@ public:
     const QString &trackTitle() const { return m_trackTitle; }
     const QString &mediaHeading() const { return m_mediaHeading; }
     bool blocked() const { return m_blocked; }
+    const QVariantMap &activity() const { return m_activity; }
 
     // The item menu's top-left corner for a press at (x, y) in a window of w × h: 230 wide, 38 per entry plus
     // 12 high; it opens to the left or above where it would cross the edge, then stays 8 inside the window.
     Q_INVOKABLE static QPointF menuPosition(double x, double y, double w, double h, int entries);
     // "Общее с" and the first word of the name.
     static QString headingFor(bool own, const QString &name);
+    // The handles shown under the main one: the others, the main one left out wherever the list repeats it.
+    static QStringList furtherUsernames(const QString &handle, const QStringList &usernames);
     // A profile music text: the address before the first line feed, the title after it.
     static std::pair<QString, QString> splitTrack(const QString &music);
 
@@ -93,6 +99,7 @@ private:
     bool m_online = false;
     QString m_presence, m_trackUrl, m_trackTitle, m_mediaHeading;
     bool m_blocked = false;
+    QVariantMap m_activity;
 };
 
 } // namespace profile

@@ -107,22 +107,28 @@ QVariantMap ViewerFormat::capsuleTexts(state::AppState *app)
     in.kind = kindOf(now->kind);
     in.label = now->title;
     in.sentLabel = state::viewerWhen(now->message, app->nowDate());
-    bool hasCover = false;
+    QByteArray cover;
     if (now->file) {
         in.hasFile = true;
         in.fileName = now->file->name;
         if (const auto tags = app->playback()->trackTagsFor(*now->file)) {
             in.tagTitle = tags->title;
             in.tagArtist = tags->artist;
-            hasCover = tags->cover.has_value() && !tags->cover->isEmpty();
+            cover = tags->cover.value_or(QByteArray());
         }
     }
     in.streamTitle = service->title();
     in.streamArtist = service->artist();
     const CapsuleTexts texts = viewer::capsuleTexts(in);
+    const bool hasCover = !cover.isEmpty() && in.kind == ClipKind::Music;
+    // The entry animation runs again for another message, not for changes while one plays.
+    const QString key = now->chatId + u'/' + now->message.id.value_or(QString()) + u'/'
+        + QString::number(now->message.timeUnix) + u'/' + (now->file ? now->file->name : QString());
     return {{QStringLiteral("main"), texts.main}, {QStringLiteral("second"), texts.second},
-        {QStringLiteral("hasCover"), hasCover && in.kind == ClipKind::Music},
-        {QStringLiteral("showEq"), in.kind != ClipKind::Voice}};
+        {QStringLiteral("hasCover"), hasCover},
+        {QStringLiteral("cover"),
+            hasCover ? QStringLiteral("data:image/*;base64,") + QString::fromLatin1(cover.toBase64()) : QString()},
+        {QStringLiteral("key"), key}, {QStringLiteral("showEq"), in.kind != ClipKind::Voice}};
 }
 
 bool ViewerFormat::capsuleVisible(state::AppState *app)

@@ -1,5 +1,7 @@
 #include "features/viewer/ViewerRules.h"
 
+#include "util/EqShare.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -366,7 +368,7 @@ double eqSliderAt(double y, double height)
 
 QString eqBandLabel(int hz)
 {
-    return hz < 1000 ? QString::number(hz) : QString::number(hz / 1000) + QStringLiteral("К");
+    return util::eqBandLabel(hz);
 }
 
 const std::array<EqPreset, 5> &eqPresets()

@@ -25,6 +25,7 @@ namespace {
 const QString kFolderName = QStringLiteral("talvik_offline");
 const QString kChatsName = QStringLiteral("chats");
 const QString kHistoryPrefix = QStringLiteral("h2_");
+const QString kOutboxName = QStringLiteral("outbox");
 
 struct RawSnapshot
 {
@@ -284,6 +285,54 @@ QCoro::Task<std::optional<OfflineStore::JsonList>> OfflineStore::loadHistory(QSt
     const auto state = m_state;
     auto value = co_await readList(state, kHistoryPrefix + hashId(chatId));
     co_return objectsOf(std::move(value));
+}
+
+void OfflineStore::writeOutbox(const JsonList &entries)
+{
+    const auto path = m_state->file(kOutboxName);
+    if (!path)
+        return;
+    ++m_state->writesByPath[*path];
+    model::Json list = model::Json::array();
+    for (const model::Json &entry : entries)
+        list.push_back(entry);
+    const std::string text = model::dumpCompact(list);
+    const QString error = storage::AtomicFile::writeUnsynced(*path, QByteArray(text.data(), qsizetype(text.size())));
+    if (!error.isEmpty())
+        qCWarning(lcOfflineStore).noquote().nospace()
+            << "[OfflineStore] outbox write failed: " << QString(error).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QCoro::Task<> OfflineStore::settleOutbox()
+{
+    const auto state = m_state;
+    const auto path = state->file(kOutboxName);
+    if (!path)
+        co_return;
+    QFuture<QString> syncing
+        = QtConcurrent::run(&state->fileQueue, [target = *path] { return storage::AtomicFile::sync(target); });
+    const QString error = co_await syncing;
+    if (!error.isEmpty())
+        qCWarning(lcOfflineStore).noquote().nospace()
+            << "[OfflineStore] outbox sync failed: " << QString(error).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+OfflineStore::JsonList OfflineStore::readOutbox()
+{
+    const auto path = m_state->file(kOutboxName);
+    if (!path)
+        return {};
+    const RawSnapshot raw = readRaw(*path);
+    if (!raw.exists)
+        return {};
+    std::shared_ptr<model::Json> value = raw.readable ? decodeJson(raw.bytes) : nullptr;
+    std::optional<JsonList> entries = value ? objectsOf(std::move(*value)) : std::nullopt;
+    if (!entries) {
+        // Left as it is: the next write replaces it.
+        qCWarning(lcOfflineStore).noquote().nospace() << "[OfflineStore] outbox unreadable: " << *path;
+        return {};
+    }
+    return std::move(*entries);
 }
 
 QCoro::Task<> OfflineStore::clear()

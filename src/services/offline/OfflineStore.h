@@ -48,6 +48,14 @@ public:
     // Deletes every file of the selected account; the account stays selected.
     QCoro::Task<> clear();
 
+    // The account's outbox: what was sent and not yet acknowledged. Written here and now, so a process killed
+    // right after still finds it; `settleOutbox` ends once that content is on the disk for good.
+    void writeOutbox(const JsonList &entries);
+    QCoro::Task<> settleOutbox();
+    // Read in place too (it holds a few short texts); nothing when there is none, one log line when it cannot
+    // be read.
+    JsonList readOutbox();
+
     // Replaces the base directory given at construction; empty goes back to the platform's one.
     void setBaseDirectory(const QString &path);
     // The snapshot folder, made when missing; empty when no account is selected or it cannot be made.

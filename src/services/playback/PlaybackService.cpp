@@ -106,6 +106,7 @@ PlaybackService::PlaybackService(Options options, QObject *parent)
     , m_clock(options.clock ? *options.clock : util::Clock::system())
     , m_extraOptions(std::move(options.playerOptions))
     , m_mediaHost(options.mediaHost.isEmpty() ? util::talvikGrpcHost() : options.mediaHost)
+    , m_mediaPort(options.mediaPort)
     , m_fetch(std::move(options.fetch))
     , m_videoAttachWaitMs(options.videoAttachWaitMs)
 { }
@@ -141,6 +142,14 @@ MpvCore::Options PlaybackService::playerOptions(bool video) const
 
 // Local files, and HTTPS addresses of the service host only: a message can never make the client open
 // another host's address or one of mpv's own protocols.
+void PlaybackService::setMediaOrigin(const QString &host, int port)
+{
+    if (host.isEmpty())
+        return;
+    m_mediaHost = host;
+    m_mediaPort = port;
+}
+
 bool PlaybackService::sourceAllowed(const QString &source) const
 {
     if (source.isEmpty())
@@ -153,7 +162,7 @@ bool PlaybackService::sourceAllowed(const QString &source) const
     if (url.scheme() == QLatin1String("file"))
         return url.isLocalFile();
     return url.scheme() == QLatin1String("https") && url.userInfo().isEmpty()
-        && url.host().compare(m_mediaHost, Qt::CaseInsensitive) == 0 && (url.port() == -1 || url.port() == 443);
+        && url.host().compare(m_mediaHost, Qt::CaseInsensitive) == 0 && url.port(443) == m_mediaPort;
 }
 
 QCoro::Task<> PlaybackService::playVoice(QString chatId, const model::Message &message, QString title)
@@ -665,7 +674,9 @@ QCoro::Task<> PlaybackService::loadTags(QString key, model::MediaFile file, QStr
     const TrackTags tags = bytes ? extractTrackTags(*bytes) : TrackTags{};
     m_tagCache.insert(key, tags);
     m_tagsLoading.remove(key);
-    emit changed();
+    // Tags read from bytes in memory are ready before trackTags() returns: told from the event loop, so a
+    // binding that asked for them is not re-entered.
+    QMetaObject::invokeMethod(this, &PlaybackService::changed, Qt::QueuedConnection);
 }
 
 // ---- Clip identity

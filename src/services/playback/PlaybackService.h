@@ -79,6 +79,8 @@ public:
         MpvCore::Options playerOptions;
         // Host whose HTTPS addresses may be played or fetched; the service host when empty.
         QString mediaHost;
+        // The media side's port (a development service listens elsewhere than 443).
+        int mediaPort = 443;
         // Fetches remote files for their tags; a GET over the service host when none.
         Fetcher fetch;
         // How long a round video waits for a video item to draw it before it opens without one.
@@ -87,6 +89,10 @@ public:
 
     explicit PlaybackService(QObject *parent = nullptr);
     explicit PlaybackService(Options options, QObject *parent = nullptr);
+    // The host and port whose HTTPS addresses may be played or fetched (the signed-in service's media side).
+    void setMediaOrigin(const QString &host, int port);
+    // How remote files are fetched for their tags (the signed-in session signs and fetches them).
+    void setFetcher(Fetcher fetch) { m_fetch = std::move(fetch); }
     ~PlaybackService() override;
 
     // Called when a clip has played to its end; it starts the next clip or calls stop().
@@ -197,6 +203,7 @@ private:
     util::Clock &m_clock;
     MpvCore::Options m_extraOptions;
     QString m_mediaHost;
+    int m_mediaPort = 443;
     Fetcher m_fetch;
     qint64 m_videoAttachWaitMs;
 

@@ -225,16 +225,21 @@ QCoro::Task<void> AuthController::restore()
         DeviceInstall::clearPermanentlyBanned(m_prefs);
     }
 
-    auto stored = co_await m_tokens.load();
+    const storage::SecretOutcome stored = co_await m_tokens.read();
     if (!self || m_epoch != epoch)
         co_return;
-    if (!stored) {
+    if (!stored.ok() || stored.text.isEmpty()) {
         m_token.reset();
+        if (stored.failed()) {
+            // The keyring stayed locked (its prompt cancelled) or did not answer: the card says why it asks.
+            qCWarning(lcAuth).noquote().nospace() << "[Auth] stored session not read: " << stored.error.simplified();
+            m_error = lookUp(kKeyringLockedHint);
+        }
         setStatus(AuthStatus::SignedOut);
         notify();
         co_return;
     }
-    m_token = *stored;
+    m_token = stored.text;
     auto bounded = co_await applyMeBounded(kMeBoundMs);
     if (!self || m_epoch != epoch)
         co_return; // the ban hook, a sign-out or another sign-in took over

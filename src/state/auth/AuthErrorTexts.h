@@ -23,6 +23,9 @@ struct AuthFailure
 // The generic text, never looked up.
 inline const QString kGenericError = QStringLiteral("Что-то пошло не так. Попробуйте ещё раз");
 inline const QString kNoConnection = QStringLiteral("Нет соединения с сервером");
+// The stored session could not be read because the keyring stayed locked.
+inline const QString kKeyringLockedHint
+    = QStringLiteral("Сохранённый вход недоступен: хранилище паролей не разблокировано. Войдите снова");
 // Completes "Укажите почту в формате ".
 inline const QString kSampleEmail = QStringLiteral("name@example.com");
 

@@ -387,7 +387,7 @@ TEST_F(AdminViews, BannedAndRecentActionsPagesShowOnlyThisChatsListsAndUnbanRelo
 
     // The recent actions page likewise shows nothing of another chat's list before its own arrives.
     QCoro::waitFor(app->admin()->fetchRecentActions(QStringLiteral("g2")));
-    showPages(QStringLiteral("g1"), QStringLiteral("recentActions"));
+    showPages(QStringLiteral("g1"), QStringLiteral("recent"));
     EXPECT_TRUE(shown(QStringLiteral("nothingYet")));
     EXPECT_FALSE(shown(QStringLiteral("action0")));
     QCoro::waitFor(app->admin()->fetchRecentActions(QStringLiteral("g1")));

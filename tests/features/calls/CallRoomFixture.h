@@ -16,6 +16,8 @@ struct CallRoom
     calls::CallSession session;
     std::unique_ptr<calls::LiveKitRoom> room;
     int joined = 0;
+    // False: the microphone waits for someone else in the room, as a one-to-one caller's does.
+    bool publishMicImmediately = true;
 
     CallRoom() { room = makeRoom(); }
     // A new room whose scripted client is prepared by `setUp` (failures, holds) before anything runs.
@@ -28,6 +30,7 @@ struct CallRoom
     std::unique_ptr<calls::LiveKitRoom> makeRoom()
     {
         calls::LiveKitRoom::Options o;
+        o.publishMicImmediately = publishMicImmediately;
         o.roomFactory = rooms.factory();
         o.session = &session;
         o.initialize = [] { return true; };

@@ -420,4 +420,33 @@ TEST_F(CallScreenView, TheMicrophoneBannerOffersEnableOnlyWhileTheMicrophoneIsOf
     WAIT_TRUE(!shown(QStringLiteral("mediaErrorBanner")));
 }
 
+TEST_F(CallScreenView, AMicrophoneThatFailsToStartReadsOffOnTheButtonTheTileAndTheBanner)
+{
+    // a caller's microphone waits for the callee, then finds no device when she comes
+    call.publishMicImmediately = false;
+    call.remake({});
+    call.connect();
+    ASSERT_TRUE(show(false));
+    ASSERT_TRUE(screen->micOn());
+    call.local().micFailures << QStringLiteral("NotFoundError: Requested device not found");
+    auto *boris = call.join(QStringLiteral("boris"), QStringLiteral("Борис"));
+    boris->addPublication(rtc::TrackKind::Audio, rtc::TrackSource::Microphone);
+    call.notify();
+    WAIT_TRUE(shown(QStringLiteral("mediaErrorBanner")));
+    EXPECT_EQ(
+        call.room->mediaError(), QStringLiteral("Микрофон не найден. Подключите его и нажмите «Включить микрофон»."));
+    EXPECT_FALSE(screen->micOn());
+    EXPECT_FALSE(call.room->micEnabledOf(&call.local()));
+    EXPECT_TRUE(shown(QStringLiteral("bannerEnable")));
+    WAIT_TRUE(item(QStringLiteral("tile_cam:self")));
+    EXPECT_TRUE(findVisibleItem(item(QStringLiteral("tile_cam:self")), QStringLiteral("micOffMark")));
+    EXPECT_FALSE(findVisibleItem(item(QStringLiteral("tile_cam:boris")), QStringLiteral("micOffMark")));
+
+    // "Включить" tries again; with the device back the microphone is on and the banner goes
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("bannerEnable"))));
+    WAIT_TRUE(screen->micOn());
+    WAIT_TRUE(!shown(QStringLiteral("mediaErrorBanner")));
+    EXPECT_FALSE(findVisibleItem(item(QStringLiteral("tile_cam:self")), QStringLiteral("micOffMark")));
+}
+
 } // namespace

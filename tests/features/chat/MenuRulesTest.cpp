@@ -81,6 +81,13 @@ TEST(MenuRules, TheChatMenuHasItsThreeLayouts)
     EXPECT_EQ(keys(direct),
         (QStringList{"open", "showPinned", "divider", "folders", "pin", "mute", "markUnread", "archive", "clear",
             "report", "unblock", "deleteChat!"}));
+    // A group's administration is reached from its info, not from the menu.
+    ChatMenuFacts group;
+    group.group = true;
+    group.kind = QStringLiteral("group");
+    EXPECT_EQ(keys(group),
+        (QStringList{"open", "call", "divider", "folders", "pin", "mute", "markUnread", "archive", "clear", "report",
+            "leave!"}));
     ChatMenuFacts readChannel;
     readChannel.kind = QStringLiteral("channel");
     readChannel.hasPeer = true;

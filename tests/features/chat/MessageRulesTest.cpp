@@ -305,17 +305,25 @@ TEST(MessageRulesTest, ReadMarks)
         bool saved;
         qint64 peerRead;
         ReadMark want;
+        bool refused = false;
     };
     const Case cases[] = {
         {false, 5, false, 10, ReadMark::None}, // incoming: no marks
         {true, 0, false, 10, ReadMark::Sent}, // local echo before the server answered
-        {true, 5, false, 4, ReadMark::Sent}, {true, 5, false, 5, ReadMark::Read}, {true, 5, false, 6, ReadMark::Read},
+        {true, 5, false, 4, ReadMark::Sent},
+        {true, 5, false, 5, ReadMark::Read},
+        {true, 5, false, 6, ReadMark::Read},
         {true, 0, true, 0, ReadMark::Read}, // saved messages are always read
+        {true, 0, false, 10, ReadMark::Failed, true},
+        {true, 0, true, 0, ReadMark::Failed, true}, // refused
+        {false, 0, false, 0, ReadMark::None, true},
     };
     for (const Case &c : cases) {
         model::Message m = text();
         m.out = c.out;
         m.seq = c.seq;
+        if (c.refused)
+            m.uploadStatus = QStringLiteral("failed");
         EXPECT_EQ(readMark(m, c.saved, c.peerRead), c.want) << c.out << " " << c.seq << " " << c.peerRead;
     }
 }

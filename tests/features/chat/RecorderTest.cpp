@@ -714,12 +714,21 @@ public:
         co_return QByteArray("\xFF\xD8jpeg");
     }
     QSizeF previewSize() const override { return {1280, 720}; }
-    QImage lastFrame() const override { return {}; }
+    QImage lastFrame() const override { return picture; }
     void close() override
     {
         ++closes;
         open_ = false;
+        picture = {};
     }
+    // The open camera's next picture.
+    void deliver()
+    {
+        picture = QImage(16, 9, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        emit frameChanged();
+    }
+    QImage picture;
 };
 
 class CircleRecorderTest : public AppStateTest
@@ -795,6 +804,23 @@ TEST_F(CircleRecorderTest, ShortHoldLocksAndReleaseSends)
     EXPECT_EQ(sent->circle->shape, QStringLiteral("square"));
     EXPECT_EQ(sent->circle->path, cams->file);
     EXPECT_EQ(app->notes()->circleShape(), QStringLiteral("square"));
+}
+
+// Between the camera's opening and its first picture the view says it is connecting, not that the camera is
+// being asked for.
+TEST_F(CircleRecorderTest, ThePreviewIsLiveOnlyFromTheFirstPicture)
+{
+    QSignalSpy changed(model.get(), &chat::CircleRecorderModel::changed);
+    model->start();
+    settle();
+    ASSERT_TRUE(cams->isOpen());
+    EXPECT_FALSE(model->previewLive());
+    changed.clear();
+    cams->deliver();
+    EXPECT_TRUE(model->previewLive());
+    EXPECT_EQ(changed.count(), 1);
+    cams->deliver();
+    EXPECT_EQ(changed.count(), 1) << "later pictures change the frame only";
 }
 
 TEST_F(CircleRecorderTest, SixtySecondCapPauseAndCancel)
@@ -892,6 +918,20 @@ protected:
         results = std::make_unique<QSignalSpy>(model.get(), &chat::PhotoCaptureModel::finished);
     }
 };
+
+TEST_F(PhotoCaptureTest, ThePreviewIsLiveOnlyFromTheFirstPicture)
+{
+    make();
+    QCoro::waitFor(model->startTask());
+    ASSERT_EQ(model->phase(), chat::PhotoCaptureModel::Phase::Ready);
+    EXPECT_FALSE(model->previewLive());
+    QSignalSpy changed(model.get(), &chat::PhotoCaptureModel::changed);
+    cams->deliver();
+    EXPECT_TRUE(model->previewLive());
+    EXPECT_EQ(changed.count(), 1);
+    model->cancel();
+    EXPECT_FALSE(model->previewLive());
+}
 
 TEST_F(PhotoCaptureTest, ExactlyOneResult)
 {

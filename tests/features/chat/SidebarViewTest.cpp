@@ -11,6 +11,7 @@
 #include "state/OverlayState.h"
 #include "state/PreferencesState.h"
 #include "state/SearchState.h"
+#include "state/StickerState.h"
 #include "support/QmlHarness.h"
 
 #include <QQmlComponent>
@@ -459,4 +460,63 @@ TEST_F(SidebarViewTest, APickOnThePreSearchSurfaceLetsGoOfTheField)
     EXPECT_TRUE(input->hasActiveFocus());
     EXPECT_EQ(model->mode(), QStringLiteral("presearch"));
     EXPECT_TRUE(find(QStringLiteral("surfaceRow_a")));
+}
+
+TEST_F(SidebarViewTest, ACustomEmojiStatusDrawsTheUsersOwnEmojiAndKeepsItsPlaceForAnothersOne)
+{
+    const model::CustomEmoji mine
+        = app->stickers()->createCustomEmoji(QStringLiteral("emoji"), QStringLiteral("🦊"), QStringLiteral("лиса"));
+    auto own = timed(QStringLiteral("d1"), 3);
+    own.emojiStatus = QStringLiteral("custom:") + mine.id;
+    auto foreign = timed(QStringLiteral("d2"), 2);
+    foreign.emojiStatus = QStringLiteral("custom:someone-elses");
+    auto group = timed(QStringLiteral("g"), 1);
+    group.group = true;
+    group.emojiStatus = QStringLiteral("custom:") + mine.id;
+    loadChats({own, foreign, group});
+    show(332);
+    settle();
+    const auto status = [&](const char *chatId) {
+        return findItem(
+            find(QStringLiteral("chatRow_") + QString::fromLatin1(chatId)), QStringLiteral("rowEmojiStatusCustom"));
+    };
+    ASSERT_TRUE(status("d1") && status("d2") && status("g"));
+    EXPECT_TRUE(status("d1")->isVisible());
+    QQuickItem *sticker = findItem(status("d1"), QStringLiteral("rowEmojiStatusSticker"));
+    ASSERT_TRUE(sticker);
+    EXPECT_EQ(sticker->property("stickerData").toString(), QStringLiteral("🦊"));
+    EXPECT_EQ(sticker->size(), QSizeF(16, 16));
+    EXPECT_TRUE(status("d2")->isVisible());
+    EXPECT_GT(status("d2")->width(), 0);
+    EXPECT_FALSE(findItem(status("d2"), QStringLiteral("rowEmojiStatusSticker")));
+    EXPECT_FALSE(status("g")->isVisible()) << "a group shows no status";
+    // The emoji deleted: the row keeps the place and draws nothing.
+    app->stickers()->removeCustomEmoji(mine.id);
+    settle();
+    EXPECT_FALSE(findItem(status("d1"), QStringLiteral("rowEmojiStatusSticker")));
+    EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
+}
+
+TEST_F(SidebarViewTest, ThePreviewLineIsDrawnAsWrittenAndCutWithAnEllipsis)
+{
+    auto c = timed(QStringLiteral("c"), 1);
+    c.prev = QStringLiteral("0x1F 2x3");
+    auto d = timed(QStringLiteral("d"), 2);
+    d.prev = QString(200, QChar(u'ж'));
+    loadChats({c, d});
+    show(332);
+    settle();
+    QQuickItem *preview = findItem(find(QStringLiteral("chatRow_c")), QStringLiteral("rowPreview"));
+    ASSERT_TRUE(preview);
+    EXPECT_STREQ(preview->metaObject()->className(), "widgets::AsWrittenLabel");
+    EXPECT_EQ(preview->property("shownText").toString(), QStringLiteral("0x1F 2x3"));
+    EXPECT_FALSE(preview->property("truncated").toBool());
+    QQuickItem *longLine = findItem(find(QStringLiteral("chatRow_d")), QStringLiteral("rowPreview"));
+    ASSERT_TRUE(longLine);
+    EXPECT_TRUE(longLine->property("truncated").toBool());
+    const QString shown = longLine->property("shownText").toString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("…")));
+    EXPECT_LE(longLine->implicitWidth(), 200 * 20);
+    EXPECT_GT(shown.size(), 10);
+    EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
 }

@@ -156,6 +156,82 @@ TEST(ProfileModalView, CardMediaMenuSelectionAndQr)
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+// The name line and the info card by what the person's card holds: the emoji status after the name, the
+// collectible badge only without further usernames (the service lists the main handle among them too), and the
+// pinned track as a playable row.
+TEST(ProfileModalView, StatusCollectibleAndTrackFollowTheCard)
+{
+    OwnApp user;
+    state::AppState &app = user.app;
+    listChatWithBoris(app);
+    QStringList played;
+    app.ownProfile()->setMusicPlayer([&](const QString &title, const QString &url) { played << title + u'|' + url; });
+    QQmlEngine engine;
+    QmlWarnings warnings(engine);
+    common::AppEnv::of(&engine)->setAppState(&app);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Profile/qml/ProfileLayer.qml")));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 1200);
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(1000, 1200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Case
+    {
+        const char *name;
+        QString status;
+        bool collectible;
+        QStringList usernames;
+        QString music;
+        QString statusText; // "-": no badge
+        bool collectibleShown;
+        QString track; // empty: no track row
+    };
+    const std::vector<Case> cases = {
+        {"glyph, collectible repeated handle", QStringLiteral("😎"), true, {QStringLiteral("boris")}, {},
+            QStringLiteral("😎"), true, {}},
+        {"no status, further username", {}, true, {QStringLiteral("boris"), QStringLiteral("bk")}, {},
+            QStringLiteral("-"), false, {}},
+        {"another's custom emoji keeps its box", QStringLiteral("custom:ce_9"), false, {}, {}, QString(), false, {}},
+        {"track with title", {}, false, {}, QStringLiteral("https://cdn.example/t.mp3\nSong"), QStringLiteral("-"),
+            false, QStringLiteral("Song")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model::UserResult boris;
+        boris.id = QStringLiteral("u2");
+        boris.name = QStringLiteral("Борис");
+        boris.username = QStringLiteral("boris");
+        boris.usernames = c.usernames;
+        boris.collectible = c.collectible;
+        boris.emojiStatus = c.status;
+        boris.profileMusic = c.music;
+        app.nav()->userCache().insert(boris.id, boris);
+        app.nav()->openProfile(QStringLiteral("Борис"), QStringLiteral("u2"));
+        QQuickItem *modal = nullptr;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (modal = visibleNamed(root.get(), QStringLiteral("profileModal"))); }));
+        QTest::qWait(30);
+        QQuickItem *status = visibleNamed(modal, QStringLiteral("profileStatus"));
+        EXPECT_EQ(status ? status->property("shownText").toString() : QStringLiteral("-"), c.statusText);
+        if (status)
+            EXPECT_EQ(status->width(), 26);
+        EXPECT_EQ(visibleNamed(modal, QStringLiteral("profileCollectible")) != nullptr, c.collectibleShown);
+        QQuickItem *label = visibleNamed(modal, QStringLiteral("musicLabel"));
+        EXPECT_EQ(label ? label->property("text").toString() : QString(), c.track);
+        if (label) {
+            QTest::mouseClick(&window, Qt::LeftButton, {}, centre(visibleNamed(modal, QStringLiteral("musicPlay"))));
+            EXPECT_EQ(played, QStringList{QStringLiteral("Song|https://cdn.example/t.mp3")});
+        }
+        app.nav()->closeModal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleNamed(root.get(), QStringLiteral("profileModal")); }));
+    }
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 namespace {
 
 // The delegates a list view holds now (those of its content item), by their item key.

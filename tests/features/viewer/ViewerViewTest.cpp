@@ -106,7 +106,6 @@ TEST_F(ViewerViewTest, EveryViewLoadsWithoutWarnings)
         {"PlayerCapsule.qml", withApp},
         {"EqPanel.qml", withApp},
         {"EqControl.qml", withApp},
-        {"EqShareCard.qml", {{"app", QVariant::fromValue(app.get())}, {"gains", QVariantList{1, -2, 3}}}},
         {"PipCircle.qml", withApp},
         {"VideoPipOverlay.qml", withApp},
         {"PipWindow.qml", {{"session", QVariant::fromValue(&session)}}},

@@ -2,7 +2,7 @@ import QtQuick
 import Zelmor.Features.Common
 
 // The administration's dialogs over the window, each made fresh while the state's dialog name asks for it:
-// "compose", "group" / "channel", "joinPreview" and "chatAdmin".
+// "compose", "group" / "channel" and "joinPreview".
 Item {
     id: root
     readonly property var app: AppEnv.appState
@@ -15,7 +15,6 @@ Item {
         source: root.modal === "compose" ? "ComposeModal.qml"
             : root.modal === "group" || root.modal === "channel" ? "GroupChannelModal.qml"
             : root.modal === "joinPreview" ? "JoinPreviewModal.qml"
-            : root.modal === "chatAdmin" ? "ChatAdminDialog.qml"
             : ""
     }
 }

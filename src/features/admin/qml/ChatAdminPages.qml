@@ -1,8 +1,9 @@
 import QtQuick
 import Zelmor.Features.Common
 
-// The administration pages of one chat, routed by the state's chat-info page name; each page is a view of
-// its own that the chat info dialog can host. A page's state starts anew each time it is entered.
+// The administration pages of one chat, routed by the state's chat-info page name, as the chat info dialog
+// hosts them; a name that is no administration page shows nothing here (the dialog shows its information
+// page). A page's state starts anew each time it is entered.
 Item {
     id: root
     property string chatId: ""
@@ -16,17 +17,22 @@ Item {
         : page === "editInfo" ? "EditInfoView.qml"
         : page === "addMembers" ? "AddMembersView.qml"
         : page === "banned" ? "BannedView.qml"
-        : page === "recentActions" ? "RecentActionsView.qml"
-        : "AdminInfoView.qml"
+        : page === "recent" ? "RecentActionsView.qml"
+        : ""
     property alias current: loader.item
-    signal closeRequested()
 
     implicitWidth: 420
     implicitHeight: 600
 
-    onFileChanged: loader.setSource(file, {chatId: chatId})
-    onChatIdChanged: loader.setSource(file, {chatId: chatId})
-    Component.onCompleted: loader.setSource(file, {chatId: chatId})
+    function show() {
+        if (root.chatId === "" || root.file === "")
+            loader.source = ""
+        else
+            loader.setSource(root.file, {chatId: root.chatId})
+    }
+    onFileChanged: show()
+    onChatIdChanged: show()
+    Component.onCompleted: show()
 
     Loader {
         id: loader
@@ -34,8 +40,6 @@ Item {
         onLoaded: {
             if (root.file === "MembersView.qml")
                 item.adminsOnly = Qt.binding(() => root.page === "admins")
-            if (root.file === "AdminInfoView.qml")
-                item.closeRequested.connect(root.closeRequested)
         }
     }
 }

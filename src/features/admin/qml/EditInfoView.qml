@@ -30,8 +30,9 @@ Item {
     }
     FileDialog {
         id: picker
+        currentFolder: PickerFolder.folder
         nameFilters: ["Images (*.png *.jpg *.jpeg *.webp *.gif)"]
-        onAccepted: chat.setPhotoFromFile(selectedFile)
+        onAccepted: { PickerFolder.remember(selectedFile); chat.setPhotoFromFile(selectedFile) }
     }
 
     BackHeader {

@@ -68,10 +68,11 @@ Item {
     // The profile step's photo: one image file, handed to the card, which crops it.
     FileDialog {
         id: avatarDialog
+        currentFolder: PickerFolder.folder
         title: ViewEnv.tr("Выберите фото", ViewEnv.localeRev)
         fileMode: FileDialog.OpenFile
         nameFilters: [ViewEnv.tr("Изображения", ViewEnv.localeRev) + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: root.card.avatarFileChosen(selectedFile)
+        onAccepted: { PickerFolder.remember(selectedFile); root.card.avatarFileChosen(selectedFile) }
     }
     Connections {
         target: root.card

@@ -247,11 +247,12 @@ LiquidGlass {
     function pick(kind) { picker.kind = kind; picker.open() }
     FileDialog {
         id: picker
+        currentFolder: PickerFolder.folder
         property int kind: AttachmentMenuModel.File
         fileMode: FileDialog.OpenFiles
         nameFilters: kind === AttachmentMenuModel.Gallery ? ["Фото и видео (*.jpg *.jpeg *.png *.gif *.webp *.heic *.bmp *.mp4 *.mov *.webm *.m4v *.mkv)"]
                      : kind === AttachmentMenuModel.Music ? ["Музыка (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav *.wma *.aiff)"] : []
-        onAccepted: menu.picked(selectedFiles, kind)
+        onAccepted: { PickerFolder.remember(selectedFiles); menu.picked(selectedFiles, kind) }
         onRejected: menu.picked([], kind)
     }
 }

@@ -3,7 +3,8 @@ import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
-// The title capsule of the open chat: avatar, name, live subtitle, search, calls and the chat menu.
+// The title capsule of the open chat: avatar, name, live subtitle, search, calls and the chat menu; for a
+// guild's channel its kind's icon, name and topic, and the members button.
 Item {
     id: root
     readonly property var app: AppEnv.appState
@@ -41,6 +42,7 @@ Item {
                     GradAvatar {
                         id: avatar
                         objectName: "headerAvatar"
+                        visible: !header.guildChannel
                         anchors.verticalCenter: parent.verticalCenter
                         diameter: 32
                         gradient: header.gradient
@@ -49,19 +51,32 @@ Item {
                         photo: header.saved ? "" : header.photo
                     }
                     Column {
+                        visible: !header.guildChannel
                         x: avatar.x + avatar.width + 10
                         width: parent.width - x
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 1
-                        Text {
-                            objectName: "headerName"
+                        Row {
                             width: parent.width
-                            text: header.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: ViewEnv.tokens.text
-                            font: Style.ts(13, 500)
+                            spacing: 4
+                            Text {
+                                objectName: "headerName"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, parent.width - (headerStatus.shown ? headerStatus.width + 4 : 0))
+                                text: header.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: ViewEnv.tokens.text
+                                font: Style.ts(13, 500)
+                            }
+                            EmojiStatusBadge {
+                                id: headerStatus
+                                objectName: "headerStatus"
+                                anchors.verticalCenter: parent.verticalCenter
+                                status: header.emojiStatus
+                                size: 16
+                            }
                         }
                         Text {
                             objectName: "headerSubtitle"
@@ -73,6 +88,60 @@ Item {
                             maximumLineCount: 1
                             color: header.subtitleAccent ? ViewEnv.tokens.accentText : ViewEnv.tokens.chromeMuted
                             font: Style.ts(10.5)
+                        }
+                    }
+                    Row {
+                        id: channelTitle
+                        objectName: "headerChannel"
+                        visible: header.guildChannel
+                        width: parent.width
+                        height: 44
+                        SvgIcon {
+                            id: channelIcon
+                            objectName: "headerChannelIcon"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            height: 16
+                            size: 16
+                            path: header.channelIcon
+                            color: ViewEnv.tokens.chromeIcon
+                        }
+                        Item { width: 8; height: 1 }
+                        Text {
+                            id: channelName
+                            objectName: "headerChannelName"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, channelTitle.width - 24)
+                            text: header.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            lineHeight: 1.25
+                            color: ViewEnv.tokens.text
+                            font: Style.ts(13, 500)
+                        }
+                        Item { visible: header.description !== ""; width: 10; height: 1 }
+                        Rectangle {
+                            objectName: "headerChannelDivider"
+                            visible: header.description !== ""
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 1
+                            height: 14
+                            color: "#14FFFFFF"
+                        }
+                        Item { visible: header.description !== ""; width: 10; height: 1 }
+                        // The topic gives way first.
+                        Text {
+                            objectName: "headerChannelTopic"
+                            visible: header.description !== ""
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.max(0, channelTitle.width - 24 - channelName.width - 21)
+                            text: header.description
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: ViewEnv.tokens.chromeMuted
+                            font: Style.ts(11)
                         }
                     }
                 }
@@ -88,11 +157,22 @@ Item {
                     onTapped: header.openSearch()
                 }
                 HeaderButton {
+                    objectName: "headerMembers"
+                    visible: header.guildChannel
+                    active: root.app !== null && root.app.guilds.memberListVisible
+                    path: "M17 21v-2a4 4 0 0 0-4-4H5a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8zM23 21v-2a4 4 0 0 0-3-3.87M16 3.13a4 4 0 0 1 0 7.75"
+                    onTapped: header.toggleMembers()
+                }
+                HeaderButton {
+                    objectName: "headerCall"
                     visible: header.callsShown
+                    onTapped: header.call(false)
                     path: "M22 16.9v3a2 2 0 0 1-2.2 2 19.8 19.8 0 0 1-8.6-3.1 19.5 19.5 0 0 1-6-6A19.8 19.8 0 0 1 2.1 4.2 2 2 0 0 1 4.1 2h3a2 2 0 0 1 2 1.7c.1.9.4 1.8.7 2.7a2 2 0 0 1-.5 2.1L8 9.8a16 16 0 0 0 6 6l1.3-1.3a2 2 0 0 1 2.1-.5c.9.3 1.8.6 2.7.7a2 2 0 0 1 1.7 2z"
                 }
                 HeaderButton {
+                    objectName: "headerVideo"
                     visible: header.callsShown
+                    onTapped: header.call(true)
                     path: "M23 7l-7 5 7 5zM1 5h15v14H1z"
                 }
                 HeaderButton {

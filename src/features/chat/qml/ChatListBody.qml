@@ -38,6 +38,31 @@ Item {
             sideInset: body.sideInset
         }
     }
+    Rectangle {
+        objectName: "chatListError"
+        readonly property string text: body.app !== null ? body.app.chatList.loadError : ""
+        visible: text !== "" && body.sidebar.mode === "chats"
+        z: 1
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        width: Math.min(errorText.implicitWidth + 24, parent.width - 2 * body.sideInset)
+        height: errorText.implicitHeight + 12
+        radius: height / 2
+        color: ViewEnv.tokens.cardBg
+        border.width: 1
+        border.color: ViewEnv.tokens.border
+        Text {
+            id: errorText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.parent.width - 2 * body.sideInset - 24)
+            elide: Text.ElideRight
+            text: parent.text
+            textFormat: Text.PlainText
+            font: Style.ts(12.5, 600)
+            color: ViewEnv.tokens.dim
+        }
+    }
     SkeletonChatList {
         objectName: "chatListSkeleton"
         visible: body.sidebar.mode === "chats" && !body.loadedOnce && chatList.count === 0

@@ -47,6 +47,7 @@ Item {
 
         // The list fades out under the header column and above the composer, into the panel's own colour.
         EdgeFade {
+            id: messageFade
             objectName: "messageFade"
             anchors.fill: parent
             backdrop: ViewEnv.tokens.panelChat
@@ -95,6 +96,8 @@ Item {
             }
             PinnedBar {
                 width: parent.width
+                backdrop: messageFade
+                backdropOffset: Qt.point(0, underHeader.y + y)
             }
             SavedTagBar {
                 width: parent.width
@@ -194,11 +197,5 @@ Item {
             onPositionChanged: drag => panel.dragMoved(drag.x)
             onDropped: drop => panel.drop(drop.urls)
         }
-    }
-    Loader {
-        objectName: "emojiStatusPickerSlot"
-        anchors.fill: parent
-        active: root.app !== null && root.app.stickers.emojiStatusPickerOpen
-        sourceComponent: EmojiStatusPicker {}
     }
 }

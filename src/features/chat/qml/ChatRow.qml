@@ -195,6 +195,28 @@ Item {
                             stickerData: parent ? parent.picture : ""
                         }
                     }
+                    Item {
+                        // One of the user's own custom emoji; another's keeps its place and shows nothing.
+                        id: customStatus
+                        objectName: "rowEmojiStatusCustom"
+                        readonly property string emojiId: row.isGroup ? "" : row.sidebar.statusCustomId(row.emojiStatus)
+                        readonly property var sticker: emojiId !== "" ? row.sidebar.customEmoji[emojiId] : undefined
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: emojiId !== ""
+                        width: visible ? 19 : 0
+                        height: 16
+                        Loader {
+                            x: 3
+                            width: 16
+                            height: 16
+                            active: customStatus.sticker !== undefined
+                            sourceComponent: StickerItem {
+                                objectName: "rowEmojiStatusSticker"
+                                format: customStatus.sticker.format
+                                stickerData: customStatus.sticker.data
+                            }
+                        }
+                    }
                     Mark {
                         objectName: "rowCallIcon"
                         anchors.verticalCenter: parent.verticalCenter
@@ -261,15 +283,13 @@ Item {
                     font: Style.ts(11)
                     color: "#FF6B5E"
                 }
-                Text {
+                AsWrittenLabel {
                     objectName: "rowPreview"
                     width: parent.width - (draftMark.visible ? draftMark.width : 0)
+                    height: implicitHeight
                     text: row.lineText
-                    textFormat: Text.PlainText
                     font: Style.ts(11)
                     color: row.lineSource === "typing" ? ViewEnv.tokens.accentText : nav.prev
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
                 }
             }
             UnreadBadge {

@@ -69,7 +69,7 @@ Item {
                 CameraPreview {
                     objectName: "circlePreview"
                     anchors.fill: parent
-                    visible: rec.phase === 1 || rec.phase === 2
+                    visible: rec.previewLive
                     frame: rec.frame
                     mirrored: false
                     zoom: rec.previewScale
@@ -77,7 +77,7 @@ Item {
                 }
                 Column {
                     objectName: "circlePlaceholder"
-                    visible: rec.phase === 0 || rec.phase === 3
+                    visible: !rec.previewLive
                     anchors.centerIn: parent
                     width: parent.width - 40
                     spacing: 14
@@ -100,7 +100,7 @@ Item {
                         color: ViewEnv.tokens.dim
                         font: Style.ts(13)
                         text: rec.phase === 3 ? (rec.errorMessage !== "" ? rec.errorMessage : "Камера недоступна")
-                                                : "Запрос камеры…"
+                            : rec.phase === 0 ? "Запрос камеры…" : "Подключение…"
                     }
                 }
                 Rectangle {

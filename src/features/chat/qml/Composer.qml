@@ -72,6 +72,15 @@ Item {
                         directPicker.open()
                     }
                 }
+                // A press anywhere on the plate between the buttons puts the caret there, not only one on the text.
+                MouseArea {
+                    objectName: "composerPlate"
+                    x: scroller.x
+                    width: scroller.width
+                    height: parent.height
+                    cursorShape: Qt.IBeamCursor
+                    onPressed: mouse => { edit.forceActiveFocus(); edit.cursorPosition = edit.positionAt(mapToItem(edit, mouse.x, mouse.y).x, mapToItem(edit, mouse.x, mouse.y).y) }
+                }
                 Flickable {
                     id: scroller
                     x: attach.x + attach.width + 6
@@ -172,8 +181,9 @@ Item {
     }
     FileDialog {
         id: directPicker
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFiles
-        onAccepted: root.app.media.uploads.addLocalUrls(selectedFiles)
+        onAccepted: { PickerFolder.remember(selectedFiles); root.app.media.uploads.addLocalUrls(selectedFiles) }
     }
     // Puts a picked emoji at the caret.
     function insertText(text) { edit.insert(edit.cursorPosition, text) }

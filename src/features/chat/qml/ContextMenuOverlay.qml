@@ -196,6 +196,7 @@ Item {
                             strokeWidth: 1.8
                         }
                         Text {
+                            objectName: "ctxFooterText"
                             x: footerIcon.x + 22
                             y: 14
                             width: parent.width - x - 8

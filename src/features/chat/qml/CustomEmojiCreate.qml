@@ -304,8 +304,9 @@ Item {
     }
     FileDialog {
         id: picker
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFile
         nameFilters: ["Эмодзи (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)"]
-        onAccepted: form.pick([selectedFile])
+        onAccepted: { PickerFolder.remember(selectedFile); form.pick([selectedFile]) }
     }
 }

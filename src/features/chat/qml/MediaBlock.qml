@@ -8,6 +8,7 @@ Loader {
     required property MediaTileView tile
     property color textColor: ViewEnv.tokens.text
     property color metaColor: ViewEnv.tokens.faint
+    property bool out: false
 
     objectName: "mediaBlock"
     active: tile.kind !== MediaTileView.None
@@ -30,6 +31,6 @@ Loader {
     }
     Component {
         id: poll
-        PollBubble { tile: block.tile; textColor: block.textColor; metaColor: block.metaColor }
+        PollBubble { tile: block.tile; textColor: block.textColor; metaColor: block.metaColor; out: block.out }
     }
 }

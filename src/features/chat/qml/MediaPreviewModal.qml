@@ -308,7 +308,8 @@ Item {
     }
     FileDialog {
         id: picker
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFiles
-        onAccepted: preview.addFiles(selectedFiles)
+        onAccepted: { PickerFolder.remember(selectedFiles); preview.addFiles(selectedFiles) }
     }
 }

@@ -14,6 +14,7 @@ Item {
     readonly property alias selection: selection
     readonly property bool loading: app !== null && app.history.activeLoading
     readonly property bool empty: list.count === 0
+    readonly property string loadError: app !== null ? app.history.activeLoadError : ""
 
     // Text selection across the rows: the list sits inside it, so it sees every press on the rows first.
     MessageSelection {
@@ -74,14 +75,28 @@ Item {
         bottomPad: root.bottomPad
     }
     EmptyChatGreeting {
-        visible: root.empty && !root.loading && root.app !== null && root.app.chatList.savedChatId !== root.app.nav.active
+        visible: root.empty && !root.loading && root.loadError === "" && root.app !== null
+                 && root.app.chatList.savedChatId !== root.app.nav.active
         anchors.centerIn: parent
         anchors.verticalCenterOffset: (root.topPad - root.bottomPad) / 2
         mayPost: root.app !== null && root.app.nav.active !== "" && root.app.posting.canIPostHere()
     }
+    Text {
+        objectName: "historyLoadError"
+        visible: root.empty && root.loadError !== ""
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: (root.topPad - root.bottomPad) / 2
+        width: Math.min(implicitWidth, parent.width - 48)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: root.loadError
+        textFormat: Text.PlainText
+        font: Style.ts(14, 600)
+        color: ViewEnv.tokens.dim
+    }
     SkeletonBubbles {
         objectName: "skeletonBubbles"
-        visible: root.empty && root.loading
+        visible: root.empty && root.loading && root.loadError === ""
         anchors.fill: parent
         leftPadding: 18
         rightPadding: 18

@@ -368,6 +368,7 @@ Item {
                 }
                 textColor: bubble.bodyColor
                 metaColor: bubble.metaColor
+                out: bubble.onAccent
             }
             Loader {
                 id: callRow
@@ -448,6 +449,18 @@ Item {
                     color: bubble.bodyColor
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                }
+            }
+            Loader {
+                id: eqCard
+                active: bubble.view.eqGains.length > 0
+                visible: active
+                sourceComponent: EqShareCard {
+                    gains: bubble.view.eqGains
+                    bands: bubble.view.eqBands
+                    out: bubble.onAccent
+                    bottomPadding: 4
+                    onApply: bubble.view.applyEq()
                 }
             }
             Item {
@@ -571,13 +584,15 @@ Item {
             height: 15
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: SvgIcon {
-                objectName: meta.view.readMark === 2 ? "readChecks" : "sentCheck"
+                readonly property bool failed: meta.view.readMark === 3
+                objectName: failed ? "sendFailedMark" : meta.view.readMark === 2 ? "readChecks" : "sentCheck"
                 width: 15
                 height: 15
                 size: 15
                 strokeWidth: 2
-                color: meta.view.out && !meta.view.bare ? "#D9FFFFFF" : meta.color
-                path: meta.view.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
+                color: failed ? "#FF6B7E" : meta.view.out && !meta.view.bare ? "#D9FFFFFF" : meta.color
+                path: failed ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 8v5M12 16.5v.01"
+                    : meta.view.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
             }
         }
     }

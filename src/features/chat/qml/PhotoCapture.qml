@@ -24,13 +24,13 @@ Rectangle {
     CameraPreview {
         objectName: "photoPreview"
         anchors.fill: parent
-        visible: rec.phase === 1 || rec.phase === 2
+        visible: rec.previewLive
         frame: rec.frame
         mirrored: rec.front
     }
     Column {
         objectName: "photoStatus"
-        visible: rec.phase === 0 || rec.phase === 3
+        visible: !rec.previewLive
         anchors.centerIn: parent
         width: parent.width - 64
         spacing: 16
@@ -52,7 +52,8 @@ Rectangle {
             lineHeight: 1.4
             color: ViewEnv.tokens.dim
             font: Style.ts(14)
-            text: rec.phase === 3 ? (rec.errorMessage !== "" ? rec.errorMessage : "Камера недоступна") : "Запрос камеры…"
+            text: rec.phase === 3 ? (rec.errorMessage !== "" ? rec.errorMessage : "Камера недоступна")
+                : rec.phase === 0 ? "Запрос камеры…" : "Подключение…"
         }
         Rectangle {
             objectName: "galleryButton"

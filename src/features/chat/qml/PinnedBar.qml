@@ -8,19 +8,34 @@ Item {
     id: bar
     readonly property var app: AppEnv.appState
     property real inset: 14
+    // What scrolls behind the bar, blurred under its plate, and where the bar sits in it.
+    property Item backdrop: null
+    property point backdropOffset: Qt.point(0, 0)
 
     objectName: "pinnedBar"
     visible: app !== null && app.tags.hasPinned
     height: visible ? plate.height + 6 : 0
-    Rectangle {
+    Item {
         id: plate
+        readonly property real radius: 14
         x: bar.inset
         y: 2
         width: bar.width - 2 * bar.inset
         height: 46
-        radius: 14
-        color: ViewEnv.tokens.glassPlate
-        border.color: ViewEnv.tokens.border
+        LiveBackdropBlur {
+            anchors.fill: parent
+            // Taken only while the bar shows: a source item is drawn into a texture for as long as it is taken.
+            backdrop: bar.visible ? bar.backdrop : null
+            at: Qt.point(bar.backdropOffset.x + plate.x, bar.backdropOffset.y + plate.y)
+            radius: plate.radius
+        }
+        Rectangle {
+            objectName: "pinnedPlate"
+            anchors.fill: parent
+            radius: plate.radius
+            color: ViewEnv.tokens.glassPlate
+            border.color: ViewEnv.tokens.border
+        }
         MouseArea {
             objectName: "pinnedJump"
             anchors.fill: parent

@@ -274,8 +274,9 @@ Item {
     }
     FileDialog {
         id: picker
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFiles
         nameFilters: ["Стикеры (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)"]
-        onAccepted: root.pickingCover ? form.chooseCover(selectedFiles) : form.addFiles(selectedFiles)
+        onAccepted: { PickerFolder.remember(selectedFiles); root.pickingCover ? form.chooseCover(selectedFiles) : form.addFiles(selectedFiles) }
     }
 }

@@ -114,8 +114,9 @@ Item {
     }
     FileDialog {
         id: picker
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFiles
         nameFilters: ["Стикеры (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)"]
-        onAccepted: manager.addFiles(selectedFiles, root.pickPackId)
+        onAccepted: { PickerFolder.remember(selectedFiles); manager.addFiles(selectedFiles, root.pickPackId) }
     }
 }

@@ -25,12 +25,6 @@ Item {
         sourceComponent: StickerCreate {}
     }
     Loader {
-        objectName: "emojiCreateSlot"
-        anchors.fill: parent
-        active: root.stickers !== null && root.stickers.emojiCreateOpen
-        sourceComponent: CustomEmojiCreate {}
-    }
-    Loader {
         objectName: "packSheetSlot"
         anchors.fill: parent
         active: root.stickers !== null && root.stickers.packSheetOpen

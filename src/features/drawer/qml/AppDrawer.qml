@@ -51,6 +51,7 @@ Item {
             width: parent.width
             spacing: 8
             HoverButton {
+                objectName: "drawerProfileCard"
                 width: parent.width
                 height: 66
                 hoverColor: ViewEnv.tokens.hover
@@ -140,6 +141,7 @@ Item {
                     font: Style.ts(11)
                 }
                 Text {
+                    objectName: "drawerAbout"
                     text: ViewEnv.tr("О программе", ViewEnv.localeRev)
                     color: ViewEnv.tokens.accentText
                     font: Style.ts(11)

@@ -36,7 +36,7 @@ Item {
                 objectName: "menuInvite"
                 text: ViewEnv.tr("Пригласить", ViewEnv.localeRev)
                 color: ViewEnv.tokens.accentText
-                onTapped: root.run(() => GuildLook.inviteRequested(root.guildId, root.guildName))
+                onTapped: { const tag = root.menu.tag || ""; root.run(() => GuildLook.inviteRequested(root.guildId, root.guildName, tag)) }
             }
             MenuRow {
                 objectName: "menuSettings"

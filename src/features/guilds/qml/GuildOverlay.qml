@@ -20,7 +20,9 @@ Item {
         target: GuildLook
         function onCreateChannelRequested(guildId, categoryId) { root.open("channel", {guildId: guildId, parentId: categoryId}) }
         function onCreateCategoryRequested(guildId) { root.open("category", {guildId: guildId}) }
-        function onInviteRequested(guildId, guildName) { root.open("invite", {guildId: guildId, guildName: guildName}) }
+        function onInviteRequested(guildId, guildName, guildTag) {
+            root.open("invite", {guildId: guildId, guildName: guildName, guildTag: guildTag})
+        }
         function onDeleteChannelRequested(guildId, channelId, channelName) {
             root.open("delete", {guildId: guildId, channelId: channelId, channelName: channelName})
         }
@@ -158,6 +160,37 @@ Item {
                     height: 42
                     text: form.copied ? ViewEnv.tr("Скопировано ✓", ViewEnv.localeRev) : ViewEnv.tr("Копировать", ViewEnv.localeRev)
                     onTapped: form.copy()
+                }
+            }
+            // A public guild is open to anyone by its tag.
+            Rectangle {
+                objectName: "inviteTagDivider"
+                visible: (root.args.guildTag || "") !== ""
+                width: frame.contentWidth
+                height: 1
+                color: ViewEnv.tokens.border
+            }
+            Row {
+                objectName: "inviteTagLine"
+                visible: (root.args.guildTag || "") !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: tagSpace.advanceWidth(" ")
+                FontMetrics {
+                    id: tagSpace
+                    font: Style.ts(12.5)
+                }
+                Text {
+                    text: ViewEnv.tr("Сервер публичный — можно войти по тегу", ViewEnv.localeRev)
+                    textFormat: Text.PlainText
+                    font: Style.ts(12.5)
+                    color: ViewEnv.tokens.dim
+                }
+                Text {
+                    objectName: "inviteTag"
+                    text: "@" + (root.args.guildTag || "")
+                    textFormat: Text.PlainText
+                    font: Style.ts(12.5, 600)
+                    color: ViewEnv.tokens.accentText
                 }
             }
         }

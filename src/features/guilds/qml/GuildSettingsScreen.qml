@@ -22,9 +22,10 @@ Item {
     }
     FileDialog {
         id: iconDialog
+        currentFolder: PickerFolder.folder
         nameFilters: [ViewEnv.tr("Изображения", ViewEnv.localeRev) + " (*.jpg *.jpeg *.png *.gif *.webp)"]
         fileMode: FileDialog.OpenFile
-        onAccepted: iconPick.pick(settings.guildId, selectedFile.toString())
+        onAccepted: { PickerFolder.remember(selectedFile); iconPick.pick(settings.guildId, selectedFile.toString()) }
     }
     Rectangle {
         anchors.fill: parent
@@ -100,14 +101,18 @@ Item {
                     onTapped: settings.setSection(modelData[0])
                 }
             }
-            MenuRow {
-                objectName: "settingsDeleteGuild"
-                visible: settings.owner
-                width: nav.width - 24
-                text: ViewEnv.tr("Удалить сервер", ViewEnv.localeRev)
-                color: "#E5484D"
-                onTapped: settings.deleteGuild()
-            }
+        }
+        // At the foot of the navigation column, away from the items.
+        MenuRow {
+            objectName: "settingsDeleteGuild"
+            visible: root.wide && settings.owner
+            x: nav.padding
+            y: parent.height - nav.padding - height
+            width: nav.width - 2 * nav.padding
+            text: ViewEnv.tr("Удалить сервер", ViewEnv.localeRev)
+            color: "#E5484D"
+            weight: 600
+            onTapped: settings.deleteGuild()
         }
         Rectangle { visible: root.wide; x: nav.width; width: 1; height: parent.height; color: ViewEnv.tokens.border }
         Row {

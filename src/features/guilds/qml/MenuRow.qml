@@ -6,6 +6,7 @@ HoverButton {
     id: root
     property string text: ""
     property color color: ViewEnv.tokens.text
+    property int weight: 400
     width: parent ? parent.width : 200
     height: visible ? 36 : 0
     radius: 10
@@ -16,7 +17,7 @@ HoverButton {
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
         textFormat: Text.PlainText
-        font: Style.ts(14)
+        font: Style.ts(14, root.weight)
         color: root.color
     }
 }

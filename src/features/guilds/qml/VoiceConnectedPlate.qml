@@ -76,9 +76,10 @@ Item {
                 spacing: 6
                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: root.accent }
                 Text {
+                    objectName: "plateStatus"
                     width: parent.width - 13 - backText.width - 6
                     elide: Text.ElideRight
-                    text: ViewEnv.tr("Голос подключён", ViewEnv.localeRev)
+                    text: root.voice ? root.voice.voiceStatus : ""
                     textFormat: Text.PlainText
                     font: Style.ts(13, 600)
                     color: root.accentText

@@ -230,14 +230,12 @@ Item {
                     color: "#FF6B5E"
                     font: Style.mts(13)
                 }
-                Text {
+                AsWrittenLabel {
                     objectName: "rowPreviewText"
                     width: parent.width - (draftMark.visible ? draftMark.width : 0)
+                    height: implicitHeight
                     text: row.draftLine !== "" ? MobileChatRowRules.oneLine(row.draftLine) : MobileChatRowRules.previewText(row.previewLine !== "" ? row.previewLine : row.preview)
-                    textFormat: Text.PlainText
                     color: row.secondary
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
                     font: Style.mts(13)
                 }
             }

@@ -30,7 +30,7 @@ Item {
     }
     Connections {
         target: channelModel
-        function onInviteRequested(guildId, guildName) { GuildLook.inviteRequested(guildId, guildName) }
+        function onInviteRequested(guildId, guildName, guildTag) { GuildLook.inviteRequested(guildId, guildName, guildTag) }
         function onIconRequested(guildId) { iconDialog.open() }
         function onCreateChannelRequested(guildId) { GuildLook.createChannelRequested(guildId, "") }
         function onCreateCategoryRequested(guildId) { GuildLook.createCategoryRequested(guildId) }

@@ -56,9 +56,8 @@ Rectangle {
                 TextEdit {
                     id: editor
                     objectName: "limitedAppeal"
-                    x: 10
-                    y: 10
-                    width: parent.width - 20
+                    anchors.fill: parent
+                    padding: 10
                     text: root.appeals ? root.appeals.text(root.caseId) : ""
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap

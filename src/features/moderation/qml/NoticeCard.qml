@@ -67,9 +67,8 @@ Rectangle {
             TextEdit {
                 id: editor
                 objectName: "appealEditor"
-                x: 10
-                y: 10
-                width: parent.width - 20
+                anchors.fill: parent
+                padding: 10
                 text: root.appeals ? root.appeals.text(root.caseId) : ""
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap

@@ -115,15 +115,14 @@ Rectangle {
                 }
                 Rectangle {
                     width: parent.width
-                    height: Math.max(56, Math.min(96, comment.implicitHeight + 20))
+                    height: Math.max(56, Math.min(96, comment.implicitHeight))
                     radius: 10
                     color: ViewEnv.tokens.fieldBg
                     TextEdit {
                         id: comment
                         objectName: "reportComment"
-                        x: 10
-                        y: 10
-                        width: parent.width - 20
+                        anchors.fill: parent
+                        padding: 10
                         text: root.sheet ? root.sheet.comment : ""
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap

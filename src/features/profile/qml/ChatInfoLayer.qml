@@ -5,11 +5,11 @@ import Zelmor.Features.Common
 // The chat info dialog over the whole window while the state's modal is "chatInfo".
 Loader {
     id: root
-    // The administration pages by page name (see ChatInfoModel.pageFor), each a Component taking `chatId`
-    // and `adminsOnly`; a page without one shows the information page.
-    property var pages: ({})
+    // The administration pages (a Component taking `chatId` that shows the page the state names), handed in
+    // by the window, which sees the administration module; without it every page name shows the information.
+    property Component adminPages: null
     active: AppEnv.appState !== null && AppEnv.appState.nav.modal === "chatInfo"
     sourceComponent: ChatInfoModal {
-        pages: root.pages
+        adminPages: root.adminPages
     }
 }

@@ -8,7 +8,8 @@ Item {
     id: root
     objectName: "chatInfoModal"
     property var app: AppEnv.appState
-    property var pages: ({})
+    property Component adminPages: null
+    readonly property bool onInfo: chatInfo.page === "info" || adminPages === null
     readonly property var t: ViewEnv.tokens
 
     ChatInfoModel {
@@ -27,7 +28,7 @@ Item {
         id: panel
         anchors.centerIn: parent
         width: Math.min(420, root.width - 24)
-        height: Math.min(root.height * 0.9, chatInfo.page === "info" ? infoPage.implicitHeight : root.height * 0.9)
+        height: Math.min(root.height * 0.9, root.onInfo ? infoPage.implicitHeight : root.height * 0.9)
         fill: root.t.panelStrong
         borderColor: root.t.borderHi
         radius: 24
@@ -36,12 +37,13 @@ Item {
         Loader {
             objectName: "adminPage"
             anchors.fill: parent
-            active: chatInfo.page !== "info" && root.pages[chatInfo.page] !== undefined
-            sourceComponent: root.pages[chatInfo.page] !== undefined ? root.pages[chatInfo.page] : null
+            active: !root.onInfo
+            sourceComponent: root.adminPages
+            onLoaded: item.chatId = Qt.binding(() => chatInfo.chatId)
         }
         Flickable {
             anchors.fill: parent
-            visible: chatInfo.page === "info" || root.pages[chatInfo.page] === undefined
+            visible: root.onInfo
             contentHeight: infoPage.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             ChatInfoPage {

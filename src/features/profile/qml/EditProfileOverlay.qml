@@ -34,10 +34,11 @@ Item {
     property bool pickBanner: false
     FileDialog {
         id: photoDialog
+        currentFolder: PickerFolder.folder
         title: ViewEnv.tr("Выберите фото", ViewEnv.localeRev)
         fileMode: FileDialog.OpenFile
         nameFilters: [ViewEnv.tr("Изображения", ViewEnv.localeRev) + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: photos.pick(selectedFile.toString(), root.pickBanner)
+        onAccepted: { PickerFolder.remember(selectedFile); photos.pick(selectedFile.toString(), root.pickBanner) }
     }
     function pickPhoto(banner) {
         root.pickBanner = banner

@@ -23,14 +23,18 @@ Column {
             onTapped: root.app.profile.messageProfileUser()
         }
         ProfileActionButton {
+            objectName: "callButton"
             width: (root.width - 20) / 3
             label: ViewEnv.tr("Позвонить", ViewEnv.localeRev)
             icon: "M5 4h4l2 5-3 2a11 11 0 0 0 5 5l2-3 5 2v4a2 2 0 0 1-2 2A17 17 0 0 1 3 6a2 2 0 0 1 2-2Z"
+            onTapped: ProfileCalls.callProfileUser(root.app, false)
         }
         ProfileActionButton {
+            objectName: "videoButton"
             width: (root.width - 20) / 3
             label: ViewEnv.tr("Видео", ViewEnv.localeRev)
             icon: "M3 7h12v10H3V7Zm12 4 6-4v10l-6-4"
+            onTapped: ProfileCalls.callProfileUser(root.app, true)
         }
     }
     ProfileWideButton {

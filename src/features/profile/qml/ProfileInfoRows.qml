@@ -35,15 +35,28 @@ Column {
                 titleLines: 12
                 caption: ViewEnv.tr("О себе", ViewEnv.localeRev)
             }
-            ProfileInfoRow {
+            // The pinned track with its play button; on the own profile also pinning and removal.
+            Item {
                 objectName: "trackRow"
                 width: parent.width
                 visible: root.hasTrack
-                divider: root.hasBio
-                icon: "M9 18V5l10-2v13M9 18a3 3 0 1 1-6 0 3 3 0 0 1 6 0Zm10-2a3 3 0 1 1-6 0 3 3 0 0 1 6 0Z"
-                title: root.card.trackTitle !== "" ? root.card.trackTitle
-                       : (root.card.trackUrl !== "" ? root.card.trackUrl : ViewEnv.tr("Закрепить трек", ViewEnv.localeRev))
-                caption: ViewEnv.tr("Музыка профиля", ViewEnv.localeRev)
+                height: visible ? Math.max(56, music.implicitHeight + 12) : 0
+                Rectangle {
+                    visible: root.hasBio
+                    width: parent.width
+                    height: 1
+                    color: root.t.border
+                }
+                ProfileMusicBar {
+                    id: music
+                    x: 12
+                    width: parent.width - 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    app: root.app
+                    editable: root.card.own
+                    url: root.card.trackUrl
+                    title: root.card.trackTitle
+                }
             }
             ProfileInfoRow {
                 objectName: "handleRow"

@@ -11,6 +11,7 @@ Item {
     property var app: AppEnv.appState
     property bool qrOpen: false
     property var menuAnchor: null
+    property Component activityCard: null
     property string menuKey: ""
     readonly property var t: ViewEnv.tokens
     readonly property bool selecting: app.profile.selecting
@@ -21,6 +22,20 @@ Item {
     ProfileCard {
         id: profileCard
         app: root.app
+    }
+    // The emoji status after the name: the own one opens the picker, another person's only shows.
+    Component {
+        id: statusBadge
+        EmojiStatusBadge {
+            objectName: "profileStatus"
+            app: root.app
+            own: profileCard.own
+            status: profileCard.emojiStatus
+            size: 22
+            animate: true
+            tappable: profileCard.own
+            onTapped: root.app.stickers.openEmojiStatusPicker()
+        }
     }
 
     Rectangle {
@@ -66,11 +81,20 @@ Item {
                 }
                 Item { width: 1; height: 10 }
                 NameCluster {
+                    objectName: "profileName"
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: profileCard.name
                     font: Style.ts(20, 700)
                     verified: profileCard.verified
                     badgeSize: 16
+                    trailing: profileCard.emojiStatus !== "" ? statusBadge : null
+                }
+                // A collectible handle without further usernames (those show in the handle row instead).
+                CollectibleBadge {
+                    objectName: "profileCollectible"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: profileCard.collectible && profileCard.usernames.length === 0
+                    userName: profileCard.handle
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -96,6 +120,17 @@ Item {
                     card: profileCard
                     onQrRequested: root.qrOpen = true
                 }
+                Loader {
+                    id: activitySlot
+                    objectName: "activitySlot"
+                    x: 16
+                    width: parent.width - 32
+                    active: root.activityCard !== null && profileCard.activity.kind !== undefined
+                    visible: active
+                    sourceComponent: root.activityCard
+                    onLoaded: item.activity = Qt.binding(() => profileCard.activity)
+                }
+                Item { width: 1; height: activitySlot.active ? 12 : 0 }
                 SharedMedia {
                     objectName: "sharedMedia"
                     viewTop: scroller.contentY - y

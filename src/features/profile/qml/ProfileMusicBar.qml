@@ -79,10 +79,11 @@ Item {
     }
     FileDialog {
         id: musicDialog
+        currentFolder: PickerFolder.folder
         title: ViewEnv.tr("Выберите трек", ViewEnv.localeRev)
         fileMode: FileDialog.OpenFile
         nameFilters: [ViewEnv.tr("Аудио", ViewEnv.localeRev)
             + " (*.mp3 *.m4a *.aac *.flac *.ogg *.oga *.opus *.wav *.wma *.aiff *.alac)"]
-        onAccepted: if (root.app) root.app.ownProfile.pickProfileMusic(selectedFile.toString())
+        onAccepted: { PickerFolder.remember(selectedFile); if (root.app) root.app.ownProfile.pickProfileMusic(selectedFile.toString()) }
     }
 }

@@ -81,8 +81,26 @@ Column {
             }
         }
     }
+    // The labels at their widest (bold): the chips' inner room shrinks from 28 so that all five fit the panel;
+    // a narrower panel still scrolls the strip.
+    Row {
+        id: labelWidths
+        visible: false
+        Repeater {
+            model: root.tabs
+            Text {
+                required property var modelData
+                text: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
+                textFormat: Text.PlainText
+                font: Style.ts(13, 700)
+            }
+        }
+    }
     ListView {
+        id: strip
         objectName: "mediaTabs"
+        readonly property real chipRoom: Math.max(16, Math.min(28, (width - spacing * (root.tabs.length - 1)
+                                                                      - labelWidths.implicitWidth) / root.tabs.length))
         width: root.width
         height: 34
         orientation: ListView.Horizontal
@@ -92,7 +110,7 @@ Column {
             required property var modelData
             readonly property bool selected: modelData.key === root.tab
             objectName: "tab_" + modelData.key
-            width: chipText.implicitWidth + 28
+            width: chipText.implicitWidth + strip.chipRoom
             height: 34
             radius: 17
             color: selected ? Qt.rgba(root.t.accent.r, root.t.accent.g, root.t.accent.b, ViewEnv.dark ? 0.2 : 0.14)

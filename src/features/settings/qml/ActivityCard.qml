@@ -6,15 +6,17 @@ import Zelmor.Features.Settings
 // for media a live progress bar with the times and, with an action link, a "Слушать" button.
 Rectangle {
     id: root
-    property string kind: ""
-    property string app: ""
-    property string title: ""
-    property string artist: ""
-    property string details: ""
-    property string art: "" // base64
-    property real startedAt: 0
-    property real endsAt: 0
-    property string actionUri: ""
+    // The profile's activity map, when the card is given one whole; the fields below read it.
+    property var activity: ({})
+    property string kind: activity.kind !== undefined ? activity.kind : ""
+    property string app: activity.app !== undefined ? activity.app : ""
+    property string title: activity.title !== undefined ? activity.title : ""
+    property string artist: activity.artist !== undefined ? activity.artist : ""
+    property string details: activity.details !== undefined ? activity.details : ""
+    property string art: activity.art !== undefined ? activity.art : "" // base64
+    property real startedAt: activity.startedAt !== undefined ? activity.startedAt : 0
+    property real endsAt: activity.endsAt !== undefined ? activity.endsAt : 0
+    property string actionUri: activity.actionUri !== undefined ? activity.actionUri : ""
     property real now: Date.now()
     readonly property bool media: kind === "listening" || kind === "watching"
     readonly property color tint: kind === "watching" ? "#5B9BFF" : kind === "listening" ? "#1DB954"

@@ -160,8 +160,9 @@ Flickable {
     }
     FileDialog {
         id: backgroundDialog
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFile
         nameFilters: ["JPG, PNG (*.jpg *.jpeg *.png *.webp)"]
-        onAccepted: pages.pickBackground(selectedFile)
+        onAccepted: { PickerFolder.remember(selectedFile); pages.pickBackground(selectedFile) }
     }
 }

@@ -120,8 +120,9 @@ Column {
     }
     FileDialog {
         id: backgroundDialog
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFile
         nameFilters: ["JPG, PNG (*.jpg *.jpeg *.png *.webp)"]
-        onAccepted: pages.pickBackground(selectedFile)
+        onAccepted: { PickerFolder.remember(selectedFile); pages.pickBackground(selectedFile) }
     }
 }

@@ -82,14 +82,16 @@ Column {
     }
     FileDialog {
         id: saveDialog
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.SaveFile
         nameFilters: ["JSON (*.json)"]
-        onAccepted: root.settings.exportSettingsBackup(selectedFile)
+        onAccepted: { PickerFolder.remember(selectedFile); root.settings.exportSettingsBackup(selectedFile) }
     }
     FileDialog {
         id: openDialog
+        currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFile
         nameFilters: ["JSON (*.json)"]
-        onAccepted: root.settings.importSettingsBackup(selectedFile)
+        onAccepted: { PickerFolder.remember(selectedFile); root.settings.importSettingsBackup(selectedFile) }
     }
 }

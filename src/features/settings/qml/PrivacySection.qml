@@ -48,6 +48,7 @@ Column {
         onTapped: root.settings.settingsSection = "password"
     }
     SettingsValueRow {
+        objectName: "privacySessions"
         label: ViewEnv.tr("Активные сессии", ViewEnv.localeRev)
         onTapped: root.settings.settingsSection = "sessions"
     }

@@ -61,13 +61,27 @@ Rectangle {
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
-                            Text {
-                                text: pages.ownName !== "" ? pages.ownName
-                                                           : ViewEnv.tr("Аккаунт", ViewEnv.localeRev)
-                                textFormat: Text.PlainText
-                                font.pixelSize: 17
-                                font.weight: Font.DemiBold
-                                color: ViewEnv.tokens.text
+                            Row {
+                                spacing: 5
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: pages.ownName !== "" ? pages.ownName
+                                                               : ViewEnv.tr("Аккаунт", ViewEnv.localeRev)
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 17
+                                    font.weight: Font.DemiBold
+                                    color: ViewEnv.tokens.text
+                                }
+                                EmojiStatusBadge {
+                                    objectName: "settingsCardStatus"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    own: true
+                                    size: 20
+                                    editable: true
+                                    tappable: true
+                                    animate: true
+                                    onTapped: AppEnv.appState.stickers.openEmojiStatusPicker()
+                                }
                             }
                             Text {
                                 text: pages.ownHandle !== "" ? "@" + pages.ownHandle

@@ -25,15 +25,31 @@ Item {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            Text {
-                objectName: "settingsOwnName"
-                width: root.width - 90
-                text: pages.ownName !== "" ? pages.ownName : ViewEnv.tr("Аккаунт", ViewEnv.localeRev)
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-                color: ViewEnv.tokens.text
+            Row {
+                spacing: 5
+                Text {
+                    objectName: "settingsOwnName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, root.width - 90 - (ownStatus.width > 0 ? ownStatus.width + 5 : 0))
+                    text: pages.ownName !== "" ? pages.ownName : ViewEnv.tr("Аккаунт", ViewEnv.localeRev)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: ViewEnv.tokens.text
+                }
+                EmojiStatusBadge {
+                    id: ownStatus
+                    objectName: "settingsOwnStatus"
+                    anchors.verticalCenter: parent.verticalCenter
+                    app: root.app
+                    own: true
+                    size: 18
+                    editable: true
+                    tappable: true
+                    animate: true
+                    onTapped: root.app.stickers.openEmojiStatusPicker()
+                }
             }
             Text {
                 visible: pages.ownHandle !== ""

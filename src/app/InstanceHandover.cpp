@@ -1,19 +1,30 @@
-#include "InstanceHandover.h"
+#include "app/InstanceHandover.h"
 
 #include <QLocalSocket>
+#include <QPointer>
 
-namespace runner {
+namespace app {
 
 namespace {
-constexpr char kShowRequest[] = "show\n";
+
+// "show", then a space and the link on the same line when there is one.
+constexpr char kShow[] = "show";
+
+QByteArray requestFor(const QString &link)
+{
+    QString line = link.left(InstanceHandover::kMaxLink);
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    return line.trimmed().isEmpty() ? QByteArray(kShow) + '\n' : QByteArray(kShow) + ' ' + line.toUtf8() + '\n';
 }
+
+} // namespace
 
 InstanceHandover::InstanceHandover(QString name, QObject *parent)
     : QObject(parent)
     , m_name(std::move(name))
 { }
 
-bool InstanceHandover::listen(std::function<void()> show)
+bool InstanceHandover::listen(std::function<void(const QString &)> show)
 {
     m_show = std::move(show);
     if (m_name.isEmpty())
@@ -25,19 +36,27 @@ bool InstanceHandover::listen(std::function<void()> show)
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->readAll().startsWith("show"))
+                // One line; a socket that sends more than a request could hold is dropped.
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() > kMaxLink * 4 + 16)
+                        socket->abort();
                     return;
+                }
+                const QByteArray line = socket->readLine(kMaxLink * 4 + 16).trimmed();
+                if (line != kShow && !line.startsWith(QByteArray(kShow) + ' '))
+                    return;
+                const QString link = QString::fromUtf8(line.mid(int(sizeof kShow))).trimmed().left(kMaxLink);
                 socket->write("ok\n");
                 socket->flush();
                 if (m_show)
-                    m_show();
+                    m_show(link);
             });
         }
     });
     return m_server.listen(m_name);
 }
 
-bool InstanceHandover::askOwnerToShow(const QString &name, int timeoutMs)
+bool InstanceHandover::askOwnerToShow(const QString &name, const QString &link, int timeoutMs)
 {
     // No event loop runs yet in a start that is about to stop, so the short blocking waits are fine here.
     if (name.isEmpty())
@@ -46,10 +65,10 @@ bool InstanceHandover::askOwnerToShow(const QString &name, int timeoutMs)
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(kShowRequest);
+    socket.write(requestFor(link));
     if (!socket.waitForBytesWritten(timeoutMs) || !socket.waitForReadyRead(timeoutMs))
         return false;
     return socket.readAll().startsWith("ok");
 }
 
-} // namespace runner
+} // namespace app

@@ -1,0 +1,33 @@
+#include "features/profile/ProfileCalls.h"
+
+#include "state/AppState.h"
+#include "state/CallSignals.h"
+#include "state/ChatListSync.h"
+#include "state/NavigationState.h"
+#include "state/ProfileLookup.h"
+
+#include <optional>
+
+namespace profile {
+
+void ProfileCalls::callProfileUser(state::AppState *app, bool video)
+{
+    if (!app)
+        return;
+    state::NavigationState *nav = app->nav();
+    const auto userId = nav->profileUserId();
+    if (!userId || userId->isEmpty())
+        return;
+    const QString id = *userId;
+    std::optional<model::UserResult> card;
+    if (const auto cached = nav->userCache().constFind(id); cached != nav->userCache().cend())
+        card = *cached;
+    nav->closeModal();
+    if (card) {
+        card->id = id;
+        app->lookup()->openDmWithUser(*card);
+    }
+    app->calls()->startCall(state::dmIdFor(app->myUserId(), id), video);
+}
+
+} // namespace profile

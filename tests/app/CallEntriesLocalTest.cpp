@@ -1,0 +1,208 @@
+// The main window's controls that start a call, clicked as a user would at 1180×760 against the local service
+// and the local room service: the chat header's handset and camera, the profile's "Позвонить" and "Видео", and
+// the chat menu's "Позвонить", which opens the chat first. Each opens Anna's call window for that kind of call,
+// and Boris's app, in a process of its own, shows the incoming call of that kind.
+#include "AppPeer.h"
+#include "LocalAppHarness.h"
+#include "RealRoomClient.h"
+
+#include "app/CallWindows.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "services/rtc/RtcTesting.h"
+#include "state/AppState.h"
+#include "state/CallSignals.h"
+#include "state/NavigationState.h"
+#include "state/auth/AuthController.h"
+#include "support/LocalRoomService.h"
+#include "support/QmlHarness.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace apptest;
+
+namespace {
+
+constexpr auto kPeerFilter = "CallEntriesPeer.DISABLED_Serve";
+const calls::CallSounds::Options kQuiet{nullptr, QStringLiteral("null"), {}};
+
+// The shown window of that kind holding a visible item of that name, or none.
+QQuickView *shownWindow(app::WindowFacility &facility, app::WindowKind kind, const QString &holding)
+{
+    for (quint64 id : facility.windowIds()) {
+        app::WindowHost *window = facility.routedKind(id) == kind ? facility.window(id) : nullptr;
+        QQuickView *view = window ? window->view() : nullptr;
+        if (view && view->isVisible() && (holding.isEmpty() || findVisibleItem(view->contentItem(), holding)))
+            return view;
+    }
+    return nullptr;
+}
+
+QString textIn(QQuickView *view, const QString &objectName)
+{
+    QQuickItem *item = view ? findVisibleItem(view->contentItem(), objectName) : nullptr;
+    return item ? item->property("text").toString() : QString();
+}
+
+// Boris's app in a second process, with its call windows:
+//   ring   waits up to 15 s for the incoming-call window, declines it   -> <caller>|<kind line> | no ring
+void serveCallEntriesPeer()
+{
+    const LocalApp::ChannelMaker channel = peerChannel();
+    if (!channel) {
+        peerSay("failed cert");
+        return;
+    }
+    LocalApp boris(channel);
+    if (!boris.window() || !boris.signInDirect(peerAccount())) {
+        peerSay("failed sign-in");
+        return;
+    }
+    app::registerCallWindows(boris.facility(), channel);
+    app::MainCallWiring wiring(boris.facility(), kQuiet);
+    wiring.attach(boris.appState(), [&boris] { return boris.auth().token(); });
+    peerSay("ready");
+    servePeerCommands([&](const std::string &line) {
+        if (line != "ring") {
+            peerSay("failed unknown");
+            return;
+        }
+        QQuickView *incoming = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                incoming = shownWindow(boris.facility(), app::WindowKind::Incoming, QStringLiteral("incoming_decline"));
+                return incoming && !textIn(incoming, QStringLiteral("incomingName")).isEmpty();
+            },
+            15000);
+        if (!shown) {
+            peerSay("no ring");
+            return;
+        }
+        const QString seen = textIn(incoming, QStringLiteral("incomingName")) + u'|'
+            + textIn(incoming, QStringLiteral("incomingKind"));
+        QQuickItem *decline = findVisibleItem(incoming->contentItem(), QStringLiteral("incoming_decline"));
+        QTest::mouseClick(incoming, Qt::LeftButton, {},
+            decline->mapToScene(QPointF(decline->width() / 2, decline->height() / 2)).toPoint());
+        peerSay(seen.toStdString());
+    });
+}
+
+} // namespace
+
+TEST(CallEntriesPeer, DISABLED_Serve)
+{
+    serveCallEntriesPeer();
+}
+
+namespace {
+
+const QString kVoiceRing = QStringLiteral("Анна Смирнова|Входящий звонок…");
+const QString kVideoRing = QStringLiteral("Анна Смирнова|Входящий видеозвонок…");
+
+class CallEntriesLocal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString why = testsupport::LocalRoomService::unavailableReason(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        if (!realRoomClient())
+            GTEST_SKIP() << "the room client is the stand-in that cannot connect";
+        rtc::useTestSources(true);
+        ASSERT_TRUE(room.start()) << room.error().toStdString();
+        pointServiceAtRoom(room);
+        ASSERT_TRUE(service.startSeeded());
+        ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
+        anna = std::make_unique<LocalApp>(service);
+        ASSERT_TRUE(anna->signInDirect(kAnna));
+        app::registerCallWindows(anna->facility(), [this] { return service.channel(); });
+        annaCalls = std::make_unique<app::MainCallWiring>(anna->facility(), kQuiet);
+        annaCalls->attach(anna->appState(), [this] { return anna->auth().token(); });
+    }
+    void TearDown() override
+    {
+        if (anna)
+            EXPECT_TRUE(anna->warnings().isEmpty()) << anna->warnings().join(u'\n').toStdString();
+    }
+
+    // Anna's call once its window shows: "voice <chat>" or "video <chat>"; "no call window" otherwise.
+    QString annaCall() const
+    {
+        const bool shown = QTest::qWaitFor(
+            [&] { return shownWindow(anna->facility(), app::WindowKind::CallWindow, {}) != nullptr; }, 10000);
+        const auto &call = anna->appState().calls()->call();
+        if (!shown || !call)
+            return QStringLiteral("no call window");
+        return (call->video ? QStringLiteral("video ") : QStringLiteral("voice ")) + call->chatId;
+    }
+    // Opens Boris's profile from the header of the chat with him.
+    bool openBorisProfile() const
+    {
+        return anna->openChat(kAnnaBorisChat) && anna->clickNamed(QStringLiteral("headerTitle"))
+            && anna->find(QStringLiteral("callButton")) != nullptr;
+    }
+
+    testsupport::LocalRoomService room;
+    LocalService service;
+    Peer boris;
+    std::unique_ptr<LocalApp> anna;
+    std::unique_ptr<app::MainCallWiring> annaCalls;
+};
+
+} // namespace
+
+TEST_F(CallEntriesLocal, HeaderHandsetStartsAVoiceCall)
+{
+    ASSERT_TRUE(anna->openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("headerCall")));
+    EXPECT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);
+    EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVoiceRing);
+}
+
+TEST_F(CallEntriesLocal, HeaderCameraStartsAVideoCall)
+{
+    ASSERT_TRUE(anna->openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("headerVideo")));
+    EXPECT_EQ(annaCall(), QStringLiteral("video ") + kAnnaBorisChat);
+    EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVideoRing);
+}
+
+TEST_F(CallEntriesLocal, ProfileCallClosesTheProfileAndStartsAVoiceCall)
+{
+    ASSERT_TRUE(openBorisProfile());
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("callButton")));
+    EXPECT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);
+    EXPECT_TRUE(anna->appState().nav()->modal().isEmpty());
+    EXPECT_FALSE(anna->find(QStringLiteral("callButton"), 0));
+    EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVoiceRing);
+}
+
+TEST_F(CallEntriesLocal, ProfileVideoStartsAVideoCall)
+{
+    ASSERT_TRUE(openBorisProfile());
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("videoButton")));
+    EXPECT_EQ(annaCall(), QStringLiteral("video ") + kAnnaBorisChat);
+    EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVideoRing);
+}
+
+// From the list, with no chat open: the chat opens in the window, then the voice call starts.
+TEST_F(CallEntriesLocal, ChatMenuCallOpensTheChatAndStartsAVoiceCall)
+{
+    QQuickItem *row = anna->find(QStringLiteral("chatRow_") + kAnnaBorisChat);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(anna->appState().nav()->active().isEmpty());
+    QTest::mouseClick(anna->window(), Qt::RightButton, {}, anna->centreOf(row));
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("ctx_call")));
+    EXPECT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);
+    EXPECT_EQ(anna->appState().nav()->active(), kAnnaBorisChat);
+    QQuickItem *name = anna->find(QStringLiteral("headerName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Борис Ковалёв"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("contextMenu"), 0); }, 3000));
+    EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVoiceRing);
+}
