@@ -125,6 +125,9 @@ int main(int argc, char **argv)
     // which serialises the transport threads; the check is for debugging gRPC itself.
     absl::SetMutexDeadlockDetectionMode(absl::OnDeadlockCycle::kIgnore);
 
+    // A client that goes away mid-answer (a killed app) must fail that one write, not end the service.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // SIGINT and SIGTERM end the service cleanly (the state is saved); block them before any thread starts.
     sigset_t signals;
     sigemptyset(&signals);

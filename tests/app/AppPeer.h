@@ -69,6 +69,7 @@ public:
         m_cert.flush();
         env.insert(QStringLiteral("TALVIK_PEER_CERT"), m_cert.fileName());
         env.insert(QStringLiteral("TALVIK_PEER_PORT"), QString::number(service.port()));
+        env.insert(QStringLiteral("TALVIK_PEER_HTTPS"), service.httpsBase());
         env.insert(QStringLiteral("TALVIK_PEER_EMAIL"), account.email);
         env.insert(QStringLiteral("TALVIK_PEER_PASSWORD"), account.password);
         m_process.setProcessEnvironment(env);
@@ -78,6 +79,8 @@ public:
                 const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
                 if (line.startsWith(QLatin1String("peer: ")))
                     m_answers << line.mid(6);
+                else if (qEnvironmentVariableIsSet("TALVIK_PEER_ECHO"))
+                    std::cerr << "peer| " << line.toStdString() << std::endl;
             }
         });
         m_process.start(QCoreApplication::applicationFilePath(),
@@ -92,6 +95,12 @@ public:
             if (!m_process.waitForFinished(10000))
                 m_process.kill();
         }
+    }
+    // Ends the peer at once with SIGKILL, as a crash would: nothing runs on its way out.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
     }
     // Extra environment for the peer, set before start.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
