@@ -158,6 +158,9 @@ TEST_F(MediaSendLocal, AlbumWithAVideoAndACaptionArrivesAsTilesAfterTheUploadAct
     EXPECT_EQ(arrived->media[3].kind, QStringLiteral("video"));
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(boris.find(QStringLiteral("albumTile%1").arg(i), 5000)) << i;
+    // The caption shows under the tiles on both sides.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownCaption(boris, QStringLiteral("Поездка")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownCaption(anna, QStringLiteral("Поездка")); }, 5000));
     // The video plays inline where the scene can draw the player's frames; elsewhere its poster stays.
     QQuickItem *videoTile = boris.find(QStringLiteral("albumTile3"), 5000);
     ASSERT_TRUE(videoTile);

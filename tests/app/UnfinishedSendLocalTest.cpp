@@ -113,8 +113,7 @@ TEST(UnfinishedSendPeer, DISABLED_Serve)
     servePeer();
 }
 
-// Off until a restored album shows its retry mark: after a restart its files are no longer held for a retry.
-TEST(UnfinishedSendLocal, DISABLED_AnAlbumCutShortComesBackFailedWithItsCaptionAndIsRetried)
+TEST(UnfinishedSendLocal, AnAlbumCutShortComesBackFailedWithItsCaptionAndIsRetried)
 {
     QTemporaryDir files;
     QStringList paths;

@@ -255,6 +255,15 @@ private:
     {
         m_s->events.append(QStringLiteral("activity:%1:%2:%3").arg(e.userId, e.activity.kind, e.activity.title));
     }
+    void take(const services::VoiceEvent &e)
+    {
+        const model::VoiceState &v = e.state;
+        m_s->events.append(QStringLiteral("voice:%1:%2:present=%3:muted=%4:streaming=%5")
+                               .arg(v.channelId, v.userId)
+                               .arg(int(v.present))
+                               .arg(int(v.muted))
+                               .arg(int(v.streaming)));
+    }
     void take(const services::ReconnectedEvent &) { ++m_s->reconnects; }
     void take(const services::SlowModeEvent &e) { m_s->slowmodeSeconds = e.seconds; }
     void take(const services::WriteBannedEvent &) { ++m_s->writeBans; }

@@ -107,6 +107,7 @@ void MessageRowView::refresh()
     m_placeholder = placeholderContent(rule.content);
     m_placeholderText = m_placeholder ? state::msgPreview(m) : QString();
     m_textBody = rule.content == BubbleContent::Text;
+    m_captionBody = rule.content == BubbleContent::CaptionedAlbum;
     readSticker(m);
     readSpecial(m);
     m_mediaLine.clear();

@@ -35,6 +35,8 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool placeholder MEMBER m_placeholder NOTIFY changed)
     Q_PROPERTY(QString placeholderText MEMBER m_placeholderText NOTIFY changed)
     Q_PROPERTY(bool textBody MEMBER m_textBody NOTIFY changed)
+    // The text of a captioned album, drawn under its media.
+    Q_PROPERTY(bool captionBody MEMBER m_captionBody NOTIFY changed)
     // A shared equaliser setting: its ten gains (empty for other messages) and the band labels under them.
     Q_PROPERTY(QVariantList eqGains MEMBER m_eqGains NOTIFY changed)
     Q_PROPERTY(QStringList eqBands READ eqBands CONSTANT)
@@ -173,6 +175,7 @@ private:
     QString m_placeholderText;
     QVariantList m_eqGains;
     bool m_textBody = false;
+    bool m_captionBody = false;
     QString m_mediaLine;
     QString m_stickerFormat;
     QString m_stickerData;

@@ -333,6 +333,36 @@ TEST_F(MessageRowViewTest, CallsAndPollsWithPhotosTakeTheAlbumLayouts)
     EXPECT_NE(bare, QColor(Qt::white));
 }
 
+// A captioned album's text was once dropped: the media drew alone and the caption never showed.
+TEST_F(MessageRowViewTest, ACaptionedAlbumShowsItsCaptionUnderTheMediaAsWideAsTheAlbum)
+{
+    model::Message album = msg(QStringLiteral("album"), 1, QStringLiteral("подпись альбома"), true);
+    album.media = {photo(), photo()};
+    model::Message single = msg(QStringLiteral("single"), 2, QStringLiteral("одно фото"));
+    single.media = {photo()};
+    model::Message bare = msg(QStringLiteral("bare"), 3, QString());
+    bare.text.reset();
+    bare.media = {photo()};
+    show({album, single, bare});
+    nextFrame();
+    for (const char *id : {"album", "single"}) {
+        QQuickItem *caption = findItem(row(QString::fromLatin1(id)), QStringLiteral("albumCaption"));
+        ASSERT_TRUE(caption) << id;
+        EXPECT_TRUE(caption->isVisible()) << id;
+        auto *text = qobject_cast<chat::MessageTextItem *>(findItem(caption, QStringLiteral("messageText")));
+        ASSERT_TRUE(text) << id;
+        EXPECT_EQ(text->plainText(), QString::fromLatin1(id) == QLatin1String("album") ? album.text : single.text);
+        QQuickItem *media = findItem(row(QString::fromLatin1(id)), QStringLiteral("mediaBlock"));
+        ASSERT_TRUE(media) << id;
+        // Below the media, 7 in from the album's edges, with the time inside the column.
+        EXPECT_GE(caption->mapToScene({0, 0}).y(), media->mapToScene({0, media->height()}).y() - 0.5) << id;
+        EXPECT_DOUBLE_EQ(text->width(), std::max(media->implicitWidth(), 220.0) - 14) << id;
+        EXPECT_DOUBLE_EQ(text->x(), 7) << id;
+        EXPECT_FALSE(findItem(row(QString::fromLatin1(id)), QStringLiteral("ownMetaLine"))) << id;
+    }
+    EXPECT_FALSE(findItem(row(QStringLiteral("bare")), QStringLiteral("albumCaption")));
+}
+
 TEST_F(MessageRowViewTest, SpecialTilesShowTheirContentAndAct)
 {
     std::vector<model::Message> all;

@@ -196,6 +196,7 @@ Item {
             forward.implicitWidth, reply.implicitWidth,
             mediaLine.visible ? mediaLine.implicitWidth : 0,
             mediaBlock.item ? mediaBlock.item.implicitWidth : 0,
+            caption.item ? caption.item.implicitWidth : 0,
             noteTile.item ? noteTile.item.implicitWidth : 0,
             placeholder.visible ? placeholder.implicitWidth : 0,
             callRow.item ? callRow.item.implicitWidth : 0,
@@ -369,6 +370,46 @@ Item {
                 textColor: bubble.bodyColor
                 metaColor: bubble.metaColor
                 out: bubble.onAccent
+            }
+            // A captioned album's text and meta row, in a column as wide as the album (at least 220).
+            Loader {
+                id: caption
+                active: bubble.view.captionBody
+                visible: active
+                sourceComponent: Item {
+                    objectName: "albumCaption"
+                    readonly property real columnWidth: Math.max(mediaBlock.item ? mediaBlock.item.implicitWidth : 0,
+                                                                 Math.min(bubble.innerMax, 220)) - 14
+                    implicitWidth: columnWidth + 14
+                    implicitHeight: 7 + captionText.implicitHeight + 2 + captionMeta.implicitHeight + 3
+                    MessageTextItem {
+                        id: captionText
+                        objectName: "messageText"
+                        x: 7
+                        y: 7
+                        width: parent.columnWidth
+                        height: implicitHeight
+                        text: bubble.view.text
+                        font: Style.ts(13.5)
+                        fontSize: 13.5 * bubble.fontScale
+                        lineHeight: 1.4
+                        color: bubble.bodyColor
+                        linkColor: bubble.out ? "white" : ViewEnv.tokens.accentText
+                        mentionColor: bubble.out ? "white" : ViewEnv.tokens.accentText
+                        selectionColor: bubble.out ? "#59000000" : (ViewEnv.dark ? "#3DFFFFFF" : "#30000000")
+                        mentions: bubble.view.mentions
+                        hashtags: false
+                        maxWidth: parent.columnWidth
+                        onActivated: (kind, target) => bubble.view.activate(captionText, kind, target)
+                    }
+                    Meta {
+                        id: captionMeta
+                        x: 7 + parent.columnWidth - implicitWidth
+                        y: captionText.y + captionText.height + 2
+                        view: bubble.view
+                        color: bubble.metaColor
+                    }
+                }
             }
             Loader {
                 id: callRow
