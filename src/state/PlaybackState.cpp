@@ -222,7 +222,8 @@ void PlaybackState::playClip(const QString &chatId, const PlaybackClip &clip)
 void PlaybackState::jumpToPlaybackMessage()
 {
     const auto now = m_service->nowPlaying();
-    if (!now)
+    // A clip of no listed chat (a profile's track) has no message to go back to.
+    if (!now || (now->chatId != m_chats.active() && !m_chats.find(now->chatId)))
         return;
     QString target;
     if (now->message.id) {

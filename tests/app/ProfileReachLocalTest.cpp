@@ -235,8 +235,7 @@ TEST(ProfileReachLocal, EmojiStatusFromTheSettingsRailWithACustomEmojiReachesHea
     EXPECT_TRUE(ownWarnings(boris).isEmpty()) << ownWarnings(boris).join(u'\n').toStdString();
 }
 
-// Off until a second opening of the profile from the header after a track was played is found again.
-TEST(ProfileReachLocal, DISABLED_AnotherPersonsProfileShowsActivityTrackAndTheirNewestCard)
+TEST(ProfileReachLocal, AnotherPersonsProfileShowsActivityTrackAndTheirNewestCard)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());

@@ -352,6 +352,15 @@ TEST(ReachLocal, PlayerCapsuleSlidesInWithItsCoverAndItsVolumeSlider)
     ASSERT_TRUE(QTest::qWaitFor([&] { return body->opacity() == 1.0 && body->y() == 0; }, 5000));
     ASSERT_GE(offsets.size(), 2);
     EXPECT_LT(offsets.front(), -5);
+    // Under the chat's header, 14 px in from the conversation panel's sides: the header's buttons stay free.
+    QQuickItem *panel = anna.find(QStringLiteral("chatPanel"));
+    QQuickItem *header = anna.find(QStringLiteral("chatHeader"));
+    ASSERT_TRUE(panel && header);
+    const QRectF box = capsule->mapRectToScene(QRectF(0, 0, capsule->width(), capsule->height()));
+    const QRectF panelBox = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    EXPECT_DOUBLE_EQ(box.left(), panelBox.left() + 14);
+    EXPECT_DOUBLE_EQ(box.right(), panelBox.right() - 14);
+    EXPECT_DOUBLE_EQ(box.top(), header->mapRectToScene(QRectF(0, 0, header->width(), header->height())).bottom() + 6);
 
     // The cover of the song's tags fills its tile.
     QQuickItem *cover = anna.find(QStringLiteral("capsuleCover"));

@@ -148,6 +148,13 @@ TEST_F(PlaybackStateTest, JumpToThePlayingMessageHereByPositionOrInItsOwnChat)
     playback->jumpToPlaybackMessage();
     EXPECT_EQ(app->nav()->active(), "b");
     EXPECT_EQ(app->jumps()->jumpTarget(), "w1");
+
+    // A profile's track is of no chat: the open chat stays (it once opened a chat "profile" that failed to load).
+    open("a");
+    app->ownProfile()->playProfileMusic(QStringLiteral("Море"), QStringLiteral("https://media.example/sea.mp3"));
+    ASSERT_TRUE(spinUntil([&] { return service->nowPlaying() != nullptr; }));
+    playback->jumpToPlaybackMessage();
+    EXPECT_EQ(app->nav()->active(), "a");
     service->stop();
 }
 

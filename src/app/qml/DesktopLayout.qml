@@ -6,6 +6,7 @@ import Zelmor.Features.Admin
 import Zelmor.Features.Common
 import Zelmor.Features.Guilds
 import Zelmor.Features.Calls
+import Zelmor.Features.Viewer
 
 // The desktop columns over the wallpaper: title bar, then the sidebar, its handle and the conversation.
 Wallpaper {
@@ -96,6 +97,7 @@ Wallpaper {
             clip: true
             ChatPanel {
                 anchors.fill: parent
+                playerCapsule: Component { PlayerCapsule { app: AppEnv.appState } }
             }
             VoiceStage {
                 anchors.fill: parent

@@ -5,6 +5,7 @@ import Zelmor.Features.Common
 import Zelmor.Features.Admin
 import Zelmor.Features.Chat
 import Zelmor.Features.Profile
+import Zelmor.Features.Viewer
 
 // The pop-out window: a sign-in hint until its own session is signed in, then the strip and the one chat's
 // conversation over the wallpaper, with the dialogs of its own state above.
@@ -71,6 +72,7 @@ Rectangle {
                 clip: true
                 ChatPanel {
                     anchors.fill: parent
+                    playerCapsule: Component { PlayerCapsule { app: AppEnv.appState } }
                 }
             }
             ProfileLayer {

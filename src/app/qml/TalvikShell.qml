@@ -148,14 +148,14 @@ FocusScope {
         active: AppEnv.appState !== null && AppEnv.appState.profile.miniChatId !== ""
         sourceComponent: MiniWindow {}
     }
-    // The player capsule and the floating round note over the conversation, the media viewer over everything,
-    // and the in-window video frame above the viewer.
+    // The narrow layout's player capsule (the wide one is the conversation panel's), the floating round note
+    // over the conversation, the media viewer over everything, and the in-window video frame above the viewer.
     Loader {
-        x: root.width - width - 24
+        x: 12
         y: 64
-        width: Math.min(560, root.width * 0.55)
-        active: AppEnv.appState !== null
-        sourceComponent: PlayerCapsule { app: AppEnv.appState }
+        width: root.width - 24
+        active: AppEnv.appState !== null && !ShellLayout.desktop
+        sourceComponent: PlayerCapsule { app: AppEnv.appState; compact: true }
     }
     Loader {
         anchors.fill: parent

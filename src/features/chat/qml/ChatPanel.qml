@@ -12,6 +12,9 @@ Item {
     readonly property bool hasChat: app !== null && app.nav.active !== ""
     readonly property alias panel: panel
     readonly property alias list: messages
+    // The now-playing bar, handed in by the window (the player is not this module's): it floats 6 px under
+    // the header, 14 px in from the panel's sides.
+    property Component playerCapsule: null
 
     objectName: "chatPanelContent"
 
@@ -124,6 +127,14 @@ Item {
             z: 11
             active: root.app !== null && root.app.jumps.calendarOpen
             sourceComponent: DateCalendar {}
+        }
+        Loader {
+            objectName: "playerCapsuleSlot"
+            x: 14
+            y: panel.headerHeight + 6
+            width: parent.width - 28
+            active: root.playerCapsule !== null
+            sourceComponent: root.playerCapsule
         }
         // Below the bars under the header, so it never covers the search arrows or the pinned message.
         FloatingDatePill {
