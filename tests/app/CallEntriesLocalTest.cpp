@@ -1,7 +1,8 @@
 // The main window's controls that start a call, clicked as a user would at 1180×760 against the local service
 // and the local room service: the chat header's handset and camera, the profile's "Позвонить" and "Видео", and
 // the chat menu's "Позвонить", which opens the chat first. Each opens Anna's call window for that kind of call,
-// and Boris's app, in a process of its own, shows the incoming call of that kind.
+// and Boris's app, in a process of its own, shows the incoming call of that kind. A call also rides out the room
+// service dying and coming back, and ends once it stays gone.
 #include "AppPeer.h"
 #include "LocalAppHarness.h"
 #include "RealRoomClient.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace apptest;
@@ -50,7 +52,8 @@ QString textIn(QQuickView *view, const QString &objectName)
 }
 
 // Boris's app in a second process, with its call windows:
-//   ring   waits up to 15 s for the incoming-call window, declines it   -> <caller>|<kind line> | no ring
+//   ring     waits up to 15 s for the incoming-call window, declines it   -> <caller>|<kind line> | no ring
+//   answer   the same, but accepts it                                      -> accepted | no ring
 void serveCallEntriesPeer()
 {
     const LocalApp::ChannelMaker channel = peerChannel();
@@ -68,7 +71,7 @@ void serveCallEntriesPeer()
     wiring.attach(boris.appState(), [&boris] { return boris.auth().token(); });
     peerSay("ready");
     servePeerCommands([&](const std::string &line) {
-        if (line != "ring") {
+        if (line != "ring" && line != "answer") {
             peerSay("failed unknown");
             return;
         }
@@ -85,10 +88,15 @@ void serveCallEntriesPeer()
         }
         const QString seen = textIn(incoming, QStringLiteral("incomingName")) + u'|'
             + textIn(incoming, QStringLiteral("incomingKind"));
-        QQuickItem *decline = findVisibleItem(incoming->contentItem(), QStringLiteral("incoming_decline"));
+        QQuickItem *button = findVisibleItem(incoming->contentItem(),
+            line == "answer" ? QStringLiteral("incoming_accept") : QStringLiteral("incoming_decline"));
+        if (!button) {
+            peerSay("no ring");
+            return;
+        }
         QTest::mouseClick(incoming, Qt::LeftButton, {},
-            decline->mapToScene(QPointF(decline->width() / 2, decline->height() / 2)).toPoint());
-        peerSay(seen.toStdString());
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        peerSay(line == "answer" ? std::string("accepted") : seen.toStdString());
     });
 }
 
@@ -205,4 +213,42 @@ TEST_F(CallEntriesLocal, ChatMenuCallOpensTheChatAndStartsAVoiceCall)
     EXPECT_EQ(name->property("text").toString(), QStringLiteral("Борис Ковалёв"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("contextMenu"), 0); }, 3000));
     EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVoiceRing);
+}
+
+// The room service dies mid-call: Anna's call window says it is reconnecting, the call goes on once the service is
+// back, and when it stays gone the room client's tries run out and the call ends.
+TEST_F(CallEntriesLocal, ACallRidesOutTheRoomServiceDroppingAndEndsWhenItStaysGone)
+{
+    ASSERT_TRUE(anna->openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("headerCall")));
+    ASSERT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);
+    ASSERT_EQ(boris.ask(QStringLiteral("answer"), 20000), QStringLiteral("accepted"));
+    state::CallSignals *calls = anna->appState().calls();
+    const auto borisThere = [&] {
+        const auto &call = calls->call();
+        return call && std::any_of(call->participants.begin(), call->participants.end(), [](const auto &p) {
+            return p.id != QLatin1String("me");
+        });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(borisThere, 15000));
+    const auto reconnecting = [&] {
+        return shownWindow(anna->facility(), app::WindowKind::CallWindow, QStringLiteral("reconnectOverlay"))
+            != nullptr;
+    };
+    EXPECT_FALSE(reconnecting());
+
+    room.kill();
+    EXPECT_TRUE(QTest::qWaitFor(reconnecting, 20000)) << "the room service is gone";
+    ASSERT_TRUE(room.start()) << room.error().toStdString();
+    const auto live = [&] {
+        return shownWindow(anna->facility(), app::WindowKind::CallWindow, {}) && calls->call()
+            && calls->call()->phase == QLatin1String("active") && borisThere();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reconnecting() && live(); }, 30000)) << "the room service is back";
+    QTest::qWait(3000);
+    EXPECT_TRUE(live()) << "the call goes on";
+
+    room.kill();
+    EXPECT_TRUE(QTest::qWaitFor(reconnecting, 20000)) << "gone again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calls->inCall(); }, 90000)) << "the tries ran out";
 }

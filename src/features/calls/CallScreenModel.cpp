@@ -406,11 +406,35 @@ void CallScreenModel::onRoom()
     setLayout(layout, focus);
     refreshSpot();
 
+    // A room that is reconnecting has dropped its remotes for the moment: the other side has not left, and the
+    // count from before the drop is what their return is measured against.
+    if (room.reconnecting()) {
+        m_droppedOnce = true;
+        m_aloneTimer.cancel();
+        emit callChanged();
+        return;
+    }
     const int n = remoteCount();
+    if (n > 0)
+        m_aloneTimer.cancel();
     if (!m_chrome.group && m_remoteCount > 0 && n == 0 && room.phase() == LkPhase::Connected) {
-        m_remoteCount = 0;
-        if (m_chrome.onHangUp)
-            m_chrome.onHangUp();
+        if (!m_droppedOnce) {
+            m_remoteCount = 0;
+            if (m_chrome.onHangUp)
+                m_chrome.onHangUp();
+            return;
+        }
+        if (!m_aloneTimer.active()) {
+            m_aloneTimer = m_clock.after(kRejoinGraceMs, this, [this] {
+                m_aloneTimer.cancel();
+                if (m_room && remoteCount() == 0 && m_room->phase() == LkPhase::Connected && !m_room->reconnecting()
+                    && m_chrome.onHangUp) {
+                    m_remoteCount = 0;
+                    m_chrome.onHangUp();
+                }
+            });
+        }
+        emit callChanged();
         return;
     }
     if (n > m_remoteCount && room.room()) {

@@ -85,6 +85,8 @@ public:
     static constexpr int kTickMs = 1000;
     static constexpr int kHideAfterMs = 3000;
     static constexpr int kAutoFocusMs = 1500;
+    // After a dropped connection the other side rejoins on its own: this long alone does not yet mean they left.
+    static constexpr int kRejoinGraceMs = 20000;
 
     // `prefs` holds "call_ptt" and the "call_vol_" volumes (none: nothing is read or stored).
     CallScreenModel(LiveKitRoom &room, CallChrome chrome, util::Clock &clock, storage::PrefsStore *prefs,
@@ -226,7 +228,9 @@ private:
     bool m_hideSelf = false;
     QSet<QString> m_knownScreens;
     int m_remoteCount = 0;
+    bool m_droppedOnce = false;
     util::TimerHandle m_autoFocusTimer;
+    util::TimerHandle m_aloneTimer;
     qint64 m_elapsedSec = 0;
     std::optional<qint64> m_connectedAtMs;
     util::TimerHandle m_ticker;

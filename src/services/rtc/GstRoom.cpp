@@ -251,6 +251,8 @@ void GstRoom::beginReconnect(const QString &why)
     qCInfo(lcRoomClient).noquote().nospace() << "[RoomClient] reconnecting: " << why;
     m_state = State::Reconnecting;
     m_reconnectAttempts = 0;
+    // Told before the remotes go: their leaving is the drop's, not theirs (a one-to-one call would hang up).
+    emit reconnecting();
     m_pingTimer.stop();
     if (m_socket) {
         m_socket->disconnect(this);
@@ -269,7 +271,6 @@ void GstRoom::beginReconnect(const QString &why)
         m_local->data.publications.clear();
     }
     m_localBranches.clear();
-    emit reconnecting();
     emit changed();
     m_reconnectTimer.start(kReconnectDelayMs);
 }
