@@ -99,7 +99,11 @@ bool offlineCopyHolds(const QString &text)
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDirIterator files(base, {QStringLiteral("*h2_*")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
-        QFile file(files.next());
+        const QString path = files.next();
+        // A write not yet moved into place is not the copy a restart reads.
+        if (path.contains(QLatin1String(".part-")))
+            continue;
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(text))
             return true;
     }
