@@ -15,6 +15,7 @@
 #include <poll.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace apptest {
@@ -55,6 +56,33 @@ template <class Serve> void servePeerCommands(Serve serve)
             return;
         serve(line);
     }
+}
+
+// In the peer process: the app signed in with the chat open, having said "ready"; none, with the reason said,
+// when it could not get there.
+inline std::unique_ptr<LocalApp> peerAppInChat(const QString &chatId)
+{
+    const LocalApp::ChannelMaker channel = peerChannel();
+    if (!channel) {
+        peerSay("failed cert");
+        return nullptr;
+    }
+    auto app = std::make_unique<LocalApp>(channel);
+    if (!app->window() || !app->signInDirect(peerAccount()) || !app->openChat(chatId)) {
+        peerSay("failed sign-in");
+        return nullptr;
+    }
+    peerSay("ready");
+    return app;
+}
+
+// servePeerCommands for commands of a verb and the rest of the line after one space.
+template <class Serve> void servePeerVerbs(Serve serve)
+{
+    servePeerCommands([&](const std::string &line) {
+        const QString command = QString::fromStdString(line);
+        serve(command.section(u' ', 0, 0), command.section(u' ', 1));
+    });
 }
 
 // The peer process as seen from the test.

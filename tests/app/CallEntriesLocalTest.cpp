@@ -134,8 +134,9 @@ protected:
     }
     void TearDown() override
     {
-        if (anna)
+        if (anna) {
             EXPECT_TRUE(anna->warnings().isEmpty()) << anna->warnings().join(u'\n').toStdString();
+        }
     }
 
     // Anna's call once its window shows: "voice <chat>" or "video <chat>"; "no call window" otherwise.

@@ -35,21 +35,11 @@ int copiesIn(const std::vector<model::Message> &messages, const QString &text)
 //                  shown it at least once (up to 15 s)                              -> <number>
 void servePeer()
 {
-    const LocalApp::ChannelMaker channel = peerChannel();
-    if (!channel) {
-        peerSay("failed cert");
+    const std::unique_ptr<LocalApp> peer = peerAppInChat(kAnnaBorisChat);
+    if (!peer)
         return;
-    }
-    LocalApp app(channel);
-    if (!app.window() || !app.signInDirect(peerAccount()) || !app.openChat(kAnnaBorisChat)) {
-        peerSay("failed sign-in");
-        return;
-    }
-    peerSay("ready");
-    servePeerCommands([&](const std::string &line) {
-        const QString command = QString::fromStdString(line);
-        const QString verb = command.section(u' ', 0, 0);
-        const QString arg = command.section(u' ', 1);
+    LocalApp &app = *peer;
+    servePeerVerbs([&](const QString &verb, const QString &arg) {
         if (verb == QLatin1String("enter")) {
             QQuickItem *field = app.find(QStringLiteral("composerField"));
             if (!field) {
@@ -69,7 +59,7 @@ void servePeer()
                 }
                 return n;
             };
-            QTest::qWaitFor([&] { return stored() > 0; }, 15000);
+            (void)QTest::qWaitFor([&] { return stored() > 0; }, 15000);
             peerSay(std::to_string(stored()));
         } else {
             peerSay("failed unknown");

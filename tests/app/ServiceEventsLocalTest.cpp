@@ -212,9 +212,11 @@ TEST(ServiceEventsLocal, APinGoesWithItsDeletedMessageInBothWindows)
             << "the pinned bar stays after its message went";
     }
     // A sync later brings no pin back.
-    for (const model::Chat &c : annaElsewhere->chats())
-        if (c.id == kSharedGroup)
+    for (const model::Chat &c : annaElsewhere->chats()) {
+        if (c.id == kSharedGroup) {
             EXPECT_TRUE(c.pinnedMessageId.isEmpty());
+        }
+    }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }

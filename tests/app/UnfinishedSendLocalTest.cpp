@@ -48,21 +48,11 @@ state::MessagePtr withText(LocalApp &app, const QString &text)
 //   retry                              taps the retry mark                           -> retried | failed
 void servePeer()
 {
-    const LocalApp::ChannelMaker channel = peerChannel();
-    if (!channel) {
-        peerSay("failed cert");
+    const std::unique_ptr<LocalApp> peer = peerAppInChat(kAnnaBorisChat);
+    if (!peer)
         return;
-    }
-    LocalApp app(channel);
-    if (!app.window() || !app.signInDirect(peerAccount()) || !app.openChat(kAnnaBorisChat)) {
-        peerSay("failed sign-in");
-        return;
-    }
-    peerSay("ready");
-    servePeerCommands([&](const std::string &line) {
-        const QString command = QString::fromStdString(line);
-        const QString verb = command.section(u' ', 0, 0);
-        const QString arg = command.section(u' ', 1);
+    LocalApp &app = *peer;
+    servePeerVerbs([&](const QString &verb, const QString &arg) {
         if (verb == QLatin1String("send")) {
             QStringList parts = arg.split(u'|');
             const QString caption = parts.takeFirst();
