@@ -427,8 +427,12 @@ TEST(ReachLocal, TextFieldsTakeAClickAnywhereInTheirPlate)
     ASSERT_TRUE(row);
     QQuickItem *bubble = findItem(row, QStringLiteral("bubble"));
     ASSERT_TRUE(bubble);
-    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(bubble));
-    QQuickItem *report = anna.find(QStringLiteral("ctx_report"));
+    // The row may still be sliding into place when it is first found: the menu is asked for until it shows.
+    QQuickItem *report = nullptr;
+    for (int attempt = 0; attempt < 3 && !report; ++attempt) {
+        QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(bubble));
+        report = anna.find(QStringLiteral("ctx_report"), 3000);
+    }
     ASSERT_TRUE(report);
     QTest::qWait(260); // the menu grows out of the pointer
     anna.click(report);
