@@ -137,4 +137,7 @@ private:
 // Whether a message text shown in the window (a bubble's text or caption, as laid out) holds `text`.
 bool shownCaption(const LocalApp &app, const QString &text);
 
+// The message's row of the open chat brought to the middle of the list, clear of the composer; its bubble.
+QQuickItem *bubbleOf(LocalApp &app, const QString &messageId);
+
 } // namespace apptest

@@ -18,22 +18,6 @@ using namespace apptest;
 
 namespace {
 
-// The message's row brought to the middle of the list; its bubble.
-QQuickItem *bubbleOf(LocalApp &app, const QString &messageId)
-{
-    QQuickItem *list = app.find(QStringLiteral("messageList"));
-    const auto &rows = app.appState().history()->model()->messages();
-    int index = 0;
-    while (index < int(rows.size()) && rows[size_t(index)]->id != messageId)
-        ++index;
-    if (!list || index == int(rows.size()))
-        return nullptr;
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1 /* ListView.Center */));
-    QCoreApplication::processEvents();
-    QQuickItem *row = app.find(QStringLiteral("messageRow_") + messageId);
-    return row ? findItem(row, QStringLiteral("bubble")) : nullptr;
-}
-
 // A right click on the message: the menu, or none.
 bool openMenu(LocalApp &app, const QString &messageId)
 {

@@ -34,22 +34,6 @@ state::MessagePtr shown(LocalApp &app, const QString &chatId, const QString &id)
     return app.appState().history()->findById(chatId, id);
 }
 
-// The message's row brought to the middle of the list, clear of the composer; its bubble.
-QQuickItem *bubbleOf(LocalApp &app, const QString &messageId)
-{
-    QQuickItem *list = app.find(QStringLiteral("messageList"));
-    const auto &rows = app.appState().history()->model()->messages();
-    int index = 0;
-    while (index < int(rows.size()) && rows[size_t(index)]->id != messageId)
-        ++index;
-    if (!list || index == int(rows.size()))
-        return nullptr;
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1 /* ListView.Center */));
-    QCoreApplication::processEvents();
-    QQuickItem *row = app.find(QStringLiteral("messageRow_") + messageId);
-    return row ? findItem(row, QStringLiteral("bubble")) : nullptr;
-}
-
 // The window brought forward, as the user's first click on it would: keys go to the focused window only, and
 // the window opened last holds the focus.
 bool bringForward(LocalApp &app)

@@ -304,8 +304,9 @@ TEST(ReachLocal, EqualiserShareIsMarkedWhenRefusedAndArrivesAsACardThatApplies)
         if (boris.appState().toast() == QStringLiteral("Настройки эквалайзера отправлены"))
             idBeforeToast = m && m->id && !m->id->isEmpty();
     });
-    if (!boris.find(QStringLiteral("eqSend"), 0))
+    if (!boris.find(QStringLiteral("eqSend"), 0)) {
         ASSERT_TRUE(boris.clickNamed(QStringLiteral("eqGlyph")));
+    }
     ASSERT_TRUE(boris.clickNamed(QStringLiteral("eqSend")));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return toasts.contains(QStringLiteral("Настройки эквалайзера отправлены")); }, 10000));
