@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Builds the library tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (g++ 12;
-# clang 14 cannot compile the coroutines with them) in build-asan and runs them. The view layers (QML
-# screens and the application, but not the window's session wiring) and the benchmarks stay out. Any
-# report fails the test that caused it.
+# Builds the whole app and every test with AddressSanitizer and UndefinedBehaviorSanitizer (g++ 12; clang 14
+# cannot compile the coroutines with them) in build-asan and runs them: the library layers and the session
+# wiring with LeakSanitizer too, the views and the real-window tests without it (tests/CMakeLists.txt says
+# why). The benchmarks stay out. Any report fails the test that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVIK_SANITIZE=ON -DTALVIK_BUILD_BENCH=OFF \
-  "-DTALVIK_SKIP_LAYERS=src/widgets;src/features;src/app;src/runner;tests/widgets;tests/features;tests/app" \
-  "-DTALVIK_KEEP_LAYERS=src/app/session;tests/app/session" >/dev/null
+  -DTALVIK_SKIP_LAYERS= -DTALVIK_KEEP_LAYERS= >/dev/null
 cmake --build build-asan
 export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_order=1"
 # Only the objects gRPC keeps on purpose for the life of the process are suppressed, by name.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using calls::CallPalette;
 
 namespace {
@@ -13,7 +15,7 @@ TEST(CallPaletteText, DurationsAndParticipantWords)
     for (const auto &[sec, text] : durations)
         EXPECT_EQ(CallPalette::fmtCallDuration(sec), QString::fromLatin1(text)) << sec;
 
-    const std::pair<std::initializer_list<int>, const char *> words[] = {
+    const std::pair<std::vector<int>, const char *> words[] = {
         {{1, 21, 101}, "участник"},
         {{2, 3, 4, 22, 104}, "участника"},
         {{0, 5, 11, 12, 13, 14, 111, 112}, "участников"},

@@ -302,10 +302,12 @@ protected:
     {
         std::optional<chat::VoiceResult> out;
         bool done = false;
-        auto task = [&]() -> QCoro::Task<> {
+        // The coroutine reads its captures from the closure, so the closure must outlive it.
+        auto body = [&]() -> QCoro::Task<> {
             out = co_await rec->stop(discard);
             done = true;
-        }();
+        };
+        auto task = body();
         settle();
         if (!done)
             advance(VoiceRecorderController::kTailMs);
@@ -327,10 +329,11 @@ TEST_F(VoiceRecorderTest, LabelsTailAndDiscard)
         advance(c.ms);
         bool done = false;
         std::optional<chat::VoiceResult> result;
-        auto task = [&]() -> QCoro::Task<> {
+        auto body = [&]() -> QCoro::Task<> {
             result = co_await rec->stop(false);
             done = true;
-        }();
+        };
+        auto task = body();
         settle();
         EXPECT_FALSE(done); // the 180 ms tail
         EXPECT_NE(rec->phase(), Phase::Idle); // a start during the tail is refused
@@ -347,10 +350,11 @@ TEST_F(VoiceRecorderTest, LabelsTailAndDiscard)
     ASSERT_TRUE(QCoro::waitFor(rec->start()));
     advance(1000);
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
+    auto body = [&]() -> QCoro::Task<> {
         EXPECT_FALSE(co_await rec->stop(true));
         done = true;
-    }();
+    };
+    auto task = body();
     settle();
     EXPECT_TRUE(done); // no tail for a discard
     EXPECT_EQ(mic->discards, 1);
