@@ -61,9 +61,14 @@ void ComposerModel::setField(QQuickItem *field)
     if (m_field)
         disconnect(m_field, nullptr, this, nullptr);
     m_field = field;
-    if (m_field)
+    if (m_field) {
         connect(m_field, SIGNAL(textChanged()), this, SLOT(onFieldText()));
+        // The menu rows that need a selection follow it.
+        if (m_field->metaObject()->indexOfSignal("selectedTextChanged()") >= 0)
+            connect(m_field, SIGNAL(selectedTextChanged()), this, SIGNAL(selectionChanged()));
+    }
     emit fieldChanged();
+    emit selectionChanged();
     syncFromDraft();
 }
 

@@ -25,6 +25,7 @@ class ComposerModel : public QObject
     // The text field (a TextEdit) this composer keeps equal to the draft.
     Q_PROPERTY(QQuickItem *field READ field WRITE setField NOTIFY fieldChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(bool hasContent READ hasContent NOTIFY barChanged)
     Q_PROPERTY(bool barShown READ barShown NOTIFY barChanged)
     Q_PROPERTY(QString barTitle READ barTitle NOTIFY barChanged)
@@ -57,7 +58,7 @@ public:
     Q_INVOKABLE void openForwardOptions();
     // The input menu.
     Q_INVOKABLE void wrap(const QString &open, const QString &close);
-    Q_INVOKABLE bool hasSelection() const;
+    bool hasSelection() const;
     Q_INVOKABLE void copySelection();
     Q_INVOKABLE void cutSelection();
     Q_INVOKABLE void paste();
@@ -73,6 +74,7 @@ signals:
     void appChanged();
     void fieldChanged();
     void sendingChanged();
+    void selectionChanged();
     void barChanged();
 
 private slots:

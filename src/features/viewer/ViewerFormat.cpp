@@ -223,16 +223,6 @@ QVariantList ViewerFormat::eqPresets()
     return out;
 }
 
-QVariantList ViewerFormat::eqGains(state::AppState *app)
-{
-    QVariantList out;
-    if (!app)
-        return out;
-    for (double g : app->playback()->service()->eqGains())
-        out << g;
-    return out;
-}
-
 QVariantList ViewerFormat::eqShareGains(const QString &text)
 {
     QVariantList out;

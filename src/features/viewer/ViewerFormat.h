@@ -51,7 +51,6 @@ public:
     Q_INVOKABLE static double eqGainOf(double value);
     Q_INVOKABLE static QStringList eqBandLabels();
     Q_INVOKABLE static QVariantList eqPresets();
-    Q_INVOKABLE static QVariantList eqGains(state::AppState *app);
     // The gains of an equaliser link, or an empty list when the text is none.
     Q_INVOKABLE static QVariantList eqShareGains(const QString &text);
 };

@@ -58,6 +58,7 @@ class PlaybackService : public QObject
     Q_PROPERTY(bool pipVisible READ pipVisible NOTIFY changed)
     Q_PROPERTY(bool eqEnabled READ eqEnabled NOTIFY changed)
     Q_PROPERTY(bool eqSupported READ eqSupported NOTIFY changed)
+    Q_PROPERTY(QList<double> eqGainList READ eqGainList NOTIFY changed)
     Q_PROPERTY(QObject *videoController READ videoControllerObject NOTIFY changed)
 
 public:
@@ -141,6 +142,7 @@ public:
     bool pipVisible() const;
     bool eqEnabled() const { return m_eqEnabled; }
     std::array<double, 10> eqGains() const { return m_eqGains; }
+    QList<double> eqGainList() const { return QList<double>(m_eqGains.begin(), m_eqGains.end()); }
     bool eqSupported() const { return m_eqSupported; }
     MpvVideoOutput *videoController() const { return m_videoController.get(); }
     // The players of the current clip (a voice note's, or music's and round videos'), or null.

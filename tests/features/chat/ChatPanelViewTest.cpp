@@ -628,6 +628,28 @@ TEST_F(ChatPanelViewTest, TheInputMenuFormatsTheWordAtTheCaret)
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("**hello**"));
 }
 
+TEST_F(ChatPanelViewTest, TheInputMenusCopyRowFollowsTheSelectionWhileTheMenuIsOpen)
+{
+    openChat(QStringLiteral("a"), 3);
+    QQuickItem *field = find(QStringLiteral("composerField"));
+    field->forceActiveFocus();
+    typeText(QStringLiteral("hello"));
+    QTest::mouseClick(&window, Qt::RightButton, {}, field->mapToScene({10, field->height() / 2}).toPoint());
+    settle();
+    QQuickItem *copy = find(QStringLiteral("menuRow_Копировать"));
+    QQuickItem *all = find(QStringLiteral("menuRow_Выделить всё"));
+    ASSERT_TRUE(copy && all);
+    ASSERT_TRUE(spinUntil([&] { return all->y() > 0; }, 2000));
+    EXPECT_FALSE(copy->property("rowEnabled").toBool()) << "nothing selected yet";
+    QTest::mouseClick(&window, Qt::LeftButton, {}, all->mapToScene({20, 10}).toPoint());
+    settle();
+    EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("hello"));
+    EXPECT_TRUE(copy->property("rowEnabled").toBool());
+    QMetaObject::invokeMethod(field, "deselect");
+    settle();
+    EXPECT_FALSE(copy->property("rowEnabled").toBool());
+}
+
 TEST_F(ChatPanelViewTest, CtrlVHandsAClipboardImageToThePendingFilesAndStillPastesText)
 {
     openChat(QStringLiteral("a"), 3);

@@ -56,7 +56,7 @@ Popup {
                 id: row
                 required property var modelData
                 readonly property bool divider: modelData.divider === true
-                readonly property bool rowEnabled: !divider && (modelData.needsSel !== true || menu.opened && selRev.value >= 0 && menu.composer.hasSelection())
+                readonly property bool rowEnabled: !divider && (modelData.needsSel !== true || menu.opened && menu.composer.hasSelection)
                 objectName: divider ? "" : "menuRow_" + modelData.label
                 width: 212
                 height: divider ? 9 : 32
@@ -104,11 +104,6 @@ Popup {
             }
         }
     }
-    QtObject {
-        id: selRev
-        property int value: 0
-    }
-
     function run(item) {
         if (item.back) { formats = false; return }
         if (item.sub) { formats = true; return }
@@ -116,6 +111,6 @@ Popup {
         if (item.act === "copy") { composer.copySelection(); close() }
         else if (item.act === "cut") { composer.cutSelection(); close() }
         else if (item.act === "paste") { composer.paste(); close() }
-        else if (item.act === "all") { composer.selectAll(); selRev.value++ }
+        else if (item.act === "all") composer.selectAll()
     }
 }

@@ -8,9 +8,7 @@ Rectangle {
     id: panel
     required property AppState app
     readonly property var service: app.playback.service
-    property int rev: 0
-    readonly property var gains: rev >= 0 ? ViewerFormat.eqGains(app) : []
-    Connections { target: panel.service; function onChanged() { panel.rev++ } }
+    readonly property var gains: service.eqGainList
     width: 336
     height: column.implicitHeight + 24
     radius: 12

@@ -11,9 +11,7 @@ Item {
     property real topInset: 0
     property real bottomInset: 0
     readonly property var service: app.playback.service
-    property int rev: 0
-    Connections { target: host.service; function onChanged() { host.rev++ } }
-    readonly property bool shown: rev >= 0 && service.pipVisible && !app.viewer.hideInlineVideo && service.videoController !== null
+    readonly property bool shown: service.pipVisible && !app.viewer.hideInlineVideo && service.videoController !== null
     readonly property point corner: ViewerFormat.circleCorner(service.pipCorner, width, height, topInset, bottomInset)
     property bool dragging: false
 

@@ -10,15 +10,14 @@ Item {
     required property AppState app
     property bool compact: false
     readonly property var service: app.playback.service
-    property int serviceRev: 0
-    readonly property bool shown: serviceRev >= 0 && ViewerFormat.capsuleVisible(app)
-    readonly property var texts: serviceRev >= 0 ? ViewerFormat.capsuleTexts(app) : ({})
+    readonly property bool shown: facts.shown
+    readonly property var texts: facts.texts
     readonly property string clipKey: texts.key || ""
     property bool volumeHovered: slotHover.hovered || muteHover.hovered
     objectName: "playerCapsule"
     implicitHeight: shown ? 44 : 0
     visible: shown
-    Connections { target: capsule.service; function onChanged() { capsule.serviceRev++ } }
+    PlayerCapsuleModel { id: facts; app: capsule.app }
     // Each new clip slides down into place and fades in.
     onClipKeyChanged: if (clipKey !== "") entry.restart()
     NumberAnimation { id: entry; target: body; property: "t"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
