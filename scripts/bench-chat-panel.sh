@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The conversation panel's figures (first frame of a 10,000-message chat, flick frame times, resident memory)
-# from a release build under Xvfb with software GL: ./scripts/bench-chat-panel.sh [benchmark flags]
+# The conversation panel's figures (first frame of a 10,000-message chat, flick frame times, resident memory,
+# and apart from them the window's start-up frames) from a release build under Xvfb with software GL:
+# ./scripts/bench-chat-panel.sh [benchmark flags]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

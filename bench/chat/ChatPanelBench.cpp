@@ -1,6 +1,7 @@
 // The conversation panel on screen with 1,000 chats in the list and a 10,000-message chat in memory: the time
 // from opening that chat to its first frame, the frame times of a scripted flick through it, and the resident
-// memory. Run under Xvfb with software GL (scripts/bench-chat-panel.sh); the figures are counters.
+// memory, all over a window at rest; the window's start-up frames are reported apart. Run under Xvfb with software GL
+// (scripts/bench-chat-panel.sh); the figures are counters.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
@@ -29,7 +30,6 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <mutex>
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
@@ -62,6 +62,12 @@ struct Scene
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQuickItem> root;
     QQuickItem *list = nullptr;
+    // The window's start-up frames (ms, sync to swap): its first frame, the ones after it until the hidden
+    // sticker panel is made ahead, and those from then until the window rests.
+    double firstFrame = 0;
+    std::vector<double> startUp;
+    std::vector<double> ahead;
+    bool rested = false;
 
     Scene()
     {
@@ -117,8 +123,23 @@ struct Scene
         window.resize(1180, 760);
         root->setParentItem(window.contentItem());
         root->setSize(QSizeF(1180, 760));
+        benchfig::SyncToSwap frames(window);
         window.show();
         waitFrames(3);
+        startUp = frames.take();
+        if (!startUp.empty()) {
+            firstFrame = startUp.front();
+            startUp.erase(startUp.begin());
+        }
+        // The benchmarks time a window at rest, as the user's is after its first seconds: the panel the
+        // window makes ahead while idle is made before them, its frame figures kept apart.
+        QObject *slot = root->findChild<QObject *>(QStringLiteral("stickerPanelSlot"));
+        const bool made = slot && benchfig::waitFor([&] { return slot->property("ahead").toBool(); }, 15000);
+        auto before = frames.take();
+        startUp.insert(startUp.end(), before.begin(), before.end());
+        rested = made && benchfig::waitFor([&] { return slot->property("status").toInt() == 1; }, 10000)
+            && benchfig::settle(window);
+        ahead = frames.take();
     }
 
     ~Scene()
@@ -176,6 +197,24 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The window's start-up frames, apart from the figures of a window at rest: its first frame (the driver's
+// shaders, the first glyphs), the frames after it, and the frames in which the hidden sticker panel is made
+// ahead (the emoji glyph cache filled), which the window draws only once it has rested a moment.
+void BM_WindowStartUpFrames(benchmark::State &state)
+{
+    Scene &s = scene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.firstFrame);
+    if (!s.rested)
+        std::printf("FAILED: the window made no sticker panel ahead, or did not come to rest after it\n");
+    state.counters["first_frame_ms"] = s.firstFrame;
+    state.counters["startup_frames"] = double(s.startUp.size());
+    state.counters["startup_max_ms"] = s.startUp.empty() ? 0 : *std::max_element(s.startUp.begin(), s.startUp.end());
+    state.counters["ahead_frames"] = double(s.ahead.size());
+    state.counters["ahead_max_ms"] = s.ahead.empty() ? 0 : *std::max_element(s.ahead.begin(), s.ahead.end());
+}
+BENCHMARK(BM_WindowStartUpFrames)->Iterations(1);
+
 // From the open call (what a click on the row does) to the first frame on screen.
 void BM_OpenLongChatFirstFrame(benchmark::State &state)
 {
@@ -200,26 +239,7 @@ void BM_FlickFrameTimes(benchmark::State &state)
     if (!benchfig::settle(s.window()))
         std::printf("FAILED: the window did not come to rest\n");
     QQuickItem *list = s.messageList();
-    // Both signals come on the render thread when the render loop has one.
-    std::mutex lock;
-    std::vector<double> frames;
-    QElapsedTimer frame;
-    auto start = QObject::connect(
-        &s.window(), &QQuickWindow::beforeSynchronizing, &s.window(),
-        [&] {
-            std::lock_guard guard(lock);
-            frame.start();
-        },
-        Qt::DirectConnection);
-    auto end = QObject::connect(
-        &s.window(), &QQuickWindow::frameSwapped, &s.window(),
-        [&] {
-            std::lock_guard guard(lock);
-            if (frame.isValid())
-                frames.push_back(double(frame.nsecsElapsed()) / 1e6);
-            frame.invalidate();
-        },
-        Qt::DirectConnection);
+    benchfig::SyncToSwap recorder(s.window());
     for (auto _ : state) {
         for (int i = 0; i < 4; ++i) {
             QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, i % 2 ? -4000.0 : 6000.0));
@@ -228,10 +248,8 @@ void BM_FlickFrameTimes(benchmark::State &state)
             loop.exec();
         }
     }
-    QObject::disconnect(start);
-    QObject::disconnect(end);
     s.waitFrames(2);
-    std::lock_guard guard(lock);
+    std::vector<double> frames = recorder.take();
     std::sort(frames.begin(), frames.end());
     if (!frames.empty()) {
         state.counters["frames"] = double(frames.size());

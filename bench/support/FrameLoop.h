@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace benchfig {
@@ -105,6 +107,53 @@ template <typename Act> double msToFrameAfter(QQuickWindow &window, Act act, int
     QObject::disconnect(swap);
     return took < 0 ? -1.0 : double(took.load()) / 1e6;
 }
+
+// Records how long each frame of the window takes from the start of its sync to its swap, in ms, from its
+// making until it goes. Both signals come on the render thread when the render loop has one.
+class SyncToSwap
+{
+public:
+    explicit SyncToSwap(QQuickWindow &window)
+    {
+        m_start = QObject::connect(
+            &window, &QQuickWindow::beforeSynchronizing, &window,
+            [this] {
+                std::lock_guard guard(m_lock);
+                m_frame.start();
+            },
+            Qt::DirectConnection);
+        m_end = QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [this] {
+                std::lock_guard guard(m_lock);
+                if (m_frame.isValid())
+                    m_frames.push_back(double(m_frame.nsecsElapsed()) / 1e6);
+                m_frame.invalidate();
+            },
+            Qt::DirectConnection);
+    }
+    ~SyncToSwap()
+    {
+        QObject::disconnect(m_start);
+        QObject::disconnect(m_end);
+    }
+    SyncToSwap(const SyncToSwap &) = delete;
+    SyncToSwap &operator=(const SyncToSwap &) = delete;
+
+    // The frames swapped so far, in their order; later ones go to a fresh record.
+    std::vector<double> take()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_frames, {});
+    }
+
+private:
+    std::mutex m_lock;
+    QElapsedTimer m_frame;
+    std::vector<double> m_frames;
+    QMetaObject::Connection m_start;
+    QMetaObject::Connection m_end;
+};
 
 // An item of a view by its objectName, through the visual tree.
 inline QQuickItem *named(QQuickItem *root, const QString &name)

@@ -159,6 +159,7 @@ int main(int argc, char *argv[])
 
     QElapsedTimer clock;
     QElapsedTimer frame;
+    QTimer idle;
     std::vector<double> frames;
     double openMs = -1;
     double tabMs = -1;
@@ -176,16 +177,26 @@ int main(int argc, char *argv[])
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         switch (phase) {
         case Phase::Shown:
-            // The user opens the panel a while after the conversation shows; the window idles until then.
-            // Memory is counted from here, so whatever the slot prepares while idle counts as the panel's.
+            // The user opens the panel a while after the conversation shows, once the window has made it
+            // ahead at its first rest; the window idles until then. Memory is counted from here, so whatever
+            // the slot prepares while idle counts as the panel's.
             phase = Phase::Idle;
             closedKiB = residentKiB();
-            QTimer::singleShot(1500, &view, [&] {
+            clock.start();
+            idle.callOnTimeout(&view, [&] {
+                QObject *slot = named(root, "stickerPanelSlot");
+                const bool made = slot && slot->property("ahead").toBool() && slot->property("status").toInt() == 1;
+                if ((!made || elapsedMs() < 1500) && elapsedMs() < 10000)
+                    return;
+                if (!made)
+                    std::printf("FAILED: the slot made no panel ahead\n");
+                idle.stop();
                 phase = Phase::Opening;
                 clock.start();
                 open(true);
                 view.update();
             });
+            idle.start(50);
             return;
         case Phase::Idle:
         case Phase::Done:

@@ -815,6 +815,21 @@ TEST_F(ChatPanelViewTest, TheFirstStickerPanelIsMadeHiddenAheadAndTakesTheKeysOn
     EXPECT_TRUE(find(QStringLiteral("panelSearch"))->hasActiveFocus());
 }
 
+TEST_F(ChatPanelViewTest, TheHiddenStickerPanelWaitsForTheWindowToRestBeforeItIsMade)
+{
+    openChat(QStringLiteral("a"), 3);
+    // Frame after frame, as through a scroll: making the panel then would stall one of them.
+    const auto drawing = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [this] { window.update(); }, Qt::QueuedConnection);
+    window.update();
+    QTest::qWait(3000);
+    EXPECT_EQ(find(QStringLiteral("stickerPanel")), nullptr) << "made while the window was drawing";
+    QObject::disconnect(drawing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("stickerPanel")) != nullptr; }, 5000))
+        << "never made once the window rested";
+    EXPECT_FALSE(find(QStringLiteral("stickerPanel"))->isVisible());
+}
+
 TEST_F(ChatPanelViewTest, EmojiTappedInThePanelGoIntoTheComposerEachTheOneUnderThePointer)
 {
     openChat(QStringLiteral("a"), 3);

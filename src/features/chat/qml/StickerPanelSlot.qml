@@ -16,13 +16,47 @@ Loader {
     active: slot.open || slot.ahead
     asynchronous: !slot.open // an open while the hidden one is still being made finishes it at once
     visible: slot.open
-    onOpenChanged: if (!slot.open) slot.ahead = false
+    onOpenChanged: {
+        if (slot.open) {
+            rest.stop()
+            latest.stop()
+        } else {
+            slot.ahead = false
+        }
+    }
     sourceComponent: StickerPanel {
         onEmojiPicked: glyph => slot.emojiPicked(glyph)
+    }
+
+    function makeAhead() {
+        rest.stop()
+        latest.stop()
+        slot.ahead = !slot.open
     }
     Timer {
         interval: 1200
         running: slot.app !== null
-        onTriggered: slot.ahead = !slot.open
+        onTriggered: {
+            rest.start()
+            latest.start()
+        }
+    }
+    // The hidden panel's first frame fills the emoji glyph cache, tens of milliseconds: it waits for a gap
+    // between frames (shorter than the cursor's blink) rather than landing in a scroll. A window that never
+    // rests, an animation playing, has it made after a while all the same.
+    Timer {
+        id: rest
+        interval: 250
+        onTriggered: slot.makeAhead()
+    }
+    Connections {
+        target: slot.Window.window
+        enabled: rest.running
+        function onFrameSwapped() { rest.restart() }
+    }
+    Timer {
+        id: latest
+        interval: 8000
+        onTriggered: slot.makeAhead()
     }
 }
