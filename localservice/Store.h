@@ -70,25 +70,38 @@ public:
     static std::int64_t nowMs();
 
 private:
-    // What the journal last recorded of each record, to find what changed.
+    // What the journal last recorded of each record, to find what changed: copies compared field by
+    // field, so a commit turns only the records that changed into JSON. `pass` marks the entries seen by
+    // the latest look; the others are gone from the state.
+    template <typename T> struct Copies
+    {
+        struct Entry
+        {
+            T copy;
+            std::uint64_t pass = 0;
+        };
+        std::unordered_map<std::string, Entry> entries;
+        std::uint64_t pass = 0;
+    };
     struct ChatShadow
     {
-        std::string head; // the chat's JSON without messages
+        StoredChat head; // the chat without messages
         std::int64_t lastSeq = 0;
-        std::uint64_t rewrites = 0;
+        std::uint64_t pass = 0;
     };
     struct Shadow
     {
-        std::unordered_map<std::string, std::string> accounts;
-        std::unordered_map<std::string, std::string> sessions;
-        std::unordered_map<std::string, std::string> challenges;
-        std::unordered_map<std::string, std::string> vaults;
+        Copies<Account> accounts;
+        Copies<Session> sessions;
+        Copies<Challenge> challenges;
+        Copies<Vault> vaults;
         std::uint64_t vaultChanges = 0;
-        std::unordered_map<std::string, std::string> cases;
-        std::unordered_map<std::string, std::string> staffActs;
-        std::unordered_map<std::string, std::string> staffGrants;
-        std::unordered_map<std::string, std::string> guilds;
+        Copies<StaffCase> cases;
+        Copies<StaffAct> staffActs;
+        Copies<StaffGrant> staffGrants;
+        Copies<StoredGuild> guilds;
         std::unordered_map<std::string, ChatShadow> chats;
+        std::uint64_t chatPass = 0;
         std::int64_t nextId = 0;
     };
 
