@@ -334,10 +334,12 @@ void Store::close()
 
 void Store::changed()
 {
+    const bool wasDirty = m_dirty;
     m_dirty = true;
     m_unjournaled = true;
     ++m_changes;
-    m_wake.notify_all();
+    if (!wasDirty) // the writer only waits for the first change
+        m_wake.notify_all();
 }
 
 std::uint64_t Store::commitLocked(bool *recorded)
@@ -349,7 +351,9 @@ std::uint64_t Store::commitLocked(bool *recorded)
         Json ops = diffLocked(true);
         if (!ops.empty()) {
             const std::uint64_t seq = ++m_journalSeq;
-            m_journal.append(seq, dumped(Json{{"s", seq}, {"ops", std::move(ops)}}) + "\n");
+            std::string line = dumped(Json{{"s", seq}, {"ops", std::move(ops)}}) + "\n";
+            m_unfoldedBytes += line.size();
+            m_journal.append(seq, std::move(line));
             if (recorded)
                 *recorded = true;
         }
@@ -478,12 +482,19 @@ void Store::run()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_dirty || m_stopping; });
-        if (!m_stopping) // gather the changes of a while into one write
+        // Gathers the changes of a while into one write: until they rest, or until the journal has grown as
+        // large as the state (or while saves take long, longer).
+        while (!m_stopping) {
+            const std::uint64_t before = m_changes;
             m_wake.wait_for(lock, pause, [this] { return m_stopping; });
+            if (m_changes == before || m_unfoldedBytes >= std::max(kFoldJournalBytes, m_stateBytes))
+                break;
+        }
         if (m_dirty) {
             m_dirty = false;
             const std::uint64_t changes = m_changes;
             m_savedSeq = commitLocked(); // the copy holds exactly the records up to this one
+            m_unfoldedBytes = 0;
             snapshotLocked();
             lock.unlock(); // serialised and written without the lock
             const auto started = std::chrono::steady_clock::now();
@@ -546,7 +557,9 @@ bool Store::save()
     try {
         Json json = toJson(m_saved);
         json["journal"] = m_savedSeq;
-        writeAtomically(m_file, dumped(json));
+        const std::string text = dumped(json);
+        writeAtomically(m_file, text);
+        m_stateBytes = text.size();
         return true;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "[localservice] saving the state failed: %s\n", e.what());

@@ -19,15 +19,18 @@ namespace localservice {
 // The service's state in memory, its JSON file "state.json" and the journal "state.journal" in the data
 // folder. A call that changed the state commits before it answers: what changed since the last commit
 // becomes one journal record, and the call answers once the record is on disk (`whenDurable`), so a
-// killed process loses nothing it acknowledged. A writer thread folds the state into "state.json" at
-// most every `kFoldMs` (longer while saves take long) and once more when the store closes, atomically
-// (".part", fsync, rename, fsync of the folder); the journal then drops the folded records. The writer
-// keeps its own copy and brings it up to date under the lock with only what changed, so calls never wait
-// for the whole history.
+// killed process loses nothing it acknowledged. A writer thread folds the state into "state.json" once
+// changes rest for `kFoldMs`, or, while they keep coming, once the journal has grown as large as the last
+// "state.json" (at least `kFoldJournalBytes`): a fold rewrites the whole state, the journal only what
+// changed, so a busy service does not spend its disk on folds. It folds once more when the store closes,
+// atomically (".part", fsync, rename, fsync of the folder); the journal then drops the folded records. The
+// writer keeps its own copy and brings it up to date under the lock with only what changed, so calls never
+// wait for the whole history.
 class Store
 {
 public:
     static constexpr int kFoldMs = 1000;
+    static constexpr std::uint64_t kFoldJournalBytes = 8 << 20;
 
     explicit Store(std::filesystem::path folder);
     ~Store();
@@ -119,6 +122,8 @@ private:
     std::uint64_t m_savedSeq = 0; // the last journal record m_saved holds
     Shadow m_shadow;
     std::uint64_t m_journalSeq = 0;
+    std::uint64_t m_unfoldedBytes = 0; // journal bytes since the copy the writer folds last took
+    std::uint64_t m_stateBytes = 0; // the size of the last "state.json" (the writer's)
     bool m_unjournaled = false;
     bool m_replayed = false; // load() took records from the journal
     std::vector<std::function<void()>> m_afterCommit;
