@@ -37,6 +37,8 @@ struct GuildCategoryRecord
     std::string id;
     std::string name;
     std::int32_t position = 0;
+
+    bool operator==(const GuildCategoryRecord &) const = default;
 };
 
 // A channel's place in its guild; its messages live in the chat of the same id.
@@ -46,6 +48,8 @@ struct GuildChannelRecord
     std::string kind; // "guild_text", "guild_voice" or "guild_news"
     std::string parentId;
     std::int32_t position = 0;
+
+    bool operator==(const GuildChannelRecord &) const = default;
 };
 
 struct GuildRoleRecord
@@ -57,6 +61,8 @@ struct GuildRoleRecord
     bool mentionable = false;
     std::int64_t perms = 0;
     std::int32_t position = 0;
+
+    bool operator==(const GuildRoleRecord &) const = default;
 };
 
 struct GuildMemberRecord
@@ -66,6 +72,8 @@ struct GuildMemberRecord
     std::vector<std::string> roleIds;
     std::int64_t joinedAt = 0; // ms
     std::int64_t timeoutUntil = 0; // ms
+
+    bool operator==(const GuildMemberRecord &) const = default;
 };
 
 struct GuildBanRecord
@@ -74,6 +82,8 @@ struct GuildBanRecord
     std::string reason;
     std::string by;
     std::int64_t at = 0; // ms
+
+    bool operator==(const GuildBanRecord &) const = default;
 };
 
 struct GuildInviteRecord
@@ -84,6 +94,8 @@ struct GuildInviteRecord
     std::int64_t expiresAt = 0; // ms; 0 never
     std::int32_t usageLimit = 0; // 0 unlimited
     std::int32_t uses = 0;
+
+    bool operator==(const GuildInviteRecord &) const = default;
 };
 
 struct GuildAuditRecord
@@ -93,6 +105,8 @@ struct GuildAuditRecord
     std::string targetId;
     std::string detail;
     std::int64_t at = 0; // ms
+
+    bool operator==(const GuildAuditRecord &) const = default;
 };
 
 struct StoredGuild
@@ -125,6 +139,8 @@ struct StoredGuild
     bool can(const std::string &userId, std::int64_t bit) const;
     void log(const std::string &actorId, const std::string &action, const std::string &targetId,
         const std::string &detail, std::int64_t atMs);
+
+    bool operator==(const StoredGuild &) const = default;
 };
 
 nlohmann::ordered_json guildJson(const StoredGuild &guild);

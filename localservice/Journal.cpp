@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kTries = 3; // a failed write is tried this often before its callers hear of it
 constexpr auto kRetryPause = std::chrono::milliseconds(200);
+// Folded records are cut out of the file once they fill this much; until then a restart skips them by
+// their numbers. Rewriting the rest costs the writer three syncs.
+constexpr std::uint64_t kCompactBytes = 4 << 20;
 
 } // namespace
 
@@ -80,9 +83,12 @@ void Journal::open(std::uint64_t lastSeq)
         m_durableSeq = lastSeq;
         m_foldedSeq = lastSeq;
         m_compactedSeq = lastSeq;
+        m_stopping = false;
+        m_writerDone = false;
         m_open = true;
     }
     m_thread = std::thread([this] { run(); });
+    m_completer = std::thread([this] { complete(); });
 }
 
 void Journal::close()
@@ -97,6 +103,13 @@ void Journal::close()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_writerDone = true;
+    }
+    m_completeWake.notify_all();
+    if (m_completer.joinable())
+        m_completer.join(); // after everything settled has run
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -130,13 +143,16 @@ void Journal::whenDurable(std::uint64_t seq, std::function<void(bool)> done)
 
 void Journal::inOrderAfter(std::uint64_t seq, std::vector<std::function<void()>> actions)
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_ordered.empty() && (seq <= m_durableSeq || seq <= m_failedSeq)) {
-        for (auto &action : actions)
-            action();
-        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_ordered.empty() || (seq > m_durableSeq && seq > m_failedSeq)) {
+            m_ordered.push_back({seq, std::move(actions)});
+            return;
+        }
+        // Settled already: behind whatever settled before, never run here (under the caller's locks).
+        m_settledQueue.push_back({std::move(actions), {}, true});
     }
-    m_ordered.push_back({seq, std::move(actions)});
+    m_completeWake.notify_one();
 }
 
 bool Journal::waitDurable(std::uint64_t seq, std::chrono::milliseconds timeout)
@@ -155,30 +171,54 @@ void Journal::folded(std::uint64_t seq)
     m_wake.notify_all();
 }
 
-std::vector<Journal::Waiter> Journal::settleLocked(std::uint64_t seq, bool durable)
+void Journal::settleLocked(std::uint64_t seq, bool durable)
 {
     if (durable)
         m_durableSeq = std::max(m_durableSeq, seq);
     else
         m_failedSeq = std::max(m_failedSeq, seq);
     const std::uint64_t settled = std::max(m_durableSeq, m_failedSeq);
-    // In order, under the lock: nothing handed in later can overtake them.
+    Settled out;
+    out.durable = durable;
+    // Taken in order under the lock: nothing handed in later can overtake them.
     while (!m_ordered.empty() && m_ordered.front().seq <= settled) {
         for (auto &action : m_ordered.front().actions)
-            action();
+            out.actions.push_back(std::move(action));
         m_ordered.pop_front();
     }
-    std::vector<Waiter> ready;
     for (auto it = m_waiters.begin(); it != m_waiters.end();) {
         if (it->seq <= settled) {
-            ready.push_back(std::move(*it));
+            out.waiters.push_back(std::move(*it));
             it = m_waiters.erase(it);
         } else {
             ++it;
         }
     }
     m_settled.notify_all();
-    return ready;
+    if (out.actions.empty() && out.waiters.empty())
+        return;
+    m_settledQueue.push_back(std::move(out));
+    m_completeWake.notify_one();
+}
+
+void Journal::complete()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_completeWake.wait(lock, [&] { return !m_settledQueue.empty() || m_writerDone; });
+        if (m_settledQueue.empty())
+            return; // the writer is gone and everything it settled has run
+        std::deque<Settled> ready;
+        ready.swap(m_settledQueue);
+        lock.unlock();
+        for (Settled &group : ready) {
+            for (auto &action : group.actions)
+                action();
+            for (auto &waiter : group.waiters)
+                waiter.done(group.durable);
+        }
+        lock.lock();
+    }
 }
 
 bool Journal::writeOut(const std::string &bytes)
@@ -205,8 +245,13 @@ bool Journal::writeOut(const std::string &bytes)
 
 void Journal::compact(std::uint64_t foldedSeq)
 {
-    while (!m_written.empty() && m_written.front().first <= foldedSeq)
-        m_written.pop_front();
+    std::uint64_t foldedBytes = 0;
+    std::size_t folded = 0;
+    for (; folded < m_written.size() && m_written[folded].first <= foldedSeq; ++folded)
+        foldedBytes += m_written[folded].second.size();
+    if (folded < m_written.size() && foldedBytes < kCompactBytes)
+        return; // left for a later fold: the rest would be copied for little gain
+    m_written.erase(m_written.begin(), m_written.begin() + std::ptrdiff_t(folded));
     try {
         if (m_written.empty()) {
             if (m_size > 0 && (::ftruncate(m_fd, 0) != 0 || ::fsync(m_fd) != 0))
@@ -240,32 +285,24 @@ void Journal::run()
             std::deque<std::pair<std::uint64_t, std::string>> batch;
             batch.swap(m_queue);
             const std::uint64_t last = batch.back().first;
+            lock.unlock();
             std::string bytes;
             for (const auto &[seq, line] : batch)
                 bytes += line;
-            lock.unlock();
             const bool written = writeOut(bytes);
             lock.lock();
             if (written) {
                 failures = 0;
                 for (auto &record : batch)
                     m_written.push_back(std::move(record));
-                std::vector<Waiter> ready = settleLocked(last, true);
-                lock.unlock();
-                for (auto &waiter : ready)
-                    waiter.done(true);
-                lock.lock();
-                continue;
+                settleLocked(last, true);
+                continue; // what queued meanwhile goes under the next sync
             }
             // Tried again in front of anything newer; its callers hear of it after a few tries.
             for (auto it = batch.rbegin(); it != batch.rend(); ++it)
                 m_queue.push_front(std::move(*it));
             if (++failures >= kTries) {
-                std::vector<Waiter> ready = settleLocked(last, false);
-                lock.unlock();
-                for (auto &waiter : ready)
-                    waiter.done(false);
-                lock.lock();
+                settleLocked(last, false);
                 if (m_stopping)
                     return; // the fold in "state.json" is all that can be kept
             }

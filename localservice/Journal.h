@@ -17,9 +17,12 @@
 namespace localservice {
 
 // The append-only log beside "state.json": one line per committed change, `{"s":<seq>,"ops":[...]}`.
-// Its own thread writes what was queued and fsyncs it, many commits per fsync, then runs what waited
-// for those commits. Once "state.json" holds every record up to a sequence number (`folded`), those
-// records leave the file.
+// Its writer thread commits in groups: it takes every record queued while the last fdatasync ran, writes
+// them and makes them durable with one fdatasync, and goes straight on to the next group. What waited
+// for those records (answers, envelopes) runs on a thread of its own, without the journal's lock, so a
+// slow answer or stream never holds the next sync. Once "state.json" holds every record up to a sequence
+// number (`folded`), those records leave the file (in a rewrite once they add up, so the writer seldom
+// stops for it).
 class Journal
 {
 public:
@@ -49,10 +52,11 @@ public:
     // Queues the record of commit `seq` (commits arrive in order).
     void append(std::uint64_t seq, std::string line);
     // Runs `done(true)` once every record up to `seq` is durable (at once when it already is), or
-    // `done(false)` when writing them failed.
+    // `done(false)` when writing them failed; on the completion thread unless it ran at once.
     void whenDurable(std::uint64_t seq, std::function<void(bool)> done);
-    // Runs `actions` after every record up to `seq` is durable (or failed), in the order they were
-    // handed in, before any actions handed in later.
+    // Runs `actions` on the completion thread after every record up to `seq` is durable (or failed), in
+    // the order they were handed in, before any actions handed in later and before the answers of the
+    // same records.
     void inOrderAfter(std::uint64_t seq, std::vector<std::function<void()>> actions);
     // Waits until every record up to `seq` is durable; false after `timeout` or a failed write.
     bool waitDurable(std::uint64_t seq, std::chrono::milliseconds timeout);
@@ -72,12 +76,20 @@ private:
         std::uint64_t seq;
         std::vector<std::function<void()>> actions;
     };
+    // What one settled group lets go, for the completion thread.
+    struct Settled
+    {
+        std::vector<std::function<void()>> actions;
+        std::vector<Waiter> waiters;
+        bool durable = true;
+    };
 
     void run();
+    void complete();
     bool writeOut(const std::string &bytes);
     void compact(std::uint64_t foldedSeq);
-    // Settles everything up to `seq` (lock held); gives the waiters to call without the lock.
-    std::vector<Waiter> settleLocked(std::uint64_t seq, bool durable);
+    // Settles everything up to `seq` and hands what waited for it to the completion thread (lock held).
+    void settleLocked(std::uint64_t seq, bool durable);
 
     std::filesystem::path m_file;
     int m_fd = -1;
@@ -90,13 +102,17 @@ private:
     std::deque<std::pair<std::uint64_t, std::string>> m_written; // in the file, not folded
     std::deque<Waiter> m_waiters;
     std::deque<Ordered> m_ordered;
+    std::deque<Settled> m_settledQueue; // for the completion thread, in order
+    std::condition_variable m_completeWake;
     std::uint64_t m_durableSeq = 0;
     std::uint64_t m_failedSeq = 0; // the highest record whose write failed for good (its waiters were told)
     std::uint64_t m_foldedSeq = 0;
     std::uint64_t m_compactedSeq = 0;
     bool m_stopping = false;
+    bool m_writerDone = false;
     bool m_open = false;
     std::thread m_thread;
+    std::thread m_completer;
 };
 
 } // namespace localservice

@@ -392,14 +392,16 @@ void LocalService::publishLocked(std::vector<Hub::Delivery> deliveries)
 }
 
 void finishCall(LocalService &service, grpc::ServerUnaryReactor *reactor, const char *method, const std::string &userId,
-    grpc::Status status)
+    grpc::Status status, std::optional<Committed> committed)
 {
-    bool recorded = false;
-    std::uint64_t seq = 0;
-    {
+    if (!committed) {
         const std::lock_guard lock(service.store().mutex());
-        seq = service.store().commitLocked(&recorded);
+        bool recorded = false;
+        const std::uint64_t seq = service.store().commitLocked(&recorded);
+        committed = Committed{seq, recorded};
     }
+    const std::uint64_t seq = committed->seq;
+    const bool recorded = committed->recorded;
     logRequest(method, userId, status);
     // The answer waits for the call's own change and for any change it may have read.
     const bool mine = recorded && status.ok();

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace localservice {
@@ -126,25 +127,37 @@ private:
     std::thread m_presenceThread;
 };
 
-// Ends a unary call with `status` once every change it may have seen is durable; logs the request line.
-void finishCall(LocalService &service, grpc::ServerUnaryReactor *reactor, const char *method, const std::string &userId,
-    grpc::Status status);
+// What a commit gave: the record a call waits for and whether it wrote one itself.
+struct Committed
+{
+    std::uint64_t seq = 0;
+    bool recorded = false;
+};
 
-// Answers a unary call: runs `body` (which names the caller's user id when it finds one) and finishes with
-// its status, logged. An exception becomes INTERNAL; nothing crashes.
+// Ends a unary call with `status` once every change it may have seen is durable; logs the request line.
+// `committed` is the commit its body made before letting go of the store lock; without one it commits now.
+void finishCall(LocalService &service, grpc::ServerUnaryReactor *reactor, const char *method, const std::string &userId,
+    grpc::Status status, std::optional<Committed> committed = std::nullopt);
+
+// Answers a unary call: runs `body` (which names the caller's user id when it finds one, and may hand back
+// the commit it made) and finishes with its status, logged. An exception becomes INTERNAL; nothing crashes.
 template <typename Body>
 grpc::ServerUnaryReactor *answer(
     LocalService &service, grpc::CallbackServerContext *context, const char *method, Body &&body)
 {
     std::string userId;
+    std::optional<Committed> committed;
     grpc::Status status;
     try {
-        status = body(userId);
+        if constexpr (std::is_invocable_v<Body, std::string &, std::optional<Committed> &>)
+            status = body(userId, committed);
+        else
+            status = body(userId);
     } catch (const std::exception &) {
         status = grpc::Status(grpc::StatusCode::INTERNAL, "internal error");
     }
     auto *reactor = context->DefaultReactor();
-    finishCall(service, reactor, method, userId, std::move(status));
+    finishCall(service, reactor, method, userId, std::move(status), committed);
     return reactor;
 }
 
@@ -158,18 +171,27 @@ template <typename Check, typename Body>
 grpc::ServerUnaryReactor *answerAs(
     LocalService &service, grpc::CallbackServerContext *context, const char *method, Check &&check, Body &&body)
 {
-    return answer(service, context, method, [&](std::string &userId) -> grpc::Status {
-        if (grpc::Status refused = check(); !refused.ok())
-            return refused;
-        const std::lock_guard lock(service.store().mutex());
-        const std::optional<Caller> caller = service.callerLocked(context);
-        if (!caller)
-            return unauthenticated();
-        userId = caller->userId;
-        if (const Account *account = service.store().state().account(caller->userId); account && account->bannedForever)
-            return permanentlyBanned();
-        return body(*caller, service.store().state());
-    });
+    return answer(
+        service, context, method, [&](std::string &userId, std::optional<Committed> &committed) -> grpc::Status {
+            if (grpc::Status refused = check(); !refused.ok())
+                return refused;
+            const std::lock_guard lock(service.store().mutex());
+            grpc::Status status = [&] {
+                const std::optional<Caller> caller = service.callerLocked(context);
+                if (!caller)
+                    return unauthenticated();
+                userId = caller->userId;
+                if (const Account *account = service.store().state().account(caller->userId);
+                    account && account->bannedForever)
+                    return permanentlyBanned();
+                return body(*caller, service.store().state());
+            }();
+            // Committed before the lock goes, so a call takes the store lock once.
+            bool recorded = false;
+            const std::uint64_t seq = service.store().commitLocked(&recorded);
+            committed = Committed{seq, recorded};
+            return status;
+        });
 }
 
 template <typename Body>

@@ -15,6 +15,7 @@ namespace localservice {
 
 using Json = nlohmann::ordered_json;
 
+// Every record compares whole (`==`): the journal finds what a commit changed against its last copy of each.
 struct Account
 {
     std::string id;
@@ -45,6 +46,8 @@ struct Account
     std::vector<std::string> blocked;
     // Media, GIFs and polls: the favourite GIFs as GifData JSON texts, newest first.
     std::vector<std::string> favoriteGifs;
+
+    bool operator==(const Account &) const = default;
 };
 
 struct Session
@@ -58,6 +61,8 @@ struct Session
     std::string ip; // the peer address at sign-in, for the staff dossier
     std::int64_t createdAt = 0;
     std::int64_t lastSeen = 0;
+
+    bool operator==(const Session &) const = default;
 };
 
 struct Member
@@ -87,12 +92,16 @@ struct Member
         m.role = std::move(role);
         return m;
     }
+
+    bool operator==(const Member &) const = default;
 };
 
 struct StoredReaction
 {
     std::string emoji;
     std::vector<std::string> userIds; // in the order they reacted
+
+    bool operator==(const StoredReaction &) const = default;
 };
 
 struct StoredMessage
@@ -126,6 +135,8 @@ struct StoredMessage
     std::string discussionPostId;
     // The sender's client id of the message: a send repeated with it is answered with this message.
     std::string clientId;
+
+    bool operator==(const StoredMessage &) const = default;
 };
 
 // Administration: an invite link and one entry of the recent actions log.
@@ -138,6 +149,8 @@ struct StoredInvite
     std::int32_t usageLimit = 0; // 0 = unlimited
     std::int32_t uses = 0;
     bool revoked = false;
+
+    bool operator==(const StoredInvite &) const = default;
 };
 
 struct StoredAdminAction
@@ -147,6 +160,8 @@ struct StoredAdminAction
     std::string targetId;
     std::string detail;
     std::int64_t at = 0; // Unix ms
+
+    bool operator==(const StoredAdminAction &) const = default;
 };
 
 // A post suggested to a channel, waiting for its admins.
@@ -156,6 +171,8 @@ struct StoredSuggestion
     std::string authorId;
     std::string text;
     std::int64_t createdAt = 0;
+
+    bool operator==(const StoredSuggestion &) const = default;
 };
 
 struct StoredChat
@@ -205,6 +222,8 @@ struct StoredChat
     Member *member(const std::string &userId);
     const Member *member(const std::string &userId) const;
     StoredMessage *message(const std::string &messageId);
+
+    bool operator==(const StoredChat &) const = default;
 };
 
 // A challenge waiting for a code: e-mail verification, password reset or the TOTP step of a sign-in.
@@ -216,6 +235,8 @@ struct Challenge
     std::string code; // empty for "totp"
     std::int64_t expiresAt = 0; // Unix seconds
     int attempts = 0;
+
+    bool operator==(const Challenge &) const = default;
 };
 
 // A user's encrypted backup: the sealed identity and the sealed texts of opened messages, kept as
@@ -227,6 +248,8 @@ struct Vault
     std::map<std::string, std::string> history; // message id -> sealed blob
 
     static constexpr std::size_t kMaxEntries = 100000;
+
+    bool operator==(const Vault &) const = default;
 };
 
 // A moderation case: the reports against one target merged, its claim, measure and appeal.
@@ -255,6 +278,8 @@ struct StaffCase
     std::int64_t actionAt = 0; // ms
     std::int64_t createdAt = 0; // ms
     std::int64_t updatedAt = 0; // ms
+
+    bool operator==(const StaffCase &) const = default;
 };
 
 // One entry of the staff journal.
@@ -271,6 +296,8 @@ struct StaffAct
     std::string appeal;
     std::string appealReply;
     std::int64_t actionUntil = 0;
+
+    bool operator==(const StaffAct &) const = default;
 };
 
 // One change of a staff mask.
@@ -282,6 +309,8 @@ struct StaffGrant
     std::int64_t before = 0;
     std::int64_t after = 0;
     std::int64_t at = 0; // ms
+
+    bool operator==(const StaffGrant &) const = default;
 };
 
 struct State

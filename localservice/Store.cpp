@@ -180,31 +180,64 @@ void apply(State &state, const Json &op)
     }
 }
 
-// Records the items of one list that are new or differ from `shadow`, and those that are gone.
+// Records the items of one list that are new or differ from their copies in `shadow`, and those that are
+// gone; the copies follow.
 template <typename T, typename ToJson>
-void diffList(Json *ops, const char *kind, const std::vector<T> &items,
-    std::unordered_map<std::string, std::string> &shadow, ToJson toJson)
+void diffList(Json *ops, const char *kind, const std::vector<T> &items, auto &shadow, ToJson toJson)
 {
-    std::unordered_map<std::string, std::string> next;
-    next.reserve(items.size());
+    const std::uint64_t pass = ++shadow.pass;
+    std::size_t seen = 0;
     for (const T &item : items) {
-        Json json = toJson(item);
-        std::string text = dumped(json);
-        if (ops) {
-            const auto old = shadow.find(item.id);
-            if (old == shadow.end() || old->second != text)
-                ops->push_back({{"op", kind}, {"v", std::move(json)}});
+        auto [it, inserted] = shadow.entries.try_emplace(item.id);
+        auto &entry = it->second;
+        if (inserted || !(entry.copy == item)) {
+            if (ops)
+                ops->push_back({{"op", kind}, {"v", toJson(item)}});
+            entry.copy = item;
         }
-        next.emplace(item.id, std::move(text));
-    }
-    if (ops) {
-        for (const auto &[id, text] : shadow) {
-            if (!next.contains(id))
-                ops->push_back({{"op", std::string("-") + kind}, {"id", id}});
+        if (entry.pass != pass) {
+            entry.pass = pass;
+            ++seen;
         }
     }
-    shadow = std::move(next);
+    if (seen == shadow.entries.size())
+        return;
+    for (auto it = shadow.entries.begin(); it != shadow.entries.end();) {
+        if (it->second.pass == pass) {
+            ++it;
+            continue;
+        }
+        if (ops)
+            ops->push_back({{"op", std::string("-") + kind}, {"id", it->first}});
+        it = shadow.entries.erase(it);
+    }
 }
+
+// Sets a chat's messages and journal notes aside for a while, so the rest of it can be copied or compared.
+class MessagesAside
+{
+public:
+    explicit MessagesAside(StoredChat &chat)
+        : m_chat(chat)
+        , m_messages(std::move(chat.messages))
+        , m_touched(std::move(chat.touched))
+    {
+        chat.messages.clear();
+        chat.touched.clear();
+    }
+    ~MessagesAside()
+    {
+        m_chat.messages = std::move(m_messages);
+        m_chat.touched = std::move(m_touched);
+    }
+    MessagesAside(const MessagesAside &) = delete;
+    MessagesAside &operator=(const MessagesAside &) = delete;
+
+private:
+    StoredChat &m_chat;
+    std::vector<StoredMessage> m_messages;
+    std::vector<std::string> m_touched;
+};
 
 Json messageOp(const std::string &chatId, const StoredMessage &message)
 {
@@ -301,10 +334,12 @@ void Store::close()
 
 void Store::changed()
 {
+    const bool wasDirty = m_dirty;
     m_dirty = true;
     m_unjournaled = true;
     ++m_changes;
-    m_wake.notify_all();
+    if (!wasDirty) // the writer only waits for the first change
+        m_wake.notify_all();
 }
 
 std::uint64_t Store::commitLocked(bool *recorded)
@@ -316,7 +351,9 @@ std::uint64_t Store::commitLocked(bool *recorded)
         Json ops = diffLocked(true);
         if (!ops.empty()) {
             const std::uint64_t seq = ++m_journalSeq;
-            m_journal.append(seq, dumped(Json{{"s", seq}, {"ops", std::move(ops)}}) + "\n");
+            std::string line = dumped(Json{{"s", seq}, {"ops", std::move(ops)}}) + "\n";
+            m_unfoldedBytes += line.size();
+            m_journal.append(seq, std::move(line));
             if (recorded)
                 *recorded = true;
         }
@@ -361,45 +398,62 @@ Json Store::diffLocked(bool record)
     diffList(out, "staffGrant", m_state.staffGrants, m_shadow.staffGrants, &staffGrantJson);
     diffList(out, "guild", m_state.guilds, m_shadow.guilds, &guildJson);
 
-    std::unordered_map<std::string, ChatShadow> next;
-    next.reserve(m_state.chats.size());
+    const std::uint64_t pass = ++m_shadow.chatPass;
+    std::size_t seen = 0;
     for (StoredChat &chat : m_state.chats) {
-        Json head = chatJson(chat, false);
-        ChatShadow now{dumped(head), chat.messages.empty() ? 0 : chat.messages.back().seq, chat.rewrites};
-        const auto old = m_shadow.chats.find(chat.id);
+        const std::int64_t lastSeq = chat.messages.empty() ? 0 : chat.messages.back().seq;
+        auto [it, inserted] = m_shadow.chats.try_emplace(chat.id);
+        ChatShadow &shadow = it->second;
+        bool headChanged = !record || inserted;
         if (!record) {
             // nothing to write
-        } else if (old == m_shadow.chats.end() || (chat.rewrites != old->second.rewrites && chat.touched.empty())) {
+        } else if (inserted || (chat.rewrites != shadow.head.rewrites && chat.touched.empty())) {
             ops.push_back({{"op", "chat"}, {"v", chatJson(chat, true)}}); // new, or changed in ways not noted
         } else {
-            const ChatShadow &before = old->second;
-            if (before.head != now.head)
-                ops.push_back({{"op", "chat"}, {"v", std::move(head)}});
+            shadow.head.rewrites = chat.rewrites; // counted, not saved
+            {
+                const MessagesAside aside(chat);
+                headChanged = !(chat == shadow.head);
+            }
+            if (headChanged)
+                ops.push_back({{"op", "chat"}, {"v", chatJson(chat, false)}});
             std::sort(chat.touched.begin(), chat.touched.end());
             chat.touched.erase(std::unique(chat.touched.begin(), chat.touched.end()), chat.touched.end());
             for (const std::string &id : chat.touched) {
                 if (const StoredMessage *message = chat.message(id)) {
-                    if (message->seq <= before.lastSeq)
+                    if (message->seq <= shadow.lastSeq)
                         ops.push_back(messageOp(chat.id, *message));
                 } else {
                     ops.push_back({{"op", "-msg"}, {"chat", chat.id}, {"id", id}});
                 }
             }
-            const auto appended = std::upper_bound(chat.messages.begin(), chat.messages.end(), before.lastSeq,
+            const auto appended = std::upper_bound(chat.messages.begin(), chat.messages.end(), shadow.lastSeq,
                 [](std::int64_t seq, const StoredMessage &m) { return seq < m.seq; });
-            for (auto it = appended; it != chat.messages.end(); ++it)
-                ops.push_back(messageOp(chat.id, *it));
+            for (auto m = appended; m != chat.messages.end(); ++m)
+                ops.push_back(messageOp(chat.id, *m));
         }
         chat.touched.clear();
-        next.emplace(chat.id, std::move(now));
-    }
-    if (record) {
-        for (const auto &[id, shadow] : m_shadow.chats) {
-            if (!next.contains(id))
-                ops.push_back({{"op", "-chat"}, {"id", id}});
+        if (headChanged || chat.rewrites != shadow.head.rewrites) {
+            const MessagesAside aside(chat);
+            shadow.head = chat;
+        }
+        shadow.lastSeq = lastSeq;
+        if (shadow.pass != pass) {
+            shadow.pass = pass;
+            ++seen;
         }
     }
-    m_shadow.chats = std::move(next);
+    if (seen != m_shadow.chats.size()) {
+        for (auto it = m_shadow.chats.begin(); it != m_shadow.chats.end();) {
+            if (it->second.pass == pass) {
+                ++it;
+                continue;
+            }
+            if (record)
+                ops.push_back({{"op", "-chat"}, {"id", it->first}});
+            it = m_shadow.chats.erase(it);
+        }
+    }
     return ops;
 }
 
@@ -428,12 +482,19 @@ void Store::run()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_dirty || m_stopping; });
-        if (!m_stopping) // gather the changes of a while into one write
+        // Gathers the changes of a while into one write: until they rest, or until the journal has grown as
+        // large as the state (or while saves take long, longer).
+        while (!m_stopping) {
+            const std::uint64_t before = m_changes;
             m_wake.wait_for(lock, pause, [this] { return m_stopping; });
+            if (m_changes == before || m_unfoldedBytes >= std::max(kFoldJournalBytes, m_stateBytes))
+                break;
+        }
         if (m_dirty) {
             m_dirty = false;
             const std::uint64_t changes = m_changes;
             m_savedSeq = commitLocked(); // the copy holds exactly the records up to this one
+            m_unfoldedBytes = 0;
             snapshotLocked();
             lock.unlock(); // serialised and written without the lock
             const auto started = std::chrono::steady_clock::now();
@@ -496,7 +557,9 @@ bool Store::save()
     try {
         Json json = toJson(m_saved);
         json["journal"] = m_savedSeq;
-        writeAtomically(m_file, dumped(json));
+        const std::string text = dumped(json);
+        writeAtomically(m_file, text);
+        m_stateBytes = text.size();
         return true;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "[localservice] saving the state failed: %s\n", e.what());

@@ -19,15 +19,18 @@ namespace localservice {
 // The service's state in memory, its JSON file "state.json" and the journal "state.journal" in the data
 // folder. A call that changed the state commits before it answers: what changed since the last commit
 // becomes one journal record, and the call answers once the record is on disk (`whenDurable`), so a
-// killed process loses nothing it acknowledged. A writer thread folds the state into "state.json" at
-// most every `kFoldMs` (longer while saves take long) and once more when the store closes, atomically
-// (".part", fsync, rename, fsync of the folder); the journal then drops the folded records. The writer
-// keeps its own copy and brings it up to date under the lock with only what changed, so calls never wait
-// for the whole history.
+// killed process loses nothing it acknowledged. A writer thread folds the state into "state.json" once
+// changes rest for `kFoldMs`, or, while they keep coming, once the journal has grown as large as the last
+// "state.json" (at least `kFoldJournalBytes`): a fold rewrites the whole state, the journal only what
+// changed, so a busy service does not spend its disk on folds. It folds once more when the store closes,
+// atomically (".part", fsync, rename, fsync of the folder); the journal then drops the folded records. The
+// writer keeps its own copy and brings it up to date under the lock with only what changed, so calls never
+// wait for the whole history.
 class Store
 {
 public:
     static constexpr int kFoldMs = 1000;
+    static constexpr std::uint64_t kFoldJournalBytes = 8 << 20;
 
     explicit Store(std::filesystem::path folder);
     ~Store();
@@ -70,25 +73,38 @@ public:
     static std::int64_t nowMs();
 
 private:
-    // What the journal last recorded of each record, to find what changed.
+    // What the journal last recorded of each record, to find what changed: copies compared field by
+    // field, so a commit turns only the records that changed into JSON. `pass` marks the entries seen by
+    // the latest look; the others are gone from the state.
+    template <typename T> struct Copies
+    {
+        struct Entry
+        {
+            T copy;
+            std::uint64_t pass = 0;
+        };
+        std::unordered_map<std::string, Entry> entries;
+        std::uint64_t pass = 0;
+    };
     struct ChatShadow
     {
-        std::string head; // the chat's JSON without messages
+        StoredChat head; // the chat without messages
         std::int64_t lastSeq = 0;
-        std::uint64_t rewrites = 0;
+        std::uint64_t pass = 0;
     };
     struct Shadow
     {
-        std::unordered_map<std::string, std::string> accounts;
-        std::unordered_map<std::string, std::string> sessions;
-        std::unordered_map<std::string, std::string> challenges;
-        std::unordered_map<std::string, std::string> vaults;
+        Copies<Account> accounts;
+        Copies<Session> sessions;
+        Copies<Challenge> challenges;
+        Copies<Vault> vaults;
         std::uint64_t vaultChanges = 0;
-        std::unordered_map<std::string, std::string> cases;
-        std::unordered_map<std::string, std::string> staffActs;
-        std::unordered_map<std::string, std::string> staffGrants;
-        std::unordered_map<std::string, std::string> guilds;
+        Copies<StaffCase> cases;
+        Copies<StaffAct> staffActs;
+        Copies<StaffGrant> staffGrants;
+        Copies<StoredGuild> guilds;
         std::unordered_map<std::string, ChatShadow> chats;
+        std::uint64_t chatPass = 0;
         std::int64_t nextId = 0;
     };
 
@@ -106,6 +122,8 @@ private:
     std::uint64_t m_savedSeq = 0; // the last journal record m_saved holds
     Shadow m_shadow;
     std::uint64_t m_journalSeq = 0;
+    std::uint64_t m_unfoldedBytes = 0; // journal bytes since the copy the writer folds last took
+    std::uint64_t m_stateBytes = 0; // the size of the last "state.json" (the writer's)
     bool m_unjournaled = false;
     bool m_replayed = false; // load() took records from the journal
     std::vector<std::function<void()>> m_afterCommit;

@@ -980,6 +980,7 @@ TEST_F(LocalService, KilledMidSendLosesNoAcknowledgedMessage)
         ASSERT_TRUE(service.start({})) << "round " << round;
     }
     std::set<std::string> stored;
+    std::map<std::string, int> texts; // the senders' texts are unique: one that comes twice was doubled
     const auto raw = localtest::rawClients(service, anna->token);
     wire::HistoryRequest page;
     page.set_chat_id(kAnnaBoris.toStdString());
@@ -987,14 +988,21 @@ TEST_F(LocalService, KilledMidSendLosesNoAcknowledgedMessage)
     for (;;) {
         const auto reply = await(raw.chat->getHistory(page));
         ASSERT_TRUE(reply.ok());
-        for (const auto &m : reply.value.messages())
+        for (const auto &m : reply.value.messages()) {
             stored.insert(m.id());
+            ++texts[m.text()];
+        }
         if (!reply.value.has_more() || reply.value.messages().empty())
             break;
         page.set_before_seq(reply.value.messages(0).seq());
     }
     for (const std::string &id : acked)
         EXPECT_TRUE(stored.contains(id)) << id << " was acknowledged and is gone";
+    for (const auto &[text, count] : texts) {
+        if (text.starts_with("раунд ")) {
+            EXPECT_EQ(count, 1) << text;
+        }
+    }
 }
 
 } // namespace

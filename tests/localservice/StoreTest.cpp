@@ -1,9 +1,11 @@
 // The service's state file: what a save writes comes back after a restart, including changes made
-// between two saves of the same running store.
+// between two saves of the same running store; the journal holds every durable commit as it was.
 #include "localservice/Store.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -84,6 +86,146 @@ TEST(LocalServiceStore, ChangesBetweenSavesSurviveARestart)
     EXPECT_EQ(texts(chats[1]), (std::vector<std::string>{"b-m1=edited", "b-m2=text 2+👍", "b-m3=new in b"}));
     EXPECT_EQ(texts(chats[2]), (std::vector<std::string>{"c-m2=new in c"}));
     EXPECT_EQ(texts(chats[3]), (std::vector<std::string>{"d-m1=text 1"}));
+}
+
+// What a crash at this moment leaves on disk: the journal is copied before the state file, so a fold
+// in between only makes the state file newer, which the journal's record numbers allow for.
+void copyAsCrashed(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    std::filesystem::create_directories(to);
+    for (const char *name : {"state.journal", "state.json"}) {
+        if (std::filesystem::exists(from / name))
+            std::filesystem::copy_file(from / name, to / name);
+    }
+}
+
+std::string dumpedState(const State &state)
+{
+    return localservice::toJson(state).dump();
+}
+
+TEST(LocalServiceStore, EveryDurableCommitComesBackAsItWasAfterACrash)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "live";
+    std::filesystem::create_directories(folder);
+    Store store(folder);
+    EXPECT_FALSE(store.load());
+    {
+        const std::lock_guard lock(store.mutex());
+        State &state = store.state();
+        for (const char *id : {"u1", "u2"}) {
+            localservice::Account account;
+            account.id = id;
+            account.name = std::string("name ") + id;
+            state.accounts.push_back(account);
+            localservice::Session session;
+            session.id = std::string("s-") + id;
+            session.userId = id;
+            state.sessions.push_back(session);
+        }
+        state.chats = {chat("a", 3), chat("b", 2)};
+        state.chats[0].members = {localservice::Member::of("u1", "owner"), localservice::Member::of("u2", "member")};
+        localservice::StoredGuild guild;
+        guild.id = "g1";
+        guild.roles.push_back({});
+        guild.roles[0].id = "g1";
+        state.guilds.push_back(guild);
+        store.changed();
+    }
+    store.start();
+
+    // Each touches what a call changes, without saying what: the commit has to find it.
+    using Change = std::function<void(State &)>;
+    const std::pair<const char *, Change> changes[] = {
+        {"account renamed", [](State &s) { s.accounts[0].name = "renamed"; }},
+        {"settings and blocks",
+            [](State &s) {
+                s.accounts[1].settingsJson = R"({"theme":"dark"})";
+                s.accounts[1].blocked.push_back("u1");
+            }},
+        {"session seen", [](State &s) { s.sessions[0].lastSeen = 1234; }},
+        {"session ended", [](State &s) { s.sessions.erase(s.sessions.begin()); }},
+        {"challenge added",
+            [](State &s) {
+                s.challenges.push_back({"c1", "email", "u2", "123456", 99, 0});
+            }},
+        {"draft, read position and pin",
+            [](State &s) {
+                s.chats[0].members[1].draft = "черновик";
+                s.chats[0].members[1].readSeq = 2;
+                s.chats[0].members[0].pin = true;
+            }},
+        {"member added and chat renamed",
+            [](State &s) {
+                s.chats[1].members.push_back(localservice::Member::of("u2", "member"));
+                s.chats[1].name = "новое имя";
+            }},
+        {"messages appended",
+            [](State &s) {
+                s.chats[0].messages.push_back(message("a-m4", 4, "four"));
+                s.chats[0].messages.push_back(message("a-m5", 5, "five"));
+                s.chats[0].nextSeq = 6;
+            }},
+        {"message edited",
+            [](State &s) {
+                s.chats[0].messages[0].text = "edited";
+                s.chats[0].rewrote("a-m1");
+            }},
+        {"message reacted and another deleted",
+            [](State &s) {
+                s.chats[0].messages[1].reactions.push_back({"👍", {"u2"}});
+                s.chats[0].rewrote("a-m2");
+                s.chats[0].messages.erase(s.chats[0].messages.begin() + 2);
+                s.chats[0].rewrote("a-m3");
+            }},
+        {"history rewritten without naming a message",
+            [](State &s) {
+                s.chats[1].messages.clear();
+                ++s.chats[1].rewrites;
+            }},
+        {"chat added and another removed",
+            [](State &s) {
+                s.chats.push_back(chat("c", 2));
+                s.chats.erase(s.chats.begin() + 1);
+            }},
+        {"guild role changed", [](State &s) { s.guilds[0].roles[0].perms = 7; }},
+        {"staff case",
+            [](State &s) {
+                s.cases.push_back({});
+                s.cases[0].id = "k1";
+                s.cases[0].reporterIds = {"u1"};
+            }},
+        {"vault entry",
+            [](State &s) {
+                s.vaults.push_back({"u1", "identity", {{"a-m1", "sealed"}}});
+                ++s.vaultChanges;
+            }},
+        {"ids handed out", [](State &s) { s.newId("m"); }},
+    };
+    std::vector<std::string> expected;
+    int step = 0;
+    for (const auto &[name, change] : changes) {
+        std::uint64_t seq = 0;
+        {
+            const std::lock_guard lock(store.mutex());
+            change(store.state());
+            store.changed();
+            seq = store.commitLocked();
+            expected.push_back(dumpedState(store.state()));
+        }
+        ASSERT_TRUE(store.waitDurable(seq, std::chrono::seconds(10))) << name;
+        copyAsCrashed(folder, folder.parent_path() / std::to_string(step++));
+    }
+    step = 0;
+    for (const auto &[name, change] : changes) {
+        Store image(folder.parent_path() / std::to_string(step));
+        ASSERT_TRUE(image.load()) << name;
+        EXPECT_EQ(dumpedState(image.state()), expected[std::size_t(step)]) << name;
+        ++step;
+    }
+    store.close();
 }
 
 } // namespace
