@@ -2,6 +2,7 @@
 // and the buttons drive it.
 #include "features/auth/HintTypewriter.h"
 #include "features/auth/MotionBeat.h"
+#include "features/auth/MotionPhase.h"
 #include "features/auth/SignInSession.h"
 #include "features/auth/WavyUnderline.h"
 #include "features/common/AppEnv.h"
@@ -165,11 +166,19 @@ TEST_F(SignInCardView, EveryStepShowsWithoutWarnings)
 // timer of the card running.
 TEST_F(SignInCardView, TheCardStandsStillWhileItsWindowIsAwayOrWithoutTheFocus)
 {
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The loading spinner turns on the beat while it shows, and not a beat longer.
+    auto *loading = root->findChild<auth::MotionPhase *>();
+    ASSERT_TRUE(loading);
+    EXPECT_TRUE(loading->moving());
+    const double turned = loading->progress();
+    clock.advance(300);
+    EXPECT_NE(loading->progress(), turned);
     clock.advance(AuthSignInState::kLoadingMs);
     settle();
     ASSERT_EQ(card()->step(), Step::Email);
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_FALSE(loading->moving());
     auto *wave = qobject_cast<auth::WavyUnderline *>(findItem(window.contentItem(), QStringLiteral("wavyUnderline")));
     const QList<auth::HintTypewriter *> hints = root->findChildren<auth::HintTypewriter *>();
     ASSERT_TRUE(wave);
