@@ -84,9 +84,10 @@ def ratio(a, b):
 print("load before: %s" % sys.argv[3])
 print("load after:  %s" % sys.argv[4])
 print("medians of %d starts (app, sign-in card) and %d (bare window)" % (n_app, n_bare))
-print("%-20s %10s %10s %9s" % ("", "app", "bare", "app/bare"))
+print("%-20s %12s %12s %9s" % ("", "app", "bare", "app/bare"))
 for label, key, unit in rows:
-    print("%-20s %7.3f %-3s %6.3f %-3s %9s" % (label, app[key], unit, bare[key], unit, ratio(app[key], bare[key])))
+    shown = lambda v: "%.3f %s" % (v, unit)
+    print("%-20s %12s %12s %9s" % (label, shown(app[key]), shown(bare[key]), ratio(app[key], bare[key])))
 print("recorded figures of other messengers (not measured here), and the app's ratio to the range:")
 for name, figures in others.items():
     print("  %s" % name)
