@@ -1,6 +1,10 @@
 // The sign-in card in a window: every step shows without a QML warning, typing reaches the card's state,
 // and the buttons drive it.
+#include "features/auth/HintTypewriter.h"
+#include "features/auth/MotionBeat.h"
+#include "features/auth/MotionPhase.h"
 #include "features/auth/SignInSession.h"
+#include "features/auth/WavyUnderline.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
@@ -154,6 +158,72 @@ TEST_F(SignInCardView, EveryStepShowsWithoutWarnings)
     settle();
     ASSERT_EQ(card()->step(), Step::ResetConfirm);
     EXPECT_TRUE(findText(window.contentItem(), QStringLiteral("Сохранить пароль")));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+// What moves on the card without end (the title's wave, the typed hint and its caret) moves on one beat, and
+// only while the window is shown and has the focus: a window in the background, hidden or minimised keeps no
+// timer of the card running.
+TEST_F(SignInCardView, TheCardStandsStillWhileItsWindowIsAwayOrWithoutTheFocus)
+{
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The loading spinner turns on the beat while it shows, and not a beat longer.
+    auto *loading = root->findChild<auth::MotionPhase *>();
+    ASSERT_TRUE(loading);
+    EXPECT_TRUE(loading->moving());
+    const double turned = loading->progress();
+    clock.advance(300);
+    EXPECT_NE(loading->progress(), turned);
+    clock.advance(AuthSignInState::kLoadingMs);
+    settle();
+    ASSERT_EQ(card()->step(), Step::Email);
+    EXPECT_FALSE(loading->moving());
+    auto *wave = qobject_cast<auth::WavyUnderline *>(findItem(window.contentItem(), QStringLiteral("wavyUnderline")));
+    const QList<auth::HintTypewriter *> hints = root->findChildren<auth::HintTypewriter *>();
+    ASSERT_TRUE(wave);
+    ASSERT_FALSE(hints.isEmpty());
+    auth::MotionBeat *beat = session->beat();
+    const auto moving = [&] {
+        bool all = wave->ticking() && beat->beating();
+        for (auth::HintTypewriter *hint : hints)
+            all = all && hint->moving();
+        return all;
+    };
+    const auto still = [&] {
+        bool none = !wave->ticking() && !beat->beating();
+        for (auth::HintTypewriter *hint : hints)
+            none = none && !hint->moving();
+        return none;
+    };
+    EXPECT_TRUE(moving());
+    clock.advance(1000);
+    EXPECT_FALSE(hints.first()->shownHint().isEmpty());
+
+    // Another window takes the focus, then gives it back.
+    QQuickWindow other;
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(still());
+    const QString stood = hints.first()->shownHint();
+    const double waveStood = wave->progress();
+    clock.advance(3000);
+    EXPECT_EQ(hints.first()->shownHint(), stood);
+    EXPECT_EQ(wave->progress(), waveStood);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(moving());
+
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window.visibility() == QWindow::Minimized; }, 2000));
+    EXPECT_TRUE(still());
+    window.showNormal();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(moving());
+    window.hide();
+    EXPECT_TRUE(QTest::qWaitFor(still, 2000));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 

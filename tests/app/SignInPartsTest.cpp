@@ -240,7 +240,7 @@ TEST_F(SignInParts, GlassFieldTypesItsHintUntilItHasTheFocusOrText)
     ASSERT_TRUE(layer && typed);
     EXPECT_EQ(typed->property("text").toString(), QString());
     EXPECT_FALSE(item("typedHintCaret")->isVisible()); // no caret before the first letter
-    clock.advance(400 + 65);
+    clock.advance(400 + 100); // the second letter shows on the beat after it came due
     EXPECT_EQ(typed->property("text").toString(), QStringLiteral("Ан"));
     EXPECT_TRUE(item("typedHintCaret")->isVisible());
 

@@ -1,14 +1,20 @@
 #include "HintTypewriter.h"
 
-#include "features/auth/SignInSession.h"
+#include "features/auth/MotionBeat.h"
 
-#include <QQmlEngine>
+#include <utility>
 
 namespace auth {
 
 HintTypewriter::HintTypewriter(QObject *parent)
     : QObject(parent)
 { }
+
+HintTypewriter::~HintTypewriter()
+{
+    if (m_beat)
+        m_beat->leave(this);
+}
 
 void HintTypewriter::setHint(const QString &hint)
 {
@@ -27,33 +33,77 @@ void HintTypewriter::setFocused(bool focused)
         return;
     m_focused = focused;
     emit focusedChanged();
+    updateMoving();
+}
+
+void HintTypewriter::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    emit runningChanged();
+    updateMoving();
 }
 
 void HintTypewriter::componentComplete()
 {
-    QQmlEngine *engine = qmlEngine(this);
-    start(engine ? SignInSession::of(engine)->clock() : &util::Clock::system());
+    start(MotionBeat::of(this));
 }
 
-void HintTypewriter::start(util::Clock *clock)
+void HintTypewriter::start(MotionBeat *beat)
 {
-    if (m_clock)
+    if (m_beat)
         return;
-    m_clock = clock;
+    m_beat = beat;
     after(kStartMs, &HintTypewriter::loop);
+    updateMoving();
 }
 
-// Calls on this object end with it: the field left the screen.
-void HintTypewriter::after(int ms, void (HintTypewriter::*next)())
+void HintTypewriter::updateMoving()
 {
-    m_clock->after(ms, this, [this, next] { (this->*next)(); });
+    const bool moving = m_beat && m_running && !m_focused;
+    if (moving == m_moving)
+        return;
+    m_moving = moving;
+    if (moving)
+        m_beat->join(this, [this] { onBeat(); });
+    else if (m_beat)
+        m_beat->leave(this);
+    emit movingChanged();
+}
+
+// The next step, `ms` after the one running now, so the letters keep their pace whatever the beat.
+void HintTypewriter::after(int ms, Step next)
+{
+    m_dueMs = m_stepAtMs + ms;
+    m_next = next;
+}
+
+void HintTypewriter::onBeat()
+{
+    m_nowMs += MotionBeat::kIntervalMs;
+    const int typed = m_typed;
+    while (m_next && m_dueMs <= m_nowMs) {
+        const Step step = std::exchange(m_next, nullptr);
+        m_stepAtMs = m_dueMs;
+        (this->*step)();
+    }
+    if (m_typed != typed)
+        emit shownHintChanged();
+    // The caret blinks while it shows (from the beat its first letter came), and comes back lit with it.
+    m_caretMs = typed > 0 ? m_caretMs + MotionBeat::kIntervalMs : 0;
+    const bool lit = m_typed == 0 || (m_caretMs >= kBlinkMs ? !m_caretLit : m_caretLit);
+    if (m_caretMs >= kBlinkMs)
+        m_caretMs = 0;
+    if (lit != m_caretLit) {
+        m_caretLit = lit;
+        emit caretLitChanged();
+    }
 }
 
 void HintTypewriter::loop()
 {
-    if (m_focused)
-        after(kFocusedIdleMs, &HintTypewriter::loop);
-    else if (m_typing)
+    if (m_typing)
         typeOne();
     else
         eraseOne();
@@ -61,13 +111,11 @@ void HintTypewriter::loop()
 
 void HintTypewriter::typeOne()
 {
-    if (m_typed < m_hint.size() && !m_focused) {
-        setTyped(m_typed + 1);
+    if (m_typed < m_hint.size()) {
+        ++m_typed;
         after(kTypeMs, &HintTypewriter::typeOne);
-    } else if (!m_focused) {
-        after(kRestMs, &HintTypewriter::rested);
     } else {
-        loop();
+        after(kRestMs, &HintTypewriter::rested);
     }
 }
 
@@ -79,8 +127,8 @@ void HintTypewriter::rested()
 
 void HintTypewriter::eraseOne()
 {
-    if (m_typed > 0 && !m_focused) {
-        setTyped(m_typed - 1);
+    if (m_typed > 0) {
+        --m_typed;
         after(kEraseMs, &HintTypewriter::eraseOne);
     } else {
         after(kPauseMs, &HintTypewriter::paused);
@@ -91,14 +139,6 @@ void HintTypewriter::paused()
 {
     m_typing = true;
     loop();
-}
-
-void HintTypewriter::setTyped(int typed)
-{
-    if (typed == m_typed)
-        return;
-    m_typed = typed;
-    emit shownHintChanged();
 }
 
 } // namespace auth

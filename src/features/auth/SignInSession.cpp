@@ -2,6 +2,7 @@
 
 #include "features/auth/AuthText.h"
 #include "features/auth/ControllerBackend.h"
+#include "features/auth/MotionBeat.h"
 #include "services/SafeUri.h"
 
 #include "features/profile/PhotoCrop.h"
@@ -60,6 +61,20 @@ void SignInSession::setBackend(SignInBackend *backend)
     open();
     delete m_own;
     m_own = nullptr;
+}
+
+void SignInSession::setClock(util::Clock *clock)
+{
+    m_clock = clock;
+    if (m_beat)
+        m_beat->setClock(this->clock());
+}
+
+MotionBeat *SignInSession::beat()
+{
+    if (!m_beat)
+        m_beat = new MotionBeat(clock(), this);
+    return m_beat;
 }
 
 void SignInSession::open()

@@ -21,6 +21,7 @@ class AuthController;
 namespace auth {
 
 class ControllerBackend;
+class MotionBeat;
 
 // The window's sign-in card state: one card while the sign-in screen is up, kept across a switch between
 // the wide and the narrow frame, and made anew each time the screen comes back.
@@ -40,9 +41,11 @@ public:
     void setController(state::AuthController *auth, std::function<void(const QString &)> toast);
     // Any other backend (tests); the session does not own it.
     void setBackend(SignInBackend *backend);
-    // The clock of every new card (tests).
-    void setClock(util::Clock *clock) { m_clock = clock; }
+    // The clock of every new card and of the beat (tests).
+    void setClock(util::Clock *clock);
     util::Clock *clock() const { return m_clock ? m_clock : &util::Clock::system(); }
+    // The one beat the window's periodic sign-in animations move on.
+    MotionBeat *beat();
 
     AuthSignInState *card() const { return m_card; }
     // The sign-in screen came on screen: a fresh card.
@@ -71,6 +74,7 @@ private:
     AuthSignInState *m_card = nullptr;
     ChallengeState *m_challenge = nullptr;
     util::Clock *m_clock = nullptr;
+    MotionBeat *m_beat = nullptr;
     std::function<bool(const QUrl &)> m_opener;
 };
 

@@ -14,8 +14,6 @@ WavyUnderline::WavyUnderline(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    m_timer.setInterval(m_frameInterval);
-    connect(&m_timer, &QTimer::timeout, this, &WavyUnderline::step);
 }
 
 void WavyUnderline::setRunning(bool running)
@@ -27,16 +25,6 @@ void WavyUnderline::setRunning(bool running)
     updateTicking();
 }
 
-void WavyUnderline::setFrameInterval(int ms)
-{
-    ms = qMax(16, ms);
-    if (ms == m_frameInterval)
-        return;
-    m_frameInterval = ms;
-    m_timer.setInterval(ms);
-    emit frameIntervalChanged();
-}
-
 double WavyUnderline::progressAt(qint64 ms)
 {
     const qint64 at = ((ms % (2 * kHalfCycleMs)) + 2 * kHalfCycleMs) % (2 * kHalfCycleMs);
@@ -45,17 +33,22 @@ double WavyUnderline::progressAt(qint64 ms)
 
 void WavyUnderline::step()
 {
-    setProgress(progressAt(m_clockBase + m_clock.elapsed()));
+    m_movedMs += MotionBeat::kIntervalMs;
+    setProgress(progressAt(m_movedMs));
 }
 
 void WavyUnderline::itemChange(ItemChange change, const ItemChangeData &data)
 {
     QQuickPaintedItem::itemChange(change, data);
     if (change == ItemSceneChange) {
-        disconnect(m_windowLink);
+        for (const QMetaObject::Connection &link : std::as_const(m_windowLinks))
+            disconnect(link);
+        m_windowLinks.clear();
         m_window = data.window;
-        if (m_window)
-            m_windowLink = connect(m_window, &QWindow::visibilityChanged, this, &WavyUnderline::updateTicking);
+        if (m_window) {
+            m_windowLinks = {connect(m_window, &QWindow::visibilityChanged, this, &WavyUnderline::updateTicking),
+                connect(m_window, &QWindow::activeChanged, this, &WavyUnderline::updateTicking)};
+        }
     }
     if (change == ItemVisibleHasChanged || change == ItemSceneChange)
         updateTicking();
@@ -63,19 +56,17 @@ void WavyUnderline::itemChange(ItemChange change, const ItemChangeData &data)
 
 void WavyUnderline::updateTicking()
 {
-    const bool shown
-        = m_window && m_window->visibility() != QWindow::Hidden && m_window->visibility() != QWindow::Minimized;
+    const bool shown = m_window && m_window->isActive() && m_window->visibility() != QWindow::Hidden
+        && m_window->visibility() != QWindow::Minimized;
     const bool tick = m_running && isVisible() && shown;
-    if (tick == m_timer.isActive())
+    if (tick == m_ticking)
         return;
+    m_ticking = tick;
     if (tick) {
-        // Resume where it stood, so a window shown again does not jump.
-        m_clock.start();
-        m_timer.start();
-    } else {
-        m_clockBase += m_clock.isValid() ? m_clock.elapsed() : 0;
-        m_clock.invalidate();
-        m_timer.stop();
+        m_beat = MotionBeat::of(this);
+        m_beat->join(this, [this] { step(); });
+    } else if (m_beat) {
+        m_beat->leave(this);
     }
     emit tickingChanged();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "features/auth/MotionBeat.h"
+
 #include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QtQmlIntegration>
 
 namespace auth {
@@ -14,17 +14,17 @@ namespace auth {
 // The wave under the brand name of the welcome title: it grows from 15 % to the full width as progress goes
 // from 0 to 1 (eased), while its phase drifts by half a wave. It draws below the text's own box.
 //
-// While `running`, progress goes 0 → 1 over 3 s and back over 3 s, without end. It moves on a timer of its
-// own at `frameInterval` rather than on every frame of the window: each step repaints the whole window, and a
+// While `running`, progress goes 0 → 1 over 3 s and back over 3 s, without end. It moves on the card's beat
+// (every `frameInterval`) rather than on every frame of the window: each step repaints the whole window, and a
 // step at the display's rate kept the sign-in screen from ever going idle. It stands still while the item is
-// hidden or its window is hidden or minimised.
+// hidden or its window is hidden, minimised or without the focus.
 class WavyUnderline : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
-    Q_PROPERTY(int frameInterval READ frameInterval WRITE setFrameInterval NOTIFY frameIntervalChanged)
+    Q_PROPERTY(int frameInterval READ frameInterval CONSTANT)
     Q_PROPERTY(bool ticking READ ticking NOTIFY tickingChanged)
     Q_PROPERTY(double textWidth READ textWidth WRITE setTextWidth NOTIFY geometryInputChanged)
     Q_PROPERTY(double textHeight READ textHeight WRITE setTextHeight NOTIFY geometryInputChanged)
@@ -39,10 +39,9 @@ public:
     void setTextHeight(double h);
     bool running() const { return m_running; }
     void setRunning(bool running);
-    int frameInterval() const { return m_frameInterval; }
-    void setFrameInterval(int ms);
-    // The timer runs: running, visible, and in a window that is shown.
-    bool ticking() const { return m_timer.isActive(); }
+    static int frameInterval() { return MotionBeat::kIntervalMs; }
+    // It moves on the beat: running, visible, and in a window that is shown and has the focus.
+    bool ticking() const { return m_ticking; }
 
     static constexpr int kHalfCycleMs = 3000;
     // Progress at a time into the cycle: up over the first half, down over the second.
@@ -59,7 +58,6 @@ signals:
     void progressChanged();
     void geometryInputChanged();
     void runningChanged();
-    void frameIntervalChanged();
     void tickingChanged();
 
 protected:
@@ -73,12 +71,11 @@ private:
     double m_w = 0;
     double m_h = 0;
     bool m_running = false;
-    int m_frameInterval = 100;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_clockBase = 0;
+    bool m_ticking = false;
+    qint64 m_movedMs = 0; // time spent moving, so a window shown again goes on where it stood
+    QPointer<MotionBeat> m_beat;
     QPointer<QQuickWindow> m_window;
-    QMetaObject::Connection m_windowLink;
+    QList<QMetaObject::Connection> m_windowLinks;
 };
 
 } // namespace auth

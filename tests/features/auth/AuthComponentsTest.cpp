@@ -4,6 +4,7 @@
 #include "features/auth/HintTypewriter.h"
 #include "features/auth/IconFont.h"
 #include "features/auth/LottieItem.h"
+#include "features/auth/MotionBeat.h"
 #include "features/auth/SignInSession.h"
 #include "features/auth/WavyUnderline.h"
 
@@ -78,8 +79,8 @@ TEST(AuthComponents, WaveGoesUpAndBackEverySixSeconds)
         EXPECT_DOUBLE_EQ(WavyUnderline::progressAt(c.ms), c.progress) << c.ms;
 }
 
-// The wave moves on its own slow timer, never on every frame of the window, and stands still while the window
-// is hidden or minimised; shown again, it goes on from where it stood.
+// The wave moves on the slow beat, never on every frame of the window, and stands still while the window is
+// hidden or minimised; shown again, it goes on from where it stood.
 TEST(AuthComponents, WaveStandsStillWhileTheWindowIsHiddenOrMinimised)
 {
     QQuickWindow window;
@@ -165,6 +166,7 @@ namespace {
 struct TypewriterTrace
 {
     util::ManualClock clock{0};
+    MotionBeat beat{&clock};
     HintTypewriter writer;
     QList<std::pair<qint64, QString>> changes;
     TypewriterTrace(const QString &hint)
@@ -173,31 +175,56 @@ struct TypewriterTrace
         QObject::connect(&writer, &HintTypewriter::shownHintChanged, [this] {
             changes.append({clock.nowMs(), writer.shownHint()});
         });
-        writer.start(&clock);
+        writer.start(&beat);
     }
     void run(qint64 ms)
     {
         for (qint64 t = 0; t < ms; t += 5) {
             clock.advance(5);
-            EXPECT_LE(clock.pending(), 1); // one loop, never two
+            EXPECT_LE(clock.pending(), 1); // one beat, never two
         }
     }
 };
 
 } // namespace
 
-TEST(HintTypewriter, TypesRestsErasesAndStartsAgain)
+// The letters keep their pace (65 ms each typed, 35 ms erased, 2 s of rest, 800 ms of pause), but show only on
+// the beat: every change falls on a multiple of 100 ms, with every letter due since the beat before.
+TEST(HintTypewriter, TypesRestsErasesAndStartsAgainOnTheBeat)
 {
     TypewriterTrace trace(QStringLiteral("Анна"));
     trace.run(400 + 4 * 65 + 2000 + 4 * 35 + 800 + 10);
     const QList<std::pair<qint64, QString>> expected = {
-        {400, QStringLiteral("А")}, {465, QStringLiteral("Ан")}, {530, QStringLiteral("Анн")},
-        {595, QStringLiteral("Анна")},
-        // the last letter stays 65 ms, then 2 s of rest before the erasing
-        {2660, QStringLiteral("Анн")}, {2695, QStringLiteral("Ан")}, {2730, QStringLiteral("А")}, {2765, QString()},
+        {400, QStringLiteral("А")}, {500, QStringLiteral("Ан")}, // the second letter came due at 465
+        {600, QStringLiteral("Анна")}, // 530 and 595
+        // the last letter stays 65 ms, then 2 s of rest: the erasing starts at 2660
+        {2700, QStringLiteral("Ан")}, {2800, QString()}, // 2660, 2695, then 2730 and 2765
         {3600, QStringLiteral("А")}, // 35 ms after the last letter went, 800 ms of pause
     };
     EXPECT_EQ(trace.changes, expected);
+}
+
+// The caret blinks every 600 ms while the hint shows, on the same beat, and stands while the hint is stopped.
+TEST(HintTypewriter, CaretBlinksOnTheBeatAndStandsWhenStopped)
+{
+    TypewriterTrace trace(QStringLiteral("anna.petrova@mail.ru"));
+    QList<qint64> blinks;
+    QObject::connect(&trace.writer, &HintTypewriter::caretLitChanged, [&] { blinks.append(trace.clock.nowMs()); });
+    trace.run(400 + 3 * 600 + 50);
+    EXPECT_EQ(blinks, (QList<qint64>{1000, 1600, 2200})); // 600 ms after the first letter, then every 600 ms
+    EXPECT_FALSE(trace.writer.caretLit());
+
+    trace.writer.setRunning(false);
+    EXPECT_FALSE(trace.writer.moving());
+    EXPECT_FALSE(trace.beat.beating()); // nothing else on the beat: no timer at all
+    const QString shown = trace.writer.shownHint();
+    trace.run(5000);
+    EXPECT_EQ(blinks.size(), 3);
+    EXPECT_EQ(trace.writer.shownHint(), shown);
+    trace.writer.setRunning(true);
+    EXPECT_TRUE(trace.beat.beating());
+    trace.run(600);
+    EXPECT_EQ(blinks.size(), 4);
 }
 
 TEST(HintTypewriter, FocusHoldsTheLoopAndANewHintStartsOver)
@@ -222,11 +249,13 @@ TEST(HintTypewriter, FocusHoldsTheLoopAndANewHintStartsOver)
 TEST(HintTypewriter, FieldGoneEndsTheLoop)
 {
     util::ManualClock clock{0};
+    MotionBeat beat{&clock};
     auto writer = std::make_unique<HintTypewriter>();
     writer->setHint(QStringLiteral("Анна"));
-    writer->start(&clock);
+    writer->start(&beat);
     clock.advance(500);
     writer.reset();
-    clock.advance(10'000); // the pending step finds its field gone
+    EXPECT_FALSE(beat.beating());
+    clock.advance(10'000);
     EXPECT_EQ(clock.pending(), 0);
 }

@@ -42,13 +42,24 @@ Item {
                              : root.step === AuthSignInState.ResetCode ? resetCode : password
         }
     }
-    ArcSpinner {
+    // The loading step's spinner turns on the card's beat, in step with the rest of the card, and stands still
+    // while the window is away or without the focus.
+    SpinArc {
+        id: loading
         objectName: "loadingIndicator"
         x: scroller.x + (scroller.width - width) / 2
         anchors.verticalCenter: parent.verticalCenter
-        size: 32
+        width: 32
+        height: 32
         color: "#CCFFFFFF"
         visible: root.step === AuthSignInState.Loading
+        progress: loadingTurn.progress
+        MotionPhase {
+            id: loadingTurn
+            periodMs: 900
+            running: loading.visible && root.Window.active && root.Window.visibility !== Window.Minimized
+                     && root.Window.visibility !== Window.Hidden
+        }
     }
     // Wide: the news panel along the right edge; narrow: the "Новости" pill that opens the news screen.
     Loader {

@@ -52,14 +52,17 @@ Rectangle {
         onEdited: (text) => root.edited(text)
         onSubmitted: root.submitted()
     }
-    // The hint types itself out over the empty input while it has no focus.
+    // The hint types itself out over the empty input while it has no focus, on the card's beat; it stands
+    // still while the window is away or without the focus.
     HintTypewriter {
         id: typewriter
         hint: root.hint
-        // It idles as under the focus while the window is minimised or hidden.
-        focused: field.editing || root.Window.visibility === Window.Minimized || root.Window.visibility === Window.Hidden
+        focused: field.editing
+        running: hintLayer.visible && root.Window.active && root.Window.visibility !== Window.Minimized
+                 && root.Window.visibility !== Window.Hidden
     }
     Row {
+        id: hintLayer
         objectName: "typedHint"
         anchors.left: field.left
         anchors.right: field.right
@@ -79,18 +82,10 @@ Rectangle {
             id: caret
             objectName: "typedHintCaret"
             visible: typewriter.shownHint !== ""
-            opacity: blink.lit ? 1 : 0
+            opacity: typewriter.caretLit ? 1 : 0
             text: "|"
             color: "#80F4F1FF"
             font: Style.ts(15, 400)
-        }
-        Timer {
-            id: blink
-            property bool lit: true
-            interval: 600
-            repeat: true
-            running: caret.visible && parent.visible && root.Window.visibility !== Window.Minimized && root.Window.visibility !== Window.Hidden
-            onTriggered: lit = !lit
         }
     }
     Item {
