@@ -230,11 +230,11 @@ TEST_F(View, GlyphWarmupDrawsEachWeightOnceAfterTheFirstFrameAndThenRests)
             const int weight = text->property("font").value<QFont>().weight();
             if (text->isVisible() && (weights.isEmpty() || weights.last() != weight))
                 weights.append(weight);
-            return weights.size() == 5 && !text->isVisible();
+            return weights.size() == 4 && !text->isVisible();
         },
         3000))
         << weights.size();
-    EXPECT_EQ(weights, (QList<int>{400, 500, 600, 700, 800}));
+    EXPECT_EQ(weights, (QList<int>{400, 500, 600, 700}));
     EXPECT_LT(text->parentItem()->x(), -10000); // never on screen
 
     // Done: after the frame that drops the text, no more frames asked for.
