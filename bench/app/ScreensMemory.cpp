@@ -26,6 +26,8 @@
 #include <QQuickView>
 #include <QSet>
 
+#include <algorithm>
+
 #include <malloc.h>
 
 #include <cstdio>
@@ -45,6 +47,42 @@ double statusMiB(const QByteArray &key)
         if (line.startsWith(key + ':'))
             return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
+}
+
+// With --mappings: the resident memory of the process by mapped file (anonymous memory as "[anon]"), largest
+// first, to tell a library's pages from the heap's.
+void printMappings(int top)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, double> byName;
+    QList<std::pair<double, QByteArray>> anonymous; // each anonymous mapping: a heap arena, the JS heap, a stack
+    QByteArray name;
+    QByteArray range;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            name = fields.size() >= 6 ? fields[5] : QByteArrayLiteral("[anon]");
+            range = fields[0];
+        } else if (fields.size() >= 2 && fields[0] == "Rss:") {
+            byName[name] += fields[1].toDouble() / 1024.0;
+            if (name == "[anon]")
+                anonymous.append({fields[1].toDouble() / 1024.0, range});
+        }
+    }
+    std::sort(anonymous.begin(), anonymous.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(6, anonymous.size()); ++i) {
+        const QList<QByteArray> ends = anonymous[i].second.split('-');
+        const double size = double(ends.last().toULongLong(nullptr, 16) - ends.first().toULongLong(nullptr, 16));
+        std::printf("    %7.1f MiB  of an anonymous mapping of %.1f MiB\n", anonymous[i].first, size / 1048576.0);
+    }
+    QList<std::pair<double, QByteArray>> sorted;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(top, sorted.size()); ++i)
+        std::printf("    %7.1f MiB  %s\n", sorted[i].first, sorted[i].second.constData());
 }
 
 // Counts the QML documents an engine asks for, each once.
@@ -110,6 +148,7 @@ int main(int argc, char *argv[])
     QQuickView *view = host->view();
     settle(1500);
 
+    const bool mappings = application.arguments().contains(QStringLiteral("--mappings"));
     qsizetype filesBefore = 0;
     const auto step = [&](const char *name) {
         settle(1500);
@@ -118,9 +157,13 @@ int main(int argc, char *argv[])
             name, statusMiB("VmRSS"), statusMiB("RssAnon"), static_cast<long long>(files.count() - filesBefore),
             static_cast<long long>(objects));
         filesBefore = files.count();
+        if (mappings)
+            printMappings(14);
     };
     std::printf("%-32s resident %6.1f MiB\n", "process before the window", atStart);
     step("sign-in card");
+    if (application.arguments().contains(QStringLiteral("--sign-in-card-only"))) // e.g. under a heap profiler
+        return 0;
 
     state::AppState *appState = nullptr;
     if (!session.signIn([&] {
