@@ -136,3 +136,24 @@ TEST_F(MainWindow, NewsScreenOverEverythingBelowTheTitleBar)
     EXPECT_FALSE(startup.appState()->overlays()->newsOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !findItem(view->contentItem(), QStringLiteral("newsScreen")); }, 2000));
 }
+
+// The glyph warm-up fills a cache per weight; the sign-in card has no use for it, the chat screens do.
+TEST_F(MainWindow, GlyphWarmupComesWithTheSignedInShellNotTheSignInCard)
+{
+    host = facility.startMain();
+    view = host->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto *gate = app::SessionGate::of(host->engine());
+    gate->setStatus(app::SessionGate::Status::SignedOut);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), QStringLiteral("authTitleBar")); }, 2000));
+    QTest::qWait(200); // frames drawn: a warm-up would be under way
+    EXPECT_FALSE(findItem(view->contentItem(), QStringLiteral("glyphWarmupText")));
+
+    gate->setStatus(app::SessionGate::Status::SignedIn);
+    QQuickItem *text = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (text = findItem(view->contentItem(), QStringLiteral("glyphWarmupText"))) != nullptr; }, 3000));
+    // It runs once the shell is up, then rests.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text->isVisible(); }, 3000));
+}

@@ -230,11 +230,11 @@ TEST_F(View, GlyphWarmupDrawsEachWeightOnceAfterTheFirstFrameAndThenRests)
             const int weight = text->property("font").value<QFont>().weight();
             if (text->isVisible() && (weights.isEmpty() || weights.last() != weight))
                 weights.append(weight);
-            return weights.size() == 5 && !text->isVisible();
+            return weights.size() == 4 && !text->isVisible();
         },
         3000))
         << weights.size();
-    EXPECT_EQ(weights, (QList<int>{400, 500, 600, 700, 800}));
+    EXPECT_EQ(weights, (QList<int>{400, 500, 600, 700}));
     EXPECT_LT(text->parentItem()->x(), -10000); // never on screen
 
     // Done: after the frame that drops the text, no more frames asked for.
@@ -243,6 +243,36 @@ TEST_F(View, GlyphWarmupDrawsEachWeightOnceAfterTheFirstFrameAndThenRests)
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
     QTest::qWait(300);
     EXPECT_EQ(frames, 0);
+}
+
+// The backdrop blur is made only while it has a backdrop (it builds its shaders when made), and then shows the
+// backdrop under the bar, cut to the bar's rounded shape.
+TEST_F(View, BackdropBlurIsMadeOnlyWithABackdropAndShowsIt)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "white"
+    Rectangle { id: behind; objectName: "behind"; width: 400; height: 300; color: "#2040c0" }
+    LiveBackdropBlur { objectName: "bar"; x: 100; y: 100; width: 200; height: 46; at: Qt.point(100, 100) }
+})");
+    QQuickItem *bar = find("bar");
+    ASSERT_TRUE(bar);
+    QTest::qWait(50);
+    EXPECT_FALSE(find("backdropBlur"));
+    EXPECT_FALSE(bar->isVisible());
+
+    bar->setProperty("backdrop", QVariant::fromValue(find("behind")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("backdropBlur") != nullptr; }, 2000));
+    const QImage image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const QColor middle = image.pixelColor(200, 123);
+    EXPECT_NEAR(middle.blue(), 0xc0, 8) << qPrintable(middle.name());
+    EXPECT_NEAR(middle.red(), 0x20, 8) << qPrintable(middle.name());
+
+    bar->setProperty("backdrop", QVariant::fromValue<QQuickItem *>(nullptr));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find("backdropBlur") == nullptr; }, 2000));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
 // Over a solid backdrop the fade is drawn as veils of the backdrop's colour: each row must show the content

@@ -19,6 +19,4 @@ Rectangle {
         active: StartupGuard.failed
         source: "StartupError.qml"
     }
-
-    GlyphWarmup {}
 }

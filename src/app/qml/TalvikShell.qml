@@ -198,4 +198,6 @@ FocusScope {
         sharing: ShellSharing.sharing
         callPalette: shellPalette
     }
+    // The chat screens' glyphs, cached while the chat list is the first thing up.
+    GlyphWarmup {}
 }

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Window
 import Zelmor.Widgets
 
-// Fills the window's glyph caches with the letters, digits and signs of the texts in each weight the views use, one
-// weight a tick from the window's first frame, so that the first open of a screen does not stop to generate glyphs
-// and grow the cache textures. The glyphs stay cached after the texts go.
+// Fills the window's glyph caches with the letters, digits and signs of the texts in each weight the chat screens
+// use, one weight a tick from the first frame after it is made, so that the first open of a chat does not stop to
+// generate glyphs and grow the cache textures. The glyphs stay cached after the texts go. Each weight costs its
+// own cache, so it lives with the chat screens, never before them (the sign-in card has no need of it).
 Item {
     id: root
 
-    readonly property var weights: [400, 500, 600, 700, 800]
+    readonly property var weights: [400, 500, 600, 700]
     readonly property string glyphs: "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
         + "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
         + ".,:;!?-–—«»\"'()[]{}/\\|@#№%&*+=_~·…•<>^$€₽✓×"

@@ -36,15 +36,20 @@ Item {
         hideSource: false
         visible: false
     }
-    GaussianBlur {
-        objectName: "backdropBlur"
+    // Made only while there is a backdrop: the blur builds and compiles its shaders when it is made, which
+    // costs memory and a stall for a bar that may never show.
+    Loader {
         x: -root.margin
         y: -root.margin
         width: behind.width
         height: behind.height
-        source: behind
-        radius: 31
-        samples: 63
-        deviation: root.sigma
+        active: root.backdrop !== null
+        sourceComponent: GaussianBlur {
+            objectName: "backdropBlur"
+            source: behind
+            radius: 31
+            samples: 63
+            deviation: root.sigma
+        }
     }
 }

@@ -1,0 +1,240 @@
+// The resident memory of the signed-in main window after each main screen is opened once, in order: the chat
+// list, the 10,000-message group opened and scrolled to its top, the guild, the settings and a call window,
+// against the local service under Xvfb with software GL (scripts/bench-screens.sh). One line a step with the
+// resident memory, its anonymous part and the QML files the main window's engine loaded for it, so what a
+// feature adds shows at the step that first opens it.
+#include "app/AppQmlPlugins.h"
+#include "app/CallWindows.h"
+#include "state/AppState.h"
+#include "state/CallPorts.h"
+#include "state/ChatListState.h"
+#include "state/GuildState.h"
+#include "state/HistoryState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
+#include "state/SettingsState.h"
+
+#include "SignedInWindow.h"
+#include "support/FrameFigures.h"
+#include "support/FrameLoop.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlAbstractUrlInterceptor>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSet>
+
+#include <algorithm>
+
+#include <malloc.h>
+
+#include <cstdio>
+
+namespace {
+
+const QString kLongChat = QStringLiteral("g6"); // the seeded group of 10,000 messages
+const QString kGuild = QStringLiteral("guild_zelmor");
+
+// A line of /proc/self/status in MiB ("VmRSS", "RssAnon").
+double statusMiB(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// With --mappings: the resident memory of the process by mapped file (anonymous memory as "[anon]"), largest
+// first, to tell a library's pages from the heap's.
+void printMappings(int top)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, double> byName;
+    QList<std::pair<double, QByteArray>> anonymous; // each anonymous mapping: a heap arena, the JS heap, a stack
+    QByteArray name;
+    QByteArray range;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            name = fields.size() >= 6 ? fields[5] : QByteArrayLiteral("[anon]");
+            range = fields[0];
+        } else if (fields.size() >= 2 && fields[0] == "Rss:") {
+            byName[name] += fields[1].toDouble() / 1024.0;
+            if (name == "[anon]")
+                anonymous.append({fields[1].toDouble() / 1024.0, range});
+        }
+    }
+    std::sort(anonymous.begin(), anonymous.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(6, anonymous.size()); ++i) {
+        const QList<QByteArray> ends = anonymous[i].second.split('-');
+        const double size = double(ends.last().toULongLong(nullptr, 16) - ends.first().toULongLong(nullptr, 16));
+        std::printf("    %7.1f MiB  of an anonymous mapping of %.1f MiB\n", anonymous[i].first, size / 1048576.0);
+    }
+    QList<std::pair<double, QByteArray>> sorted;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(top, sorted.size()); ++i)
+        std::printf("    %7.1f MiB  %s\n", sorted[i].first, sorted[i].second.constData());
+}
+
+// Counts the QML documents an engine asks for, each once.
+class QmlFiles : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile)
+            m_seen.insert(url);
+        return url;
+    }
+    qsizetype count() const { return m_seen.size(); }
+
+private:
+    QSet<QUrl> m_seen;
+};
+
+// Idle for `ms` with frames drawn, then the allocator's free pages handed back, so the figure counts what is held.
+void settle(int ms)
+{
+    benchfig::spinFor(ms);
+    malloc_trim(0);
+}
+
+QQuickItem *findNamed(QQuickView *view, const QString &name)
+{
+    return view->rootObject() ? view->rootObject()->findChild<QQuickItem *>(name) : nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    if (qEnvironmentVariableIsEmpty("ZELMOR_BENCH_PRIVATE_BUS"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    QGuiApplication application(argc, argv);
+
+    QmlFiles files; // outlives the engines
+    benchfig::SignedInWindow session;
+    if (!session.start())
+        return 1;
+    app::registerCallWindows(session.facility, [&] { return session.service.channel(); });
+    app::MainCallWiring calls(session.facility, calls::CallSounds::Options{});
+    QObject::connect(&session.startup, &app::AppStartup::rootInstalled, &calls, [&] {
+        if (state::AppState *state = session.startup.appState())
+            calls.attach(*state, [&] { return session.connected ? session.connected->auth().token() : QString(); });
+    });
+
+    // The main window as the benchmark's session makes it, its engine counting the QML files from the first.
+    session.facility.setMainEntry([&](app::WindowHost &window, const QJsonObject &) {
+        window.engine()->addUrlInterceptor(&files);
+        return session.startup.runMain(window);
+    });
+    const double atStart = statusMiB("VmRSS");
+    app::WindowHost *host = session.openMain(QSize(1180, 760));
+    if (!host)
+        return 1;
+    QQuickView *view = host->view();
+    settle(1500);
+
+    const bool mappings = application.arguments().contains(QStringLiteral("--mappings"));
+    qsizetype filesBefore = 0;
+    const auto step = [&](const char *name) {
+        settle(1500);
+        const qsizetype objects = view->rootObject() ? view->rootObject()->findChildren<QObject *>().size() : 0;
+        std::printf("%-32s resident %6.1f MiB, anonymous %6.1f MiB, +%lld QML files, %lld objects in the window\n",
+            name, statusMiB("VmRSS"), statusMiB("RssAnon"), static_cast<long long>(files.count() - filesBefore),
+            static_cast<long long>(objects));
+        filesBefore = files.count();
+        if (mappings)
+            printMappings(14);
+    };
+    std::printf("%-32s resident %6.1f MiB\n", "process before the window", atStart);
+    step("sign-in card");
+    if (application.arguments().contains(QStringLiteral("--sign-in-card-only"))) // e.g. under a heap profiler
+        return 0;
+
+    state::AppState *appState = nullptr;
+    if (!session.signIn([&] {
+            appState = session.startup.appState();
+            return appState && appState->chatList()->find(kLongChat) != nullptr;
+        })) {
+        std::printf("FAILED: not signed in, or no %s in the chat list\n", qPrintable(kLongChat));
+        return 1;
+    }
+    state::AppState &app = *appState;
+    step("signed in, chat list");
+
+    app.nav()->openChat(kLongChat, false);
+    if (!benchfig::waitFor(
+            [&] { return app.history()->model()->chatId() == kLongChat && app.history()->model()->count() > 0; },
+            15000)) {
+        std::printf("FAILED: %s did not open\n", qPrintable(kLongChat));
+        return 1;
+    }
+    if (QQuickItem *list = findNamed(view, QStringLiteral("messageList"))) {
+        // Up a screen a frame until the list stands at the chat's first message (or 20 s pass).
+        QElapsedTimer clock;
+        clock.start();
+        while (!list->property("atYBeginning").toBool() && clock.elapsed() < 20000) {
+            list->setProperty("contentY", list->property("contentY").toDouble() - 600);
+            benchfig::waitFrames(*view, 1);
+        }
+    }
+    step("10,000-message chat, scrolled");
+
+    app.guilds()->openGuildLater(kGuild);
+    if (!benchfig::waitFor(
+            [&] {
+                return findNamed(view, QStringLiteral("channelSidebar")) != nullptr
+                    && app.guilds()->activeGuildIdText() == kGuild;
+            },
+            10000)) {
+        std::printf("FAILED: the guild %s did not open\n", qPrintable(kGuild));
+        return 1;
+    }
+    step("guild");
+
+    app.settings()->openSettings();
+    if (!benchfig::waitFor([&] { return app.settings()->settingsOpen(); }, 5000)) {
+        std::printf("FAILED: the settings did not open\n");
+        return 1;
+    }
+    step("settings");
+    app.settings()->closeSettings();
+
+    state::CallWindowRequest request;
+    request.chatId = kLongChat;
+    request.chatName = QStringLiteral("Группа");
+    request.initials = QStringLiteral("Г");
+    request.selfId = QStringLiteral("me");
+    request.selfName = QStringLiteral("Анна");
+    request.group = true;
+    request.lobby = true;
+    calls.open(request, session.connected->auth().token());
+    if (!benchfig::waitFor(
+            [&] {
+                for (quint64 id : session.facility.windowIds())
+                    if (id != 0 && session.facility.window(id) && session.facility.window(id)->view()
+                        && session.facility.window(id)->view()->isExposed())
+                        return true;
+                return false;
+            },
+            10000)) {
+        std::printf("FAILED: no call window\n");
+        return 1;
+    }
+    step("call window (lobby)");
+    return 0;
+}
