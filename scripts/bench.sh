@@ -26,7 +26,7 @@ fi
 # The programs that draw frames in a window run under Xvfb with software GL; the plain ones (no Google
 # Benchmark flags) are left to the full run, bench_chat_panel is a Google Benchmark program and takes the same
 # treatment as the others.
-plain_window_programs="bench_message_rows chatlist_frames bench_sticker_panel bench_viewer bench_message_menu bench_settings bench_desk bench_members bench_profile bench_guilds bench_account bench_media_album bench_call_grid bench_mobile bench_popout"
+plain_window_programs="bench_message_rows chatlist_frames bench_sticker_panel bench_viewer bench_message_menu bench_settings bench_desk bench_members bench_profile bench_guilds bench_account bench_media_album bench_call_grid bench_mobile bench_popout bench_screens"
 window_programs="bench_chat_panel"
 memory_filter='Memory'
 
