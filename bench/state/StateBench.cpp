@@ -85,9 +85,12 @@ void BM_OlderPageInto(benchmark::State &state)
     state::AppState::Ports ports;
     ports.clock = &clock;
     state::AppState app(ports);
+    // The held records are made once: made and freed on every round, their memory went back to the system
+    // inside the timed merge (the first free there trims the heap), which is the setup's cost, not the merge's.
+    const state::MessageList held = messages(1'000'000, history);
     for (auto _ : state) {
         state.PauseTiming();
-        app.history()->setList(QStringLiteral("c"), messages(1'000'000, history));
+        app.history()->setList(QStringLiteral("c"), held);
         app.nav()->setActive(QStringLiteral("c"));
         app.history()->showActive();
         (void)app.history()->containsId(QStringLiteral("c"), QStringLiteral("m1")); // index built, as after use

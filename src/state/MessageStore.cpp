@@ -39,7 +39,7 @@ const MessageList *MessageStore::list(const QString &chatId) const
     return it == m_msgs.cend() ? nullptr : &*it;
 }
 
-const MessageStore::IdIndex &MessageStore::indexFor(const QString &chatId) const
+MessageStore::IdIndex &MessageStore::indexFor(const QString &chatId) const
 {
     IdIndex &index = m_index[chatId];
     if (index.valid)
@@ -50,7 +50,7 @@ const MessageStore::IdIndex &MessageStore::indexFor(const QString &chatId) const
         index.byId.reserve(qsizetype(l->size()));
         for (const auto &m : *l) {
             if (m->id && !m->id->isEmpty())
-                index.byId.insert(*m->id, m);
+                index.byId.insert(IdKey(*m->id), m);
             if (!m->postId.isEmpty())
                 index.posts.insert(postKeyOf(m->postChatId, m->postId));
         }
@@ -65,14 +65,14 @@ void MessageStore::indexAdd(const QString &chatId, const MessagePtr &message)
     if (it == m_index.end() || !it->valid)
         return;
     if (message->id && !message->id->isEmpty())
-        it->byId.insert(*message->id, message);
+        it->byId.insert(IdKey(*message->id), message);
     if (!message->postId.isEmpty())
         it->posts.insert(postKeyOf(message->postChatId, message->postId));
 }
 
 bool MessageStore::containsId(const QString &chatId, const QString &messageId) const
 {
-    return !messageId.isEmpty() && list(chatId) && indexFor(chatId).byId.contains(messageId);
+    return !messageId.isEmpty() && list(chatId) && indexFor(chatId).byId.contains(IdKey(messageId));
 }
 
 bool MessageStore::containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const
@@ -137,7 +137,7 @@ MessagePtr MessageStore::findById(const QString &chatId, const QString &messageI
 {
     if (messageId.isEmpty() || !list(chatId))
         return {};
-    return indexFor(chatId).byId.value(messageId);
+    return indexFor(chatId).byId.value(IdKey(messageId));
 }
 
 void MessageStore::refresh(const QString &chatId, const model::Message *message, const QList<int> &roles)
@@ -146,7 +146,7 @@ void MessageStore::refresh(const QString &chatId, const model::Message *message,
     // The record may have just got its id (an echo confirmed).
     if (message && message->id && !message->id->isEmpty()) {
         auto it = m_index.find(chatId);
-        if (it != m_index.end() && it->valid && !it->byId.contains(*message->id))
+        if (it != m_index.end() && it->valid && !it->byId.contains(IdKey(*message->id)))
             invalidate(chatId);
     }
     if (chatId == m_model.chatId())
@@ -212,21 +212,28 @@ void MessageStore::takePage(const QString &chatId, const MessageList &page)
 
 MessageList MessageStore::keepNewOlder(const QString &chatId, const MessageList &page)
 {
-    indexFor(chatId);
-    IdIndex &index = m_index[chatId];
+    IdIndex &index = indexFor(chatId);
     MessageList kept;
     for (const auto &m : page) {
-        if (m->id && !m->id->isEmpty()) {
-            if (index.byId.contains(*m->id))
-                continue;
-            index.byId.insert(*m->id, m);
-        }
+        const bool hasId = m->id && !m->id->isEmpty();
+        if (hasId && isHiddenMsg(chatId, *m->id))
+            continue;
+        QString post;
         if (!m->postId.isEmpty()) {
-            const QString key = postKeyOf(m->postChatId, m->postId);
-            if (index.posts.contains(key))
+            post = postKeyOf(m->postChatId, m->postId);
+            if (index.posts.contains(post))
                 continue;
-            index.posts.insert(key);
         }
+        if (hasId) {
+            // One probe: the slot is made when the id is new, and found when it is loaded already.
+            const qsizetype before = index.byId.size();
+            MessagePtr &slot = index.byId[IdKey(*m->id)];
+            if (index.byId.size() == before)
+                continue;
+            slot = m;
+        }
+        if (!post.isEmpty())
+            index.posts.insert(post);
         kept.push_back(m);
     }
     return kept;
@@ -237,7 +244,7 @@ bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
     auto it = m_msgs.find(chatId);
     if (it == m_msgs.end() || page.empty())
         return false;
-    const MessageList kept = keepNewOlder(chatId, withoutHidden(chatId, page, m_hidden));
+    const MessageList kept = keepNewOlder(chatId, page);
     if (kept.empty())
         return false;
     m_changed.insert(chatId);

@@ -49,7 +49,8 @@ public:
         const QString &chatId, const MessageList &page, std::vector<MessagePtr> *changed = nullptr) const;
     // Merges a first page into the chat's list; rows whose record the page changed in place are redrawn.
     void takePage(const QString &chatId, const MessageList &page);
-    // Of an older page, the messages not loaded yet (by id or post key), in page order; the index learns them.
+    // Of an older page, the messages neither loaded yet (by id or post key) nor hidden on this device, in page
+    // order; the index learns them.
     MessageList keepNewOlder(const QString &chatId, const MessageList &page);
     // Puts an older page in front of what is loaded; false when nothing of it was new.
     bool prependOlder(const QString &chatId, const MessageList &page);
@@ -85,13 +86,27 @@ public:
 private:
     // Ids and post keys of a chat's loaded messages, kept beside the list so lookups and older pages cost
     // what the page costs, not what the history costs. Rebuilt after changes it cannot follow.
+    // A message id with its hash beside it: a probe that meets another id of the same length is told apart
+    // without reading that id's text, which in a long history is rarely in the cache.
+    struct IdKey
+    {
+        QString id;
+        size_t hash = 0;
+        IdKey() = default;
+        explicit IdKey(const QString &text)
+            : id(text)
+            , hash(util::TextHash{}(text))
+        { }
+        bool operator==(const IdKey &other) const { return hash == other.hash && id == other.id; }
+        friend size_t qHash(const IdKey &key, size_t seed = 0) noexcept { return key.hash ^ seed; }
+    };
     struct IdIndex
     {
-        QHash<util::TextKey, MessagePtr> byId;
+        QHash<IdKey, MessagePtr> byId;
         QSet<QString> posts;
         bool valid = false;
     };
-    const IdIndex &indexFor(const QString &chatId) const;
+    IdIndex &indexFor(const QString &chatId) const;
     void invalidate(const QString &chatId) { m_index.remove(chatId); }
     void indexAdd(const QString &chatId, const MessagePtr &message);
     bool isActive(const QString &chatId) const;

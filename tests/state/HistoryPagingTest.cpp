@@ -103,4 +103,38 @@ TEST_F(HistoryPaging, TheRowIndexFollowsPagesInFrontAmongOtherChanges)
     EXPECT_EQ(model->data(model->index(expected), MessageListModel::TextRole).toString(), "edited");
 }
 
+// A page that overlaps what a long history holds: each message stays once, in order, and the index knows
+// exactly the messages that went in (not one turned away as a copy of a post already loaded).
+TEST_F(HistoryPaging, AnOverlappingPageIntoALongHistoryKeepsOneOfEachInOrder)
+{
+    auto withPost = [](const QString &id, qint64 seq, const QString &post) {
+        auto m = std::make_shared<model::Message>(message(id, seq));
+        m->postChatId = "ch";
+        m->postId = post;
+        return m;
+    };
+    MessageList held = page(1000, 5000);
+    held.front() = withPost("m1000", 1000, "p1");
+    app->history()->setList("a", held);
+    ASSERT_TRUE(app->history()->containsId("a", "m3000")); // the index is built before the page comes
+    app->history()->hideMsgLocally("a", "m996");
+
+    MessageList older = page(995, 10); // m995..m1004: five of them are held
+    older.push_front(withPost("m990", 990, "p1")); // the same post as m1000
+    older.push_front(withPost("m989", 989, "p2"));
+    app->history()->takeOlderPage("a", older, true);
+
+    const MessageList *list = app->history()->list("a");
+    QStringList front;
+    for (size_t i = 0; i < 6; ++i)
+        front << *(*list)[i]->id;
+    EXPECT_EQ(front, (QStringList{"m989", "m995", "m997", "m998", "m999", "m1000"}));
+    EXPECT_EQ(list->size(), 5005u);
+    EXPECT_TRUE(app->history()->containsPost("a", "ch", "p2"));
+    EXPECT_FALSE(app->history()->containsId("a", "m990")) << "turned away as a copy of p1";
+    EXPECT_FALSE(app->history()->containsId("a", "m996")) << "hidden on this device";
+    EXPECT_EQ(app->history()->findById("a", "m1000"), (*list)[5]) << "the held record stays the one found";
+    expectIndexRight("an overlapping page");
+}
+
 } // namespace
