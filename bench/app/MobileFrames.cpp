@@ -118,15 +118,7 @@ struct Figures
 
 int main(int argc, char *argv[])
 {
-    // One thread animates and renders, so a frame's cost is measured where it is made.
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
-    // The session token is never written to the keyring of whoever runs this: the script gives the process a
-    // private bus with a fresh keyring; run on its own, it has no bus.
-    if (qEnvironmentVariableIsEmpty("ZELMOR_BENCH_PRIVATE_BUS"))
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    qSetMessagePattern(QStringLiteral("%{message}"));
+    benchfig::prepareBenchProcess();
     QGuiApplication application(argc, argv);
     const QStringList args = application.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at > 0 && at + 1 < args.size())

@@ -67,16 +67,7 @@ struct Round
 
 int main(int argc, char *argv[])
 {
-    // One thread animates and renders, as in the other window benchmarks.
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
-    // The pop-out window signs in with the token the main window saved, so a keyring is needed; the script
-    // gives the process a private bus with a fresh keyring. Outside it the token never reaches the keyring of
-    // whoever runs this, and the pop-out cannot sign in.
-    if (qEnvironmentVariableIsEmpty("ZELMOR_BENCH_PRIVATE_BUS"))
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    qSetMessagePattern(QStringLiteral("%{message}"));
+    benchfig::prepareBenchProcess();
     QGuiApplication application(argc, argv);
     const QStringList args = application.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at > 0 && at + 1 < args.size())

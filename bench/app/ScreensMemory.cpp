@@ -117,12 +117,7 @@ QQuickItem *findNamed(QQuickView *view, const QString &name)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
-    if (qEnvironmentVariableIsEmpty("ZELMOR_BENCH_PRIVATE_BUS"))
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    qSetMessagePattern(QStringLiteral("%{message}"));
+    benchfig::prepareBenchProcess();
     QGuiApplication application(argc, argv);
 
     QmlFiles files; // outlives the engines

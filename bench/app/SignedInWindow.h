@@ -33,6 +33,20 @@
 
 namespace benchfig {
 
+// What every signed-in window benchmark sets before its application: one thread animates and renders, so a
+// frame's cost is measured where it is made; the session token never reaches the keyring of whoever runs it (its
+// script gives the process a private bus with a fresh keyring; run on its own, it has no bus); the figures print
+// line by line, bare.
+inline void prepareBenchProcess()
+{
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    if (qEnvironmentVariableIsEmpty("ZELMOR_BENCH_PRIVATE_BUS"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qSetMessagePattern(QStringLiteral("%{message}"));
+}
+
 class SignedInWindow
 {
 public:

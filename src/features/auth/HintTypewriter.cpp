@@ -61,15 +61,8 @@ void HintTypewriter::start(MotionBeat *beat)
 
 void HintTypewriter::updateMoving()
 {
-    const bool moving = m_beat && m_running && !m_focused;
-    if (moving == m_moving)
-        return;
-    m_moving = moving;
-    if (moving)
-        m_beat->join(this, [this] { onBeat(); });
-    else if (m_beat)
-        m_beat->leave(this);
-    emit movingChanged();
+    if (MotionBeat::follow(m_beat, this, m_moving, m_beat && m_running && !m_focused, [this] { onBeat(); }))
+        emit movingChanged();
 }
 
 // The next step, `ms` after the one running now, so the letters keep their pace whatever the beat.

@@ -63,4 +63,16 @@ void MotionBeat::beat()
     }
 }
 
+bool MotionBeat::follow(MotionBeat *beat, QObject *member, bool &current, bool moving, std::function<void()> onBeat)
+{
+    if (moving == current)
+        return false;
+    current = moving;
+    if (moving)
+        beat->join(member, std::move(onBeat));
+    else if (beat)
+        beat->leave(member);
+    return true;
+}
+
 } // namespace auth

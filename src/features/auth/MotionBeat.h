@@ -28,6 +28,8 @@ public:
     // `onBeat` runs on every beat until the member leaves or is destroyed; joining again replaces it.
     void join(QObject *member, std::function<void()> onBeat);
     void leave(QObject *member);
+    // Joins (`moving`) or leaves `beat` and keeps `current` in step; false when `current` was already `moving`.
+    static bool follow(MotionBeat *beat, QObject *member, bool &current, bool moving, std::function<void()> onBeat);
     bool joined(QObject *member) const { return m_members.contains(member); }
     bool beating() const { return m_timer.active(); }
 

@@ -49,15 +49,8 @@ void MotionPhase::start(MotionBeat *beat)
 
 void MotionPhase::updateMoving()
 {
-    const bool moving = m_beat && m_running;
-    if (moving == m_moving)
-        return;
-    m_moving = moving;
-    if (moving)
-        m_beat->join(this, [this] { onBeat(); });
-    else if (m_beat)
-        m_beat->leave(this);
-    emit movingChanged();
+    if (MotionBeat::follow(m_beat, this, m_moving, m_beat && m_running, [this] { onBeat(); }))
+        emit movingChanged();
 }
 
 void MotionPhase::onBeat()
