@@ -50,7 +50,7 @@ MessageStore::IdIndex &MessageStore::indexFor(const QString &chatId) const
         index.byId.reserve(qsizetype(l->size()));
         for (const auto &m : *l) {
             if (m->id && !m->id->isEmpty())
-                index.byId.insert(IdKey(*m->id), m);
+                index.byId.insert(util::HashedTextKey(*m->id), m);
             if (!m->postId.isEmpty())
                 index.posts.insert(postKeyOf(m->postChatId, m->postId));
         }
@@ -65,14 +65,14 @@ void MessageStore::indexAdd(const QString &chatId, const MessagePtr &message)
     if (it == m_index.end() || !it->valid)
         return;
     if (message->id && !message->id->isEmpty())
-        it->byId.insert(IdKey(*message->id), message);
+        it->byId.insert(util::HashedTextKey(*message->id), message);
     if (!message->postId.isEmpty())
         it->posts.insert(postKeyOf(message->postChatId, message->postId));
 }
 
 bool MessageStore::containsId(const QString &chatId, const QString &messageId) const
 {
-    return !messageId.isEmpty() && list(chatId) && indexFor(chatId).byId.contains(IdKey(messageId));
+    return !messageId.isEmpty() && list(chatId) && indexFor(chatId).byId.contains(util::HashedTextKey(messageId));
 }
 
 bool MessageStore::containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const
@@ -137,7 +137,7 @@ MessagePtr MessageStore::findById(const QString &chatId, const QString &messageI
 {
     if (messageId.isEmpty() || !list(chatId))
         return {};
-    return indexFor(chatId).byId.value(IdKey(messageId));
+    return indexFor(chatId).byId.value(util::HashedTextKey(messageId));
 }
 
 void MessageStore::refresh(const QString &chatId, const model::Message *message, const QList<int> &roles)
@@ -146,7 +146,7 @@ void MessageStore::refresh(const QString &chatId, const model::Message *message,
     // The record may have just got its id (an echo confirmed).
     if (message && message->id && !message->id->isEmpty()) {
         auto it = m_index.find(chatId);
-        if (it != m_index.end() && it->valid && !it->byId.contains(IdKey(*message->id)))
+        if (it != m_index.end() && it->valid && !it->byId.contains(util::HashedTextKey(*message->id)))
             invalidate(chatId);
     }
     if (chatId == m_model.chatId())
@@ -227,7 +227,7 @@ MessageList MessageStore::keepNewOlder(const QString &chatId, const MessageList 
         if (hasId) {
             // One probe: the slot is made when the id is new, and found when it is loaded already.
             const qsizetype before = index.byId.size();
-            MessagePtr &slot = index.byId[IdKey(*m->id)];
+            MessagePtr &slot = index.byId[util::HashedTextKey(*m->id)];
             if (index.byId.size() == before)
                 continue;
             slot = m;

@@ -86,23 +86,9 @@ public:
 private:
     // Ids and post keys of a chat's loaded messages, kept beside the list so lookups and older pages cost
     // what the page costs, not what the history costs. Rebuilt after changes it cannot follow.
-    // A message id with its hash beside it: a probe that meets another id of the same length is told apart
-    // without reading that id's text, which in a long history is rarely in the cache.
-    struct IdKey
-    {
-        QString id;
-        size_t hash = 0;
-        IdKey() = default;
-        explicit IdKey(const QString &text)
-            : id(text)
-            , hash(util::TextHash{}(text))
-        { }
-        bool operator==(const IdKey &other) const { return hash == other.hash && id == other.id; }
-        friend size_t qHash(const IdKey &key, size_t seed = 0) noexcept { return key.hash ^ seed; }
-    };
     struct IdIndex
     {
-        QHash<IdKey, MessagePtr> byId;
+        QHash<util::HashedTextKey, MessagePtr> byId;
         QSet<QString> posts;
         bool valid = false;
     };
