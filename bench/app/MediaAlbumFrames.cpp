@@ -42,6 +42,11 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_StickersPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -260,7 +265,7 @@ int main(int argc, char *argv[])
     view.resize(1180, 760);
     view.setColor(QColor(0x0B, 0x0B, 0x10));
     QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n"
+    component.setData("import QtQuick\nimport Zelmor.Features.Common\nimport Zelmor.Features.Conversation\n"
                       "ListView { width: 820; height: 760; clip: true; cacheBuffer: 400\n"
                       "  model: AppEnv.appState.history.model\n"
                       "  delegate: MessageRow { width: ListView.view.width } }",

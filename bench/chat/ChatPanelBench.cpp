@@ -32,6 +32,11 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_StickersPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
@@ -112,7 +117,8 @@ struct Scene
         engine.addImportPath(QStringLiteral("qrc:/"));
         common::AppEnv::of(&engine)->setAppState(app.get());
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Chat\nItem {\n"
+        component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Chat\nimport "
+                          "Zelmor.Features.Sidebar\nItem {\n"
                           "  Sidebar { width: 332; height: parent.height }\n"
                           "  ChatPanel { x: 342; width: parent.width - 342; height: parent.height }\n"
                           "  GlyphWarmup {}\n}\n",

@@ -41,7 +41,7 @@ inline void openTextChat(state::AppState &app, int count = 300)
 inline std::unique_ptr<QQuickItem> chatView(QQmlEngine &engine, QQuickItem *parent, const QByteArray &qml)
 {
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n" + qml,
+    component.setData("import QtQuick\nimport Zelmor.Features.Common\nimport Zelmor.Features.Conversation\n" + qml,
         QUrl(QStringLiteral("qrc:/bench/View.qml")));
     std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.beginCreate(engine.rootContext())));
     if (!item)

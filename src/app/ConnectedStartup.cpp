@@ -7,9 +7,9 @@
 #include "app/AppStartup.h"
 #include "app/SessionGate.h"
 #include "features/auth/SignInSession.h"
-#include "features/chat/LinkPreviews.h"
-#include "features/chat/UpdateBannerModel.h"
+#include "features/conversation/LinkPreviews.h"
 #include "features/moderation/ModerationSession.h"
+#include "features/sidebar/UpdateBannerModel.h"
 #include "services/media/MediaCache.h"
 #include "services/media/MediaHost.h"
 #include "services/media/quick/MediaImageProvider.h"
@@ -53,11 +53,11 @@ SessionGate::Status gateStatus(state::AuthController::AuthStatus status)
 
 // The preview cards of the window ask the state, which asks the service once per address and session; their
 // pictures load from the service's own media host.
-void wireLinkPreviews(chat::LinkPreviews *previews, state::AppState &appState)
+void wireLinkPreviews(conversation::LinkPreviews *previews, state::AppState &appState)
 {
     QPointer<state::LinkPreviewState> source(appState.linkPreviews());
     previews->reset();
-    previews->setFetcher([source, previews](const QString &url, chat::LinkPreviews::Done done) {
+    previews->setFetcher([source, previews](const QString &url, conversation::LinkPreviews::Done done) {
         if (!source)
             return;
         const std::optional<model::LinkPreview> cached = source->linkPreviewFor(url);
@@ -74,7 +74,7 @@ void wireLinkPreviews(chat::LinkPreviews *previews, state::AppState &appState)
                 done(source->linkPreviewFor(url));
             });
     });
-    QObject::connect(source, &state::LinkPreviewState::cleared, previews, &chat::LinkPreviews::reset);
+    QObject::connect(source, &state::LinkPreviewState::cleared, previews, &conversation::LinkPreviews::reset);
     services::HttpsEndpoint endpoint;
     endpoint.baseUrl = util::serverHttpBase();
     previews->setResolver(
@@ -112,7 +112,7 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
                 if (toastLine)
                     toastLine->showToast(text);
             });
-            wireLinkPreviews(chat::LinkPreviews::of(engine), appState);
+            wireLinkPreviews(conversation::LinkPreviews::of(engine), appState);
             wireMedia(*engine, holder->mediaCache());
             wireViewer(*engine, appState, holder->mediaCache());
             moderation::ModerationSession::of(engine)->attach(auth, &appState);
@@ -133,7 +133,7 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
         QObject::connect(auth, &state::AuthController::changed, &gate,
             [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });
         gate.setStatus(gateStatus(auth->status()));
-        chat::UpdateBannerModel::setSharedService(holder->updates());
+        sidebar::UpdateBannerModel::setSharedService(holder->updates());
         auto *voice = new GuildVoiceWiring(appState, *holder); // owned by the state
         if (auto *engine = qobject_cast<QQmlEngine *>(gate.parent()))
             ShellSharing::of(engine)->setSharing(&voice->sharing());

@@ -1,9 +1,9 @@
 // Every QML file of the application loads offscreen without a single QML warning or error.
 #include "app/SessionGate.h"
-#include "features/chat/MediaTileView.h"
-#include "features/chat/NoteTiles.h"
-#include "features/chat/RecordButton.h"
+#include "features/capture/NoteTiles.h"
+#include "features/capture/RecordButton.h"
 #include "features/common/AppEnv.h"
+#include "features/conversation/MediaTileView.h"
 #include "features/mobile/MobileFolderEditorModel.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
@@ -40,6 +40,11 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/news/qml"), QStringLiteral("qrc:/Zelmor/Features/News/qml/")},
     {QStringLiteral("src/features/profile/qml"), QStringLiteral("qrc:/Zelmor/Features/Profile/qml/")},
     {QStringLiteral("src/features/chat/qml"), QStringLiteral("qrc:/Zelmor/Features/Chat/qml/")},
+    {QStringLiteral("src/features/capture/qml"), QStringLiteral("qrc:/Zelmor/Features/Capture/qml/")},
+    {QStringLiteral("src/features/conversation/qml"), QStringLiteral("qrc:/Zelmor/Features/Conversation/qml/")},
+    {QStringLiteral("src/features/stickers/qml"), QStringLiteral("qrc:/Zelmor/Features/Stickers/qml/")},
+    {QStringLiteral("src/features/composer/qml"), QStringLiteral("qrc:/Zelmor/Features/Composer/qml/")},
+    {QStringLiteral("src/features/sidebar/qml"), QStringLiteral("qrc:/Zelmor/Features/Sidebar/qml/")},
     {QStringLiteral("src/features/moderation/qml"), QStringLiteral("qrc:/Zelmor/Features/Moderation/qml/")},
     {QStringLiteral("src/features/admin/qml"), QStringLiteral("qrc:/Zelmor/Features/Admin/qml/")},
     {QStringLiteral("src/features/settings/qml"), QStringLiteral("qrc:/Zelmor/Features/Settings/qml/")},
@@ -161,45 +166,46 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
 {
     static const QVariantMap none;
     static const QHash<QString, QVariantMap> table{
-        {QStringLiteral("src/features/chat/qml/MessageRow.qml"),
+        {QStringLiteral("src/features/conversation/qml/MessageRow.qml"),
             {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
                 {QStringLiteral("rowData"), QVariant()}}},
         {QStringLiteral("src/features/mobile/qml/MobileChatSwipeRow.qml"),
             {{QStringLiteral("index"), 0}, {QStringLiteral("messageIndex"), 0},
                 {QStringLiteral("messageId"), QStringLiteral("m1")}, {QStringLiteral("rowData"), QVariant()}}},
-        {QStringLiteral("src/features/chat/qml/ChatRow.qml"), chatRowRoles()},
-        {QStringLiteral("src/features/chat/qml/PinDragRow.qml"), pinDragRowRoles()},
+        {QStringLiteral("src/features/sidebar/qml/ChatRow.qml"), chatRowRoles()},
+        {QStringLiteral("src/features/sidebar/qml/PinDragRow.qml"), pinDragRowRoles()},
         {QStringLiteral("src/features/mobile/qml/MobileChatRow.qml"), mobileChatRowRoles()},
         // Recording notes: each view over a fresh controller of its own.
-        {QStringLiteral("src/features/chat/qml/RecordButton.qml"),
-            {{QStringLiteral("controller"), noteObject<chat::RecordButtonController>()}}},
-        {QStringLiteral("src/features/chat/qml/RecordingRow.qml"),
-            {{QStringLiteral("controller"), noteObject<chat::RecordButtonController>()}}},
-        {QStringLiteral("src/features/chat/qml/CircleRecorder.qml"),
-            {{QStringLiteral("controller"), noteObject<chat::CircleHoldController>()}}},
-        {QStringLiteral("src/features/chat/qml/VoiceNoteTile.qml"),
-            {{QStringLiteral("note"), noteObject<chat::NoteTileView>()}}},
-        {QStringLiteral("src/features/chat/qml/RoundVideoTile.qml"),
-            {{QStringLiteral("note"), noteObject<chat::NoteTileView>()}}},
+        {QStringLiteral("src/features/capture/qml/RecordButton.qml"),
+            {{QStringLiteral("controller"), noteObject<capture::RecordButtonController>()}}},
+        {QStringLiteral("src/features/capture/qml/RecordingRow.qml"),
+            {{QStringLiteral("controller"), noteObject<capture::RecordButtonController>()}}},
+        {QStringLiteral("src/features/capture/qml/CircleRecorder.qml"),
+            {{QStringLiteral("controller"), noteObject<capture::CircleHoldController>()}}},
+        {QStringLiteral("src/features/capture/qml/VoiceNoteTile.qml"),
+            {{QStringLiteral("note"), noteObject<capture::NoteTileView>()}}},
+        {QStringLiteral("src/features/capture/qml/RoundVideoTile.qml"),
+            {{QStringLiteral("note"), noteObject<capture::NoteTileView>()}}},
         // Media tiles: each over an empty tile view.
-        {QStringLiteral("src/features/chat/qml/MediaBlock.qml"),
-            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
-        {QStringLiteral("src/features/chat/qml/AlbumTiles.qml"),
-            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
-        {QStringLiteral("src/features/chat/qml/FileRows.qml"),
-            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
-        {QStringLiteral("src/features/chat/qml/GifTile.qml"),
-            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
-        {QStringLiteral("src/features/chat/qml/PollBubble.qml"),
-            {{QStringLiteral("tile"), noteObject<chat::MediaTileView>()}}},
-        {QStringLiteral("src/features/chat/qml/EqShareCard.qml"), {{QStringLiteral("gains"), QVariantList{1, -2, 3}}}},
+        {QStringLiteral("src/features/conversation/qml/MediaBlock.qml"),
+            {{QStringLiteral("tile"), noteObject<conversation::MediaTileView>()}}},
+        {QStringLiteral("src/features/conversation/qml/AlbumTiles.qml"),
+            {{QStringLiteral("tile"), noteObject<conversation::MediaTileView>()}}},
+        {QStringLiteral("src/features/conversation/qml/FileRows.qml"),
+            {{QStringLiteral("tile"), noteObject<conversation::MediaTileView>()}}},
+        {QStringLiteral("src/features/conversation/qml/GifTile.qml"),
+            {{QStringLiteral("tile"), noteObject<conversation::MediaTileView>()}}},
+        {QStringLiteral("src/features/conversation/qml/PollBubble.qml"),
+            {{QStringLiteral("tile"), noteObject<conversation::MediaTileView>()}}},
+        {QStringLiteral("src/features/conversation/qml/EqShareCard.qml"),
+            {{QStringLiteral("gains"), QVariantList{1, -2, 3}}}},
         // The media layers: each over the loader's own application state (none here), the tile over an empty file.
-        {QStringLiteral("src/features/chat/qml/MediaPreviewModal.qml"),
+        {QStringLiteral("src/features/composer/qml/MediaPreviewModal.qml"),
             {{QStringLiteral("app"), QVariant::fromValue<QObject *>(nullptr)}}},
-        {QStringLiteral("src/features/chat/qml/NewPollModal.qml"), {{QStringLiteral("app"), QVariant()}}},
-        {QStringLiteral("src/features/chat/qml/AttachmentMenu.qml"),
+        {QStringLiteral("src/features/composer/qml/NewPollModal.qml"), {{QStringLiteral("app"), QVariant()}}},
+        {QStringLiteral("src/features/composer/qml/AttachmentMenu.qml"),
             {{QStringLiteral("app"), QVariant::fromValue<QObject *>(nullptr)}}},
-        {QStringLiteral("src/features/chat/qml/AttachTile.qml"),
+        {QStringLiteral("src/features/composer/qml/AttachTile.qml"),
             {{QStringLiteral("file"),
                 QVariantMap{{QStringLiteral("name"), QStringLiteral("a.pdf")}, {QStringLiteral("source"), QString()},
                     {QStringLiteral("video"), false}, {QStringLiteral("label"), QStringLiteral("PDF")},
@@ -370,7 +376,7 @@ TEST(QmlFiles, TextsFromDataArePlainText)
         QStringLiteral("src/features/legal/qml/TermsAcceptRow.qml"), QStringLiteral("src/widgets/qml/MarkdownBody.qml"),
         QStringLiteral("src/widgets/qml/MarkdownPreview.qml"),
         // Search hits: the escaped text with the query's matches in bold (highlightRichText).
-        QStringLiteral("src/features/chat/qml/SearchResults.qml")};
+        QStringLiteral("src/features/sidebar/qml/SearchResults.qml")};
     int checked = 0;
     for (const QString &file : allQmlFiles()) {
         QFile f(QStringLiteral(TALVIK_SOURCE_DIR "/") + file);

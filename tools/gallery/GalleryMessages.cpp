@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "features/chat/LinkPreviews.h"
+#include "features/conversation/LinkPreviews.h"
 #include "state/AppState.h"
 #include "util/InviteLinks.h"
 
@@ -106,7 +106,7 @@ void showMessages(state::AppState &app, QQuickView &view, const QString &scratch
     list[2]->translation = QStringLiteral("@alisa take a look, please, before the evening");
     list[2]->translationLang = QStringLiteral("ru");
 
-    auto *previews = chat::LinkPreviews::of(view.engine());
+    auto *previews = conversation::LinkPreviews::of(view.engine());
     const QString picture = previewPicture(scratchFolder);
     previews->setResolver([picture](const QString &) { return QUrl::fromLocalFile(picture).toString(); });
     model::LinkPreview glass;

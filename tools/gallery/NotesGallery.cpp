@@ -2,8 +2,8 @@
 // a round note), the round recorder in both shapes, the photo capture, and voice and round tiles. Cameras and
 // the microphone are the generated stand-ins. Run under Xvfb (scripts/screens.sh).
 #include "GalleryTheme.h"
-#include "features/chat/NoteTiles.h"
-#include "features/chat/RecordButton.h"
+#include "features/capture/NoteTiles.h"
+#include "features/capture/RecordButton.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/MessageRowData.h"
@@ -26,6 +26,11 @@ Q_IMPORT_QML_PLUGIN(ZelmorPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_StickersPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
@@ -39,7 +44,7 @@ void settle(int ms)
 }
 
 // A microphone that is always granted and hears a swelling voice.
-class GalleryMic : public chat::MicFacility
+class GalleryMic : public capture::MicFacility
 {
 public:
     QCoro::Task<bool> hasPermission() override { co_return true; }
@@ -56,10 +61,10 @@ private:
 
 enum class Row { Holding, Locked, Paused, Video };
 
-std::unique_ptr<chat::RecordButtonController> recordingController(util::ManualClock &clock, Row row)
+std::unique_ptr<capture::RecordButtonController> recordingController(util::ManualClock &clock, Row row)
 {
-    auto rec = std::make_unique<chat::VoiceRecorderController>(std::make_unique<GalleryMic>(), &clock);
-    auto button = std::make_unique<chat::RecordButtonController>(std::move(rec), &clock);
+    auto rec = std::make_unique<capture::VoiceRecorderController>(std::make_unique<GalleryMic>(), &clock);
+    auto button = std::make_unique<capture::RecordButtonController>(std::move(rec), &clock);
     if (row == Row::Video) {
         button->release(true); // a tap: round notes
         button->press({500, 500});
@@ -121,7 +126,7 @@ QVariant rowOf(const state::MessagePtr &m)
 const char *kRowScene = R"(
 import QtQuick
 import Zelmor.Widgets
-import Zelmor.Features.Chat
+import Zelmor.Features.Capture
 Rectangle {
     width: 720; height: 200
     color: ViewEnv.tokens.panelChat
@@ -138,7 +143,7 @@ Rectangle {
 const char *kRoundScene = R"(
 import QtQuick
 import Zelmor.Widgets
-import Zelmor.Features.Chat
+import Zelmor.Features.Capture
 Rectangle {
     width: 720; height: 520
     color: ViewEnv.tokens.panelChat
@@ -148,7 +153,7 @@ Rectangle {
 
 const char *kPhotoScene = R"(
 import QtQuick
-import Zelmor.Features.Chat
+import Zelmor.Features.Capture
 Item {
     width: 720; height: 520
     PhotoCapture { anchors.fill: parent; app: appState }
@@ -158,7 +163,7 @@ Item {
 const char *kTileScene = R"(
 import QtQuick
 import Zelmor.Widgets
-import Zelmor.Features.Chat
+import Zelmor.Features.Capture
 Rectangle {
     width: 720; height: 560
     color: ViewEnv.tokens.panelChat
@@ -227,10 +232,10 @@ int main(int argc, char *argv[])
             transcribed->transcriptShown = true;
             QVariantList rows{rowOf(transcribed), rowOf(note(true, true)), rowOf(note(false, false)),
                 rowOf(note(true, false, QStringLiteral("square")))};
-            std::unique_ptr<chat::RecordButtonController> controller;
+            std::unique_ptr<capture::RecordButtonController> controller;
             if (shot.kind >= 0)
                 controller = recordingController(clock, Row(shot.kind));
-            chat::CircleHoldController hold;
+            capture::CircleHoldController hold;
             hold.update(1);
 
             QQuickView view;

@@ -15,8 +15,8 @@
 #include "features/auth/IconFont.h"
 #include "features/auth/SignInSession.h"
 #include "features/chat/ChatPanelModel.h"
-#include "features/chat/StickerPanelModel.h"
 #include "features/profile/PhotoCrop.h"
+#include "features/stickers/StickerPanelModel.h"
 #include "state/AppState.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
@@ -56,6 +56,11 @@ Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_NewsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_StickersPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ViewerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
@@ -303,7 +308,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
                 gallery::seedStickers(app);
             app.stickers()->setStickerPanelOpen(true);
             settle(300);
-            if (auto *panel = view->rootObject()->findChild<chat::StickerPanelModel *>())
+            if (auto *panel = view->rootObject()->findChild<stickers::StickerPanelModel *>())
                 panel->setTab(preview ? QStringLiteral("stickers") : tab);
             if (preview) {
                 settle(300);

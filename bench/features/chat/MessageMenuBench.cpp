@@ -25,6 +25,10 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_StickersPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ComposerPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
@@ -53,13 +57,13 @@ int main(int argc, char *argv[])
     view.resize(1180, 760);
     view.setColor(QColor(0x0B, 0x0B, 0x10));
     QQmlComponent component(view.engine());
-    component.setData(
-        "import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n"
-        "Item { width: 1180; height: 760\n"
-        "  ListView { objectName: 'list'; width: 820; height: 760; x: 340; clip: true; cacheBuffer: 400\n"
-        "    model: AppEnv.appState.history.model\n"
-        "    delegate: MessageRow { width: ListView.view.width } }\n"
-        "  ContextMenuOverlay {} }",
+    component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport "
+                      "Zelmor.Features.Chat\nimport Zelmor.Features.Conversation\n"
+                      "Item { width: 1180; height: 760\n"
+                      "  ListView { objectName: 'list'; width: 820; height: 760; x: 340; clip: true; cacheBuffer: 400\n"
+                      "    model: AppEnv.appState.history.model\n"
+                      "    delegate: MessageRow { width: ListView.view.width } }\n"
+                      "  ContextMenuOverlay {} }",
         QUrl(QStringLiteral("qrc:/bench/MessageMenu.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());
     if (!root) {

@@ -28,6 +28,11 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_StickersPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
@@ -102,14 +107,14 @@ int main(int argc, char *argv[])
     common::AppEnv::of(view.engine())->setAppState(&app);
     view.resize(1180, 760);
     QQmlComponent component(view.engine());
-    component.setData(
-        "import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n"
-        "Wallpaper { width: 1180; height: 760\n"
-        "  Sidebar { width: 340; height: parent.height }\n"
-        "  ListView { x: 340; width: 840; height: parent.height; clip: true\n"
-        "    model: AppEnv.appState.history.model\n"
-        "    delegate: MessageRow { width: ListView.view.width }\n"
-        "    Component.onCompleted: positionViewAtEnd() } }",
+    component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport "
+                      "Zelmor.Features.Conversation\nimport Zelmor.Features.Sidebar\n"
+                      "Wallpaper { width: 1180; height: 760\n"
+                      "  Sidebar { width: 340; height: parent.height }\n"
+                      "  ListView { x: 340; width: 840; height: parent.height; clip: true\n"
+                      "    model: AppEnv.appState.history.model\n"
+                      "    delegate: MessageRow { width: ListView.view.width }\n"
+                      "    Component.onCompleted: positionViewAtEnd() } }",
         QUrl(QStringLiteral("qrc:/bench/ThemeSwitch.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());
     if (!root) {

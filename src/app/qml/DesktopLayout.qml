@@ -7,6 +7,7 @@ import Zelmor.Features.Common
 import Zelmor.Features.Guilds
 import Zelmor.Features.Calls
 import Zelmor.Features.Viewer
+import Zelmor.Features.Sidebar
 
 // The desktop columns over the wallpaper: title bar, then the sidebar, its handle and the conversation.
 Wallpaper {

@@ -5,13 +5,14 @@ import Zelmor.Features.Guilds
 import Zelmor.Features.Common
 import Zelmor.Features.Drawer
 import Zelmor.Features.Viewer
-import Zelmor.Features.Chat
 import Zelmor.Features.Settings
 import Zelmor.Features.Moderation
 import Zelmor.Features.Admin
 import Zelmor.Features.Profile
 import Zelmor.Features.Calls
 import Zelmor.Features.Mobile
+import Zelmor.Features.Stickers
+import Zelmor.Features.Composer
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
 // the topmost overlay; with none open the key goes on to whoever else wants it. In the narrow layout Escape,
@@ -100,6 +101,9 @@ FocusScope {
     }
     E2eeUnlockOverlay {}
     StickerOverlays {
+        anchors.fill: parent
+    }
+    SuggestionOverlays {
         anchors.fill: parent
     }
     MediaOverlays {

@@ -1,9 +1,9 @@
 #include "app/windows/EngineServices.h"
 
 #include "app/windows/WindowControls.h"
-#include "features/chat/LinkConfirm.h"
-#include "features/chat/LocalPictures.h"
 #include "features/common/AppEnv.h"
+#include "features/conversation/LinkConfirm.h"
+#include "features/conversation/LocalPictures.h"
 #include "services/activity/NowPlayingChannel.h"
 #include "widgets/ViewEnv.h"
 
@@ -51,11 +51,12 @@ const EngineService kServices[] = {
     // Pictures held only in memory: pasted or dropped images, photographs not yet sent.
     {"local_pictures",
         [](QQmlEngine &engine) {
-            if (!engine.imageProvider(QString::fromLatin1(chat::LocalPictures::kName)))
-                engine.addImageProvider(QString::fromLatin1(chat::LocalPictures::kName), new chat::LocalPictures);
+            if (!engine.imageProvider(QString::fromLatin1(conversation::LocalPictures::kName)))
+                engine.addImageProvider(
+                    QString::fromLatin1(conversation::LocalPictures::kName), new conversation::LocalPictures);
         }},
     // Links opened in the system's handler, after the user confirmed them.
-    {"link_confirm", [](QQmlEngine &engine) { chat::LinkConfirm::of(&engine); }},
+    {"link_confirm", [](QQmlEngine &engine) { conversation::LinkConfirm::of(&engine); }},
 };
 
 void record(QQmlEngine &engine, const QString &key)

@@ -1,8 +1,5 @@
 #include "features/chat/ChatPanelModel.h"
 
-#include <QFileInfo>
-#include <QMimeDatabase>
-
 namespace chat {
 
 std::optional<bool> dropAsPhotoAt(double x, double width)
@@ -10,29 +7,6 @@ std::optional<bool> dropAsPhotoAt(double x, double width)
     if (width <= 0)
         return std::nullopt;
     return x < width / 2;
-}
-
-std::optional<model::MediaFile> droppedFile(const QUrl &url)
-{
-    if (!url.isLocalFile())
-        return std::nullopt;
-    const QFileInfo info(url.toLocalFile());
-    if (!info.exists() || !info.isFile() || !info.isReadable())
-        return std::nullopt;
-    model::MediaFile file;
-    file.name = info.fileName();
-    file.size = info.size();
-    file.path = info.absoluteFilePath();
-    const QString mime = QMimeDatabase().mimeTypeForFile(info).name();
-    file.mime = mime;
-    file.isImage = mime.startsWith(QStringLiteral("image/"));
-    if (file.isImage)
-        file.kind = QStringLiteral("photo");
-    else if (mime.startsWith(QStringLiteral("video/")))
-        file.kind = QStringLiteral("video");
-    else if (mime.startsWith(QStringLiteral("audio/")))
-        file.kind = QStringLiteral("audio");
-    return file;
 }
 
 ChatPanelModel::ChatPanelModel(QObject *parent)
@@ -109,7 +83,7 @@ bool ChatPanelModel::drop(const QList<QUrl> &urls)
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
             continue;
         ++taken;
-        if (auto file = droppedFile(url))
+        if (auto file = common::droppedFile(url))
             files << *file;
     }
     if (files.isEmpty() || !m_app)

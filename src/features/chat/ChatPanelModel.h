@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/MediaFile.h"
+#include "features/common/DroppedFiles.h"
 #include "state/AppState.h"
 
 #include <QObject>
@@ -15,8 +15,6 @@ namespace chat {
 // The drop rule: the pointer strictly left of the middle drops as photos; exactly the middle and the right
 // half drop as files. Nothing is classified before the panel has a width.
 std::optional<bool> dropAsPhotoAt(double x, double width);
-// A dropped local file as a file to send; none for folders, unreadable files and anything not local.
-std::optional<model::MediaFile> droppedFile(const QUrl &url);
 
 // The conversation panel's own state: the file drag over it and the measured header and composer, which give
 // the message list its insets.

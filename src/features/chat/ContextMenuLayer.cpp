@@ -1,9 +1,9 @@
 #include "features/chat/ContextMenuLayer.h"
 
 #include "features/chat/ChatMenuRules.h"
-#include "features/chat/CtxTarget.h"
-#include "features/chat/DayGrouping.h"
 #include "features/chat/MessageMenuRules.h"
+#include "features/common/CtxTarget.h"
+#include "features/conversation/DayGrouping.h"
 #include "l10n/L10n.h"
 #include "models/MediaKind.h"
 #include "state/AdminState.h"
@@ -189,7 +189,7 @@ void ContextMenuLayer::buildMessageRows()
     if (m.out || m.edited) {
         // From the message's moment when it has one: history and forwarded copies carry no day text.
         const QString date = m.localDate();
-        const QString day = date.isEmpty() ? QString() : dayLabel(date, m_app->nowDate());
+        const QString day = date.isEmpty() ? QString() : conversation::dayLabel(date, m_app->nowDate());
         const QString time = m.timeLabel();
         m_footer = day.isEmpty() ? time
             : time.isEmpty()     ? day
@@ -459,7 +459,7 @@ void ContextMenuLayer::retarget(QQuickItem *layer, double sceneX, double sceneY)
     if (!m_app)
         return;
     QQuickItem *root = layer && layer->window() ? layer->window()->contentItem() : nullptr;
-    const CtxTarget *target = CtxTarget::innermostAt(root, QPointF(sceneX, sceneY), layer);
+    const common::CtxTarget *target = common::CtxTarget::innermostAt(root, QPointF(sceneX, sceneY), layer);
     if (target)
         target->openIn(m_app, QPointF(sceneX, sceneY));
     else

@@ -78,22 +78,22 @@ const state::MessageList &DateCalendarModel::messages() const
 
 void DateCalendarModel::rebuild()
 {
-    m_today = m_app ? m_app->nowDate() : fmtDay(QDate::currentDate());
-    QDate today = parseDayKey(m_today);
+    m_today = m_app ? m_app->nowDate() : conversation::fmtDay(QDate::currentDate());
+    QDate today = conversation::parseDayKey(m_today);
     if (!today.isValid())
         today = QDate::currentDate();
     m_days.clear();
     QString earliest = m_today;
-    for (auto &[key, info] : calendarDays(messages(), m_today)) {
+    for (auto &[key, info] : conversation::calendarDays(messages(), m_today)) {
         if (key < earliest)
             earliest = key;
         m_days.insert(key, std::move(info));
     }
-    const QDate first = parseDayKey(earliest);
+    const QDate first = conversation::parseDayKey(earliest);
     m_hi = monthNumber(today);
     m_lo = first.isValid() ? std::min(monthNumber(first), m_hi) : m_hi;
     if (!m_wanted) {
-        const QDate start = m_app ? parseDayKey(m_app->jumps()->calendarStartDay()) : QDate();
+        const QDate start = m_app ? conversation::parseDayKey(m_app->jumps()->calendarStartDay()) : QDate();
         m_wanted = monthNumber(start.isValid() ? start : today);
     }
     setShown(*m_wanted);
@@ -120,7 +120,7 @@ QStringList DateCalendarModel::selectedDays() const
     if (!m_selStart)
         return {};
     if (m_selEnd)
-        return expandDayRange(*m_selStart, *m_selEnd);
+        return conversation::expandDayRange(*m_selStart, *m_selEnd);
     return {*m_selStart};
 }
 
@@ -161,7 +161,7 @@ QVariantList DateCalendarModel::cells() const
     out.reserve(weeks * 7);
     for (int i = 0; i < weeks * 7; ++i) {
         const QDate d = start.addDays(i);
-        const QString k = fmtDay(d);
+        const QString k = conversation::fmtDay(d);
         const bool inMonth = d.month() == month() && d.year() == year();
         const bool future = k > m_today;
         const auto info = m_days.constFind(k);
@@ -186,7 +186,7 @@ QStringList DateCalendarModel::wheelItems() const
 {
     QStringList items;
     for (int m = m_lo; m <= m_hi; ++m)
-        items << monthName(m % 12 + 1) + QStringLiteral("   ") + QString::number(m / 12);
+        items << conversation::monthName(m % 12 + 1) + QStringLiteral("   ") + QString::number(m / 12);
     return items;
 }
 
@@ -247,7 +247,7 @@ void DateCalendarModel::cancelSelect()
 void DateCalendarModel::tapDay(const QString &key)
 {
     if (m_mode == Select) {
-        const QDate d = parseDayKey(key);
+        const QDate d = conversation::parseDayKey(key);
         if (!d.isValid() || monthNumber(d) != m_shown || key > m_today)
             return;
         m_confirm = false;
@@ -289,7 +289,7 @@ void DateCalendarModel::confirmDelete()
     if (!all)
         return;
     // The day of every loaded message, as the grid counted them.
-    const QStringList dayOfMessage = effectiveDates(*all, m_today);
+    const QStringList dayOfMessage = conversation::effectiveDates(*all, m_today);
     m_confirm = false;
     m_app->actions()->deleteMessagesForDays(QSet<QString>(days.begin(), days.end()), dayOfMessage);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/DayGrouping.h"
+#include "features/conversation/DayGrouping.h"
 #include "state/AppState.h"
 
 #include <QObject>
@@ -48,7 +48,7 @@ public:
     int mode() const { return m_mode; }
     int year() const { return m_shown / 12; }
     int month() const { return m_shown % 12 + 1; }
-    QString title() const { return monthLabel(year(), month()); }
+    QString title() const { return conversation::monthLabel(year(), month()); }
     // "Выбрано: N дней", or "Выберите дни" with nothing selected.
     QString selectHeader() const;
     bool canPrev() const { return m_shown > m_lo; }
@@ -96,7 +96,7 @@ private:
     int m_lo = 0;
     int m_hi = 0;
     QString m_today;
-    QHash<QString, CalendarDayInfo> m_days;
+    QHash<QString, conversation::CalendarDayInfo> m_days;
     std::optional<QString> m_selStart;
     std::optional<QString> m_selEnd;
     bool m_confirm = false;

@@ -1,6 +1,6 @@
 #include "features/mobile/MobileChatHeaderModel.h"
 
-#include "features/chat/SidebarRules.h"
+#include "features/sidebar/SidebarRules.h"
 #include "state/AdminState.h"
 #include "state/CallSignals.h"
 #include "state/ChatListModel.h"
@@ -95,7 +95,7 @@ void MobileChatHeaderModel::refreshUnread()
 
 QString MobileChatHeaderModel::emojiGlyph() const
 {
-    return m_texts.emojiStatus.isEmpty() ? QString() : chat::rules::emojiStatusGlyph(m_texts.emojiStatus);
+    return m_texts.emojiStatus.isEmpty() ? QString() : sidebar::rules::emojiStatusGlyph(m_texts.emojiStatus);
 }
 
 void MobileChatHeaderModel::closeThread()

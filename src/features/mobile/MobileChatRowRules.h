@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/SidebarRules.h"
+#include "features/sidebar/SidebarRules.h"
 
 #include <QObject>
 #include <QString>
@@ -41,14 +41,14 @@ public:
     // The row's size for a glass variant: {avatar, top, initials}.
     Q_INVOKABLE static QVariantMap rowSize(int glassVariant);
     // Ticks of the last own message (saved messages always read) and the glyph of an emoji status.
-    Q_INVOKABLE static int ticks(bool saved, int marks) { return chat::rules::deliveryMarks(saved, marks); }
-    Q_INVOKABLE static QString statusGlyph(const QString &status) { return chat::rules::emojiStatusGlyph(status); }
+    Q_INVOKABLE static int ticks(bool saved, int marks) { return sidebar::rules::deliveryMarks(saved, marks); }
+    Q_INVOKABLE static QString statusGlyph(const QString &status) { return sidebar::rules::emojiStatusGlyph(status); }
     // A draft on one line: line breaks become spaces.
-    Q_INVOKABLE static QString oneLine(const QString &text) { return chat::rules::oneLine(text); }
+    Q_INVOKABLE static QString oneLine(const QString &text) { return sidebar::rules::oneLine(text); }
     // The message preview as the wide list shows it: formatting marks taken out, on one line.
     Q_INVOKABLE static QString previewText(const QString &preview)
     {
-        return chat::rules::previewLine(false, {}, {}, preview).text;
+        return sidebar::rules::previewLine(false, {}, {}, preview).text;
     }
 };
 

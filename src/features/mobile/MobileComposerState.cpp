@@ -70,7 +70,7 @@ void MobileComposerState::join()
         state::detach(m_app->nav()->joinPreview(), QStringLiteral("MobileComposer"));
 }
 
-bool MobileComposerState::send(chat::ComposerModel *composer, QRectF from, double windowWidth)
+bool MobileComposerState::send(composer::ComposerModel *composer, QRectF from, double windowWidth)
 {
     if (!m_app || !composer || !composer->field())
         return false;

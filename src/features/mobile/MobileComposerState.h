@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/ComposerModel.h"
+#include "features/composer/ComposerModel.h"
 #include "state/AppState.h"
 
 #include <QObject>
@@ -41,7 +41,7 @@ public:
     Q_INVOKABLE void join();
     // Sends what the field holds; true when it went (the draft emptied), and then the flight starts when one
     // plays. `from` is the field's box in the window.
-    Q_INVOKABLE bool send(chat::ComposerModel *composer, QRectF from, double windowWidth);
+    Q_INVOKABLE bool send(composer::ComposerModel *composer, QRectF from, double windowWidth);
 
 signals:
     void appChanged();

@@ -10,7 +10,7 @@ MobileListTracker::MobileListTracker(QObject *parent)
     : QObject(parent)
 { }
 
-void MobileListTracker::setController(chat::MessageListController *controller)
+void MobileListTracker::setController(conversation::MessageListController *controller)
 {
     if (m_controller == controller)
         return;
@@ -50,7 +50,7 @@ void MobileListTracker::relink()
 {
     m_links.clear();
     if (m_controller) {
-        m_links << connect(m_controller, &chat::MessageListController::atBottomChanged, this, [this] {
+        m_links << connect(m_controller, &conversation::MessageListController::atBottomChanged, this, [this] {
             const bool bottom = m_controller->atBottom();
             setScrollDownShown(!bottom);
             if (bottom)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/MessageListController.h"
+#include "features/conversation/MessageListController.h"
 #include "state/MessageListModel.h"
 #include "util/Links.h"
 
@@ -18,7 +18,7 @@ class MobileListTracker : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(chat::MessageListController *controller READ controller WRITE setController NOTIFY inputChanged)
+    Q_PROPERTY(conversation::MessageListController *controller READ controller WRITE setController NOTIFY inputChanged)
     Q_PROPERTY(state::MessageListModel *rows READ rows WRITE setRows NOTIFY inputChanged)
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY inputChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY inputChanged)
@@ -29,8 +29,8 @@ class MobileListTracker : public QObject
 public:
     explicit MobileListTracker(QObject *parent = nullptr);
 
-    chat::MessageListController *controller() const { return m_controller; }
-    void setController(chat::MessageListController *controller);
+    conversation::MessageListController *controller() const { return m_controller; }
+    void setController(conversation::MessageListController *controller);
     state::MessageListModel *rows() const { return m_rows; }
     void setRows(state::MessageListModel *rows);
     QQuickItem *view() const { return m_view; }
@@ -64,7 +64,7 @@ private:
     void setScrollDownShown(bool on);
     void onInserted(int first, int last);
 
-    QPointer<chat::MessageListController> m_controller;
+    QPointer<conversation::MessageListController> m_controller;
     QPointer<state::MessageListModel> m_rows;
     QPointer<QQuickItem> m_view;
     util::Links m_links;

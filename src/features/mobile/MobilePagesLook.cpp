@@ -1,8 +1,8 @@
 #include "MobilePagesLook.h"
 
 #include "MobilePagesRules.h"
-#include "features/chat/SidebarRules.h"
 #include "features/guilds/GuildViewRules.h"
+#include "features/sidebar/SidebarRules.h"
 
 #include <QQmlEngine>
 
@@ -28,12 +28,12 @@ QString MobilePagesLook::statusGlyph(const QString &status)
 {
     if (status.trimmed().isEmpty())
         return kStatusPlaceholder;
-    return chat::rules::emojiStatusGlyph(status);
+    return sidebar::rules::emojiStatusGlyph(status);
 }
 
 QString MobilePagesLook::statusPicture(const QString &status)
 {
-    return chat::rules::emojiStatusPicture(status);
+    return sidebar::rules::emojiStatusPicture(status);
 }
 
 QStringList MobilePagesLook::handlesOf(const QString &caption)

@@ -2,16 +2,16 @@
 
 namespace mobile {
 
-using Phase = chat::VoiceRecorderController::Phase;
+using Phase = capture::VoiceRecorderController::Phase;
 
-void MobileRecordingState::setController(chat::RecordButtonController *controller)
+void MobileRecordingState::setController(capture::RecordButtonController *controller)
 {
     if (m_controller == controller)
         return;
     disconnect(m_link);
     m_controller = controller;
     if (m_controller)
-        m_link = connect(m_controller, &chat::RecordButtonController::changed, this, &MobileRecordingState::changed);
+        m_link = connect(m_controller, &capture::RecordButtonController::changed, this, &MobileRecordingState::changed);
     emit controllerChanged();
     emit changed();
 }
@@ -20,7 +20,7 @@ MobileRecordingState::Row MobileRecordingState::row() const
 {
     if (!m_controller)
         return Row::Idle;
-    if (const chat::CircleHoldController *circle = m_controller->circle())
+    if (const capture::CircleHoldController *circle = m_controller->circle())
         return circle->holding() ? Row::CircleHeld : Row::CircleLocked;
     switch (m_controller->recorder()->phase()) {
     case Phase::Idle:
@@ -43,7 +43,7 @@ bool MobileRecordingState::locked() const
 {
     if (!m_controller)
         return false;
-    if (const chat::CircleHoldController *circle = m_controller->circle())
+    if (const capture::CircleHoldController *circle = m_controller->circle())
         return circle->locked() && !circle->cancelled() && !circle->finished();
     return m_controller->recorder()->phase() == Phase::Locked;
 }
@@ -65,7 +65,7 @@ void MobileRecordingState::discard()
 {
     if (!m_controller)
         return;
-    if (chat::CircleHoldController *circle = m_controller->circle())
+    if (capture::CircleHoldController *circle = m_controller->circle())
         circle->cancelNow();
     if (m_controller->recorder()->phase() != Phase::Idle)
         m_controller->finishRecording(true, {});

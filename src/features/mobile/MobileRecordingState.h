@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/RecordButton.h"
+#include "features/capture/RecordButton.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +15,7 @@ class MobileRecordingState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(chat::RecordButtonController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(capture::RecordButtonController *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(Row row READ row NOTIFY changed)
     // A voice note held (not locked) or a round note still held: the bars and suggestions step aside.
     Q_PROPERTY(bool holding READ holding NOTIFY changed)
@@ -29,8 +29,8 @@ public:
 
     using QObject::QObject;
 
-    chat::RecordButtonController *controller() const { return m_controller; }
-    void setController(chat::RecordButtonController *controller);
+    capture::RecordButtonController *controller() const { return m_controller; }
+    void setController(capture::RecordButtonController *controller);
 
     Row row() const;
     bool holding() const;
@@ -48,7 +48,7 @@ signals:
     void changed();
 
 private:
-    QPointer<chat::RecordButtonController> m_controller;
+    QPointer<capture::RecordButtonController> m_controller;
     QMetaObject::Connection m_link;
 };
 

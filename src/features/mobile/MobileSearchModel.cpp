@@ -25,7 +25,7 @@ void MobileSearchModel::setApp(state::AppState *app)
     m_debounce.reset();
     m_app = app;
     if (app) {
-        m_debounce = std::make_unique<chat::SearchDebounce>(
+        m_debounce = std::make_unique<sidebar::SearchDebounce>(
             app->clock(), this, [this](const QString &text) { m_app->search()->setChatSearch(text); }, kDelayMs);
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &MobileSearchModel::resultsChanged);
         m_links << connect(app->search(), &state::SearchState::searchChanged, this, &MobileSearchModel::surfaceChanged);
@@ -75,9 +75,9 @@ QStringList MobileSearchModel::segments()
     return {QStringLiteral("Чаты"), QStringLiteral("Каналы"), QStringLiteral("Медиа"), QStringLiteral("Посты")};
 }
 
-chat::SearchLists MobileSearchModel::searchLists() const
+sidebar::SearchLists MobileSearchModel::searchLists() const
 {
-    chat::SearchLists lists;
+    sidebar::SearchLists lists;
     if (!m_app)
         return lists;
     const state::SearchState *search = m_app->search();
@@ -93,10 +93,10 @@ chat::SearchLists MobileSearchModel::searchLists() const
 
 QVariantList MobileSearchModel::resultRows()
 {
-    m_rows = hasQuery() ? chat::resultRows(searchLists(), QStringLiteral("all")) : std::vector<chat::ResultRow>();
+    m_rows = hasQuery() ? sidebar::resultRows(searchLists(), QStringLiteral("all")) : std::vector<sidebar::ResultRow>();
     QVariantList out;
     static const char *const kKinds[] = {"header", "chat", "user", "group", "message"};
-    for (const chat::ResultRow &r : m_rows)
+    for (const sidebar::ResultRow &r : m_rows)
         out << QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kKinds[int(r.kind)])},
             {QStringLiteral("key"), r.key}, {QStringLiteral("title"), r.title},
             {QStringLiteral("subtitle"), r.subtitle}, {QStringLiteral("time"), r.time},
@@ -179,30 +179,30 @@ void MobileSearchModel::openResult(int row)
 {
     if (!m_app || row < 0 || row >= int(m_rows.size()))
         return;
-    const chat::ResultRow r = m_rows[size_t(row)];
-    const chat::SearchLists lists = searchLists();
+    const sidebar::ResultRow r = m_rows[size_t(row)];
+    const sidebar::SearchLists lists = searchLists();
     state::ProfileLookup *lookup = m_app->lookup();
     switch (r.kind) {
-    case chat::ResultRow::Kind::Chat:
+    case sidebar::ResultRow::Kind::Chat:
         openChat(r.chatId);
         break;
-    case chat::ResultRow::Kind::Message:
+    case sidebar::ResultRow::Kind::Message:
         lookup->openChatAtMessage(r.chatId, r.messageId);
         emit openRequested(r.chatId);
         break;
-    case chat::ResultRow::Kind::Group:
+    case sidebar::ResultRow::Kind::Group:
         if (r.index >= 0 && r.index < int(lists.groups.size())) {
             const model::GroupResult group = lists.groups[size_t(r.index)];
             lookup->openGroupResult(group);
             emit openRequested(group.id);
         }
         break;
-    case chat::ResultRow::Kind::User:
+    case sidebar::ResultRow::Kind::User:
         // The state brings the chat screen forward itself.
         if (r.index >= 0 && r.index < int(lists.users.size()))
             lookup->openDmWithUser(lists.users[size_t(r.index)]);
         break;
-    case chat::ResultRow::Kind::Header:
+    case sidebar::ResultRow::Kind::Header:
         break;
     }
 }

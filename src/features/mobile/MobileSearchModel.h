@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/chat/SearchDebounce.h"
-#include "features/chat/SearchResultRows.h"
+#include "features/sidebar/SearchDebounce.h"
+#include "features/sidebar/SearchResultRows.h"
 #include "state/AppState.h"
 #include "util/Links.h"
 
@@ -71,13 +71,13 @@ signals:
     void openRequested(const QString &chatId);
 
 private:
-    chat::SearchLists searchLists() const;
+    sidebar::SearchLists searchLists() const;
 
     QPointer<state::AppState> m_app;
     QString m_query;
     int m_segment = 0;
-    std::vector<chat::ResultRow> m_rows;
-    std::unique_ptr<chat::SearchDebounce> m_debounce;
+    std::vector<sidebar::ResultRow> m_rows;
+    std::unique_ptr<sidebar::SearchDebounce> m_debounce;
     util::Links m_links;
 };
 

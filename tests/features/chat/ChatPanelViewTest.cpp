@@ -2,11 +2,11 @@
 // bottom, opening at the first unread, following new messages, older pages without a jump), the header's live
 // subtitle and the composer's draft binding, keys and send guard.
 #include "data/DefaultStickers.h"
-#include "features/chat/ComposerModel.h"
-#include "features/chat/FollowWidthColumn.h"
-#include "features/chat/MessageListController.h"
-#include "features/chat/MessageRowView.h"
 #include "features/common/AppEnv.h"
+#include "features/composer/ComposerModel.h"
+#include "features/conversation/FollowWidthColumn.h"
+#include "features/conversation/MessageListController.h"
+#include "features/conversation/MessageRowView.h"
 #include "state/ChatLabels.h"
 #include "state/EmojiCatalog.h"
 #include "state/JumpState.h"
@@ -75,8 +75,11 @@ protected:
     }
     QQuickItem *find(const QString &name) const { return findItem(window.contentItem(), name); }
     QQuickItem *list() const { return find(QStringLiteral("messageList")); }
-    chat::MessageListController *controller() const { return panel->findChild<chat::MessageListController *>(); }
-    chat::ComposerModel *composer() const { return panel->findChild<chat::ComposerModel *>(); }
+    conversation::MessageListController *controller() const
+    {
+        return panel->findChild<conversation::MessageListController *>();
+    }
+    composer::ComposerModel *composer() const { return panel->findChild<composer::ComposerModel *>(); }
 
     // `count` messages, the oldest first, one every 5 hours, incoming except every `outEvery`-th.
     static std::vector<model::Message> history(int count, int outEvery = 0, qint64 spacingSeconds = 5 * 3600)
@@ -175,8 +178,8 @@ TEST_F(ChatPanelViewTest, OpensAtTheNewestWithDayRowsAndFollowsNewMessagesOnlyAt
     backend.history[QStringLiteral("a")] = history(200);
     show();
     bool pillShown = false;
-    const auto pill = QObject::connect(
-        controller(), &chat::MessageListController::pillChanged, [&] { pillShown |= controller()->pillVisible(); });
+    const auto pill = QObject::connect(controller(), &conversation::MessageListController::pillChanged,
+        [&] { pillShown |= controller()->pillVisible(); });
     open(QStringLiteral("a"));
     ASSERT_TRUE(spinUntil([&] { return app->history()->model()->count() > 0; }));
     settle();
@@ -226,7 +229,7 @@ TEST_F(ChatPanelViewTest, AListAtItsNewestMakesOnlyTheRowsThatShowAndMakesAheadO
     const auto reads = [&] {
         int total = 0;
         for (QQuickItem *child : content->childItems())
-            if (auto *view = qvariant_cast<chat::MessageRowView *>(child->property("view")))
+            if (auto *view = qvariant_cast<conversation::MessageRowView *>(child->property("view")))
                 total += view->refreshCount();
         return total;
     };
@@ -324,7 +327,7 @@ TEST_F(ChatPanelViewTest, JumpTargetScrollsHighlightsAndClears)
     const int row = controller()->highlightRow();
     EXPECT_EQ(app->history()->model()->messages()[size_t(row)]->id, QStringLiteral("m70"));
     EXPECT_EQ(list()->property("currentIndex").toInt(), row);
-    clock.advance(chat::MessageListController::kHighlightMs - 1);
+    clock.advance(conversation::MessageListController::kHighlightMs - 1);
     EXPECT_TRUE(app->jumps()->highlightId());
     clock.advance(1);
     EXPECT_FALSE(app->jumps()->highlightId());
@@ -472,7 +475,7 @@ TEST_F(ChatPanelViewTest, EnterSendsShiftEnterBreaksTheLineAndTheGuardBlocksOnly
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("next"));
     EXPECT_EQ(app->composer()->draftText(), QStringLiteral("next"));
 
-    clock.advance(chat::ComposerModel::kSendGuardMs);
+    clock.advance(composer::ComposerModel::kSendGuardMs);
     settle();
     EXPECT_FALSE(composer()->sending());
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("next"));
@@ -570,7 +573,7 @@ TEST_F(ChatPanelViewTest, TheFloatingDayShowsWhileScrollingTowardOlderAndHidesTo
     settle();
     EXPECT_TRUE(controller()->pillVisible());
     // A second after the last movement it goes.
-    clock.advance(chat::MessageListController::kPillIdleMs);
+    clock.advance(conversation::MessageListController::kPillIdleMs);
     EXPECT_FALSE(controller()->pillVisible());
 
     // A narrower window rewraps the rows and the list moves as it settles: that is no scroll toward older.
@@ -709,7 +712,7 @@ TEST_F(ChatPanelViewTest, RowsSitAtTheListInsetsAndTheListFadesUnderTheHeaderAnd
     settle();
     const auto column = [&](const QString &id) {
         QQuickItem *row = rowItem(id);
-        return row ? row->findChild<chat::FollowWidthColumn *>() : nullptr;
+        return row ? row->findChild<conversation::FollowWidthColumn *>() : nullptr;
     };
     QQuickItem *in = column(QStringLiteral("m5"));
     QQuickItem *out = column(QStringLiteral("m4"));

@@ -1,6 +1,6 @@
 // Marked message and chat areas under real mouse events: a right press opens their menu, the window's layer
 // moves an open menu to the innermost mark under a right click, and closes it on everything else.
-#include "features/chat/CtxTarget.h"
+#include "features/common/CtxTarget.h"
 #include "features/common/AppEnv.h"
 #include "state/ListsFixture.h"
 #include "state/OverlayState.h"
@@ -13,6 +13,11 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_StickersPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
@@ -24,6 +29,7 @@ namespace {
 // A view that counts the clicks reaching it, a bubble, a chat row with a message mark inside it, and the layer.
 constexpr char kScene[] = R"(
 import QtQuick
+import Zelmor.Features.Common
 import Zelmor.Features.Chat
 Item {
     width: 640
@@ -95,10 +101,10 @@ protected:
         return item ? item->mapToScene(local).toPoint() : QPoint();
     }
     const std::optional<state::CtxMenu> &menu() const { return app->overlays()->ctxMenu(); }
-    chat::CtxTarget *tileMark() const
+    common::CtxTarget *tileMark() const
     {
         QQuickItem *tile = findItem(window.contentItem(), QStringLiteral("tile"));
-        return tile && !tile->childItems().isEmpty() ? qobject_cast<chat::CtxTarget *>(tile->childItems().first())
+        return tile && !tile->childItems().isEmpty() ? qobject_cast<common::CtxTarget *>(tile->childItems().first())
                                                      : nullptr;
     }
 };
@@ -207,9 +213,9 @@ TEST_F(CtxTargetTest, OutsideClicksWheelAndEscapeClose)
 
 TEST_F(CtxTargetTest, OpenAtServesOtherGestures)
 {
-    chat::CtxTarget *mark = tileMark();
+    common::CtxTarget *mark = tileMark();
     ASSERT_TRUE(mark);
-    QSignalSpy opened(mark, &chat::CtxTarget::opened);
+    QSignalSpy opened(mark, &common::CtxTarget::opened);
     mark->openAt(12, 34);
     ASSERT_TRUE(menu());
     EXPECT_EQ(*menu(), (state::CtxMenu{QStringLiteral("msg"), 12, 34, 7, std::nullopt, false}));

@@ -1,8 +1,8 @@
 // The jump-to-date calendar: the shown month between the chat's first day and today, day selection and its
 // plurals, jumps from tappable days, deletion of the selected days' messages, and the card on screen.
-#include "features/chat/ComposerSuggestions.h"
 #include "features/chat/DateCalendarModel.h"
 #include "features/common/AppEnv.h"
+#include "features/composer/ComposerSuggestions.h"
 #include "state/JumpState.h"
 #include "state/ListsFixture.h"
 #include "support/QmlHarness.h"
@@ -17,7 +17,7 @@ namespace {
 
 qint64 localNoon(const QString &day)
 {
-    return QDateTime(chat::parseDayKey(day), QTime(12, 0)).toSecsSinceEpoch();
+    return QDateTime(conversation::parseDayKey(day), QTime(12, 0)).toSecsSinceEpoch();
 }
 
 } // namespace
@@ -249,7 +249,7 @@ TEST(StickerSuggestionRule, OnlyStickersWhoseEmojiIsTheWholeTrimmedDraft)
         = {{"😀", {"a", "d"}}, {" 😀 ", {"a", "d"}}, {"😀😀", {"c"}}, {"😀 hi", {}}, {"", {}}, {"  ", {}}, {"🙂", {}}};
     for (const auto &[draft, want] : cases) {
         QStringList got;
-        for (const auto &s : chat::stickersForDraft(own, QString::fromUtf8(draft)))
+        for (const auto &s : composer::stickersForDraft(own, QString::fromUtf8(draft)))
             got << s.id;
         EXPECT_EQ(got, want) << draft;
     }

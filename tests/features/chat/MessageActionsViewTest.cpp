@@ -1,8 +1,8 @@
 // The conversation panel's message actions on screen: reaction chips and the comments bar call the state,
 // a deleted message's bubble fades out before its row leaves the real list (and no faded row comes back),
 // and the composer's forward bar with its keys.
-#include "features/chat/ComposerModel.h"
 #include "features/common/AppEnv.h"
+#include "features/composer/ComposerModel.h"
 #include "state/ListsFixture.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
@@ -67,7 +67,7 @@ protected:
         QQuickItem *r = row(id);
         return r ? findItem(r, QStringLiteral("bubble")) : nullptr;
     }
-    chat::ComposerModel *composer() const { return panel->findChild<chat::ComposerModel *>(); }
+    composer::ComposerModel *composer() const { return panel->findChild<composer::ComposerModel *>(); }
     // One frame drawn: the layout a change asked for is done (a reaction's chips are placed in the polish).
     void nextFrame()
     {
@@ -245,7 +245,7 @@ TEST_F(MessageActionsViewTest, TheForwardBarShowsInItsTargetChatAndTheComposerKe
         if (c.sends) {
             EXPECT_TRUE(field->property("text").toString().isEmpty());
         }
-        clock.advance(chat::ComposerModel::kSendGuardMs);
+        clock.advance(composer::ComposerModel::kSendGuardMs);
         settle();
     }
 

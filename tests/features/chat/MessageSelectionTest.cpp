@@ -1,8 +1,8 @@
 // Text selection across the open chat's message rows: the text a selection stands for, and the selection
 // made with the mouse on the real list (drag, copy, clearing, recycled rows, scrolling past an edge).
-#include "features/chat/MessageSelection.h"
-#include "features/chat/MessageTextItem.h"
+#include "features/conversation/MessageSelection.h"
 #include "features/common/AppEnv.h"
+#include "features/conversation/MessageTextItem.h"
 #include "state/ListsFixture.h"
 #include "state/OverlayState.h"
 #include "support/QmlHarness.h"
@@ -14,7 +14,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-using chat::selectionText;
+using conversation::selectionText;
 
 namespace {
 
@@ -72,12 +72,12 @@ TEST(SelectionText, WordsAndParagraphsAroundAPosition)
 {
     const QString text = QStringLiteral("Привет, мир!\nвторая строка");
     using R = std::pair<int, int>;
-    EXPECT_EQ(chat::wordAt(text, 0), R(0, 6));
-    EXPECT_EQ(chat::wordAt(text, 3), R(0, 6));
-    EXPECT_EQ(chat::wordAt(text, 9), R(8, 11));
-    EXPECT_EQ(chat::wordAt(text, 7), R(7, 7)) << "white space selects nothing";
-    EXPECT_EQ(chat::paragraphAt(text, 3), R(0, 12));
-    EXPECT_EQ(chat::paragraphAt(text, 15), R(13, int(text.size())));
+    EXPECT_EQ(conversation::wordAt(text, 0), R(0, 6));
+    EXPECT_EQ(conversation::wordAt(text, 3), R(0, 6));
+    EXPECT_EQ(conversation::wordAt(text, 9), R(8, 11));
+    EXPECT_EQ(conversation::wordAt(text, 7), R(7, 7)) << "white space selects nothing";
+    EXPECT_EQ(conversation::paragraphAt(text, 3), R(0, 12));
+    EXPECT_EQ(conversation::paragraphAt(text, 15), R(13, int(text.size())));
 }
 
 class MessageSelectionViewTest : public ListsTest
@@ -129,7 +129,7 @@ protected:
     QQuickItem *list() const { return findItem(window.contentItem(), QStringLiteral("messageList")); }
     QString selected() const { return app->overlays()->selectedText(); }
     // The message text item of a message's row while the list shows it.
-    chat::MessageTextItem *textOf(const QString &id) const
+    conversation::MessageTextItem *textOf(const QString &id) const
     {
         auto *content = list()->property("contentItem").value<QQuickItem *>();
         for (QQuickItem *row : content->childItems()) {
@@ -140,14 +140,14 @@ protected:
             QMetaObject::invokeMethod(
                 list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, own), Q_ARG(int, row->property("index").toInt()));
             if (own == row)
-                return row->findChild<chat::MessageTextItem *>();
+                return row->findChild<conversation::MessageTextItem *>();
         }
         return nullptr;
     }
     // A window point on a message's text, at a fraction of its width on its first line.
     QPoint on(const QString &id, double fraction) const
     {
-        chat::MessageTextItem *text = textOf(id);
+        conversation::MessageTextItem *text = textOf(id);
         EXPECT_TRUE(text) << id.toStdString();
         if (!text)
             return {};
@@ -155,7 +155,7 @@ protected:
     }
     int offsetAt(const QString &id, QPoint scenePoint) const
     {
-        chat::MessageTextItem *text = textOf(id);
+        conversation::MessageTextItem *text = textOf(id);
         return text->positionAt(text->mapFromScene(QPointF(scenePoint)));
     }
     void drag(QPoint from, QPoint to)
@@ -192,7 +192,7 @@ TEST_F(MessageSelectionViewTest, DragAcrossRowsSelectsCopiesAndAClickClears)
     EXPECT_EQ(textOf(QStringLiteral("m2"))->selectionEnd(), QStringLiteral("middle secret words").size());
     EXPECT_EQ(textOf(QStringLiteral("m3"))->selectionEnd(), end);
     EXPECT_EQ(textOf(QStringLiteral("m4"))->selectionEnd(), -1);
-    chat::MessageTextItem *middle = textOf(QStringLiteral("m2"));
+    conversation::MessageTextItem *middle = textOf(QStringLiteral("m2"));
     EXPECT_TRUE(middle->tapAt(middle->runRect(1).center())) << "the drag over the spoiler left it closed";
 
     QGuiApplication::clipboard()->clear();
@@ -215,7 +215,7 @@ TEST_F(MessageSelectionViewTest, DragAcrossRowsSelectsCopiesAndAClickClears)
 TEST_F(MessageSelectionViewTest, TapsStayWithTheRowsAndOtherWaysClear)
 {
     openChat({QStringLiteral("see ||secret|| here"), QStringLiteral("double click picks a word")});
-    chat::MessageTextItem *spoiler = textOf(QStringLiteral("m1"));
+    conversation::MessageTextItem *spoiler = textOf(QStringLiteral("m1"));
     const QRectF veil = spoiler->runRect(1);
     ASSERT_FALSE(veil.isEmpty());
     const QPoint onVeil = spoiler->mapToScene(veil.center()).toPoint();
@@ -284,7 +284,7 @@ TEST_F(MessageSelectionViewTest, DISABLED_SelectionOutlivesRecycledRowsAndScroll
     };
     ASSERT_TRUE(spinUntil(toEnd));
     ASSERT_TRUE(spinUntil([&] {
-        chat::MessageTextItem *t = textOf(QStringLiteral("m149"));
+        conversation::MessageTextItem *t = textOf(QStringLiteral("m149"));
         return toEnd() && t && t->selectionStart() == 0 && t->selectionEnd() == 8;
     }));
     // Rows the last step made take their marks at the next polish, before the frame that shows them.

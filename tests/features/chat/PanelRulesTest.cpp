@@ -1,7 +1,7 @@
 // The conversation panel's rules: where a drop counts as photos or files, which dropped items are taken, and
 // the insets the measured header and composer give the list.
 #include "features/chat/ChatPanelModel.h"
-#include "features/chat/MessageListController.h"
+#include "features/conversation/MessageListController.h"
 #include "state/AppStateFixture.h"
 
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 using namespace chat;
+using namespace conversation;
 
 TEST(PanelRules, DropSideByPointer)
 {
@@ -52,7 +53,7 @@ TEST(PanelRules, NewestRowAtBottom)
         {std::pair{0.1, 0.2}, 60, 0, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(chat::newestRowAtBottom(c.edges, c.inset, c.height), c.atBottom)
+        EXPECT_EQ(conversation::newestRowAtBottom(c.edges, c.inset, c.height), c.atBottom)
             << (c.edges ? c.edges->first : -9) << " " << c.height;
 }
 
@@ -128,13 +129,13 @@ TEST_F(PanelModelTest, DropTakesTheFirstTenFilesSkipsFoldersAndUnreadableOnes)
 
 TEST_F(PanelModelTest, DroppedFileKinds)
 {
-    const auto png = droppedFile(file("p.png", QByteArray::fromHex("89504e470d0a1a0a")));
+    const auto png = common::droppedFile(file("p.png", QByteArray::fromHex("89504e470d0a1a0a")));
     ASSERT_TRUE(png);
     EXPECT_TRUE(png->isImage);
     EXPECT_EQ(png->kind, QStringLiteral("photo"));
     EXPECT_EQ(png->name, QStringLiteral("p.png"));
     EXPECT_EQ(png->size, 8);
-    const auto txt = droppedFile(file("t.txt", "hello"));
+    const auto txt = common::droppedFile(file("t.txt", "hello"));
     ASSERT_TRUE(txt);
     EXPECT_FALSE(txt->isImage);
     EXPECT_EQ(txt->kind, QStringLiteral("file"));

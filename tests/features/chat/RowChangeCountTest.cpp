@@ -1,7 +1,7 @@
 // What one live event costs the views: with the sidebar and the open chat's messages on screen, an event
 // changes exactly the rows and roles it concerns, and nothing else is told anything.
-#include "features/chat/MessageRowView.h"
 #include "features/common/AppEnv.h"
+#include "features/conversation/MessageRowView.h"
 #include "state/ChatListState.h"
 #include "state/ListsFixture.h"
 #include "state/LiveEventHandlers.h"
@@ -15,6 +15,11 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_StickersPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Zelmor_Features_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
@@ -83,14 +88,14 @@ protected:
         warnings = std::make_unique<QmlWarnings>(engine);
         common::AppEnv::of(&engine)->setAppState(app.get());
         widgets::ViewEnv::of(&engine)->setReduceMotion(true);
-        QQmlComponent side(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Chat/qml/Sidebar.qml")));
+        QQmlComponent side(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Sidebar/qml/Sidebar.qml")));
         ASSERT_TRUE(side.isReady()) << side.errorString().toStdString();
         sidebar.reset(qobject_cast<QQuickItem *>(side.create()));
         QQmlComponent list(&engine);
-        list.setData(
-            "import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport Zelmor.Features.Chat\n"
-            "ListView { model: AppEnv.appState.history.model\n"
-            "  delegate: MessageRow { width: ListView.view.width } }",
+        list.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport "
+                     "Zelmor.Features.Conversation\n"
+                     "ListView { model: AppEnv.appState.history.model\n"
+                     "  delegate: MessageRow { width: ListView.view.width } }",
             QUrl(QStringLiteral("qrc:/test/MessageList.qml")));
         messages.reset(qobject_cast<QQuickItem *>(list.create()));
         ASSERT_TRUE(sidebar && messages) << list.errorString().toStdString();
@@ -116,10 +121,10 @@ protected:
         ListsTest::TearDown();
     }
 
-    chat::MessageRowView *rowView(const QString &id) const
+    conversation::MessageRowView *rowView(const QString &id) const
     {
         QQuickItem *row = findItem(window.contentItem(), QStringLiteral("messageRow_") + id);
-        return row ? qvariant_cast<chat::MessageRowView *>(row->property("view")) : nullptr;
+        return row ? qvariant_cast<conversation::MessageRowView *>(row->property("view")) : nullptr;
     }
     // How often each message row read its message so far.
     QList<int> refreshes() const

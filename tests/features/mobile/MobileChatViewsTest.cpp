@@ -1,8 +1,8 @@
 // The narrow chat screen over a real application state: the peek's messages and actions, the header's
 // counts and thread mode, the thread's rows in the open chat's index space, and the screen on a real window
 // (scrolling, the scroll-down button, swipe to reply with the mouse, back).
-#include "features/chat/MessageListController.h"
 #include "features/common/AppEnv.h"
+#include "features/conversation/MessageListController.h"
 #include "features/mobile/MobileChatHeaderModel.h"
 #include "features/mobile/MobileChatPeekModel.h"
 #include "features/mobile/MobileChatScreenState.h"
@@ -264,7 +264,10 @@ protected:
     }
     QQuickItem *find(const QString &name) const { return findItem(window.contentItem(), name); }
     QQuickItem *list() const { return find(QStringLiteral("messageList")); }
-    chat::MessageListController *controller() const { return screen->findChild<chat::MessageListController *>(); }
+    conversation::MessageListController *controller() const
+    {
+        return screen->findChild<conversation::MessageListController *>();
+    }
     mobile::MobileListTracker *tracker() const { return screen->findChild<mobile::MobileListTracker *>(); }
     QPoint centre(QQuickItem *item) const
     {

@@ -2,11 +2,11 @@
 // the recording states and what back does to them, the send flight's rule, and the attachment sheet and its
 // drag on a real window.
 #include "AppStateFixture.h"
-#include "features/chat/CaptureModels.h"
-#include "features/chat/ComposerSuggestions.h"
-#include "features/chat/RecordButton.h"
-#include "features/chat/VoiceRecorder.h"
+#include "features/capture/CaptureModels.h"
+#include "features/capture/RecordButton.h"
+#include "features/capture/VoiceRecorder.h"
 #include "features/common/AppEnv.h"
+#include "features/composer/ComposerSuggestions.h"
 #include "features/mobile/MobileAttachSheetTiles.h"
 #include "features/mobile/MobileComposerState.h"
 #include "features/mobile/MobileRecordingState.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using chat::VoiceRecorderController;
+using capture::VoiceRecorderController;
 using Phase = VoiceRecorderController::Phase;
 using Row = mobile::MobileRecordingState::Row;
 
@@ -143,7 +143,7 @@ TEST(MobileAttachSheetTiles, PollOnlyWhereAllowedAndAnOddLastTileFillsItsRow)
 }
 
 // A microphone that answers at once and counts what it is told.
-class FakeMic : public chat::MicFacility
+class FakeMic : public capture::MicFacility
 {
 public:
     int discards = 0;
@@ -163,7 +163,7 @@ class MobileRecordingTest : public AppStateTest
 {
 protected:
     FakeMic *mic = nullptr;
-    std::unique_ptr<chat::RecordButtonController> button;
+    std::unique_ptr<capture::RecordButtonController> button;
     mobile::MobileRecordingState recording;
     const QPointF origin{300, 700};
 
@@ -174,7 +174,7 @@ protected:
         open(QStringLiteral("c1"));
         auto m = std::make_unique<FakeMic>();
         mic = m.get();
-        button = std::make_unique<chat::RecordButtonController>(
+        button = std::make_unique<capture::RecordButtonController>(
             std::make_unique<VoiceRecorderController>(std::move(m), &clock), &clock);
         button->setAppState(app.get());
         recording.setController(button.get());
@@ -296,7 +296,8 @@ TEST_F(MobileRecordingTest, ADiscardedRecordingRemovesItsFile)
 {
     qputenv("TALVIK_CAPTURE_SOURCE", "synthetic");
     const auto restore = qScopeGuard([] { qunsetenv("TALVIK_CAPTURE_SOURCE"); });
-    chat::RecordButtonController real(std::make_unique<VoiceRecorderController>(chat::createMic(), &clock), &clock);
+    capture::RecordButtonController real(
+        std::make_unique<VoiceRecorderController>(capture::createMic(), &clock), &clock);
     real.setAppState(app.get());
     mobile::MobileRecordingState state;
     state.setController(&real);
@@ -612,7 +613,7 @@ TEST_F(MobileComposerView, LockedVoiceNoteByMouseStaysThroughBackUntilDeleted)
 
 TEST_F(MobileComposerView, AttachSheetTilesCloseButtonScrimAndDrag)
 {
-    chat::CameraTileModel::resetCameraGaveUp();
+    capture::CameraTileModel::resetCameraGaveUp();
     QQuickItem *sheet = load("MobileAttachSheet.qml", {{QStringLiteral("progress"), 1.0}});
     ASSERT_TRUE(sheet);
     QSignalSpy picks(sheet, SIGNAL(pick(QString)));

@@ -1,8 +1,11 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
-import Zelmor.Features.Chat
 import Zelmor.Features.Calls
+import Zelmor.Features.Conversation
+import Zelmor.Features.Stickers
+import Zelmor.Features.Composer
+import Zelmor.Features.Chat
 
 // The conversation panel: the message list under the header and the composer, the floating day pill, and
 // the zone for dropping files. With no chat open, an invitation to pick one.

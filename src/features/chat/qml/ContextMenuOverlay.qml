@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
+import Zelmor.Features.Conversation
 import Zelmor.Features.Chat
 
 // The window's context-menu layer: a barrier that closes the menu on any click outside it (a right click on

@@ -1,6 +1,5 @@
 import QtQuick
 import Zelmor.Widgets
-import Zelmor.Features.Chat
 import Zelmor.Features.Mobile
 
 // The attachment sheet: the live camera tile over the source tiles ("Галерея", "Файл", "Аудио" and, in

@@ -1,6 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
-import Zelmor.Features.Chat
+import Zelmor.Features.Capture
 
 // The attachment sheet's camera tile: the live back camera while the sheet is open, else a camera icon and
 // "Камера". A tap lets the camera go first, so the photo capture finds it free.

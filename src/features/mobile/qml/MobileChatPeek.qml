@@ -1,8 +1,8 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
-import Zelmor.Features.Chat
 import Zelmor.Features.Mobile
+import Zelmor.Features.Conversation
 
 // A chat's preview opened by a long press on its row: over a darkened screen, a card with the chat's header
 // and latest messages, and under it the chat's actions. The card and "Открыть" open the chat; every other

@@ -3,6 +3,7 @@ import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Chat
 import Zelmor.Features.Mobile
+import Zelmor.Features.Conversation
 
 // The open chat of the narrow layout over its wallpaper: the message list behind everything, the floating
 // header with the bars under it, the date pill, and the composer at the bottom.

@@ -1,8 +1,8 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
-import Zelmor.Features.Chat
 import Zelmor.Features.Mobile
+import Zelmor.Features.Conversation
 
 // One row of the narrow list: the desktop's message row, which a leftward swipe moves to reply to its message.
 // `messageIndex` is the message's index in the open chat, which the row's actions use.

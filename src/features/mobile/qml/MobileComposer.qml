@@ -1,8 +1,9 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
-import Zelmor.Features.Chat
 import Zelmor.Features.Mobile
+import Zelmor.Features.Capture
+import Zelmor.Features.Composer
 
 // The chat screen's composer: the bars over a row of the attach button, the glass field and the send or
 // record button. A previewed chat shows a join button instead; where the user may not post, only room.

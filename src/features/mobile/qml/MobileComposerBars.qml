@@ -1,6 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
-import Zelmor.Features.Chat
+import Zelmor.Features.Composer
 
 // The bars over the composer: forward, reply or edit, the own stickers matching the text and the members
 // to mention. Hidden while a note is held.

@@ -1,6 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
-import Zelmor.Features.Chat
+import Zelmor.Features.Composer
 
 // The composer's glass field: one to five lines, the "Сообщение" placeholder, the format toggle and the
 // sticker button.

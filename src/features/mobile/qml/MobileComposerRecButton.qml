@@ -1,6 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
-import Zelmor.Features.Chat
+import Zelmor.Features.Capture
 
 // The composer's record button: the microphone for voice notes, the play-in-a-circle (accent) for round
 // notes. A short tap switches between them; a hold records (the controller reads the gesture).

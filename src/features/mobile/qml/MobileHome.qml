@@ -1,8 +1,8 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
-import Zelmor.Features.Chat
 import Zelmor.Features.Mobile
+import Zelmor.Features.Sidebar
 
 // The home screen of the narrow layout on the wallpaper: the body of the chosen tab (chat list, servers,
 // own profile) or, while search is open, the search results; an update banner can take the top.

@@ -1,8 +1,8 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
-import Zelmor.Features.Chat
 import Zelmor.Features.Mobile
+import Zelmor.Features.Conversation
 
 // The chat screen's message list: the desktop list's rows and scrolling, newest at the bottom, behind the
 // floating header and the composer. Rows swipe left to reply; a comment thread shows only its own messages.

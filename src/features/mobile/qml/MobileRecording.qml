@@ -1,8 +1,8 @@
 import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
-import Zelmor.Features.Chat
 import Zelmor.Features.Mobile
+import Zelmor.Features.Capture
 
 // The composer's voice and round-note recording: the recording rows in a glass capsule laid over the idle
 // row (faded in by the morph), and the round recorder over the chat while a round note is held.

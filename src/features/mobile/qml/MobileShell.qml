@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
-import Zelmor.Features.Chat
 import Zelmor.Features.Calls
 import Zelmor.Features.Mobile
+import Zelmor.Features.Capture
+import Zelmor.Features.Stickers
+import Zelmor.Features.Composer
 
 // The signed-in interface of a narrow window: the home under its tab bar, the chat screen sliding over it,
 // the shell's pages, sheets, drawer and folder views, and the window state's layers over them. Navigation

@@ -1,0 +1,137 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Zelmor.Widgets
+import Zelmor.Features.Capture
+
+// A round (or rounded-square) video note in the message list: its frame, the remaining time, the send time,
+// and while it plays the progress along its outline; a tap plays or pauses it with sound.
+Item {
+    id: tile
+    required property NoteTileView note
+
+    objectName: "roundTile"
+    width: 190
+    height: 190
+
+    Rectangle {
+        id: frame
+        objectName: "roundFrame"
+        anchors.fill: parent
+        radius: RecorderRules.shapeRadius(tile.note.shape, 190)
+        color: ViewEnv.tokens.cardBg
+        border.width: tile.note.current ? 3 : 0
+        border.color: "#E6FFFFFF"
+        // The picture clipped, anti-aliased, to the note's shape.
+        layer.enabled: preview.live || tile.note.current
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: frame.width; height: frame.height; radius: frame.radius }
+        }
+        // The player draws through OpenGL: without it (a software scene graph) the tile stays still.
+        readonly property bool canDraw: GraphicsInfo.api === GraphicsInfo.OpenGL
+        RoundInlinePreview {
+            id: preview
+            note: frame.canDraw ? tile.note : null
+            pool: RoundPreviewPool
+        }
+        NoteVideo {
+            objectName: "roundPreviewVideo"
+            anchors.fill: parent
+            visible: preview.live && !tile.note.current
+            output: preview.output
+        }
+        // The window's player shows the note while it is the current clip.
+        Loader {
+            anchors.fill: parent
+            active: frame.canDraw && tile.note.current && tile.note.app !== null && tile.note.app.notes.playback !== null
+            sourceComponent: NoteVideo { output: tile.note.app.notes.playback.videoController }
+        }
+        SvgIcon {
+            anchors.centerIn: parent
+            visible: !tile.note.playing
+            width: 26
+            height: 26
+            size: 26
+            strokeWidth: 2
+            filled: true
+            color: "white"
+            path: "M7 4.5 19 12 7 19.5Z"
+            Rectangle {
+                z: -1
+                anchors.centerIn: parent
+                width: 52
+                height: 52
+                radius: 26
+                color: "#4D000000"
+            }
+        }
+    }
+    Rectangle {
+        objectName: "roundProgress"
+        visible: tile.note.current
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 6
+        width: 150 * tile.note.progress
+        height: 3
+        radius: 1.5
+        color: "#E6FFFFFF"
+    }
+    Rectangle {
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        width: leftRow.implicitWidth + 14
+        height: 20
+        radius: 10
+        color: "#8C000000"
+        Row {
+            id: leftRow
+            anchors.centerIn: parent
+            spacing: 4
+            Text {
+                textFormat: Text.PlainText
+                id: left
+                objectName: "roundTimeLeft"
+                text: tile.note.timeLeft
+                color: "white"
+                font: Style.ts(11, 700)
+            }
+            SvgIcon {
+                objectName: "roundMuted"
+                visible: preview.live && !tile.note.current
+                anchors.verticalCenter: parent.verticalCenter
+                width: 12
+                height: 12
+                size: 12
+                strokeWidth: 2
+                color: "#CCFFFFFF"
+                path: "M11 5 6 9H2v6h4l5 4V5ZM23 9l-6 6M17 9l6 6"
+            }
+        }
+    }
+    Rectangle {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        width: time.implicitWidth + 14
+        height: 20
+        radius: 10
+        color: "#8C000000"
+        Text {
+            textFormat: Text.PlainText
+            id: time
+            anchors.centerIn: parent
+            text: tile.note.failed ? "⚠ " + tile.note.timeLabel : tile.note.timeLabel
+            color: "#E6FFFFFF"
+            font: Style.ts(11)
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: tile.note.toggle()
+        onPositionChanged: mouse => {
+            if (pressed && tile.note.current)
+                tile.note.seek(NoteTileRules.scrubFraction(mouse.x, mouse.y), 1)
+        }
+    }
+}

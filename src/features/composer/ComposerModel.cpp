@@ -1,0 +1,343 @@
+#include "features/composer/ComposerModel.h"
+
+#include "features/composer/InputFormat.h"
+#include "l10n/L10n.h"
+#include "state/ComposerState.h"
+#include "state/NavigationState.h"
+#include "state/ReplyActions.h"
+#include "util/Markdown.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+namespace composer {
+
+ComposerKey composerKeyAction(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return modifiers & Qt::ShiftModifier ? ComposerKey::Newline : ComposerKey::Send;
+    if (key == Qt::Key_V && (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+        return ComposerKey::Paste;
+    if (formatMarker(key, modifiers))
+        return ComposerKey::Format;
+    return ComposerKey::None;
+}
+
+ComposerModel::ComposerModel(QObject *parent)
+    : QObject(parent)
+{ }
+
+void ComposerModel::setApp(state::AppState *app)
+{
+    if (m_app == app)
+        return;
+    m_links.clear();
+    m_app = app;
+    if (m_app) {
+        state::ComposerState *composer = m_app->composer();
+        m_links << connect(composer, &state::ComposerState::draftTextChanged, this, [this] {
+            syncFromDraft();
+            emit barChanged();
+        });
+        // The trimmed text follows the text's own notification.
+        m_links << connect(composer, &state::ComposerState::draftTrimmedChanged, this, &ComposerModel::barChanged);
+        m_links << connect(composer, &state::ComposerState::editingChanged, this, &ComposerModel::barChanged);
+        m_links << connect(composer, &state::ComposerState::replyChanged, this, &ComposerModel::barChanged);
+        m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &ComposerModel::barChanged);
+        m_links << connect(m_app->forward(), &state::ForwardState::forwardChanged, this, &ComposerModel::barChanged);
+    }
+    emit appChanged();
+    emit barChanged();
+    syncFromDraft();
+}
+
+void ComposerModel::setField(QQuickItem *field)
+{
+    if (m_field == field)
+        return;
+    if (m_field)
+        disconnect(m_field, nullptr, this, nullptr);
+    m_field = field;
+    if (m_field) {
+        connect(m_field, SIGNAL(textChanged()), this, SLOT(onFieldText()));
+        // The menu rows that need a selection follow it.
+        if (m_field->metaObject()->indexOfSignal("selectedTextChanged()") >= 0)
+            connect(m_field, SIGNAL(selectedTextChanged()), this, SIGNAL(selectionChanged()));
+    }
+    emit fieldChanged();
+    emit selectionChanged();
+    syncFromDraft();
+}
+
+QString ComposerModel::fieldText() const
+{
+    return m_field ? m_field->property("text").toString() : QString();
+}
+
+void ComposerModel::setFieldText(const QString &text, int selStart, int selEnd)
+{
+    if (!m_field)
+        return;
+    m_writing = true;
+    if (fieldText() != text)
+        m_field->setProperty("text", text);
+    m_writing = false;
+    QMetaObject::invokeMethod(m_field, "select", Q_ARG(int, selStart), Q_ARG(int, selEnd));
+}
+
+// The draft changed elsewhere (another chat, an edit, a send): the field follows it, caret at the end.
+void ComposerModel::syncFromDraft()
+{
+    if (!m_app || !m_field)
+        return;
+    const QString &draft = m_app->composer()->draftText();
+    if (fieldText() == draft)
+        return;
+    setFieldText(draft, int(draft.size()), int(draft.size()));
+}
+
+void ComposerModel::onFieldText()
+{
+    if (!m_app || m_writing)
+        return;
+    const QString text = fieldText();
+    // During the send guard an input method may commit the sent words again into the emptied field: that copy
+    // goes; anything typed meanwhile stays.
+    if (m_sending && !m_sentText.isEmpty() && text.trimmed() == m_sentText) {
+        setFieldText({}, 0, 0);
+        return;
+    }
+    // Only what differs goes back, so the draft's own notification finds the field equal and stops there.
+    if (text != m_app->composer()->draftText())
+        m_app->composer()->setDraft(text);
+}
+
+void ComposerModel::setSending(bool on)
+{
+    if (m_sending != on) {
+        m_sending = on;
+        emit sendingChanged();
+    }
+}
+
+bool ComposerModel::handleKey(int key, int modifiers, bool autoRepeat)
+{
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    switch (composerKeyAction(key, mods)) {
+    case ComposerKey::Send:
+        // A held Enter repeats; while the guard is up its repeats are swallowed instead of adding blank lines.
+        if (autoRepeat)
+            return m_sending;
+        sendNow();
+        return true;
+    case ComposerKey::Paste:
+        if (!autoRepeat)
+            pasteImage();
+        return false; // the field pastes the text itself
+    case ComposerKey::Format: {
+        if (autoRepeat)
+            return true;
+        const QString marker = *formatMarker(key, mods);
+        wrap(marker, marker);
+        return true;
+    }
+    case ComposerKey::Newline:
+    case ComposerKey::None:
+        return false;
+    }
+    return false;
+}
+
+void ComposerModel::sendNow()
+{
+    if (!m_app || m_sending)
+        return;
+    setSending(true);
+    state::ComposerState *composer = m_app->composer();
+    if (fieldText() != composer->draftText())
+        composer->setDraft(fieldText());
+    m_sentText = composer->draftTrimmed();
+    composer->send();
+    if (composer->draftTrimmed().isEmpty() && !m_app->forward()->pending() && !composer->editing()) {
+        setFieldText({}, 0, 0);
+        QPointer<ComposerModel> self = this;
+        m_guard = m_app->clock().after(kSendGuardMs, this, [self] {
+            if (!self)
+                return;
+            // Text typed meanwhile stays; anything the field holds that never reached the draft goes there now.
+            if (self->m_app && self->fieldText() != self->m_app->composer()->draftText())
+                self->m_app->composer()->setDraft(self->fieldText());
+            self->setSending(false);
+        });
+    } else {
+        setSending(false);
+    }
+}
+
+bool ComposerModel::hasContent() const
+{
+    return m_app && (!m_app->composer()->draftTrimmed().isEmpty() || m_app->forward()->forwardHere());
+}
+
+bool ComposerModel::forwardShown() const
+{
+    return m_app && m_app->forward()->forwardHere();
+}
+
+QString ComposerModel::forwardTitle() const
+{
+    if (!m_app)
+        return {};
+    const state::ForwardState *forward = m_app->forward();
+    if (forward->hideSender())
+        return l10n::tr(QStringLiteral("Переслать сообщение"));
+    return l10n::tr(QStringLiteral("Переслать")) + QStringLiteral(": ") + forward->fromName();
+}
+
+QString ComposerModel::forwardBody() const
+{
+    return m_app ? m_app->forward()->forwardPreview() : QString();
+}
+
+void ComposerModel::cancelForward()
+{
+    if (m_app)
+        m_app->forward()->cancelForward();
+}
+
+void ComposerModel::openForwardOptions()
+{
+    if (m_app)
+        m_app->forward()->openForwardOptions();
+}
+
+bool ComposerModel::barShown() const
+{
+    return m_app && (m_app->composer()->editingMessage() || m_app->composer()->replyTo());
+}
+
+QString ComposerModel::barTitle() const
+{
+    if (!m_app)
+        return {};
+    if (m_app->composer()->editingMessage())
+        return l10n::tr(QStringLiteral("Изменение сообщения"));
+    return m_app->composer()->replyTo()
+        ? l10n::tr(QStringLiteral("Ответ")) + QStringLiteral(": ") + m_app->replies()->replyBarName()
+        : QString();
+}
+
+QString ComposerModel::barBody() const
+{
+    if (!m_app)
+        return {};
+    if (m_app->composer()->editingMessage())
+        return util::plainPreview(m_app->composer()->draftText());
+    const auto reply = m_app->composer()->replyTo();
+    return reply ? util::plainPreview(reply->text) : QString();
+}
+
+void ComposerModel::cancelBar()
+{
+    if (!m_app)
+        return;
+    state::ComposerState *composer = m_app->composer();
+    if (composer->editingMessage()) {
+        composer->setEditing(std::nullopt);
+        composer->setDraft(QString());
+    }
+    composer->setReplyTo(std::nullopt);
+}
+
+void ComposerModel::wrap(const QString &open, const QString &close)
+{
+    if (!m_field || !m_app)
+        return;
+    const FieldText now{
+        fieldText(), m_field->property("selectionStart").toInt(), m_field->property("selectionEnd").toInt()};
+    const FieldText next = wrapSelection(now, open, close);
+    setFieldText(next.text, next.selStart, next.selEnd);
+    m_app->composer()->setDraft(next.text);
+}
+
+bool ComposerModel::hasSelection() const
+{
+    return m_field && m_field->property("selectionStart").toInt() != m_field->property("selectionEnd").toInt();
+}
+
+void ComposerModel::copySelection()
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(m_field->property("selectedText").toString());
+}
+
+void ComposerModel::cutSelection()
+{
+    if (!hasSelection() || !m_app)
+        return;
+    copySelection();
+    const int s = m_field->property("selectionStart").toInt();
+    const int e = m_field->property("selectionEnd").toInt();
+    QString text = fieldText();
+    text.remove(s, e - s);
+    setFieldText(text, s, s);
+    m_app->composer()->setDraft(text);
+}
+
+void ComposerModel::paste()
+{
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.isEmpty() || !m_field || !m_app)
+        return;
+    QString text = fieldText();
+    int s = m_field->property("selectionStart").toInt();
+    int e = m_field->property("selectionEnd").toInt();
+    if (s < 0 || e < 0 || s > text.size() || e > text.size())
+        s = e = int(text.size());
+    text.replace(s, e - s, clip);
+    const int caret = s + int(clip.size());
+    setFieldText(text, caret, caret);
+    m_app->composer()->setDraft(text);
+}
+
+void ComposerModel::selectAll()
+{
+    if (m_field)
+        QMetaObject::invokeMethod(m_field, "selectAll");
+}
+
+bool ComposerModel::pasteImage()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (!m_app || !mime || !mime->hasImage())
+        return false;
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG") || png.isEmpty())
+        return false;
+    model::MediaFile file;
+    file.name = l10n::tr(QStringLiteral("Вставленное изображение")) + QStringLiteral(".png");
+    file.size = png.size();
+    file.isImage = true;
+    file.mime = QStringLiteral("image/png");
+    file.bytes = png;
+    file.kind = QStringLiteral("photo");
+    m_app->composer()->addPendingFiles({file}, false);
+    return true;
+}
+
+QVariantMap ComposerModel::menuPlace(double x, double y, double w, double h) const
+{
+    const auto place = placeInputMenu(x, y, w, h);
+    if (!place)
+        return {};
+    return {{QStringLiteral("left"), place->left}, {QStringLiteral("top"), place->top},
+        {QStringLiteral("bottomGap"), place->bottomGap}, {QStringLiteral("upward"), place->upward}};
+}
+
+} // namespace composer

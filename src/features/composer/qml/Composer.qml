@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Dialogs
+import Zelmor.Widgets
+import Zelmor.Features.Common
+import Zelmor.Features.Capture
+import Zelmor.Features.Composer
+
+// The message composer: a glass plate with the forward and reply/edit bars over the attach button, the
+// field of one to four lines, the emoji button and the send button.
+Item {
+    id: root
+    readonly property var app: AppEnv.appState
+    readonly property alias model: composer
+    readonly property alias field: edit
+
+    objectName: "composer"
+    implicitHeight: plate.height
+
+    ComposerModel {
+        id: composer
+        app: root.app
+        field: edit
+    }
+    LiquidGlass {
+        id: plate
+        width: root.width
+        height: column.implicitHeight
+        radius: 22
+        fillOpacity: 0.09
+        shadow: true
+        Column {
+            id: column
+            width: plate.width
+            ComposerBar {
+                objectName: "forwardBar"
+                visible: composer.forwardShown
+                width: parent.width
+                title: composer.forwardTitle
+                body: composer.forwardBody
+                onClosed: composer.cancelForward()
+                onTapped: composer.openForwardOptions()
+            }
+            ComposerBar {
+                objectName: "replyBar"
+                visible: composer.barShown
+                width: parent.width
+                title: composer.barTitle
+                body: composer.barBody
+                onClosed: composer.cancelBar()
+            }
+            Rectangle {
+                visible: composer.barShown || composer.forwardShown
+                width: parent.width
+                height: 1
+                color: ViewEnv.tokens.border
+            }
+            Item {
+                id: fieldRow
+                width: parent.width
+                height: Math.max(52, edit.implicitHeight + 30)
+                RoundButton {
+                    id: attach
+                    objectName: "attachButton"
+                    x: 6
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    path: "M21.4 11.1l-9.2 9.2a6 6 0 0 1-8.5-8.5l9.2-9.2a4 4 0 0 1 5.7 5.7l-9.2 9.2a2 2 0 0 1-2.8-2.8l8.5-8.5"
+                    // The pointer over it opens the attachment menu; a tap picks any files at once.
+                    filled: root.app !== null && root.app.media.attach.open
+                    onHoveredChanged: if (root.app) root.app.media.attach.hover(hovered)
+                    onTapped: {
+                        root.app.media.attach.close()
+                        directPicker.open()
+                    }
+                }
+                // A press anywhere on the plate between the buttons puts the caret there, not only one on the text.
+                MouseArea {
+                    objectName: "composerPlate"
+                    x: scroller.x
+                    width: scroller.width
+                    height: parent.height
+                    cursorShape: Qt.IBeamCursor
+                    onPressed: mouse => { edit.forceActiveFocus(); edit.cursorPosition = edit.positionAt(mapToItem(edit, mouse.x, mouse.y).x, mapToItem(edit, mouse.x, mouse.y).y) }
+                }
+                Flickable {
+                    id: scroller
+                    x: attach.x + attach.width + 6
+                    width: sendSlot.x - x - (emoji.visible ? emoji.width + 4 : 0) - 6
+                    height: Math.min(edit.implicitHeight, 4 * edit.lineHeight)
+                    anchors.verticalCenter: parent.verticalCenter
+                    contentWidth: width
+                    contentHeight: edit.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    function follow(r) { if (contentY > r.y) contentY = r.y; else if (contentY + height < r.y + r.height) contentY = r.y + r.height - height }
+                    TextEdit {
+                        id: edit
+                        objectName: "composerField"
+                        readonly property real lineHeight: Math.ceil(fontMetrics.height)
+                        width: scroller.width
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        selectByMouse: true
+                        color: ViewEnv.tokens.text
+                        selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
+                        selectedTextColor: ViewEnv.tokens.text
+                        cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: edit.cursorVisible }
+                        font: Style.ts(13.5)
+                        Keys.onPressed: e => e.accepted = composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
+                        onCursorRectangleChanged: scroller.follow(cursorRectangle)
+                        FontMetrics {
+                            id: fontMetrics
+                            font: edit.font
+                        }
+                        AsWrittenText {
+                            document: edit.textDocument
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.RightButton
+                        onPressed: mouse => menu.openAt(mapToItem(null, mouse.x, mouse.y))
+                    }
+                }
+                RoundButton {
+                    id: emoji
+                    objectName: "emojiButton"
+                    visible: !composer.hasContent
+                    anchors.right: sendSlot.left
+                    anchors.rightMargin: 4
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    path: "M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20zM8 14s1.5 2 4 2 4-2 4-2M9 9h.01M15 9h.01"
+                    onTapped: root.app.stickers.stickerPanelOpen = !root.app.stickers.stickerPanelOpen
+                }
+                RoundButton {
+                    id: sendSlot
+                    objectName: "sendButton"
+                    visible: composer.hasContent
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    filled: true
+                    path: "M12 19V5M5 12l7-7 7 7"
+                    onTapped: composer.sendNow()
+                }
+                // Recording: the record button in the send slot and the recording row over the field.
+                RecordButton {
+                    objectName: "recordButton"
+                    visible: !composer.hasContent
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    controller: recordCtl
+                    composer: root
+                }
+                Rectangle {
+                    objectName: "recordingRowPlate"
+                    visible: root.recording
+                    width: sendSlot.x - 4
+                    height: parent.height
+                    radius: 20
+                    color: ViewEnv.tokens.panelStrong
+                    RecordingRow {
+                        anchors.fill: parent
+                        controller: recordCtl
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        z: -1
+                    }
+                }
+            }
+        }
+    }
+    // Reply, quote and edit hand the keyboard to the field, so typing goes on where the action left off.
+    Connections {
+        target: root.app ? root.app.replies : null
+        function onComposerFocusRequested() { edit.forceActiveFocus() }
+    }
+    FileDialog {
+        id: directPicker
+        currentFolder: PickerFolder.folder
+        fileMode: FileDialog.OpenFiles
+        onAccepted: { PickerFolder.remember(selectedFiles); root.app.media.uploads.addLocalUrls(selectedFiles) }
+    }
+    // Puts a picked emoji at the caret.
+    function insertText(text) { edit.insert(edit.cursorPosition, text) }
+    InputFormatMenu {
+        id: menu
+        composer: composer
+    }
+
+    // Recording notes.
+    readonly property alias recorder: recordCtl
+    readonly property bool recording: recordCtl.recorder.phase !== 0 || recordCtl.circle !== null
+    RecordButtonController {
+        id: recordCtl
+        appState: root.app
+        onCircleHoldStarted: hold => circleLayer.open(hold)
+    }
+    LockRail {
+        objectName: "lockRail"
+        visible: recordCtl.lockRailShown
+        progress: recordCtl.lockRailProgress
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        y: -height - 8
+    }
+    Loader {
+        id: circleLayer
+        property CircleHoldController hold: null
+        function open(h) {
+            hold = h
+            active = true
+        }
+        active: false
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        x: root.mapToItem(parent, 0, 0).x
+        width: root.width
+        height: Math.max(0, root.mapToItem(parent, 0, 0).y)
+        sourceComponent: CircleRecorder {
+            controller: circleLayer.hold
+            app: root.app
+            // Removed on a later pass: the recorder's own signal is still running.
+            onCloseRequested: Qt.callLater(() => {
+                circleLayer.active = false
+                recordCtl.circleClosed()
+            })
+        }
+    }
+    // The full-window photo capture: the attachment menu's camera tile opens it once its own preview has let
+    // the camera go; a taken photo joins the composer's pending files.
+    function capturePhoto() { photoLayer.active = true }
+    Loader {
+        id: photoLayer
+        objectName: "photoCaptureLayer"
+        active: false
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        anchors.fill: parent
+        z: 1000
+        sourceComponent: PhotoCapture {
+            app: root.app
+            // Removed on a later pass: the model's own signal is still running.
+            onDone: Qt.callLater(() => photoLayer.active = false)
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+}

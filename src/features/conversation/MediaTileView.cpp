@@ -1,0 +1,253 @@
+#include "features/conversation/MediaTileView.h"
+
+#include "features/conversation/LocalPictures.h"
+#include <QQmlEngine>
+
+#include "features/conversation/AlbumLayout.h"
+#include "features/conversation/MediaTileRules.h"
+#include "state/AppState.h"
+#include "state/ChatStore.h"
+#include "state/Detach.h"
+#include "state/MediaTopics.h"
+
+#include <QVariantMap>
+
+namespace conversation {
+
+MediaTileView::MediaTileView(QObject *parent)
+    : QObject(parent)
+{ }
+
+QObject *MediaTileView::appObject() const
+{
+    return m_app;
+}
+
+state::AppState *MediaTileView::appState() const
+{
+    return qobject_cast<state::AppState *>(m_app.data());
+}
+
+void MediaTileView::setAppObject(QObject *app)
+{
+    if (m_app == app)
+        return;
+    disconnect(m_uploadsLink);
+    disconnect(m_pollsLink);
+    disconnect(m_favouritesLink);
+    m_app = app;
+    if (auto *a = appState()) {
+        // Progress and poll answers change the record in place; the row learns of them here.
+        m_uploadsLink
+            = connect(a->media()->uploads(), &state::MediaSendState::uploadsChanged, this, &MediaTileView::refresh);
+        m_pollsLink = connect(a->media()->polls(), &state::PollState::pollsChanged, this, &MediaTileView::refresh);
+        m_favouritesLink
+            = connect(a->media()->gifs(), &state::GifState::favoritesChanged, this, &MediaTileView::refresh);
+    }
+    emit appChanged();
+    refresh();
+}
+
+void MediaTileView::setRowData(const QVariant &data)
+{
+    auto next = data.value<state::MessageRowData>();
+    if (next == m_data)
+        return;
+    if (next.message != m_data.message)
+        m_pollSelection.clear();
+    m_data = std::move(next);
+    emit rowDataChanged();
+    refresh();
+}
+
+void MediaTileView::setMaxWidth(double width)
+{
+    if (qFuzzyCompare(width, m_maxWidth))
+        return;
+    m_maxWidth = width;
+    emit maxWidthChanged();
+    refresh();
+}
+
+void MediaTileView::refresh()
+{
+    m_kind = None;
+    m_blockWidth = m_blockHeight = 0;
+    m_tiles.clear();
+    m_files.clear();
+    m_uploading = m_failed = false;
+    m_uploadLabel.clear();
+    m_uploadProgress = 0;
+    m_gifUrl.clear();
+    m_gifEmoji.clear();
+    m_gifBackground.clear();
+    m_gifFavorite = m_gifStarred = false;
+    m_pollQuestion.clear();
+    m_pollType.clear();
+    m_pollVotes.clear();
+    m_pollResults = m_pollClosed = false;
+    m_pollOptions.clear();
+    m_pollMultiple = m_pollVoteButton = m_pollCanAdd = m_pollCanRetract = m_pollCanClose = false;
+
+    const state::MessagePtr message = m_data.message;
+    if (!message) {
+        emit changed();
+        return;
+    }
+    m_uploading = message->uploadStatus == QLatin1String("uploading");
+    m_failed = message->uploadStatus == QLatin1String("failed");
+    m_uploadProgress = std::clamp(message->uploadProgress, 0.0, 1.0);
+    if (message->poll) {
+        const model::PollData &poll = *message->poll;
+        m_kind = Poll;
+        m_pollClosed = poll.isClosed();
+        m_pollResults = poll.iVoted || m_pollClosed;
+        m_pollQuestion = poll.question;
+        m_pollType = pollTypeLabel(poll, m_pollClosed);
+        m_pollVotes = pollVotesLabel(poll.totalVoters);
+        m_pollMultiple = poll.multiple;
+        m_pollVoteButton = poll.multiple && !m_pollResults;
+        const PollLinks links = pollLinks(poll, m_pollClosed, message->out);
+        m_pollCanAdd = links.add;
+        m_pollCanRetract = links.retract;
+        m_pollCanClose = links.close;
+        if (m_pollResults)
+            m_pollSelection.clear();
+        for (const auto &option : pollDisplayOptions(poll, message->id.value_or(QString()), m_pollResults)) {
+            m_pollOptions.push_back(
+                QVariantMap{{QStringLiteral("id"), option.id}, {QStringLiteral("text"), option.text},
+                    {QStringLiteral("percent"), pollPercent(option.votes, poll.totalVoters)},
+                    {QStringLiteral("me"), option.me},
+                    {QStringLiteral("correct"), poll.quiz && option.id == poll.correctId},
+                    {QStringLiteral("votes"), option.votes},
+                    {QStringLiteral("selected"), m_pollSelection.contains(option.id)},
+                    {QStringLiteral("mark"), int(pollMark(poll, option))},
+                    {QStringLiteral("voters"), poll.showWhoVoted ? pollVotersLine(option.voterNames) : QString()}});
+        }
+        m_blockWidth = std::min(m_maxWidth, 300.0);
+    } else if (message->gif) {
+        const model::GifData &gif = *message->gif;
+        m_kind = Gif;
+        const QSizeF size = gifTileSize(gif);
+        m_blockWidth = size.width();
+        m_blockHeight = size.height();
+        m_gifUrl = gif.previewUrl.isEmpty() ? gif.url : gif.previewUrl;
+        m_gifFavorite = !gif.id.isEmpty() && !m_gifUrl.isEmpty();
+        m_gifEmoji = gif.e;
+        m_gifBackground = gif.bg;
+        if (auto *a = appState())
+            m_gifStarred = a->media()->gifs()->isFavoriteGif(gif.id);
+    } else if (!message->media.isEmpty()) {
+        QList<model::MediaFile> album;
+        for (const auto &file : message->media) {
+            if (albumTile(file))
+                album.push_back(file);
+        }
+        if (!album.isEmpty() && album.size() == message->media.size()) {
+            m_kind = Album;
+            m_blockWidth = conversation::blockWidth(album, m_maxWidth);
+            const auto cells = layoutAlbum(albumSizes(album), m_blockWidth);
+            m_blockHeight = albumHeight(cells);
+            for (qsizetype i = 0; i < album.size() && std::size_t(i) < cells.size(); ++i) {
+                const auto &file = album[i];
+                const auto &cell = cells[std::size_t(i)];
+                const bool video = file.kind == QLatin1String("video");
+                m_tiles.push_back(QVariantMap{{QStringLiteral("x"), cell.x}, {QStringLiteral("y"), cell.y},
+                    {QStringLiteral("width"), cell.width}, {QStringLiteral("height"), cell.height},
+                    {QStringLiteral("url"), video ? file.poster.value_or(QString()) : file.url.value_or(QString())},
+                    {QStringLiteral("video"), video}, {QStringLiteral("dur"), file.dur},
+                    // Until it is uploaded a photo shows from the bytes or the file it was picked as.
+                    {QStringLiteral("local"), video ? QString() : localPhotoSource(file, qmlEngine(this))}});
+            }
+        } else {
+            m_kind = Files;
+            m_blockWidth = std::min(m_maxWidth, 280.0);
+            for (const auto &file : message->media) {
+                m_files.push_back(QVariantMap{{QStringLiteral("name"), file.name},
+                    {QStringLiteral("badge"), fileBadge(file)}, {QStringLiteral("size"), file.sizeLabel()},
+                    {QStringLiteral("audio"), file.kind == QLatin1String("audio")}, {QStringLiteral("dur"), file.dur}});
+            }
+        }
+        if (m_uploading) {
+            const qint64 total = uploadTotal(message->media, nullptr);
+            m_uploadLabel = QStringLiteral("%1 / %2").arg(
+                fmtUpBytes(qint64(double(total) * m_uploadProgress)), fmtUpBytes(total));
+        }
+    }
+    emit changed();
+}
+
+void MediaTileView::tapOption(const QString &optionId)
+{
+    auto *a = appState();
+    const state::MessagePtr message = m_data.message;
+    if (!a || !message || !message->poll || m_pollResults || m_index < 0)
+        return;
+    if (!message->poll->multiple) {
+        a->media()->polls()->vote(m_index, {optionId});
+        return;
+    }
+    if (!m_pollSelection.removeOne(optionId))
+        m_pollSelection << optionId;
+    refresh();
+}
+
+void MediaTileView::voteChosen()
+{
+    auto *a = appState();
+    if (!a || m_index < 0 || !m_pollVoteButton || m_pollSelection.isEmpty())
+        return;
+    // In the poll's order, whatever order they were picked in.
+    QStringList chosen;
+    for (const auto &option : m_data.message->poll->options) {
+        if (m_pollSelection.contains(option.id))
+            chosen << option.id;
+    }
+    m_pollSelection.clear();
+    a->media()->polls()->vote(m_index, chosen);
+    refresh();
+}
+
+void MediaTileView::retractVote()
+{
+    if (auto *a = appState(); a && m_index >= 0 && m_pollCanRetract)
+        a->media()->polls()->vote(m_index, {});
+}
+
+void MediaTileView::closePoll()
+{
+    if (auto *a = appState(); a && m_index >= 0 && m_pollCanClose)
+        a->media()->polls()->closePoll(m_index);
+}
+
+bool MediaTileView::addOption(const QString &text)
+{
+    const QString option = text.trimmed();
+    auto *a = appState();
+    if (!a || m_index < 0 || !m_pollCanAdd || option.isEmpty())
+        return false;
+    a->media()->polls()->addOption(m_index, option);
+    return true;
+}
+
+void MediaTileView::toggleGifFavorite()
+{
+    auto *a = appState();
+    if (!a || !m_data.message || !m_data.message->gif || !m_gifFavorite)
+        return;
+    state::detach(a->media()->gifs()->toggleFavoriteGif(*m_data.message->gif));
+}
+
+void MediaTileView::cancelUpload()
+{
+    if (auto *a = appState(); a && m_index >= 0)
+        a->media()->uploads()->cancelUploadOf(a->chatStore()->active(), m_index);
+}
+
+void MediaTileView::retryUpload()
+{
+    if (auto *a = appState(); a && m_index >= 0)
+        a->media()->uploads()->retryUploadOf(a->chatStore()->active(), m_index);
+}
+
+} // namespace conversation

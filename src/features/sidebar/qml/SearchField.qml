@@ -1,0 +1,83 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Common
+import Zelmor.Features.Sidebar
+
+// The sidebar's search field: magnifier, text, hint while empty, clear button while a query is set.
+Rectangle {
+    id: field
+    property SidebarModel sidebar: SidebarModel {}
+    readonly property alias input: input
+
+    height: 32
+    radius: 16
+    color: nav.field
+
+    NavColors {
+        id: nav
+    }
+    SvgIcon {
+        id: glass
+        x: 11
+        anchors.verticalCenter: parent.verticalCenter
+        width: 14
+        height: 14
+        size: 14
+        path: "M11 19a8 8 0 1 0 0-16 8 8 0 0 0 0 16zM21 21l-4.3-4.3"
+        color: nav.icon
+        strokeWidth: 2
+    }
+    TextInput {
+        id: input
+        objectName: "searchInput"
+        x: glass.x + glass.width + 8
+        width: field.width - x - (clear.visible ? clear.width + 11 : 11)
+        anchors.verticalCenter: parent.verticalCenter
+        clip: true
+        font: Style.ts(12.5)
+        color: ViewEnv.tokens.text
+        selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.28)
+        selectByMouse: true
+        onTextEdited: field.sidebar.editSearch(text)
+        onActiveFocusChanged: field.sidebar.searchFocused = activeFocus
+        Connections {
+            target: field.sidebar
+            function onSearchTextChanged() {
+                if (input.text !== field.sidebar.searchText)
+                    input.text = field.sidebar.searchText
+            }
+            // A pick on the pre-search surface lets go of the field, so the next click into it takes it again.
+            function onModeChanged() {
+                if (!field.sidebar.searchFocused && input.activeFocus)
+                    input.focus = false
+            }
+        }
+        Text {
+            visible: input.text.length === 0
+            text: ViewEnv.tr("Поиск", ViewEnv.localeRev)
+            font: Style.ts(12.5)
+            color: nav.prev
+        }
+    }
+    HoverButton {
+        id: clear
+        objectName: "searchClear"
+        visible: AppEnv.appState !== null && AppEnv.appState.search.sidebarQuery.length > 0
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 20
+        height: 20
+        radius: 10
+        hoverColor: nav.hover
+        onTapped: field.sidebar.clearSearch()
+        SvgIcon {
+            width: 12
+            height: 12
+            size: 12
+            path: "M18 6 6 18M6 6l12 12"
+            color: nav.icon
+            strokeWidth: 2
+        }
+    }
+}

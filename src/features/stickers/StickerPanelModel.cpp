@@ -1,0 +1,118 @@
+#include "features/stickers/StickerPanelModel.h"
+
+#include "state/AppState.h"
+#include "state/EmojiCatalog.h"
+#include "state/EmojiKeywords.h"
+#include "state/StickerSends.h"
+#include "state/StickerState.h"
+
+#include <QVariantMap>
+
+namespace stickers {
+
+StickerPanelModel::StickerPanelModel(QObject *parent)
+    : QObject(parent)
+{
+    // The keyword index loads on a worker; searching before it is there finds nothing yet.
+    auto loading = state::EmojiKeywords::ensureLoaded();
+    Q_UNUSED(loading); // frees itself when the index is read
+}
+
+void StickerPanelModel::setApp(state::AppState *app)
+{
+    if (app == m_app)
+        return;
+    disconnect(m_stickersChanged);
+    disconnect(m_recentChanged);
+    disconnect(m_localeChanged);
+    m_app = app;
+    if (app) {
+        m_stickersChanged
+            = connect(app->stickers(), &state::StickerState::stickersChanged, this, [this] { rebuildStickers(); });
+        m_recentChanged = connect(
+            app->stickers(), &state::StickerState::recentEmojiChanged, this, &StickerPanelModel::rebuildBlocks);
+        m_localeChanged = connect(app, &state::AppState::localeRevChanged, this, &StickerPanelModel::rebuildBlocks);
+    }
+    rebuildBlocks();
+    rebuildStickers();
+    emit appChanged();
+}
+
+void StickerPanelModel::setTab(const QString &tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    emit tabChanged();
+}
+
+void StickerPanelModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    m_results = state::EmojiCatalog::search(query);
+    rebuildStickers();
+    emit queryChanged();
+}
+
+void StickerPanelModel::rebuildBlocks()
+{
+    const QStringList recent = m_app ? m_app->stickers()->recentEmoji() : QStringList();
+    const quint64 locale = m_app ? m_app->localeRev() : 0;
+    // Built again only when the recents or the language changed.
+    if (!m_blocks.isEmpty() && recent == m_blocksRecent && locale == m_blocksLocale)
+        return;
+    m_blocksRecent = recent;
+    m_blocksLocale = locale;
+    m_blocks.clear();
+    const std::vector<state::EmojiBlock> blocks = state::EmojiCatalog::blocks(recent);
+    for (const auto &b : blocks)
+        m_blocks << QVariantMap{
+            {QStringLiteral("icon"), b.icon}, {QStringLiteral("label"), b.label}, {QStringLiteral("glyphs"), b.glyphs}};
+    m_emojiRows.setRows(EmojiRowsModel::build(blocks));
+    emit emojiBlocksChanged();
+}
+
+void StickerPanelModel::rebuildStickers()
+{
+    m_rows.setRows(m_app ? StickerRowsModel::build(*m_app->stickers(), m_query) : std::vector<StickerRowsModel::Row>());
+}
+
+void StickerPanelModel::pickEmoji(const QString &glyph)
+{
+    if (m_app)
+        m_app->stickers()->pushRecentEmoji(glyph);
+}
+
+void StickerPanelModel::sendSticker(const QString &stickerId)
+{
+    if (m_app)
+        m_app->stickerSends()->sendCustomStickerById(stickerId);
+}
+
+void StickerPanelModel::sendQuick(const QString &glyph)
+{
+    if (m_app)
+        m_app->stickerSends()->sendSticker(glyph);
+}
+
+void StickerPanelModel::openCreate()
+{
+    if (m_app)
+        m_app->stickers()->openStickerCreate(); // closes the panel
+}
+
+void StickerPanelModel::openManager()
+{
+    if (m_app)
+        m_app->stickers()->openStickerManager(); // closes the panel
+}
+
+void StickerPanelModel::close()
+{
+    if (m_app)
+        m_app->stickers()->setStickerPanelOpen(false);
+}
+
+} // namespace stickers

@@ -1,0 +1,98 @@
+import QtQuick
+import Zelmor.Widgets
+import Zelmor.Features.Stickers
+
+// The emoji page: while searching, a flat grid of the matches; otherwise the blocks, recents first, as one list
+// of captions and rows of eight glyphs, so only the rows near the screen exist. A glyph row is one pointer
+// area over plain glyphs: the glyph under the pointer lights up and a tap picks it.
+Item {
+    id: root
+    property StickerPanelModel model: null
+    readonly property string query: model ? model.query.trim() : ""
+    readonly property real cell: Math.floor(width / 8)
+    signal picked(string glyph)
+
+    GridView {
+        objectName: "emojiResults"
+        anchors.fill: parent
+        visible: root.query !== ""
+        cellWidth: root.cell
+        cellHeight: root.cell
+        model: root.model ? root.model.emojiResults : []
+        delegate: EmojiCell {
+            required property string modelData
+            glyph: modelData
+            width: root.cell
+            height: root.cell
+            onPicked: g => root.picked(g)
+        }
+    }
+    Text {
+        visible: root.query !== "" && root.model.emojiResults.length === 0
+        anchors.centerIn: parent
+        text: ViewEnv.tr("Ничего не найдено", ViewEnv.localeRev)
+        color: ViewEnv.tokens.dim
+        font: Style.ts(13)
+    }
+    ListView {
+        objectName: "emojiBlocks"
+        anchors.fill: parent
+        visible: root.query === ""
+        clip: true
+        // Rows are as tall as a cell: before the page has its width they would all be empty and all be built.
+        model: root.model && root.cell > 0 ? root.model.emojiRows : null
+        cacheBuffer: 400
+        delegate: Item {
+            id: row
+            required property int kind
+            required property string text
+            required property var glyphs
+            width: ListView.view.width
+            height: kind === EmojiRowsModel.Caption ? caption.implicitHeight : root.cell
+
+            Text {
+                id: caption
+                visible: row.kind === EmojiRowsModel.Caption
+                text: row.text
+                textFormat: Text.PlainText
+                color: ViewEnv.tokens.faint
+                font: Style.ts(11, 700)
+                topPadding: 6
+                bottomPadding: 4
+            }
+            Rectangle {
+                visible: area.containsMouse
+                x: area.at * root.cell
+                width: root.cell
+                height: root.cell
+                radius: 8
+                color: ViewEnv.tokens.hover
+            }
+            Repeater {
+                model: row.glyphs
+                Text {
+                    required property string modelData
+                    required property int index
+                    objectName: "emoji_" + modelData
+                    x: index * root.cell
+                    width: root.cell
+                    height: root.cell
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: modelData
+                    textFormat: Text.PlainText
+                    font.pixelSize: 23
+                }
+            }
+            MouseArea {
+                id: area
+                readonly property int at: Math.max(0, Math.min(row.glyphs.length - 1, Math.floor(mouseX / root.cell)))
+                width: row.glyphs.length * root.cell
+                height: root.cell
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.picked(row.glyphs[area.at])
+            }
+        }
+    }
+}
