@@ -1,5 +1,6 @@
 #include "features/mobile/MobileChatRules.h"
 
+#include "features/chat/ChatMenuRules.h"
 #include "l10n/L10n.h"
 
 #include <algorithm>
@@ -41,16 +42,7 @@ HeaderTexts headerTexts(const HeaderFacts &f)
     t.emojiStatus = c.group ? QString() : c.emojiStatus;
     t.verified = c.verified;
     t.canCall = !f.saved && !channel && !c.callsDisabled;
-    t.opensChatInfo = c.group || channel || c.kind == QLatin1String("group");
-    t.guildChannel = c.isGuildChannel();
     return t;
-}
-
-QString countBadge(qint64 count)
-{
-    if (count < 1)
-        return {};
-    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
 }
 
 qint64 unreadElsewhere(const std::vector<model::Chat> &chats, const QSet<QString> &archived,
@@ -86,16 +78,9 @@ QList<PeekAction> peekActions(const PeekFacts &f)
         rows << PeekAction{QStringLiteral("markUnread"), QStringLiteral("Отметить непрочитанным")};
     rows << (f.archived ? PeekAction{QStringLiteral("unarchive"), QStringLiteral("Вернуть из архива")}
                         : PeekAction{QStringLiteral("archive"), QStringLiteral("Архивировать")});
-    if (groupLike(c)) {
-        if (f.owner)
-            rows << PeekAction{QStringLiteral("delete"),
-                channel || guild ? QStringLiteral("Удалить канал") : QStringLiteral("Удалить группу")};
-        else
-            rows << PeekAction{QStringLiteral("leave"),
-                guild         ? QStringLiteral("Выйти из сервера")
-                    : channel ? QStringLiteral("Отписаться")
-                              : QStringLiteral("Выйти из группы")};
-    }
+    if (groupLike(c))
+        rows << PeekAction{
+            f.owner ? QStringLiteral("delete") : QStringLiteral("leave"), chat::leaveRowLabel(f.owner, channel, guild)};
     return rows;
 }
 
