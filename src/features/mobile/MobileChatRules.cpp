@@ -2,25 +2,11 @@
 
 #include "features/chat/ChatMenuRules.h"
 #include "l10n/L10n.h"
+#include "state/ChatLabels.h"
 
 #include <algorithm>
 
 namespace mobile {
-
-namespace {
-
-QString plural(qint64 n, const QString &one, const QString &few, const QString &many)
-{
-    const qint64 mod10 = n % 10;
-    const qint64 mod100 = n % 100;
-    if (mod10 == 1 && mod100 != 11)
-        return one;
-    if (mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14))
-        return few;
-    return many;
-}
-
-} // namespace
 
 HeaderTexts headerTexts(const HeaderFacts &f)
 {
@@ -28,9 +14,8 @@ HeaderTexts headerTexts(const HeaderFacts &f)
     if (f.thread) {
         t.title = l10n::tr(QStringLiteral("Обсуждение"));
         const int n = f.threadComments;
-        t.subtitle = n > 0 ? QString::number(n) + u' '
-                + plural(
-                    n, QStringLiteral("комментарий"), QStringLiteral("комментария"), QStringLiteral("комментариев"))
+        t.subtitle = n > 0 ? state::ChatLabels::plural(n, QStringLiteral("комментарий"), QStringLiteral("комментария"),
+                         QStringLiteral("комментариев"))
                            : l10n::tr(QStringLiteral("Пока нет комментариев"));
         return t;
     }
