@@ -41,17 +41,20 @@ QList<ChatMenuRow> chatMenuRows(const ChatMenuFacts &f)
     }
     if (!f.group && !channel && !f.guildChannel) {
         rows << ChatMenuRow{QStringLiteral("deleteChat"), QStringLiteral("Удалить чат"), true};
-    } else if (f.owner) {
-        rows << ChatMenuRow{QStringLiteral("deleteOwned"),
-            channel || f.guildChannel ? QStringLiteral("Удалить канал") : QStringLiteral("Удалить группу"), true};
     } else {
-        rows << ChatMenuRow{QStringLiteral("leave"),
-            f.guildChannel ? QStringLiteral("Выйти из сервера")
-                : channel  ? QStringLiteral("Отписаться")
-                           : QStringLiteral("Выйти из группы"),
-            true};
+        rows << ChatMenuRow{f.owner ? QStringLiteral("deleteOwned") : QStringLiteral("leave"),
+            leaveRowLabel(f.owner, channel, f.guildChannel), true};
     }
     return rows;
+}
+
+QString leaveRowLabel(bool owner, bool channel, bool guildChannel)
+{
+    if (owner)
+        return channel || guildChannel ? QStringLiteral("Удалить канал") : QStringLiteral("Удалить группу");
+    return guildChannel ? QStringLiteral("Выйти из сервера")
+        : channel       ? QStringLiteral("Отписаться")
+                        : QStringLiteral("Выйти из группы");
 }
 
 } // namespace chat

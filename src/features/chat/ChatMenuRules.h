@@ -34,4 +34,8 @@ struct ChatMenuRow
 // The rows of the chat menu in order: the archived layout, the saved-messages layout or every other chat's.
 QList<ChatMenuRow> chatMenuRows(const ChatMenuFacts &facts);
 
+// The label (untranslated) of the row that ends a group, channel or guild channel for the user: its owner
+// deletes it, anyone else leaves it.
+QString leaveRowLabel(bool owner, bool channel, bool guildChannel);
+
 } // namespace chat

@@ -1,7 +1,6 @@
 #include "features/mobile/MobileChatHeaderModel.h"
 
 #include "features/sidebar/SidebarRules.h"
-#include "state/AdminState.h"
 #include "state/CallSignals.h"
 #include "state/ChatListModel.h"
 #include "state/ChatListState.h"
@@ -106,14 +105,8 @@ void MobileChatHeaderModel::closeThread()
 
 void MobileChatHeaderModel::openIdentity()
 {
-    if (!m_app || m_thread || m_chat.id.isEmpty())
-        return;
-    if (m_texts.guildChannel)
-        m_app->guilds()->openMembersSheet();
-    else if (m_texts.opensChatInfo)
-        m_app->admin()->openChatInfo(m_chat.id);
-    else if (!m_chat.peerId.isEmpty())
-        m_app->nav()->openProfile(m_chat.name, m_chat.peerId);
+    if (m_app && !m_thread)
+        m_desktop.openTitle();
 }
 
 void MobileChatHeaderModel::toggleSearch()

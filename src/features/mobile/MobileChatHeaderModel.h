@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/ChatHeaderModel.h"
+#include "features/guilds/GuildViewRules.h"
 #include "features/mobile/MobileChatRules.h"
 #include "state/AppState.h"
 #include "util/Links.h"
@@ -56,11 +57,11 @@ public:
     const QString &initials() const { return m_chat.txt; }
     const QString &photo() const { return m_chat.avatarUrl; }
     int unreadElsewhere() const { return m_unread; }
-    QString unreadBadge() const { return countBadge(m_unread); }
+    QString unreadBadge() const { return guilds::badgeText(m_unread); }
 
     // The back capsule inside a thread: out of the thread. Outside one the view goes home itself.
     Q_INVOKABLE void closeThread();
-    // The identity capsule and the avatar: guild members, the chat's info, or the peer's profile.
+    // The identity capsule and the avatar: where the desktop header's title leads (members, info or profile).
     Q_INVOKABLE void openIdentity();
     Q_INVOKABLE void toggleSearch();
     Q_INVOKABLE void call(bool video);
@@ -75,7 +76,7 @@ private:
     void refreshUnread();
 
     QPointer<state::AppState> m_app;
-    chat::ChatHeaderModel m_desktop; // the subtitle and its triggers
+    chat::ChatHeaderModel m_desktop; // the subtitle, its triggers and where the identity leads
     util::Links m_links;
     model::Chat m_chat;
     HeaderTexts m_texts;

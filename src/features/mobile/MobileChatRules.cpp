@@ -1,25 +1,12 @@
 #include "features/mobile/MobileChatRules.h"
 
+#include "features/chat/ChatMenuRules.h"
 #include "l10n/L10n.h"
+#include "state/ChatLabels.h"
 
 #include <algorithm>
 
 namespace mobile {
-
-namespace {
-
-QString plural(qint64 n, const QString &one, const QString &few, const QString &many)
-{
-    const qint64 mod10 = n % 10;
-    const qint64 mod100 = n % 100;
-    if (mod10 == 1 && mod100 != 11)
-        return one;
-    if (mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14))
-        return few;
-    return many;
-}
-
-} // namespace
 
 HeaderTexts headerTexts(const HeaderFacts &f)
 {
@@ -27,9 +14,8 @@ HeaderTexts headerTexts(const HeaderFacts &f)
     if (f.thread) {
         t.title = l10n::tr(QStringLiteral("Обсуждение"));
         const int n = f.threadComments;
-        t.subtitle = n > 0 ? QString::number(n) + u' '
-                + plural(
-                    n, QStringLiteral("комментарий"), QStringLiteral("комментария"), QStringLiteral("комментариев"))
+        t.subtitle = n > 0 ? state::ChatLabels::plural(n, QStringLiteral("комментарий"), QStringLiteral("комментария"),
+                         QStringLiteral("комментариев"))
                            : l10n::tr(QStringLiteral("Пока нет комментариев"));
         return t;
     }
@@ -41,16 +27,7 @@ HeaderTexts headerTexts(const HeaderFacts &f)
     t.emojiStatus = c.group ? QString() : c.emojiStatus;
     t.verified = c.verified;
     t.canCall = !f.saved && !channel && !c.callsDisabled;
-    t.opensChatInfo = c.group || channel || c.kind == QLatin1String("group");
-    t.guildChannel = c.isGuildChannel();
     return t;
-}
-
-QString countBadge(qint64 count)
-{
-    if (count < 1)
-        return {};
-    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
 }
 
 qint64 unreadElsewhere(const std::vector<model::Chat> &chats, const QSet<QString> &archived,
@@ -86,16 +63,9 @@ QList<PeekAction> peekActions(const PeekFacts &f)
         rows << PeekAction{QStringLiteral("markUnread"), QStringLiteral("Отметить непрочитанным")};
     rows << (f.archived ? PeekAction{QStringLiteral("unarchive"), QStringLiteral("Вернуть из архива")}
                         : PeekAction{QStringLiteral("archive"), QStringLiteral("Архивировать")});
-    if (groupLike(c)) {
-        if (f.owner)
-            rows << PeekAction{QStringLiteral("delete"),
-                channel || guild ? QStringLiteral("Удалить канал") : QStringLiteral("Удалить группу")};
-        else
-            rows << PeekAction{QStringLiteral("leave"),
-                guild         ? QStringLiteral("Выйти из сервера")
-                    : channel ? QStringLiteral("Отписаться")
-                              : QStringLiteral("Выйти из группы")};
-    }
+    if (groupLike(c))
+        rows << PeekAction{
+            f.owner ? QStringLiteral("delete") : QStringLiteral("leave"), chat::leaveRowLabel(f.owner, channel, guild)};
     return rows;
 }
 

@@ -33,15 +33,10 @@ struct HeaderTexts
     QString emojiStatus;
     bool verified = false;
     bool canCall = false;
-    bool opensChatInfo = false;
-    bool guildChannel = false;
     bool operator==(const HeaderTexts &) const = default;
 };
 
 HeaderTexts headerTexts(const HeaderFacts &facts);
-
-// A count on a capsule or button: empty below 1, "99+" from 100 on.
-QString countBadge(qint64 count);
 
 // Unread messages of the other chats: listed chats neither archived nor muted, and guild channels neither muted
 // nor voice, the open chat left out.

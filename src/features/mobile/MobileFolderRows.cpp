@@ -1,9 +1,9 @@
 #include "features/mobile/MobileFolderRows.h"
 
 #include "features/mobile/MobileFolderRules.h"
+#include "features/settings/FolderActions.h"
 #include "features/settings/SettingsFormat.h"
 #include "state/ChatListOrder.h"
-#include "state/FolderRules.h"
 #include "state/FolderState.h"
 
 #include <algorithm>
@@ -133,11 +133,7 @@ void MobileFolderRows::rebuild()
 
 QVariantList MobileFolderRows::recommended()
 {
-    QVariantList list;
-    for (const state::RecommendedFolder &rec : state::recommendedFolders())
-        list.append(QVariantMap{{QStringLiteral("name"), rec.name}, {QStringLiteral("description"), rec.description},
-            {QStringLiteral("emoji"), rec.emoji}});
-    return list;
+    return settings::recommendedFolderRows();
 }
 
 void MobileFolderRows::select(const QString &folderId)
@@ -153,9 +149,7 @@ void MobileFolderRows::remove(const QString &folderId)
     const model::Folder *folder = m_app->folders()->folderById(folderId);
     if (!folder || folder->builtIn || folderId == QLatin1String("all"))
         return;
-    const QString name = folder->name;
-    m_app->folders()->deleteFolder(folderId);
-    m_app->showToast(QStringLiteral("Папка «") + name + QStringLiteral("» удалена"));
+    settings::deleteFolder(*m_app, folderId);
 }
 
 QString MobileFolderRows::create()
@@ -165,10 +159,8 @@ QString MobileFolderRows::create()
 
 void MobileFolderRows::addRecommended(int index)
 {
-    if (!m_app)
-        return;
-    if (const auto folder = m_app->folders()->addRecommended(index))
-        m_app->showToast(QStringLiteral("Папка «") + folder->name + QStringLiteral("» добавлена"));
+    if (m_app)
+        settings::addRecommendedFolder(*m_app, index);
 }
 
 void MobileFolderRows::move(int from, int to)

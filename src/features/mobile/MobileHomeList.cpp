@@ -1,5 +1,6 @@
 #include "features/mobile/MobileHomeList.h"
 
+#include "features/sidebar/SidebarRules.h"
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/ChatListModel.h"
@@ -168,7 +169,7 @@ bool MobileHomeList::archiveView() const
 
 bool MobileHomeList::loading() const
 {
-    return m_app && !m_app->chatList()->chatsLoaded() && m_rows.rowCount() == 0;
+    return m_app && sidebar::rules::showSkeleton(m_app->chatList()->chatsLoaded(), m_rows.rowCount());
 }
 
 QString MobileHomeList::emptyText() const

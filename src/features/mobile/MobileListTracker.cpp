@@ -1,5 +1,6 @@
 #include "features/mobile/MobileListTracker.h"
 
+#include "features/guilds/GuildViewRules.h"
 #include "features/mobile/MobileChatRules.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ void MobileListTracker::updateShrink()
 
 QString MobileListTracker::newBadge() const
 {
-    return countBadge(m_newCount);
+    return guilds::badgeText(m_newCount);
 }
 
 void MobileListTracker::syncShown()

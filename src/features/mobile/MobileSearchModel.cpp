@@ -1,9 +1,9 @@
 #include "features/mobile/MobileSearchModel.h"
 
+#include "features/sidebar/SearchResultLists.h"
 #include "l10n/L10n.h"
 #include "state/ChatListOrder.h"
 #include "state/ChatListState.h"
-#include "state/ProfileLookup.h"
 #include "state/SearchState.h"
 
 #include <QSet>
@@ -75,34 +75,11 @@ QStringList MobileSearchModel::segments()
     return {QStringLiteral("Чаты"), QStringLiteral("Каналы"), QStringLiteral("Медиа"), QStringLiteral("Посты")};
 }
 
-sidebar::SearchLists MobileSearchModel::searchLists() const
-{
-    sidebar::SearchLists lists;
-    if (!m_app)
-        return lists;
-    const state::SearchState *search = m_app->search();
-    lists.chats = search->chatHits();
-    lists.users = search->userResults();
-    lists.groups = search->groupResults();
-    lists.messages = search->messageHits();
-    lists.query = search->sidebarQuery();
-    for (const model::Chat &c : m_app->chatList()->chats())
-        lists.chatsById.insert(c.id, c);
-    return lists;
-}
-
 QVariantList MobileSearchModel::resultRows()
 {
-    m_rows = hasQuery() ? sidebar::resultRows(searchLists(), QStringLiteral("all")) : std::vector<sidebar::ResultRow>();
-    QVariantList out;
-    static const char *const kKinds[] = {"header", "chat", "user", "group", "message"};
-    for (const sidebar::ResultRow &r : m_rows)
-        out << QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kKinds[int(r.kind)])},
-            {QStringLiteral("key"), r.key}, {QStringLiteral("title"), r.title},
-            {QStringLiteral("subtitle"), r.subtitle}, {QStringLiteral("time"), r.time},
-            {QStringLiteral("gradient"), r.gradient}, {QStringLiteral("initials"), r.initials},
-            {QStringLiteral("photo"), r.photo}, {QStringLiteral("saved"), r.saved}};
-    return out;
+    m_rows = hasQuery() ? sidebar::resultRows(sidebar::searchListsOf(*m_app), QStringLiteral("all"))
+                        : std::vector<sidebar::ResultRow>();
+    return sidebar::resultRowMaps(m_rows);
 }
 
 QString MobileSearchModel::statusOf(const model::Chat &chat)
@@ -180,31 +157,13 @@ void MobileSearchModel::openResult(int row)
     if (!m_app || row < 0 || row >= int(m_rows.size()))
         return;
     const sidebar::ResultRow r = m_rows[size_t(row)];
-    const sidebar::SearchLists lists = searchLists();
-    state::ProfileLookup *lookup = m_app->lookup();
-    switch (r.kind) {
-    case sidebar::ResultRow::Kind::Chat:
+    if (r.kind == sidebar::ResultRow::Kind::Chat) {
         openChat(r.chatId);
-        break;
-    case sidebar::ResultRow::Kind::Message:
-        lookup->openChatAtMessage(r.chatId, r.messageId);
-        emit openRequested(r.chatId);
-        break;
-    case sidebar::ResultRow::Kind::Group:
-        if (r.index >= 0 && r.index < int(lists.groups.size())) {
-            const model::GroupResult group = lists.groups[size_t(r.index)];
-            lookup->openGroupResult(group);
-            emit openRequested(group.id);
-        }
-        break;
-    case sidebar::ResultRow::Kind::User:
-        // The state brings the chat screen forward itself.
-        if (r.index >= 0 && r.index < int(lists.users.size()))
-            lookup->openDmWithUser(lists.users[size_t(r.index)]);
-        break;
-    case sidebar::ResultRow::Kind::Header:
-        break;
+        return;
     }
+    // A user's chat is brought forward by the state itself.
+    if (const auto shown = sidebar::openLookupResult(*m_app->lookup(), r, sidebar::searchListsOf(*m_app)))
+        emit openRequested(*shown);
 }
 
 void MobileSearchModel::removeRecent(const QString &chatId)

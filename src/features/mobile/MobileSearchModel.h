@@ -71,8 +71,6 @@ signals:
     void openRequested(const QString &chatId);
 
 private:
-    sidebar::SearchLists searchLists() const;
-
     QPointer<state::AppState> m_app;
     QString m_query;
     int m_segment = 0;

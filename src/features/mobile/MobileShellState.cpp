@@ -1,5 +1,6 @@
 #include "features/mobile/MobileShellState.h"
 
+#include "features/composer/AttachmentMenuModel.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
 
@@ -488,12 +489,13 @@ bool MobileShellState::pollAllowed() const
 
 int MobileShellState::attachKind(const QString &source)
 {
+    using Menu = composer::AttachmentMenuModel; // the desktop menu's picker kinds, which the picker reads
     if (source == QLatin1String("gallery"))
-        return 0;
+        return Menu::Gallery;
     if (source == QLatin1String("file"))
-        return 1;
+        return Menu::File;
     if (source == QLatin1String("audio"))
-        return 2;
+        return Menu::Music;
     return -1;
 }
 

@@ -1,10 +1,10 @@
 #include "features/settings/SettingsPages.h"
 
+#include "features/settings/FolderActions.h"
 #include "features/settings/SettingsFormat.h"
 #include "state/BlockState.h"
 #include "state/ChatBackground.h"
 #include "state/ChatListOrder.h"
-#include "state/FolderRules.h"
 #include "state/FolderState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
@@ -185,11 +185,8 @@ void SettingsPages::openFolder(const QString &folderId)
 
 void SettingsPages::deleteFolder(const QString &folderId)
 {
-    if (!m_app)
-        return;
-    const QString name = folderName(*m_app->folders(), folderId);
-    m_app->folders()->deleteFolder(folderId);
-    m_app->showToast(QStringLiteral("Папка «") + name + QStringLiteral("» удалена"));
+    if (m_app)
+        settings::deleteFolder(*m_app, folderId);
 }
 
 void SettingsPages::createFolder()
@@ -203,18 +200,13 @@ void SettingsPages::createFolder()
 
 void SettingsPages::addRecommended(int index)
 {
-    if (!m_app)
-        return;
-    if (const auto folder = m_app->folders()->addRecommended(index))
-        m_app->showToast(QStringLiteral("Папка «") + folder->name + QStringLiteral("» добавлена"));
+    if (m_app)
+        addRecommendedFolder(*m_app, index);
 }
 
 QVariantList SettingsPages::recommended()
 {
-    QVariantList list;
-    for (const state::RecommendedFolder &rec : state::recommendedFolders())
-        list.append(QVariantMap{{QStringLiteral("name"), rec.name}, {QStringLiteral("description"), rec.description}});
-    return list;
+    return recommendedFolderRows();
 }
 
 } // namespace settings

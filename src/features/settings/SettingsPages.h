@@ -53,7 +53,7 @@ public:
     Q_INVOKABLE void openFolder(const QString &folderId);
     Q_INVOKABLE void deleteFolder(const QString &folderId);
     Q_INVOKABLE void createFolder();
-    // The recommended folders: 0 "Непрочитанные", 1 "Личные".
+    // The recommended folders, {name, description, emoji} each: 0 "Непрочитанные", 1 "Личные".
     Q_INVOKABLE void addRecommended(int index);
     Q_INVOKABLE static QVariantList recommended();
 

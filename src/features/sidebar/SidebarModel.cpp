@@ -1,5 +1,6 @@
 #include "features/sidebar/SidebarModel.h"
 
+#include "features/sidebar/SearchResultLists.h"
 #include "state/AppState.h"
 #include "state/ChatListModel.h"
 #include "state/ChatListOrder.h"
@@ -276,18 +277,7 @@ void SidebarModel::dropPinned(const QString &chatId, int oldIndex, int finalInde
 
 SearchLists SidebarModel::searchLists() const
 {
-    SearchLists lists;
-    if (!m_app)
-        return lists;
-    const auto *search = m_app->search();
-    lists.chats = search->chatHits();
-    lists.users = search->userResults();
-    lists.groups = search->groupResults();
-    lists.messages = search->messageHits();
-    lists.query = search->sidebarQuery();
-    for (const auto &c : m_app->chatList()->chats())
-        lists.chatsById.insert(c.id, c);
-    return lists;
+    return m_app ? searchListsOf(*m_app) : SearchLists();
 }
 
 QStringList SidebarModel::searchTabs() const
@@ -316,20 +306,7 @@ void SidebarModel::setSearchCategory(const QString &category)
 QVariantList SidebarModel::resultRows()
 {
     m_rows = sidebar::resultRows(searchLists(), searchCategory());
-    QVariantList out;
-    out.reserve(qsizetype(m_rows.size()));
-    static const char *const kKinds[] = {"header", "chat", "user", "group", "message"};
-    for (const ResultRow &r : m_rows) {
-        out << QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kKinds[int(r.kind)])},
-            {QStringLiteral("key"), r.key}, {QStringLiteral("title"), r.title},
-            {QStringLiteral("subtitle"), r.subtitle}, {QStringLiteral("time"), r.time},
-            {QStringLiteral("gradient"), r.gradient}, {QStringLiteral("initials"), r.initials},
-            {QStringLiteral("photo"), r.photo}, {QStringLiteral("verified"), r.verified},
-            {QStringLiteral("community"), r.community}, {QStringLiteral("saved"), r.saved},
-            {QStringLiteral("chatId"),
-                r.kind == ResultRow::Kind::Chat || r.kind == ResultRow::Kind::Message ? r.chatId : QString()}};
-    }
-    return out;
+    return resultRowMaps(m_rows);
 }
 
 namespace {
@@ -370,25 +347,10 @@ void SidebarModel::openResult(int row)
     const ResultRow r = m_rows[size_t(row)];
     const SearchLists lists = searchLists();
     clearSearch();
-    auto *lookup = m_app->lookup();
-    switch (r.kind) {
-    case ResultRow::Kind::Chat:
-        lookup->openChatFromSearch(r.chatId);
-        break;
-    case ResultRow::Kind::User:
-        if (r.index >= 0 && r.index < int(lists.users.size()))
-            lookup->openDmWithUser(lists.users[size_t(r.index)]);
-        break;
-    case ResultRow::Kind::Group:
-        if (r.index >= 0 && r.index < int(lists.groups.size()))
-            lookup->openGroupResult(lists.groups[size_t(r.index)]);
-        break;
-    case ResultRow::Kind::Message:
-        lookup->openChatAtMessage(r.chatId, r.messageId);
-        break;
-    case ResultRow::Kind::Header:
-        break;
-    }
+    if (r.kind == ResultRow::Kind::Chat)
+        m_app->lookup()->openChatFromSearch(r.chatId);
+    else
+        openLookupResult(*m_app->lookup(), r, lists);
 }
 
 QVariantMap SidebarModel::customEmoji() const

@@ -170,7 +170,11 @@ TEST(GuildRules, ChannelBadgePrefersMentionsAndSkipsMuted)
         row.muted = c.muted;
         EXPECT_EQ(guilds::channelBadge(row), c.badge);
     }
-    EXPECT_EQ(guilds::badgeText(150), QStringLiteral("99+"));
+    // The same text on the narrow layout's capsules: nothing below 1.
+    const std::pair<qint64, const char *> badges[]
+        = {{-3, ""}, {0, ""}, {1, "1"}, {99, "99"}, {100, "99+"}, {150, "99+"}};
+    for (const auto &[count, text] : badges)
+        EXPECT_EQ(guilds::badgeText(count), QString::fromLatin1(text)) << count;
 }
 
 TEST_F(GuildViews, ChannelListFollowsTheOpenGuildAndTheOpenChat)

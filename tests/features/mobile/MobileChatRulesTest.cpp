@@ -1,4 +1,4 @@
-// The narrow chat screen's rules as tables: the header's texts and buttons, the counts on capsules, the peek's
+// The narrow chat screen's rules as tables: the header's texts and buttons, the unread count on its capsule, the peek's
 // menu, the header's shrink, the swipe to reply and the room the list keeps free.
 #include "features/mobile/MobileChatRules.h"
 
@@ -28,7 +28,7 @@ TEST(MobileChatRules, HeaderTexts)
         mobile::HeaderFacts facts;
         QString title, subtitle;
         HeaderTone tone;
-        bool canCall, opensInfo;
+        bool canCall;
         QString emoji;
     };
     model::Chat direct = chatOf("dm");
@@ -45,31 +45,31 @@ TEST(MobileChatRules, HeaderTexts)
     const QString n = QStringLiteral("Name ");
     const Case cases[] = {
         {"offline peer", {direct, false, false, 0, QStringLiteral("был недавно"), false}, n + "dm",
-            QStringLiteral("был недавно"), HeaderTone::Sub, true, false, QStringLiteral("e1")},
+            QStringLiteral("был недавно"), HeaderTone::Sub, true, QStringLiteral("e1")},
         {"online peer", {online, false, false, 0, QStringLiteral("в сети"), false}, n + "dm", QStringLiteral("в сети"),
-            HeaderTone::Online, true, false, QStringLiteral("e1")},
+            HeaderTone::Online, true, QStringLiteral("e1")},
         {"typing", {direct, false, false, 0, QStringLiteral("печатает…"), true}, n + "dm", QStringLiteral("печатает…"),
-            HeaderTone::Accent, true, false, QStringLiteral("e1")},
+            HeaderTone::Accent, true, QStringLiteral("e1")},
         {"online group", {group, false, false, 0, QStringLiteral("3 участника"), false}, n + "g",
-            QStringLiteral("3 участника"), HeaderTone::Sub, true, true, QString()},
+            QStringLiteral("3 участника"), HeaderTone::Sub, true, QString()},
         {"channel", {channel, false, false, 0, QStringLiteral("9 подписчиков"), false}, n + "c",
-            QStringLiteral("9 подписчиков"), HeaderTone::Sub, false, true, QString()},
-        {"kind group", {chatOf("k", "group"), false, false, 0, {}, false}, n + "k", {}, HeaderTone::Sub, true, true,
+            QStringLiteral("9 подписчиков"), HeaderTone::Sub, false, QString()},
+        {"kind group", {chatOf("k", "group"), false, false, 0, {}, false}, n + "k", {}, HeaderTone::Sub, true,
             QString()},
-        {"saved", {direct, true, false, 0, QStringLiteral("x"), false}, n + "dm", {}, HeaderTone::Sub, false, false,
+        {"saved", {direct, true, false, 0, QStringLiteral("x"), false}, n + "dm", {}, HeaderTone::Sub, false,
             QStringLiteral("e1")},
-        {"calls off", {noCalls, false, false, 0, {}, false}, n + "dm", {}, HeaderTone::Sub, false, false,
+        {"calls off", {noCalls, false, false, 0, {}, false}, n + "dm", {}, HeaderTone::Sub, false,
             QStringLiteral("e1")},
         {"empty thread", {group, false, true, 0, {}, false}, QStringLiteral("Обсуждение"),
-            QStringLiteral("Пока нет комментариев"), HeaderTone::Sub, false, false, QString()},
+            QStringLiteral("Пока нет комментариев"), HeaderTone::Sub, false, QString()},
         {"thread 1", {group, false, true, 1, {}, false}, QStringLiteral("Обсуждение"), QStringLiteral("1 комментарий"),
-            HeaderTone::Sub, false, false, QString()},
+            HeaderTone::Sub, false, QString()},
         {"thread 3", {group, false, true, 3, {}, false}, QStringLiteral("Обсуждение"), QStringLiteral("3 комментария"),
-            HeaderTone::Sub, false, false, QString()},
+            HeaderTone::Sub, false, QString()},
         {"thread 11", {group, false, true, 11, {}, false}, QStringLiteral("Обсуждение"),
-            QStringLiteral("11 комментариев"), HeaderTone::Sub, false, false, QString()},
+            QStringLiteral("11 комментариев"), HeaderTone::Sub, false, QString()},
         {"thread 22", {group, false, true, 22, {}, false}, QStringLiteral("Обсуждение"),
-            QStringLiteral("22 комментария"), HeaderTone::Sub, false, false, QString()},
+            QStringLiteral("22 комментария"), HeaderTone::Sub, false, QString()},
     };
     for (const Case &c : cases) {
         const mobile::HeaderTexts t = mobile::headerTexts(c.facts);
@@ -77,17 +77,12 @@ TEST(MobileChatRules, HeaderTexts)
         EXPECT_EQ(t.subtitle, c.subtitle) << c.what;
         EXPECT_EQ(t.tone, c.tone) << c.what;
         EXPECT_EQ(t.canCall, c.canCall) << c.what;
-        EXPECT_EQ(t.opensChatInfo, c.opensInfo) << c.what;
         EXPECT_EQ(t.emojiStatus, c.emoji) << c.what;
     }
 }
 
-TEST(MobileChatRules, CountBadgeAndUnreadOfOtherChats)
+TEST(MobileChatRules, UnreadOfOtherChats)
 {
-    const std::pair<qint64, const char *> badges[] = {{-3, ""}, {0, ""}, {1, "1"}, {99, "99"}, {100, "99+"}};
-    for (const auto &[count, text] : badges)
-        EXPECT_EQ(mobile::countBadge(count), QString::fromUtf8(text)) << count;
-
     const auto unread = [](model::Chat c, qint64 n, bool mute = false) {
         c.unread = n;
         c.mute = mute;

@@ -1,0 +1,34 @@
+#include "features/settings/FolderActions.h"
+
+#include "state/AppState.h"
+#include "state/FolderRules.h"
+#include "state/FolderState.h"
+
+#include <QVariantMap>
+
+namespace settings {
+
+void deleteFolder(state::AppState &app, const QString &folderId)
+{
+    const model::Folder *folder = app.folders()->folderById(folderId);
+    const QString name = folder ? folder->name : QString(); // the record goes with the folder
+    app.folders()->deleteFolder(folderId);
+    app.showToast(QStringLiteral("Папка «") + name + QStringLiteral("» удалена"));
+}
+
+QVariantList recommendedFolderRows()
+{
+    QVariantList list;
+    for (const state::RecommendedFolder &rec : state::recommendedFolders())
+        list.append(QVariantMap{{QStringLiteral("name"), rec.name}, {QStringLiteral("description"), rec.description},
+            {QStringLiteral("emoji"), rec.emoji}});
+    return list;
+}
+
+void addRecommendedFolder(state::AppState &app, int index)
+{
+    if (const auto folder = app.folders()->addRecommended(index))
+        app.showToast(QStringLiteral("Папка «") + folder->name + QStringLiteral("» добавлена"));
+}
+
+} // namespace settings
