@@ -50,6 +50,7 @@ const ModuleFolder kFolders[] = {
     {QStringLiteral("src/features/settings/qml"), QStringLiteral("qrc:/Zelmor/Features/Settings/qml/")},
     {QStringLiteral("src/features/guilds/qml"), QStringLiteral("qrc:/Zelmor/Features/Guilds/qml/")},
     {QStringLiteral("src/features/calls/qml"), QStringLiteral("qrc:/Zelmor/Features/Calls/qml/")},
+    {QStringLiteral("src/features/mobilechat/qml"), QStringLiteral("qrc:/Zelmor/Features/MobileChat/qml/")},
     {QStringLiteral("src/features/mobile/qml"), QStringLiteral("qrc:/Zelmor/Features/Mobile/qml/")},
 };
 
@@ -169,7 +170,7 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
         {QStringLiteral("src/features/conversation/qml/MessageRow.qml"),
             {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
                 {QStringLiteral("rowData"), QVariant()}}},
-        {QStringLiteral("src/features/mobile/qml/MobileChatSwipeRow.qml"),
+        {QStringLiteral("src/features/mobilechat/qml/MobileChatSwipeRow.qml"),
             {{QStringLiteral("index"), 0}, {QStringLiteral("messageIndex"), 0},
                 {QStringLiteral("messageId"), QStringLiteral("m1")}, {QStringLiteral("rowData"), QVariant()}}},
         {QStringLiteral("src/features/sidebar/qml/ChatRow.qml"), chatRowRoles()},

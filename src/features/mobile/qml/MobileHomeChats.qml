@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Mobile
+import Zelmor.Features.MobileChat
 
 // The chats body of the home: the floating top row (menu, quick filters or the archive capsule, compose) over
 // the chat list with the folder strip, the stories rail, the archive entry, the pinned block and the rows.

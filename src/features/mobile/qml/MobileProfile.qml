@@ -2,7 +2,6 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Profile
-import Zelmor.Features.Mobile
 
 // The own profile page: the banner with the avatar, the name and the handle, then the card with the username,
 // the bio and the pinned track. The profile tab shows it bare; the slide-in page adds back and edit buttons.

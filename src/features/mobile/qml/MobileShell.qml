@@ -7,6 +7,7 @@ import Zelmor.Features.Mobile
 import Zelmor.Features.Capture
 import Zelmor.Features.Stickers
 import Zelmor.Features.Composer
+import Zelmor.Features.MobileChat
 
 // The signed-in interface of a narrow window: the home under its tab bar, the chat screen sliding over it,
 // the shell's pages, sheets, drawer and folder views, and the window state's layers over them. Navigation
