@@ -171,6 +171,49 @@ Item {
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+TEST_F(View, GlowBackdropShadesLikeTheRadialGradientItReplacesAndStaysInItsBox)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "red"
+    GlowBackdrop {
+        x: 20; y: 10; width: 360; height: 280
+        color: "#0B0A12"
+        glowColor: "#B03F2A9E"
+        glowCenter: Qt.point(80, 0)
+        glowRadius: 250
+    }
+})");
+    // The same glow as a painted radial gradient (premultiplied stops, padded) over the base.
+    QImage expected(360, 280, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(QColor("#0B0A12"));
+    {
+        QPainter painter(&expected);
+        QRadialGradient glow(QPointF(80, 0), 250);
+        glow.setColorAt(0, QColor("#B03F2A9E"));
+        glow.setColorAt(1, QColor(0x0B, 0x0A, 0x12, 0));
+        painter.fillRect(expected.rect(), glow);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
+    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    // The centre, across the glow, its rim, past it and the far corners.
+    for (const QPoint at : {QPoint(80, 1), QPoint(30, 60), QPoint(200, 100), QPoint(150, 200), QPoint(255, 150),
+             QPoint(80, 248), QPoint(330, 2), QPoint(359, 279), QPoint(0, 279), QPoint(359, 0)}) {
+        const QColor got = shot.pixelColor(at + QPoint(20, 10));
+        const QColor want = expected.pixelColor(at);
+        EXPECT_LE(std::abs(got.red() - want.red()), 2) << at.x() << "," << at.y();
+        EXPECT_LE(std::abs(got.green() - want.green()), 2) << at.x() << "," << at.y();
+        EXPECT_LE(std::abs(got.blue() - want.blue()), 2) << at.x() << "," << at.y();
+    }
+    // The ring around the glow reaches past the box, which clips it.
+    for (const QPoint at : {QPoint(10, 5), QPoint(390, 295), QPoint(10, 295), QPoint(390, 150)})
+        EXPECT_EQ(shot.pixelColor(at), QColor(Qt::red)) << at.x() << "," << at.y();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_F(View, IconsThatLookTheSameShareOnePictureInTheirOwnColour)
 {
     load(R"(import QtQuick
