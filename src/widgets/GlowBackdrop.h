@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QPointF>
 #include <QQuickItem>
+#include <QSizeF>
 #include <QtQmlIntegration>
+
+class QSGGeometry;
 
 namespace widgets {
 
@@ -38,6 +41,8 @@ public:
 
     // The opaque colour at a point: the glow composited over the base.
     static QColor colorAt(const QColor &base, const QColor &glow, QPointF center, double radius, QPointF at);
+    // The triangles of a box of `size`, each vertex in its opaque colour; the ring reaches past the box.
+    static QSGGeometry *mesh(QSizeF size, const QColor &base, const QColor &glow, QPointF center, double radius);
 
 signals:
     void changed();

@@ -1,5 +1,6 @@
 // Shared components loaded in a real window and driven with mouse events.
 #include "support/QmlHarness.h"
+#include "widgets/GlowBackdrop.h"
 #include "widgets/GradientFill.h"
 #include "widgets/IconTextureCache.h"
 #include "widgets/ViewEnv.h"
@@ -10,11 +11,13 @@
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QQuickView>
+#include <QSGGeometry>
 #include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -212,6 +215,42 @@ Rectangle {
     for (const QPoint at : {QPoint(10, 5), QPoint(390, 295), QPoint(10, 295), QPoint(390, 150)})
         EXPECT_EQ(shot.pixelColor(at), QColor(Qt::red)) << at.x() << "," << at.y();
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+
+    // The mesh a GPU draws (offscreen draws the painted form): every point lies in one of its triangles, and
+    // the colour shaded there is the painted one.
+    const std::unique_ptr<QSGGeometry> mesh(
+        widgets::GlowBackdrop::mesh(QSizeF(360, 280), QColor("#0B0A12"), QColor("#B03F2A9E"), QPointF(80, 0), 250));
+    const auto *vertex = mesh->vertexDataAsColoredPoint2D();
+    const quint16 *index = mesh->indexDataAsUShort();
+    const auto shaded = [&](QPointF at) -> std::optional<QColor> {
+        for (int i = 0; i + 2 < mesh->indexCount(); i += 3) {
+            const auto &a = vertex[index[i]];
+            const auto &b = vertex[index[i + 1]];
+            const auto &c = vertex[index[i + 2]];
+            const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (std::abs(area) < 1e-9)
+                continue;
+            const double u = ((b.x - at.x()) * (c.y - at.y()) - (c.x - at.x()) * (b.y - at.y())) / area;
+            const double v = ((c.x - at.x()) * (a.y - at.y()) - (a.x - at.x()) * (c.y - at.y())) / area;
+            const double w = 1 - u - v;
+            if (u < -1e-6 || v < -1e-6 || w < -1e-6)
+                continue;
+            const auto mix = [&](uchar p, uchar q, uchar r) { return int(std::lround(u * p + v * q + w * r)); };
+            return QColor(mix(a.r, b.r, c.r), mix(a.g, b.g, c.g), mix(a.b, b.b, c.b));
+        }
+        return std::nullopt;
+    };
+    for (int y = 0; y < 280; y += 7) {
+        for (int x = 0; x < 360; x += 9) {
+            const QPointF at(x + 0.5, y + 0.5);
+            const std::optional<QColor> got = shaded(at);
+            ASSERT_TRUE(got) << x << "," << y << " is in no triangle";
+            const QColor want = expected.pixelColor(x, y);
+            EXPECT_LE(std::abs(got->red() - want.red()), 2) << x << "," << y;
+            EXPECT_LE(std::abs(got->green() - want.green()), 2) << x << "," << y;
+            EXPECT_LE(std::abs(got->blue() - want.blue()), 2) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(View, IconsThatLookTheSameShareOnePictureInTheirOwnColour)
