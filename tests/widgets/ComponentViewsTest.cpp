@@ -1,5 +1,6 @@
 // Shared components loaded in a real window and driven with mouse events.
 #include "support/QmlHarness.h"
+#include "widgets/GlowBackdrop.h"
 #include "widgets/GradientFill.h"
 #include "widgets/IconTextureCache.h"
 #include "widgets/ViewEnv.h"
@@ -10,11 +11,13 @@
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QQuickView>
+#include <QSGGeometry>
 #include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -169,6 +172,85 @@ Item {
         EXPECT_LE(std::abs(got.blue() - want.blue()), 2) << at.x() << "," << at.y();
     }
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(View, GlowBackdropShadesLikeTheRadialGradientItReplacesAndStaysInItsBox)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "red"
+    GlowBackdrop {
+        x: 20; y: 10; width: 360; height: 280
+        color: "#0B0A12"
+        glowColor: "#B03F2A9E"
+        glowCenter: Qt.point(80, 0)
+        glowRadius: 250
+    }
+})");
+    // The same glow as a painted radial gradient (premultiplied stops, padded) over the base.
+    QImage expected(360, 280, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(QColor("#0B0A12"));
+    {
+        QPainter painter(&expected);
+        QRadialGradient glow(QPointF(80, 0), 250);
+        glow.setColorAt(0, QColor("#B03F2A9E"));
+        glow.setColorAt(1, QColor(0x0B, 0x0A, 0x12, 0));
+        painter.fillRect(expected.rect(), glow);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
+    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    // The centre, across the glow, its rim, past it and the far corners.
+    for (const QPoint at : {QPoint(80, 1), QPoint(30, 60), QPoint(200, 100), QPoint(150, 200), QPoint(255, 150),
+             QPoint(80, 248), QPoint(330, 2), QPoint(359, 279), QPoint(0, 279), QPoint(359, 0)}) {
+        const QColor got = shot.pixelColor(at + QPoint(20, 10));
+        const QColor want = expected.pixelColor(at);
+        EXPECT_LE(std::abs(got.red() - want.red()), 2) << at.x() << "," << at.y();
+        EXPECT_LE(std::abs(got.green() - want.green()), 2) << at.x() << "," << at.y();
+        EXPECT_LE(std::abs(got.blue() - want.blue()), 2) << at.x() << "," << at.y();
+    }
+    // The ring around the glow reaches past the box, which clips it.
+    for (const QPoint at : {QPoint(10, 5), QPoint(390, 295), QPoint(10, 295), QPoint(390, 150)})
+        EXPECT_EQ(shot.pixelColor(at), QColor(Qt::red)) << at.x() << "," << at.y();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+
+    // The mesh a GPU draws (offscreen draws the painted form): every point lies in one of its triangles, and
+    // the colour shaded there is the painted one.
+    const std::unique_ptr<QSGGeometry> mesh(
+        widgets::GlowBackdrop::mesh(QSizeF(360, 280), QColor("#0B0A12"), QColor("#B03F2A9E"), QPointF(80, 0), 250));
+    const auto *vertex = mesh->vertexDataAsColoredPoint2D();
+    const quint16 *index = mesh->indexDataAsUShort();
+    const auto shaded = [&](QPointF at) -> std::optional<QColor> {
+        for (int i = 0; i + 2 < mesh->indexCount(); i += 3) {
+            const auto &a = vertex[index[i]];
+            const auto &b = vertex[index[i + 1]];
+            const auto &c = vertex[index[i + 2]];
+            const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (std::abs(area) < 1e-9)
+                continue;
+            const double u = ((b.x - at.x()) * (c.y - at.y()) - (c.x - at.x()) * (b.y - at.y())) / area;
+            const double v = ((c.x - at.x()) * (a.y - at.y()) - (a.x - at.x()) * (c.y - at.y())) / area;
+            const double w = 1 - u - v;
+            if (u < -1e-6 || v < -1e-6 || w < -1e-6)
+                continue;
+            const auto mix = [&](uchar p, uchar q, uchar r) { return int(std::lround(u * p + v * q + w * r)); };
+            return QColor(mix(a.r, b.r, c.r), mix(a.g, b.g, c.g), mix(a.b, b.b, c.b));
+        }
+        return std::nullopt;
+    };
+    for (int y = 0; y < 280; y += 7) {
+        for (int x = 0; x < 360; x += 9) {
+            const QPointF at(x + 0.5, y + 0.5);
+            const std::optional<QColor> got = shaded(at);
+            ASSERT_TRUE(got) << x << "," << y << " is in no triangle";
+            const QColor want = expected.pixelColor(x, y);
+            EXPECT_LE(std::abs(got->red() - want.red()), 2) << x << "," << y;
+            EXPECT_LE(std::abs(got->green() - want.green()), 2) << x << "," << y;
+            EXPECT_LE(std::abs(got->blue() - want.blue()), 2) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(View, IconsThatLookTheSameShareOnePictureInTheirOwnColour)

@@ -3,10 +3,10 @@ import Zelmor
 import Zelmor.Widgets
 
 // Root view of the main window: the session switch with its layers, resize borders of the frameless window,
-// and the start-up error view while an error came before the first frame.
-Rectangle {
+// and the start-up error view while an error came before the first frame. The window's own colour (#08080C,
+// AppStartup::mainWindowOptions) is the background: a full-window fill here cost one more pass per frame.
+Item {
     id: root
-    color: "#08080C"
 
     AuthRoot {
         anchors.fill: parent

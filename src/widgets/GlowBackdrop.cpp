@@ -1,0 +1,170 @@
+#include "GlowBackdrop.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGVertexColorMaterial>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace widgets {
+
+GlowBackdrop::GlowBackdrop(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    setClip(true); // the ring around the glow reaches past the item's corners
+}
+
+void GlowBackdrop::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    setChanged();
+}
+
+void GlowBackdrop::setGlowColor(const QColor &color)
+{
+    if (color == m_glowColor)
+        return;
+    m_glowColor = color;
+    setChanged();
+}
+
+void GlowBackdrop::setGlowCenter(const QPointF &center)
+{
+    if (center == m_glowCenter)
+        return;
+    m_glowCenter = center;
+    setChanged();
+}
+
+void GlowBackdrop::setGlowRadius(double radius)
+{
+    if (radius == m_glowRadius)
+        return;
+    m_glowRadius = radius;
+    setChanged();
+}
+
+void GlowBackdrop::setChanged()
+{
+    m_dirty = true;
+    update();
+    emit changed();
+}
+
+void GlowBackdrop::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        m_dirty = true;
+        update();
+    }
+}
+
+QColor GlowBackdrop::colorAt(const QColor &base, const QColor &glow, QPointF center, double radius, QPointF at)
+{
+    const QPointF d = at - center;
+    const double t = radius > 0 ? std::min(1.0, std::hypot(d.x(), d.y()) / radius) : 1.0;
+    // The gradient runs between premultiplied colours, as Qt's gradient tables do, then lies over the base.
+    const double alpha = glow.alphaF() * (1 - t);
+    const auto mix = [&](double g, double b) { return g * alpha + b * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(glow.redF(), base.redF())), float(mix(glow.greenF(), base.greenF())),
+        float(mix(glow.blueF(), base.blueF())));
+}
+
+QSGGeometry *GlowBackdrop::mesh(QSizeF size, const QColor &base, const QColor &glow, QPointF center, double radius)
+{
+    // A fan from the centre to the rim (the colour is linear in the distance, so a thin fan triangle shades
+    // it exactly but for its chord), then a ring of the base colour from the rim out past the farthest corner.
+    const QColor inner = colorAt(base, glow, center, radius, center);
+    double far = 0;
+    for (const QPointF corner :
+        {QPointF(0, 0), QPointF(size.width(), 0), QPointF(0, size.height()), QPointF(size.width(), size.height())})
+        far = std::max(far, std::hypot(corner.x() - center.x(), corner.y() - center.y()));
+    const double rim = std::max(0.0, radius);
+    const double outer = std::max(far, rim) + 1;
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 1 + 2 * kSegments, 9 * kSegments,
+        QSGGeometry::UnsignedShortType);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    QSGGeometry::ColoredPoint2D *vertex = geometry->vertexDataAsColoredPoint2D();
+    const QColor rgbBase = base.toRgb();
+    const auto put = [&vertex](QPointF at, const QColor &colour) {
+        (vertex++)->set(
+            float(at.x()), float(at.y()), uchar(colour.red()), uchar(colour.green()), uchar(colour.blue()), 255);
+    };
+    put(center, inner.toRgb());
+    for (int i = 0; i < kSegments; ++i) {
+        const double angle = 2 * std::numbers::pi * i / kSegments;
+        const QPointF direction(std::cos(angle), std::sin(angle));
+        put(center + rim * direction, rgbBase);
+        put(center + outer * direction, rgbBase);
+    }
+    quint16 *index = geometry->indexDataAsUShort();
+    for (int i = 0; i < kSegments; ++i) {
+        const auto rimAt = quint16(1 + 2 * i);
+        const auto rimNext = quint16(1 + 2 * ((i + 1) % kSegments));
+        for (quint16 v : {quint16(0), rimAt, rimNext, rimAt, quint16(rimAt + 1), rimNext, rimNext, quint16(rimAt + 1),
+                 quint16(rimNext + 1)})
+            *index++ = v;
+    }
+    return geometry;
+}
+
+QSGNode *GlowBackdrop::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    if (width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    // The software renderer draws no geometry of its own: there the glow is painted into a picture once.
+    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto *node = static_cast<QSGImageNode *>(old);
+        if (!node) {
+            node = window()->createImageNode();
+            node->setOwnsTexture(true);
+            m_dirty = true;
+        }
+        if (m_dirty) {
+            m_dirty = false;
+            QImage picture(size().toSize(), QImage::Format_RGB32);
+            picture.fill(m_color);
+            QPainter painter(&picture);
+            QRadialGradient glow(m_glowCenter, m_glowRadius);
+            glow.setColorAt(0, m_glowColor);
+            QColor clear = m_glowColor;
+            clear.setAlpha(0);
+            glow.setColorAt(1, clear);
+            painter.fillRect(picture.rect(), glow);
+            painter.end();
+            node->setTexture(window()->createTextureFromImage(picture));
+            node->setRect(boundingRect());
+        }
+        return node;
+    }
+    auto *node = static_cast<QSGGeometryNode *>(old);
+    if (!node) {
+        node = new QSGGeometryNode;
+        auto *material = new QSGVertexColorMaterial;
+        // Every vertex is opaque: drawn in the opaque pass, without blending, it hides what lies below.
+        material->setFlag(QSGMaterial::Blending, false);
+        node->setMaterial(material);
+        node->setFlag(QSGNode::OwnsMaterial);
+        m_dirty = true;
+    }
+    if (m_dirty) {
+        m_dirty = false;
+        node->setGeometry(mesh(size(), m_color, m_glowColor, m_glowCenter, m_glowRadius));
+        node->setFlag(QSGNode::OwnsGeometry);
+        node->markDirty(QSGNode::DirtyGeometry);
+    }
+    return node;
+}
+
+} // namespace widgets

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QQuickItem>
+#include <QSizeF>
+#include <QtQmlIntegration>
+
+class QSGGeometry;
+
+namespace widgets {
+
+// An opaque base colour with one radial glow over it: the glow's colour at its centre, fading linearly to
+// nothing at `glowRadius` (a radial gradient from `glowColor` to transparent, padded). It is drawn as a few
+// hundred large vertex-coloured triangles marked opaque: under software GL a frame of a small animation
+// elsewhere redraws the whole window, and a full-window gradient shader or layer texture cost several times
+// a plain fill per frame (many small triangles cost as much again).
+class GlowBackdrop : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(QColor glowColor READ glowColor WRITE setGlowColor NOTIFY changed)
+    Q_PROPERTY(QPointF glowCenter READ glowCenter WRITE setGlowCenter NOTIFY changed)
+    Q_PROPERTY(double glowRadius READ glowRadius WRITE setGlowRadius NOTIFY changed)
+public:
+    // Around the glow: the chord of a segment strays from the circle by under half a pixel at a radius of
+    // a thousand pixels.
+    static constexpr int kSegments = 96;
+
+    explicit GlowBackdrop(QQuickItem *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    QColor glowColor() const { return m_glowColor; }
+    void setGlowColor(const QColor &color);
+    QPointF glowCenter() const { return m_glowCenter; }
+    void setGlowCenter(const QPointF &center);
+    double glowRadius() const { return m_glowRadius; }
+    void setGlowRadius(double radius);
+
+    // The opaque colour at a point: the glow composited over the base.
+    static QColor colorAt(const QColor &base, const QColor &glow, QPointF center, double radius, QPointF at);
+    // The triangles of a box of `size`, each vertex in its opaque colour; the ring reaches past the box.
+    static QSGGeometry *mesh(QSizeF size, const QColor &base, const QColor &glow, QPointF center, double radius);
+
+signals:
+    void changed();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void setChanged();
+
+    QColor m_color = Qt::black;
+    QColor m_glowColor = Qt::transparent;
+    QPointF m_glowCenter;
+    double m_glowRadius = 0;
+    bool m_dirty = true;
+};
+
+} // namespace widgets
