@@ -1,4 +1,4 @@
-#include "GlowBackdrop.h"
+#include "widgets/GlowBackdrop.h"
 
 #include <QPainter>
 #include <QQuickWindow>

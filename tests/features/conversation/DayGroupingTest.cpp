@@ -1,6 +1,6 @@
 // Day rows, day keys and day labels of a message list.
 #include "features/conversation/DayGrouping.h"
-#include "features/conversation/DayLabels.h"
+#include "features/conversation/DayLabel.h"
 #include "state/AppStateFixture.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "features/conversation/DayLabels.h"
+#include "features/conversation/DayLabel.h"
 
 #include "features/conversation/DayGrouping.h"
 #include "widgets/ViewEnv.h"
