@@ -3,6 +3,7 @@
 # under the sanitizers (then the fuzzers and benchmarks briefly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+df -h . | tail -n 1
 ./scripts/setup.sh
 ./scripts/format.sh --check
 ./scripts/check-layers.py
@@ -13,6 +14,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build
 # A test that fails once under load runs once more; a second failure fails the run.
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
-./scripts/sanitize.sh
-./scripts/fuzz.sh
 ./scripts/bench.sh --smoke
+# A CI machine may have little disk: there each build tree goes once its tests have run (ccache keeps the
+# objects for the next run).
+prune() { if [ "${TALVIK_PRUNE_BUILDS:-0}" = 1 ]; then rm -rf "$1"; df -h . | tail -n 1; fi; }
+prune build
+./scripts/sanitize.sh
+prune build-asan
+./scripts/fuzz.sh
