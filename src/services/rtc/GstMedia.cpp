@@ -255,6 +255,10 @@ void MediaBranch::detach()
     bin = nullptr;
     volume = nullptr;
     valve = nullptr;
+    // Until its first negotiation webrtcbin parks the send path's streaming thread at this pad; the bin
+    // below cannot stop while that thread holds its pads, so the pad goes first (it is released next).
+    if (webrtcPad)
+        gst_pad_set_active(webrtcPad, FALSE);
     gst_element_set_locked_state(element, TRUE);
     gst_element_set_state(element, GST_STATE_NULL);
     gst_bin_remove(GST_BIN(pipeline), element);
