@@ -257,8 +257,8 @@ TEST_F(MessageSelectionViewTest, TapsStayWithTheRowsAndOtherWaysClear)
     EXPECT_EQ(selected(), QString());
 }
 
-// Off: a row reused from the pool keeps the marks of its earlier message (line 147 shows selected).
-TEST_F(MessageSelectionViewTest, DISABLED_SelectionOutlivesRecycledRowsAndScrollsPastTheTop)
+// A row reused from the pool must not keep the marks of the message it showed before (line 147).
+TEST_F(MessageSelectionViewTest, SelectionOutlivesRecycledRowsAndScrollsPastTheTop)
 {
     QStringList texts;
     for (int i = 1; i <= 150; ++i)
