@@ -154,16 +154,18 @@ FocusScope {
     Loader {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.profile.miniChatId !== ""
-        sourceComponent: MiniWindow {}
+        source: "qrc:/Zelmor/Features/Profile/qml/MiniWindow.qml"
     }
     // The narrow layout's player capsule (the wide one is the conversation panel's), the floating round note
     // over the conversation, the media viewer over everything, and the in-window video frame above the viewer.
+    // The layers made only on demand load by their files: the screens behind them compile on first use.
     Loader {
         x: 12
         y: 64
         width: root.width - 24
         active: AppEnv.appState !== null && !ShellLayout.desktop
-        sourceComponent: PlayerCapsule { app: AppEnv.appState; compact: true }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Viewer/qml/PlayerCapsule.qml",
+                                         { app: Qt.binding(() => AppEnv.appState), compact: true })
     }
     Loader {
         anchors.fill: parent
@@ -174,12 +176,14 @@ FocusScope {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.viewer.open
         focus: active
-        sourceComponent: MediaViewer { app: AppEnv.appState }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Viewer/qml/MediaViewer.qml",
+                                         { app: Qt.binding(() => AppEnv.appState) })
     }
     Loader {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.viewer.pipOpen
-        sourceComponent: VideoPipOverlay { app: AppEnv.appState }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Viewer/qml/VideoPipOverlay.qml",
+                                         { app: Qt.binding(() => AppEnv.appState) })
     }
     // A ringing call's banner on top of everything while its own window is not up.
     CallPalette {
@@ -189,16 +193,17 @@ FocusScope {
     Loader {
         width: parent.width
         active: AppEnv.appState !== null && AppEnv.appState.calls.showIncomingOverlay
-        sourceComponent: IncomingCallOverlay {
-            calls: AppEnv.appState.calls
-            callPalette: shellPalette
-        }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Calls/qml/IncomingCallOverlay.qml", {
+            calls: Qt.binding(() => AppEnv.appState.calls),
+            callPalette: Qt.binding(() => shellPalette)
+        })
     }
     // Adding people to the running call, over the whole window.
     Loader {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.calls.callInviteOpen
-        sourceComponent: CallInvitePicker { app: AppEnv.appState }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Calls/qml/CallInvitePicker.qml",
+                                         { app: Qt.binding(() => AppEnv.appState) })
     }
     // The source picker of a screen share into the guild voice room.
     CallShareLayer {
