@@ -3,7 +3,7 @@
 # 10,000-message chat scrolled, a guild, the settings, a call window), one line a step, from an optimised build
 # (BUILD_DIR, default build-rel; it needs the local service's test support, so the tests stay configured on),
 # under Xvfb with software GL against the local service.
-#   ./scripts/bench-screens.sh [--sign-in-card-only] [--mappings]
+#   ./scripts/bench-screens.sh [--sign-in-card-only | --signed-in-only | --chat-only] [--mappings] [--types] [--files]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlAbstractUrlInterceptor>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -31,6 +32,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -96,9 +98,21 @@ public:
         return url;
     }
     qsizetype count() const { return m_seen.size(); }
+    // The files asked for since the last call, by name.
+    QStringList takeNew()
+    {
+        QStringList names;
+        for (const QUrl &url : std::as_const(m_seen))
+            if (!m_printed.contains(url))
+                names.append(url.fileName());
+        m_printed = m_seen;
+        names.sort();
+        return names;
+    }
 
 private:
     QSet<QUrl> m_seen;
+    QSet<QUrl> m_printed;
 };
 
 // Idle for `ms` with frames drawn, then the allocator's free pages handed back, so the figure counts what is held.
@@ -106,6 +120,52 @@ void settle(int ms)
 {
     benchfig::spinFor(ms);
     malloc_trim(0);
+}
+
+// With --types: the items in the window's scene by the QML file that declares them, most first, to tell what a
+// screen makes (the views' delegates included), and how many of them are hidden.
+// Layers and effects drawn offscreen, each with a texture (and a layer with a renderer) of its own, go apart.
+void countItems(const QQuickItem *item, bool shown, QHash<QString, std::pair<int, int>> &byFile)
+{
+    shown = shown && item->isVisible();
+    const QString file = qmlContext(item) ? qmlContext(item)->baseUrl().fileName() : QString();
+    if (!file.isEmpty()) {
+        auto &counts = byFile[file];
+        ++counts.first;
+        counts.second += shown ? 0 : 1;
+    }
+    const QObject *layer = item->property("layer").value<QObject *>();
+    const QByteArray type = item->metaObject()->className();
+    const QString offscreen = layer && layer->property("enabled").toBool() ? QStringLiteral("layer")
+        : type.startsWith("QQuickShaderEffectSource")                      ? QStringLiteral("ShaderEffectSource")
+        : type.startsWith("QQuickShaderEffect")                            ? QStringLiteral("ShaderEffect")
+                                                                           : QString();
+    if (!offscreen.isEmpty()) {
+        auto &counts = byFile[QStringLiteral("[%1 in %2]").arg(offscreen, file)];
+        ++counts.first;
+        counts.second += shown ? 0 : 1;
+    }
+    for (const QQuickItem *child : item->childItems())
+        countItems(child, shown, byFile);
+}
+
+void printTypes(QQuickView *view, int top)
+{
+    QHash<QString, std::pair<int, int>> byFile;
+    countItems(view->contentItem(), true, byFile);
+    QList<std::pair<std::pair<int, int>, QString>> sorted;
+    int items = 0;
+    int hidden = 0;
+    for (auto it = byFile.cbegin(); it != byFile.cend(); ++it) {
+        sorted.append({it.value(), it.key()});
+        items += it.value().first;
+        hidden += it.value().second;
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::printf("    %6d items, %d of them hidden\n", items, hidden);
+    for (qsizetype i = 0; i < std::min<qsizetype>(top, sorted.size()); ++i)
+        std::printf(
+            "    %6d  (%d hidden)  %s\n", sorted[i].first.first, sorted[i].first.second, qPrintable(sorted[i].second));
 }
 
 QQuickItem *findNamed(QQuickView *view, const QString &name)
@@ -144,6 +204,8 @@ int main(int argc, char *argv[])
     settle(1500);
 
     const bool mappings = application.arguments().contains(QStringLiteral("--mappings"));
+    const bool types = application.arguments().contains(QStringLiteral("--types"));
+    const bool listFiles = application.arguments().contains(QStringLiteral("--files"));
     qsizetype filesBefore = 0;
     const auto step = [&](const char *name) {
         settle(1500);
@@ -154,11 +216,22 @@ int main(int argc, char *argv[])
         filesBefore = files.count();
         if (mappings)
             printMappings(14);
+        if (types)
+            printTypes(view, 100);
+        if (listFiles)
+            std::printf("    %s\n", qPrintable(files.takeNew().join(QLatin1Char(' '))));
     };
     std::printf("%-32s resident %6.1f MiB\n", "process before the window", atStart);
     step("sign-in card");
     if (application.arguments().contains(QStringLiteral("--sign-in-card-only"))) // e.g. under a heap profiler
         return 0;
+    const bool signedInOnly = application.arguments().contains(QStringLiteral("--signed-in-only"));
+    // Ends the process as it stands, the service stopped first: under a heap profiler, what is still allocated
+    // then is what the steps hold.
+    const auto stopHere = [&] {
+        session.service.kill();
+        std::_Exit(0);
+    };
 
     state::AppState *appState = nullptr;
     if (!session.signIn([&] {
@@ -170,6 +243,8 @@ int main(int argc, char *argv[])
     }
     state::AppState &app = *appState;
     step("signed in, chat list");
+    if (signedInOnly)
+        stopHere();
 
     app.nav()->openChat(kLongChat, false);
     if (!benchfig::waitFor(
@@ -188,6 +263,8 @@ int main(int argc, char *argv[])
         }
     }
     step("10,000-message chat, scrolled");
+    if (application.arguments().contains(QStringLiteral("--chat-only")))
+        stopHere();
 
     app.guilds()->openGuildLater(kGuild);
     if (!benchfig::waitFor(

@@ -10,6 +10,7 @@
 #include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -392,6 +393,7 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    widgets::SceneDefaults::apply(); // as the application's windows do
     rssAtStart = residentMiB();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -28,6 +28,7 @@ class ShellLayout : public QObject
     Q_PROPERTY(double horizontalPadding READ horizontalPadding WRITE setHorizontalPadding NOTIFY layoutChanged)
     Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool desktop READ desktop NOTIFY layoutChanged)
+    Q_PROPERTY(bool sized READ sized NOTIFY layoutChanged)
     Q_PROPERTY(bool wasDesktop READ wasDesktop NOTIFY wasDesktopChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
 public:
@@ -65,6 +66,9 @@ public:
     bool dragging() const { return m_dragging; }
     Q_INVOKABLE void resetSidebar() { setSidebarWidth(kDefaultSidebar); }
     bool desktop() const { return isDesktop(m_windowWidth, m_padding, m_sidebar); }
+    // Whether the window's width has reached the layout: before it, desktop() is false for any window, and a
+    // layout made on that would be made for nothing.
+    bool sized() const { return m_windowWidth > 0; }
     // Lags one frame behind desktop().
     bool wasDesktop() const { return m_wasDesktop; }
 

@@ -69,13 +69,25 @@ QUrl AvatarLook::photoSource(
     const QString &address, int version, double devicePixelRatio, double decodeSize, int generation)
 {
     Q_UNUSED(generation); // the cache's own generation is in the source
+    return source(address, version, devicePixelRatio, decodeSize, false);
+}
+
+QUrl AvatarLook::discPhotoSource(
+    const QString &address, int version, double devicePixelRatio, double decodeSize, int generation)
+{
+    Q_UNUSED(generation);
+    return source(address, version, devicePixelRatio, decodeSize, true);
+}
+
+QUrl AvatarLook::source(const QString &address, int version, double devicePixelRatio, double decodeSize, bool disc)
+{
     if (!m_cache)
         return {};
     // Relative photo paths belong to the host the cache fetches from.
     const QString url = photoAddress(address, version, m_cache->host().endpoint().baseUrl);
     if (url.isEmpty())
         return {};
-    services::MediaImage image{url, std::nullopt, 1.0};
+    services::MediaImage image{url, std::nullopt, 1.0, disc};
     if (const int variant = variantFor(decodeWidth(devicePixelRatio, decodeSize)); variant > 0)
         image.size = variant;
     return m_cache->imageSource(image);

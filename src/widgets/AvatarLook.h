@@ -35,6 +35,10 @@ public:
     // is the caller's binding on generation(): a new one after a clear gives a new source.
     Q_INVOKABLE QUrl photoSource(
         const QString &address, int version, double devicePixelRatio, double decodeSize, int generation = 0);
+    // The same photo decoded as a disc (its centre square cut to a circle), for round avatars: they draw it as
+    // it comes, with no mask pass of their own.
+    Q_INVOKABLE QUrl discPhotoSource(
+        const QString &address, int version, double devicePixelRatio, double decodeSize, int generation = 0);
 
     // The picture of the gradient disc shown without a photo (drawn by AvatarDiscs, which every engine using
     // this singleton has).
@@ -50,6 +54,7 @@ signals:
 
 private:
     AvatarLook() = default;
+    QUrl source(const QString &address, int version, double devicePixelRatio, double decodeSize, bool disc);
     QPointer<services::MediaCache> m_cache;
     QMetaObject::Connection m_cleared;
 };

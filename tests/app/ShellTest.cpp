@@ -302,6 +302,31 @@ TEST_F(SignedInWindow, NarrowWidthsHandTheShellToTheNarrowLayout)
     EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
 }
 
+// The window's width reaches the layout only after the shell is made; until then no layout counts as shown, so
+// a wide window never makes the narrow one. Made on the first narrow width, the narrow shell follows the mode
+// by the bindings it was made with.
+TEST_F(SignedInWindow, AWideWindowMakesTheNarrowLayoutOnlyOnceItNarrows)
+{
+    ShellLayout *layout = ShellLayout::of(host->engine());
+    ASSERT_TRUE(find("sidebar"));
+    ASSERT_TRUE(layout->desktop());
+    QQuickItem *slot = find("narrowShell");
+    ASSERT_TRUE(slot);
+    const auto narrow = [&] { return slot->property("item").value<QObject *>(); };
+    EXPECT_EQ(narrow(), nullptr);
+
+    view->setMinimumSize(QSize(100, 100));
+    view->resize(420, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return narrow() != nullptr; }, 3000));
+    QObject *shell = narrow();
+    EXPECT_TRUE(shell->property("shown").toBool());
+    view->resize(1180, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layout->desktop(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->property("shown").toBool(); }, 2000));
+    EXPECT_EQ(narrow(), shell) << "kept for the next switch";
+    EXPECT_TRUE(warnings->lines().isEmpty()) << warnings->text().toStdString();
+}
+
 TEST_F(SignedInWindow, EscapeClosesTheTopmostOverlayAndOtherwisePassesOn)
 {
     state::AppState *appState = startup.appState();

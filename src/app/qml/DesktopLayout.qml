@@ -18,6 +18,7 @@ Wallpaper {
     readonly property var guilds: AppEnv.appState ? AppEnv.appState.guilds : null
     readonly property bool guildOpen: guilds !== null && guilds.activeGuildId !== ""
     readonly property bool memberColumn: guildOpen && guilds.memberListVisible
+    readonly property var voice: VoiceLook.voiceOf(AppEnv.appState)
 
     TitleBar {
         id: bar
@@ -63,23 +64,27 @@ Wallpaper {
             radius: ViewEnv.tokens.rad
             Sidebar {
                 width: parent.width
-                height: parent.height - chatListPlate.implicitHeight
+                height: parent.height - chatListPlate.height
                 visible: !root.guildOpen
             }
-            VoiceConnectedPlate {
+            // While a voice channel is joined, its plate under the chat list, by its file.
+            Loader {
                 id: chatListPlate
                 objectName: "chatListVoicePlate"
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: implicitHeight
+                height: item ? item.implicitHeight : 0
+                active: root.voice !== null && root.voice.voiceChannelId !== ""
                 enabled: !root.guildOpen
                 opacity: root.guildOpen ? 0 : 1
+                source: "qrc:/Zelmor/Features/Guilds/qml/VoiceConnectedPlate.qml"
             }
             Loader {
                 objectName: "channelSidebar"
                 anchors.fill: parent
                 active: root.guildOpen
-                sourceComponent: Component { ChannelSidebar {} }
+                // By its file, as the member column: a window that opens no guild never compiles them.
+                source: "qrc:/Zelmor/Features/Guilds/qml/ChannelSidebar.qml"
             }
         }
         SidebarResizeHandle {
@@ -100,8 +105,11 @@ Wallpaper {
                 anchors.fill: parent
                 playerCapsule: Component { PlayerCapsule { app: AppEnv.appState } }
             }
-            VoiceStage {
+            // The joined voice room's stage, made while it shows, by its file.
+            Loader {
                 anchors.fill: parent
+                active: root.voice !== null && root.voice.voiceChannelId !== "" && root.voice.stageOpen
+                source: "qrc:/Zelmor/Features/Guilds/qml/VoiceStage.qml"
             }
         }
         Item {
@@ -114,14 +122,20 @@ Wallpaper {
             active: root.memberColumn
             width: active ? 240 : 0
             height: row.height
-            sourceComponent: Component { GuildMemberList { guildId: root.guilds.activeGuildId } }
+            Component.onCompleted: setSource("qrc:/Zelmor/Features/Guilds/qml/GuildMemberList.qml",
+                                             { guildId: Qt.binding(() => root.guilds.activeGuildId) })
         }
     }
-    ForwardPicker {
+    // The forward chooser and its options, made while shown, by their files.
+    Loader {
         anchors.fill: parent
+        active: AppEnv.appState !== null && AppEnv.appState.forward.pickerOpen
+        source: "qrc:/Zelmor/Features/Chat/qml/ForwardPicker.qml"
     }
-    ForwardOptions {
+    Loader {
         anchors.fill: parent
+        active: AppEnv.appState !== null && AppEnv.appState.forward.optionsOpen
+        source: "qrc:/Zelmor/Features/Chat/qml/ForwardOptions.qml"
     }
     ContextMenuOverlay {}
     AdminOverlay {

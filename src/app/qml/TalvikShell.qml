@@ -10,7 +10,6 @@ import Zelmor.Features.Moderation
 import Zelmor.Features.Admin
 import Zelmor.Features.Profile
 import Zelmor.Features.Calls
-import Zelmor.Features.Mobile
 import Zelmor.Features.Stickers
 import Zelmor.Features.Composer
 
@@ -32,11 +31,12 @@ FocusScope {
     }
     // Each layout is made on its first use and kept: a width switch only shows one and hides the other, which
     // then takes no input, draws nothing and keeps the size it last had (it would lay itself out again at every
-    // resize for nothing, and at the other layout's width on the way).
+    // resize for nothing, and at the other layout's width on the way). Neither is made before the window's width
+    // is known, when every window would count as narrow.
     Loader {
         id: desktopLayer
         property bool made: false
-        active: ShellLayout.desktop || made
+        active: ShellLayout.sized && ShellLayout.desktop || made
         visible: ShellLayout.desktop
         enabled: visible
         onLoaded: made = true
@@ -45,28 +45,32 @@ FocusScope {
         height: ShellLayout.desktopSize.height
     }
     // The narrow shell keeps a chat that was open on the desktop in front (its draft lives in the state); shown
-    // again, it starts over as a new shell would.
+    // again, it starts over as a new shell would. Loaded by its file, so a window that stays wide never compiles
+    // the narrow screens; the bindings go in as it is made, as written on a declared shell.
     Loader {
         id: narrowLayer
         objectName: "narrowShell"
         property bool made: false
-        active: !ShellLayout.desktop || made
+        active: ShellLayout.sized && !ShellLayout.desktop || made
         visible: !ShellLayout.desktop
         enabled: visible
         focus: visible
         onLoaded: made = true
         width: ShellLayout.narrowSize.width
         height: ShellLayout.narrowSize.height
-        sourceComponent: MobileShell {
-            shown: !ShellLayout.desktop
-            startInChat: ShellLayout.wasDesktop && AppEnv.appState !== null && AppEnv.appState.nav.active !== ""
-            reportOpen: ModerationSession.reportSheet.open
-            myNoticesOpen: ModerationSession.myNoticesOpen
-            myReportsOpen: ModerationSession.myReportsOpen
-            staffQueueOpen: ModerationSession.staffQueueOpen
-            staffDeskOpen: ModerationSession.staffDeskOpen
-            staffAdminOpen: ModerationSession.staffAdminAddress !== ""
-            onCloseLayerRequested: method => ModerationSession[method]()
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Mobile/qml/MobileShell.qml", {
+            shown: Qt.binding(() => !ShellLayout.desktop),
+            startInChat: Qt.binding(() => ShellLayout.wasDesktop && AppEnv.appState !== null && AppEnv.appState.nav.active !== ""),
+            reportOpen: Qt.binding(() => ModerationSession.reportSheet.open),
+            myNoticesOpen: Qt.binding(() => ModerationSession.myNoticesOpen),
+            myReportsOpen: Qt.binding(() => ModerationSession.myReportsOpen),
+            staffQueueOpen: Qt.binding(() => ModerationSession.staffQueueOpen),
+            staffDeskOpen: Qt.binding(() => ModerationSession.staffDeskOpen),
+            staffAdminOpen: Qt.binding(() => ModerationSession.staffAdminAddress !== "")
+        })
+        Connections {
+            target: narrowLayer.item
+            function onCloseLayerRequested(method) { ModerationSession[method]() }
         }
     }
     AppDrawer {
@@ -150,16 +154,18 @@ FocusScope {
     Loader {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.profile.miniChatId !== ""
-        sourceComponent: MiniWindow {}
+        source: "qrc:/Zelmor/Features/Profile/qml/MiniWindow.qml"
     }
     // The narrow layout's player capsule (the wide one is the conversation panel's), the floating round note
     // over the conversation, the media viewer over everything, and the in-window video frame above the viewer.
+    // The layers made only on demand load by their files: the screens behind them compile on first use.
     Loader {
         x: 12
         y: 64
         width: root.width - 24
         active: AppEnv.appState !== null && !ShellLayout.desktop
-        sourceComponent: PlayerCapsule { app: AppEnv.appState; compact: true }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Viewer/qml/PlayerCapsule.qml",
+                                         { app: Qt.binding(() => AppEnv.appState), compact: true })
     }
     Loader {
         anchors.fill: parent
@@ -170,12 +176,14 @@ FocusScope {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.viewer.open
         focus: active
-        sourceComponent: MediaViewer { app: AppEnv.appState }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Viewer/qml/MediaViewer.qml",
+                                         { app: Qt.binding(() => AppEnv.appState) })
     }
     Loader {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.viewer.pipOpen
-        sourceComponent: VideoPipOverlay { app: AppEnv.appState }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Viewer/qml/VideoPipOverlay.qml",
+                                         { app: Qt.binding(() => AppEnv.appState) })
     }
     // A ringing call's banner on top of everything while its own window is not up.
     CallPalette {
@@ -185,16 +193,17 @@ FocusScope {
     Loader {
         width: parent.width
         active: AppEnv.appState !== null && AppEnv.appState.calls.showIncomingOverlay
-        sourceComponent: IncomingCallOverlay {
-            calls: AppEnv.appState.calls
-            callPalette: shellPalette
-        }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Calls/qml/IncomingCallOverlay.qml", {
+            calls: Qt.binding(() => AppEnv.appState.calls),
+            callPalette: Qt.binding(() => shellPalette)
+        })
     }
     // Adding people to the running call, over the whole window.
     Loader {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.calls.callInviteOpen
-        sourceComponent: CallInvitePicker { app: AppEnv.appState }
+        Component.onCompleted: setSource("qrc:/Zelmor/Features/Calls/qml/CallInvitePicker.qml",
+                                         { app: Qt.binding(() => AppEnv.appState) })
     }
     // The source picker of a screen share into the guild voice room.
     CallShareLayer {

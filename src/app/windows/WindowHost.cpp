@@ -2,6 +2,7 @@
 
 #include "app/windows/EngineServices.h"
 #include "app/windows/WindowControls.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,6 +15,7 @@ WindowHost::WindowHost(WindowDefinition definition, QObject *parent)
     , m_definition(std::move(definition))
     , m_view(std::make_unique<QQuickView>())
 {
+    widgets::SceneDefaults::apply(); // read as the window's scene graph starts, when it is first shown
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     // Our modules sit at the resource root (Qt 6.4 has no /qt/qml prefix yet).
     m_view->engine()->addImportPath(QStringLiteral("qrc:/"));

@@ -105,6 +105,8 @@ QHash<QString, QString> &sourceUrls()
 QUrl MediaCache::imageSource(const MediaImage &image)
 {
     QString size = QString::number(image.size.value_or(0));
+    if (image.disc)
+        size += QLatin1Char('d');
     if (m_generation > 0)
         size += QLatin1Char('.') + QString::number(m_generation);
     const QString key = cacheKey(resolvedUrl(image));
@@ -123,11 +125,16 @@ std::optional<MediaImage> MediaCache::imageForSourceId(const QString &id) const
     if (slash <= 0)
         return std::nullopt;
     bool ok = false;
-    const int size = id.left(slash).section(QLatin1Char('.'), 0, 0).toInt(&ok); // the generation is not needed
+    QString head = id.left(slash).section(QLatin1Char('.'), 0, 0); // the generation is not needed
+    const bool disc = head.endsWith(QLatin1Char('d'));
+    if (disc)
+        head.chop(1);
+    const int size = head.toInt(&ok);
     if (!ok)
         return std::nullopt;
     const QString rest = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
     MediaImage image;
+    image.disc = disc;
     if (size > 0)
         image.size = size;
     if (rest.startsWith(QLatin1Char('~'))) {

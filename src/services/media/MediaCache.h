@@ -64,9 +64,9 @@ public:
     // A MediaImage's address with its variant, and its key (the address itself when it has none).
     QString resolvedUrl(const MediaImage &image) const;
     QString cacheKey(const MediaImage &image) const;
-    // The QML source "image://media/<size>/<key>" of an image ("<size>.<generation>" after a clear); equal for
-    // equal keys within a generation. The address behind a key
-    // is remembered (the latest one wins) for the image provider.
+    // The QML source "image://media/<size>/<key>" of an image ("<size>.<generation>" after a clear, "d" after
+    // the size for a disc); equal for equal keys within a generation. The address behind a key is remembered
+    // (the latest one wins) for the image provider.
     QUrl imageSource(const MediaImage &image);
     // The image a source id (the part after "image://media/") names, or nothing.
     std::optional<MediaImage> imageForSourceId(const QString &id) const;

@@ -3,7 +3,10 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace services {
 
@@ -92,6 +95,23 @@ QImage decodeMediaImage(const QByteArray &bytes, QSize requested)
         && qMax(image.width(), image.height()) > qMax(requested.width(), requested.height()))
         image = image.scaled(requested, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+QImage mediaDisc(const QImage &image)
+{
+    if (image.isNull())
+        return image;
+    const int side = std::min(image.width(), image.height());
+    const QRect square((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    QImage disc(side, side, QImage::Format_ARGB32_Premultiplied);
+    disc.fill(Qt::transparent);
+    QPainter painter(&disc);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(image.copy(square)));
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return disc;
 }
 
 } // namespace services

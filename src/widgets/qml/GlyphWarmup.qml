@@ -2,17 +2,18 @@ import QtQuick
 import QtQuick.Window
 import Zelmor.Widgets
 
-// Fills the window's glyph caches with the letters, digits and signs of the texts in each weight the chat screens
-// use, one weight a tick from the first frame after it is made, so that the first open of a chat does not stop to
-// generate glyphs and grow the cache textures. The glyphs stay cached after the texts go. Each weight costs its
-// own cache, so it lives with the chat screens, never before them (the sign-in card has no need of it).
+// Fills the window's glyph caches with the glyphs most texts of the chat screens are made of (the lower-case
+// letters, the digits and the common signs) in each weight they use, one weight a tick from the first frame after
+// it is made, so that the first open of a chat does not stop to generate most of its glyphs and grow the cache
+// textures. The glyphs stay cached after the texts go, and each costs the cache room for good: the capitals and
+// the rarer signs come as texts need them. Each weight costs its own cache, so it lives with the chat screens,
+// never before them (the sign-in card has no need of it).
 Item {
     id: root
 
     readonly property var weights: [400, 500, 600, 700]
-    readonly property string glyphs: "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
-        + "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-        + ".,:;!?-–—«»\"'()[]{}/\\|@#№%&*+=_~·…•<>^$€₽✓×"
+    readonly property string glyphs: "абвгдеёжзийклмнопрстуфхцчшщъыьэюяabcdefghijklmnopqrstuvwxyz0123456789"
+        + ".,:;!?-–—«»()"
     property int step: 0
 
     // Drawn (an item out of the picture is still drawn), never seen.

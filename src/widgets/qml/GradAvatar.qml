@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 
 // A round avatar: the photo when one loads, else the gradient circle with initials or a white glyph.
@@ -13,8 +12,9 @@ Item {
     property string photo: ""
     property int photoVersion: 0
     property real decodeSize: diameter
-    readonly property url photoSource: AvatarLook.photoSource(photo, photoVersion, Screen.devicePixelRatio, decodeSize,
-                                                              AvatarLook.generation)
+    // Decoded as a disc: a round photo needs no mask pass of its own.
+    readonly property url photoSource: AvatarLook.discPhotoSource(photo, photoVersion, Screen.devicePixelRatio,
+                                                                  decodeSize, AvatarLook.generation)
     readonly property bool photoShown: image.status === Image.Ready
 
     width: diameter
@@ -56,15 +56,7 @@ Item {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: true
-        smooth: false
-        // Clipped, anti-aliased, to the circle.
-        layer.enabled: root.photoShown
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: root.diameter
-                height: root.diameter
-                radius: root.diameter / 2
-            }
-        }
+        // Drawn pixel for pixel at its decoded size; a disc drawn smaller (a shrinking header) keeps a smooth rim.
+        smooth: root.decodeSize !== root.diameter
     }
 }

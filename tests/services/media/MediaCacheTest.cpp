@@ -316,6 +316,15 @@ TEST_F(MediaCacheTest, ImagesAreEqualByKey)
     EXPECT_EQ(back->url, b.url); // the latest address behind the key
     EXPECT_EQ(back->size, 160);
 
+    // A disc of the same picture is another source, and comes back as a disc.
+    const QUrl disc = cache.imageSource(MediaImage{b.url, 160, 1.0, true});
+    EXPECT_NE(disc, source);
+    const auto discBack = cache.imageForSourceId(disc.toString().mid(QString("image://media/").size()));
+    ASSERT_TRUE(discBack);
+    EXPECT_TRUE(discBack->disc);
+    EXPECT_EQ(discBack->size, 160);
+    EXPECT_FALSE(back->disc);
+
     const MediaImage other{"https://elsewhere.invalid/x.png", std::nullopt};
     EXPECT_EQ(cache.cacheKey(other), other.url);
     const auto otherBack

@@ -5,8 +5,10 @@
 #include "MediaTestSupport.h"
 #include "support/Wait.h"
 
+#include <QBuffer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -61,6 +63,41 @@ TEST_F(MediaImageProviderTest, FailuresReachTheImageAsErrors)
     EXPECT_EQ(show(cache.imageSource(MediaImage{"/media/bad.jpg" + fresh, {}}))->property("status").toInt(), 3);
     EXPECT_EQ(show(cache.imageSource(MediaImage{"/media/none.jpg" + fresh, {}}))->property("status").toInt(), 3);
     EXPECT_EQ(show(QUrl("image://media/0/unknown-key"))->property("status").toInt(), 3);
+}
+
+// A round avatar's source: the centre square of the picture (scaled as asked), cut to a circle whose corners are
+// clear, so the avatar draws it with no mask of its own.
+TEST_F(MediaImageProviderTest, DiscsAreTheCentreSquareCutToACircle)
+{
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 50; x < 200; ++x)
+            wide.setPixelColor(x, y, x < 150 ? QColor(Qt::green) : QColor(Qt::blue));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    server.route("GET", "/media/face_160.png", Answer{200, png});
+    const QString stored = "/media/face.png?e=" + QString::number(nowSeconds() + 3600) + "&s=x";
+    const QUrl source = cache.imageSource(MediaImage{stored, 160, 1.0, true});
+    EXPECT_NE(source, cache.imageSource(MediaImage{stored, 160}));
+
+    MediaImageProvider provider(&cache);
+    std::unique_ptr<QQuickImageResponse> response(
+        provider.requestImageResponse(source.toString().mid(QString("image://media/").size()), QSize(160, 0)));
+    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+    ASSERT_TRUE(spinUntil([&] { return !finished.isEmpty(); }));
+    std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+    ASSERT_TRUE(factory);
+    const QImage disc = factory->image();
+    ASSERT_EQ(disc.size(), QSize(80, 80)) << "160 x 80 decoded, its centre square kept";
+    const auto green = [](QColor c) { return c.alpha() == 255 && c.green() > 200 && c.red() < 40 && c.blue() < 40; };
+    EXPECT_TRUE(green(disc.pixelColor(40, 40)));
+    EXPECT_TRUE(green(disc.pixelColor(3, 40))) << "the rim is the centre's, not the sides'";
+    EXPECT_TRUE(green(disc.pixelColor(76, 40)));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(79, 0), QPoint(0, 79), QPoint(79, 79)})
+        EXPECT_EQ(disc.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
 }
 
 TEST_F(MediaImageProviderTest, ClearedCacheDropsPicturesTheToolkitKeeps)

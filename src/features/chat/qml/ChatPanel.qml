@@ -129,7 +129,7 @@ Item {
             anchors.fill: parent
             z: 11
             active: root.app !== null && root.app.jumps.calendarOpen
-            sourceComponent: DateCalendar {}
+            source: "DateCalendar.qml"
         }
         Loader {
             objectName: "playerCapsuleSlot"
@@ -185,22 +185,29 @@ Item {
             anchors.bottomMargin: 8
             onEmojiPicked: glyph => composer.insertText(glyph)
         }
+        // Loaded by its file with the calendar above: a chat that never opens them never compiles them.
         Loader {
+            id: attachMenu
             objectName: "attachMenuSlot"
             active: root.app !== null && root.app.media.attach.open
             x: 14
             anchors.bottom: composer.top
             anchors.bottomMargin: 8
-            sourceComponent: AttachmentMenu {
-                app: root.app
-                available: composer.y - 8
-                onCaptureRequested: composer.capturePhoto()
+            Component.onCompleted: setSource("qrc:/Zelmor/Features/Composer/qml/AttachmentMenu.qml", {
+                app: Qt.binding(() => root.app),
+                available: Qt.binding(() => composer.y - 8)
+            })
+            Connections {
+                target: attachMenu.item
+                function onCaptureRequested() { composer.capturePhoto() }
             }
         }
-        DropOverlay {
+        Loader {
             anchors.fill: parent
-            visible: panel.dragging
-            asPhoto: panel.dropAsPhoto
+            active: panel.dragging
+            sourceComponent: DropOverlay {
+                asPhoto: panel.dropAsPhoto
+            }
         }
         DropArea {
             objectName: "chatDropArea"

@@ -16,6 +16,8 @@ Item {
         if (visible)
             search.forceActiveFocus()
     }
+    // Made already open (the window makes it on opening).
+    Component.onCompleted: if (visible) search.forceActiveFocus()
     ForwardPickerModel {
         id: model
         app: picker.app

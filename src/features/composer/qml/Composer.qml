@@ -163,9 +163,13 @@ Item {
                     height: parent.height
                     radius: 20
                     color: ViewEnv.tokens.panelStrong
-                    RecordingRow {
+                    // Made while recording.
+                    Loader {
                         anchors.fill: parent
-                        controller: recordCtl
+                        active: root.recording
+                        sourceComponent: RecordingRow {
+                            controller: recordCtl
+                        }
                     }
                     MouseArea {
                         anchors.fill: parent

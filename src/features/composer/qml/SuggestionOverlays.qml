@@ -12,14 +12,6 @@ Item {
         objectName: "suggestionDialogSlot"
         anchors.fill: parent
         active: root.sends !== null && root.sends.suggestionDialog !== ""
-        sourceComponent: root.sends !== null && root.sends.suggestionDialog === "review" ? review : compose
-        Component {
-            id: compose
-            SuggestPost {}
-        }
-        Component {
-            id: review
-            SuggestionReview {}
-        }
+        source: root.sends !== null && root.sends.suggestionDialog === "review" ? "SuggestionReview.qml" : "SuggestPost.qml"
     }
 }

@@ -31,13 +31,13 @@ Item {
         objectName: "guildCreateLayer"
         anchors.fill: parent
         active: root.app ? root.app.guilds.createOpen : false
-        sourceComponent: Component { GuildCreateModal {} }
+        source: "GuildCreateModal.qml"
     }
     Loader {
         objectName: "guildSettingsLayer"
         anchors.fill: parent
         active: root.app ? root.app.guilds.settingsGuildId !== "" : false
-        sourceComponent: Component { GuildSettingsScreen {} }
+        source: "GuildSettingsScreen.qml"
     }
     Loader {
         objectName: "guildDialogLayer"

@@ -19,39 +19,49 @@ Item {
         focus: active
         sourceComponent: root.appointScreen
     }
+    // Each screen loads by its file, so a session that never opens one never compiles it; the values go in as
+    // it is made.
     Loader {
         objectName: "staffQueueLayer"
         anchors.fill: parent
         active: root.session.staffQueueOpen
         focus: active
-        sourceComponent: StaffQueueScreen { session: root.session }
+        Component.onCompleted: setSource("StaffQueueScreen.qml", { session: Qt.binding(() => root.session) })
     }
     Loader {
+        id: myReports
         objectName: "myReportsLayer"
         anchors.fill: parent
         active: root.session.myReportsOpen
-        sourceComponent: MyReportsScreen {
-            reports: root.session.myReports
-            onCloseRequested: root.session.closeMyReports()
+        Component.onCompleted: setSource("MyReportsScreen.qml", { reports: Qt.binding(() => root.session.myReports) })
+        Connections {
+            target: myReports.item
+            function onCloseRequested() { root.session.closeMyReports() }
         }
     }
     Loader {
+        id: myNotices
         objectName: "myNoticesLayer"
         anchors.fill: parent
         active: root.session.myNoticesOpen
-        sourceComponent: StaffNoticesScreen {
-            notices: root.session.notices
-            appeals: root.session.appeals
-            onCloseRequested: root.session.closeMyNotices()
+        Component.onCompleted: setSource("StaffNoticesScreen.qml", {
+            notices: Qt.binding(() => root.session.notices),
+            appeals: Qt.binding(() => root.session.appeals)
+        })
+        Connections {
+            target: myNotices.item
+            function onCloseRequested() { root.session.closeMyNotices() }
         }
     }
     Loader {
+        id: report
         objectName: "reportLayer"
         anchors.fill: parent
         active: root.session.reportSheet.open
-        sourceComponent: ReportSheet {
-            sheet: root.session.reportSheet
-            onCloseRequested: root.session.closeReport()
+        Component.onCompleted: setSource("ReportSheet.qml", { sheet: Qt.binding(() => root.session.reportSheet) })
+        Connections {
+            target: report.item
+            function onCloseRequested() { root.session.closeReport() }
         }
     }
     Loader {

@@ -9,7 +9,6 @@ Loader {
     // by the window, which sees the administration module; without it every page name shows the information.
     property Component adminPages: null
     active: AppEnv.appState !== null && AppEnv.appState.nav.modal === "chatInfo"
-    sourceComponent: ChatInfoModal {
-        adminPages: root.adminPages
-    }
+    // By its file, so a window that never shows a chat's info never compiles it.
+    Component.onCompleted: setSource("ChatInfoModal.qml", { adminPages: Qt.binding(() => root.adminPages) })
 }

@@ -11,15 +11,16 @@ Item {
     Loader {
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.nav.modal === "profile"
-        sourceComponent: ProfileModal {
-            app: AppEnv.appState
-            activityCard: root.activityCard
-        }
+        // By its file, so a window that never shows a profile never compiles it.
+        Component.onCompleted: setSource("ProfileModal.qml", {
+            app: Qt.binding(() => AppEnv.appState),
+            activityCard: Qt.binding(() => root.activityCard)
+        })
     }
     Loader {
         objectName: "editProfileLayer"
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.ownProfile.editOpen
-        sourceComponent: EditProfileOverlay {}
+        source: "EditProfileOverlay.qml"
     }
 }

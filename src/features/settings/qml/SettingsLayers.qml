@@ -11,19 +11,19 @@ Item {
         objectName: "settingsScreenLayer"
         anchors.fill: parent
         active: root.settings !== null && root.settings.settingsOpen
-        sourceComponent: SettingsScreen {}
+        source: "SettingsScreen.qml"
     }
     Loader {
         objectName: "settingsSubLayer"
         anchors.fill: parent
         active: root.settings !== null && root.settings.settingsSub !== ""
-        sourceComponent: SettingsSubWindow {}
+        source: "SettingsSubWindow.qml"
     }
     // The two-factor set-up above every settings layer; a fresh dialog state per opening.
     Loader {
         objectName: "totpSetupLayer"
         anchors.fill: parent
         active: AppEnv.appState !== null && AppEnv.appState.ownProfile.totpSetupOpen
-        sourceComponent: TotpSetup {}
+        source: "TotpSetup.qml"
     }
 }

@@ -63,14 +63,17 @@ Item {
             color: ViewEnv.tokens.dim
         }
     }
-    SkeletonChatList {
-        objectName: "chatListSkeleton"
-        visible: body.sidebar.mode === "chats" && !body.loadedOnce && chatList.count === 0
+    // Only until the first list arrives, so it is made only then.
+    Loader {
+        active: body.sidebar.mode === "chats" && !body.loadedOnce && chatList.count === 0
         x: body.sideInset
         y: body.topInset + 2
         width: body.width - 2 * body.sideInset
-        count: 9
-        avatar: body.compact ? 40 : 34
+        sourceComponent: SkeletonChatList {
+            objectName: "chatListSkeleton"
+            count: 9
+            avatar: body.compact ? 40 : 34
+        }
     }
     ListView {
         id: chatList

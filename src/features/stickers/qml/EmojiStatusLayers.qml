@@ -11,12 +11,12 @@ Item {
         objectName: "emojiStatusPickerSlot"
         anchors.fill: parent
         active: root.stickers !== null && root.stickers.emojiStatusPickerOpen
-        sourceComponent: EmojiStatusPicker {}
+        source: "EmojiStatusPicker.qml"
     }
     Loader {
         objectName: "emojiCreateSlot"
         anchors.fill: parent
         active: root.stickers !== null && root.stickers.emojiCreateOpen
-        sourceComponent: CustomEmojiCreate {}
+        source: "CustomEmojiCreate.qml"
     }
 }

@@ -12,18 +12,18 @@ Item {
         objectName: "stickerManagerSlot"
         anchors.fill: parent
         active: root.stickers !== null && root.stickers.stickerManagerOpen
-        sourceComponent: StickerManager {}
+        source: "StickerManager.qml"
     }
     Loader {
         objectName: "stickerCreateSlot"
         anchors.fill: parent
         active: root.stickers !== null && root.stickers.stickerCreateOpen
-        sourceComponent: StickerCreate {}
+        source: "StickerCreate.qml"
     }
     Loader {
         objectName: "packSheetSlot"
         anchors.fill: parent
         active: root.stickers !== null && root.stickers.packSheetOpen
-        sourceComponent: StickerPackSheet {}
+        source: "StickerPackSheet.qml"
     }
 }

@@ -17,11 +17,14 @@ Item {
         color: control.app.playback.service.eqEnabled ? ViewEnv.tokens.accent : ViewEnv.tokens.dim
     }
     MouseArea { anchors.fill: parent; onClicked: control.open = !control.open }
-    EqPanel {
-        visible: control.open
+    // Made while open: most capsules never show it.
+    Loader {
+        active: control.open
         z: 30
-        app: control.app
         anchors.right: parent.right
         y: parent.height + 8
+        sourceComponent: EqPanel {
+            app: control.app
+        }
     }
 }

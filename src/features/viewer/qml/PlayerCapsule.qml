@@ -142,19 +142,22 @@ Item {
                     onClicked: capsule.compact ? speed.menuShown = !speed.menuShown : capsule.service.toggleSpeed()
                     onEntered: speed.menuShown = true
                 }
-                ViewerSpeedMenu {
-                    objectName: "capsuleSpeedMenu"
-                    visible: speed.menuShown
+                // Made while shown: most capsules never open it.
+                Loader {
+                    active: speed.menuShown
                     z: 20
                     anchors.right: parent.right
                     y: parent.height + 8
-                    width: 232
-                    presets: ViewerFormat.ratePresets(true)
-                    rate: capsule.service.speed
-                    tolerance: 0.01
-                    onPicked: r => { capsule.service.setSpeed(r); if (capsule.compact) speed.menuShown = false }
-                    onSlid: r => capsule.service.setSpeed(r)
-                    HoverHandler { onHoveredChanged: if (!hovered && !capsule.compact) closeTimer.restart(); else closeTimer.stop() }
+                    sourceComponent: ViewerSpeedMenu {
+                        objectName: "capsuleSpeedMenu"
+                        width: 232
+                        presets: ViewerFormat.ratePresets(true)
+                        rate: capsule.service.speed
+                        tolerance: 0.01
+                        onPicked: r => { capsule.service.setSpeed(r); if (capsule.compact) speed.menuShown = false }
+                        onSlid: r => capsule.service.setSpeed(r)
+                        HoverHandler { onHoveredChanged: if (!hovered && !capsule.compact) closeTimer.restart(); else closeTimer.stop() }
+                    }
                 }
                 Timer { id: closeTimer; interval: 250; onTriggered: speed.menuShown = false }
             }

@@ -84,7 +84,11 @@ QCoro::Task<> load(QPointer<MediaCache> cache, QString id, QSize requested, std:
         co_return;
     }
     const QByteArray data = *bytes.value;
-    auto decoded = QtConcurrent::run([data, requested] { return decodeMediaImage(data, requested); });
+    const bool disc = image->disc;
+    auto decoded = QtConcurrent::run([data, requested, disc] {
+        QImage picture = decodeMediaImage(data, requested);
+        return disc ? mediaDisc(picture) : picture;
+    });
     QImage result = co_await decoded;
     const bool ok = !result.isNull();
     MediaImageResponse::finish(state, std::move(result), ok ? QString() : QStringLiteral("undecodable image"));
