@@ -1,6 +1,7 @@
 #include "features/stickers/StickerPanelModel.h"
 
 #include "state/AppState.h"
+#include "state/Detach.h"
 #include "state/EmojiCatalog.h"
 #include "state/EmojiKeywords.h"
 #include "state/StickerSends.h"
@@ -12,11 +13,7 @@ namespace stickers {
 
 StickerPanelModel::StickerPanelModel(QObject *parent)
     : QObject(parent)
-{
-    // The keyword index loads on a worker; searching before it is there finds nothing yet.
-    auto loading = state::EmojiKeywords::ensureLoaded();
-    Q_UNUSED(loading); // frees itself when the index is read
-}
+{ }
 
 void StickerPanelModel::setApp(state::AppState *app)
 {
@@ -51,8 +48,22 @@ void StickerPanelModel::setQuery(const QString &query)
     if (query == m_query)
         return;
     m_query = query;
+    // The keyword index is read on a worker at the first search, not before: a panel that is never searched
+    // (the window makes one ahead) never holds it. Until it is in, the names alone match.
+    if (!query.isEmpty() && !state::EmojiKeywords::loaded() && !state::EmojiKeywords::loading())
+        state::detach(searchOnceLoaded(), QStringLiteral("StickerPanelModel"));
     m_results = state::EmojiCatalog::search(query);
     rebuildStickers();
+    emit queryChanged();
+}
+
+QCoro::Task<> StickerPanelModel::searchOnceLoaded()
+{
+    QPointer self(this);
+    co_await state::EmojiKeywords::ensureLoaded();
+    if (!self || m_query.isEmpty())
+        co_return;
+    m_results = state::EmojiCatalog::search(m_query);
     emit queryChanged();
 }
 

@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcorotask.h>
+
 namespace stickers {
 
 // The sticker, emoji and GIF panel beside the composer: its tab, the emoji blocks with recents and the
@@ -59,6 +61,8 @@ signals:
 private:
     void rebuildBlocks();
     void rebuildStickers();
+    // Reads the keyword index, then searches the text typed meanwhile again.
+    QCoro::Task<> searchOnceLoaded();
 
     QPointer<state::AppState> m_app;
     QString m_tab = QStringLiteral("emoji");

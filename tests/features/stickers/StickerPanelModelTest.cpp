@@ -91,8 +91,17 @@ TEST_F(StickerPanelTest, EmojiRowsCaptionEachBlockThenItsGlyphsByEightAndRecents
 
 TEST_F(StickerPanelTest, SearchFindsByEnglishNameAndRussianKeyword)
 {
-    // The panel started the load; a second caller does not wait for it.
-    ASSERT_TRUE(QTest::qWaitFor([] { return state::EmojiKeywords::loaded(); }, 10000));
+    // A panel that is only made reads no keywords; its first search starts the read, and that search's
+    // results take the keywords in once they are there.
+    state::EmojiKeywords::resetForTest(state::EmojiKeywords::kAssetPath);
+    StickerPanelModel fresh;
+    fresh.setApp(app.get());
+    EXPECT_FALSE(state::EmojiKeywords::loaded() || state::EmojiKeywords::loading());
+    fresh.setQuery(QStringLiteral("кот")); // a Russian keyword, in no English name
+    EXPECT_TRUE(state::EmojiKeywords::loading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.emojiResults().contains(QStringLiteral("🐱")); }, 10000));
+    EXPECT_TRUE(state::EmojiKeywords::loaded());
+
     panel.setQuery(QStringLiteral("heart"));
     EXPECT_TRUE(
         panel.emojiResults().contains(QStringLiteral("❤")) || panel.emojiResults().contains(QStringLiteral("❤️")));
