@@ -286,7 +286,7 @@ void MessageListModel::reindex(int from)
         indexRow(m_rows[size_t(i)].get(), i);
 }
 
-void MessageListModel::insertInFront(MessageList::const_iterator first, MessageList::const_iterator last)
+template <typename It> void MessageListModel::insertInFront(It first, It last)
 {
     const int n = int(std::distance(first, last));
     if (n <= 0)
@@ -425,7 +425,7 @@ void MessageListModel::apply(const MessageList &list)
         emit countChanged();
 }
 
-void MessageListModel::prepend(const MessageList &older)
+void MessageListModel::prepend(std::span<const MessagePtr> older)
 {
     if (older.empty())
         return;

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <span>
 
 namespace state {
 
@@ -88,7 +89,7 @@ public:
     // Shows `chatId`'s list: a reset when the chat changes, row operations otherwise.
     void show(const QString &chatId, const MessageList &list);
     // Targeted changes of the shown list: an older page in front, a new message at the end.
-    void prepend(const MessageList &older);
+    void prepend(std::span<const MessagePtr> older);
     void append(MessagePtr message);
     // Tells the view that a shown record changed in place.
     void refresh(const model::Message *message, const QList<int> &roles = {});
@@ -123,7 +124,7 @@ private:
     // The row index keeps rows relative to a shift: rows put in front move every older row by the shift alone.
     int indexedRow(const model::Message *message) const;
     void indexRow(const model::Message *message, int row) const { m_rowByPtr.insert(message, row - m_shift); }
-    void insertInFront(MessageList::const_iterator first, MessageList::const_iterator last);
+    template <typename It> void insertInFront(It first, It last);
     void rowsChanged(int first, int last, QList<int> roles);
     QStringList tagsOf(const model::Message &m) const;
     void fillTagCache();

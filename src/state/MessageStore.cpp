@@ -47,10 +47,12 @@ MessageStore::IdIndex &MessageStore::indexFor(const QString &chatId) const
     index.byId.clear();
     index.posts.clear();
     if (const MessageList *l = list(chatId)) {
-        index.byId.reserve(qsizetype(l->size()));
+        // A quarter more for older pages to come: paging back into a long history does not grow the index
+        // (and copy it) on its first pages.
+        index.byId.reserve(l->size() + l->size() / 4);
         for (const auto &m : *l) {
             if (m->id && !m->id->isEmpty())
-                index.byId.insert(util::HashedTextKey(*m->id), m);
+                index.byId.assign(*m->id, m);
             if (!m->postId.isEmpty())
                 index.posts.insert(postKeyOf(m->postChatId, m->postId));
         }
@@ -65,14 +67,14 @@ void MessageStore::indexAdd(const QString &chatId, const MessagePtr &message)
     if (it == m_index.end() || !it->valid)
         return;
     if (message->id && !message->id->isEmpty())
-        it->byId.insert(util::HashedTextKey(*message->id), message);
+        it->byId.assign(*message->id, message);
     if (!message->postId.isEmpty())
         it->posts.insert(postKeyOf(message->postChatId, message->postId));
 }
 
 bool MessageStore::containsId(const QString &chatId, const QString &messageId) const
 {
-    return !messageId.isEmpty() && list(chatId) && indexFor(chatId).byId.contains(util::HashedTextKey(messageId));
+    return !messageId.isEmpty() && list(chatId) && indexFor(chatId).byId.contains(messageId);
 }
 
 bool MessageStore::containsPost(const QString &chatId, const QString &postChatId, const QString &postId) const
@@ -137,7 +139,7 @@ MessagePtr MessageStore::findById(const QString &chatId, const QString &messageI
 {
     if (messageId.isEmpty() || !list(chatId))
         return {};
-    return indexFor(chatId).byId.value(util::HashedTextKey(messageId));
+    return indexFor(chatId).byId.find(messageId);
 }
 
 void MessageStore::refresh(const QString &chatId, const model::Message *message, const QList<int> &roles)
@@ -146,7 +148,7 @@ void MessageStore::refresh(const QString &chatId, const model::Message *message,
     // The record may have just got its id (an echo confirmed).
     if (message && message->id && !message->id->isEmpty()) {
         auto it = m_index.find(chatId);
-        if (it != m_index.end() && it->valid && !it->byId.contains(util::HashedTextKey(*message->id)))
+        if (it != m_index.end() && it->valid && !it->byId.contains(*message->id))
             invalidate(chatId);
     }
     if (chatId == m_model.chatId())
@@ -212,8 +214,14 @@ void MessageStore::takePage(const QString &chatId, const MessageList &page)
 
 MessageList MessageStore::keepNewOlder(const QString &chatId, const MessageList &page)
 {
+    std::vector<MessagePtr> kept;
+    collectNewOlder(chatId, page, kept);
+    return MessageList(kept.begin(), kept.end());
+}
+
+void MessageStore::collectNewOlder(const QString &chatId, const MessageList &page, std::vector<MessagePtr> &kept)
+{
     IdIndex &index = indexFor(chatId);
-    MessageList kept;
     for (const auto &m : page) {
         const bool hasId = m->id && !m->id->isEmpty();
         if (hasId && isHiddenMsg(chatId, *m->id))
@@ -224,19 +232,13 @@ MessageList MessageStore::keepNewOlder(const QString &chatId, const MessageList 
             if (index.posts.contains(post))
                 continue;
         }
-        if (hasId) {
-            // One probe: the slot is made when the id is new, and found when it is loaded already.
-            const qsizetype before = index.byId.size();
-            MessagePtr &slot = index.byId[util::HashedTextKey(*m->id)];
-            if (index.byId.size() == before)
-                continue;
-            slot = m;
-        }
+        // One probe: the id is added when it is new, and nothing changes when it is loaded already.
+        if (hasId && !index.byId.insertNew(*m->id, m))
+            continue;
         if (!post.isEmpty())
             index.posts.insert(post);
         kept.push_back(m);
     }
-    return kept;
 }
 
 bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
@@ -244,16 +246,21 @@ bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
     auto it = m_msgs.find(chatId);
     if (it == m_msgs.end() || page.empty())
         return false;
-    const MessageList kept = keepNewOlder(chatId, page);
-    if (kept.empty())
-        return false;
-    m_changed.insert(chatId);
-    it->insert(it->begin(), kept.begin(), kept.end());
-    if (chatId == m_model.chatId() && isActive(chatId))
-        m_model.prepend(kept);
-    else if (isActive(chatId))
-        showActive();
-    return true;
+    // The store's own buffer, taken for the call: a page costs no allocation of its own on the way in.
+    std::vector<MessagePtr> kept = std::exchange(m_olderKept, {});
+    collectNewOlder(chatId, page, kept);
+    const bool any = !kept.empty();
+    if (any) {
+        m_changed.insert(chatId);
+        it->insert(it->begin(), kept.begin(), kept.end());
+        if (chatId == m_model.chatId() && isActive(chatId))
+            m_model.prepend(kept);
+        else if (isActive(chatId))
+            showActive();
+    }
+    kept.clear();
+    m_olderKept = std::move(kept);
+    return any;
 }
 
 QSet<util::TextKey> MessageStore::takeChangedChats(bool *all)

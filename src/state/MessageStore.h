@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/HistoryMerge.h"
+#include "state/MessageIdIndex.h"
 #include "state/MessageListModel.h"
 
 #include "util/TextHash.h"
@@ -88,13 +89,15 @@ private:
     // what the page costs, not what the history costs. Rebuilt after changes it cannot follow.
     struct IdIndex
     {
-        QHash<util::HashedTextKey, MessagePtr> byId;
+        MessageIdIndex byId;
         QSet<QString> posts;
         bool valid = false;
     };
     IdIndex &indexFor(const QString &chatId) const;
     void invalidate(const QString &chatId) { m_index.remove(chatId); }
     void indexAdd(const QString &chatId, const MessagePtr &message);
+    // keepNewOlder into `kept`, which it appends to.
+    void collectNewOlder(const QString &chatId, const MessageList &page, std::vector<MessagePtr> &kept);
     bool isActive(const QString &chatId) const;
 
     StateContext &m_ctx;
@@ -106,6 +109,7 @@ private:
     QHash<QString, int> m_reacting; // "<chat>/<message id>" → calls out
     QSet<util::TextKey> m_changed;
     bool m_changedAll = true;
+    std::vector<MessagePtr> m_olderKept; // an older page's new messages on their way in; empty between calls
 };
 
 } // namespace state

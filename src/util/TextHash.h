@@ -47,24 +47,4 @@ inline size_t qHash(const TextKey &key, size_t seed = 0) noexcept
     return TextHash{}(key) ^ seed;
 }
 
-// A TextKey that keeps its hash beside the text, for large tables probed often (a long history's ids): a probe
-// that meets another key of the same length is told apart without reading that key's text, which in a large
-// table is rarely in the cache.
-struct HashedTextKey
-{
-    QString text;
-    size_t hash = 0;
-    HashedTextKey() = default;
-    explicit HashedTextKey(const QString &t)
-        : text(t)
-        , hash(TextHash{}(t))
-    { }
-    bool operator==(const HashedTextKey &other) const { return hash == other.hash && text == other.text; }
-};
-
-inline size_t qHash(const HashedTextKey &key, size_t seed = 0) noexcept
-{
-    return key.hash ^ seed;
-}
-
 } // namespace util
