@@ -1,9 +1,12 @@
 #include "app/AppInfo.h"
 
+#include "widgets/PictureFile.h"
 #include "widgets/Style.h"
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 
 namespace app {
 
@@ -20,6 +23,12 @@ QString startupErrorUrl()
 QString testWindowUrl()
 {
     return QStringLiteral("qrc:/Zelmor/qml/TestWindow.qml");
+}
+
+void applyWindowIcon(const QString &path)
+{
+    // Read here rather than by QIcon's file engine, which asks every image plugin about the file first.
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(widgets::pictureReader(path)->read())));
 }
 
 void applyAppFont()

@@ -22,5 +22,7 @@ QString testWindowUrl();
 
 // UI font with its fallbacks and colour emoji; set once in C++ because QML font.family would replace the list.
 void applyAppFont();
+// The windows' icon, from the picture file at `path` (a PNG).
+void applyWindowIcon(const QString &path);
 
 } // namespace app

@@ -14,12 +14,13 @@ struct ShapeKey
     QString shape;
     int pixels = 0;
     QRgb color = 0;
+    bool atlas = true;
     bool operator==(const ShapeKey &) const = default;
 };
 
 size_t qHash(const ShapeKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.shape, key.pixels, key.color);
+    return qHashMulti(seed, key.shape, key.pixels, key.color, key.atlas);
 }
 
 // Masks of every window's icons; a handful of kilobytes each, dropped wholesale past the bound.
@@ -121,8 +122,8 @@ QSGTexture *IconTextureCache::Ref::texture() const
     return m_entry ? m_entry->texture : nullptr;
 }
 
-IconTextureCache::Ref IconTextureCache::acquire(
-    QQuickWindow *window, const QString &shape, int pixels, QRgb color, const std::function<QImage(int)> &draw)
+IconTextureCache::Ref IconTextureCache::acquire(QQuickWindow *window, const QString &shape, int pixels, QRgb color,
+    const std::function<QImage(int)> &draw, bool atlas)
 {
     Ref ref;
     if (!window || pixels <= 0)
@@ -137,15 +138,16 @@ IconTextureCache::Ref IconTextureCache::acquire(
             slot = cache;
         }
     }
-    const ShapeKey key{shape, pixels, color};
+    const ShapeKey key{shape, pixels, color, atlas};
     Entry *entry = cache->m_entries->byKey.value(key);
     if (!entry) {
         const QImage picture = tinted(mask(shape, pixels, draw), color);
         if (picture.isNull())
             return ref;
-        QSGTexture *texture = window->createTextureFromImage(picture,
-            QQuickWindow::CreateTextureOptions(QQuickWindow::TextureCanUseAtlas)
-                | QQuickWindow::TextureHasAlphaChannel);
+        QQuickWindow::CreateTextureOptions options = QQuickWindow::TextureHasAlphaChannel;
+        if (atlas)
+            options |= QQuickWindow::TextureCanUseAtlas;
+        QSGTexture *texture = window->createTextureFromImage(picture, options);
         if (!texture)
             return ref;
         texture->setFiltering(QSGTexture::Linear);
@@ -182,6 +184,11 @@ QImage IconTextureCache::tinted(const QImage &mask, QRgb color)
         }
     }
     return out;
+}
+
+bool IconTextureCache::inAtlas(const Ref &ref)
+{
+    return ref.texture() && ref.texture()->isAtlasTexture();
 }
 
 int IconTextureCache::liveTextures(QQuickWindow *window)

@@ -41,8 +41,12 @@ public:
     };
 
     // `shape` names the white mask `draw` makes at `pixels` × `pixels`; `color` is premultiplied into it.
+    // Without `atlas` the picture gets a texture of its own (see SvgIcon::atlas).
     static Ref acquire(QQuickWindow *window, const QString &shape, int pixels, QRgb color,
-        const std::function<QImage(int pixels)> &draw);
+        const std::function<QImage(int pixels)> &draw, bool atlas = true);
+
+    // Whether the texture of `ref` lies in the scene graph's atlas (for tests).
+    static bool inAtlas(const Ref &ref);
 
     // The mask tinted with a colour whose alpha scales the mask's (what an SVG paint opacity does to one shape).
     static QImage tinted(const QImage &mask, QRgb color);

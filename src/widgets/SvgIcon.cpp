@@ -33,6 +33,7 @@ public:
     QString shape;
     int pixels = 0;
     QRgb color = 0;
+    bool atlas = true;
     IconTextureCache::Ref picture;
 };
 
@@ -151,6 +152,15 @@ void SvgIcon::setFilled(bool filled)
     changed(true);
 }
 
+void SvgIcon::setAtlas(bool atlas)
+{
+    if (m_atlas == atlas)
+        return;
+    m_atlas = atlas;
+    emit atlasChanged();
+    update();
+}
+
 void SvgIcon::setViewBox(const QString &viewBox)
 {
     if (m_style.viewBox == viewBox)
@@ -191,10 +201,10 @@ QSGNode *SvgIcon::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     const QString &shape = m_shape;
     const QRgb color = m_style.color.rgba();
-    if (!node || node->shape != shape || node->pixels != pixels || node->color != color) {
+    if (!node || node->shape != shape || node->pixels != pixels || node->color != color || node->atlas != m_atlas) {
         const IconStyle style = m_style;
         auto picture = IconTextureCache::acquire(
-            window(), shape, pixels, color, [&](int side) { return mask(style, scale, side); });
+            window(), shape, pixels, color, [&](int side) { return mask(style, scale, side); }, m_atlas);
         if (!picture.texture()) {
             delete node;
             return nullptr;
@@ -209,6 +219,8 @@ QSGNode *SvgIcon::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         node->shape = shape;
         node->pixels = pixels;
         node->color = color;
+        node->atlas = m_atlas;
+        m_drawnInAtlas = IconTextureCache::inAtlas(node->picture);
     }
     const double side = pixels * m_size / scale;
     node->setRect(QRectF((width() - m_size) / 2, (height() - m_size) / 2, side, side));

@@ -21,6 +21,10 @@ class SvgIcon : public QQuickItem
     Q_PROPERTY(bool filled READ filled WRITE setFilled NOTIFY documentChanged)
     Q_PROPERTY(QString viewBox READ viewBox WRITE setViewBox NOTIFY documentChanged)
     Q_PROPERTY(QString document READ document NOTIFY documentChanged)
+    // False: the picture gets a texture of its own instead of a place in the window's atlas. For icons of
+    // screens that show no other small pictures (the sign-in title bar): the first picture placed in the atlas
+    // allocates all of it, 8 MiB at the main window's size.
+    Q_PROPERTY(bool atlas READ atlas WRITE setAtlas NOTIFY atlasChanged)
 public:
     explicit SvgIcon(QQuickItem *parent = nullptr);
 
@@ -51,6 +55,10 @@ public:
     QString viewBox() const { return m_style.viewBox; }
     void setViewBox(const QString &viewBox);
     QString document() const { return document(m_style); }
+    bool atlas() const { return m_atlas; }
+    void setAtlas(bool atlas);
+    // Whether the picture last drawn lies in the atlas (for tests; read while the window shows a frame).
+    bool drawnInAtlas() const { return m_drawnInAtlas; }
 
     // The icon in opaque white at `scale` device pixels per viewBox square, in a `pixels`-wide square.
     static QImage mask(const IconStyle &style, double scale, int pixels);
@@ -63,12 +71,16 @@ protected:
 signals:
     void documentChanged();
     void sizeChanged();
+    void atlasChanged();
 
 private:
     void changed(bool shape);
 
     IconStyle m_style;
     double m_size = 24;
+    bool m_atlas = true;
+    bool m_drawnInAtlas = false; // written on the render thread while the GUI thread waits
+
     // The cache key of the drawn shape (the document in white and the scale); built again only when either
     // changes, not on each colour step of a theme switch.
     QString m_shape;

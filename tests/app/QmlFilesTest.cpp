@@ -5,6 +5,7 @@
 #include "features/common/AppEnv.h"
 #include "features/conversation/MediaTileView.h"
 #include "features/mobile/MobileFolderEditorModel.h"
+#include "features/news/NewsFeed.h"
 #include "state/AppState.h"
 #include "support/QmlHarness.h"
 
@@ -187,6 +188,11 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
             {{QStringLiteral("note"), noteObject<capture::NoteTileView>()}}},
         {QStringLiteral("src/features/capture/qml/RoundVideoTile.qml"),
             {{QStringLiteral("note"), noteObject<capture::NoteTileView>()}}},
+        // The sign-in frame's news panel and article: over the frame's feed, here an empty one.
+        {QStringLiteral("src/features/news/qml/NewsPanel.qml"),
+            {{QStringLiteral("feed"), noteObject<news::NewsFeed>()}}},
+        {QStringLiteral("src/features/news/qml/NewsArticleMorph.qml"),
+            {{QStringLiteral("feed"), noteObject<news::NewsFeed>()}}},
         // Media tiles: each over an empty tile view.
         {QStringLiteral("src/features/conversation/qml/MediaBlock.qml"),
             {{QStringLiteral("tile"), noteObject<conversation::MediaTileView>()}}},

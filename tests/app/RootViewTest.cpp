@@ -5,11 +5,14 @@
 #include "app/StartupGuard.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "features/auth/AuthSignInState.h"
+#include "features/auth/SignInSession.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/OverlayState.h"
 #include "support/QmlHarness.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -17,6 +20,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Whether a shared library whose file name contains `part` is mapped into this process (each test runs in a
+// process of its own).
+bool libraryLoaded(const char *part)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
 
 struct MainWindow : ::testing::Test
 {
@@ -156,4 +167,44 @@ TEST_F(MainWindow, GlyphWarmupComesWithTheSignedInShellNotTheSignInCard)
     // It runs once the shell is up, then rests.
     EXPECT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !text->isVisible(); }, 3000));
+}
+
+// The sign-in card builds what it shows: the photo dialog (Qt Quick Dialogs and Controls), the challenges and
+// the legal page come on first use, and a legal page opened from the card shows and closes in the gate.
+TEST_F(MainWindow, TheSignInCardLeavesWhatItDoesNotShowForItsFirstUse)
+{
+    host = facility.startMain();
+    view = host->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    app::SessionGate::of(host->engine())->setStatus(app::SessionGate::Status::SignedOut);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), QStringLiteral("authSignIn")); }, 2000));
+    QTest::qWait(100);
+    EXPECT_FALSE(libraryLoaded("libQt6QuickDialogs2"));
+    EXPECT_FALSE(libraryLoaded("libQt6QuickTemplates2"));
+    EXPECT_FALSE(libraryLoaded("GraphicalEffects"));
+    QQuickItem *legal = findItem(view->contentItem(), QStringLiteral("legalPage"));
+    ASSERT_TRUE(legal);
+    EXPECT_FALSE(legal->property("item").value<QObject *>());
+
+    auth::SignInSession::of(host->engine())->card()->openLegalLink(QStringLiteral("privacy"));
+    QQuickItem *title = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (title = findVisibleItem(view->contentItem(), QStringLiteral("legalTitle"))) != nullptr; }, 2000));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Политика конфиденциальности"));
+    QQuickItem *back = findItem(legal, QStringLiteral("legalBack"));
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return legal->opacity() == 1.0; }, 2000));
+    QTest::mouseClick(
+        view, Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    EXPECT_FALSE(legal->property("shown").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !legal->property("item").value<QObject *>(); }, 2000));
+
+    // The other document, opened again: the page comes back with it.
+    auth::SignInSession::of(host->engine())->card()->openLegalLink(QStringLiteral("terms"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *shown = findVisibleItem(view->contentItem(), QStringLiteral("legalTitle"));
+            return shown && shown->property("text").toString() == QStringLiteral("Условия использования");
+        },
+        2000));
 }

@@ -3,8 +3,12 @@
 #include "widgets/GlowBackdrop.h"
 #include "widgets/GradientFill.h"
 #include "widgets/IconTextureCache.h"
+#include "widgets/OwnTextureImage.h"
+#include "widgets/PictureFile.h"
+#include "widgets/SvgIcon.h"
 #include "widgets/ViewEnv.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -12,6 +16,7 @@
 #include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QSGGeometry>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -298,6 +303,106 @@ Rectangle {
     image = shot();
     EXPECT_TRUE(near(image.pixelColor(22, 22), Qt::white));
     EXPECT_EQ(widgets::IconTextureCache::liveTextures(&view), 0);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+// An icon kept out of the atlas (the sign-in title bar's) looks the same and gets a picture of its own beside
+// the shared one of an icon that looks alike.
+TEST_F(View, AnIconOutOfTheAtlasLooksTheSameFromAPictureOfItsOwn)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "white"
+    SvgIcon { objectName: "shared"; x: 10; y: 10; size: 24; filled: true; color: "red"; path: "M2 2h20v20H2z" }
+    SvgIcon { objectName: "own"; x: 50; y: 10; size: 24; filled: true; color: "red"; path: "M2 2h20v20H2z"
+        atlas: false }
+})");
+    const QImage image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 10; y < 34; y += 3) {
+        for (int x = 0; x < 24; x += 3)
+            EXPECT_EQ(image.pixelColor(10 + x, y), image.pixelColor(50 + x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(image.pixelColor(62, 22), QColor(Qt::red));
+    EXPECT_EQ(widgets::IconTextureCache::liveTextures(&view), 2);
+    auto *own = qobject_cast<widgets::SvgIcon *>(find("own"));
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(own->drawnInAtlas());
+    own->setAtlas(true); // back into the atlas: the two share one picture again
+    view.grabWindow();
+    EXPECT_EQ(widgets::IconTextureCache::liveTextures(&view), 1);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+// The start's pictures are read without loading the image-format plugins (this test runs in a process of its
+// own); a format Qt does not read itself still reaches its plugin.
+TEST(PictureFile, APngIsReadWithoutTheImagePlugins)
+{
+    const auto pluginsLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("imageformats");
+    };
+    const QImage logo = widgets::pictureReader(QStringLiteral(":/assets/brand/logo.png"))->read();
+    EXPECT_EQ(logo.size(), QSize(192, 192));
+    EXPECT_FALSE(pluginsLoaded());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString jpeg = dir.filePath(QStringLiteral("shot.jpg"));
+    ASSERT_TRUE(logo.save(jpeg, "JPEG"));
+    EXPECT_EQ(widgets::pictureReader(jpeg)->read().size(), QSize(192, 192));
+}
+
+// The sign-in screens' logo: the picture an Image fitted to the same box draws, decoded at the same size.
+TEST_F(View, OwnTextureImageDrawsWhatAFittedImageDraws)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "#0B0A12"
+    Image {
+        objectName: "image"
+        x: 10; y: 10; width: 128; height: 128
+        sourceSize: Qt.size(256, 256)
+        fillMode: Image.PreserveAspectFit
+        source: "qrc:/assets/brand/logo.png"
+    }
+    OwnTextureImage {
+        objectName: "own"
+        x: 200; y: 10; width: 128; height: 128
+        sourceSize: Qt.size(256, 256)
+        source: "qrc:/assets/brand/logo.png"
+    }
+    OwnTextureImage { objectName: "wide"; x: 10; y: 160; width: 200; height: 100; source: "qrc:/assets/brand/logo.png" }
+    OwnTextureImage { objectName: "missing"; x: 250; y: 160; width: 50; height: 50; source: "qrc:/nothing.png" }
+})");
+    auto *own = qobject_cast<widgets::OwnTextureImage *>(find("own"));
+    ASSERT_TRUE(own);
+    // Decoded as the Image decodes it: the 192-pixel file scaled up to cover the asked size.
+    EXPECT_EQ(own->pictureSize(), QSize(256, 256));
+    EXPECT_EQ(QSizeF(find("image")->implicitWidth(), find("image")->implicitHeight()), QSizeF(256, 256));
+    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const QColor a = shot.pixelColor(10 + x, 10 + y);
+            const QColor b = shot.pixelColor(200 + x, 10 + y);
+            if (std::abs(a.red() - b.red()) > 1 || std::abs(a.green() - b.green()) > 1
+                || std::abs(a.blue() - b.blue()) > 1)
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(shot.pixelColor(200 + 64, 10 + 30), QColor("#0B0A12")); // the logo is there
+    // Fitted and centred in a wider box; nothing for a file that is not there.
+    auto *wide = qobject_cast<widgets::OwnTextureImage *>(find("wide"));
+    EXPECT_EQ(wide->pictureSize(), QSize(192, 192));
+    EXPECT_EQ(shot.pixelColor(10 + 20, 160 + 50), QColor("#0B0A12"));
+    EXPECT_NE(shot.pixelColor(10 + 100, 160 + 30), QColor("#0B0A12"));
+    EXPECT_TRUE(qobject_cast<widgets::OwnTextureImage *>(find("missing"))->pictureSize().isEmpty());
+    EXPECT_EQ(shot.pixelColor(275, 185), QColor("#0B0A12"));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 

@@ -5,7 +5,9 @@ import Zelmor.Features.Auth
 import Zelmor.Features.Legal
 
 // The signed-out side: the sign-in card, a challenge or the ban screen, framed by the backdrop and, on wide
-// windows, the bare title bar; narrow windows get the system-gesture guard instead.
+// windows, the bare title bar; narrow windows get the system-gesture guard instead. The screens that are not
+// the usual first one (the challenges, the ban screen, a legal document) load by file, so a start that does not
+// show them does not even compile them.
 AuthBackground {
     id: root
     readonly property bool wide: width >= 720
@@ -24,7 +26,7 @@ AuthBackground {
         Loader {
             anchors.fill: parent
             active: SessionGate.gateScreen === SessionGate.Banned
-            sourceComponent: PermanentlyBannedScreen {}
+            source: "PermanentlyBannedScreen.qml"
         }
         Loader {
             anchors.fill: parent
@@ -34,12 +36,12 @@ AuthBackground {
         Loader {
             anchors.fill: parent
             active: SessionGate.gateScreen === SessionGate.Email
-            sourceComponent: EmailChallenge {}
+            source: "qrc:/Zelmor/Features/Auth/qml/EmailChallenge.qml"
         }
         Loader {
             anchors.fill: parent
             active: SessionGate.gateScreen === SessionGate.Totp
-            sourceComponent: TotpChallenge {}
+            source: "qrc:/Zelmor/Features/Auth/qml/TotpChallenge.qml"
         }
     }
     // A legal document opened from the sign-in card, over the whole gate below the title bar.
@@ -53,11 +55,15 @@ AuthBackground {
         active: shown || opacity > 0
         opacity: shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: legal.shown ? 220 : 180 } }
-        sourceComponent: LegalScreen {
-            doc: legal.doc
-            onCloseRequested: legal.shown = false
+        source: "qrc:/Zelmor/Features/Legal/qml/LegalScreen.qml"
+        onLoaded: {
+            item.doc = Qt.binding(() => legal.doc)
+            item.forceActiveFocus()
         }
-        onLoaded: item.forceActiveFocus()
+    }
+    Connections {
+        target: legal.item
+        function onCloseRequested() { legal.shown = false }
     }
     Connections {
         target: SignInSession.card

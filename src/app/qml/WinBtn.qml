@@ -28,6 +28,9 @@ Item {
         viewBox: "0 0 12 12"
         strokeWidth: 1.2
         color: root.hovered ? root.hoverIconColor : root.iconColor
+        // The sign-in title bar's icons are the only small pictures of its screen: in the atlas they alone
+        // would allocate all of it.
+        atlas: false
     }
     MouseArea {
         id: area

@@ -1,6 +1,7 @@
 #include "features/capture/RecordButton.h"
 
 #include "l10n/L10n.h"
+#include "services/capture/NoteEncoder.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
 
@@ -66,6 +67,8 @@ void RecordButtonController::toast(const QString &text)
 
 void RecordButtonController::press(QPointF global)
 {
+    // The hold gives the encoder's libraries time to open before the note starts.
+    services::NoteEncoder::prepare();
     m_pressing = true;
     m_pressOrigin = global;
     m_holdStarted = false;

@@ -31,6 +31,9 @@ public:
 
     NoteEncoder();
     ~NoteEncoder();
+    // Opens FFmpeg's libraries on a worker thread when they are not open yet (they are opened on the first note,
+    // not with the program): called when a note may be about to start, so its `open` does not wait for them.
+    static void prepare();
     NoteEncoder(const NoteEncoder &) = delete;
     NoteEncoder &operator=(const NoteEncoder &) = delete;
 

@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <libheif/heif.h>
+#include "services/stickers/HeifLib.h"
 
 #include <memory>
 
@@ -17,28 +17,34 @@ namespace {
 // One HEIC picture's primary image as RGBA, or a null image.
 QImage decodeHeic(const QByteArray &bytes)
 {
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(heif_context_alloc(), heif_context_free);
+    const HeifLib *heif = HeifLib::get();
+    if (!heif)
+        return {};
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(
+        heif->heif_context_alloc(), heif->heif_context_free);
     if (!ctx)
         return {};
-    if (heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
+    if (heif->heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+            .code
         != heif_error_Ok)
         return {};
     heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok)
+    if (heif->heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok)
         return {};
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        rawHandle, heif_image_handle_release);
-    const qint64 w = heif_image_handle_get_width(handle.get());
-    const qint64 h = heif_image_handle_get_height(handle.get());
+        rawHandle, heif->heif_image_handle_release);
+    const qint64 w = heif->heif_image_handle_get_width(handle.get());
+    const qint64 h = heif->heif_image_handle_get_height(handle.get());
     if (w <= 0 || h <= 0 || w * h * 4 > kRasterDecodeLimitBytes)
         return {};
     heif_image *rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+    if (heif->heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+            .code
         != heif_error_Ok)
         return {};
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif->heif_image_release);
     int stride = 0;
-    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const uint8_t *pixels = heif->heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!pixels)
         return {};
     return QImage(pixels, int(w), int(h), stride, QImage::Format_RGBA8888).copy();

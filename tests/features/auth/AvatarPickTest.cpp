@@ -217,8 +217,20 @@ TEST(AvatarPick, ChosenFileOpensTheCropperInTheWindow)
     EXPECT_EQ(action->property("text").toString(), QStringLiteral("Добавить фото"));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 
-    // The circle asks for a file: the card's file dialog opens (without its QML modules it crashed here).
+    // The circle asks for a file: the card's file dialog, made on this first pick, opens (without its QML
+    // modules it crashed here).
+    QObject *dialog = findItem(root.get(), QStringLiteral("avatarDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->property("item").value<QObject *>());
     QSignalSpy asked(card, &AuthSignInState::avatarPickRequested);
     clickOn(findItem(picker, QStringLiteral("auth-avatar-picker")));
     EXPECT_EQ(asked.count(), 1);
+    QObject *fileDialog = dialog->property("item").value<QObject *>();
+    ASSERT_TRUE(fileDialog);
+    EXPECT_TRUE(fileDialog->property("visible").toBool());
+    EXPECT_EQ(fileDialog->property("title").toString(), QStringLiteral("Выберите фото"));
+    // A file chosen in it reaches the card, which opens the cropper again.
+    QMetaObject::invokeMethod(fileDialog, "chosen", Q_ARG(QUrl, QUrl::fromLocalFile(path)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return profile::PhotoCropHost::of(&engine)->current() != nullptr; }, 5000));
+    profile::PhotoCropHost::of(&engine)->current()->cancel();
 }

@@ -87,8 +87,12 @@ TEST_F(NewsView, CardOpensTheArticleAndItsButtonsCloseIt)
     ASSERT_TRUE(first);
     // The panel sits along the right edge, 320 wide.
     EXPECT_DOUBLE_EQ(item("newsPanel")->x(), 1180 - 320);
+    // The article is made on its first opening: the first click makes it and opens it at once.
+    EXPECT_FALSE(item("newsArticle"));
 
     QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(first));
+    ASSERT_TRUE(item("newsArticle"));
+    EXPECT_TRUE(item("newsArticle")->isVisible());
     EXPECT_EQ(feed->article(), 0);
     ASSERT_TRUE(QTest::qWaitFor([this] { return articleFullyOpen(); }, 3000));
     QQuickItem *panel = item("articlePanel");
@@ -141,6 +145,7 @@ TEST_F(NewsView, MenuOpensTheArticleAndClosesOnATapOutside)
     QTest::mouseRelease(&window, Qt::RightButton, {}, at);
     // Taps reach the menu once it has faded in.
     ASSERT_TRUE(QTest::qWaitFor([this] { return item("newsMenu") && item("newsMenu")->opacity() == 1.0; }, 2000));
+    EXPECT_FALSE(item("newsArticle")); // not made before its first opening, here from the menu
     QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(item("newsMenu_open")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return articleFullyOpen(); }, 3000));
     EXPECT_EQ(feed->article(), 0);

@@ -1,11 +1,12 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Auth
 import Zelmor.Features.News
 
 // The sign-in and registration card: a fresh card state each time it comes on screen; the step picks the view.
+// The steps and the photo dialog load by file, so what is not on screen is not even compiled (the dialog alone
+// brings in Qt Quick Controls and Dialogs).
 Item {
     id: root
     objectName: "authSignIn"
@@ -35,11 +36,12 @@ Item {
             objectName: "authStep"
             width: parent.width
             y: Math.max(0, (scroller.height - implicitHeight) / 2)
-            sourceComponent: root.step === AuthSignInState.Loading ? null
-                             : root.step === AuthSignInState.Qr ? qr
-                             : root.step === AuthSignInState.Email ? email
-                             : root.step === AuthSignInState.Profile ? profile
-                             : root.step === AuthSignInState.ResetCode ? resetCode : password
+            // Each step takes the card from SignInSession.card, as root.card does.
+            source: root.step === AuthSignInState.Loading ? ""
+                    : root.step === AuthSignInState.Qr ? "QrStep.qml"
+                    : root.step === AuthSignInState.Email ? "EmailStep.qml"
+                    : root.step === AuthSignInState.Profile ? "ProfileStep.qml"
+                    : root.step === AuthSignInState.ResetCode ? "ResetCodeStep.qml" : "PasswordStep.qml"
         }
     }
     // The loading step's spinner turns on the card's beat, in step with the rest of the card, and stands still
@@ -76,22 +78,26 @@ Item {
         y: 10
         onTapped: if (AppEnv.appState) AppEnv.appState.overlays.openNews()
     }
-    // The profile step's photo: one image file, handed to the card, which crops it.
-    FileDialog {
+    // The profile step's photo: one image file, handed to the card, which crops it. Made on the first pick and
+    // kept for the next.
+    Loader {
         id: avatarDialog
-        currentFolder: PickerFolder.folder
-        title: ViewEnv.tr("Выберите фото", ViewEnv.localeRev)
-        fileMode: FileDialog.OpenFile
-        nameFilters: [ViewEnv.tr("Изображения", ViewEnv.localeRev) + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: { PickerFolder.remember(selectedFile); root.card.avatarFileChosen(selectedFile) }
+        objectName: "avatarDialog"
+        active: false
+        source: "AvatarFileDialog.qml"
+        onLoaded: item.open()
+    }
+    Connections {
+        target: avatarDialog.item
+        function onChosen(file) { root.card.avatarFileChosen(file) }
     }
     Connections {
         target: root.card
-        function onAvatarPickRequested() { avatarDialog.open() }
+        function onAvatarPickRequested() {
+            if (avatarDialog.item)
+                avatarDialog.item.open()
+            else
+                avatarDialog.active = true
+        }
     }
-    Component { id: qr; QrStep { card: root.card } }
-    Component { id: email; EmailStep { card: root.card } }
-    Component { id: profile; ProfileStep { card: root.card } }
-    Component { id: password; PasswordStep { card: root.card } }
-    Component { id: resetCode; ResetCodeStep { card: root.card } }
 }

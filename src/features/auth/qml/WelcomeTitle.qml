@@ -9,12 +9,13 @@ Column {
     property real size: 26
     readonly property bool large: size >= 26
 
-    Image {
+    // Not an Image: its texture would open the window's whole atlas (OwnTextureImage).
+    OwnTextureImage {
+        objectName: "welcomeLogo"
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.large ? 128 : 112
         height: width
         sourceSize: Qt.size(width * 2, height * 2)
-        fillMode: Image.PreserveAspectFit
         source: "qrc:/assets/brand/logo.png"
     }
     Item { width: 1; height: root.large ? 16 : 12 }

@@ -6,7 +6,7 @@ import Zelmor.Features.News
 // the panel back into the card.
 Item {
     id: root
-    property NewsFeed feed: NewsFeed {}
+    required property NewsFeed feed
     // The card's rectangle in this item's coordinates.
     property rect origin: Qt.rect(0, 0, 0, 0)
     property real progress: 0

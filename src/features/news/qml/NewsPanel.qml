@@ -5,7 +5,7 @@ import Zelmor.Features.News
 // The news column of the wide sign-in frame: refresh and close on top, then the cards.
 Item {
     id: root
-    property NewsFeed feed: NewsFeed {}
+    required property NewsFeed feed
     property Item host: null
     signal open(int index, rect from)
     signal menu(int index, point at)

@@ -4,6 +4,7 @@ import Zelmor.Features.News
 
 // The news side of the wide sign-in frame: the panel along the right edge, the reopen button, and the card
 // menu and article layers over the whole frame. `cardShift` is how far the card moves left for the panel.
+// The article is made on its first opening and kept: most starts never open one.
 Item {
     id: root
     readonly property NewsFeed feed: NewsFeed {}
@@ -23,10 +24,10 @@ Item {
         height: parent.height
         opacity: root.v
         // Nothing under the menu or the article takes a tap.
-        enabled: !article.visible && !menu.active
+        enabled: !(article.item && article.item.visible) && !menu.active
         feed: root.feed
         host: root
-        onOpen: (index, from) => article.show(index, from)
+        onOpen: (index, from) => root.showArticle(index, from)
         onMenu: (index, at) => { menu.index = index; menu.at = at; menu.active = true }
     }
     IconBtn {
@@ -52,19 +53,25 @@ Item {
             onChosen: (action) => root.choose(action)
         }
     }
-    NewsArticleMorph {
+    Loader {
         id: article
-        objectName: "newsArticle"
         anchors.fill: parent
-        feed: root.feed
-        focus: visible
+        active: false
+        focus: item !== null && item.visible
+        onLoaded: item.focus = Qt.binding(() => item.visible)
     }
 
+    function showArticle(index, from) {
+        if (!article.item)
+            article.setSource("NewsArticleMorph.qml", { objectName: "newsArticle", feed: root.feed })
+        article.active = true
+        article.item.show(index, from)
+    }
     // The menu goes first; what the entry opens stays.
     function choose(action) {
         menu.active = false
         if (action === "open")
-            article.show(menu.index, cardRect(menu.index))
+            root.showArticle(menu.index, cardRect(menu.index))
         else if (action === "browser")
             NewsService.openInBrowser()
         else

@@ -21,9 +21,12 @@ Item {
             onClicked: if (root.model) root.model.cancel()
         }
     }
+    // By file: every window holds this layer, and the card brings in Qt Quick Controls and the graphical
+    // effects, which only a crop needs.
     Loader {
         anchors.centerIn: parent
         active: root.model !== null
-        sourceComponent: PhotoCropCard { model: root.model }
+        source: "PhotoCropCard.qml"
+        onLoaded: item.model = Qt.binding(() => root.model)
     }
 }
