@@ -175,6 +175,10 @@ TEST(MessageMenusLocal, TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEver
 
     // Forward → Vera's chat → options: hide the sender → send.
     ASSERT_TRUE(tap(anna, QStringLiteral("selectionForward")));
+    // The chooser is made as it opens, with the keyboard in its search field.
+    QQuickItem *search = anna.find(QStringLiteral("forwardPickerSearch"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search->hasActiveFocus(); }, 3000));
     QQuickItem *target = anna.find(QStringLiteral("forwardRow_") + kAnnaVeraChat);
     ASSERT_TRUE(target);
     anna.click(target);

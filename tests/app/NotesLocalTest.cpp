@@ -109,9 +109,13 @@ TEST_F(NotesLocal, VoiceAndRoundNotesTravelAndPlay)
     ASSERT_TRUE(button);
     QObject *voiceRec = child(button, "recorder");
     ASSERT_TRUE(voiceRec);
+    // The recording row over the field is made as the recording starts, and shows while it runs.
+    bool rowShown = false;
     ASSERT_TRUE(holdUntil(anna, record, [&] {
+        rowShown = rowShown || anna.find(QStringLiteral("holdingRow"), 0) != nullptr;
         return voiceRec->property("phase").toInt() != 0 && voiceRec->property("elapsedMs").toLongLong() >= 3000;
     }));
+    EXPECT_TRUE(rowShown);
     state::MessagePtr sent;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

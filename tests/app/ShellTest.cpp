@@ -179,6 +179,9 @@ TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)
     state::AppState *appState = startup.appState();
     QQuickItem *menu = find("menuButton");
     ASSERT_TRUE(menu);
+    QQuickItem *closed = findItem(view->contentItem(), QStringLiteral("drawerPanel"));
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->isVisible()) << "closed, it is not drawn beside the window";
     QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(menu));
     EXPECT_TRUE(appState->nav()->drawerOpen());
     QQuickItem *panel = find("drawerPanel");
@@ -194,6 +197,10 @@ TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)
     EXPECT_TRUE(appState->nav()->drawerOpen());
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(900, 400));
     EXPECT_FALSE(appState->nav()->drawerOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000)) << "slid out, it is drawn no more";
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(menu));
+    ASSERT_TRUE(appState->nav()->drawerOpen());
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(900, 400));
     // While it slides out it takes no clicks: the menu button underneath gets this one.
     QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(menu));
     EXPECT_TRUE(appState->nav()->drawerOpen());

@@ -75,7 +75,7 @@ FocusScope {
     }
     AppDrawer {
         anchors.fill: parent
-        visible: ShellLayout.desktop
+        available: ShellLayout.desktop
     }
     // Moderation: what the drawer offers, where its entries lead, and the layers they open.
     Binding { target: DrawerModel; property: "canOpenStaffQueue"; value: ModerationSession.canOpenStaffQueue }

@@ -157,21 +157,26 @@ Item {
                             }
                         }
                     }
-                    TagPalette {
-                        objectName: "tagPalette"
-                        visible: ctx.showTags && menu.isMsg
+                    // The tag palette and the folder page are made while their page shows.
+                    Loader {
+                        active: ctx.showTags && menu.isMsg
                         width: column.width
-                        tags: ctx.tagPalette
-                        onPicked: emoji => ctx.pickTag(emoji)
+                        sourceComponent: TagPalette {
+                            objectName: "tagPalette"
+                            tags: ctx.tagPalette
+                            onPicked: emoji => ctx.pickTag(emoji)
+                        }
                     }
-                    FolderPickerPage {
-                        objectName: "folderPickerPage"
-                        visible: ctx.showFolders && !menu.isMsg
+                    Loader {
+                        active: ctx.showFolders && !menu.isMsg
                         width: column.width
-                        folders: ctx.folderRows
-                        onBack: ctx.showFolders = false
-                        onToggled: folderId => ctx.toggleFolder(folderId)
-                        onManage: ctx.manageFolders()
+                        sourceComponent: FolderPickerPage {
+                            objectName: "folderPickerPage"
+                            folders: ctx.folderRows
+                            onBack: ctx.showFolders = false
+                            onToggled: folderId => ctx.toggleFolder(folderId)
+                            onManage: ctx.manageFolders()
+                        }
                     }
                     Item {
                         objectName: "ctxFooter"

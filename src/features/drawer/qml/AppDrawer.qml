@@ -10,8 +10,10 @@ Item {
     readonly property bool open: AppEnv.appState !== null && AppEnv.appState.nav.drawerOpen
     property real progress: open ? 1 : 0
     readonly property real gap: ViewEnv.tokens.gapDrawer
+    // False where the window's layout has a drawer of its own.
+    property bool available: true
 
-    visible: progress > 0
+    visible: available && progress > 0
     enabled: open
 
     Behavior on progress {
