@@ -90,7 +90,12 @@ void BM_OlderPageInto(benchmark::State &state)
     const state::MessageList held = messages(1'000'000, history);
     for (auto _ : state) {
         state.PauseTiming();
-        app.history()->setList(QStringLiteral("c"), held);
+        // Appended, as merged pages build the store's lists: a copy of `held` has no room in front, and every
+        // round's page paid for a new map of the deque, which paging back pays only now and then.
+        state::MessageList list;
+        for (const auto &m : held)
+            list.push_back(m);
+        app.history()->setList(QStringLiteral("c"), std::move(list));
         app.nav()->setActive(QStringLiteral("c"));
         app.history()->showActive();
         (void)app.history()->containsId(QStringLiteral("c"), QStringLiteral("m1")); // index built, as after use

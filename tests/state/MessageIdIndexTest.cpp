@@ -1,8 +1,10 @@
-// The id index of a chat's loaded messages: every id finds its message through the table's growth, an id
-// not held finds nothing, and the two ways in (replace, or keep what is there) keep their difference.
+// The id index of a chat's loaded messages: every id finds its message through the table's growth, an id not
+// held finds nothing, and the two ways in (replace, or keep what is there) keep their difference.
 #include "state/MessageIdIndex.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -16,21 +18,46 @@ MessagePtr record(const QString &id)
     return m;
 }
 
+QString idOf(int i)
+{
+    return QStringLiteral("m%1").arg(i);
+}
+
 TEST(MessageIdIndex, EveryIdFindsItsMessageThroughGrowthAndOthersFindNothing)
 {
-    for (const size_t reserved : {size_t(0), size_t(3000)}) {
-        SCOPED_TRACE(reserved);
+    struct Case
+    {
+        const char *name;
+        size_t reserved;
+        int held; // assigned first, as a list is indexed
+        int pagedFrom; // then older pages of 60 from this id down to 0, some overlapping what is held
+        int pagedTo;
+    };
+    const Case cases[] = {
+        {"pages only", 0, 0, 0, 5000},
+        {"a long history, then pages", 3000, 3000, 2500, 9000},
+        {"a short history, then pages", 0, 10, 0, 700},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         MessageIdIndex index;
-        index.reserve(reserved);
-        std::vector<MessagePtr> held;
-        for (int i = 0; i < 5000; ++i) {
-            held.push_back(record(QStringLiteral("m%1").arg(i)));
-            ASSERT_TRUE(index.insertNew(*held.back()->id, held.back()));
+        index.reserve(c.reserved);
+        std::map<int, MessagePtr> held;
+        for (int i = 0; i < c.held; ++i) {
+            held[i] = record(idOf(i));
+            index.assign(idOf(i), held[i]);
+        }
+        for (int from = c.pagedFrom; from < c.pagedTo; from += 60) {
+            for (int i = from; i < std::min(from + 60, c.pagedTo); ++i) {
+                const MessagePtr m = record(idOf(i));
+                ASSERT_EQ(index.insertNew(idOf(i), m), !held.contains(i)) << i;
+                held.emplace(i, m);
+            }
         }
         ASSERT_EQ(index.size(), held.size());
-        for (const MessagePtr &m : held)
-            ASSERT_EQ(index.find(*m->id), m) << m->id->toStdString();
-        for (const QString &absent : {QStringLiteral("m5000"), QStringLiteral("m"), QString(), QStringLiteral("M1")})
+        for (const auto &[i, m] : held)
+            ASSERT_EQ(index.find(idOf(i)), m) << i;
+        for (const QString &absent : {idOf(c.pagedTo), idOf(-1), QStringLiteral("m"), QString()})
             EXPECT_FALSE(index.contains(absent)) << absent.toStdString();
     }
 }
@@ -38,19 +65,26 @@ TEST(MessageIdIndex, EveryIdFindsItsMessageThroughGrowthAndOthersFindNothing)
 TEST(MessageIdIndex, AssignReplacesWhileInsertNewKeepsWhatIsThere)
 {
     MessageIdIndex index;
-    const MessagePtr first = record(QStringLiteral("m1"));
-    const MessagePtr second = record(QStringLiteral("m1"));
-    ASSERT_TRUE(index.insertNew(QStringLiteral("m1"), first));
-    EXPECT_FALSE(index.insertNew(QStringLiteral("m1"), second));
-    EXPECT_EQ(index.find(QStringLiteral("m1")), first);
-    index.assign(QStringLiteral("m1"), second);
-    EXPECT_EQ(index.find(QStringLiteral("m1")), second);
-    EXPECT_EQ(index.size(), 1u);
+    const MessagePtr assigned = record(QStringLiteral("a"));
+    const MessagePtr inserted = record(QStringLiteral("b"));
+    index.assign(QStringLiteral("a"), assigned);
+    ASSERT_TRUE(index.insertNew(QStringLiteral("b"), inserted));
+    for (const QString &id : {QStringLiteral("a"), QStringLiteral("b")}) {
+        SCOPED_TRACE(id.toStdString());
+        const MessagePtr before = index.find(id);
+        EXPECT_FALSE(index.insertNew(id, record(id)));
+        EXPECT_EQ(index.find(id), before);
+        const MessagePtr other = record(id);
+        index.assign(id, other);
+        EXPECT_EQ(index.find(id), other);
+    }
+    EXPECT_EQ(index.size(), 2u);
 
     index.clear();
-    EXPECT_FALSE(index.contains(QStringLiteral("m1")));
-    index.assign(QStringLiteral("m2"), first); // usable again after a clear
-    EXPECT_EQ(index.find(QStringLiteral("m2")), first);
+    EXPECT_FALSE(index.contains(QStringLiteral("a")));
+    EXPECT_FALSE(index.contains(QStringLiteral("b")));
+    index.assign(QStringLiteral("c"), assigned); // usable again after a clear
+    EXPECT_EQ(index.find(QStringLiteral("c")), assigned);
 }
 
 } // namespace
