@@ -200,6 +200,8 @@ TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000)) << "slid out, it is drawn no more";
     QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(menu));
     ASSERT_TRUE(appState->nav()->drawerOpen());
+    // Slid in first: until its first frame the drawer (and its scrim) is not drawn and takes no click.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible() && panel->x() > 0; }, 2000));
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(900, 400));
     // While it slides out it takes no clicks: the menu button underneath gets this one.
     QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(menu));
