@@ -66,7 +66,11 @@ void SubscribeStream::writeNextLocked()
     m_current = std::move(m_queue.front());
     m_queue.pop_front();
     m_writing = true;
-    StartWrite(m_current.get());
+    // More behind it: gRPC may hold this one back and send it with the next, and the last one of a run flushes.
+    grpc::WriteOptions options;
+    if (!m_queue.empty())
+        options.set_buffer_hint();
+    StartWrite(m_current.get(), options);
 }
 
 void SubscribeStream::finishLocked(const grpc::Status &status)
@@ -115,11 +119,15 @@ void Hub::post(std::vector<Delivery> deliveries)
 {
     const auto batch = std::make_shared<const std::vector<Delivery>>(std::move(deliveries));
     for (auto &sender : m_senders) {
+        bool idle = false;
         {
             const std::lock_guard lock(sender->mutex);
+            // A queue with changes in it was announced when it got its first one and is taken whole.
+            idle = sender->queue.empty();
             sender->queue.push_back(batch);
         }
-        sender->wake.notify_one();
+        if (idle)
+            sender->wake.notify_one();
     }
 }
 
