@@ -1,6 +1,7 @@
 #include "localservice/Hub.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace localservice {
 
@@ -11,7 +12,7 @@ SubscribeStream::SubscribeStream(Hub &hub, std::string userId, std::string sessi
     , m_clientId(std::move(clientId))
 { }
 
-void SubscribeStream::push(std::shared_ptr<const talvik::Envelope> envelope)
+void SubscribeStream::push(std::shared_ptr<const grpc::ByteBuffer> envelope)
 {
     const std::lock_guard lock(m_mutex);
     if (m_finished)
@@ -115,9 +116,28 @@ Hub::~Hub()
     }
 }
 
+std::optional<grpc::ByteBuffer> Hub::serialised(const talvik::Envelope &envelope)
+{
+    grpc::ByteBuffer bytes;
+    bool own = false;
+    if (const grpc::Status status = grpc::SerializationTraits<talvik::Envelope>::Serialize(envelope, &bytes, &own);
+        !status.ok()) {
+        std::fprintf(
+            stderr, "[localservice] an envelope could not be serialised: %s\n", status.error_message().c_str());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 void Hub::post(std::vector<Delivery> deliveries)
 {
-    const auto batch = std::make_shared<const std::vector<Delivery>>(std::move(deliveries));
+    std::vector<Serialised> serialisedDeliveries;
+    serialisedDeliveries.reserve(deliveries.size());
+    for (Delivery &d : deliveries) {
+        if (std::optional<grpc::ByteBuffer> bytes = serialised(d.envelope))
+            serialisedDeliveries.push_back({std::move(d.userId), std::move(*bytes), std::move(d.exceptClientId)});
+    }
+    const auto batch = std::make_shared<const std::vector<Serialised>>(std::move(serialisedDeliveries));
     for (auto &sender : m_senders) {
         bool idle = false;
         {
@@ -151,8 +171,8 @@ void Hub::run(Sender &sender, std::size_t shard)
         sender.sending = true;
         lock.unlock();
         for (const auto &batch : batches) {
-            for (const auto &d : *batch) // the streams share the batch's envelope
-                pushTo(shard, d.userId, std::shared_ptr<const talvik::Envelope>(batch, &d.envelope), d.exceptClientId);
+            for (const auto &d : *batch) // the streams share the batch's bytes
+                pushTo(shard, d.userId, std::shared_ptr<const grpc::ByteBuffer>(batch, &d.envelope), d.exceptClientId);
         }
         lock.lock();
         sender.sending = false;
@@ -217,11 +237,12 @@ bool Hub::hasSessionStream(const std::string &sessionId) const
 
 void Hub::push(const std::string &userId, const talvik::Envelope &envelope, const std::string &exceptClientId)
 {
-    pushTo(std::nullopt, userId, std::make_shared<const talvik::Envelope>(envelope), exceptClientId);
+    if (std::optional<grpc::ByteBuffer> bytes = serialised(envelope))
+        pushTo(std::nullopt, userId, std::make_shared<const grpc::ByteBuffer>(std::move(*bytes)), exceptClientId);
 }
 
 void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId,
-    const std::shared_ptr<const talvik::Envelope> &envelope, const std::string &exceptClientId)
+    const std::shared_ptr<const grpc::ByteBuffer> &envelope, const std::string &exceptClientId)
 {
     // Shared: the sender threads write to their streams side by side; a stream leaves the map
     // (under the exclusive lock) before it is freed.
