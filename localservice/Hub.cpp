@@ -131,13 +131,9 @@ std::optional<grpc::ByteBuffer> Hub::serialised(const talvik::Envelope &envelope
 
 void Hub::post(std::vector<Delivery> deliveries)
 {
-    std::vector<Serialised> serialisedDeliveries;
-    serialisedDeliveries.reserve(deliveries.size());
-    for (Delivery &d : deliveries) {
-        if (std::optional<grpc::ByteBuffer> bytes = serialised(d.envelope))
-            serialisedDeliveries.push_back({std::move(d.userId), std::move(*bytes), std::move(d.exceptClientId)});
-    }
-    const auto batch = std::make_shared<const std::vector<Serialised>>(std::move(serialisedDeliveries));
+    const auto batch = std::make_shared<std::deque<Outgoing>>();
+    for (Delivery &d : deliveries)
+        batch->emplace_back(std::move(d));
     for (auto &sender : m_senders) {
         bool idle = false;
         {
@@ -171,8 +167,15 @@ void Hub::run(Sender &sender, std::size_t shard)
         sender.sending = true;
         lock.unlock();
         for (const auto &batch : batches) {
-            for (const auto &d : *batch) // the streams share the batch's bytes
-                pushTo(shard, d.userId, std::shared_ptr<const grpc::ByteBuffer>(batch, &d.envelope), d.exceptClientId);
+            for (Outgoing &out : *batch) {
+                const auto bytes = [&]() -> std::shared_ptr<const grpc::ByteBuffer> {
+                    std::call_once(out.serialise, [&] { out.bytes = serialised(out.delivery.envelope); });
+                    if (!out.bytes)
+                        return nullptr;
+                    return {batch, &*out.bytes}; // the streams share the batch's bytes
+                };
+                pushTo(shard, out.delivery.userId, bytes, out.delivery.exceptClientId);
+            }
         }
         lock.lock();
         sender.sending = false;
@@ -237,12 +240,15 @@ bool Hub::hasSessionStream(const std::string &sessionId) const
 
 void Hub::push(const std::string &userId, const talvik::Envelope &envelope, const std::string &exceptClientId)
 {
-    if (std::optional<grpc::ByteBuffer> bytes = serialised(envelope))
-        pushTo(std::nullopt, userId, std::make_shared<const grpc::ByteBuffer>(std::move(*bytes)), exceptClientId);
+    const auto bytes = [&]() -> std::shared_ptr<const grpc::ByteBuffer> {
+        std::optional<grpc::ByteBuffer> made = serialised(envelope);
+        return made ? std::make_shared<const grpc::ByteBuffer>(std::move(*made)) : nullptr;
+    };
+    pushTo(std::nullopt, userId, bytes, exceptClientId);
 }
 
-void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId,
-    const std::shared_ptr<const grpc::ByteBuffer> &envelope, const std::string &exceptClientId)
+void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId, const Bytes &envelope,
+    const std::string &exceptClientId)
 {
     // Shared: the sender threads write to their streams side by side; a stream leaves the map
     // (under the exclusive lock) before it is freed.
@@ -250,9 +256,13 @@ void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId,
     const auto user = m_streams.find(userId);
     if (user == m_streams.end())
         return;
+    std::shared_ptr<const grpc::ByteBuffer> bytes;
     for (const auto &[clientId, stream] : user->second) {
-        if ((!shard || stream->shard == *shard) && (exceptClientId.empty() || clientId != exceptClientId))
-            stream->push(envelope);
+        if ((shard && stream->shard != *shard) || (!exceptClientId.empty() && clientId == exceptClientId))
+            continue;
+        if (!bytes && !(bytes = envelope()))
+            return;
+        stream->push(bytes);
     }
 }
 

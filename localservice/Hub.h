@@ -108,14 +108,19 @@ public:
     void endAll(const grpc::Status &status);
 
 private:
-    // A delivery with its envelope serialised: a message to a user with 20 sessions is made into bytes once.
-    struct Serialised
+    // A delivery and its envelope's bytes, made by the first sender thread with a stream for it and shared by
+    // the rest: a message to a user with 20 sessions is serialised once, and the envelopes of a big group
+    // are serialised side by side on the threads that write them.
+    struct Outgoing
     {
-        std::string userId;
-        grpc::ByteBuffer envelope;
-        std::string exceptClientId;
+        explicit Outgoing(Delivery d)
+            : delivery(std::move(d))
+        { }
+        Delivery delivery;
+        std::once_flag serialise;
+        std::optional<grpc::ByteBuffer> bytes;
     };
-    using Batch = std::shared_ptr<const std::vector<Serialised>>;
+    using Batch = std::shared_ptr<std::deque<Outgoing>>;
     struct Sender
     {
         std::mutex mutex;
@@ -129,8 +134,10 @@ private:
 
     void run(Sender &sender, std::size_t shard);
     // Sends to the streams of `userId` that belong to `shard` (all of them when it is empty).
-    void pushTo(std::optional<std::size_t> shard, const std::string &userId,
-        const std::shared_ptr<const grpc::ByteBuffer> &envelope, const std::string &exceptClientId);
+    // `envelope` is asked for once, when the first such stream is found (null: nothing is sent).
+    using Bytes = std::function<std::shared_ptr<const grpc::ByteBuffer>()>;
+    void pushTo(std::optional<std::size_t> shard, const std::string &userId, const Bytes &envelope,
+        const std::string &exceptClientId);
     static std::optional<grpc::ByteBuffer> serialised(const talvik::Envelope &envelope);
 
     mutable std::shared_mutex m_mutex;
