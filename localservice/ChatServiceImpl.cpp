@@ -75,9 +75,12 @@ void broadcastMessage(LocalService &service, State &state, const StoredChat &cha
 
 } // namespace
 
-grpc::ServerWriteReactor<talvik::Envelope> *ChatServiceImpl::Subscribe(
-    Context *ctx, const talvik::SubscribeRequest *req)
+grpc::ServerWriteReactor<grpc::ByteBuffer> *ChatServiceImpl::Subscribe(Context *ctx, const grpc::ByteBuffer *raw)
 {
+    talvik::SubscribeRequest request;
+    grpc::ByteBuffer copy = *raw; // parsing takes the buffer's slices
+    const bool parsed = grpc::SerializationTraits<talvik::SubscribeRequest>::Deserialize(&copy, &request).ok();
+    const talvik::SubscribeRequest *req = &request;
     std::optional<Caller> caller;
     bool banned = false;
     {
@@ -91,7 +94,9 @@ grpc::ServerWriteReactor<talvik::Envelope> *ChatServiceImpl::Subscribe(
     const std::string userId = caller ? caller->userId : std::string();
     auto *stream = new SubscribeStream(m_service.hub(), userId, caller ? caller->sessionId : "", req->client_id());
     grpc::Status refusal = checkField("client_id", req->client_id(), limits::kId);
-    if (!caller)
+    if (!parsed)
+        refusal = grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the request could not be read");
+    else if (!caller)
         refusal = unauthenticated();
     else if (banned)
         refusal = permanentlyBanned();

@@ -19,7 +19,9 @@ struct Caller;
 // preferences, direct chats and groups (joining, leaving, removing, deleting, the member list),
 // search of users, groups and messages, forwarding, call signals, the previews of the seeded links,
 // the encrypted backup, polls, favourite GIFs and translation. Other methods answer UNIMPLEMENTED.
-class ChatServiceImpl final : public talvik::ChatService::CallbackService
+// Subscribe is served raw: its envelopes are serialised once in the hub for all the streams they go to.
+class ChatServiceImpl final
+    : public talvik::ChatService::WithRawCallbackMethod_Subscribe<talvik::ChatService::CallbackService>
 {
 public:
     explicit ChatServiceImpl(LocalService &service)
@@ -29,7 +31,7 @@ public:
     using Reactor = grpc::ServerUnaryReactor;
     using Context = grpc::CallbackServerContext;
 
-    grpc::ServerWriteReactor<talvik::Envelope> *Subscribe(Context *, const talvik::SubscribeRequest *) override;
+    grpc::ServerWriteReactor<grpc::ByteBuffer> *Subscribe(Context *, const grpc::ByteBuffer *) override;
     Reactor *GetChats(Context *, const talvik::Empty *, talvik::ChatList *) override;
     Reactor *GetHistory(Context *, const talvik::HistoryRequest *, talvik::MessageList *) override;
     Reactor *SendMessage(Context *, const talvik::SendRequest *, talvik::Message *) override;

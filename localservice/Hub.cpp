@@ -1,6 +1,7 @@
 #include "localservice/Hub.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace localservice {
 
@@ -11,7 +12,7 @@ SubscribeStream::SubscribeStream(Hub &hub, std::string userId, std::string sessi
     , m_clientId(std::move(clientId))
 { }
 
-void SubscribeStream::push(std::shared_ptr<const talvik::Envelope> envelope)
+void SubscribeStream::push(std::shared_ptr<const grpc::ByteBuffer> envelope)
 {
     const std::lock_guard lock(m_mutex);
     if (m_finished)
@@ -66,7 +67,11 @@ void SubscribeStream::writeNextLocked()
     m_current = std::move(m_queue.front());
     m_queue.pop_front();
     m_writing = true;
-    StartWrite(m_current.get());
+    // More behind it: gRPC may hold this one back and send it with the next, and the last one of a run flushes.
+    grpc::WriteOptions options;
+    if (!m_queue.empty())
+        options.set_buffer_hint();
+    StartWrite(m_current.get(), options);
 }
 
 void SubscribeStream::finishLocked(const grpc::Status &status)
@@ -111,15 +116,34 @@ Hub::~Hub()
     }
 }
 
+std::optional<grpc::ByteBuffer> Hub::serialised(const talvik::Envelope &envelope)
+{
+    grpc::ByteBuffer bytes;
+    bool own = false;
+    if (const grpc::Status status = grpc::SerializationTraits<talvik::Envelope>::Serialize(envelope, &bytes, &own);
+        !status.ok()) {
+        std::fprintf(
+            stderr, "[localservice] an envelope could not be serialised: %s\n", status.error_message().c_str());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 void Hub::post(std::vector<Delivery> deliveries)
 {
-    const auto batch = std::make_shared<const std::vector<Delivery>>(std::move(deliveries));
+    const auto batch = std::make_shared<std::deque<Outgoing>>();
+    for (Delivery &d : deliveries)
+        batch->emplace_back(std::move(d));
     for (auto &sender : m_senders) {
+        bool idle = false;
         {
             const std::lock_guard lock(sender->mutex);
+            // A queue with changes in it was announced when it got its first one and is taken whole.
+            idle = sender->queue.empty();
             sender->queue.push_back(batch);
         }
-        sender->wake.notify_one();
+        if (idle)
+            sender->wake.notify_one();
     }
 }
 
@@ -143,8 +167,15 @@ void Hub::run(Sender &sender, std::size_t shard)
         sender.sending = true;
         lock.unlock();
         for (const auto &batch : batches) {
-            for (const auto &d : *batch) // the streams share the batch's envelope
-                pushTo(shard, d.userId, std::shared_ptr<const talvik::Envelope>(batch, &d.envelope), d.exceptClientId);
+            for (Outgoing &out : *batch) {
+                const auto bytes = [&]() -> std::shared_ptr<const grpc::ByteBuffer> {
+                    std::call_once(out.serialise, [&] { out.bytes = serialised(out.delivery.envelope); });
+                    if (!out.bytes)
+                        return nullptr;
+                    return {batch, &*out.bytes}; // the streams share the batch's bytes
+                };
+                pushTo(shard, out.delivery.userId, bytes, out.delivery.exceptClientId);
+            }
         }
         lock.lock();
         sender.sending = false;
@@ -209,11 +240,15 @@ bool Hub::hasSessionStream(const std::string &sessionId) const
 
 void Hub::push(const std::string &userId, const talvik::Envelope &envelope, const std::string &exceptClientId)
 {
-    pushTo(std::nullopt, userId, std::make_shared<const talvik::Envelope>(envelope), exceptClientId);
+    const auto bytes = [&]() -> std::shared_ptr<const grpc::ByteBuffer> {
+        std::optional<grpc::ByteBuffer> made = serialised(envelope);
+        return made ? std::make_shared<const grpc::ByteBuffer>(std::move(*made)) : nullptr;
+    };
+    pushTo(std::nullopt, userId, bytes, exceptClientId);
 }
 
-void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId,
-    const std::shared_ptr<const talvik::Envelope> &envelope, const std::string &exceptClientId)
+void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId, const Bytes &envelope,
+    const std::string &exceptClientId)
 {
     // Shared: the sender threads write to their streams side by side; a stream leaves the map
     // (under the exclusive lock) before it is freed.
@@ -221,9 +256,13 @@ void Hub::pushTo(std::optional<std::size_t> shard, const std::string &userId,
     const auto user = m_streams.find(userId);
     if (user == m_streams.end())
         return;
+    std::shared_ptr<const grpc::ByteBuffer> bytes;
     for (const auto &[clientId, stream] : user->second) {
-        if ((!shard || stream->shard == *shard) && (exceptClientId.empty() || clientId != exceptClientId))
-            stream->push(envelope);
+        if ((shard && stream->shard != *shard) || (!exceptClientId.empty() && clientId == exceptClientId))
+            continue;
+        if (!bytes && !(bytes = envelope()))
+            return;
+        stream->push(bytes);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "chat.grpc.pb.h"
 
+#include <grpcpp/support/byte_buffer.h>
 #include <grpcpp/support/server_callback.h>
 #include <grpcpp/support/status.h>
 
@@ -21,9 +22,9 @@ namespace localservice {
 
 class Hub;
 
-// One open Subscribe stream: envelopes are queued and written one at a time. gRPC owns it; it
-// leaves the hub and frees itself after its last callback.
-class SubscribeStream final : public grpc::ServerWriteReactor<talvik::Envelope>
+// One open Subscribe stream: envelopes are queued and written one at a time, as bytes serialised once for
+// every stream they go to. gRPC owns it; it leaves the hub and frees itself after its last callback.
+class SubscribeStream final : public grpc::ServerWriteReactor<grpc::ByteBuffer>
 {
 public:
     // A client that falls this far behind is dropped; it reconnects and reloads.
@@ -34,8 +35,8 @@ public:
     // The sender thread of the hub that writes to this stream (set when the hub takes it).
     std::size_t shard = 0;
 
-    // Queues an envelope, shared with the other streams it goes to (written, never changed).
-    void push(std::shared_ptr<const talvik::Envelope> envelope);
+    // Queues a serialised envelope, shared with the other streams it goes to (written, never changed).
+    void push(std::shared_ptr<const grpc::ByteBuffer> envelope);
     void end(const grpc::Status &status);
 
     const std::string &userId() const { return m_userId; }
@@ -55,8 +56,8 @@ private:
     std::string m_sessionId;
     std::string m_clientId;
     std::mutex m_mutex;
-    std::deque<std::shared_ptr<const talvik::Envelope>> m_queue;
-    std::shared_ptr<const talvik::Envelope> m_current;
+    std::deque<std::shared_ptr<const grpc::ByteBuffer>> m_queue;
+    std::shared_ptr<const grpc::ByteBuffer> m_current;
     bool m_writing = false;
     bool m_finished = false;
     std::optional<grpc::Status> m_pendingFinish;
@@ -107,7 +108,19 @@ public:
     void endAll(const grpc::Status &status);
 
 private:
-    using Batch = std::shared_ptr<const std::vector<Delivery>>;
+    // A delivery and its envelope's bytes, made by the first sender thread with a stream for it and shared by
+    // the rest: a message to a user with 20 sessions is serialised once, and the envelopes of a big group
+    // are serialised side by side on the threads that write them.
+    struct Outgoing
+    {
+        explicit Outgoing(Delivery d)
+            : delivery(std::move(d))
+        { }
+        Delivery delivery;
+        std::once_flag serialise;
+        std::optional<grpc::ByteBuffer> bytes;
+    };
+    using Batch = std::shared_ptr<std::deque<Outgoing>>;
     struct Sender
     {
         std::mutex mutex;
@@ -121,8 +134,11 @@ private:
 
     void run(Sender &sender, std::size_t shard);
     // Sends to the streams of `userId` that belong to `shard` (all of them when it is empty).
-    void pushTo(std::optional<std::size_t> shard, const std::string &userId,
-        const std::shared_ptr<const talvik::Envelope> &envelope, const std::string &exceptClientId);
+    // `envelope` is asked for once, when the first such stream is found (null: nothing is sent).
+    using Bytes = std::function<std::shared_ptr<const grpc::ByteBuffer>()>;
+    void pushTo(std::optional<std::size_t> shard, const std::string &userId, const Bytes &envelope,
+        const std::string &exceptClientId);
+    static std::optional<grpc::ByteBuffer> serialised(const talvik::Envelope &envelope);
 
     mutable std::shared_mutex m_mutex;
     std::map<std::string, std::map<std::string, SubscribeStream *>> m_streams; // user id -> client id -> stream

@@ -235,7 +235,12 @@ void LocalService::applyStreamChange(const StreamChange &change)
 
 std::optional<Caller> LocalService::callerLocked(const grpc::CallbackServerContext *context)
 {
-    return callerForHeaderLocked(metadata(context, "authorization"));
+    return callerByTokenHashLocked(tokenHashOf(context));
+}
+
+std::string LocalService::tokenHashOf(const grpc::CallbackServerContext *context)
+{
+    return tokenHashOf(metadata(context, "authorization"));
 }
 
 int LocalService::httpsPort() const
@@ -243,13 +248,24 @@ int LocalService::httpsPort() const
     return m_media ? m_media->port() : 0;
 }
 
-std::optional<Caller> LocalService::callerForHeaderLocked(const std::string &header)
+std::string LocalService::tokenHashOf(const std::string &header)
 {
     static const std::string kBearer = "Bearer ";
     if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0
         || header.size() > kBearer.size() + limits::kId)
+        return {};
+    return secrets::sha256Hex(header.substr(kBearer.size()));
+}
+
+std::optional<Caller> LocalService::callerForHeaderLocked(const std::string &header)
+{
+    return callerByTokenHashLocked(tokenHashOf(header));
+}
+
+std::optional<Caller> LocalService::callerByTokenHashLocked(const std::string &hash)
+{
+    if (hash.empty())
         return std::nullopt;
-    const std::string hash = secrets::sha256Hex(header.substr(kBearer.size()));
     for (auto &session : m_store->state().sessions) {
         if (session.tokenHash == hash) {
             if (!m_store->state().account(session.userId))

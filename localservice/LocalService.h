@@ -75,6 +75,11 @@ public:
     std::optional<Caller> callerLocked(const grpc::CallbackServerContext *context);
     // The same for an "Authorization" header's value ("Bearer <token>").
     std::optional<Caller> callerForHeaderLocked(const std::string &header);
+    // The hash a session keeps of the bearer token of a request or header (empty without one), and the caller
+    // of a hash: the hash needs no lock, so it is made before the lock is taken.
+    static std::string tokenHashOf(const grpc::CallbackServerContext *context);
+    static std::string tokenHashOf(const std::string &header);
+    std::optional<Caller> callerByTokenHashLocked(const std::string &hash);
     // The HTTPS side (media, signing, uploads); its port is `httpsPort()`.
     MediaServer &media() { return *m_media; }
     int httpsPort() const;
@@ -175,21 +180,22 @@ grpc::ServerUnaryReactor *answerAs(
         service, context, method, [&](std::string &userId, std::optional<Committed> &committed) -> grpc::Status {
             if (grpc::Status refused = check(); !refused.ok())
                 return refused;
-            const std::lock_guard lock(service.store().mutex());
-            grpc::Status status = [&] {
-                const std::optional<Caller> caller = service.callerLocked(context);
-                if (!caller)
-                    return unauthenticated();
-                userId = caller->userId;
-                if (const Account *account = service.store().state().account(caller->userId);
-                    account && account->bannedForever)
-                    return permanentlyBanned();
-                return body(*caller, service.store().state());
-            }();
-            // Committed before the lock goes, so a call takes the store lock once.
-            bool recorded = false;
-            const std::uint64_t seq = service.store().commitLocked(&recorded);
-            committed = Committed{seq, recorded};
+            const std::string tokenHash = LocalService::tokenHashOf(context);
+            grpc::Status status;
+            // Run with the calls that came meanwhile, under one lock and one commit.
+            const Store::CallCommit commit = service.store().runCommitted([&] {
+                status = [&] {
+                    const std::optional<Caller> caller = service.callerByTokenHashLocked(tokenHash);
+                    if (!caller)
+                        return unauthenticated();
+                    userId = caller->userId;
+                    if (const Account *account = service.store().state().account(caller->userId);
+                        account && account->bannedForever)
+                        return permanentlyBanned();
+                    return body(*caller, service.store().state());
+                }();
+            });
+            committed = Committed{commit.seq, commit.recorded};
             return status;
         });
 }

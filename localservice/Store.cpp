@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 namespace localservice {
 
@@ -368,6 +370,83 @@ std::uint64_t Store::commitLocked(bool *recorded)
 void Store::afterCommitLocked(std::function<void()> action)
 {
     m_afterCommit.push_back(std::move(action));
+}
+
+struct Store::Call
+{
+    void (*work)(void *) = nullptr;
+    void *arg = nullptr;
+    std::exception_ptr error;
+    CallCommit commit;
+    bool changed = false;
+    // Under m_callsMutex: set and announced with it held, so the owner can only return (and free this)
+    // once the thread that set them has let go of everything here.
+    bool done = false;
+    bool leads = false; // runs the next group
+    std::condition_variable wake;
+};
+
+Store::CallCommit Store::runCommitted(void (*work)(void *), void *arg)
+{
+    Call call;
+    call.work = work;
+    call.arg = arg;
+    {
+        std::unique_lock lock(m_callsMutex);
+        m_calls.push_back(&call);
+        if (std::exchange(m_callsRunning, true))
+            call.wake.wait(lock, [&] { return call.done || call.leads; });
+    }
+    if (!call.done)
+        runCalls();
+    if (call.error)
+        std::rethrow_exception(call.error);
+    return call.commit;
+}
+
+void Store::runCalls()
+{
+    std::vector<Call *> group;
+    {
+        const std::lock_guard lock(m_callsMutex);
+        group.swap(m_calls); // the leader's own call is among them
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Call *call : group) {
+            const std::uint64_t before = m_changes;
+            try {
+                call->work(call->arg);
+            } catch (...) {
+                call->error = std::current_exception();
+            }
+            call->changed = m_changes != before;
+        }
+        bool recorded = false;
+        std::uint64_t seq = 0;
+        std::exception_ptr failed;
+        try {
+            seq = commitLocked(&recorded);
+        } catch (...) {
+            failed = std::current_exception(); // every call of the group answers with it
+        }
+        for (Call *call : group) {
+            call->commit = CallCommit{seq, recorded && call->changed};
+            if (failed && !call->error)
+                call->error = failed;
+        }
+    }
+    const std::lock_guard lock(m_callsMutex);
+    for (Call *call : group) {
+        call->done = true;
+        call->wake.notify_one();
+    }
+    if (m_calls.empty()) {
+        m_callsRunning = false;
+    } else {
+        m_calls.front()->leads = true;
+        m_calls.front()->wake.notify_one();
+    }
 }
 
 void Store::whenDurable(std::uint64_t seq, std::function<void(bool)> done)

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,22 @@ public:
     std::uint64_t commitLocked(bool *recorded = nullptr);
     // Runs `action` after the next commit is durable, in the order of these calls (lock held).
     void afterCommitLocked(std::function<void()> action);
+
+    // What a call's commit gave: the record its answer waits for, and whether its own change is in it.
+    struct CallCommit
+    {
+        std::uint64_t seq = 0;
+        bool recorded = false;
+    };
+    // Runs `work` with the lock held and commits; the caller must not hold the lock. Calls that come while one
+    // runs wait in line, and the thread whose turn it is runs all of them in order under one taking of the lock
+    // with one commit: what changed is looked for once per group instead of once per call, which had the lock
+    // held most of the time under many senders. Each call still waits for its own change and every one before
+    // it. An exception of `work` (or of the commit) is thrown here, on the caller's thread; the others run on.
+    template <typename Work> CallCommit runCommitted(Work &&work)
+    {
+        return runCommitted([](void *w) { (*static_cast<std::remove_reference_t<Work> *>(w))(); }, &work);
+    }
     // Runs `done(true)` once commit `seq` is durable, `done(false)` when writing it failed.
     void whenDurable(std::uint64_t seq, std::function<void(bool)> done);
     bool waitDurable(std::uint64_t seq, std::chrono::milliseconds timeout);
@@ -108,6 +125,9 @@ private:
         std::int64_t nextId = 0;
     };
 
+    struct Call;
+    CallCommit runCommitted(void (*work)(void *), void *arg);
+    void runCalls();
     void run();
     void snapshotLocked();
     bool save();
@@ -135,6 +155,9 @@ private:
     bool m_stopping = false;
     bool m_started = false;
     std::thread m_writer;
+    std::mutex m_callsMutex;
+    std::vector<Call *> m_calls; // waiting to run, in order
+    bool m_callsRunning = false; // a thread runs a group; then the first of m_calls runs the next
 };
 
 // Writes `data` to `path` so that readers see the old or the new content, never a mix.

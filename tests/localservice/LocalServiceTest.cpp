@@ -957,6 +957,52 @@ QCoro::Task<void> sendUntilRefused(const gen::ChatServiceClient *chat, std::stri
     }
 }
 
+// Sends `count` messages one after another; each acknowledged one goes into `sent` as its stream event.
+QCoro::Task<void> sendBurst(
+    const gen::ChatServiceClient *chat, QString chatId, std::string tag, int count, QStringList *sent, int *refused)
+{
+    for (int i = 0; i < count; ++i) {
+        wire::SendRequest r;
+        r.set_chat_id(chatId.toStdString());
+        r.set_text(tag + " " + std::to_string(i));
+        const auto reply = co_await chat->sendMessage(std::move(r));
+        if (!reply.ok()) {
+            ++*refused;
+            co_return;
+        }
+        sent->push_back(
+            QStringLiteral("message:%1:%2:%3")
+                .arg(chatId, QString::fromStdString(reply.value.id()), QString::fromStdString(reply.value.text())));
+    }
+}
+
+// Concurrent sends queue up behind each other on the streams, and the service writes a queued run in fewer
+// packets: every message still reaches every other session once, the last ones of the burst included,
+// though nothing is sent after them that could push them out.
+TEST_F(LocalService, ABurstOfSendsReachesEveryStreamWholeUpToItsLast)
+{
+    auto anna = connected(kAnna, kAnnaPassword);
+    auto annaOther = connected(kAnna, kAnnaPassword);
+    auto boris = connected(kBoris, kBorisPassword);
+    ASSERT_TRUE(anna && annaOther && boris);
+    const auto raw = localtest::rawClients(service, anna->token);
+    QStringList sent;
+    int refused = 0;
+    std::vector<QCoro::Task<void>> senders;
+    for (int i = 0; i < 8; ++i)
+        senders.push_back(sendBurst(raw.chat.get(), kAnnaBoris, "очередь " + std::to_string(i), 25, &sent, &refused));
+    for (auto &sender : senders)
+        QCoro::waitFor(std::move(sender));
+    ASSERT_EQ(refused, 0);
+    ASSERT_EQ(sent.size(), 200);
+    for (Session *s : {boris.get(), annaOther.get()}) {
+        for (const QString &event : sent) {
+            ASSERT_TRUE(s->waitFor(event)) << event.toStdString();
+            EXPECT_EQ(s->count(event), 1) << event.toStdString();
+        }
+    }
+}
+
 TEST_F(LocalService, KilledMidSendLosesNoAcknowledgedMessage)
 {
     auto anna = localtest::signIn(service, kAnna, kAnnaPassword);

@@ -5,7 +5,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -226,6 +231,89 @@ TEST(LocalServiceStore, EveryDurableCommitComesBackAsItWasAfterACrash)
         ++step;
     }
     store.close();
+}
+
+// Calls from many threads run in groups under one commit: each change comes back once, in each thread's
+// order, only a call that changed something is told its change is recorded, and a call that throws gets its
+// own exception while the others of its group still commit.
+TEST(LocalServiceStore, GroupedCallsCommitEachChangeOnceAndAnswerEachCallItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "live";
+    std::filesystem::create_directories(folder);
+    Store store(folder);
+    EXPECT_FALSE(store.load());
+    {
+        const std::lock_guard lock(store.mutex());
+        store.state().chats = {chat("a", 0)};
+        store.changed();
+    }
+    store.start();
+
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 200;
+    enum class Kind { Append, ReadOnly, Throws };
+    const auto kindOf = [](int call) {
+        return call % 7 == 3 ? Kind::Throws : call % 5 == 1 ? Kind::ReadOnly : Kind::Append;
+    };
+    std::vector<std::uint64_t> newest(kThreads);
+    std::vector<std::string> faults;
+    std::mutex faultsMutex;
+    const auto fault = [&](std::string what) {
+        const std::lock_guard lock(faultsMutex);
+        faults.push_back(std::move(what));
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                const std::string id = "t" + std::to_string(t) + "-" + std::to_string(i);
+                const Kind kind = kindOf(i);
+                try {
+                    const Store::CallCommit commit = store.runCommitted([&] {
+                        if (kind == Kind::Throws)
+                            throw std::runtime_error(id);
+                        if (kind == Kind::Append) {
+                            StoredChat &c = store.state().chats[0];
+                            c.messages.push_back(message(id, c.nextSeq++, id));
+                            store.changed();
+                        }
+                    });
+                    if (kind == Kind::Throws)
+                        fault(id + " did not throw");
+                    if (commit.recorded != (kind == Kind::Append))
+                        fault(id + (commit.recorded ? " recorded without a change" : " not recorded"));
+                    if (commit.seq < newest[std::size_t(t)])
+                        fault(id + " committed before an earlier call of its thread");
+                    newest[std::size_t(t)] = commit.seq;
+                } catch (const std::runtime_error &e) {
+                    if (kind != Kind::Throws || e.what() != id)
+                        fault(id + " got " + e.what());
+                }
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    ASSERT_TRUE(store.waitDurable(*std::max_element(newest.begin(), newest.end()), std::chrono::seconds(10)));
+    copyAsCrashed(folder, folder.parent_path() / "crashed");
+    store.close();
+
+    Store image(folder.parent_path() / "crashed");
+    ASSERT_TRUE(image.load());
+    std::vector<std::vector<std::string>> byThread(kThreads);
+    for (const StoredMessage &m : image.state().chats.at(0).messages)
+        byThread.at(std::size_t(std::stoi(m.id.substr(1)))).push_back(m.id);
+    for (int t = 0; t < kThreads; ++t) {
+        std::vector<std::string> expected;
+        for (int i = 0; i < kCalls; ++i) {
+            if (kindOf(i) == Kind::Append)
+                expected.push_back("t" + std::to_string(t) + "-" + std::to_string(i));
+        }
+        EXPECT_EQ(byThread[std::size_t(t)], expected) << "thread " << t;
+    }
 }
 
 } // namespace
