@@ -96,6 +96,11 @@ QSizeF gifTileSize(const model::GifData &gif)
     return {220, std::clamp(220 / aspect, 120.0, 280.0)};
 }
 
+bool hasMediaBlock(const model::Message &message)
+{
+    return message.poll || message.gif || !message.media.isEmpty();
+}
+
 bool albumTile(const model::MediaFile &file)
 {
     return file.kind == QLatin1String("video")

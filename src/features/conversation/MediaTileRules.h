@@ -4,6 +4,7 @@
 #include "models/CallLog.h"
 #include "models/GifData.h"
 #include "models/MediaFile.h"
+#include "models/Message.h"
 #include "models/PollData.h"
 #include "models/SystemEvent.h"
 
@@ -37,6 +38,8 @@ QSizeF gifTileSize(const model::GifData &gif);
 inline constexpr double kAlbumMaxHeight = 420;
 inline constexpr qint64 kPhotoPreviewReadLimit = 16 * 1024 * 1024;
 
+// The message has a media block: a poll, a GIF, an album or files.
+bool hasMediaBlock(const model::Message &message);
 // A file of the album (a video, or a photo there is something to draw of).
 bool albumTile(const model::MediaFile &file);
 // The album sizes of tiles: their own sizes, else 16:9 for a video and square for anything else.

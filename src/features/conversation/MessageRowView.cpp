@@ -183,6 +183,11 @@ void MessageRowView::refresh()
     if (marks && !m_building)
         emit marksChanged();
 
+    m_hasMedia = hasMediaBlock(m);
+    m_special = m_hasMedia || m_captionBody || !m_callTitle.isEmpty() || !m_attachTitle.isEmpty()
+        || !m_attachIcon.isEmpty() || m_photoPlaceholder || !m_mediaLine.isEmpty() || !m_stickerData.isEmpty()
+        || m_placeholder || !m_eqGains.isEmpty();
+
     // A change of the record the row does not show (its delivery answer, say) leaves the row's parts alone,
     // so its chips and loaders are not made again under the pointer.
     const QChar sep = u'\x1f';
@@ -195,7 +200,8 @@ void MessageRowView::refresh()
         + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep
         + m_placeholderText + sep + m_stickerData + sep + m_mediaLine + sep + m_translationNote + sep + m_systemText
         + sep + m_callTitle + sep + m_callSubtitle + sep + m_attachTitle + sep + m_attachSub + sep
-        + QString::number(m_photoPlaceholder) + QString::number(m_timePill) + sep + state::reactionSig(m.reacts);
+        + QString::number(m_photoPlaceholder) + QString::number(m_timePill) + QString::number(m_special)
+        + QString::number(m_hasMedia) + sep + state::reactionSig(m.reacts);
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);

@@ -100,6 +100,11 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString attachTint MEMBER m_attachTint NOTIFY changed)
     Q_PROPERTY(bool photoPlaceholder MEMBER m_photoPlaceholder NOTIFY changed)
     Q_PROPERTY(bool timePill MEMBER m_timePill NOTIFY changed)
+    // The message has an album, files, a GIF or a poll: only then does the row make the media block.
+    Q_PROPERTY(bool hasMedia MEMBER m_hasMedia NOTIFY changed)
+    // Some content besides text (media, caption, call, attachment, sticker, placeholder, equaliser): rows
+    // without it make none of those parts.
+    Q_PROPERTY(bool special MEMBER m_special NOTIFY changed)
 public:
     explicit MessageRowView(QObject *parent = nullptr);
 
@@ -234,6 +239,8 @@ private:
     QString m_attachTint;
     bool m_photoPlaceholder = false;
     bool m_timePill = false;
+    bool m_hasMedia = false;
+    bool m_special = false;
 };
 
 } // namespace conversation

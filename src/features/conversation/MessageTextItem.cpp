@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <QTextCharFormat>
 
 #include <algorithm>
@@ -32,11 +34,11 @@ double easeOut(double t)
 } // namespace
 
 MessageTextItem::MessageTextItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
-    setAntialiasing(true);
     m_clock.start();
 }
 
@@ -147,7 +149,7 @@ void MessageTextItem::setColour(QColor &member, const QColor &value)
 
 void MessageTextItem::updatePolish()
 {
-    QQuickPaintedItem::updatePolish();
+    QQuickItem::updatePolish();
     if (std::exchange(m_restyle, false))
         relayout();
 }
@@ -195,7 +197,7 @@ QFont MessageTextItem::baseFont() const
 
 void MessageTextItem::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     // Made from QML: every property was set before this, so the text is parsed and laid out once.
     if (std::exchange(m_pendingRebuild, false))
         rebuild();
@@ -338,21 +340,21 @@ void MessageTextItem::updateTimer()
 void MessageTextItem::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timer.timerId())
-        return QQuickPaintedItem::timerEvent(event);
+        return QQuickItem::timerEvent(event);
     update();
     updateTimer();
 }
 
 void MessageTextItem::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    QQuickPaintedItem::itemChange(change, data);
+    QQuickItem::itemChange(change, data);
     if (change == ItemVisibleHasChanged || change == ItemSceneChange)
         updateTimer();
 }
 
 void MessageTextItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     update();
 }
 
@@ -483,6 +485,31 @@ void MessageTextItem::hoverMoveEvent(QHoverEvent *event)
         setCursor(Qt::IBeamCursor);
     else
         unsetCursor();
+}
+
+// Drawn into a picture that only the texture keeps: the texture drops its copy once uploaded, so a message
+// holds its text once, not twice as a painted item's retained picture would.
+QSGNode *MessageTextItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    delete old;
+    const double dpr = window()->effectiveDevicePixelRatio();
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (!m_layout || pixels.isEmpty())
+        return nullptr;
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        paint(&painter);
+    }
+    QSGImageNode *node = window()->createImageNode();
+    node->setTexture(window()->createTextureFromImage(picture));
+    node->setOwnsTexture(true);
+    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    node->setRect(QRectF(0, 0, width(), height()));
+    return node;
 }
 
 void MessageTextItem::paint(QPainter *painter)

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QTextLayout>
 #include <QtQmlIntegration>
 
@@ -17,7 +17,7 @@ namespace conversation {
 // A message text laid out by hand: mark-up, inline spoilers under particles, and tappable links, invite links,
 // mentions and hashtags. `trailingWidth` reserves room after the last character (the meta row laid over it).
 // The hooks for a selection across rows: `positionAt`, `selectionStart`/`selectionEnd` and `plainText`.
-class MessageTextItem : public QQuickPaintedItem
+class MessageTextItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -95,7 +95,7 @@ public:
     // The box of the run's glyphs on their first line.
     Q_INVOKABLE QRectF runRect(int run) const;
 
-    void paint(QPainter *painter) override;
+    void paint(QPainter *painter);
 
 signals:
     void textChanged();
@@ -115,6 +115,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
     void componentComplete() override;
     void updatePolish() override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
     struct Piece

@@ -74,12 +74,16 @@ Item {
         topPad: root.topPad
         bottomPad: root.bottomPad
     }
-    EmptyChatGreeting {
-        visible: root.empty && !root.loading && root.loadError === "" && root.app !== null
-                 && root.app.chatList.savedChatId !== root.app.nav.active
+    // The greeting card and the loading skeleton are made only while shown: a chat with messages holds neither
+    // (nor the greeting's sticker).
+    Loader {
+        active: root.empty && !root.loading && root.loadError === "" && root.app !== null
+                && root.app.chatList.savedChatId !== root.app.nav.active
         anchors.centerIn: parent
         anchors.verticalCenterOffset: (root.topPad - root.bottomPad) / 2
-        mayPost: root.app !== null && root.app.nav.active !== "" && root.app.posting.canIPostHere()
+        sourceComponent: EmptyChatGreeting {
+            mayPost: root.app !== null && root.app.nav.active !== "" && root.app.posting.canIPostHere()
+        }
     }
     Text {
         objectName: "historyLoadError"
@@ -94,14 +98,16 @@ Item {
         font: Style.ts(14, 600)
         color: ViewEnv.tokens.dim
     }
-    SkeletonBubbles {
-        objectName: "skeletonBubbles"
-        visible: root.empty && root.loading && root.loadError === ""
+    Loader {
+        active: root.empty && root.loading && root.loadError === ""
         anchors.fill: parent
-        leftPadding: 18
-        rightPadding: 18
-        topPadding: root.topPad
-        bottomPadding: root.bottomPad
+        sourceComponent: SkeletonBubbles {
+            objectName: "skeletonBubbles"
+            leftPadding: 18
+            rightPadding: 18
+            topPadding: root.topPad
+            bottomPadding: root.bottomPad
+        }
     }
     JumpToBottomButton {
         anchors.right: parent.right

@@ -55,19 +55,20 @@ Item {
             y: (1 - entrance.t) * 14
         }
 
-        Loader {
-            active: view.selecting
-            x: row.side
-            anchors.bottom: parent.bottom
-            sourceComponent: MessageSelectCheck {
-                selected: view.selected
-            }
-        }
+        // While selecting: the check and a tap anywhere on the row toggling it.
         Loader {
             active: view.selecting
             anchors.fill: parent
-            sourceComponent: MouseArea {
-                onClicked: view.toggleSelect()
+            sourceComponent: Item {
+                MessageSelectCheck {
+                    x: row.side
+                    anchors.bottom: parent.bottom
+                    selected: view.selected
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: view.toggleSelect()
+                }
             }
         }
         Loader {
@@ -192,20 +193,13 @@ Item {
         readonly property color bodyColor: onAccent ? "white" : ViewEnv.tokens.text
         readonly property color metaColor: onAccent ? "#9EFFFFFF" : (ViewEnv.dark ? "#66FFFFFF" : ViewEnv.tokens.faint)
         readonly property real fontScale: ViewEnv.tokens.fontScale
+        readonly property int noteKind: NoteTileRules.noteKind(view.rowData)
         readonly property real contentWidth: Math.min(innerMax, Math.max(
             senderName.visible ? senderName.implicitWidth : 0,
-            forward.implicitWidth, reply.implicitWidth,
-            mediaLine.visible ? mediaLine.implicitWidth : 0,
-            mediaBlock.item ? mediaBlock.item.implicitWidth : 0,
-            caption.item ? caption.item.implicitWidth : 0,
-            noteTile.item ? noteTile.item.implicitWidth : 0,
-            placeholder.visible ? placeholder.implicitWidth : 0,
-            callRow.item ? callRow.item.implicitWidth : 0,
-            attachCard.item ? attachCard.item.implicitWidth : 0,
-            photoBox.item ? photoBox.item.implicitWidth : 0,
-            stickerTile.item ? stickerTile.item.width : 0,
+            heads.item ? heads.item.wants : 0,
+            special.item ? special.item.wants : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
-            card.implicitWidth, translation.implicitWidth,
+            extras.item ? extras.item.wants : 0,
             metaLine.item ? metaLine.item.implicitWidth : 0))
 
         objectName: "bubble"
@@ -309,200 +303,233 @@ Item {
                     }
                 }
             }
+            // The forward header and the reply quote, made only for a message with either.
             Loader {
-                id: forward
-                active: bubble.view.showForward
+                id: heads
+                active: bubble.view.showForward || bubble.view.hasReply
                 visible: active
-                width: Math.min(implicitWidth, bubble.innerMax)
-                sourceComponent: ForwardHeader {
-                    name: bubble.view.forwardName
-                    tappable: bubble.view.forwardTappable
-                    out: bubble.onAccent
-                    maxWidth: bubble.innerMax
-                    onOpen: bubble.view.openForward()
-                }
-            }
-            Loader {
-                id: reply
-                active: bubble.view.hasReply
-                visible: active
-                width: Math.min(implicitWidth, bubble.contentWidth)
-                sourceComponent: ReplyQuote {
-                    name: bubble.view.replyName
-                    text: bubble.view.replyText
-                    out: bubble.onAccent
-                    onOpen: bubble.view.jumpToReply()
-                }
-            }
-            Loader {
-                id: noteTile
-                readonly property int kind: NoteTileRules.noteKind(bubble.view.rowData)
-                active: kind !== 0
-                visible: active
-                sourceComponent: kind === 1 ? voiceTile : roundTile
-                Component {
-                    id: voiceTile
-                    VoiceNoteTile {
-                        note: NoteTileView {
-                            app: bubble.view.app
-                            rowData: bubble.view.rowData
+                sourceComponent: Column {
+                    readonly property real wants: Math.max(forward.implicitWidth, reply.implicitWidth)
+
+                    Loader {
+                        id: forward
+                        active: bubble.view.showForward
+                        visible: active
+                        width: Math.min(implicitWidth, bubble.innerMax)
+                        sourceComponent: ForwardHeader {
+                            name: bubble.view.forwardName
+                            tappable: bubble.view.forwardTappable
+                            out: bubble.onAccent
+                            maxWidth: bubble.innerMax
+                            onOpen: bubble.view.openForward()
                         }
-                        metaColor: bubble.metaColor
                     }
-                }
-                Component {
-                    id: roundTile
-                    RoundVideoTile {
-                        note: NoteTileView {
-                            app: bubble.view.app
-                            rowData: bubble.view.rowData
+                    Loader {
+                        id: reply
+                        active: bubble.view.hasReply
+                        visible: active
+                        width: Math.min(implicitWidth, bubble.contentWidth)
+                        sourceComponent: ReplyQuote {
+                            name: bubble.view.replyName
+                            text: bubble.view.replyText
+                            out: bubble.onAccent
+                            onOpen: bubble.view.jumpToReply()
                         }
                     }
                 }
             }
-            MediaBlock {
-                id: mediaBlock
-                tile: MediaTileView {
-                    app: bubble.view.app
-                    rowData: bubble.view.rowData
-                    index: bubble.view.index
-                    maxWidth: bubble.innerMax
-                }
-                textColor: bubble.bodyColor
-                metaColor: bubble.metaColor
-                out: bubble.onAccent
-            }
-            // A captioned album's text and meta row, in a column as wide as the album (at least 220).
+            // What a message shows besides or instead of text; a text message makes none of it.
             Loader {
-                id: caption
-                active: bubble.view.captionBody
+                id: special
+                active: bubble.noteKind !== 0 || bubble.view.special
                 visible: active
-                sourceComponent: Item {
-                    objectName: "albumCaption"
-                    readonly property real columnWidth: Math.max(mediaBlock.item ? mediaBlock.item.implicitWidth : 0,
-                                                                 Math.min(bubble.innerMax, 220)) - 14
-                    implicitWidth: columnWidth + 14
-                    implicitHeight: 7 + captionText.implicitHeight + 2 + captionMeta.implicitHeight + 3
-                    MessageTextItem {
-                        id: captionText
-                        objectName: "messageText"
-                        x: 7
-                        y: 7
-                        width: parent.columnWidth
-                        height: implicitHeight
-                        text: bubble.view.text
-                        font: Style.ts(13.5)
-                        fontSize: 13.5 * bubble.fontScale
-                        lineHeight: 1.4
-                        color: bubble.bodyColor
-                        linkColor: bubble.out ? "white" : ViewEnv.tokens.accentText
-                        mentionColor: bubble.out ? "white" : ViewEnv.tokens.accentText
-                        selectionColor: bubble.out ? "#59000000" : (ViewEnv.dark ? "#3DFFFFFF" : "#30000000")
-                        mentions: bubble.view.mentions
-                        hashtags: false
-                        maxWidth: parent.columnWidth
-                        onActivated: (kind, target) => bubble.view.activate(captionText, kind, target)
+                sourceComponent: Column {
+                    readonly property real wants: Math.max(
+                        noteTile.item ? noteTile.item.implicitWidth : 0,
+                        mediaBlock.item ? mediaBlock.item.implicitWidth : 0,
+                        caption.item ? caption.item.implicitWidth : 0,
+                        callRow.item ? callRow.item.implicitWidth : 0,
+                        attachCard.item ? attachCard.item.implicitWidth : 0,
+                        photoBox.item ? photoBox.item.implicitWidth : 0,
+                        mediaLine.visible ? mediaLine.implicitWidth : 0,
+                        stickerTile.item ? stickerTile.item.width : 0,
+                        placeholder.visible ? placeholder.implicitWidth : 0)
+
+                    Loader {
+                        id: noteTile
+                        readonly property int kind: bubble.noteKind
+                        active: kind !== 0
+                        visible: active
+                        sourceComponent: kind === 1 ? voiceTile : roundTile
+                        Component {
+                            id: voiceTile
+                            VoiceNoteTile {
+                                note: NoteTileView {
+                                    app: bubble.view.app
+                                    rowData: bubble.view.rowData
+                                }
+                                metaColor: bubble.metaColor
+                            }
+                        }
+                        Component {
+                            id: roundTile
+                            RoundVideoTile {
+                                note: NoteTileView {
+                                    app: bubble.view.app
+                                    rowData: bubble.view.rowData
+                                }
+                            }
+                        }
                     }
-                    Meta {
-                        id: captionMeta
-                        x: 7 + parent.columnWidth - implicitWidth
-                        y: captionText.y + captionText.height + 2
-                        view: bubble.view
-                        color: bubble.metaColor
+                    Loader {
+                        id: mediaBlock
+                        active: bubble.view.hasMedia
+                        visible: active
+                        sourceComponent: MediaBlock {
+                            tile: MediaTileView {
+                                app: bubble.view.app
+                                rowData: bubble.view.rowData
+                                index: bubble.view.index
+                                maxWidth: bubble.innerMax
+                            }
+                            textColor: bubble.bodyColor
+                            metaColor: bubble.metaColor
+                            out: bubble.onAccent
+                        }
                     }
-                }
-            }
-            Loader {
-                id: callRow
-                active: bubble.view.callTitle !== ""
-                visible: active
-                sourceComponent: CallLogRow {
-                    title: bubble.view.callTitle
-                    subtitle: bubble.view.callSubtitle
-                    outgoing: bubble.view.callOutgoing
-                    missed: bubble.view.callMissed
-                    bodyColor: bubble.bodyColor
-                    metaColor: bubble.metaColor
-                    accentGround: bubble.onAccent
-                    onCallBack: bubble.view.callBack()
-                }
-            }
-            Loader {
-                id: attachCard
-                active: bubble.view.attachTitle !== "" || bubble.view.attachIcon !== ""
-                visible: active
-                sourceComponent: AttachCard {
-                    icon: bubble.view.attachIcon
-                    title: bubble.view.attachTitle
-                    sub: bubble.view.attachSub
-                    tint: bubble.view.attachTint
-                    bodyColor: bubble.bodyColor
-                    metaColor: bubble.metaColor
-                }
-            }
-            Loader {
-                id: photoBox
-                active: bubble.view.photoPlaceholder
-                visible: active
-                sourceComponent: PhotoPlaceholder {}
-            }
-            Loader {
-                id: mediaLine
-                active: bubble.view.mediaLine !== "" && noteTile.kind === 0 && !mediaBlock.active
-                visible: active
-                sourceComponent: Text {
-                    objectName: "mediaLine"
-                    width: Math.min(implicitWidth, bubble.innerMax)
-                    bottomPadding: 6
-                    text: bubble.view.mediaLine
-                    textFormat: Text.PlainText
-                    font: Style.ts(13.5 * bubble.fontScale, 500)
-                    color: bubble.bodyColor
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-            }
-            Loader {
-                id: stickerTile
-                active: bubble.view.stickerData !== ""
-                visible: active
-                sourceComponent: StickerItem {
-                    objectName: "messageSticker"
-                    width: 160
-                    height: 160
-                    format: bubble.view.stickerFormat
-                    stickerData: bubble.view.stickerData
-                    animate: true
-                    TapHandler {
-                        onTapped: bubble.view.openSticker()
+                    // A captioned album's text and meta row, in a column as wide as the album (at least 220).
+                    Loader {
+                        id: caption
+                        active: bubble.view.captionBody
+                        visible: active
+                        sourceComponent: Item {
+                            objectName: "albumCaption"
+                            readonly property real columnWidth: Math.max(mediaBlock.item ? mediaBlock.item.implicitWidth : 0,
+                                                                         Math.min(bubble.innerMax, 220)) - 14
+                            implicitWidth: columnWidth + 14
+                            implicitHeight: 7 + captionText.implicitHeight + 2 + captionMeta.implicitHeight + 3
+                            MessageTextItem {
+                                id: captionText
+                                objectName: "messageText"
+                                x: 7
+                                y: 7
+                                width: parent.columnWidth
+                                height: implicitHeight
+                                text: bubble.view.text
+                                font: Style.ts(13.5)
+                                fontSize: 13.5 * bubble.fontScale
+                                lineHeight: 1.4
+                                color: bubble.bodyColor
+                                linkColor: bubble.out ? "white" : ViewEnv.tokens.accentText
+                                mentionColor: bubble.out ? "white" : ViewEnv.tokens.accentText
+                                selectionColor: bubble.out ? "#59000000" : (ViewEnv.dark ? "#3DFFFFFF" : "#30000000")
+                                mentions: bubble.view.mentions
+                                hashtags: false
+                                maxWidth: parent.columnWidth
+                                onActivated: (kind, target) => bubble.view.activate(captionText, kind, target)
+                            }
+                            Meta {
+                                id: captionMeta
+                                x: 7 + parent.columnWidth - implicitWidth
+                                y: captionText.y + captionText.height + 2
+                                view: bubble.view
+                                color: bubble.metaColor
+                            }
+                        }
                     }
-                }
-            }
-            Loader {
-                id: placeholder
-                active: bubble.view.placeholder && noteTile.kind === 0
-                visible: active
-                sourceComponent: Text {
-                    objectName: "placeholderLine"
-                    width: Math.min(implicitWidth, bubble.innerMax)
-                    text: bubble.view.placeholderText
-                    textFormat: Text.PlainText
-                    font: Style.ts(13.5 * bubble.fontScale)
-                    color: bubble.bodyColor
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-            }
-            Loader {
-                id: eqCard
-                active: bubble.view.eqGains.length > 0
-                visible: active
-                sourceComponent: EqShareCard {
-                    gains: bubble.view.eqGains
-                    bands: bubble.view.eqBands
-                    out: bubble.onAccent
-                    bottomPadding: 4
-                    onApply: bubble.view.applyEq()
+                    Loader {
+                        id: callRow
+                        active: bubble.view.callTitle !== ""
+                        visible: active
+                        sourceComponent: CallLogRow {
+                            title: bubble.view.callTitle
+                            subtitle: bubble.view.callSubtitle
+                            outgoing: bubble.view.callOutgoing
+                            missed: bubble.view.callMissed
+                            bodyColor: bubble.bodyColor
+                            metaColor: bubble.metaColor
+                            accentGround: bubble.onAccent
+                            onCallBack: bubble.view.callBack()
+                        }
+                    }
+                    Loader {
+                        id: attachCard
+                        active: bubble.view.attachTitle !== "" || bubble.view.attachIcon !== ""
+                        visible: active
+                        sourceComponent: AttachCard {
+                            icon: bubble.view.attachIcon
+                            title: bubble.view.attachTitle
+                            sub: bubble.view.attachSub
+                            tint: bubble.view.attachTint
+                            bodyColor: bubble.bodyColor
+                            metaColor: bubble.metaColor
+                        }
+                    }
+                    Loader {
+                        id: photoBox
+                        active: bubble.view.photoPlaceholder
+                        visible: active
+                        sourceComponent: PhotoPlaceholder {}
+                    }
+                    Loader {
+                        id: mediaLine
+                        active: bubble.view.mediaLine !== "" && noteTile.kind === 0 && !mediaBlock.active
+                        visible: active
+                        sourceComponent: Text {
+                            objectName: "mediaLine"
+                            width: Math.min(implicitWidth, bubble.innerMax)
+                            bottomPadding: 6
+                            text: bubble.view.mediaLine
+                            textFormat: Text.PlainText
+                            font: Style.ts(13.5 * bubble.fontScale, 500)
+                            color: bubble.bodyColor
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                    Loader {
+                        id: stickerTile
+                        active: bubble.view.stickerData !== ""
+                        visible: active
+                        sourceComponent: StickerItem {
+                            objectName: "messageSticker"
+                            width: 160
+                            height: 160
+                            format: bubble.view.stickerFormat
+                            stickerData: bubble.view.stickerData
+                            animate: true
+                            TapHandler {
+                                onTapped: bubble.view.openSticker()
+                            }
+                        }
+                    }
+                    Loader {
+                        id: placeholder
+                        active: bubble.view.placeholder && noteTile.kind === 0
+                        visible: active
+                        sourceComponent: Text {
+                            objectName: "placeholderLine"
+                            width: Math.min(implicitWidth, bubble.innerMax)
+                            text: bubble.view.placeholderText
+                            textFormat: Text.PlainText
+                            font: Style.ts(13.5 * bubble.fontScale)
+                            color: bubble.bodyColor
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                    Loader {
+                        id: eqCard
+                        active: bubble.view.eqGains.length > 0
+                        visible: active
+                        sourceComponent: EqShareCard {
+                            gains: bubble.view.eqGains
+                            bands: bubble.view.eqBands
+                            out: bubble.onAccent
+                            bottomPadding: 4
+                            onApply: bubble.view.applyEq()
+                        }
+                    }
                 }
             }
             Item {
@@ -543,30 +570,40 @@ Item {
                     color: bubble.metaColor
                 }
             }
+            // The link preview card and the translation under the text.
             Loader {
-                id: card
-                // Made once the service's answer is there; asking starts the fetch.
-                active: bubble.view.previewUrl !== "" && LinkPreviews.cardFor(bubble.view.previewUrl, LinkPreviews.rev).url !== undefined
+                id: extras
+                active: bubble.view.previewUrl !== "" || bubble.view.translation > 0
                 visible: active
-                sourceComponent: LinkPreviewCard {
-                    id: preview
-                    url: bubble.view.previewUrl
-                    out: bubble.out
-                    maxWidth: bubble.innerMax
-                    onOpen: shown => bubble.view.openPreview(preview, shown)
-                }
-            }
-            Loader {
-                id: translation
-                active: bubble.view.translation > 0
-                visible: active
-                sourceComponent: TranslationLine {
-                    phase: bubble.view.translation
-                    text: bubble.view.translationText
-                    note: bubble.view.translationNote
-                    color: bubble.bodyColor
-                    fontScale: bubble.fontScale
-                    maxWidth: bubble.innerMax
+                sourceComponent: Column {
+                    readonly property real wants: Math.max(card.implicitWidth, translation.implicitWidth)
+
+                    Loader {
+                        id: card
+                        // Made once the service's answer is there; asking starts the fetch.
+                        active: bubble.view.previewUrl !== "" && LinkPreviews.cardFor(bubble.view.previewUrl, LinkPreviews.rev).url !== undefined
+                        visible: active
+                        sourceComponent: LinkPreviewCard {
+                            id: preview
+                            url: bubble.view.previewUrl
+                            out: bubble.out
+                            maxWidth: bubble.innerMax
+                            onOpen: shown => bubble.view.openPreview(preview, shown)
+                        }
+                    }
+                    Loader {
+                        id: translation
+                        active: bubble.view.translation > 0
+                        visible: active
+                        sourceComponent: TranslationLine {
+                            phase: bubble.view.translation
+                            text: bubble.view.translationText
+                            note: bubble.view.translationNote
+                            color: bubble.bodyColor
+                            fontScale: bubble.fontScale
+                            maxWidth: bubble.innerMax
+                        }
+                    }
                 }
             }
             Loader {
