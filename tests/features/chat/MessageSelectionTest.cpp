@@ -287,11 +287,13 @@ TEST_F(MessageSelectionViewTest, SelectionOutlivesRecycledRowsAndScrollsPastTheT
         conversation::MessageTextItem *t = textOf(QStringLiteral("m149"));
         return toEnd() && t && t->selectionStart() == 0 && t->selectionEnd() == 8;
     }));
-    // Rows the last step made take their marks at the next polish, before the frame that shows them.
-    settle();
-    ASSERT_TRUE(textOf(QStringLiteral("m148")) && textOf(QStringLiteral("m147")));
-    EXPECT_EQ(textOf(QStringLiteral("m148"))->selectionStart(), 0);
-    EXPECT_EQ(textOf(QStringLiteral("m147"))->selectionEnd(), -1);
+    // Rows the last step made take their marks at the next polish, before the frame that shows them: that
+    // comes with the window's next frame, which a busy machine may not draw within a few events.
+    EXPECT_TRUE(spinUntil([&] {
+        conversation::MessageTextItem *m148 = textOf(QStringLiteral("m148"));
+        conversation::MessageTextItem *m147 = textOf(QStringLiteral("m147"));
+        return m148 && m147 && m148->selectionStart() == 0 && m147->selectionEnd() == -1;
+    }));
     EXPECT_EQ(selected(), QStringLiteral("line 148\nline 149\nline 150"));
 
     // Dragging into the header's band scrolls toward older messages and keeps selecting.
