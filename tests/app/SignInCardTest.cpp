@@ -236,9 +236,6 @@ TEST_F(SignInCardView, TheFieldCaretBlinksOnTheBeatOnlyWithTheFocus)
     clock.advance(AuthSignInState::kLoadingMs);
     settle();
     ASSERT_EQ(card()->step(), Step::Email);
-    QQuickItem *caret = findItem(window.contentItem(), QStringLiteral("fieldCaret"));
-    ASSERT_TRUE(caret);
-    EXPECT_FALSE(caret->isVisible());
     auth::MotionPhase *blink = nullptr;
     for (auth::MotionPhase *phase : root->findChildren<auth::MotionPhase *>())
         blink = phase->periodMs() == 1000 ? phase : blink;
@@ -247,6 +244,8 @@ TEST_F(SignInCardView, TheFieldCaretBlinksOnTheBeatOnlyWithTheFocus)
 
     card()->continueWithEmail(); // focuses the address
     settle();
+    QQuickItem *caret = findItem(window.contentItem(), QStringLiteral("fieldCaret")); // made with the focus
+    ASSERT_TRUE(caret);
     ASSERT_TRUE(caret->isVisible());
     EXPECT_TRUE(blink->moving());
     const struct
