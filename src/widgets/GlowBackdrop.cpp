@@ -20,11 +20,51 @@ GlowBackdrop::GlowBackdrop(QQuickItem *parent)
     setClip(true); // the ring around the glow reaches past the item's corners
 }
 
+GlowBackdrop::~GlowBackdrop()
+{
+    holdWindow(nullptr);
+}
+
+void GlowBackdrop::setFillsWindow(bool fills)
+{
+    if (fills == m_fillsWindow)
+        return;
+    m_fillsWindow = fills;
+    holdWindow(window());
+    setChanged();
+}
+
+void GlowBackdrop::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange)
+        holdWindow(data.window);
+}
+
+void GlowBackdrop::holdWindow(QQuickWindow *window)
+{
+    if (!m_fillsWindow)
+        window = nullptr;
+    if (m_held && m_held != window)
+        m_held->setColor(m_heldBefore);
+    if (window && m_held != window)
+        m_heldBefore = window->color();
+    if (window != m_held) {
+        m_held = window;
+        m_dirty = true; // the ring comes or goes
+        update();
+    }
+    if (window)
+        window->setColor(m_color);
+}
+
 void GlowBackdrop::setColor(const QColor &color)
 {
     if (color == m_color)
         return;
     m_color = color;
+    if (m_held)
+        m_held->setColor(color);
     setChanged();
 }
 
@@ -79,7 +119,8 @@ QColor GlowBackdrop::colorAt(const QColor &base, const QColor &glow, QPointF cen
         float(mix(glow.blueF(), base.blueF())));
 }
 
-QSGGeometry *GlowBackdrop::mesh(QSizeF size, const QColor &base, const QColor &glow, QPointF center, double radius)
+QSGGeometry *GlowBackdrop::mesh(
+    QSizeF size, const QColor &base, const QColor &glow, QPointF center, double radius, bool ring)
 {
     // A fan from the centre to the rim (the colour is linear in the distance, so a thin fan triangle shades
     // it exactly but for its chord), then a ring of the base colour from the rim out past the farthest corner.
@@ -90,8 +131,9 @@ QSGGeometry *GlowBackdrop::mesh(QSizeF size, const QColor &base, const QColor &g
         far = std::max(far, std::hypot(corner.x() - center.x(), corner.y() - center.y()));
     const double rim = std::max(0.0, radius);
     const double outer = std::max(far, rim) + 1;
-    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 1 + 2 * kSegments, 9 * kSegments,
-        QSGGeometry::UnsignedShortType);
+    const int perSegment = ring ? 2 : 1;
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 1 + perSegment * kSegments,
+        (ring ? 9 : 3) * kSegments, QSGGeometry::UnsignedShortType);
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
     QSGGeometry::ColoredPoint2D *vertex = geometry->vertexDataAsColoredPoint2D();
     const QColor rgbBase = base.toRgb();
@@ -104,12 +146,18 @@ QSGGeometry *GlowBackdrop::mesh(QSizeF size, const QColor &base, const QColor &g
         const double angle = 2 * std::numbers::pi * i / kSegments;
         const QPointF direction(std::cos(angle), std::sin(angle));
         put(center + rim * direction, rgbBase);
-        put(center + outer * direction, rgbBase);
+        if (ring)
+            put(center + outer * direction, rgbBase);
     }
     quint16 *index = geometry->indexDataAsUShort();
     for (int i = 0; i < kSegments; ++i) {
-        const auto rimAt = quint16(1 + 2 * i);
-        const auto rimNext = quint16(1 + 2 * ((i + 1) % kSegments));
+        const auto rimAt = quint16(1 + perSegment * i);
+        const auto rimNext = quint16(1 + perSegment * ((i + 1) % kSegments));
+        if (!ring) {
+            for (quint16 v : {quint16(0), rimAt, rimNext})
+                *index++ = v;
+            continue;
+        }
         for (quint16 v : {quint16(0), rimAt, rimNext, rimAt, quint16(rimAt + 1), rimNext, rimNext, quint16(rimAt + 1),
                  quint16(rimNext + 1)})
             *index++ = v;
@@ -160,7 +208,7 @@ QSGNode *GlowBackdrop::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     if (m_dirty) {
         m_dirty = false;
-        node->setGeometry(mesh(size(), m_color, m_glowColor, m_glowCenter, m_glowRadius));
+        node->setGeometry(mesh(size(), m_color, m_glowColor, m_glowCenter, m_glowRadius, !m_held));
         node->setFlag(QSGNode::OwnsGeometry);
         node->markDirty(QSGNode::DirtyGeometry);
     }

@@ -227,4 +227,52 @@ TEST_F(SignInCardView, TheCardStandsStillWhileItsWindowIsAwayOrWithoutTheFocus)
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+// The focused field's caret blinks on the card's beat (500 ms lit, 500 ms dark, lit again after a key), and
+// only while the field has the focus in a window that has it.
+TEST_F(SignInCardView, TheFieldCaretBlinksOnTheBeatOnlyWithTheFocus)
+{
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    clock.advance(AuthSignInState::kLoadingMs);
+    settle();
+    ASSERT_EQ(card()->step(), Step::Email);
+    auth::MotionPhase *blink = nullptr;
+    for (auth::MotionPhase *phase : root->findChildren<auth::MotionPhase *>())
+        blink = phase->periodMs() == 1000 ? phase : blink;
+    ASSERT_TRUE(blink);
+    EXPECT_FALSE(blink->moving());
+
+    card()->continueWithEmail(); // focuses the address
+    settle();
+    QQuickItem *caret = findItem(window.contentItem(), QStringLiteral("fieldCaret")); // made with the focus
+    ASSERT_TRUE(caret);
+    ASSERT_TRUE(caret->isVisible());
+    EXPECT_TRUE(blink->moving());
+    const struct
+    {
+        int advanceMs;
+        bool lit;
+    } blinks[] = {{250, true}, {400, false}, {500, true}, {450, false}}; // clear of the beat's phase
+    for (const auto &step : blinks) {
+        clock.advance(step.advanceMs);
+        EXPECT_EQ(caret->isVisible(), step.lit) << step.advanceMs;
+    }
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_EQ(card()->email(), QStringLiteral("a"));
+    EXPECT_TRUE(caret->isVisible());
+
+    // Another window takes the focus: no caret, and nothing of it on the beat.
+    QQuickWindow other;
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(caret->isVisible());
+    EXPECT_FALSE(blink->moving());
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(caret->isVisible());
+    EXPECT_TRUE(blink->moving());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 } // namespace

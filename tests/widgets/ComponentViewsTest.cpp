@@ -258,6 +258,46 @@ Rectangle {
     }
 }
 
+// Over the whole window the base is the window's own colour, held while the backdrop is in it and given back
+// after; the mesh is then the glow's disc alone.
+TEST_F(View, GlowBackdropOverTheWholeWindowLeavesTheBaseToTheWindow)
+{
+    view.setColor(QColor("#336699"));
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    GlowBackdrop {
+        objectName: "backdrop"
+        anchors.fill: parent
+        fillsWindow: true
+        color: "#0B0A12"
+        glowColor: "#B03F2A9E"
+        glowCenter: Qt.point(80, 0)
+        glowRadius: 250
+    }
+})");
+    QQuickItem *backdrop = find("backdrop");
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(view.color(), QColor("#0B0A12"));
+    backdrop->setProperty("color", QColor("#101018"));
+    EXPECT_EQ(view.color(), QColor("#101018"));
+    backdrop->setProperty("fillsWindow", false);
+    EXPECT_EQ(view.color(), QColor("#336699"));
+    backdrop->setProperty("fillsWindow", true);
+    EXPECT_EQ(view.color(), QColor("#101018"));
+    delete backdrop;
+    EXPECT_EQ(view.color(), QColor("#336699"));
+
+    const std::unique_ptr<QSGGeometry> disc(widgets::GlowBackdrop::mesh(
+        QSizeF(400, 300), QColor("#0B0A12"), QColor("#B03F2A9E"), QPointF(80, 0), 250, false));
+    EXPECT_EQ(disc->indexCount(), 3 * widgets::GlowBackdrop::kSegments);
+    const auto *vertex = disc->vertexDataAsColoredPoint2D();
+    for (int i = 0; i < disc->vertexCount(); ++i)
+        EXPECT_LE(std::hypot(vertex[i].x - 80, vertex[i].y), 250.01) << i;
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_F(View, IconsThatLookTheSameShareOnePictureInTheirOwnColour)
 {
     load(R"(import QtQuick

@@ -2,8 +2,8 @@ import QtQuick
 import Zelmor.Widgets
 
 // The sign-in backdrop: a dark base with one violet radial glow fading in from the top edge, as one opaque
-// vertex-coloured mesh: each frame of the card's small animations redraws the whole window, and a layer
-// texture or a gradient shader over it cost several times a plain fill.
+// vertex-coloured mesh over the window's own colour: each frame of the card's small animations redraws the
+// whole window, and a layer texture or a gradient shader over it cost several times a plain fill.
 Item {
     id: root
     property bool compact: false
@@ -13,6 +13,7 @@ Item {
     GlowBackdrop {
         objectName: "authBackdrop"
         anchors.fill: parent
+        fillsWindow: true
         color: "#0B0A12"
         glowColor: root.compact ? "#663F2A9E" : "#59382491"
         glowCenter: Qt.point(root.width / 2 * (1 + (root.compact ? 0 : -0.6)),

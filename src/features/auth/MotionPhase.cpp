@@ -34,6 +34,14 @@ void MotionPhase::setRunning(bool running)
     updateMoving();
 }
 
+void MotionPhase::restart()
+{
+    if (m_atMs == 0)
+        return;
+    m_atMs = 0;
+    emit progressChanged();
+}
+
 void MotionPhase::componentComplete()
 {
     start(MotionBeat::of(this));

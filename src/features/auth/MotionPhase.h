@@ -32,6 +32,8 @@ public:
     double progress() const { return double(m_atMs) / m_periodMs; }
     bool moving() const { return m_moving; }
 
+    // Back to the start of the turn.
+    Q_INVOKABLE void restart();
     // Goes on this beat (tests, or the window's beat once the view is built).
     void start(MotionBeat *beat);
 

@@ -5,8 +5,9 @@
 #include <QList>
 #include <QPointF>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGGeometry>
 #include <QtQmlIntegration>
 
 namespace auth {
@@ -18,7 +19,7 @@ namespace auth {
 // (every `frameInterval`) rather than on every frame of the window: each step repaints the whole window, and a
 // step at the display's rate kept the sign-in screen from ever going idle. It stands still while the item is
 // hidden or its window is hidden, minimised or without the focus.
-class WavyUnderline : public QQuickPaintedItem
+class WavyUnderline : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -52,7 +53,13 @@ public:
     static QList<QPointF> wave(double w, double h, double progress);
     static double easeInOut(double t);
 
-    void paint(QPainter *painter) override;
+    static constexpr double kStroke = 3.5;
+    // The stroke of `points` as triangles: a core of full colour and a one-pixel fringe fading to clear on each
+    // side (the antialiasing), a flat start and a round end; the colour runs from `from` at x = 0 to `to` at
+    // x = w. Returns the number of vertices written
+    // (strokeVertexCount of the points).
+    static int strokeVertexCount(qsizetype points);
+    static int stroke(const QList<QPointF> &points, double w, QRgb from, QRgb to, QSGGeometry::ColoredPoint2D *out);
 
 signals:
     void progressChanged();
@@ -61,6 +68,7 @@ signals:
     void tickingChanged();
 
 protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:

@@ -49,8 +49,23 @@ Rectangle {
         textColor: "#F4F1FF"
         selectionColor: "#407C5CFF"
         font: Style.ts(15, 400)
-        onEdited: (text) => root.edited(text)
+        // The caret blinks on the card's beat, in step with the title's wave, not on a timer of its own; it
+        // comes back lit after each edit.
+        cursorDelegate: Rectangle {
+            objectName: "fieldCaret"
+            width: 1.5
+            color: "#F4F1FF"
+            visible: field.editing && caretBlink.progress < 0.5
+        }
+        onEdited: (text) => { caretBlink.restart(); root.edited(text) }
         onSubmitted: root.submitted()
+        onEditingChanged: caretBlink.restart()
+    }
+    MotionPhase {
+        id: caretBlink
+        periodMs: 1000
+        running: field.editing && root.Window.active && root.Window.visibility !== Window.Minimized
+                 && root.Window.visibility !== Window.Hidden
     }
     // The hint types itself out over the empty input while it has no focus, on the card's beat; it stands
     // still while the window is away or without the focus.
