@@ -16,6 +16,7 @@
 #include "storage/SecretStore.h"
 
 #include "support/FrameLoop.h"
+#include "util/HeapDefaults.h"
 
 #include <QQuickView>
 #include <QSslCertificate>
@@ -39,6 +40,7 @@ namespace benchfig {
 // line by line, bare.
 inline void prepareBenchProcess()
 {
+    util::HeapDefaults::apply(); // as the application does
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
     if (qEnvironmentVariableIsEmpty("ZELMOR_BENCH_PRIVATE_BUS"))

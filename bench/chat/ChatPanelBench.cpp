@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/FrameLoop.h"
+#include "util/HeapDefaults.h"
 
 #include <algorithm>
 #include <clocale>
@@ -391,6 +392,7 @@ void printMappings()
 
 int main(int argc, char **argv)
 {
+    util::HeapDefaults::apply(); // as the application does
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     widgets::SceneDefaults::apply(); // as the application's windows do

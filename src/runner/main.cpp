@@ -17,6 +17,7 @@
 #include "state/SharedDrafts.h"
 #include "state/auth/AuthController.h"
 #include "storage/DataFolderLock.h"
+#include "util/HeapDefaults.h"
 #include "util/InviteLinks.h"
 
 #include <QGuiApplication>
@@ -48,6 +49,7 @@ void raiseMainWindow()
 
 int main(int argc, char *argv[])
 {
+    util::HeapDefaults::apply();
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // The windows are 2D and clip only by rectangles, so they need neither depth nor stencil: without the buffer
