@@ -1,5 +1,7 @@
 #include "widgets/GlowBackdrop.h"
 
+#include "widgets/PictureNode.h"
+
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
@@ -172,13 +174,10 @@ QSGNode *GlowBackdrop::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         return nullptr;
     }
     // The software renderer draws no geometry of its own: there the glow is painted into a picture once.
-    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
-        auto *node = static_cast<QSGImageNode *>(old);
-        if (!node) {
-            node = window()->createImageNode();
-            node->setOwnsTexture(true);
-            m_dirty = true;
-        }
+    if (drawsPictures(*this)) {
+        bool made = false;
+        QSGImageNode *node = pictureNode(*this, old, &made);
+        m_dirty = m_dirty || made;
         if (m_dirty) {
             m_dirty = false;
             QImage picture(size().toSize(), QImage::Format_RGB32);

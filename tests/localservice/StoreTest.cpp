@@ -104,6 +104,14 @@ void copyAsCrashed(const std::filesystem::path &from, const std::filesystem::pat
     }
 }
 
+// The store's folder inside a scratch folder, made.
+std::filesystem::path liveFolder(const QTemporaryDir &dir)
+{
+    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "live";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 std::string dumpedState(const State &state)
 {
     return localservice::toJson(state).dump();
@@ -113,8 +121,7 @@ TEST(LocalServiceStore, EveryDurableCommitComesBackAsItWasAfterACrash)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "live";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = liveFolder(dir);
     Store store(folder);
     EXPECT_FALSE(store.load());
     {
@@ -240,8 +247,7 @@ TEST(LocalServiceStore, GroupedCallsCommitEachChangeOnceAndAnswerEachCallItsOwn)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "live";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = liveFolder(dir);
     Store store(folder);
     EXPECT_FALSE(store.load());
     {

@@ -1,5 +1,7 @@
 #include "WavyUnderline.h"
 
+#include "widgets/PictureNode.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -209,12 +211,8 @@ QSGNode *WavyUnderline::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         return nullptr;
     }
     // The software renderer draws no geometry of its own: there the wave is painted into a picture each step.
-    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
-        auto *node = static_cast<QSGImageNode *>(old);
-        if (!node) {
-            node = window()->createImageNode();
-            node->setOwnsTexture(true);
-        }
+    if (widgets::drawsPictures(*this)) {
+        QSGImageNode *node = widgets::pictureNode(*this, old);
         QImage picture(size().toSize(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
