@@ -173,6 +173,9 @@ TEST_F(MainWindow, GlyphWarmupComesWithTheSignedInShellNotTheSignInCard)
 // the legal page come on first use, and a legal page opened from the card shows and closes in the gate.
 TEST_F(MainWindow, TheSignInCardLeavesWhatItDoesNotShowForItsFirstUse)
 {
+    // Only what comes with the card counts: under the sanitizers the type checks link Qt Quick Controls (and
+    // its templates) into the test program itself, so they are mapped before any window is made.
+    const bool templatesLinked = libraryLoaded("libQt6QuickTemplates2");
     host = facility.startMain();
     view = host->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -180,7 +183,8 @@ TEST_F(MainWindow, TheSignInCardLeavesWhatItDoesNotShowForItsFirstUse)
     ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), QStringLiteral("authSignIn")); }, 2000));
     QTest::qWait(100);
     EXPECT_FALSE(libraryLoaded("libQt6QuickDialogs2"));
-    EXPECT_FALSE(libraryLoaded("libQt6QuickTemplates2"));
+    if (!templatesLinked)
+        EXPECT_FALSE(libraryLoaded("libQt6QuickTemplates2"));
     EXPECT_FALSE(libraryLoaded("GraphicalEffects"));
     QQuickItem *legal = findItem(view->contentItem(), QStringLiteral("legalPage"));
     ASSERT_TRUE(legal);
