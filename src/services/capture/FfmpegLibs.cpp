@@ -1,13 +1,11 @@
 #include "services/capture/FfmpegLibs.h"
 
-#include <QLibrary>
+#include "util/RuntimeLibraries.h"
+
 #include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
-
-#include <memory>
-#include <vector>
 
 namespace services {
 
@@ -16,8 +14,7 @@ namespace {
 struct Loaded
 {
     FfmpegLibs functions;
-    // Held with the functions they gave, for the rest of the process.
-    std::vector<std::unique_ptr<QLibrary>> libraries;
+    util::RuntimeLibraries libraries; // with the functions they gave
     QString error;
     bool ok = false;
 };
@@ -26,32 +23,19 @@ Loaded load()
 {
     Loaded out;
     // By the major versions of the headers built against, which are the libraries' file names.
-    const std::pair<const char *, int> names[] = {
-        {"avutil", LIBAVUTIL_VERSION_MAJOR},
-        {"swresample", LIBSWRESAMPLE_VERSION_MAJOR},
-        {"swscale", LIBSWSCALE_VERSION_MAJOR},
-        {"avcodec", LIBAVCODEC_VERSION_MAJOR},
-        {"avformat", LIBAVFORMAT_VERSION_MAJOR},
-    };
-    std::vector<std::unique_ptr<QLibrary>> &libraries = out.libraries;
-    for (const auto &[name, major] : names) {
-        auto library = std::make_unique<QLibrary>(QLatin1String(name), major);
-        if (!library->load()) {
-            out.error = QStringLiteral("FFmpeg library missing: %1").arg(library->errorString());
-            return out;
-        }
-        libraries.push_back(std::move(library));
+    if (!out.libraries.load({
+            {"avutil", LIBAVUTIL_VERSION_MAJOR},
+            {"swresample", LIBSWRESAMPLE_VERSION_MAJOR},
+            {"swscale", LIBSWSCALE_VERSION_MAJOR},
+            {"avcodec", LIBAVCODEC_VERSION_MAJOR},
+            {"avformat", LIBAVFORMAT_VERSION_MAJOR},
+        })) {
+        out.error = QStringLiteral("FFmpeg library missing: %1").arg(out.libraries.error());
+        return out;
     }
-    const auto resolve = [&libraries](const char *symbol) -> QFunctionPointer {
-        for (const auto &library : libraries) {
-            if (QFunctionPointer function = library->resolve(symbol))
-                return function;
-        }
-        return nullptr;
-    };
     QStringList missing;
 #define TALVIK_FFMPEG_RESOLVE(name)                                                                                    \
-    out.functions.name = reinterpret_cast<decltype(&::name)>(resolve(#name));                                          \
+    out.functions.name = reinterpret_cast<decltype(&::name)>(out.libraries.resolve(#name));                            \
     if (!out.functions.name)                                                                                           \
         missing << QStringLiteral(#name);
     TALVIK_FFMPEG_FUNCTIONS(TALVIK_FFMPEG_RESOLVE)

@@ -1,10 +1,8 @@
 #include "services/stickers/HeifLib.h"
 
-#include <QLibrary>
+#include "util/RuntimeLibraries.h"
 
 #include <libheif/heif_version.h>
-
-#include <memory>
 
 namespace services {
 
@@ -13,7 +11,7 @@ namespace {
 struct Loaded
 {
     HeifLib functions;
-    std::unique_ptr<QLibrary> library; // kept for the rest of the process
+    util::RuntimeLibraries library;
     bool ok = false;
 };
 
@@ -21,12 +19,11 @@ Loaded load()
 {
     Loaded out;
     // The file name carries the major version of the headers built against.
-    out.library = std::make_unique<QLibrary>(QStringLiteral("heif"), LIBHEIF_NUMERIC_VERSION >> 24);
-    if (!out.library->load())
+    if (!out.library.load({{"heif", LIBHEIF_NUMERIC_VERSION >> 24}}))
         return out;
     bool all = true;
 #define TALVIK_HEIF_RESOLVE(name)                                                                                      \
-    out.functions.name = reinterpret_cast<decltype(&::name)>(out.library->resolve(#name));                             \
+    out.functions.name = reinterpret_cast<decltype(&::name)>(out.library.resolve(#name));                              \
     all = all && out.functions.name;
     TALVIK_HEIF_FUNCTIONS(TALVIK_HEIF_RESOLVE)
 #undef TALVIK_HEIF_RESOLVE
