@@ -52,11 +52,6 @@ int main(int argc, char *argv[])
     util::HeapDefaults::apply();
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    // The windows are 2D and clip only by rectangles, so they need neither depth nor stencil: without the buffer
-    // Qt Quick draws opaque batches back to front, which draws the same. With it, every frame cleared and tested
-    // a window-sized depth and stencil buffer, about a tenth of the sign-in card's frames under software GL.
-    if (qEnvironmentVariableIsEmpty("QSG_NO_DEPTH_BUFFER"))
-        qputenv("QSG_NO_DEPTH_BUFFER", "1");
     qSetMessagePattern(QStringLiteral("%{message}"));
     // Our own arguments, before Qt takes its options out of argv.
     const QStringList arguments = app::decodeArguments(argc, argv);

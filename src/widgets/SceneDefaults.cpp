@@ -13,6 +13,12 @@ void SceneDefaults::apply()
         qputenv("QSG_ATLAS_WIDTH", QByteArray::number(kAtlasWidth));
     if (qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT"))
         qputenv("QSG_ATLAS_HEIGHT", QByteArray::number(kAtlasHeight));
+    // The windows are 2D and clip only by rectangles, so they need neither depth nor stencil: without the buffer
+    // Qt Quick draws opaque batches back to front, which draws the same. With it, every frame cleared and tested
+    // a window-sized depth and stencil buffer, about a tenth of the sign-in card's frames under software GL, and
+    // about 2 MiB of the signed-in window's memory.
+    if (qEnvironmentVariableIsEmpty("QSG_NO_DEPTH_BUFFER"))
+        qputenv("QSG_NO_DEPTH_BUFFER", "1");
     // Glyphs from the font's own rasteriser, not distance fields: a window redraws all of its text on every
     // frame, and under software GL a distance-field glyph costs a texture read and an edge ramp per pixel
     // (a fifth of the sign-in card's idle frames). Desktop text stands unscaled, where native glyphs are sharper.

@@ -10,12 +10,23 @@
 
 namespace app {
 
+namespace {
+
+// The scene graph settings go first: a window reads some (its depth buffer) as it is made, others as its
+// scene graph starts, when it is first shown.
+std::unique_ptr<QQuickView> makeView()
+{
+    widgets::SceneDefaults::apply();
+    return std::make_unique<QQuickView>();
+}
+
+} // namespace
+
 WindowHost::WindowHost(WindowDefinition definition, QObject *parent)
     : QObject(parent)
     , m_definition(std::move(definition))
-    , m_view(std::make_unique<QQuickView>())
+    , m_view(makeView())
 {
-    widgets::SceneDefaults::apply(); // read as the window's scene graph starts, when it is first shown
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     // Our modules sit at the resource root (Qt 6.4 has no /qt/qml prefix yet).
     m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
