@@ -8,6 +8,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -565,7 +566,7 @@ void Store::run()
         // large as the state (or while saves take long, longer).
         while (!m_stopping) {
             const std::uint64_t before = m_changes;
-            m_wake.wait_for(lock, pause, [this] { return m_stopping; });
+            waitCatchingUp(lock, pause);
             if (m_changes == before || m_unfoldedBytes >= std::max(kFoldJournalBytes, m_stateBytes))
                 break;
         }
@@ -599,6 +600,73 @@ void Store::run()
         if (m_stopping && !m_dirty)
             return;
     }
+}
+
+void Store::waitCatchingUp(std::unique_lock<std::mutex> &lock, std::chrono::milliseconds pause)
+{
+    const auto until = std::chrono::steady_clock::now() + pause;
+    std::optional<std::uint64_t> seen; // the first step looks in any case
+    for (auto now = std::chrono::steady_clock::now(); !m_stopping && now < until;
+         now = std::chrono::steady_clock::now()) {
+        m_wake.wait_until(
+            lock, std::min(until, now + std::chrono::milliseconds(kCatchUpMs)), [this] { return m_stopping; });
+        if (!m_stopping && m_changes != seen) {
+            seen = m_changes;
+            catchUpLocked(lock);
+        }
+    }
+}
+
+void Store::catchUpLocked(std::unique_lock<std::mutex> &lock)
+{
+    std::unordered_map<std::string, StoredChat *> saved;
+    for (auto &chat : m_saved.chats)
+        saved.emplace(chat.id, &chat);
+    // A chat made since the fold joins the copy without its messages, which follow step by step; the fold
+    // replaces the copy's chats by the live ones anyway.
+    bool added = false;
+    for (StoredChat &live : m_state.chats) {
+        if (saved.contains(live.id))
+            continue;
+        std::vector<StoredMessage> messages = std::move(live.messages);
+        m_saved.chats.push_back(live);
+        live.messages = std::move(messages);
+        saved.emplace(live.id, nullptr);
+        added = true;
+    }
+    if (added) {
+        saved.clear();
+        for (auto &chat : m_saved.chats)
+            saved.emplace(chat.id, &chat);
+    }
+    // Only the writer thread touches its copy, so these pointers hold while the lock is let go.
+    std::vector<std::pair<StoredChat *, std::size_t>> toGrow;
+    std::size_t budget = kCatchUpMessages;
+    for (const StoredChat &live : m_state.chats) {
+        const auto it = saved.find(live.id);
+        // A rewritten history is copied whole by the fold, as before.
+        if (it == saved.end() || it->second->rewrites != live.rewrites
+            || it->second->messages.size() >= live.messages.size())
+            continue;
+        auto &copy = it->second->messages;
+        const std::size_t count = std::min(budget, live.messages.size() - copy.size());
+        if (copy.capacity() < copy.size() + count) {
+            toGrow.emplace_back(it->second, live.messages.size());
+            continue;
+        }
+        const auto from = live.messages.begin() + std::ptrdiff_t(copy.size());
+        copy.insert(copy.end(), from, from + std::ptrdiff_t(count));
+        budget -= count;
+        if (budget == 0)
+            break;
+    }
+    if (toGrow.empty())
+        return;
+    // Moving a long history into a larger buffer is what calls must not wait for: done without the lock.
+    lock.unlock();
+    for (const auto &[chat, size] : toGrow)
+        chat->messages.reserve(std::max<std::size_t>(2 * size, 1024));
+    lock.lock();
 }
 
 void Store::snapshotLocked()

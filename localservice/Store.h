@@ -26,12 +26,15 @@ namespace localservice {
 // changed, so a busy service does not spend its disk on folds. It folds once more when the store closes,
 // atomically (".part", fsync, rename, fsync of the folder); the journal then drops the folded records. The
 // writer keeps its own copy and brings it up to date under the lock with only what changed, so calls never
-// wait for the whole history.
+// wait for the whole history: between folds it copies new messages in small steps (`kCatchUpMs`), so the
+// fold itself copies only those of the last step.
 class Store
 {
 public:
     static constexpr int kFoldMs = 1000;
     static constexpr std::uint64_t kFoldJournalBytes = 8 << 20;
+    static constexpr int kCatchUpMs = 20;
+    static constexpr std::size_t kCatchUpMessages = 2000; // copied at most per step under the lock
 
     explicit Store(std::filesystem::path folder);
     ~Store();
@@ -129,6 +132,9 @@ private:
     CallCommit runCommitted(void (*work)(void *), void *arg);
     void runCalls();
     void run();
+    // Waits `pause` (or until the store closes) while copying what is appended meanwhile into the writer's copy.
+    void waitCatchingUp(std::unique_lock<std::mutex> &lock, std::chrono::milliseconds pause);
+    void catchUpLocked(std::unique_lock<std::mutex> &lock);
     void snapshotLocked();
     bool save();
     Json diffLocked(bool record);

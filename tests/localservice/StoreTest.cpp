@@ -322,4 +322,57 @@ TEST(LocalServiceStore, GroupedCallsCommitEachChangeOnceAndAnswerEachCallItsOwn)
     }
 }
 
+// The writer copies new messages between folds while calls go on appending, editing and making chats: a
+// fold's "state.json" alone holds the state as it is, every message once and in order.
+TEST(LocalServiceStore, AFoldAmidAppendsHoldsTheLiveStateAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = liveFolder(dir);
+    Store store(folder);
+    EXPECT_FALSE(store.load());
+    {
+        const std::lock_guard lock(store.mutex());
+        store.state().chats = {chat("a", 3)};
+        store.changed();
+    }
+    store.start();
+    ASSERT_TRUE(store.waitSaved(std::chrono::seconds(10)));
+    for (int i = 0; i < 60; ++i) {
+        const Store::CallCommit commit = store.runCommitted([&] {
+            State &state = store.state();
+            StoredChat &a = state.chats[0];
+            a.messages.push_back(message("a-n" + std::to_string(i), a.nextSeq++, "more"));
+            if (i == 15)
+                state.chats.push_back(chat("e", 5)); // new since the fold, with a history of its own
+            if (i == 30) {
+                a.messages[1].text = "edited after it was copied";
+                a.rewrote(a.messages[1].id);
+            }
+            if (i > 15 && i % 3 == 0) {
+                StoredChat &e = state.chats[1];
+                e.messages.push_back(message("e-n" + std::to_string(i), e.nextSeq++, "more in e"));
+            }
+            store.changed();
+        });
+        ASSERT_TRUE(store.waitDurable(commit.seq, std::chrono::seconds(10)));
+    }
+    ASSERT_TRUE(store.waitSaved(std::chrono::seconds(10)));
+    std::string live;
+    {
+        const std::lock_guard lock(store.mutex());
+        live = dumpedState(store.state());
+    }
+    const std::filesystem::path alone = folder.parent_path() / "alone";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(folder / "state.json", alone / "state.json");
+    store.close();
+
+    Store image(alone);
+    ASSERT_TRUE(image.load());
+    EXPECT_EQ(dumpedState(image.state()), live);
+    ASSERT_EQ(image.state().chats.size(), 2u);
+    EXPECT_EQ(image.state().chats[0].messages.size(), 63u);
+}
+
 } // namespace
