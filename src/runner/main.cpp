@@ -55,8 +55,12 @@ int main(int argc, char *argv[])
     // The windows are 2D and clip only by rectangles, so they need neither depth nor stencil: without the buffer
     // Qt Quick draws opaque batches back to front, which draws the same. With it, every frame cleared and tested
     // a window-sized depth and stencil buffer, about a tenth of the sign-in card's frames under software GL.
+    // Qt drops only the depth for its variable: the stencil goes by its own, and with no buffer at all llvmpipe
+    // also skips clearing one each frame.
     if (qEnvironmentVariableIsEmpty("QSG_NO_DEPTH_BUFFER"))
         qputenv("QSG_NO_DEPTH_BUFFER", "1");
+    if (qEnvironmentVariableIsEmpty("QSG_NO_STENCIL_BUFFER"))
+        qputenv("QSG_NO_STENCIL_BUFFER", "1");
     qSetMessagePattern(QStringLiteral("%{message}"));
     // Our own arguments, before Qt takes its options out of argv.
     const QStringList arguments = app::decodeArguments(argc, argv);
