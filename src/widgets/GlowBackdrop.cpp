@@ -124,8 +124,8 @@ QColor GlowBackdrop::colorAt(const QColor &base, const QColor &glow, QPointF cen
 QSGGeometry *GlowBackdrop::mesh(
     QSizeF size, const QColor &base, const QColor &glow, QPointF center, double radius, bool ring)
 {
-    // A fan from the centre to the rim (the colour is linear in the distance, so a thin fan triangle shades
-    // it exactly but for its chord), then a ring of the base colour from the rim out past the farthest corner.
+    // A fan from the centre to the rim (the colour is linear in the distance, so a fan triangle shades it
+    // closely, exactly along its sides), then a ring of the base colour from the rim out past the farthest corner.
     const QColor inner = colorAt(base, glow, center, radius, center);
     double far = 0;
     for (const QPointF corner :

@@ -13,9 +13,9 @@ namespace widgets {
 
 // An opaque base colour with one radial glow over it: the glow's colour at its centre, fading linearly to
 // nothing at `glowRadius` (a radial gradient from `glowColor` to transparent, padded). It is drawn as a few
-// hundred large vertex-coloured triangles marked opaque: under software GL a frame of a small animation
-// elsewhere redraws the whole window, and a full-window gradient shader or layer texture cost several times
-// a plain fill per frame (many small triangles cost as much again). With `fillsWindow` the base is the window's
+// dozen large vertex-coloured triangles marked opaque: under software GL a frame of a small animation
+// elsewhere redraws the whole window, and a gradient shader or a texture over the disc cost more per frame than
+// interpolated colours (each edge between triangles costs as well). With `fillsWindow` the base is the window's
 // own colour, which clears each frame at no cost, and only the glow's disc is drawn: the item sets it while it
 // is in the window and gives the previous one back when it leaves.
 class GlowBackdrop : public QQuickItem
@@ -28,9 +28,9 @@ class GlowBackdrop : public QQuickItem
     Q_PROPERTY(double glowRadius READ glowRadius WRITE setGlowRadius NOTIFY changed)
     Q_PROPERTY(bool fillsWindow READ fillsWindow WRITE setFillsWindow NOTIFY changed)
 public:
-    // Around the glow: the chord of a segment strays from the circle by under half a pixel at a radius of
-    // a thousand pixels.
-    static constexpr int kSegments = 96;
+    // Around the glow. The rim is the base colour, so the chords show no edge; across a segment the shading
+    // falls short of the glow by at most 1 - cos(pi / kSegments) of its strength, under 1%: a level or less.
+    static constexpr int kSegments = 24;
 
     explicit GlowBackdrop(QQuickItem *parent = nullptr);
     ~GlowBackdrop() override;

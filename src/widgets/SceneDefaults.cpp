@@ -16,9 +16,12 @@ void SceneDefaults::apply()
     // The windows are 2D and clip only by rectangles, so they need neither depth nor stencil: without the buffer
     // Qt Quick draws opaque batches back to front, which draws the same. With it, every frame cleared and tested
     // a window-sized depth and stencil buffer, about a tenth of the sign-in card's frames under software GL, and
-    // about 2 MiB of the signed-in window's memory.
+    // about 2 MiB of the signed-in window's memory. Qt drops only the depth for its variable: the stencil goes by
+    // its own, and with no buffer at all llvmpipe also skips clearing one each frame.
     if (qEnvironmentVariableIsEmpty("QSG_NO_DEPTH_BUFFER"))
         qputenv("QSG_NO_DEPTH_BUFFER", "1");
+    if (qEnvironmentVariableIsEmpty("QSG_NO_STENCIL_BUFFER"))
+        qputenv("QSG_NO_STENCIL_BUFFER", "1");
     // Glyphs from the font's own rasteriser, not distance fields: a window redraws all of its text on every
     // frame, and under software GL a distance-field glyph costs a texture read and an edge ramp per pixel
     // (a fifth of the sign-in card's idle frames). Desktop text stands unscaled, where native glyphs are sharper.
