@@ -70,9 +70,8 @@ void MessageIdIndex::assign(const QString &id, const MessagePtr &message)
         add(id, message, hash);
 }
 
-bool MessageIdIndex::insertNew(const QString &id, const MessagePtr &message)
+bool MessageIdIndex::insertNew(const QString &id, const MessagePtr &message, size_t hash)
 {
-    const size_t hash = hashOf(id);
     if (findEntry(id, hash) != kNone)
         return false;
     add(id, message, hash);

@@ -27,7 +27,15 @@ public:
     // The id now finds this message, in place of any it found before.
     void assign(const QString &id, const MessagePtr &message);
     // The id finds this message unless it found one already; false then, and nothing changes.
-    bool insertNew(const QString &id, const MessagePtr &message);
+    bool insertNew(const QString &id, const MessagePtr &message) { return insertNew(id, message, hashOf(id)); }
+    // The same with the id's hash already taken: a batch hashes its ids and prefetches their slots first.
+    bool insertNew(const QString &id, const MessagePtr &message, size_t hash);
+    static size_t hashOf(const QString &id);
+    void prefetch(size_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
 
 private:
     struct Slot
@@ -42,7 +50,6 @@ private:
         size_t hash = 0;
     };
 
-    static size_t hashOf(const QString &id);
     static quint32 tagOf(size_t hash) { return quint32(quint64(hash) >> 32); }
     static constexpr size_t kNone = size_t(-1);
     // Where the id's entry is, or kNone.

@@ -222,7 +222,16 @@ MessageList MessageStore::keepNewOlder(const QString &chatId, const MessageList 
 void MessageStore::collectNewOlder(const QString &chatId, const MessageList &page, std::vector<MessagePtr> &kept)
 {
     IdIndex &index = indexFor(chatId);
+    // Hashed and their slots fetched first: in a long history each id's slot is a miss of its own, and the
+    // probes below, one after another, would wait for them one at a time.
+    m_olderHashes.clear();
     for (const auto &m : page) {
+        const size_t hash = m->id && !m->id->isEmpty() ? MessageIdIndex::hashOf(*m->id) : 0;
+        index.byId.prefetch(hash);
+        m_olderHashes.push_back(hash);
+    }
+    for (size_t i = 0; i < page.size(); ++i) {
+        const MessagePtr &m = page[i];
         const bool hasId = m->id && !m->id->isEmpty();
         if (hasId && isHiddenMsg(chatId, *m->id))
             continue;
@@ -233,7 +242,7 @@ void MessageStore::collectNewOlder(const QString &chatId, const MessageList &pag
                 continue;
         }
         // One probe: the id is added when it is new, and nothing changes when it is loaded already.
-        if (hasId && !index.byId.insertNew(*m->id, m))
+        if (hasId && !index.byId.insertNew(*m->id, m, m_olderHashes[i]))
             continue;
         if (!post.isEmpty())
             index.posts.insert(post);

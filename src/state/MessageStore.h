@@ -110,6 +110,7 @@ private:
     QSet<util::TextKey> m_changed;
     bool m_changedAll = true;
     std::vector<MessagePtr> m_olderKept; // an older page's new messages on their way in; empty between calls
+    std::vector<size_t> m_olderHashes; // the ids' hashes of that page, taken before it is probed
 };
 
 } // namespace state
