@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -77,10 +78,24 @@ state::MessageList messages(int from, int count)
     return out;
 }
 
-// An older page of 60 into a history of `range(0)` messages of the open chat, model attached.
+// Walked between rounds to leave every cache level as cold for a short history as for a long one: the set-up
+// of a long history alone pushes the merge's own data out, so a warm short run against a cold long one measures
+// the set-up's footprint as much as the merge. Larger than the last-level cache.
+void evictCaches()
+{
+    static std::vector<char> sweep(64 << 20, 1);
+    static volatile char sink;
+    for (size_t i = 0; i < sweep.size(); i += 64)
+        sweep[i] = char(sweep[i] + 1);
+    sink = sweep[sweep.size() / 2];
+}
+
+// An older page of 60 into a history of `range(0)` messages of the open chat, model attached; with `range(1)`,
+// every cache is cold when the merge starts.
 void BM_OlderPageInto(benchmark::State &state)
 {
     const int history = int(state.range(0));
+    const bool cold = state.range(1) != 0;
     util::ManualClock clock;
     state::AppState::Ports ports;
     ports.clock = &clock;
@@ -100,6 +115,8 @@ void BM_OlderPageInto(benchmark::State &state)
         app.history()->showActive();
         (void)app.history()->containsId(QStringLiteral("c"), QStringLiteral("m1")); // index built, as after use
         const state::MessageList page = messages(1'000'000 - 60, 60);
+        if (cold)
+            evictCaches();
         state.ResumeTiming();
         app.history()->takeOlderPage(QStringLiteral("c"), page, true);
         state.PauseTiming();
@@ -108,7 +125,16 @@ void BM_OlderPageInto(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OlderPageInto)->Arg(60)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderPageInto)
+    ->ArgNames({"history", "cold"})
+    ->ArgsProduct({{60, 10'000}, {0}})
+    ->Unit(benchmark::kMicrosecond);
+// A round's sweep takes far longer than its merge: a fixed count of rounds, not a time to fill.
+BENCHMARK(BM_OlderPageInto)
+    ->ArgNames({"history", "cold"})
+    ->ArgsProduct({{60, 10'000}, {1}})
+    ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);
 
 // Live messages into the open chat of a 2,000-chat list with its models attached.
 void BM_LiveMessagesOpenChat(benchmark::State &state)
