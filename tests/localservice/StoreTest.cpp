@@ -117,6 +117,18 @@ std::string dumpedState(const State &state)
     return localservice::toJson(state).dump();
 }
 
+// A store new to its folder, holding these chats, its writer started.
+void startWith(Store &store, std::vector<StoredChat> chats)
+{
+    EXPECT_FALSE(store.load());
+    {
+        const std::lock_guard lock(store.mutex());
+        store.state().chats = std::move(chats);
+        store.changed();
+    }
+    store.start();
+}
+
 TEST(LocalServiceStore, EveryDurableCommitComesBackAsItWasAfterACrash)
 {
     QTemporaryDir dir;
@@ -249,13 +261,7 @@ TEST(LocalServiceStore, GroupedCallsCommitEachChangeOnceAndAnswerEachCallItsOwn)
     ASSERT_TRUE(dir.isValid());
     const std::filesystem::path folder = liveFolder(dir);
     Store store(folder);
-    EXPECT_FALSE(store.load());
-    {
-        const std::lock_guard lock(store.mutex());
-        store.state().chats = {chat("a", 0)};
-        store.changed();
-    }
-    store.start();
+    startWith(store, {chat("a", 0)});
 
     constexpr int kThreads = 8;
     constexpr int kCalls = 200;
@@ -330,13 +336,7 @@ TEST(LocalServiceStore, AFoldAmidAppendsHoldsTheLiveStateAlone)
     ASSERT_TRUE(dir.isValid());
     const std::filesystem::path folder = liveFolder(dir);
     Store store(folder);
-    EXPECT_FALSE(store.load());
-    {
-        const std::lock_guard lock(store.mutex());
-        store.state().chats = {chat("a", 3)};
-        store.changed();
-    }
-    store.start();
+    startWith(store, {chat("a", 3)});
     ASSERT_TRUE(store.waitSaved(std::chrono::seconds(10)));
     for (int i = 0; i < 60; ++i) {
         const Store::CallCommit commit = store.runCommitted([&] {
