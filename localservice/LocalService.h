@@ -132,11 +132,26 @@ private:
     std::thread m_presenceThread;
 };
 
-// What a commit gave: the record a call waits for and whether it wrote one itself.
+// What a commit gave: the record a call waits for and whether it wrote one itself, and the users its
+// changes were published to (its answer also waits for their streams to catch up).
 struct Committed
 {
     std::uint64_t seq = 0;
     bool recorded = false;
+    std::vector<std::string> listeners;
+};
+
+// While one lives on a thread, `publishLocked` there adds the users it publishes to `listeners`.
+class ListenerScope
+{
+public:
+    explicit ListenerScope(std::vector<std::string> &listeners);
+    ~ListenerScope();
+    ListenerScope(const ListenerScope &) = delete;
+    ListenerScope &operator=(const ListenerScope &) = delete;
+
+private:
+    std::vector<std::string> *m_outer;
 };
 
 // Ends a unary call with `status` once every change it may have seen is durable; logs the request line.
@@ -182,8 +197,10 @@ grpc::ServerUnaryReactor *answerAs(
                 return refused;
             const std::string tokenHash = LocalService::tokenHashOf(context);
             grpc::Status status;
+            std::vector<std::string> listeners;
             // Run with the calls that came meanwhile, under one lock and one commit.
             const Store::CallCommit commit = service.store().runCommitted([&] {
+                const ListenerScope scope(listeners); // on the thread that runs the group
                 status = [&] {
                     const std::optional<Caller> caller = service.callerByTokenHashLocked(tokenHash);
                     if (!caller)
@@ -195,7 +212,7 @@ grpc::ServerUnaryReactor *answerAs(
                     return body(*caller, service.store().state());
                 }();
             });
-            committed = Committed{commit.seq, commit.recorded};
+            committed = Committed{commit.seq, commit.recorded, std::move(listeners)};
             return status;
         });
 }
