@@ -190,7 +190,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::GetHistory(
 ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
     Context *ctx, const talvik::SendRequest *req, talvik::Message *resp)
 {
-    return answerAs(
+    return answerAsQueued(
         m_service, ctx, "ChatService/SendMessage",
         [&] {
             if (auto s = checkField("text", req->text(), limits::kText, false); !s.ok())
@@ -205,7 +205,7 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
                 return invalid("the message has no text");
             return grpc::Status::OK;
         },
-        [&](const Caller &caller, State &state) {
+        [this, req, resp](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
             if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
                 return s;

@@ -24,6 +24,8 @@ void SubscribeStream::push(std::shared_ptr<const grpc::ByteBuffer> envelope)
     m_queue.push_back(std::move(envelope));
     if (!m_writing)
         writeNextLocked();
+    if (m_queue.size() > kHighWater)
+        m_behind.store(true);
 }
 
 void SubscribeStream::end(const grpc::Status &status)
@@ -34,19 +36,26 @@ void SubscribeStream::end(const grpc::Status &status)
 
 void SubscribeStream::OnWriteDone(bool ok)
 {
-    const std::lock_guard lock(m_mutex);
-    m_writing = false;
-    if (!ok) {
-        m_queue.clear();
-        finishLocked(grpc::Status(grpc::StatusCode::CANCELLED, "write failed"));
+    Hub &hub = m_hub; // this may be gone once the lock is let go after a finish
+    {
+        const std::lock_guard lock(m_mutex);
+        m_writing = false;
+        if (!ok) {
+            m_queue.clear();
+            finishLocked(grpc::Status(grpc::StatusCode::CANCELLED, "write failed"));
+        }
+        if (m_pendingFinish) {
+            Finish(*m_pendingFinish);
+            m_pendingFinish.reset();
+            return;
+        }
+        if (!m_queue.empty() && !m_finished)
+            writeNextLocked();
+        if (m_queue.size() > kLowWater || !m_behind.load())
+            return;
+        m_behind.store(false); // before the count of held answers is read
     }
-    if (m_pendingFinish) {
-        Finish(*m_pendingFinish);
-        m_pendingFinish.reset();
-        return;
-    }
-    if (!m_queue.empty() && !m_finished)
-        writeNextLocked();
+    hub.caughtUp();
 }
 
 void SubscribeStream::OnCancel()
@@ -80,6 +89,7 @@ void SubscribeStream::finishLocked(const grpc::Status &status)
         return;
     m_finished = true;
     m_queue.clear();
+    m_behind.store(false); // the answers it held go once it has left the hub
     if (m_writing)
         m_pendingFinish = status; // once the write in flight is done
     else
@@ -102,10 +112,17 @@ Hub::Hub()
         m_senders.push_back(std::make_unique<Sender>());
     for (std::size_t i = 0; i < count; ++i)
         m_senders[i]->thread = std::thread([this, i] { run(*m_senders[i], i); });
+    m_holdTimer = std::thread([this] { runHoldTimer(); });
 }
 
 Hub::~Hub()
 {
+    {
+        const std::lock_guard lock(m_holdMutex);
+        m_holdStopping = true;
+    }
+    m_holdWake.notify_all();
+    m_holdTimer.join();
     for (auto &sender : m_senders) {
         {
             const std::lock_guard lock(sender->mutex);
@@ -215,6 +232,7 @@ void Hub::remove(SubscribeStream *stream)
         if (user->second.empty())
             m_streams.erase(user);
     }
+    caughtUp();
     if (m_onStreamsChanged)
         m_onStreamsChanged(stream->userId(), stream->sessionId(), false);
 }
@@ -292,6 +310,101 @@ void Hub::endAll(const grpc::Status &status)
     for (const auto &[user, byClient] : m_streams) {
         for (const auto &[clientId, stream] : byClient)
             stream->end(status);
+    }
+}
+
+bool Hub::anyBehind(const std::vector<std::string> &userIds) const
+{
+    for (const std::string &userId : userIds) {
+        const auto user = m_streams.find(userId);
+        if (user == m_streams.end())
+            continue;
+        for (const auto &[clientId, stream] : user->second) {
+            if (stream->behind())
+                return true;
+        }
+    }
+    return false;
+}
+
+void Hub::whenCaughtUp(std::vector<std::string> userIds, std::function<void()> ready)
+{
+    {
+        // Looked at and held under one lock. Counted before the look: a stream that catches up after it
+        // sees the count and looks again once this is held.
+        const std::lock_guard lock(m_holdMutex);
+        m_heldCount.fetch_add(1);
+        const std::shared_lock streams(m_mutex);
+        if (!m_holdStopping && anyBehind(userIds)) {
+            m_held.push_back({std::move(userIds), std::move(ready), std::chrono::steady_clock::now() + kMaxHold});
+            if (m_held.size() == 1)
+                m_holdWake.notify_one();
+            return;
+        }
+        m_heldCount.fetch_sub(1);
+    }
+    ready();
+}
+
+void Hub::caughtUp()
+{
+    if (m_heldCount.load() == 0)
+        return;
+    std::vector<std::function<void()>> go;
+    {
+        const std::lock_guard lock(m_holdMutex);
+        const std::shared_lock streams(m_mutex);
+        for (auto it = m_held.begin(); it != m_held.end();) {
+            if (anyBehind(it->userIds)) {
+                ++it;
+                continue;
+            }
+            go.push_back(std::move(it->ready));
+            it = m_held.erase(it);
+            m_heldCount.fetch_sub(1);
+        }
+    }
+    for (auto &ready : go)
+        ready();
+}
+
+void Hub::releaseHeld()
+{
+    std::list<Held> held;
+    {
+        const std::lock_guard lock(m_holdMutex);
+        m_holdStopping = true;
+        held.swap(m_held);
+        m_heldCount = 0;
+    }
+    m_holdWake.notify_all();
+    for (Held &h : held)
+        h.ready();
+}
+
+void Hub::runHoldTimer()
+{
+    std::unique_lock lock(m_holdMutex);
+    while (!m_holdStopping) {
+        if (m_held.empty()) {
+            m_holdWake.wait(lock);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (m_held.front().until > now) {
+            m_holdWake.wait_until(lock, m_held.front().until);
+            continue;
+        }
+        std::vector<std::function<void()>> go;
+        while (!m_held.empty() && m_held.front().until <= now) {
+            go.push_back(std::move(m_held.front().ready));
+            m_held.pop_front();
+            m_heldCount.fetch_sub(1);
+        }
+        lock.unlock();
+        for (auto &ready : go)
+            ready();
+        lock.lock();
     }
 }
 

@@ -6,9 +6,12 @@
 #include <grpcpp/support/server_callback.h>
 #include <grpcpp/support/status.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +32,10 @@ class SubscribeStream final : public grpc::ServerWriteReactor<grpc::ByteBuffer>
 public:
     // A client that falls this far behind is dropped; it reconnects and reloads.
     static constexpr std::size_t kMaxQueue = 20000;
+    // Answers to senders wait while a stream they wrote to has more than kHighWater envelopes waiting, until
+    // it is down to kLowWater: a sender faster than the stream's writes fills its queue for the whole run.
+    static constexpr std::size_t kHighWater = 64;
+    static constexpr std::size_t kLowWater = 32;
 
     SubscribeStream(Hub &hub, std::string userId, std::string sessionId, std::string clientId);
 
@@ -42,6 +49,8 @@ public:
     const std::string &userId() const { return m_userId; }
     const std::string &sessionId() const { return m_sessionId; }
     const std::string &clientId() const { return m_clientId; }
+    // Over its high-water mark and not yet back to the low one.
+    bool behind() const { return m_behind.load(); }
 
     void OnWriteDone(bool ok) override;
     void OnCancel() override;
@@ -60,6 +69,7 @@ private:
     std::shared_ptr<const grpc::ByteBuffer> m_current;
     bool m_writing = false;
     bool m_finished = false;
+    std::atomic<bool> m_behind = false;
     std::optional<grpc::Status> m_pendingFinish;
 };
 
@@ -107,6 +117,16 @@ public:
     void endSession(const std::string &sessionId, const grpc::Status &status);
     void endAll(const grpc::Status &status);
 
+    // Runs `ready` once no stream of `userIds` is behind (at once when none is), or after kMaxHold: a
+    // client that stopped reading holds its senders only that long. Never blocks; `ready` runs on the
+    // thread that saw the streams catch up.
+    static constexpr std::chrono::milliseconds kMaxHold{1000};
+    void whenCaughtUp(std::vector<std::string> userIds, std::function<void()> ready);
+    // Runs everything held now, and from now on at once (the service stops).
+    void releaseHeld();
+    // A stream caught up or left: the held answers that waited for it may go.
+    void caughtUp();
+
 private:
     // A delivery and its envelope's bytes, made by the first sender thread with a stream for it and shared by
     // the rest: a message to a user with 20 sessions is serialised once, and the envelopes of a big group
@@ -132,7 +152,16 @@ private:
         std::thread thread;
     };
 
+    struct Held
+    {
+        std::vector<std::string> userIds;
+        std::function<void()> ready;
+        std::chrono::steady_clock::time_point until;
+    };
+
     void run(Sender &sender, std::size_t shard);
+    void runHoldTimer();
+    bool anyBehind(const std::vector<std::string> &userIds) const;
     // Sends to the streams of `userId` that belong to `shard` (all of them when it is empty).
     // `envelope` is asked for once, when the first such stream is found (null: nothing is sent).
     using Bytes = std::function<std::shared_ptr<const grpc::ByteBuffer>()>;
@@ -145,6 +174,13 @@ private:
     std::size_t m_nextShard = 0;
     std::vector<std::unique_ptr<Sender>> m_senders;
     StreamsChanged m_onStreamsChanged;
+
+    std::mutex m_holdMutex; // taken before m_mutex
+    std::condition_variable m_holdWake;
+    std::list<Held> m_held; // in the order held, so the first one's time runs out first
+    std::atomic<std::size_t> m_heldCount = 0;
+    bool m_holdStopping = false;
+    std::thread m_holdTimer;
 };
 
 } // namespace localservice

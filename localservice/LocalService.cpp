@@ -18,6 +18,7 @@
 #include <grpcpp/security/server_credentials.h>
 #include <grpcpp/server_builder.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -130,6 +131,7 @@ void LocalService::stop()
     if (m_server) {
         m_hub.flush();
         m_hub.endAll(grpc::Status(grpc::StatusCode::UNAVAILABLE, "service shutting down"));
+        m_hub.releaseHeld();
         m_server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
         m_server->Wait();
         m_server.reset();
@@ -400,8 +402,27 @@ grpc::Status unauthenticated()
     return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "sign in first");
 }
 
+namespace {
+
+thread_local std::vector<std::string> *t_listeners = nullptr;
+
+} // namespace
+
+ListenerScope::ListenerScope(std::vector<std::string> &listeners)
+    : m_outer(std::exchange(t_listeners, &listeners))
+{ }
+
+ListenerScope::~ListenerScope()
+{
+    t_listeners = m_outer;
+}
+
 void LocalService::publishLocked(std::vector<Hub::Delivery> deliveries)
 {
+    if (t_listeners) {
+        for (const Hub::Delivery &d : deliveries)
+            t_listeners->push_back(d.userId); // made unique after the lock is let go
+    }
     // Nobody hears of a change before it is durable; the order of changes is kept.
     auto shared = std::make_shared<std::vector<Hub::Delivery>>(std::move(deliveries));
     m_store->afterCommitLocked([this, shared] { m_hub.post(std::move(*shared)); });
@@ -414,19 +435,27 @@ void finishCall(LocalService &service, grpc::ServerUnaryReactor *reactor, const 
         const std::lock_guard lock(service.store().mutex());
         bool recorded = false;
         const std::uint64_t seq = service.store().commitLocked(&recorded);
-        committed = Committed{seq, recorded};
+        committed = Committed{seq, recorded, {}};
     }
     const std::uint64_t seq = committed->seq;
     const bool recorded = committed->recorded;
     logRequest(method, userId, status);
-    // The answer waits for the call's own change and for any change it may have read.
+    // The answer waits for the call's own change and for any change it may have read, and then for the
+    // streams it went to, so a fast sender cannot pile up envelopes a session has yet to write.
     const bool mine = recorded && status.ok();
-    service.store().whenDurable(seq, [reactor, status = std::move(status), mine](bool durable) {
-        if (!durable && mine)
-            reactor->Finish(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the change could not be saved"));
-        else
-            reactor->Finish(status);
-    });
+    std::vector<std::string> &listeners = committed->listeners;
+    std::sort(listeners.begin(), listeners.end());
+    listeners.erase(std::unique(listeners.begin(), listeners.end()), listeners.end());
+    service.store().whenDurable(seq,
+        [&service, reactor, status = std::move(status), mine, listeners = std::move(committed->listeners)](
+            bool durable) mutable {
+            if (!durable && mine)
+                reactor->Finish(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the change could not be saved"));
+            else if (mine && !listeners.empty())
+                service.hub().whenCaughtUp(std::move(listeners), [reactor, status] { reactor->Finish(status); });
+            else
+                reactor->Finish(status);
+        });
 }
 
 } // namespace localservice

@@ -132,11 +132,26 @@ private:
     std::thread m_presenceThread;
 };
 
-// What a commit gave: the record a call waits for and whether it wrote one itself.
+// What a commit gave: the record a call waits for and whether it wrote one itself, and the users its
+// changes were published to (its answer also waits for their streams to catch up).
 struct Committed
 {
     std::uint64_t seq = 0;
     bool recorded = false;
+    std::vector<std::string> listeners;
+};
+
+// While one lives on a thread, `publishLocked` there adds the users it publishes to `listeners`.
+class ListenerScope
+{
+public:
+    explicit ListenerScope(std::vector<std::string> &listeners);
+    ~ListenerScope();
+    ListenerScope(const ListenerScope &) = delete;
+    ListenerScope &operator=(const ListenerScope &) = delete;
+
+private:
+    std::vector<std::string> *m_outer;
 };
 
 // Ends a unary call with `status` once every change it may have seen is durable; logs the request line.
@@ -182,8 +197,10 @@ grpc::ServerUnaryReactor *answerAs(
                 return refused;
             const std::string tokenHash = LocalService::tokenHashOf(context);
             grpc::Status status;
+            std::vector<std::string> listeners;
             // Run with the calls that came meanwhile, under one lock and one commit.
             const Store::CallCommit commit = service.store().runCommitted([&] {
+                const ListenerScope scope(listeners); // on the thread that runs the group
                 status = [&] {
                     const std::optional<Caller> caller = service.callerByTokenHashLocked(tokenHash);
                     if (!caller)
@@ -195,9 +212,62 @@ grpc::ServerUnaryReactor *answerAs(
                     return body(*caller, service.store().state());
                 }();
             });
-            committed = Committed{commit.seq, commit.recorded};
+            committed = Committed{commit.seq, commit.recorded, std::move(listeners)};
             return status;
         });
+}
+
+// The same for a hot call, without holding the gRPC thread while other calls run under the store lock:
+// `body` is kept until its turn comes (so it captures by value what it reads: the request and answer
+// pointers live until the call finishes), and the call finishes from the thread that ran its group.
+template <typename Check, typename Body>
+grpc::ServerUnaryReactor *answerAsQueued(
+    LocalService &service, grpc::CallbackServerContext *context, const char *method, Check &&check, Body body)
+{
+    auto *reactor = context->DefaultReactor();
+    grpc::Status refused;
+    try {
+        refused = check();
+    } catch (const std::exception &) {
+        refused = grpc::Status(grpc::StatusCode::INTERNAL, "internal error");
+    }
+    if (!refused.ok()) {
+        finishCall(service, reactor, method, {}, std::move(refused));
+        return reactor;
+    }
+    struct Outcome
+    {
+        std::string userId;
+        grpc::Status status;
+        std::vector<std::string> listeners;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    service.store().runCommittedAsync(
+        [&service, outcome, tokenHash = LocalService::tokenHashOf(context), body = std::move(body)]() mutable {
+            const ListenerScope scope(outcome->listeners);
+            const std::optional<Caller> caller = service.callerByTokenHashLocked(tokenHash);
+            if (!caller) {
+                outcome->status = unauthenticated();
+                return;
+            }
+            outcome->userId = caller->userId;
+            if (const Account *account = service.store().state().account(caller->userId);
+                account && account->bannedForever) {
+                outcome->status = permanentlyBanned();
+                return;
+            }
+            outcome->status = body(*caller, service.store().state());
+        },
+        [&service, reactor, method, outcome](Store::CallCommit commit, std::exception_ptr error) {
+            if (error) { // as `answer` does: nothing of its own was recorded, it waits for what it may have read
+                finishCall(service, reactor, method, outcome->userId,
+                    grpc::Status(grpc::StatusCode::INTERNAL, "internal error"));
+                return;
+            }
+            finishCall(service, reactor, method, outcome->userId, std::move(outcome->status),
+                Committed{commit.seq, commit.recorded, std::move(outcome->listeners)});
+        });
+    return reactor;
 }
 
 template <typename Body>

@@ -385,6 +385,9 @@ struct Store::Call
     bool done = false;
     bool leads = false; // runs the next group
     std::condition_variable wake;
+    // A call nobody waits for: freed once `then` ran.
+    std::function<void()> asyncWork;
+    CallDone then;
 };
 
 Store::CallCommit Store::runCommitted(void (*work)(void *), void *arg)
@@ -405,7 +408,32 @@ Store::CallCommit Store::runCommitted(void (*work)(void *), void *arg)
     return call.commit;
 }
 
+void Store::runCommittedAsync(std::function<void()> work, CallDone done)
+{
+    auto *call = new Call;
+    call->asyncWork = std::move(work);
+    call->work = [](void *w) { static_cast<Call *>(w)->asyncWork(); };
+    call->arg = call;
+    call->then = std::move(done);
+    bool lead = false;
+    {
+        const std::lock_guard lock(m_callsMutex);
+        m_calls.push_back(call);
+        lead = !std::exchange(m_callsRunning, true);
+    }
+    if (lead)
+        runCalls();
+}
+
 void Store::runCalls()
+{
+    for (;;) {
+        if (!runGroup())
+            return;
+    }
+}
+
+bool Store::runGroup()
 {
     std::vector<Call *> group;
     {
@@ -437,17 +465,32 @@ void Store::runCalls()
                 call->error = failed;
         }
     }
-    const std::lock_guard lock(m_callsMutex);
-    for (Call *call : group) {
-        call->done = true;
-        call->wake.notify_one();
+    std::vector<Call *> unwaited;
+    bool goOn = false;
+    {
+        const std::lock_guard lock(m_callsMutex);
+        for (Call *call : group) {
+            if (call->then) {
+                unwaited.push_back(call);
+                continue;
+            }
+            call->done = true;
+            call->wake.notify_one();
+        }
+        if (m_calls.empty()) {
+            m_callsRunning = false;
+        } else if (m_calls.front()->then) {
+            goOn = true; // nobody waits to lead it
+        } else {
+            m_calls.front()->leads = true;
+            m_calls.front()->wake.notify_one();
+        }
     }
-    if (m_calls.empty()) {
-        m_callsRunning = false;
-    } else {
-        m_calls.front()->leads = true;
-        m_calls.front()->wake.notify_one();
+    for (Call *call : unwaited) {
+        call->then(call->commit, call->error);
+        delete call;
     }
+    return goOn;
 }
 
 void Store::whenDurable(std::uint64_t seq, std::function<void(bool)> done)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -80,6 +81,11 @@ public:
     {
         return runCommitted([](void *w) { (*static_cast<std::remove_reference_t<Work> *>(w))(); }, &work);
     }
+    // The same without waiting, for a caller that must not block (a gRPC thread): `work` runs on the thread
+    // that runs its group (this one when none runs), and `done` after that group's commit, without the
+    // lock, with the exception of `work` or of the commit if there was one.
+    using CallDone = std::function<void(CallCommit, std::exception_ptr)>;
+    void runCommittedAsync(std::function<void()> work, CallDone done);
     // Runs `done(true)` once commit `seq` is durable, `done(false)` when writing it failed.
     void whenDurable(std::uint64_t seq, std::function<void(bool)> done);
     bool waitDurable(std::uint64_t seq, std::chrono::milliseconds timeout);
@@ -131,6 +137,8 @@ private:
     struct Call;
     CallCommit runCommitted(void (*work)(void *), void *arg);
     void runCalls();
+    // One group; true when the next group has no thread of its own waiting to run it.
+    bool runGroup();
     void run();
     // Waits `pause` (or until the store closes) while copying what is appended meanwhile into the writer's copy.
     void waitCatchingUp(std::unique_lock<std::mutex> &lock, std::chrono::milliseconds pause);
@@ -163,7 +171,8 @@ private:
     std::thread m_writer;
     std::mutex m_callsMutex;
     std::vector<Call *> m_calls; // waiting to run, in order
-    bool m_callsRunning = false; // a thread runs a group; then the first of m_calls runs the next
+    bool m_callsRunning = false; // a thread runs a group; then the first of m_calls runs the next (the same
+                                 // thread goes on when that one did not wait)
 };
 
 // Writes `data` to `path` so that readers see the old or the new content, never a mix.

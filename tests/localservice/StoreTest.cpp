@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -252,9 +254,10 @@ TEST(LocalServiceStore, EveryDurableCommitComesBackAsItWasAfterACrash)
     store.close();
 }
 
-// Calls from many threads run in groups under one commit: each change comes back once, in each thread's
-// order, only a call that changed something is told its change is recorded, and a call that throws gets its
-// own exception while the others of its group still commit.
+// Calls from many threads run in groups under one commit, some waited for and some queued (even threads
+// wait, odd ones queue all theirs at once): each change comes back once, in each thread's order, only a call
+// that changed something is told its change is recorded, and a call that throws gets its own exception while
+// the others of its group still commit.
 TEST(LocalServiceStore, GroupedCallsCommitEachChangeOnceAndAnswerEachCallItsOwn)
 {
     QTemporaryDir dir;
@@ -269,12 +272,42 @@ TEST(LocalServiceStore, GroupedCallsCommitEachChangeOnceAndAnswerEachCallItsOwn)
     const auto kindOf = [](int call) {
         return call % 7 == 3 ? Kind::Throws : call % 5 == 1 ? Kind::ReadOnly : Kind::Append;
     };
-    std::vector<std::uint64_t> newest(kThreads);
+    std::vector<std::vector<std::uint64_t>> seqs(kThreads, std::vector<std::uint64_t>(kCalls));
     std::vector<std::string> faults;
     std::mutex faultsMutex;
+    std::condition_variable allDone;
+    int done = 0;
     const auto fault = [&](std::string what) {
         const std::lock_guard lock(faultsMutex);
         faults.push_back(std::move(what));
+    };
+    const auto work = [&](const std::string &id, Kind kind) {
+        if (kind == Kind::Throws)
+            throw std::runtime_error(id);
+        if (kind == Kind::Append) {
+            StoredChat &c = store.state().chats[0];
+            c.messages.push_back(message(id, c.nextSeq++, id));
+            store.changed();
+        }
+    };
+    const auto check = [&](int t, int i, Store::CallCommit commit, std::exception_ptr error) {
+        const std::string id = "t" + std::to_string(t) + "-" + std::to_string(i);
+        const Kind kind = kindOf(i);
+        try {
+            if (error)
+                std::rethrow_exception(error);
+            if (kind == Kind::Throws)
+                fault(id + " did not throw");
+            if (commit.recorded != (kind == Kind::Append))
+                fault(id + (commit.recorded ? " recorded without a change" : " not recorded"));
+            seqs[std::size_t(t)][std::size_t(i)] = commit.seq;
+        } catch (const std::runtime_error &e) {
+            if (kind != Kind::Throws || e.what() != id)
+                fault(id + " got " + e.what());
+        }
+        const std::lock_guard lock(faultsMutex);
+        ++done;
+        allDone.notify_all();
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -282,34 +315,45 @@ TEST(LocalServiceStore, GroupedCallsCommitEachChangeOnceAndAnswerEachCallItsOwn)
             for (int i = 0; i < kCalls; ++i) {
                 const std::string id = "t" + std::to_string(t) + "-" + std::to_string(i);
                 const Kind kind = kindOf(i);
-                try {
-                    const Store::CallCommit commit = store.runCommitted([&] {
-                        if (kind == Kind::Throws)
-                            throw std::runtime_error(id);
-                        if (kind == Kind::Append) {
-                            StoredChat &c = store.state().chats[0];
-                            c.messages.push_back(message(id, c.nextSeq++, id));
-                            store.changed();
-                        }
-                    });
-                    if (kind == Kind::Throws)
-                        fault(id + " did not throw");
-                    if (commit.recorded != (kind == Kind::Append))
-                        fault(id + (commit.recorded ? " recorded without a change" : " not recorded"));
-                    if (commit.seq < newest[std::size_t(t)])
-                        fault(id + " committed before an earlier call of its thread");
-                    newest[std::size_t(t)] = commit.seq;
-                } catch (const std::runtime_error &e) {
-                    if (kind != Kind::Throws || e.what() != id)
-                        fault(id + " got " + e.what());
+                if (t % 2 == 1) {
+                    store.runCommittedAsync([&work, id, kind] { work(id, kind); },
+                        [&check, t, i](
+                            Store::CallCommit commit, std::exception_ptr error) { check(t, i, commit, error); });
+                    continue;
                 }
+                Store::CallCommit commit;
+                std::exception_ptr error;
+                try {
+                    commit = store.runCommitted([&] { work(id, kind); });
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                check(t, i, commit, error);
             }
         });
     }
     for (auto &thread : threads)
         thread.join();
+    {
+        std::unique_lock lock(faultsMutex);
+        allDone.wait(lock, [&] { return done == kThreads * kCalls; });
+    }
+    std::uint64_t newest = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        std::uint64_t before = 0;
+        for (int i = 0; i < kCalls; ++i) {
+            const std::uint64_t seq = seqs[std::size_t(t)][std::size_t(i)];
+            if (kindOf(i) == Kind::Throws)
+                continue;
+            if (seq < before)
+                fault("t" + std::to_string(t) + "-" + std::to_string(i)
+                    + " committed before an earlier call of its thread");
+            before = seq;
+        }
+        newest = std::max(newest, before);
+    }
     EXPECT_EQ(faults, std::vector<std::string>{});
-    ASSERT_TRUE(store.waitDurable(*std::max_element(newest.begin(), newest.end()), std::chrono::seconds(10)));
+    ASSERT_TRUE(store.waitDurable(newest, std::chrono::seconds(10)));
     copyAsCrashed(folder, folder.parent_path() / "crashed");
     store.close();
 
