@@ -54,6 +54,7 @@ void SubscribeStream::OnWriteDone(bool ok)
         if (m_queue.size() > kLowWater || !m_behind.load())
             return;
         m_behind.store(false); // before the count of held answers is read
+        m_excused.store(false);
     }
     hub.caughtUp();
 }
@@ -327,6 +328,17 @@ bool Hub::anyBehind(const std::vector<std::string> &userIds) const
     return false;
 }
 
+void Hub::excuseBehind(const std::vector<std::string> &userIds) const
+{
+    for (const std::string &userId : userIds) {
+        const auto user = m_streams.find(userId);
+        if (user == m_streams.end())
+            continue;
+        for (const auto &[clientId, stream] : user->second)
+            stream->excuse();
+    }
+}
+
 void Hub::whenCaughtUp(std::vector<std::string> userIds, std::function<void()> ready)
 {
     {
@@ -396,14 +408,19 @@ void Hub::runHoldTimer()
             continue;
         }
         std::vector<std::function<void()>> go;
-        while (!m_held.empty() && m_held.front().until <= now) {
-            go.push_back(std::move(m_held.front().ready));
-            m_held.pop_front();
-            m_heldCount.fetch_sub(1);
+        {
+            const std::shared_lock streams(m_mutex);
+            while (!m_held.empty() && m_held.front().until <= now) {
+                excuseBehind(m_held.front().userIds);
+                go.push_back(std::move(m_held.front().ready));
+                m_held.pop_front();
+                m_heldCount.fetch_sub(1);
+            }
         }
         lock.unlock();
         for (auto &ready : go)
             ready();
+        caughtUp(); // the answers that waited only for the streams excused now
         lock.lock();
     }
 }

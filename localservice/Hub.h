@@ -49,8 +49,15 @@ public:
     const std::string &userId() const { return m_userId; }
     const std::string &sessionId() const { return m_sessionId; }
     const std::string &clientId() const { return m_clientId; }
-    // Over its high-water mark and not yet back to the low one.
-    bool behind() const { return m_behind.load(); }
+    // Over its high-water mark and not yet back to the low one, and not excused.
+    bool behind() const { return m_behind.load() && !m_excused.load(); }
+    // A stream still behind when a sender's hold ran out holds no one more until it has caught up: a client
+    // that stopped reading would otherwise cost every send to its chats the whole hold.
+    void excuse()
+    {
+        if (m_behind.load())
+            m_excused.store(true);
+    }
 
     void OnWriteDone(bool ok) override;
     void OnCancel() override;
@@ -70,6 +77,7 @@ private:
     bool m_writing = false;
     bool m_finished = false;
     std::atomic<bool> m_behind = false;
+    std::atomic<bool> m_excused = false;
     std::optional<grpc::Status> m_pendingFinish;
 };
 
@@ -162,6 +170,7 @@ private:
     void run(Sender &sender, std::size_t shard);
     void runHoldTimer();
     bool anyBehind(const std::vector<std::string> &userIds) const;
+    void excuseBehind(const std::vector<std::string> &userIds) const;
     // Sends to the streams of `userId` that belong to `shard` (all of them when it is empty).
     // `envelope` is asked for once, when the first such stream is found (null: nothing is sent).
     using Bytes = std::function<std::shared_ptr<const grpc::ByteBuffer>()>;
