@@ -319,6 +319,9 @@ void Store::start()
         m_savedChanges = m_changes;
     }
     m_writer = std::thread([this] { run(); });
+    m_callRunner = std::thread([this] { runHandedOver(); });
+    const std::lock_guard lock(m_callsMutex);
+    m_runnerStarted = true;
 }
 
 void Store::close()
@@ -329,6 +332,14 @@ void Store::close()
             return;
         m_stopping = true;
     }
+    {
+        // What was handed over runs first: its answers wait for the journal.
+        const std::lock_guard lock(m_callsMutex);
+        m_runnerStopping = true;
+    }
+    m_runnerWake.notify_all();
+    if (m_callRunner.joinable())
+        m_callRunner.join();
     m_wake.notify_all();
     if (m_writer.joinable())
         m_writer.join();
@@ -480,7 +491,13 @@ bool Store::runGroup()
         if (m_calls.empty()) {
             m_callsRunning = false;
         } else if (m_calls.front()->then) {
-            goOn = true; // nobody waits to lead it
+            // Nobody waits to lead it: the call runner takes it (this thread only while there is none).
+            if (m_runnerStarted && !m_runnerStopping) {
+                m_runnerTurn = true;
+                m_runnerWake.notify_one();
+            } else {
+                goOn = true;
+            }
         } else {
             m_calls.front()->leads = true;
             m_calls.front()->wake.notify_one();
@@ -491,6 +508,20 @@ bool Store::runGroup()
         delete call;
     }
     return goOn;
+}
+
+void Store::runHandedOver()
+{
+    std::unique_lock lock(m_callsMutex);
+    for (;;) {
+        m_runnerWake.wait(lock, [&] { return m_runnerTurn || m_runnerStopping; });
+        if (!m_runnerTurn)
+            return; // stopping, and nothing handed over
+        m_runnerTurn = false;
+        lock.unlock();
+        runCalls();
+        lock.lock();
+    }
 }
 
 void Store::whenDurable(std::uint64_t seq, std::function<void(bool)> done)

@@ -171,8 +171,16 @@ private:
     std::thread m_writer;
     std::mutex m_callsMutex;
     std::vector<Call *> m_calls; // waiting to run, in order
-    bool m_callsRunning = false; // a thread runs a group; then the first of m_calls runs the next (the same
-                                 // thread goes on when that one did not wait)
+    bool m_callsRunning = false; // a thread runs a group; then the first of m_calls runs the next, or the
+                                 // call runner when that one did not wait
+    // Runs the groups whose first call nobody waits for: the thread of a call already answered would
+    // otherwise go on running other calls for as long as they keep coming.
+    void runHandedOver();
+    std::condition_variable m_runnerWake;
+    bool m_runnerStarted = false;
+    bool m_runnerTurn = false;
+    bool m_runnerStopping = false;
+    std::thread m_callRunner;
 };
 
 // Writes `data` to `path` so that readers see the old or the new content, never a mix.

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -370,6 +373,47 @@ TEST(LocalServiceStore, GroupedCallsCommitEachChangeOnceAndAnswerEachCallItsOwn)
         }
         EXPECT_EQ(byThread[std::size_t(t)], expected) << "thread " << t;
     }
+}
+
+// A waited call that leads a group returns once its group is done, though calls nobody waits for keep coming
+// after it: those go on without it.
+TEST(LocalServiceStore, AWaitedCallReturnsWhileUnwaitedCallsKeepComing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Store store(liveFolder(dir));
+    startWith(store, {chat("a", 0)});
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> ran = 0;
+    std::mutex endMutex;
+    std::condition_variable ended;
+    bool chainEnded = false;
+    // Each unwaited call queues the next while it runs, so one is always waiting when a group ends.
+    std::function<void()> next = [&] {
+        ++ran;
+        if (stop) {
+            const std::lock_guard lock(endMutex);
+            chainEnded = true;
+            ended.notify_all();
+            return;
+        }
+        store.runCommittedAsync(next, [](Store::CallCommit, std::exception_ptr) {});
+    };
+    std::promise<void> returned;
+    std::thread caller([&] {
+        store.runCommitted([&] { store.runCommittedAsync(next, [](Store::CallCommit, std::exception_ptr) {}); });
+        returned.set_value();
+    });
+    const bool back = returned.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    stop = true;
+    {
+        std::unique_lock lock(endMutex);
+        ended.wait(lock, [&] { return chainEnded; });
+    }
+    caller.join();
+    EXPECT_TRUE(back) << "the caller was still running other calls after " << ran << " of them";
+    EXPECT_GT(ran.load(), 0);
 }
 
 // The writer copies new messages between folds while calls go on appending, editing and making chats: a
