@@ -428,7 +428,18 @@ TEST(ReachLocal, TextFieldsTakeAClickAnywhereInTheirPlate)
     ASSERT_TRUE(row);
     QQuickItem *bubble = findItem(row, QStringLiteral("bubble"));
     ASSERT_TRUE(bubble);
-    // The row may still be sliding into place when it is first found: the menu is asked for until it shows.
+    // The row may still be sliding into place, and the list still following it down, when it is first found:
+    // the menu is asked for once the bubble stands still inside the list, until it shows.
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    const auto settled = [&] {
+        const QPointF before = bubble->mapToScene(QPointF(0, 0));
+        QTest::qWait(100);
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        return bubble->mapToScene(QPointF(0, 0)) == before
+            && shown.contains(bubble->mapRectToScene(bubble->boundingRect()).center());
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 10000));
     QQuickItem *report = nullptr;
     for (int attempt = 0; attempt < 3 && !report; ++attempt) {
         QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(bubble));
