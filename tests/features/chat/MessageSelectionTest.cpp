@@ -185,8 +185,13 @@ TEST_F(MessageSelectionViewTest, DragAcrossRowsSelectsCopiesAndAClickClears)
     const QString expected = QStringLiteral("alpha beta gamma").mid(start) + QStringLiteral("\nmiddle secret words\n")
         + QStringLiteral("delta epsilon zeta").left(end);
     EXPECT_EQ(selected(), expected);
-    // The rows show it on the next frame: partial ends, the middle row whole, the row after untouched.
-    EXPECT_TRUE(spinUntil([&] { return textOf(QStringLiteral("m1"))->selectionStart() == start; }));
+    // The rows show it on their next frames, each on its own: partial ends, the middle row whole, the row
+    // after untouched.
+    EXPECT_TRUE(spinUntil([&] {
+        return textOf(QStringLiteral("m1"))->selectionStart() == start
+            && textOf(QStringLiteral("m2"))->selectionEnd() == QStringLiteral("middle secret words").size()
+            && textOf(QStringLiteral("m3"))->selectionEnd() == end;
+    }));
     EXPECT_EQ(textOf(QStringLiteral("m1"))->selectionEnd(), QStringLiteral("alpha beta gamma").size());
     EXPECT_EQ(textOf(QStringLiteral("m2"))->selectionStart(), 0);
     EXPECT_EQ(textOf(QStringLiteral("m2"))->selectionEnd(), QStringLiteral("middle secret words").size());
