@@ -314,29 +314,32 @@ void Hub::endAll(const grpc::Status &status)
     }
 }
 
-bool Hub::anyBehind(const std::vector<std::string> &userIds) const
+bool Hub::anyStreamOf(
+    const std::vector<std::string> &userIds, const std::function<bool(SubscribeStream &)> &visit) const
 {
     for (const std::string &userId : userIds) {
         const auto user = m_streams.find(userId);
         if (user == m_streams.end())
             continue;
         for (const auto &[clientId, stream] : user->second) {
-            if (stream->behind())
+            if (visit(*stream))
                 return true;
         }
     }
     return false;
 }
 
+bool Hub::anyBehind(const std::vector<std::string> &userIds) const
+{
+    return anyStreamOf(userIds, [](SubscribeStream &stream) { return stream.behind(); });
+}
+
 void Hub::excuseBehind(const std::vector<std::string> &userIds) const
 {
-    for (const std::string &userId : userIds) {
-        const auto user = m_streams.find(userId);
-        if (user == m_streams.end())
-            continue;
-        for (const auto &[clientId, stream] : user->second)
-            stream->excuse();
-    }
+    anyStreamOf(userIds, [](SubscribeStream &stream) {
+        stream.excuse();
+        return false;
+    });
 }
 
 void Hub::whenCaughtUp(std::vector<std::string> userIds, std::function<void()> ready)

@@ -169,6 +169,9 @@ private:
 
     void run(Sender &sender, std::size_t shard);
     void runHoldTimer();
+    // Calls `visit` on each stream of `userIds` (the hub's lock held) until one returns true; true then.
+    bool anyStreamOf(
+        const std::vector<std::string> &userIds, const std::function<bool(SubscribeStream &)> &visit) const;
     bool anyBehind(const std::vector<std::string> &userIds) const;
     void excuseBehind(const std::vector<std::string> &userIds) const;
     // Sends to the streams of `userId` that belong to `shard` (all of them when it is empty).

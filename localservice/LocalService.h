@@ -185,6 +185,20 @@ grpc::Status unauthenticated();
 // The refusal every call of an account banned for good gets.
 grpc::Status permanentlyBanned();
 
+// With the store locked: finds the caller of `tokenHash` (UNAUTHENTICATED without one), names its user id,
+// refuses an account banned for good, and runs `body(caller, state)`.
+template <typename Body>
+grpc::Status asCallerLocked(LocalService &service, const std::string &tokenHash, std::string &userId, Body &body)
+{
+    const std::optional<Caller> caller = service.callerByTokenHashLocked(tokenHash);
+    if (!caller)
+        return unauthenticated();
+    userId = caller->userId;
+    if (const Account *account = service.store().state().account(caller->userId); account && account->bannedForever)
+        return permanentlyBanned();
+    return body(*caller, service.store().state());
+}
+
 // Answers a call of a signed-in caller: `check` looks at the request alone (no lock taken); then, with the
 // store locked, the caller is found (UNAUTHENTICATED without one) and `body(caller, state)` runs.
 template <typename Check, typename Body>
@@ -201,16 +215,7 @@ grpc::ServerUnaryReactor *answerAs(
             // Run with the calls that came meanwhile, under one lock and one commit.
             const Store::CallCommit commit = service.store().runCommitted([&] {
                 const ListenerScope scope(listeners); // on the thread that runs the group
-                status = [&] {
-                    const std::optional<Caller> caller = service.callerByTokenHashLocked(tokenHash);
-                    if (!caller)
-                        return unauthenticated();
-                    userId = caller->userId;
-                    if (const Account *account = service.store().state().account(caller->userId);
-                        account && account->bannedForever)
-                        return permanentlyBanned();
-                    return body(*caller, service.store().state());
-                }();
+                status = asCallerLocked(service, tokenHash, userId, body);
             });
             committed = Committed{commit.seq, commit.recorded, std::move(listeners)};
             return status;
@@ -245,18 +250,7 @@ grpc::ServerUnaryReactor *answerAsQueued(
     service.store().runCommittedAsync(
         [&service, outcome, tokenHash = LocalService::tokenHashOf(context), body = std::move(body)]() mutable {
             const ListenerScope scope(outcome->listeners);
-            const std::optional<Caller> caller = service.callerByTokenHashLocked(tokenHash);
-            if (!caller) {
-                outcome->status = unauthenticated();
-                return;
-            }
-            outcome->userId = caller->userId;
-            if (const Account *account = service.store().state().account(caller->userId);
-                account && account->bannedForever) {
-                outcome->status = permanentlyBanned();
-                return;
-            }
-            outcome->status = body(*caller, service.store().state());
+            outcome->status = asCallerLocked(service, tokenHash, outcome->userId, body);
         },
         [&service, reactor, method, outcome](Store::CallCommit commit, std::exception_ptr error) {
             if (error) { // as `answer` does: nothing of its own was recorded, it waits for what it may have read
