@@ -35,7 +35,7 @@ qreal widthOf(const QTextLayout &layout)
 } // namespace
 
 AsWrittenLabel::AsWrittenLabel(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
     relayout();
@@ -72,7 +72,7 @@ void AsWrittenLabel::setColor(const QColor &color)
 
 void AsWrittenLabel::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    ShownPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width())
         relayout();
 }

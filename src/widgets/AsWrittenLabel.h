@@ -1,8 +1,8 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QColor>
 #include <QFont>
-#include <QQuickPaintedItem>
 #include <QTextLayout>
 #include <QtQmlIntegration>
 
@@ -12,7 +12,7 @@ namespace widgets {
 
 // One line of plain text drawn as written (see AsWritten.h), cut at the right with an ellipsis when its width is
 // narrower than the text: the chat list's previews and other lines that show what people wrote.
-class AsWrittenLabel : public QQuickPaintedItem
+class AsWrittenLabel : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

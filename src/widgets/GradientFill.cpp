@@ -21,7 +21,7 @@ QPointF at(const QRectF &box, QPointF alignment)
 } // namespace
 
 GradientFill::GradientFill(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -58,7 +58,7 @@ void GradientFill::setWallpaper(bool on)
 
 void GradientFill::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    ShownPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size() && coarse())
         fitTexture();
 }

@@ -2,8 +2,8 @@
 
 #include "theme/ThemeTokens.h"
 #include "util/CssGradient.h"
+#include "widgets/ShownPaintedItem.h"
 
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QtQmlIntegration>
 
@@ -13,7 +13,7 @@ namespace widgets {
 
 // A rounded box filled with a CSS linear gradient ("linear-gradient(135deg,#5C8CFF,#7C5CFF)"), or, in wallpaper
 // mode, with the tokens' wallpaper base and its radial glows.
-class GradientFill : public QQuickPaintedItem
+class GradientFill : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -9,7 +9,7 @@
 namespace widgets {
 
 SpinArc::SpinArc(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
 }

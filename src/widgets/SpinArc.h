@@ -1,14 +1,14 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQmlIntegration>
 
 namespace widgets {
 
 // The open arc of the auth spinners: inside the box less 2 px, 2.4 px wide with round caps, starting at
 // progress turns and sweeping 4.4 radians. A painter given the same progress and colour does not repaint.
-class SpinArc : public QQuickPaintedItem
+class SpinArc : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -68,7 +68,7 @@ struct StickerItem::Decoded
 };
 
 StickerItem::StickerItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     m_timer.setInterval(1000 / 30);
     connect(&m_timer, &QTimer::timeout, this, &StickerItem::tick);
@@ -314,14 +314,14 @@ void StickerItem::paint(QPainter *painter)
 
 void StickerItem::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    ShownPaintedItem::componentComplete();
     if (m_reloadPending)
         reload();
 }
 
 void StickerItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    ShownPaintedItem::geometryChange(newGeometry, oldGeometry);
     // A picture is decoded for its size: a much larger square decodes again, also while the first decode (often
     // made before the item had its size) is still running.
     if (m_decodedPx > 0 && pixelSize() > m_decodedPx * 1.5)
@@ -330,7 +330,7 @@ void StickerItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeo
 
 void StickerItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickPaintedItem::itemChange(change, value);
+    ShownPaintedItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged || change == ItemSceneChange)
         updateTimer();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,7 +19,7 @@ namespace widgets {
 // the item is visible), a raster (decoded on a worker within the allocation limit), a glyph, or a hosted
 // file of the service (fetched through the media cache, which re-signs expired addresses). Anything that
 // fails shows "🖼".
-class StickerItem : public QQuickPaintedItem
+class StickerItem : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -179,6 +179,39 @@ Item {
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+// Qt Quick paints items under a hidden ancestor too: a painted item waits until it shows, then paints at once.
+TEST_F(View, APaintedItemUnderAHiddenLayerPaintsOnlyOnceItShows)
+{
+    load(R"qml(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "red"
+    Item {
+        objectName: "layer"
+        anchors.fill: parent
+        visible: false
+        GradientFill { objectName: "fill"; anchors.fill: parent; css: "linear-gradient(90deg,#0000FF,#0000FF)" }
+    }
+})qml");
+    auto *fill = qobject_cast<widgets::GradientFill *>(find("fill"));
+    ASSERT_TRUE(fill);
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_FALSE(view.grabWindow().isNull());
+    EXPECT_FALSE(fill->painted()) << "painted while hidden";
+
+    find("layer")->setVisible(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.grabWindow().pixelColor(200, 150) == QColor(Qt::blue); }));
+    EXPECT_TRUE(fill->painted());
+
+    // Hidden again and shown, it keeps its picture and shows it.
+    find("layer")->setVisible(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.grabWindow().pixelColor(200, 150) == QColor(Qt::red); }));
+    find("layer")->setVisible(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.grabWindow().pixelColor(200, 150) == QColor(Qt::blue); }));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_F(View, GlowBackdropShadesLikeTheRadialGradientItReplacesAndStaysInItsBox)
 {
     load(R"(import QtQuick

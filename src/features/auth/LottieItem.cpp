@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcLottie, "app.auth.lottie")
 namespace auth {
 
 LottieItem::LottieItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     connect(&m_timer, &QTimer::timeout, this, &LottieItem::advance);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -73,7 +73,7 @@ void LottieItem::paint(QPainter *painter)
 
 void LottieItem::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    QQuickPaintedItem::itemChange(change, data);
+    ShownPaintedItem::itemChange(change, data);
     if (change == ItemSceneChange) {
         disconnect(m_windowLink);
         if (data.window)

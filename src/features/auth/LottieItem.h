@@ -1,7 +1,7 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QTimer>
 #include <QtQmlIntegration>
 
@@ -15,7 +15,7 @@ namespace auth {
 
 // A Lottie animation from the resources ("lottie/newmail.json" is ":/assets/lottie/newmail.json"), drawn by
 // rlottie frame by frame while the item is visible in a shown window (not minimised), looping.
-class LottieItem : public QQuickPaintedItem
+class LottieItem : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(LottieAnimation)

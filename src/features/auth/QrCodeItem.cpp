@@ -9,7 +9,7 @@
 namespace auth {
 
 QrCodeItem::QrCodeItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(false);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QtQmlIntegration>
 
 namespace auth {
 
 // A QR code of a text: black square modules on white, scaled to the item.
-class QrCodeItem : public QQuickPaintedItem
+class QrCodeItem : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

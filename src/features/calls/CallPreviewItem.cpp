@@ -8,7 +8,7 @@
 namespace calls {
 
 CallPreviewItem::CallPreviewItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
         m_frame = frame.toImage();

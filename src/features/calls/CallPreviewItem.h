@@ -1,8 +1,8 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +12,7 @@ class CallLobbyModel;
 
 // The lobby's camera preview: the preview track's picture filling the item (cropped) and mirrored, as a
 // local camera is shown.
-class CallPreviewItem : public QQuickPaintedItem
+class CallPreviewItem : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -52,7 +52,7 @@ std::vector<BubbleBar> bubbleWaveBars(const QList<double> &wave, double progress
 }
 
 BarWaveform::BarWaveform(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
     connect(this, &BarWaveform::changed, this, [this] { update(); });
@@ -88,7 +88,7 @@ std::vector<BarWaveform::Bar> BubbleWaveform::bars() const
 }
 
 CameraPreview::CameraPreview(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     connect(this, &CameraPreview::changed, this, [this] { update(); });
 }

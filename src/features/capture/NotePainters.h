@@ -1,9 +1,9 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QColor>
 #include <QImage>
 #include <QList>
-#include <QQuickPaintedItem>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,7 +29,7 @@ struct BubbleBar
 std::vector<BubbleBar> bubbleWaveBars(const QList<double> &wave, double progress, double h);
 
 // Rounded bars painted from a list of rectangles and colours, repainted whenever a property changes.
-class BarWaveform : public QQuickPaintedItem
+class BarWaveform : public widgets::ShownPaintedItem
 {
     Q_OBJECT
 public:
@@ -85,7 +85,7 @@ private:
 
 // The camera picture of a recorder, scaled to cover its box (centre crop), mirrored for a camera facing
 // the user, and scaled further by `zoom` about its centre.
-class CameraPreview : public QQuickPaintedItem
+class CameraPreview : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -5,7 +5,7 @@
 namespace profile {
 
 PhotoCropImage::PhotoCropImage(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "features/profile/PhotoCropModel.h"
+#include "widgets/ShownPaintedItem.h"
 
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QtQmlIntegration>
 
 namespace profile {
 
 // Paints the cropper's decoded image over the item's whole size.
-class PhotoCropImage : public QQuickPaintedItem
+class PhotoCropImage : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -19,7 +19,7 @@ bool inEye(int x, int y, int width)
 } // namespace
 
 ProfileQrItem::ProfileQrItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
 }

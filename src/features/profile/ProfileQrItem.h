@@ -1,8 +1,8 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QtQmlIntegration>
 
@@ -13,7 +13,7 @@ namespace profile {
 // A profile link as a QR poster code: error correction H, no quiet zone, round dots for the data and round
 // eyes for the three finder patterns, coloured by a gradient from the top-left to the bottom-right corner on a
 // transparent ground.
-class ProfileQrItem : public QQuickPaintedItem
+class ProfileQrItem : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -66,7 +66,7 @@ double easeOut(double p)
 } // namespace
 
 PluraLogo::PluraLogo(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -103,7 +103,7 @@ void PluraLogo::paint(QPainter *painter)
 }
 
 DonutChart::DonutChart(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include "widgets/ShownPaintedItem.h"
 #include <QtQml/qqmlregistration.h>
 
 namespace settings {
 
 // The paid tier's logo: a big four-pointed star bobbing over eight small stars that fly outward and fade.
 // t is the phase 0..1 of the 3.2 s cycle; a negative t paints the still star alone.
-class PluraLogo : public QQuickPaintedItem
+class PluraLogo : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,7 +27,7 @@ private:
 };
 
 // The storage page's ring chart: one arc per share from the top, clockwise, the rest in the track colour.
-class DonutChart : public QQuickPaintedItem
+class DonutChart : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -9,7 +9,7 @@
 namespace settings {
 
 TotpQrItem::TotpQrItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : ShownPaintedItem(parent)
 { }
 
 void TotpQrItem::setText(const QString &text)

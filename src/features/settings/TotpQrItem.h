@@ -1,7 +1,7 @@
 #pragma once
 
+#include "widgets/ShownPaintedItem.h"
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QtQmlIntegration>
 
@@ -9,7 +9,7 @@ namespace settings {
 
 // The two-factor set-up's QR code of the otpauth address exactly as the service sent it: square black
 // modules and finder eyes on white, scaled to the item.
-class TotpQrItem : public QQuickPaintedItem
+class TotpQrItem : public widgets::ShownPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
