@@ -381,6 +381,7 @@ TEST_F(SignedInWindow, TheAppearancePageStaysMountedAndHiddenWithTheDesktopLayou
     ASSERT_TRUE(page) << "mounted while the desktop layout shows";
     EXPECT_FALSE(layer->isVisible());
     EXPECT_FALSE(page->isVisible());
+    EXPECT_FALSE(find("previewMock")) << "its choices and mock-up are made when it first shows";
     // Nothing the state does opens it.
     startup.appState()->settings()->closeAppearance();
     QCoreApplication::processEvents();

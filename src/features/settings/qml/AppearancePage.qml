@@ -9,6 +9,10 @@ import Zelmor.Features.Settings
 Item {
     id: root
     readonly property var settings: AppEnv.appState ? AppEnv.appState.settings : null
+    property bool shown: false
+
+    onVisibleChanged: if (visible) shown = true
+    Component.onCompleted: if (visible) shown = true
 
     GlassPanel {
         objectName: "appearancePanel"
@@ -61,12 +65,15 @@ Item {
                 color: ViewEnv.tokens.border
             }
         }
-        AppearanceControls {
+        // The choices and the mock-up are made when the page first shows: the shell keeps the page mounted and
+        // hidden, and hidden items still build their texts and pictures.
+        Loader {
             id: controls
             y: bar.height
             width: 432
             height: parent.height - bar.height
-            settings: root.settings
+            active: root.shown
+            sourceComponent: AppearanceControls { settings: root.settings }
         }
         Rectangle {
             x: controls.width
@@ -76,13 +83,16 @@ Item {
             color: ViewEnv.tokens.border
         }
         // Kept inside the panel's border line.
-        AppearancePreview {
+        Loader {
             x: controls.width + 1
             y: bar.height
             width: parent.width - x - 1
             height: controls.height - 1
-            settings: root.settings
-            cornerRadius: Math.max(0, ViewEnv.tokens.rad - 1)
+            active: root.shown
+            sourceComponent: AppearancePreview {
+                settings: root.settings
+                cornerRadius: Math.max(0, ViewEnv.tokens.rad - 1)
+            }
         }
     }
 }
