@@ -4,8 +4,7 @@ namespace widgets {
 
 ShownPaintedItem::ShownPaintedItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
-{
-}
+{ }
 
 QSGNode *ShownPaintedItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
 {

@@ -179,9 +179,7 @@ TEST_F(SignedInWindow, DrawerOpensClosesAndListsTheEntries)
     state::AppState *appState = startup.appState();
     QQuickItem *menu = find("menuButton");
     ASSERT_TRUE(menu);
-    QQuickItem *closed = findItem(view->contentItem(), QStringLiteral("drawerPanel"));
-    ASSERT_TRUE(closed);
-    EXPECT_FALSE(closed->isVisible()) << "closed, it is not drawn beside the window";
+    EXPECT_FALSE(findItem(view->contentItem(), QStringLiteral("drawerPanel"))) << "made when it first opens";
     QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(menu));
     EXPECT_TRUE(appState->nav()->drawerOpen());
     QQuickItem *panel = find("drawerPanel");

@@ -12,9 +12,11 @@ Item {
     readonly property real gap: ViewEnv.tokens.gapDrawer
     // False where the window's layout has a drawer of its own.
     property bool available: true
+    property bool made: false
 
     visible: available && progress > 0
     enabled: open
+    onVisibleChanged: if (visible) made = true
 
     Behavior on progress {
         NumberAnimation { duration: 280; easing.type: root.open ? Easing.OutCubic : Easing.InCubic }
@@ -30,127 +32,131 @@ Item {
             onClicked: AppEnv.appState.nav.closeDrawer()
         }
     }
-    GlassPanel {
-        id: panel
-        objectName: "drawerPanel"
-        width: 294
-        x: root.gap - 1.1 * width * (1 - root.progress)
-        y: root.gap + 34
-        height: root.height - y - root.gap
-        fill: ViewEnv.tokens.panelStrong
-        radius: ViewEnv.tokens.drawerRad
-        borderColor: ViewEnv.tokens.border
-        leftPadding: 12
-        topPadding: 16
-        rightPadding: 12
-        bottomPadding: 14
+    // Made when the drawer first opens: closed, it is hidden, and hidden items still build their texts.
+    Loader {
+        active: root.made
+        sourceComponent: GlassPanel {
+            id: panel
+            objectName: "drawerPanel"
+            width: 294
+            x: root.gap - 1.1 * width * (1 - root.progress)
+            y: root.gap + 34
+            height: root.height - y - root.gap
+            fill: ViewEnv.tokens.panelStrong
+            radius: ViewEnv.tokens.drawerRad
+            borderColor: ViewEnv.tokens.border
+            leftPadding: 12
+            topPadding: 16
+            rightPadding: 12
+            bottomPadding: 14
 
-        MouseArea {
-            anchors.fill: parent // taps on the panel never reach the scrim
-        }
-        Column {
-            id: top
-            width: parent.width
-            spacing: 8
-            HoverButton {
-                objectName: "drawerProfileCard"
+            MouseArea {
+                anchors.fill: parent // taps on the panel never reach the scrim
+            }
+            Column {
+                id: top
                 width: parent.width
-                height: 66
-                hoverColor: ViewEnv.tokens.hover
-                radius: 12
-                padding: 4
-                onTapped: DrawerModel.activate("profile")
-                Row {
-                    spacing: 12
-                    GradAvatar {
-                        diameter: 56
-                        initialsSize: 18
-                        initials: DrawerModel.ownInitials
-                        gradient: DrawerModel.ownGradient
-                    }
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 2
-                        Text {
-                            text: DrawerModel.ownName
-                            textFormat: Text.PlainText
-                            color: ViewEnv.tokens.text
-                            font: Style.ts(16, 700)
-                            elide: Text.ElideRight
-                            width: 190
+                spacing: 8
+                HoverButton {
+                    objectName: "drawerProfileCard"
+                    width: parent.width
+                    height: 66
+                    hoverColor: ViewEnv.tokens.hover
+                    radius: 12
+                    padding: 4
+                    onTapped: DrawerModel.activate("profile")
+                    Row {
+                        spacing: 12
+                        GradAvatar {
+                            diameter: 56
+                            initialsSize: 18
+                            initials: DrawerModel.ownInitials
+                            gradient: DrawerModel.ownGradient
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                text: DrawerModel.ownName
+                                textFormat: Text.PlainText
+                                color: ViewEnv.tokens.text
+                                font: Style.ts(16, 700)
+                                elide: Text.ElideRight
+                                width: 190
+                            }
                         }
                     }
                 }
-            }
-            Repeater {
-                model: DrawerModel.entries
-                DrawerMenuItem {
-                    required property var modelData
-                    objectName: "drawerEntry_" + modelData.key
-                    icon: modelData.icon
-                    label: modelData.label
-                    onTapped: DrawerModel.activate(modelData.key)
+                Repeater {
+                    model: DrawerModel.entries
+                    DrawerMenuItem {
+                        required property var modelData
+                        objectName: "drawerEntry_" + modelData.key
+                        icon: modelData.icon
+                        label: modelData.label
+                        onTapped: DrawerModel.activate(modelData.key)
+                    }
                 }
             }
-        }
-        Column {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            spacing: 0
-            Rectangle {
-                x: 4
-                width: parent.width - 8
-                height: 1
-                color: ViewEnv.tokens.border
-            }
-            Item { width: 1; height: 8 }
-            Item {
+            Column {
+                anchors.bottom: parent.bottom
                 width: parent.width
-                height: 32
-                SvgIcon {
-                    x: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 17
-                    height: 17
-                    size: 17
-                    path: "M21 12.79A9 9 0 1 1 11.21 3 7 7 0 0 0 21 12.79Z"
-                    color: ViewEnv.tokens.dim
-                    strokeWidth: 1.8
+                spacing: 0
+                Rectangle {
+                    x: 4
+                    width: parent.width - 8
+                    height: 1
+                    color: ViewEnv.tokens.border
                 }
-                Text {
-                    x: 38
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Ночной режим"
-                    color: ViewEnv.tokens.text
-                    font: Style.ts(13.5, 500)
+                Item { width: 1; height: 8 }
+                Item {
+                    width: parent.width
+                    height: 32
+                    SvgIcon {
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 17
+                        height: 17
+                        size: 17
+                        path: "M21 12.79A9 9 0 1 1 11.21 3 7 7 0 0 0 21 12.79Z"
+                        color: ViewEnv.tokens.dim
+                        strokeWidth: 1.8
+                    }
+                    Text {
+                        x: 38
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Ночной режим"
+                        color: ViewEnv.tokens.text
+                        font: Style.ts(13.5, 500)
+                    }
+                    DrawerToggle {
+                        objectName: "nightToggle"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        value: ViewEnv.themeDarkness
+                        onTapped: AppEnv.appState.settings.toggleTheme()
+                    }
                 }
-                DrawerToggle {
-                    objectName: "nightToggle"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    value: ViewEnv.themeDarkness
-                    onTapped: AppEnv.appState.settings.toggleTheme()
-                }
-            }
-            Item { width: 1; height: 10 }
-            Row {
-                x: 6
-                Text {
-                    text: DrawerModel.footer
-                    textFormat: Text.PlainText
-                    color: ViewEnv.tokens.faint
-                    font: Style.ts(11)
-                }
-                Text {
-                    objectName: "drawerAbout"
-                    text: ViewEnv.tr("О программе", ViewEnv.localeRev)
-                    color: ViewEnv.tokens.accentText
-                    font: Style.ts(11)
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: DrawerModel.activate("about")
+                Item { width: 1; height: 10 }
+                Row {
+                    x: 6
+                    Text {
+                        text: DrawerModel.footer
+                        textFormat: Text.PlainText
+                        color: ViewEnv.tokens.faint
+                        font: Style.ts(11)
+                    }
+                    Text {
+                        objectName: "drawerAbout"
+                        text: ViewEnv.tr("О программе", ViewEnv.localeRev)
+                        color: ViewEnv.tokens.accentText
+                        font: Style.ts(11)
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: DrawerModel.activate("about")
+                        }
                     }
                 }
             }
