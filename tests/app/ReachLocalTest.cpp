@@ -343,6 +343,8 @@ TEST(ReachLocal, PlayerCapsuleSlidesInWithItsCoverAndItsVolumeSlider)
     ASSERT_TRUE(bringForward(anna));
     QQuickItem *body = anna.findWhere([](QQuickItem *item) { return item->objectName() == "capsuleBody"; });
     ASSERT_TRUE(body);
+    EXPECT_FALSE(anna.findWhere([](QQuickItem *item) { return item->objectName() == "capsulePlay"; }))
+        << "its glyphs are made when a clip plays";
     QList<qreal> offsets;
     QObject::connect(body, &QQuickItem::yChanged, [&] { offsets << body->y(); });
     ASSERT_TRUE(playSong(anna, kAnnaBorisChat, writeSongWithCover(files)));
