@@ -198,10 +198,12 @@ TEST_F(AdminService, RightsAreCheckedByTheServiceWhateverTheClientShows)
     const auto admins = members(a, "admins");
     ASSERT_EQ(admins.size(), 3u);
     for (const auto &m : admins) {
-        if (m.id() == "u3")
+        if (m.id() == "u3") {
             EXPECT_EQ(m.admin().rights(), 31) << "a non-owner cannot hand on the right to appoint";
-        if (m.id() == "u1")
+        }
+        if (m.id() == "u1") {
             EXPECT_EQ(m.role(), "owner");
+        }
     }
     EXPECT_EQ(promote(b, "u3", 0, false), 7) << "only the owner changes an admin someone else made";
     EXPECT_EQ(promote(b, "u1", 0, false), 7) << "nobody demotes the owner";

@@ -21,6 +21,9 @@
 #include <future>
 
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace localtest {
 
@@ -60,6 +63,38 @@ ServiceProcess::ServiceProcess(QString dataDir)
 ServiceProcess::~ServiceProcess()
 {
     stop();
+    releasePorts();
+}
+
+void ServiceProcess::holdPorts()
+{
+    // While the program is down its ports stay bound here, so another test's service picking a free port cannot
+    // take one before the restart that reuses them.
+    releasePorts();
+    for (const int port : {m_port, m_httpsPort}) {
+        if (port <= 0)
+            continue;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on); // past the connections left in TIME_WAIT
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            m_heldPorts.push_back(fd);
+        else
+            ::close(fd);
+    }
+}
+
+void ServiceProcess::releasePorts()
+{
+    for (const int fd : m_heldPorts)
+        ::close(fd);
+    m_heldPorts.clear();
 }
 
 bool ServiceProcess::start(const QStringList &args)
@@ -75,6 +110,7 @@ bool ServiceProcess::start(const QStringList &args)
         }
     });
     const int listening = countLines(QStringLiteral("listening on "));
+    releasePorts();
     m_process->start(QStringLiteral(TALVIK_LOCALSERVICE_BIN),
         QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--port"), QString::number(m_port),
             QStringLiteral("--https-port"), QString::number(m_httpsPort)}
@@ -102,6 +138,7 @@ void ServiceProcess::stop()
         m_process->kill();
         m_process->waitForFinished(5000);
     }
+    holdPorts();
 }
 
 void ServiceProcess::kill()
@@ -110,6 +147,7 @@ void ServiceProcess::kill()
         return;
     m_process->kill();
     m_process->waitForFinished(10000);
+    holdPorts();
 }
 
 bool ServiceProcess::running() const

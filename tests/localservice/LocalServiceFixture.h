@@ -57,8 +57,12 @@ public:
     const QString &dataDir() const { return m_dataDir; }
 
 private:
+    void holdPorts();
+    void releasePorts();
+
     QString m_dataDir;
     std::unique_ptr<QProcess> m_process;
+    std::vector<int> m_heldPorts; // bound, not listening, while the program is down
     QString m_partial;
     QStringList m_lines;
     int m_port = 0;

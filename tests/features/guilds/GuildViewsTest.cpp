@@ -473,8 +473,9 @@ TEST_F(GuildViews, IconPickReadsCropsUploadsAndSaysWhatFailed)
         run(pick.pickNow(QStringLiteral("g1"), c.file));
         EXPECT_EQ(fake.calls, c.calls);
         EXPECT_EQ(app->toast(), c.toast);
-        if (c.toast != QStringLiteral("Не удалось открыть файл"))
+        if (c.toast != QStringLiteral("Не удалось открыть файл")) {
             EXPECT_EQ(seen, QByteArray("raw picture bytes")); // the cropper got the file's bytes
+        }
     }
     EXPECT_EQ(app->guilds()->guildById(QStringLiteral("g1"))->iconUrl, QStringLiteral("/media/icon.jpg"));
 }
