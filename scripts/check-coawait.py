@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails on a braced temporary written inside a co_await expression: a lambda with copied captures, a
-`Type{...}` or a bare `{...}` argument with values in it.
+`Type{...}` or a bare `{...}` argument with values in it; and on a co_await that is an operand of the
+conditional operator (`c ? co_await a() : b`), whose result g++ 12 destroys twice as well.
 
 g++ 12 destroys the members of such a temporary twice (a QString member frees its text while the awaited
 coroutine still holds it), which corrupts the heap far from the cause. Name the value first, then await.
@@ -78,6 +79,12 @@ def main():
                 path = os.path.join(folder, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = strip_comments(f.read())
+                for m in re.finditer(r"[?:]\s*co_await\b", text):
+                    if text[m.start() - 1 : m.start() + 1] == "::":
+                        continue
+                    line = text.count("\n", 0, m.start()) + 1
+                    faults.append(f"{os.path.relpath(path, base)}:{line}: co_await inside a conditional operator; "
+                                  "await in a statement of its own (g++ 12 destroys its result twice)")
                 for m in re.finditer(r"\bco_await\b", text):
                     line = text.count("\n", 0, m.start()) + 1
                     where = f"{os.path.relpath(path, base)}:{line}"

@@ -160,8 +160,11 @@ QCoro::Task<void> LiveKitRoom::connect()
     }
     attachListeners();
     QPointer<rtc::Room> room = m_room.get();
-    const rtc::Outcome joined = room ? co_await room->connect(token.value->url, token.value->token)
-                                     : rtc::Outcome::failure(services::Status::Internal, QStringLiteral("no room"));
+    // Awaited in a statement of its own: g++ 12 destroys a temporary of a conditional operator holding a
+    // co_await twice, which freed the failure's text twice when the join failed.
+    rtc::Outcome joined = rtc::Outcome::failure(services::Status::Internal, QStringLiteral("no room"));
+    if (room)
+        joined = co_await room->connect(token.value->url, token.value->token);
     if (!self || m_disposed) {
         // Shut down while joining: the room that joined in that moment leaves at once.
         if (joined.ok() && room)
