@@ -254,12 +254,21 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (QQuickItem *list = findNamed(view, QStringLiteral("messageList"))) {
-        // Up a screen a frame until the list stands at the chat's first message (or 20 s pass).
+        // Up a screen a frame until the list stands at the chat's first message (or 60 s pass). The top of what
+        // is loaded is not the chat's top while an older page is still on its way: the loop waits for it, or the
+        // figure would depend on how fast pages came.
         QElapsedTimer clock;
         clock.start();
-        while (!list->property("atYBeginning").toBool() && clock.elapsed() < 20000) {
-            list->setProperty("contentY", list->property("contentY").toDouble() - 600);
+        const auto atFirstMessage
+            = [&] { return list->property("atYBeginning").toBool() && !app.history()->hasMoreHistory(kLongChat); };
+        while (!atFirstMessage() && clock.elapsed() < 60000) {
+            if (!list->property("atYBeginning").toBool())
+                list->setProperty("contentY", list->property("contentY").toDouble() - 600);
             benchfig::waitFrames(*view, 1);
+        }
+        if (!atFirstMessage()) {
+            std::printf("FAILED: %s did not scroll to its first message\n", qPrintable(kLongChat));
+            return 1;
         }
     }
     step("10,000-message chat, scrolled");
