@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace services;
 
@@ -92,6 +93,38 @@ TEST(WireMapping, AvatarsAndKindsDecodeAlikeWhetherSeenBeforeOrNot)
         EXPECT_EQ(chat.av, QString::fromStdString(w.av())) << i;
         EXPECT_EQ(chat.kind, QString::fromUtf8(w.kind().data(), qsizetype(w.kind().size()))) << i;
     }
+}
+
+// Two people taking turns over a day: each message's texts are its own as sent, and a text the last few
+// messages had is the same copy, not a new one per message.
+TEST(WireMapping, MessagesShareTheTextsOfTheMessagesJustBefore)
+{
+    std::vector<model::Message> mapped;
+    for (int i = 0; i < 40; ++i) {
+        wire::Message w;
+        w.set_id("m" + std::to_string(i));
+        w.set_time(i < 20 ? "09:1" + std::to_string(i / 4) : "");
+        w.set_date(i < 30 ? "2026-12-19" : "2026-12-20");
+        w.set_sender(i % 2 ? "Борис" : "Анна");
+        w.set_sender_id(i % 2 ? "u2" : "u1");
+        w.set_text("Сообщение " + std::to_string(i));
+        mapped.push_back(messageFromWire(w));
+        const model::Message &m = mapped.back();
+        EXPECT_EQ(m.time, i < 20 ? QStringLiteral("09:1%1").arg(i / 4) : QString()) << i;
+        EXPECT_EQ(m.date, i < 30 ? QStringLiteral("2026-12-19") : QStringLiteral("2026-12-20")) << i;
+        EXPECT_EQ(m.sender, i % 2 ? QStringLiteral("Борис") : QStringLiteral("Анна")) << i;
+        EXPECT_EQ(m.senderId, i % 2 ? QStringLiteral("u2") : QStringLiteral("u1")) << i;
+    }
+    EXPECT_TRUE(mapped[2].sender->isSharedWith(*mapped[0].sender));
+    EXPECT_TRUE(mapped[39].senderId->isSharedWith(*mapped[1].senderId));
+    EXPECT_TRUE(mapped[29].date.isSharedWith(mapped[0].date));
+    EXPECT_TRUE(mapped[3].time.isSharedWith(mapped[0].time));
+    EXPECT_FALSE(mapped[4].time.isSharedWith(mapped[3].time));
+    EXPECT_FALSE(mapped[1].text->isSharedWith(*mapped[0].text));
+
+    // A copy changed later is the message's own: the other messages keep the text as sent.
+    mapped[0].sender = *mapped[0].sender + QStringLiteral("!");
+    EXPECT_EQ(mapped[2].sender, QStringLiteral("Анна"));
 }
 
 TEST(WireMapping, PinnedQuoteIsSanitisedAndCarriesNoMessageId)

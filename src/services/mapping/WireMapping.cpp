@@ -6,6 +6,7 @@
 #include "util/JsonText.h"
 #include "util/ServiceHost.h"
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -101,6 +102,47 @@ QString sharedWireText(const std::string &text)
     return decoded;
 }
 
+// A page's messages mostly share their day, and runs of them their minute and the few people talking: a text
+// one of the last messages had is shared with it instead of decoded into a copy of its own. A long history then
+// holds a copy of each such text per run rather than one a message.
+class RepeatedText
+{
+public:
+    QString take(const std::string &wire)
+    {
+        if (wire.empty())
+            return wireText(wire);
+        for (Seen &seen : m_seen)
+            if (seen.bytes == wire)
+                return seen.text;
+        Seen &oldest = m_seen[m_next];
+        m_next = (m_next + 1) % m_seen.size();
+        oldest.bytes = wire;
+        oldest.text = wireText(wire);
+        return oldest.text;
+    }
+
+private:
+    struct Seen
+    {
+        std::string bytes;
+        QString text;
+    };
+    std::array<Seen, 4> m_seen;
+    size_t m_next = 0;
+};
+
+struct MessageRepeats
+{
+    RepeatedText time, date, sender, senderId;
+};
+
+MessageRepeats &messageRepeats()
+{
+    thread_local MessageRepeats repeats;
+    return repeats;
+}
+
 } // namespace
 
 std::string toWireText(const QString &text)
@@ -182,20 +224,21 @@ model::Message messageFromWire(const wire::Message &m)
     msg.id = nonEmpty(m.id());
     if (m.has_text())
         msg.text = wireText(m.text());
-    msg.time = wireText(m.time());
+    MessageRepeats &repeats = messageRepeats();
+    msg.time = repeats.time.take(m.time());
     msg.timeUnix = m.time_unix();
     msg.commentCount = m.comment_count();
     msg.threadRootId = wireText(m.thread_root_id());
     msg.postChatId = wireText(m.post_chat_id());
     msg.postId = wireText(m.post_id());
     msg.authorSignature = wireText(m.author_signature());
-    msg.date = wireText(m.date());
+    msg.date = repeats.date.take(m.date());
     msg.seq = m.seq();
     msg.edited = m.edited();
     if (m.has_sender())
-        msg.sender = wireText(m.sender());
+        msg.sender = repeats.sender.take(m.sender());
     if (m.has_sender_id())
-        msg.senderId = wireText(m.sender_id());
+        msg.senderId = repeats.senderId.take(m.sender_id());
     if (m.has_reply()) {
         model::ReplyQuote reply;
         reply.name = wireText(m.reply().name());
