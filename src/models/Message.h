@@ -29,18 +29,18 @@ struct Message
     std::optional<QString> id; // absent on a local copy the server has not confirmed yet
     qint64 seq = 0;
     bool out = false;
+    bool edited = false;
+    bool photo = false;
     std::optional<QString> text;
     QString time;
     qint64 timeUnix = 0; // Unix seconds; 0 = unknown
     QString date;
-    bool edited = false;
     std::optional<QString> sender;
     std::optional<QString> senderId;
     Boxed<ReplyQuote> reply;
     Boxed<ForwardInfo> forwarded;
-    bool photo = false;
     // The sticker text as sent: a "tlk:" reference or a "cst:" wire form (then also in customSticker).
-    std::optional<QString> sticker;
+    Boxed<QString> sticker;
     Boxed<GifData> gif;
     Boxed<AttachData> attach;
     Boxed<VoiceData> voice;
@@ -58,14 +58,14 @@ struct Message
     QString authorSignature;
 
     // View-only state.
-    std::optional<QString> transcript;
+    Boxed<QString> transcript;
     TranscriptState transcriptState = TranscriptState::Idle;
     bool transcriptShown = false;
-    std::optional<QString> translation;
-    std::optional<QString> translationLang;
     bool translationShown = false;
     bool translating = false;
     bool translationFailed = false;
+    Boxed<QString> translation;
+    Boxed<QString> translationLang;
     QString uploadStatus = QStringLiteral("done"); // "uploading", "done" or "failed"
     double uploadProgress = 0;
     QList<double> uploadFileProgress; // per media file, in `media` order
