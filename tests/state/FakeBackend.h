@@ -159,12 +159,14 @@ public:
         co_return services::Result<model::Chat>::success(c);
     }
     QHash<QString, QString> userNames; // a user's name as the service tells it now ("User <id>" when absent)
+    QHash<QString, QString> userPhotos; // a user's photo address, when the card has one
     QCoro::Task<services::Result<model::UserResult>> getUser(QString u) override
     {
         calls << QStringLiteral("getUser %1").arg(u);
         model::UserResult r;
         r.id = u;
         r.name = userNames.value(u, QStringLiteral("User ") + u);
+        r.avatarUrl = userPhotos.value(u);
         co_return services::Result<model::UserResult>::success(r);
     }
     QCoro::Task<services::Result<model::Chat>> joinByInvite(QString) override

@@ -35,6 +35,7 @@ void MessageRowView::setApp(state::AppState *app)
 {
     if (m_app == app)
         return;
+    disconnect(std::exchange(m_peopleLink, {}));
     m_app = app;
     emit appChanged();
     refresh();
@@ -166,7 +167,7 @@ void MessageRowView::refresh()
     m_showAvatar = showAvatarColumn(m, isGroup);
     m_avatarGradient = look.gradient;
     m_avatarInitials = look.initials;
-    m_avatarUrl = m_showAvatar && m_data.lastOfGroup && m_app ? m_app->lookup()->avatarUrlFor(m_senderId) : QString();
+    readAvatarPhoto(m_showAvatar && m_data.lastOfGroup && m_app && !m_senderId.isEmpty());
 
     m_reactions.clear();
     for (const model::Reaction &r : m.reacts)
@@ -208,6 +209,19 @@ void MessageRowView::refresh()
     // While the row is being made its parts have not read anything yet.
     if (!m_building)
         emit changed();
+}
+
+void MessageRowView::readAvatarPhoto(bool wanted)
+{
+    // The sender's card is asked for on the first read and may come in later (or during the read, from a
+    // cache): until the photo is known the row reads again once the state has learnt of more people, or it
+    // would keep the initials until it is made anew.
+    if (wanted && !m_peopleLink)
+        m_peopleLink = connect(
+            m_app->nav(), &state::NavigationState::peopleChanged, this, [this] { refresh(); }, Qt::QueuedConnection);
+    m_avatarUrl = wanted ? m_app->lookup()->avatarUrlFor(m_senderId) : QString();
+    if (!wanted || !m_avatarUrl.isEmpty())
+        disconnect(std::exchange(m_peopleLink, {}));
 }
 
 void MessageRowView::openSender()

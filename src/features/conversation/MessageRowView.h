@@ -163,8 +163,11 @@ private:
     void refresh();
     void readSticker(const model::Message &m);
     void readSpecial(const model::Message &m);
+    // Reads the sender's photo, and listens for the people the state learns while the row waits for it.
+    void readAvatarPhoto(bool wanted);
 
     bool m_building = false;
+    QMetaObject::Connection m_peopleLink;
     bool m_readWhileBuilding = false;
     QPointer<state::AppState> m_app;
     int m_index = -1;

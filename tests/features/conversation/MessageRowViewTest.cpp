@@ -508,6 +508,26 @@ TEST_F(MessageRowViewTest, ReadMarksFollowThePeersReadPosition)
     EXPECT_TRUE(findItem(row(QStringLiteral("m1")), QStringLiteral("readChecks")));
 }
 
+// The sender's card comes in after the rows are made: their avatars then show the photo instead of keeping
+// the initials until the rows are made anew; a sender without a photo keeps the initials.
+TEST_F(MessageRowViewTest, TheSendersPhotoShowsOnceTheirCardComesIn)
+{
+    backend.userPhotos.insert(QStringLiteral("u3"), QStringLiteral("/uploads/vera.jpg"));
+    model::Message other = msg(QStringLiteral("b"), 2, QStringLiteral("а я без фото"));
+    other.sender = QStringLiteral("Борис");
+    other.senderId = QStringLiteral("u2");
+    show({msg(QStringLiteral("a"), 1, QStringLiteral("привет")), other});
+    QQuickItem *vera = findItem(row(QStringLiteral("a")), QStringLiteral("rowAvatar"));
+    QQuickItem *boris = findItem(row(QStringLiteral("b")), QStringLiteral("rowAvatar"));
+    ASSERT_TRUE(vera && boris);
+    QCoreApplication::processEvents(); // the card's answer
+    EXPECT_EQ(vera->property("photo").toString(), QStringLiteral("/uploads/vera.jpg"));
+    EXPECT_EQ(vera->property("initials").toString(), QStringLiteral("ВП"));
+    EXPECT_EQ(boris->property("photo").toString(), QString());
+    EXPECT_EQ(backend.calls.count(QStringLiteral("getUser u3")), 1);
+    EXPECT_EQ(backend.calls.count(QStringLiteral("getUser u2")), 1);
+}
+
 TEST_F(MessageRowViewTest, RunFlagsFollowNeighbours)
 {
     show({msg(QStringLiteral("a"), 1, QStringLiteral("раз")), msg(QStringLiteral("b"), 2, QStringLiteral("два"))});

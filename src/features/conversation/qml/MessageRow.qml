@@ -76,6 +76,7 @@ Item {
             x: row.startX - 36
             anchors.bottom: parent.bottom
             sourceComponent: GradAvatar {
+                objectName: "rowAvatar"
                 diameter: 28
                 initialsSize: 9.5
                 gradient: view.avatarGradient
