@@ -214,8 +214,12 @@ int main(int argc, char *argv[])
             name, statusMiB("VmRSS"), statusMiB("RssAnon"), static_cast<long long>(files.count() - filesBefore),
             static_cast<long long>(objects));
         filesBefore = files.count();
-        if (mappings)
+        if (mappings) {
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("    heap: %.1f MiB in use, %.1f MiB free in the arenas, %.1f MiB mapped apart\n",
+                heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0);
             printMappings(14);
+        }
         if (types)
             printTypes(view, 100);
         if (listFiles)

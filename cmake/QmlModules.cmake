@@ -1,0 +1,22 @@
+# talvik_qml_bytecode_only(<dir>)
+# Compiles the bindings and functions of every QML module under <dir> to byte code only, without the C++
+# that qmlcachegen also generates for them by default: that C++ was a third of the program's machine code
+# (about 6 MB, most of it paged in once the main window shows) and ran no faster on this Qt.
+function(talvik_qml_bytecode_only dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    if(uri)
+      get_target_property(arguments ${target} QT_QMLCACHEGEN_ARGUMENTS)
+      if(NOT arguments)
+        set(arguments "")
+      endif()
+      list(APPEND arguments --only-bytecode)
+      set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS "${arguments}")
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    talvik_qml_bytecode_only(${sub})
+  endforeach()
+endfunction()
