@@ -213,15 +213,21 @@ void MessageRowView::refresh()
 
 void MessageRowView::readAvatarPhoto(bool wanted)
 {
-    // The sender's card is asked for on the first read and may come in later (or during the read, from a
-    // cache): until the photo is known the row reads again once the state has learnt of more people, or it
-    // would keep the initials until it is made anew.
-    if (wanted && !m_peopleLink)
-        m_peopleLink = connect(
-            m_app->nav(), &state::NavigationState::peopleChanged, this, [this] { refresh(); }, Qt::QueuedConnection);
     m_avatarUrl = wanted ? m_app->lookup()->avatarUrlFor(m_senderId) : QString();
-    if (!wanted || !m_avatarUrl.isEmpty())
+    // The first read asks for the sender's card, which may even come in during the read (from a cache).
+    const bool cardIn = wanted && m_app->nav()->userCache().contains(m_senderId);
+    if (cardIn && m_avatarUrl.isEmpty())
+        m_avatarUrl = m_app->lookup()->avatarUrlFor(m_senderId);
+    // Until the card is in, the row reads again once the state has learnt of more people, or it would keep the
+    // initials until it is made anew.
+    if (wanted && !cardIn) {
+        if (!m_peopleLink)
+            m_peopleLink = connect(
+                m_app->nav(), &state::NavigationState::peopleChanged, this, [this] { refresh(); },
+                Qt::QueuedConnection);
+    } else {
         disconnect(std::exchange(m_peopleLink, {}));
+    }
 }
 
 void MessageRowView::openSender()

@@ -163,7 +163,7 @@ private:
     void refresh();
     void readSticker(const model::Message &m);
     void readSpecial(const model::Message &m);
-    // Reads the sender's photo, and listens for the people the state learns while the row waits for it.
+    // Reads the sender's photo, and listens for the people the state learns while the sender's card is not in.
     void readAvatarPhoto(bool wanted);
 
     bool m_building = false;
