@@ -2,8 +2,10 @@
 # Cold start of the app showing the sign-in card against a bare Qt Quick window (1180x760, one line of text),
 # under Xvfb with software GL, from an optimised build in its own folder (build-rel), measured by
 # /work/shared/tools/startup-probe (fresh HOME and no network each run): exec -> mapped, exec -> first paint,
-# RSS/PSS at 5 s, CPU 0-5 s and CPU 5-10 s (idle). The two alternate, 5 cold starts each, twice; the medians
-# of the 10 starts of each and the app's ratio to the bare window are printed, with /proc/loadavg.
+# RSS/PSS at 5 s, CPU 0-5 s and CPU 5-10 s (idle). Beside them the bare window with a 20 px square changing
+# 10 times a second (--tick), the floor of a window one small animation keeps drawing, as the card's wave does.
+# They alternate, 5 cold starts each, twice; the medians of the 10 starts of each and the app's ratio to the
+# bare window are printed, with /proc/loadavg.
 # The figures of two other desktop messengers are fixed reference lines, measured earlier on this machine: we do
 # not install or run other messenger clients, so they stay recorded numbers and are not measured here.
 #   ./scripts/bench-start.sh [--rounds N] [--runs N]    (default 2 rounds of 5 starts)
@@ -54,10 +56,11 @@ load_before=$(cat /proc/loadavg)
 for _ in $(seq 1 "$rounds"); do
   measure app "$app"
   measure bare "$bare"
+  measure tick "$bare" --tick
 done
 load_after=$(cat /proc/loadavg)
 
-python3 - "$out/app.jsonl" "$out/bare.jsonl" "$load_before" "$load_after" <<'EOF'
+python3 - "$out/app.jsonl" "$out/bare.jsonl" "$out/tick.jsonl" "$load_before" "$load_after" <<'EOF'
 import json, statistics, sys
 
 def medians(path):
@@ -68,6 +71,7 @@ def medians(path):
 
 n_app, app = medians(sys.argv[1])
 n_bare, bare = medians(sys.argv[2])
+n_tick, tick = medians(sys.argv[3])
 # Measured earlier on this machine (Release builds, same probe); (low, high) where a range was recorded.
 others = {
     "Nheko 0.11.3": {"map_s": (1.37, 1.62), "paint_s": (1.67, 1.96), "rss5_MiB": (197, 197),
@@ -81,13 +85,14 @@ rows = [("exec -> mapped", "map_s", "s"), ("exec -> first paint", "paint_s", "s"
 def ratio(a, b):
     return "-" if not b else "%.2fx" % (a / b)
 
-print("load before: %s" % sys.argv[3])
-print("load after:  %s" % sys.argv[4])
-print("medians of %d starts (app, sign-in card) and %d (bare window)" % (n_app, n_bare))
-print("%-20s %12s %12s %9s" % ("", "app", "bare", "app/bare"))
+print("load before: %s" % sys.argv[4])
+print("load after:  %s" % sys.argv[5])
+print("medians of %d starts (app, sign-in card), %d (bare window) and %d (bare window at 10 Hz)" % (n_app, n_bare, n_tick))
+print("%-20s %12s %12s %9s %12s" % ("", "app", "bare", "app/bare", "bare 10 Hz"))
 for label, key, unit in rows:
     shown = lambda v: "%.3f %s" % (v, unit)
-    print("%-20s %12s %12s %9s" % (label, shown(app[key]), shown(bare[key]), ratio(app[key], bare[key])))
+    print("%-20s %12s %12s %9s %12s" % (label, shown(app[key]), shown(bare[key]), ratio(app[key], bare[key]),
+                                        shown(tick[key])))
 print("recorded figures of other messengers (not measured here), and the app's ratio to the range:")
 for name, figures in others.items():
     print("  %s" % name)

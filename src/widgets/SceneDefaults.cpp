@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QQuickWindow>
+#include <QThread>
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -26,6 +29,11 @@ void SceneDefaults::apply()
     // frame, and under software GL a distance-field glyph costs a texture read and an edge ramp per pixel
     // (a fifth of the sign-in card's idle frames). Desktop text stands unscaled, where native glyphs are sharper.
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    // Mesa's software rasteriser (no GPU) starts a thread per core and wakes them all for every frame. Our
+    // frames are small: past a few threads they finish no sooner, and the wake-ups alone were a fifth of the
+    // sign-in card's idle cost on 15 cores. Read when the first window's GL display opens.
+    if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", QByteArray::number(std::clamp(QThread::idealThreadCount(), 1, kRasterThreads)));
 }
 
 } // namespace widgets

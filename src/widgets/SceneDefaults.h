@@ -12,6 +12,8 @@ struct SceneDefaults
     // pictures beyond it get textures of their own.
     static constexpr int kAtlasWidth = 1024;
     static constexpr int kAtlasHeight = 512;
+    // At most this many threads rasterise under software GL.
+    static constexpr int kRasterThreads = 4;
 
     static void apply();
 };

@@ -11,7 +11,9 @@
 #include "state/AppState.h"
 #include "state/OverlayState.h"
 #include "support/QmlHarness.h"
+#include "widgets/SceneDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -27,6 +29,19 @@ bool libraryLoaded(const char *part)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
+
+// The threads of this process whose name starts with `prefix`.
+int threadsNamed(const QByteArray &prefix)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
+            ++count;
+    }
+    return count;
 }
 
 struct MainWindow : ::testing::Test
@@ -167,6 +182,23 @@ TEST_F(MainWindow, GlyphWarmupComesWithTheSignedInShellNotTheSignInCard)
     // It runs once the shell is up, then rests.
     EXPECT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !text->isVisible(); }, 3000));
+}
+
+// Under software GL the window draws with a few raster threads, however many cores there are: the setting is in
+// place once a window is made, before its display opens (the threads count only where llvmpipe draws: the tests'
+// offscreen platform draws without it).
+TEST_F(MainWindow, SoftwareGlDrawsWithAFewRasterThreads)
+{
+    host = facility.startMain();
+    view = host->view();
+    const int set = qEnvironmentVariableIntValue("LP_NUM_THREADS");
+    EXPECT_GE(set, 1);
+    EXPECT_LE(set, widgets::SceneDefaults::kRasterThreads);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    app::SessionGate::of(host->engine())->setStatus(app::SessionGate::Status::SignedOut);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), QStringLiteral("authSignIn")); }, 2000));
+    QTest::qWait(100); // frames drawn
+    EXPECT_LE(threadsNamed("llvmpipe-"), widgets::SceneDefaults::kRasterThreads);
 }
 
 // The sign-in card builds what it shows: the photo dialog (Qt Quick Dialogs and Controls), the challenges and
