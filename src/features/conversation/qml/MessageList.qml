@@ -36,7 +36,9 @@ Item {
         // Short histories sit at the bottom, as a list laid out from the bottom up would place them.
         topMargin: root.topPad + controller.extraTop
         bottomMargin: root.bottomPad
-        reuseItems: true
+        // Rows are not pooled: a new row is made as fast as a pooled one is bound again, and after a long
+        // scroll the pool kept some twenty rows alive beside those shown.
+        reuseItems: false
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: true
         highlightMoveDuration: 0
