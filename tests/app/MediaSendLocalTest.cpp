@@ -325,9 +325,14 @@ TEST_F(MediaSendLocal, GifFromTheProxyIsSentAndFavouritedFromItsTileAndAMessageI
         },
         10000));
     // The tile plays the GIF from the media cache, and its star makes it a favourite.
-    QQuickItem *picture = anna.find(QStringLiteral("gifPicture"), 5000);
-    ASSERT_TRUE(picture);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->property("status").toInt() == 1; }, 10000)); // Ready
+    ASSERT_TRUE(anna.find(QStringLiteral("gifPicture"), 5000));
+    // Found again each time: the list may make the row anew meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *picture = anna.find(QStringLiteral("gifPicture"), 0);
+            return picture && picture->property("status").toInt() == 1; // Ready
+        },
+        10000));
     anna.click(anna.find(QStringLiteral("gifStar")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return gifs->isFavoriteGif(gif.id); }, 10000));
 

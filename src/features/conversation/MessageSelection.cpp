@@ -184,6 +184,10 @@ QList<MessageSelection::Row> MessageSelection::rows() const
         const QRectF box = mapRectFromItem(child, QRectF(0, 0, child->width(), child->height()));
         out.append({child, view, textOf(child), box.top(), box.bottom()});
     }
+    // Rows the list threw away leave their entries behind (their text items gone with them): a list that makes
+    // new rows as it scrolls would otherwise keep one for every row it ever made.
+    if (m_textOfRow.size() > 2 * content->childItems().size() + 16)
+        m_textOfRow.removeIf([](decltype(m_textOfRow)::iterator it) { return it.value().isNull(); });
     std::sort(out.begin(), out.end(), [](const Row &a, const Row &b) { return a.top < b.top; });
     return out;
 }
