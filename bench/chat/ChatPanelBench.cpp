@@ -142,10 +142,12 @@ struct Scene
         // The benchmarks time a window at rest, as the user's is after its first seconds: the panel the
         // window makes ahead while idle is made before them, its frame figures kept apart.
         QObject *slot = root->findChild<QObject *>(QStringLiteral("stickerPanelSlot"));
-        const bool made = slot && benchfig::waitFor([&] { return slot->property("ahead").toBool(); }, 15000);
+        const bool made = slot
+            && benchfig::waitFor(
+                [&] { return slot->property("ahead").toBool() || slot->property("warmed").toBool(); }, 15000);
         auto before = frames.take();
         startUp.insert(startUp.end(), before.begin(), before.end());
-        rested = made && benchfig::waitFor([&] { return slot->property("status").toInt() == 1; }, 10000)
+        rested = made && benchfig::waitFor([&] { return slot->property("warmed").toBool(); }, 10000)
             && benchfig::settle(window);
         ahead = frames.take();
     }

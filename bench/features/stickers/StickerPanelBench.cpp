@@ -185,11 +185,11 @@ int main(int argc, char *argv[])
             clock.start();
             idle.callOnTimeout(&view, [&] {
                 QObject *slot = named(root, "stickerPanelSlot");
-                const bool made = slot && slot->property("ahead").toBool() && slot->property("status").toInt() == 1;
+                const bool made = slot && slot->property("warmed").toBool();
                 if ((!made || elapsedMs() < 1500) && elapsedMs() < 10000)
                     return;
                 if (!made)
-                    std::printf("FAILED: the slot made no panel ahead\n");
+                    std::printf("FAILED: the slot drew no panel ahead\n");
                 idle.stop();
                 phase = Phase::Opening;
                 clock.start();

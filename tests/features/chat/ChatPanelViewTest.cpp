@@ -788,34 +788,36 @@ TEST_F(ChatPanelViewTest, TypingWhileTheStickerPanelIsOpenGoesToItsSearch)
     EXPECT_EQ(app->composer()->draftText(), QString()) << "the composer got none of it";
 }
 
-TEST_F(ChatPanelViewTest, TheFirstStickerPanelIsMadeHiddenAheadAndTakesTheKeysOnlyOnceOpen)
+TEST_F(ChatPanelViewTest, AStickerPanelIsDrawnHiddenOnceAheadThenLetGoAndEachOpenTakesTheKeys)
 {
     openChat(QStringLiteral("a"), 3);
     QQuickItem *field = find(QStringLiteral("composerField"));
-    ASSERT_TRUE(field);
+    QObject *slot = find(QStringLiteral("stickerPanelSlot"));
+    ASSERT_TRUE(field && slot);
     field->forceActiveFocus();
     QPointer<QQuickItem> ahead;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (ahead = find(QStringLiteral("stickerPanel"))) != nullptr; }, 5000));
-    settle();
     EXPECT_FALSE(ahead->isVisible());
     EXPECT_TRUE(field->hasActiveFocus()) << "the hidden panel leaves the focus where it was";
+
+    // Once it has drawn, it is let go, and the window does not make another.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.isNull(); }, 5000)) << "the hidden panel was kept";
+    EXPECT_TRUE(slot->property("warmed").toBool());
+    EXPECT_FALSE(QTest::qWaitFor([&] { return find(QStringLiteral("stickerPanel")) != nullptr; }, 1500));
     typeText(QStringLiteral("hi"));
     EXPECT_EQ(app->composer()->draftText(), QStringLiteral("hi"));
 
-    app->stickers()->setStickerPanelOpen(true);
-    EXPECT_EQ(find(QStringLiteral("stickerPanel")), ahead.data()) << "opening shows the panel made ahead";
-    EXPECT_TRUE(ahead->isVisible());
-    EXPECT_TRUE(find(QStringLiteral("panelSearch"))->hasActiveFocus());
-
-    // Closed, nothing is kept; the next open makes a fresh panel at once.
-    app->stickers()->setStickerPanelOpen(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.isNull(); }, 2000));
-    EXPECT_FALSE(QTest::qWaitFor([&] { return find(QStringLiteral("stickerPanel")) != nullptr; }, 1500));
-    app->stickers()->setStickerPanelOpen(true);
-    QQuickItem *again = find(QStringLiteral("stickerPanel"));
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(again->isVisible());
-    EXPECT_TRUE(find(QStringLiteral("panelSearch"))->hasActiveFocus());
+    // Each open makes a panel at once; closed, nothing is kept.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        app->stickers()->setStickerPanelOpen(true);
+        QPointer<QQuickItem> panel = find(QStringLiteral("stickerPanel"));
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(find(QStringLiteral("panelSearch"))->hasActiveFocus());
+        app->stickers()->setStickerPanelOpen(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 2000));
+    }
 }
 
 TEST_F(ChatPanelViewTest, TheHiddenStickerPanelWaitsForTheWindowToRestBeforeItIsMade)

@@ -1,14 +1,17 @@
 import QtQuick
 import Zelmor.Features.Common
 
-// The floating sticker panel's place beside the composer, shown while the application state has it open. The
-// first panel is made hidden, in slices between frames, once the window has idled a moment, so the first open
-// only shows it; later ones are made on opening, which then costs a fraction of the first.
+// The floating sticker panel's place beside the composer, shown while the application state has it open. Once
+// the window has idled a moment, a panel is made hidden, in slices between frames, and let go after its first
+// frame: that frame fills the emoji glyph cache, the costly part of a first open, so every open, the first one
+// too, makes a panel at a fraction of that cost, and a window that never opens one does not keep it.
 Loader {
     id: slot
     readonly property var app: AppEnv.appState
     readonly property bool open: slot.app !== null && slot.app.stickers.stickerPanelOpen
     property bool ahead: false
+    // The hidden panel has drawn its frame.
+    property bool warmed: false
     signal emojiPicked(string glyph)
 
     objectName: "stickerPanelSlot"
@@ -19,6 +22,7 @@ Loader {
         if (slot.open) {
             rest.stop()
             latest.stop()
+            slot.warmed = true // an open panel fills the cache as well
         } else {
             slot.ahead = false
         }
@@ -30,11 +34,11 @@ Loader {
     function makeAhead() {
         rest.stop()
         latest.stop()
-        slot.ahead = !slot.open
+        slot.ahead = !slot.open && !slot.warmed
     }
     Timer {
         interval: 1200
-        running: slot.app !== null
+        running: slot.app !== null && !slot.warmed
         onTriggered: {
             rest.start()
             latest.start()
@@ -52,6 +56,14 @@ Loader {
         target: slot.Window.window
         enabled: rest.running
         function onFrameSwapped() { rest.restart() }
+    }
+    Connections {
+        target: slot.Window.window
+        enabled: slot.ahead && !slot.open && slot.status === Loader.Ready
+        function onFrameSwapped() {
+            slot.warmed = true
+            slot.ahead = false
+        }
     }
     Timer {
         id: latest
