@@ -219,8 +219,8 @@ int main(int argc, char *argv[])
         if (!list || list->empty())
             return;
         sent = list->back();
-        if (sent->uploadProgress > lastProgress) {
-            lastProgress = sent->uploadProgress;
+        if (sent->uploadProgress() > lastProgress) {
+            lastProgress = sent->uploadProgress();
             ++progressSteps;
         }
     });
@@ -232,7 +232,7 @@ int main(int argc, char *argv[])
         [&] {
             if (!sent)
                 return false;
-            return (sent->id && !sent->id->isEmpty()) || sent->uploadStatus == QLatin1String("failed");
+            return (sent->id && !sent->id->isEmpty()) || sent->uploadStatus() == QLatin1String("failed");
         },
         600000);
     const double sendMs = double(clock.nsecsElapsed()) / 1e6;

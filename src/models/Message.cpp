@@ -29,6 +29,20 @@ void putText(Json &json, const char *key, const std::optional<QString> &text)
         json[key] = jsonText(*text);
 }
 
+// Makes the box only for a value other than the default, and drops it once the whole group is back to defaults.
+template <typename Group, typename Value> void setField(Boxed<Group> &box, Value Group::*field, Value value)
+{
+    static const Group defaults;
+    if (!box) {
+        if (value == defaults.*field)
+            return;
+        box.emplace();
+    }
+    (*box).*field = std::move(value);
+    if (*box == defaults)
+        box.reset();
+}
+
 } // namespace
 
 Json Message::toJson() const
@@ -61,16 +75,16 @@ Json Message::toJson() const
     putObject(json, "poll", poll);
     putObject(json, "call", call);
     putObject(json, "system", system);
-    if (commentCount > 0)
-        json["commentCount"] = commentCount;
-    if (!threadRootId.isEmpty())
-        json["threadRootId"] = jsonText(threadRootId);
-    if (!postChatId.isEmpty())
-        json["postChatId"] = jsonText(postChatId);
-    if (!postId.isEmpty())
-        json["postId"] = jsonText(postId);
-    if (!authorSignature.isEmpty())
-        json["authorSignature"] = jsonText(authorSignature);
+    if (commentCount() > 0)
+        json["commentCount"] = commentCount();
+    if (!threadRootId().isEmpty())
+        json["threadRootId"] = jsonText(threadRootId());
+    if (!postChatId().isEmpty())
+        json["postChatId"] = jsonText(postChatId());
+    if (!postId().isEmpty())
+        json["postId"] = jsonText(postId());
+    if (!authorSignature().isEmpty())
+        json["authorSignature"] = jsonText(authorSignature());
     return json;
 }
 
@@ -102,14 +116,54 @@ std::optional<Message> Message::fromJson(const Json &json, QString *error)
     message.poll = in.optionalObject<PollData>("poll");
     message.call = in.optionalObject<CallLog>("call");
     message.system = in.optionalObject<SystemEvent>("system");
-    message.commentCount = in.number("commentCount");
-    message.threadRootId = in.text("threadRootId");
-    message.postChatId = in.text("postChatId");
-    message.postId = in.text("postId");
-    message.authorSignature = in.text("authorSignature");
+    message.setCommentCount(in.number("commentCount"));
+    message.setThreadRootId(in.text("threadRootId"));
+    message.setPostChatId(in.text("postChatId"));
+    message.setPostId(in.text("postId"));
+    message.setAuthorSignature(in.text("authorSignature"));
     if (!in.finish(error))
         return std::nullopt;
     return message;
+}
+
+void Message::setCommentCount(qint64 count)
+{
+    setField(m_post, &PostInfo::commentCount, count);
+}
+
+void Message::setThreadRootId(QString id)
+{
+    setField(m_post, &PostInfo::threadRootId, std::move(id));
+}
+
+void Message::setPostChatId(QString id)
+{
+    setField(m_post, &PostInfo::postChatId, std::move(id));
+}
+
+void Message::setPostId(QString id)
+{
+    setField(m_post, &PostInfo::postId, std::move(id));
+}
+
+void Message::setAuthorSignature(QString signature)
+{
+    setField(m_post, &PostInfo::authorSignature, std::move(signature));
+}
+
+void Message::setUploadStatus(QString status)
+{
+    setField(m_upload, &UploadInfo::status, std::move(status));
+}
+
+void Message::setUploadProgress(double progress)
+{
+    setField(m_upload, &UploadInfo::progress, progress);
+}
+
+void Message::setUploadFileProgress(QList<double> progress)
+{
+    setField(m_upload, &UploadInfo::fileProgress, std::move(progress));
 }
 
 QString Message::timeLabel() const

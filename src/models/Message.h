@@ -23,6 +23,28 @@
 
 namespace model {
 
+// The channel-post and thread fields: only posts, their comments and thread replies have them.
+struct PostInfo
+{
+    qint64 commentCount = 0;
+    QString threadRootId;
+    QString postChatId;
+    QString postId;
+    QString authorSignature;
+
+    bool operator==(const PostInfo &) const = default;
+};
+
+// A media send of this device on its way up (view-only, never stored).
+struct UploadInfo
+{
+    QString status = QStringLiteral("done"); // "uploading", "done" or "failed"
+    double progress = 0;
+    QList<double> fileProgress; // per media file, in `media` order
+
+    bool operator==(const UploadInfo &) const = default;
+};
+
 // One message of a chat history: text and/or parts, with view-only state that is never stored.
 struct Message
 {
@@ -51,11 +73,6 @@ struct Message
     Boxed<PollData> poll;
     Boxed<CallLog> call;
     Boxed<SystemEvent> system;
-    qint64 commentCount = 0;
-    QString threadRootId;
-    QString postChatId;
-    QString postId;
-    QString authorSignature;
 
     // View-only state.
     Boxed<QString> transcript;
@@ -66,9 +83,6 @@ struct Message
     bool translationFailed = false;
     Boxed<QString> translation;
     Boxed<QString> translationLang;
-    QString uploadStatus = QStringLiteral("done"); // "uploading", "done" or "failed"
-    double uploadProgress = 0;
-    QList<double> uploadFileProgress; // per media file, in `media` order
 
     Json toJson() const;
     static std::optional<Message> fromJson(const Json &json, QString *error = nullptr);
@@ -79,7 +93,42 @@ struct Message
     bool hasMedia() const { return !media.isEmpty(); }
     bool hasText() const { return text && !text->isEmpty(); }
 
+    qint64 commentCount() const { return post().commentCount; }
+    const QString &threadRootId() const { return post().threadRootId; }
+    const QString &postChatId() const { return post().postChatId; }
+    const QString &postId() const { return post().postId; }
+    const QString &authorSignature() const { return post().authorSignature; }
+    void setCommentCount(qint64 count);
+    void setThreadRootId(QString id);
+    void setPostChatId(QString id);
+    void setPostId(QString id);
+    void setAuthorSignature(QString signature);
+
+    const QString &uploadStatus() const { return upload().status; }
+    double uploadProgress() const { return upload().progress; }
+    const QList<double> &uploadFileProgress() const { return upload().fileProgress; }
+    void setUploadStatus(QString status);
+    void setUploadProgress(double progress);
+    void setUploadFileProgress(QList<double> progress);
+
     bool operator==(const Message &) const = default;
+
+private:
+    const PostInfo &post() const
+    {
+        static const PostInfo none;
+        return m_post ? *m_post : none;
+    }
+    const UploadInfo &upload() const
+    {
+        static const UploadInfo none;
+        return m_upload ? *m_upload : none;
+    }
+
+    // Few messages have these groups, so they stay out of line. The setters drop a box that is back to all
+    // defaults: a box is absent exactly when its group is, and the defaulted == compares by value.
+    Boxed<PostInfo> m_post;
+    Boxed<UploadInfo> m_upload;
 };
 
 } // namespace model

@@ -188,7 +188,7 @@ void ComposerState::send()
     echo->date = m_ctx.nowDate();
     echo->timeUnix = m_ctx.nowUnix();
     echo->reply = quote;
-    echo->threadRootId = m_openThreadRootId;
+    echo->setThreadRootId(m_openThreadRootId);
     m_msgs.append(chatId, echo);
     if (auto *sounds = m_ctx.sounds())
         sounds->send();
@@ -247,7 +247,7 @@ void ComposerState::resendEarlier()
         echo->date = m_ctx.nowDate();
         echo->timeUnix = m_ctx.nowUnix();
         echo->reply = entry.reply;
-        echo->threadRootId = entry.threadRootId;
+        echo->setThreadRootId(entry.threadRootId);
         // Shown where the chat's messages are in memory; elsewhere the stored copy comes with the history or the
         // stream, and is nobody's echo.
         if (m_msgs.list(entry.chatId)) {

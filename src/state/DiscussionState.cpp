@@ -50,7 +50,7 @@ int DiscussionState::countFor(const model::Chat &chat, const model::Message &mes
         return 0;
     ensureResolved(chat, message);
     const auto it = m_counts.constFind(key(chat.id, *message.id));
-    return it != m_counts.cend() ? *it : int(message.commentCount);
+    return it != m_counts.cend() ? *it : int(message.commentCount());
 }
 
 QStringList DiscussionState::recentAvatarsFor(const QString &chatId, const QString &postId) const
@@ -165,7 +165,7 @@ void DiscussionState::applyCountEnvelope(const QString &chatId, const QString &p
     m_counts.insert(k, count);
     m_resolved.remove(k);
     if (const MessagePtr m = m_msgs.findById(chatId, postId)) {
-        m->commentCount = count;
+        m->setCommentCount(count);
         m_msgs.refresh(chatId, m.get());
     }
     emit changed();

@@ -149,7 +149,7 @@ QCoro::Task<> GifState::sendGif(model::GifData gif)
     message->date = m_ctx.nowDate();
     message->timeUnix = m_ctx.nowUnix();
     message->reply = reply;
-    message->threadRootId = thread;
+    message->setThreadRootId(thread);
     m_msgs.append(chatId, message);
     if (auto *sounds = m_ctx.sounds())
         sounds->send();
@@ -167,7 +167,7 @@ QCoro::Task<> GifState::sendGif(model::GifData gif)
     if (!self || session != m_session)
         co_return;
     if (!answer.ok() || !answer.value->id || answer.value->id->isEmpty()) {
-        message->uploadStatus = QStringLiteral("failed");
+        message->setUploadStatus(QStringLiteral("failed"));
         m_msgs.refresh(chatId, message.get());
         m_ctx.bumpMsgs();
         m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));

@@ -10,7 +10,7 @@ namespace {
 
 QString postKey(const model::Message &m)
 {
-    return m.postChatId + QLatin1Char('|') + m.postId;
+    return m.postChatId() + QLatin1Char('|') + m.postId();
 }
 
 template <typename T> bool assignIfDifferent(T &into, const T &from)
@@ -48,7 +48,10 @@ bool copyServerFields(model::Message &into, const model::Message &from)
     changed |= assignIfDifferent(into.edited, from.edited);
     changed |= assignIfDifferent(into.reacts, from.reacts);
     changed |= assignIfDifferent(into.poll, from.poll);
-    changed |= assignIfDifferent(into.commentCount, from.commentCount);
+    if (into.commentCount() != from.commentCount()) {
+        into.setCommentCount(from.commentCount());
+        changed = true;
+    }
     // Media addresses are re-signed by the service; local upload state stays.
     if (into.media.size() == from.media.size()) {
         for (qsizetype i = 0; i < into.media.size(); ++i) {
@@ -119,7 +122,7 @@ MessageList mergeHistoryPage(const MessageList &memory, const MessageList &page,
     QSet<QString> posts;
     MessageList out;
     for (auto &m : result) {
-        if (!m->postId.isEmpty()) {
+        if (!m->postId().isEmpty()) {
             const QString key = postKey(*m);
             if (posts.contains(key))
                 continue;
@@ -136,7 +139,7 @@ MessageList olderPageNew(const MessageList &memory, const MessageList &page)
     for (const auto &m : memory) {
         if (m->id && !m->id->isEmpty())
             ids.insert(*m->id);
-        if (!m->postId.isEmpty())
+        if (!m->postId().isEmpty())
             posts.insert(postKey(*m));
     }
     MessageList kept;
@@ -146,7 +149,7 @@ MessageList olderPageNew(const MessageList &memory, const MessageList &page)
                 continue;
             ids.insert(*m->id);
         }
-        if (!m->postId.isEmpty()) {
+        if (!m->postId().isEmpty()) {
             const QString key = postKey(*m);
             if (posts.contains(key))
                 continue;

@@ -207,9 +207,9 @@ QCoro::Task<> HistoryState::restoreHistoryFromDisk(QString chatId)
             // composer); anything with files comes back failed, to be retried.
             if (isPlainText(*m))
                 continue;
-            m->uploadStatus = QStringLiteral("failed");
-            m->uploadProgress = 0;
-            m->uploadFileProgress.clear();
+            m->setUploadStatus(QStringLiteral("failed"));
+            m->setUploadProgress(0);
+            m->setUploadFileProgress({});
         }
         records.push_back(std::move(*m));
     }

@@ -69,7 +69,7 @@ void LiveEventHandlers::ingestRemote(const QString &chatId, model::Message messa
     }
     if (history->containsId(chatId, id))
         return;
-    if (!message.postChatId.isEmpty() && history->containsPost(chatId, message.postChatId, message.postId))
+    if (!message.postChatId().isEmpty() && history->containsPost(chatId, message.postChatId(), message.postId()))
         return;
     auto stored = std::make_shared<model::Message>(std::move(message));
     history->append(chatId, stored);

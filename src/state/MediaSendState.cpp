@@ -231,8 +231,8 @@ QCoro::Task<> MediaSendState::sendPreview()
     const std::optional<model::ReplyQuote> reply = m_composer.replyTo();
     message->reply = reply;
     message->media = local;
-    message->uploadStatus = QStringLiteral("uploading");
-    message->uploadProgress = 0;
+    message->setUploadStatus(QStringLiteral("uploading"));
+    message->setUploadProgress(0);
     m_msgs.append(chatId, message);
     m_ctx.bumpMsgs();
 
@@ -304,9 +304,9 @@ QCoro::Task<> MediaSendState::uploadAndSendMedia(QString chatId, MessagePtr mess
         co_return;
     }
     m_cancels.remove(message.get());
-    message->uploadStatus = QStringLiteral("done");
-    message->uploadProgress = 1;
-    message->uploadFileProgress = QList<double>(n, 1.0);
+    message->setUploadStatus(QStringLiteral("done"));
+    message->setUploadProgress(1);
+    message->setUploadFileProgress(QList<double>(n, 1.0));
     changed(chatId, message);
 
     if (!m_backend)
@@ -333,7 +333,7 @@ QCoro::Task<> MediaSendState::uploadAndSendMedia(QString chatId, MessagePtr mess
             co_return;
         }
         // Every file is stored but the message is not: it is shown failed, and a retry uploads and sends again.
-        message->uploadStatus = QStringLiteral("failed");
+        message->setUploadStatus(QStringLiteral("failed"));
         changed(chatId, message);
         m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
         co_return;
@@ -533,8 +533,8 @@ void MediaSendState::pushProgress(Run &run)
     double sum = 0;
     for (const double f : run.fractions)
         sum += f;
-    run.message->uploadProgress = run.fractions.empty() ? 0 : sum / double(run.fractions.size());
-    run.message->uploadFileProgress = QList<double>(run.fractions.begin(), run.fractions.end());
+    run.message->setUploadProgress(run.fractions.empty() ? 0 : sum / double(run.fractions.size()));
+    run.message->setUploadFileProgress(QList<double>(run.fractions.begin(), run.fractions.end()));
     changed(run.chatId, run.message);
 }
 
@@ -545,7 +545,7 @@ void MediaSendState::markFailed(Run &run)
     run.failed = true;
     run.cancel->cancel();
     m_cancels.remove(run.message.get());
-    run.message->uploadStatus = QStringLiteral("failed");
+    run.message->setUploadStatus(QStringLiteral("failed"));
     changed(run.chatId, run.message);
 }
 
@@ -576,7 +576,7 @@ MessagePtr MediaSendState::messageAt(const QString &chatId, int index) const
 
 QCoro::Task<> MediaSendState::retryUpload(MessagePtr message)
 {
-    if (!message || message->uploadStatus != QLatin1String("failed"))
+    if (!message || message->uploadStatus() != QLatin1String("failed"))
         co_return;
     const QString chatId = chatOf(message);
     if (chatId.isEmpty())
@@ -587,8 +587,8 @@ QCoro::Task<> MediaSendState::retryUpload(MessagePtr message)
     const QString caption = message->text.value_or(QString());
     auto cancel = std::make_shared<UploadCancel>();
     m_cancels.insert(message.get(), cancel);
-    message->uploadStatus = QStringLiteral("uploading");
-    message->uploadProgress = 0;
+    message->setUploadStatus(QStringLiteral("uploading"));
+    message->setUploadProgress(0);
     changed(chatId, message);
     co_await uploadAndSendMedia(chatId, message, files, caption, message->reply, asFiles, cancel);
 }
@@ -599,7 +599,7 @@ void MediaSendState::cancelUpload(const MessagePtr &message)
         return;
     if (auto cancel = m_cancels.take(message.get()))
         cancel->cancel();
-    message->uploadStatus = QStringLiteral("failed");
+    message->setUploadStatus(QStringLiteral("failed"));
     const QString chatId = chatOf(message);
     if (!chatId.isEmpty())
         changed(chatId, message);

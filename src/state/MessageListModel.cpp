@@ -79,8 +79,8 @@ QString messageLiveSig(const model::Message &m)
         QString::number(m.translationFailed),
         QString::number(m.translationShown),
         m.translation.value_or(QString()),
-        m.uploadStatus,
-        QString::number(m.uploadProgress),
+        m.uploadStatus(),
+        QString::number(m.uploadProgress()),
         poll,
         reactionSig(m.reacts),
         QString::number(int(m.transcriptState)),
@@ -171,7 +171,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case ReactionCountRole:
         return int(m.reacts.size());
     case CommentCountRole:
-        return m.commentCount;
+        return m.commentCount();
     case MediaCountRole:
         return int(m.media.size());
     case KindRole:

@@ -53,8 +53,8 @@ MessageStore::IdIndex &MessageStore::indexFor(const QString &chatId) const
         for (const auto &m : *l) {
             if (m->id && !m->id->isEmpty())
                 index.byId.assign(*m->id, m);
-            if (!m->postId.isEmpty())
-                index.posts.insert(postKeyOf(m->postChatId, m->postId));
+            if (!m->postId().isEmpty())
+                index.posts.insert(postKeyOf(m->postChatId(), m->postId()));
         }
     }
     index.valid = true;
@@ -68,8 +68,8 @@ void MessageStore::indexAdd(const QString &chatId, const MessagePtr &message)
         return;
     if (message->id && !message->id->isEmpty())
         it->byId.assign(*message->id, message);
-    if (!message->postId.isEmpty())
-        it->posts.insert(postKeyOf(message->postChatId, message->postId));
+    if (!message->postId().isEmpty())
+        it->posts.insert(postKeyOf(message->postChatId(), message->postId()));
 }
 
 bool MessageStore::containsId(const QString &chatId, const QString &messageId) const
@@ -236,8 +236,8 @@ void MessageStore::collectNewOlder(const QString &chatId, const MessageList &pag
         if (hasId && isHiddenMsg(chatId, *m->id))
             continue;
         QString post;
-        if (!m->postId.isEmpty()) {
-            post = postKeyOf(m->postChatId, m->postId);
+        if (!m->postId().isEmpty()) {
+            post = postKeyOf(m->postChatId(), m->postId());
             if (index.posts.contains(post))
                 continue;
         }

@@ -60,7 +60,7 @@ std::optional<PostedNote> postNote(StateContext &ctx, ChatStore &chats, MessageS
         return std::nullopt;
     const std::optional<model::ReplyQuote> reply = composer.effectiveSendReply();
     MessagePtr echo = makeOutgoingEcho(ctx, reply);
-    echo->uploadStatus = QStringLiteral("uploading");
+    echo->setUploadStatus(QStringLiteral("uploading"));
     fill(*echo);
     msgs.append(chatId, echo);
     if (auto *sounds = ctx.sounds())
@@ -203,14 +203,14 @@ void NotesState::adoptStored(const QString &chatId, const MessagePtr &echo, cons
         m_ctx.bumpMsgs(); // the stream's copy came first and stands for the note
         return;
     }
-    echo->uploadStatus = QStringLiteral("done");
+    echo->setUploadStatus(QStringLiteral("done"));
     refresh(chatId, echo.get());
 }
 
 void NotesState::markFailed(const QString &chatId, const MessagePtr &echo)
 {
     // The echo stays so the note is not lost, but it never looks sent.
-    echo->uploadStatus = QStringLiteral("failed");
+    echo->setUploadStatus(QStringLiteral("failed"));
     refresh(chatId, echo.get());
     m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
     emit noteFailed(chatId);

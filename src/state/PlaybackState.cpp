@@ -290,7 +290,7 @@ QCoro::Task<> PlaybackState::shareEqPresetTask()
         co_return;
     // Said only once the service took it; a refused share stays, marked as not sent.
     if (!sent.ok() || !sent.value || !sent.value->id || sent.value->id->isEmpty()) {
-        message->uploadStatus = QStringLiteral("failed");
+        message->setUploadStatus(QStringLiteral("failed"));
         m_history.refresh(chat, message.get());
         m_ctx.bumpMsgs();
         m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));

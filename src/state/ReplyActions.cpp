@@ -193,10 +193,11 @@ std::optional<model::ReplyQuote> ReplyActions::displayReply(const model::Message
     std::optional<model::ReplyQuote> quote;
     if (message.reply) {
         quote = *message.reply;
-    } else if (!message.threadRootId.isEmpty() && message.id != message.threadRootId && message.postChatId.isEmpty()) {
-        if (const MessagePtr root = m_composer.messageById(message.threadRootId))
+    } else if (!message.threadRootId().isEmpty() && message.id != message.threadRootId()
+        && message.postChatId().isEmpty()) {
+        if (const MessagePtr root = m_composer.messageById(message.threadRootId()))
             quote = model::ReplyQuote{
-                m_composer.replyAuthorNameForWire(*root), msgPreview(*root), root->id.value_or(message.threadRootId)};
+                m_composer.replyAuthorNameForWire(*root), msgPreview(*root), root->id.value_or(message.threadRootId())};
     }
     if (!quote)
         return std::nullopt;

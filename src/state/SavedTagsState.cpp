@@ -193,7 +193,7 @@ void SavedTagsState::setThreadRootId(const QString &id)
 
 bool SavedTagsState::inThreadView(const model::Message &message) const
 {
-    return m_threadRootId.isEmpty() || message.threadRootId == m_threadRootId;
+    return m_threadRootId.isEmpty() || message.threadRootId() == m_threadRootId;
 }
 
 int SavedTagsState::threadCommentCount()

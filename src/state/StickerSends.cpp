@@ -142,7 +142,7 @@ bool StickerSends::rejectIfCannotSend()
 std::shared_ptr<model::Message> StickerSends::newEcho() const
 {
     auto echo = makeOutgoingEcho(m_ctx, m_composer.effectiveSendReply());
-    echo->threadRootId = m_composer.openThreadRootId();
+    echo->setThreadRootId(m_composer.openThreadRootId());
     return echo;
 }
 
@@ -166,7 +166,7 @@ void StickerSends::sendSticker(const QString &text)
     auto echo = newEcho();
     echo->sticker = text;
     showEcho(chatId, echo, msgPreview(*echo));
-    detach(deliver(chatId, echo, text, echo->reply, echo->threadRootId, false), QStringLiteral("StickerSends"));
+    detach(deliver(chatId, echo, text, echo->reply, echo->threadRootId(), false), QStringLiteral("StickerSends"));
 }
 
 bool StickerSends::sendCustomStickerById(const QString &stickerId)
@@ -191,7 +191,7 @@ bool StickerSends::sendCustomSticker(const model::CustomSticker &sticker)
             const QString wire = co_await self->wireCustomSticker(sticker);
             if (!self)
                 co_return;
-            co_await self->deliver(chatId, echo, wire, echo->reply, echo->threadRootId, true);
+            co_await self->deliver(chatId, echo, wire, echo->reply, echo->threadRootId(), true);
         }(this, sticker, chatId, echo),
         QStringLiteral("StickerSends"));
     return true;

@@ -202,7 +202,7 @@ TEST(GuildsLocal, CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
             if (!thread.ok())
                 return false;
             for (const auto &m : thread.value->messages)
-                if (m.text == QStringLiteral("Мой комментарий") && m.threadRootId == rootId)
+                if (m.text == QStringLiteral("Мой комментарий") && m.threadRootId() == rootId)
                     return true;
             return false;
         },

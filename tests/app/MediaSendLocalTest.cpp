@@ -104,7 +104,7 @@ protected:
         if (!m)
             return "none";
         return QStringLiteral("%1 %2 files, id %3, text '%4'")
-            .arg(m->uploadStatus)
+            .arg(m->uploadStatus())
             .arg(m->media.size())
             .arg(m->id.value_or(QString()), m->text.value_or(QString()))
             .toStdString();
@@ -195,8 +195,8 @@ TEST_F(MediaSendLocal, LargeFileCancelledFromItsRowThenRetriedThroughAKilledServ
     bool tapped = false;
     QObject::connect(uploads, &state::MediaSendState::uploadsChanged, uploads, [&] {
         const auto m = newest(anna, kAnnaBorisChat);
-        if (!tapped && m && m->uploadStatus == QLatin1String("uploading") && m->uploadProgress > 0.05
-            && m->uploadProgress < 0.9) {
+        if (!tapped && m && m->uploadStatus() == QLatin1String("uploading") && m->uploadProgress() > 0.05
+            && m->uploadProgress() < 0.9) {
             tapped = true;
             sending = m;
             QMetaObject::invokeMethod(
@@ -206,22 +206,22 @@ TEST_F(MediaSendLocal, LargeFileCancelledFromItsRowThenRetriedThroughAKilledServ
     uploads->addLocalFiles({writePdf(name, 20 * 1024 * 1024)});
     ASSERT_TRUE(anna.find(QStringLiteral("previewSend")));
     anna.click(anna.find(QStringLiteral("previewSend")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sending && sending->uploadStatus == QLatin1String("failed"); }, 30000))
-        << (sending ? sending->uploadStatus.toStdString() : std::string("not under way"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending && sending->uploadStatus() == QLatin1String("failed"); }, 30000))
+        << (sending ? sending->uploadStatus().toStdString() : std::string("not under way"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return uploads->runsInProgress() == 0; }, 10000));
     QObject::disconnect(uploads, &state::MediaSendState::uploadsChanged, uploads, nullptr);
 
     // The retry is cut by the service dying: the row fails again.
     bool killed = false;
     QObject::connect(uploads, &state::MediaSendState::uploadsChanged, uploads, [&] {
-        if (!killed && sending->uploadStatus == QLatin1String("uploading") && sending->uploadProgress > 0.05) {
+        if (!killed && sending->uploadStatus() == QLatin1String("uploading") && sending->uploadProgress() > 0.05) {
             killed = true;
             service.kill();
         }
     });
     anna.click(anna.find(QStringLiteral("fileBadge")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return killed && sending->uploadStatus == QLatin1String("failed"); }, 60000))
-        << sending->uploadStatus.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return killed && sending->uploadStatus() == QLatin1String("failed"); }, 60000))
+        << sending->uploadStatus().toStdString();
     QObject::disconnect(uploads, &state::MediaSendState::uploadsChanged, uploads, nullptr);
     EXPECT_EQ(copiesNamed(boris, kAnnaBorisChat, name), 0);
 
@@ -229,7 +229,7 @@ TEST_F(MediaSendLocal, LargeFileCancelledFromItsRowThenRetriedThroughAKilledServ
     ASSERT_TRUE(service.start({}));
     anna.click(anna.find(QStringLiteral("fileBadge")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return copiesNamed(boris, kAnnaBorisChat, name) == 1; }, 60000))
-        << sending->uploadStatus.toStdString();
+        << sending->uploadStatus().toStdString();
     // The sender's copy is the stored message once, whether the answer or the stream brought it first.
     ASSERT_TRUE(QTest::qWaitFor([&] { return copiesNamed(anna, kAnnaBorisChat, name) == 1; }, 10000));
     uploads->addLocalFiles({writeSong(QStringLiteral("lakeside.mp3"))});

@@ -66,14 +66,14 @@ void servePeer()
                 [&] {
                     const auto m = withText(app, arg);
                     QQuickItem *list = app.find(QStringLiteral("messageList"), 0);
-                    return m && m->uploadStatus == QLatin1String("failed") && list && shownCaption(app, arg)
+                    return m && m->uploadStatus() == QLatin1String("failed") && list && shownCaption(app, arg)
                         && app.find(QStringLiteral("albumUpload"), 0);
                 },
                 20000);
             const auto m = withText(app, arg);
             peerSay(shown ? std::string("failed")
                           : "not "
-                        + (m ? m->uploadStatus.toStdString() + " " + std::to_string(m->media.size())
+                        + (m ? m->uploadStatus().toStdString() + " " + std::to_string(m->media.size())
                              : std::string("there")));
         } else if (verb == QLatin1String("retry")) {
             peerSay(app.clickNamed(QStringLiteral("albumUpload")) ? "retried" : "failed");

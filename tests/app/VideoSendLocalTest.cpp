@@ -63,11 +63,11 @@ void servePeer()
                 [&] {
                     const auto m = newest(app, kAnnaBorisChat);
                     return m && m->text == caption && m->id && !m->id->isEmpty()
-                        && m->uploadStatus == QLatin1String("done");
+                        && m->uploadStatus() == QLatin1String("done");
                 },
                 60000);
             const auto m = newest(app, kAnnaBorisChat);
-            peerSay(stored ? "sent" : "failed " + (m ? m->uploadStatus.toStdString() : std::string("none")));
+            peerSay(stored ? "sent" : "failed " + (m ? m->uploadStatus().toStdString() : std::string("none")));
         } else if (verb == QLatin1String("loop")) {
             if (app.window()->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
                 peerSay("no-gl");

@@ -212,7 +212,7 @@ TEST_F(GuildService, CommentThreadsAndRestart)
     const auto thread = await(anna->client->chats().getThread(QStringLiteral("g4"), root));
     ASSERT_TRUE(thread.ok());
     ASSERT_EQ(thread.value->messages.size(), 2u); // the root, then the comment
-    EXPECT_EQ(thread.value->messages.back().threadRootId, root);
+    EXPECT_EQ(thread.value->messages.back().threadRootId(), root);
     EXPECT_EQ((*await(anna->client->chats().getDiscussion(QStringLiteral("c5"), postId)).value)->commentCount, 1);
 
     // Guilds are kept across a restart.

@@ -160,8 +160,8 @@ protected:
         auto &uploads = window->uploads();
         QObject::connect(&uploads, &state::MediaSendState::uploadsChanged, &uploads, [&uploads, this, seen] {
             state::MessagePtr m = window->last();
-            if (m && m->uploadStatus == QLatin1String("uploading") && m->uploadProgress > 0.05
-                && m->uploadProgress < 0.9) {
+            if (m && m->uploadStatus() == QLatin1String("uploading") && m->uploadProgress() > 0.05
+                && m->uploadProgress() < 0.9) {
                 *seen = m;
                 uploads.cancelUpload(m);
             }
@@ -197,11 +197,11 @@ TEST_F(MediaStateLocal, AlbumOfPhotosAndAVideoArrivesWithItsCaption)
     uploads.setPreviewCaption(QStringLiteral("Выходные"));
     uploads.send();
     ASSERT_TRUE(window->last());
-    EXPECT_EQ(window->last()->uploadStatus, QStringLiteral("uploading"));
+    EXPECT_EQ(window->last()->uploadStatus(), QStringLiteral("uploading"));
     // Boris sees the upload chat action while it runs, then the album with its caption.
     EXPECT_TRUE(boris->waitFor(QStringLiteral("typing:%1:Анна Смирнова:u1:upload_video").arg(kGroup), 20000));
     ASSERT_TRUE(spinUntil([&] { return window->last()->id.has_value(); }, 60000))
-        << window->last()->uploadStatus.toStdString();
+        << window->last()->uploadStatus().toStdString();
     const auto page = boris->history(kGroup);
     ASSERT_FALSE(page.messages.empty());
     const model::Message &album = page.messages.back();
@@ -227,7 +227,7 @@ TEST_F(MediaStateLocal, LargeFileCancelledMidwayThenSentOnceAndAKilledServiceIsR
     uploads.addLocalFiles({path});
     uploads.send();
     ASSERT_TRUE(spinUntil([&] { return cancelled != nullptr; }, 30000));
-    EXPECT_EQ(cancelled->uploadStatus, QStringLiteral("failed"));
+    EXPECT_EQ(cancelled->uploadStatus(), QStringLiteral("failed"));
     ASSERT_TRUE(spinUntil([&] { return uploads.runsInProgress() == 0; }));
     QObject::disconnect(&uploads, &state::MediaSendState::uploadsChanged, &uploads, nullptr);
     EXPECT_EQ(borisCopiesNamed(QStringLiteral("big.bin")), 0);
@@ -235,19 +235,19 @@ TEST_F(MediaStateLocal, LargeFileCancelledMidwayThenSentOnceAndAKilledServiceIsR
     // The service dies mid-way through the retry: the message fails; once it is back, a retry arrives once.
     bool killed = false;
     QObject::connect(&uploads, &state::MediaSendState::uploadsChanged, &uploads, [&] {
-        if (!killed && cancelled->uploadStatus == QLatin1String("uploading") && cancelled->uploadProgress > 0.05) {
+        if (!killed && cancelled->uploadStatus() == QLatin1String("uploading") && cancelled->uploadProgress() > 0.05) {
             killed = true;
             service.kill();
         }
     });
     state::detach(uploads.retryUpload(cancelled));
-    ASSERT_TRUE(spinUntil([&] { return killed && cancelled->uploadStatus == QLatin1String("failed"); }, 60000))
-        << cancelled->uploadStatus.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return killed && cancelled->uploadStatus() == QLatin1String("failed"); }, 60000))
+        << cancelled->uploadStatus().toStdString();
     QObject::disconnect(&uploads, &state::MediaSendState::uploadsChanged, &uploads, nullptr);
     ASSERT_TRUE(service.start({}));
     state::detach(uploads.retryUpload(cancelled));
-    ASSERT_TRUE(spinUntil([&] { return cancelled->id.has_value(); }, 60000)) << cancelled->uploadStatus.toStdString();
-    EXPECT_EQ(cancelled->uploadStatus, QStringLiteral("done"));
+    ASSERT_TRUE(spinUntil([&] { return cancelled->id.has_value(); }, 60000)) << cancelled->uploadStatus().toStdString();
+    EXPECT_EQ(cancelled->uploadStatus(), QStringLiteral("done"));
     EXPECT_EQ(borisCopiesNamed(QStringLiteral("big.bin")), 1);
     EXPECT_EQ(window->app->messageStore()->list(kGroup)->back(), cancelled); // one message, not two
 }

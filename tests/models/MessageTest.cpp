@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using model::Json;
 using model::LocalTime;
 using model::Message;
@@ -59,11 +61,11 @@ Message fullMessage()
     m.poll = poll;
     m.call = model::CallLog{QStringLiteral("missed"), QStringLiteral("video"), 0, QStringLiteral("u1")};
     m.system = model::SystemEvent{QStringLiteral("join"), QStringLiteral("Анна"), {}};
-    m.commentCount = 3;
-    m.threadRootId = QStringLiteral("r");
-    m.postChatId = QStringLiteral("c");
-    m.postId = QStringLiteral("p");
-    m.authorSignature = QStringLiteral("sig");
+    m.setCommentCount(3);
+    m.setThreadRootId(QStringLiteral("r"));
+    m.setPostChatId(QStringLiteral("c"));
+    m.setPostId(QStringLiteral("p"));
+    m.setAuthorSignature(QStringLiteral("sig"));
     return m;
 }
 
@@ -79,16 +81,16 @@ TEST(Message, RoundTripResetsOnlyTheViewOnlyState)
     message.translation = QStringLiteral("hi");
     message.translationLang = QStringLiteral("ru");
     message.translationShown = message.translating = message.translationFailed = true;
-    message.uploadStatus = QStringLiteral("failed");
-    message.uploadProgress = 0.5;
-    message.uploadFileProgress = {0.5};
+    message.setUploadStatus(QStringLiteral("failed"));
+    message.setUploadProgress(0.5);
+    message.setUploadFileProgress({0.5});
     message.media[0].bytes = QByteArray("raw");
     message.reacts[0].who = {QStringLiteral("Анна")};
 
     const std::optional<Message> back = Message::fromJson(Json::parse(message.toJson().dump()));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, stored);
-    EXPECT_EQ(back->uploadStatus, QStringLiteral("done"));
+    EXPECT_EQ(back->uploadStatus(), QStringLiteral("done"));
     EXPECT_EQ(transcriptStateName(back->transcriptState), QStringLiteral("TranscriptState.idle"));
 }
 
@@ -105,7 +107,7 @@ TEST(Message, KeyOrderAndOmittedKeys)
 
     bare.text = QString(""); // present but empty is still written
     bare.seq = -1; // only 0 is left out
-    bare.commentCount = -1; // written only above 0
+    bare.setCommentCount(-1); // written only above 0
     EXPECT_EQ(bare.toJson().dump(), R"({"seq":-1,"out":true,"text":"","time":"","edited":false,"photo":false})");
     EXPECT_FALSE(bare.hasText());
 }
@@ -150,6 +152,83 @@ TEST(Message, CopiesOwnTheirPartsAndCompareByValue)
     EXPECT_EQ(moved.poll->options[0].votes, 9);
     EXPECT_EQ(moved.reply.value_or(model::ReplyQuote{}).name, QStringLiteral("Г"));
     EXPECT_EQ(plain.reply.value_or(model::ReplyQuote{QStringLiteral("-"), {}, {}}).name, QStringLiteral("-"));
+}
+
+// The post and upload fields live out of line: a message must compare by their values alone, whether or not
+// it ever held them, or a merged page would count every plain message as changed.
+TEST(Message, OutOfLineFieldsCompareByValue)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Message &)> set;
+        std::function<void(Message &)> unset;
+    };
+    const Case cases[] = {
+        {"comment count", [](Message &m) { m.setCommentCount(2); }, [](Message &m) { m.setCommentCount(0); }},
+        {"thread root", [](Message &m) { m.setThreadRootId(QStringLiteral("r")); },
+            [](Message &m) { m.setThreadRootId({}); }},
+        {"post chat", [](Message &m) { m.setPostChatId(QStringLiteral("c")); },
+            [](Message &m) { m.setPostChatId({}); }},
+        {"post", [](Message &m) { m.setPostId(QStringLiteral("p")); }, [](Message &m) { m.setPostId({}); }},
+        {"signature", [](Message &m) { m.setAuthorSignature(QStringLiteral("s")); },
+            [](Message &m) { m.setAuthorSignature({}); }},
+        {"upload status", [](Message &m) { m.setUploadStatus(QStringLiteral("failed")); },
+            [](Message &m) { m.setUploadStatus(QStringLiteral("done")); }},
+        {"upload progress", [](Message &m) { m.setUploadProgress(0.5); }, [](Message &m) { m.setUploadProgress(0); }},
+        {"file progress",
+            [](Message &m) {
+                m.setUploadFileProgress({0.5, 1});
+            },
+            [](Message &m) { m.setUploadFileProgress({}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Message plain;
+        c.unset(plain); // writing a default to a plain message leaves it plain
+        EXPECT_EQ(plain, Message{});
+
+        Message m;
+        c.set(m);
+        EXPECT_NE(m, Message{});
+        Message copy = m;
+        EXPECT_EQ(copy, m);
+        c.unset(copy); // a copy owns its fields
+        EXPECT_NE(copy, m);
+        EXPECT_EQ(copy, Message{}) << "a group back to its defaults equals an absent one";
+    }
+
+    Message both;
+    both.setPostChatId(QStringLiteral("c"));
+    both.setPostId(QStringLiteral("p"));
+    both.setPostId({});
+    EXPECT_EQ(both.postChatId(), QStringLiteral("c"));
+    Message chatOnly;
+    chatOnly.setPostChatId(QStringLiteral("c"));
+    EXPECT_EQ(both, chatOnly);
+    EXPECT_EQ(Message().uploadStatus(), QStringLiteral("done"));
+}
+
+// Stored snapshots read back and are written again byte for byte, with and without the post fields.
+TEST(Message, SnapshotsReadAndWriteBackUnchanged)
+{
+    const char *cases[] = {
+        R"({"out":false,"time":"","edited":false,"photo":false})",
+        R"({"id":"m1","out":true,"text":"t","time":"10:00","edited":false,"photo":false,"commentCount":2,)"
+        R"("threadRootId":"r","postChatId":"c","postId":"p","authorSignature":"Анна"})",
+        R"({"out":false,"time":"","edited":false,"photo":false,"postChatId":"c","postId":"p"})",
+    };
+    for (const char *c : cases) {
+        SCOPED_TRACE(c);
+        const std::optional<Message> m = Message::fromJson(Json::parse(c));
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->toJson().dump(), c);
+    }
+    const std::optional<Message> post = Message::fromJson(Json::parse(cases[1]));
+    EXPECT_EQ(post->commentCount(), 2);
+    EXPECT_EQ(post->threadRootId(), QStringLiteral("r"));
+    EXPECT_EQ(post->authorSignature(), QStringLiteral("Анна"));
+    EXPECT_EQ(Message::fromJson(Json::parse(cases[0])), Message{}) << "a plain snapshot holds no post fields";
 }
 
 TEST(Message, MistypedKeyAnywhereBuildsNothing)

@@ -90,12 +90,13 @@ TEST_F(ConversationTest, ThreadCountAndRussianPlurals)
     open(QStringLiteral("a"));
     SavedTagsState *tags = app->tags();
     tags->setThreadRootId(QStringLiteral("m0"));
-    auto mark
-        = [&](int i) { (*app->history()->list(QStringLiteral("a")))[size_t(i)]->threadRootId = QStringLiteral("m0"); };
+    auto mark = [&](int i) {
+        (*app->history()->list(QStringLiteral("a")))[size_t(i)]->setThreadRootId(QStringLiteral("m0"));
+    };
     mark(0);
     EXPECT_EQ(tags->threadCommentCount(), 0);
     auto reply = message(QStringLiteral("r1"), 5, QStringLiteral("reply"));
-    reply.threadRootId = QStringLiteral("m0");
+    reply.setThreadRootId(QStringLiteral("m0"));
     app->history()->append(QStringLiteral("a"), std::make_shared<model::Message>(reply));
     app->history()->append(QStringLiteral("a"), std::make_shared<model::Message>(message(QStringLiteral("x"), 6)));
     app->bumpMsgs();

@@ -27,7 +27,8 @@ protected:
             QStringLiteral("ch|p1"), {QStringLiteral("grp"), QStringLiteral("root1"), 2, {QStringLiteral("a.png")}});
         model::Message c1 = message(QStringLiteral("m1"), 11, QStringLiteral("first"));
         model::Message c2 = message(QStringLiteral("m2"), 12, QStringLiteral("second"));
-        c1.threadRootId = c2.threadRootId = QStringLiteral("root1");
+        c1.setThreadRootId(QStringLiteral("root1"));
+        c2.setThreadRootId(QStringLiteral("root1"));
         fake.threads.insert(QStringLiteral("root1"), {c2, c1});
     }
     state::DiscussionState *discussion() const { return app->discussion(); }
@@ -113,7 +114,7 @@ TEST_F(DiscussionStateTest, LiveCountReplacesTheLookup)
     QCoro::waitFor(discussion()->open(QStringLiteral("ch"), QStringLiteral("p1")));
     discussion()->applyCountEnvelope(QStringLiteral("ch"), QStringLiteral("p1"), 9);
     EXPECT_FALSE(discussion()->resolved().contains(QStringLiteral("ch|p1")));
-    EXPECT_EQ(app->messageStore()->findById(QStringLiteral("ch"), QStringLiteral("p1"))->commentCount, 9);
+    EXPECT_EQ(app->messageStore()->findById(QStringLiteral("ch"), QStringLiteral("p1"))->commentCount(), 9);
     fake.held.insert(QStringLiteral("getDiscussion"));
     EXPECT_EQ(discussion()->countFor(channel(), message(QStringLiteral("p1"), 5)), 9);
     fake.gate.open();

@@ -42,13 +42,13 @@ TEST(HistoryMerge, KnownIdsKeepTheirRecordWithTheServerFieldsCopiedOn)
     MessageList memory{mine};
     auto pageCopy = msg("a", 1, 10, "edited on another device");
     pageCopy->edited = true;
-    pageCopy->commentCount = 4;
+    pageCopy->setCommentCount(4);
     const auto merged = state::mergeHistoryPage(memory, {pageCopy});
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_EQ(merged[0].get(), mine.get());
     EXPECT_EQ(mine->text, QStringLiteral("edited on another device"));
     EXPECT_TRUE(mine->edited);
-    EXPECT_EQ(mine->commentCount, 4);
+    EXPECT_EQ(mine->commentCount(), 4);
     EXPECT_TRUE(mine->transcriptShown);
 }
 
@@ -64,11 +64,11 @@ TEST(HistoryMerge, EchoesStaySortedByTimeAndOlderMissingMessagesGo)
 TEST(HistoryMerge, CopiesOfOnePostCollapseToTheFirstInOrder)
 {
     auto a = msg("x1", 3, 30);
-    a->postChatId = "ch";
-    a->postId = "p1";
+    a->setPostChatId("ch");
+    a->setPostId("p1");
     auto b = msg("x2", 4, 40);
-    b->postChatId = "ch";
-    b->postId = "p1";
+    b->setPostChatId("ch");
+    b->setPostId("p1");
     const auto merged = state::mergeHistoryPage({msg("m10", 10, 100)}, {b, a});
     EXPECT_EQ(ids(merged), (QStringList{"x1", "m10"}));
 }
@@ -97,12 +97,12 @@ TEST(HistoryMerge, SortIsAStrictOrderEvenWhenSequenceAndTimeDisagree)
 TEST(HistoryMerge, OlderPageKeepsOnlyNewIdsAndPosts)
 {
     auto post = msg("p", 20, 200);
-    post->postChatId = "c";
-    post->postId = "9";
+    post->setPostChatId("c");
+    post->setPostId("9");
     MessageList memory{msg("a", 30, 300), post};
     auto samePost = msg("q", 10, 100);
-    samePost->postChatId = "c";
-    samePost->postId = "9";
+    samePost->setPostChatId("c");
+    samePost->setPostId("9");
     MessageList page{msg("z", 5, 50), msg("a", 30, 300), samePost, msg("z", 5, 50), msg(nullptr, 0, 60)};
     EXPECT_EQ(ids(state::olderPageNew(memory, page)), (QStringList{"z", "<echo:60>"}));
 }

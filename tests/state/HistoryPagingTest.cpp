@@ -109,8 +109,8 @@ TEST_F(HistoryPaging, AnOverlappingPageIntoALongHistoryKeepsOneOfEachInOrder)
 {
     auto withPost = [](const QString &id, qint64 seq, const QString &post) {
         auto m = std::make_shared<model::Message>(message(id, seq));
-        m->postChatId = "ch";
-        m->postId = post;
+        m->setPostChatId("ch");
+        m->setPostId(post);
         return m;
     };
     MessageList held = page(1000, 5000);

@@ -349,7 +349,7 @@ TEST_F(MediaState, AlbumIsShownAtOnceUploadedAndSentWithTheStoredReferences)
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(uploads().previewOpen());
     EXPECT_EQ(message->text, QStringLiteral("Подпись"));
-    EXPECT_EQ(message->uploadStatus, QStringLiteral("done")); // every file stored, the send is under way
+    EXPECT_EQ(message->uploadStatus(), QStringLiteral("done")); // every file stored, the send is under way
     EXPECT_TRUE(backend.calls.contains(QStringLiteral("sendTyping c1 upload_video")));
     // Preparation in message order, photos as JPEG, the video as MP4 with its poster.
     const QStringList prepared = media.calls.filter(QRegularExpression(QStringLiteral("^(compress|video)")));
@@ -370,7 +370,7 @@ TEST_F(MediaState, AlbumIsShownAtOnceUploadedAndSentWithTheStoredReferences)
     EXPECT_EQ(message->media[3].w, 848);
     EXPECT_TRUE(message->media[3].poster && message->media[3].poster->startsWith(QLatin1String("/media/")));
     EXPECT_TRUE(message->media[0].url && message->media[0].url->endsWith(QLatin1String(".jpg")));
-    EXPECT_EQ(message->uploadProgress, 1.0);
+    EXPECT_EQ(message->uploadProgress(), 1.0);
     EXPECT_EQ(uploads().runsInProgress(), 0);
     EXPECT_EQ(media.lastSent.media->at(0).w, 1280); // the prepared size travels
 }
@@ -406,7 +406,7 @@ TEST_F(MediaState, TheStreamCopyOfAnAlbumTakesTheEchoesPlaceAtOnce)
     hold->release();
     spin();
     EXPECT_EQ(rowCountOf(QStringLiteral("c1")), 1);
-    EXPECT_EQ(echo->uploadStatus, QStringLiteral("done"));
+    EXPECT_EQ(echo->uploadStatus(), QStringLiteral("done"));
     EXPECT_TRUE(app->toast().isEmpty());
 
     // Another album with other files is not taken for this one's copy.
@@ -435,10 +435,10 @@ TEST_F(MediaState, CancelDuringTheSecondOfThreePreparations)
     const auto message = last();
     ASSERT_NE(message, nullptr);
     ASSERT_TRUE(media.calls.contains(QStringLiteral("compress PHOTO_B1")));
-    EXPECT_EQ(message->uploadStatus, QStringLiteral("uploading"));
+    EXPECT_EQ(message->uploadStatus(), QStringLiteral("uploading"));
 
     uploads().cancelUpload(message);
-    EXPECT_EQ(message->uploadStatus, QStringLiteral("failed")); // at once
+    EXPECT_EQ(message->uploadStatus(), QStringLiteral("failed")); // at once
     second->release();
     first->release();
     spin();
@@ -446,7 +446,7 @@ TEST_F(MediaState, CancelDuringTheSecondOfThreePreparations)
     EXPECT_FALSE(media.calls.contains(QStringLiteral("upload jpeg:PHOTO_B jpg"))); // converted, not uploaded
     EXPECT_FALSE(media.calls.contains(QStringLiteral("compress PHOTO_C1")));
     EXPECT_EQ(countCalls(QStringLiteral("send ")), 0);
-    EXPECT_EQ(message->uploadStatus, QStringLiteral("failed"));
+    EXPECT_EQ(message->uploadStatus(), QStringLiteral("failed"));
     EXPECT_EQ(uploads().runsInProgress(), 0);
 }
 
@@ -464,7 +464,7 @@ TEST_F(MediaState, FailedUploadOrEmptyFinalSendIsFailedAndARetrySendsOnce)
     spin();
     auto message = last();
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->uploadStatus, QStringLiteral("failed"));
+    EXPECT_EQ(message->uploadStatus(), QStringLiteral("failed"));
     EXPECT_EQ(countCalls(QStringLiteral("send ")), 0);
     EXPECT_EQ(message->media[0].kind, QStringLiteral("file")); // sent as files
 
@@ -474,14 +474,14 @@ TEST_F(MediaState, FailedUploadOrEmptyFinalSendIsFailedAndARetrySendsOnce)
     spin();
     EXPECT_EQ(countCalls(QStringLiteral("upload PHOTO_A1 jpg")), 2); // as files: the bytes unchanged
     EXPECT_EQ(countCalls(QStringLiteral("send ")), 1);
-    EXPECT_EQ(message->uploadStatus, QStringLiteral("failed"));
+    EXPECT_EQ(message->uploadStatus(), QStringLiteral("failed"));
     EXPECT_FALSE(message->id);
     EXPECT_EQ(app->toast(), QStringLiteral("Невозможно отправить сообщение"));
 
     start(uploads().retryUpload(message));
     spin();
     EXPECT_EQ(countCalls(QStringLiteral("send ")), 2);
-    EXPECT_EQ(message->uploadStatus, QStringLiteral("done"));
+    EXPECT_EQ(message->uploadStatus(), QStringLiteral("done"));
     EXPECT_EQ(message->id, QStringLiteral("m1"));
     EXPECT_EQ(rowCountOf(QStringLiteral("c1")), 1);
 }
@@ -505,7 +505,7 @@ TEST_F(MediaState, LargeFilesAreReadFromTheirPathOnlyWhenTheirTurnComes)
     start(uploads().sendPreview());
     spin();
     EXPECT_TRUE(media.calls.contains(QStringLiteral("upload BIGFILE_HEAD bin")));
-    EXPECT_EQ(last()->uploadStatus, QStringLiteral("done"));
+    EXPECT_EQ(last()->uploadStatus(), QStringLiteral("done"));
 }
 
 model::PollData twoOptions()
@@ -745,7 +745,7 @@ TEST_F(MediaState, SendGifAdoptsItsIdShowsOnceAndFailsVisibly)
     media.sendAnswers.push_back(services::Result<model::Message>::failure(services::Status::Offline, "down"));
     start(gifs().sendGif(gif));
     spin();
-    EXPECT_EQ(last()->uploadStatus, QStringLiteral("failed"));
+    EXPECT_EQ(last()->uploadStatus(), QStringLiteral("failed"));
     EXPECT_EQ(app->toast(), QStringLiteral("Невозможно отправить сообщение"));
 }
 

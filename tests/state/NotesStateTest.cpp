@@ -175,7 +175,7 @@ TEST_F(NotesStateTest, VoiceNoteEchoesUploadsAsM4aAndAdoptsIdAndAddress)
     ASSERT_TRUE(echo && echo->voice);
     EXPECT_TRUE(echo->out);
     EXPECT_FALSE(echo->id);
-    EXPECT_EQ(echo->uploadStatus, QStringLiteral("uploading"));
+    EXPECT_EQ(echo->uploadStatus(), QStringLiteral("uploading"));
     settle();
 
     EXPECT_EQ(noteBackend.calls, (QStringList{QStringLiteral("upload m4a"), QStringLiteral("send c1")}));
@@ -187,7 +187,7 @@ TEST_F(NotesStateTest, VoiceNoteEchoesUploadsAsM4aAndAdoptsIdAndAddress)
     EXPECT_EQ(echo->voice->url, QStringLiteral("/media/u/v.m4a"));
     EXPECT_EQ(echo->voice->path, voice.path); // still plays from the local file
     EXPECT_EQ(echo->voice->wave, voice.wave);
-    EXPECT_EQ(echo->uploadStatus, QStringLiteral("done"));
+    EXPECT_EQ(echo->uploadStatus(), QStringLiteral("done"));
     EXPECT_EQ(sounds.sent, 1);
 }
 
@@ -239,7 +239,7 @@ TEST_F(NotesStateTest, FailedNotesNeverLookSent)
         EXPECT_EQ(rowCountOf(QStringLiteral("c1")), before + (c.echoShown ? 1 : 0));
         if (c.echoShown) {
             EXPECT_FALSE(last()->id);
-            EXPECT_EQ(last()->uploadStatus, QStringLiteral("failed"));
+            EXPECT_EQ(last()->uploadStatus(), QStringLiteral("failed"));
         } else {
             EXPECT_TRUE(noteBackend.calls.isEmpty());
         }

@@ -236,7 +236,7 @@ QString NoteTileView::timeLabel() const
 bool NoteTileView::failed() const
 {
     const model::Message *m = recordOf(m_rowData);
-    return m && m->uploadStatus == QStringLiteral("failed");
+    return m && m->uploadStatus() == QStringLiteral("failed");
 }
 
 QString NoteTileView::chatId() const

@@ -94,9 +94,9 @@ void MediaTileView::refresh()
         emit changed();
         return;
     }
-    m_uploading = message->uploadStatus == QLatin1String("uploading");
-    m_failed = message->uploadStatus == QLatin1String("failed");
-    m_uploadProgress = std::clamp(message->uploadProgress, 0.0, 1.0);
+    m_uploading = message->uploadStatus() == QLatin1String("uploading");
+    m_failed = message->uploadStatus() == QLatin1String("failed");
+    m_uploadProgress = std::clamp(message->uploadProgress(), 0.0, 1.0);
     if (message->poll) {
         const model::PollData &poll = *message->poll;
         m_kind = Poll;

@@ -174,7 +174,7 @@ void MessageRowView::refresh()
         m_reactions.append(
             QVariantMap{{QStringLiteral("e"), r.e}, {QStringLiteral("n"), r.n}, {QStringLiteral("me"), r.me}});
     m_commentsShown = m_channel && !chat.linkedChatId.isEmpty() && m.id && !m.id->isEmpty() && !m.system;
-    m_commentsLabel = m_commentsShown ? commentsLabel(m.commentCount) : QString();
+    m_commentsLabel = m_commentsShown ? commentsLabel(m.commentCount()) : QString();
     m_tags = m_data.tags;
     const bool marks
         = m_selecting != m_data.selecting || m_selected != m_data.selected || m_snapping != m_data.snapping;

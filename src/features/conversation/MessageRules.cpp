@@ -101,7 +101,7 @@ ReadMark readMark(const model::Message &m, bool savedChat, qint64 peerReadSeq)
 {
     if (!m.out)
         return ReadMark::None;
-    if (m.uploadStatus == QLatin1String("failed"))
+    if (m.uploadStatus() == QLatin1String("failed"))
         return ReadMark::Failed;
     if (savedChat || (m.seq >= 1 && peerReadSeq >= m.seq))
         return ReadMark::Read;
@@ -132,8 +132,8 @@ TranslationLine translationLine(const model::Message &m)
 QString metaText(const model::Message &m)
 {
     QString out;
-    if (!m.authorSignature.isEmpty())
-        out = m.authorSignature + QStringLiteral(", ");
+    if (!m.authorSignature().isEmpty())
+        out = m.authorSignature() + QStringLiteral(", ");
     out += m.timeLabel();
     if (m.edited)
         out += QStringLiteral(" · ") + l10n::tr(QStringLiteral("изм."));
@@ -147,7 +147,7 @@ bool showSenderName(const model::Message &m, bool isGroup, bool firstOfGroup)
 
 bool showForwardHeader(const model::Message &m)
 {
-    return m.forwarded && m.postChatId.isEmpty();
+    return m.forwarded && m.postChatId().isEmpty();
 }
 
 bool showAvatarColumn(const model::Message &m, bool isGroup)

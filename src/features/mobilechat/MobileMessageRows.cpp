@@ -88,7 +88,7 @@ void MobileMessageRows::rebuild()
     bool selecting = false;
     for (int i = 0; i < int(messages.size()); ++i) {
         const state::MessagePtr &m = messages[size_t(i)];
-        if (!m || m->threadRootId != m_root)
+        if (!m || m->threadRootId() != m_root)
             continue;
         rowOf.insert(m.get(), int(shown.size()));
         shown.push_back(m);

@@ -227,11 +227,11 @@ model::Message messageFromWire(const wire::Message &m)
     MessageRepeats &repeats = messageRepeats();
     msg.time = repeats.time.take(m.time());
     msg.timeUnix = m.time_unix();
-    msg.commentCount = m.comment_count();
-    msg.threadRootId = wireText(m.thread_root_id());
-    msg.postChatId = wireText(m.post_chat_id());
-    msg.postId = wireText(m.post_id());
-    msg.authorSignature = wireText(m.author_signature());
+    msg.setCommentCount(m.comment_count());
+    msg.setThreadRootId(wireText(m.thread_root_id()));
+    msg.setPostChatId(wireText(m.post_chat_id()));
+    msg.setPostId(wireText(m.post_id()));
+    msg.setAuthorSignature(wireText(m.author_signature()));
     msg.date = repeats.date.take(m.date());
     msg.seq = m.seq();
     msg.edited = m.edited();

@@ -263,8 +263,8 @@ TEST(MessageRulesTest, LiveSignatureChangesExactlyWithLiveParts)
         {"translation failed", [](auto &m) { m.translationFailed = true; }, true},
         {"translation shown", [](auto &m) { m.translationShown = true; }, true},
         {"translated text", [](auto &m) { m.translation = QStringLiteral("hello"); }, true},
-        {"upload state", [](auto &m) { m.uploadStatus = QStringLiteral("failed"); }, true},
-        {"upload progress", [](auto &m) { m.uploadProgress = 0.5; }, true},
+        {"upload state", [](auto &m) { m.setUploadStatus(QStringLiteral("failed")); }, true},
+        {"upload progress", [](auto &m) { m.setUploadProgress(0.5); }, true},
         {"reaction count", [](auto &m) { m.reacts[0].n = 3; }, true},
         {"own reaction", [](auto &m) { m.reacts[0].me = true; }, true},
         {"poll vote", [](auto &m) { m.poll->options[0].votes = 2; }, true},
@@ -281,7 +281,7 @@ TEST(MessageRulesTest, LiveSignatureChangesExactlyWithLiveParts)
         {"time", [](auto &m) { m.timeUnix += 60; }, false},
         {"sender", [](auto &m) { m.sender = QStringLiteral("Вера"); }, false},
         {"reactor names", [](auto &m) { m.reacts[0].who = {QStringLiteral("Борис")}; }, false},
-        {"comment count", [](auto &m) { m.commentCount = 4; }, false},
+        {"comment count", [](auto &m) { m.setCommentCount(4); }, false},
     };
     model::Message base = text();
     base.reacts = {model::Reaction{QStringLiteral("👍"), 1, false, {}}};
@@ -323,7 +323,7 @@ TEST(MessageRulesTest, ReadMarks)
         m.out = c.out;
         m.seq = c.seq;
         if (c.refused)
-            m.uploadStatus = QStringLiteral("failed");
+            m.setUploadStatus(QStringLiteral("failed"));
         EXPECT_EQ(readMark(m, c.saved, c.peerRead), c.want) << c.out << " " << c.seq << " " << c.peerRead;
     }
 }
@@ -369,7 +369,7 @@ TEST(MessageRulesTest, MetaTextSignatureTimeAndEditMark)
     m.timeUnix = 0;
     EXPECT_EQ(metaText(m), QStringLiteral("12:40"));
     m.edited = true;
-    m.authorSignature = QStringLiteral("Анна");
+    m.setAuthorSignature(QStringLiteral("Анна"));
     EXPECT_EQ(metaText(m), QStringLiteral("Анна, 12:40 · изм."));
 }
 
@@ -401,7 +401,7 @@ TEST(MessageRulesTest, RowParts)
     model::Message fwd = text();
     fwd.forwarded = model::ForwardInfo{QStringLiteral("Канал"), std::nullopt};
     EXPECT_TRUE(showForwardHeader(fwd));
-    fwd.postChatId = QStringLiteral("c1");
+    fwd.setPostChatId(QStringLiteral("c1"));
     EXPECT_FALSE(showForwardHeader(fwd)) << "a channel post in its discussion has no header";
 
     EXPECT_EQ(spaceAbove(true, true), 16);

@@ -131,9 +131,9 @@ TEST_F(MobileChatTest, HeaderCountsOtherChatsAndTurnsIntoTheThreadHeader)
     muted.unread = 5;
     muted.mute = true;
     std::vector<model::Message> all = history(5);
-    all[2].threadRootId = QStringLiteral("m1");
-    all[4].threadRootId = QStringLiteral("m1");
-    all[0].threadRootId = QStringLiteral("m1"); // the root post itself
+    all[2].setThreadRootId(QStringLiteral("m1"));
+    all[4].setThreadRootId(QStringLiteral("m1"));
+    all[0].setThreadRootId(QStringLiteral("m1")); // the root post itself
     openWith(QStringLiteral("a"), all, {b, muted});
 
     mobilechat::MobileChatHeaderModel header;
@@ -160,7 +160,7 @@ TEST_F(MobileChatTest, ThreadRowsUseTheChatsIndexesAndFollowEveryChange)
 {
     std::vector<model::Message> all = history(6);
     for (int i : {0, 2, 4})
-        all[size_t(i)].threadRootId = QStringLiteral("m1");
+        all[size_t(i)].setThreadRootId(QStringLiteral("m1"));
     openWith(QStringLiteral("a"), all);
     mobilechat::MobileMessageRows rows;
     QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -197,7 +197,7 @@ TEST_F(MobileChatTest, ThreadRowsUseTheChatsIndexesAndFollowEveryChange)
 
     // A new comment comes in as a row of its own.
     auto comment = std::make_shared<model::Message>(message(QStringLiteral("m7"), 7));
-    comment->threadRootId = QStringLiteral("m1");
+    comment->setThreadRootId(QStringLiteral("m1"));
     comment->timeUnix = 1'800'000'000;
     app->history()->append(QStringLiteral("a"), comment);
     EXPECT_EQ(rows.rowCount(), 4);
@@ -361,7 +361,7 @@ TEST_F(MobileChatScreenTest, BackLeavesTheChatOrTheThread)
 {
     std::vector<model::Message> all = history(8);
     for (int i : {0, 3, 6})
-        all[size_t(i)].threadRootId = QStringLiteral("m1");
+        all[size_t(i)].setThreadRootId(QStringLiteral("m1"));
     openWith(QStringLiteral("a"), all);
     show();
     QSignalSpy back(screen.get(), SIGNAL(back()));
