@@ -13,7 +13,7 @@ struct SceneDefaults
     static constexpr int kAtlasWidth = 1024;
     static constexpr int kAtlasHeight = 512;
     // At most this many threads rasterise under software GL.
-    static constexpr int kRasterThreads = 4;
+    static constexpr int kRasterThreads = 3;
 
     static void apply();
 };
