@@ -2,8 +2,11 @@
 # The resident memory of the signed-in main window after each main screen is opened once (the chats, the
 # 10,000-message chat scrolled, a guild, the settings, a call window), one line a step, from an optimised build
 # (BUILD_DIR, default build-rel; it needs the local service's test support, so the tests stay configured on),
-# under Xvfb with software GL against the local service.
-#   ./scripts/bench-screens.sh [--sign-in-card-only | --signed-in-only | --chat-only] [--mappings] [--types] [--files]
+# under Xvfb with software GL against the local service. With --stored-session the session is stored before the
+# window opens, as on a usual start after an earlier sign-in: the window goes from its splash to the shell, and
+# the sign-in card is neither shown nor measured.
+#   ./scripts/bench-screens.sh [--sign-in-card-only | --signed-in-only | --chat-only] [--stored-session]
+#                              [--mappings] [--types] [--files]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"

@@ -65,4 +65,7 @@ if [ "$smoke" = 0 ]; then
     echo "bench: $name"
     run_window "$bin"
   done
+  # The long chat once more on a start that finds the session stored, the card never shown.
+  echo "bench: bench_screens --stored-session --chat-only"
+  run_window "$(find "$dir/bench" -type f -executable -name bench_screens | head -1)" --stored-session --chat-only
 fi

@@ -2,7 +2,8 @@
 // list, the 10,000-message group opened and scrolled to its top, the guild, the settings and a call window,
 // against the local service under Xvfb with software GL (scripts/bench-screens.sh). One line a step with the
 // resident memory, its anonymous part and the QML files the main window's engine loaded for it, so what a
-// feature adds shows at the step that first opens it.
+// feature adds shows at the step that first opens it. Anna signs in on the sign-in card, or with --stored-session
+// her session is stored first, as a start after an earlier sign-in finds it, and the card is never shown.
 #include "app/AppQmlPlugins.h"
 #include "app/CallWindows.h"
 #include "state/AppState.h"
@@ -196,6 +197,9 @@ int main(int argc, char *argv[])
         window.engine()->addUrlInterceptor(&files);
         return session.startup.runMain(window);
     });
+    const bool storedSession = application.arguments().contains(QStringLiteral("--stored-session"));
+    if (storedSession && !session.storeSession())
+        return 1;
     const double atStart = statusMiB("VmRSS");
     app::WindowHost *host = session.openMain(QSize(1180, 760));
     if (!host)
@@ -226,7 +230,8 @@ int main(int argc, char *argv[])
             std::printf("    %s\n", qPrintable(files.takeNew().join(QLatin1Char(' '))));
     };
     std::printf("%-32s resident %6.1f MiB\n", "process before the window", atStart);
-    step("sign-in card");
+    if (!storedSession)
+        step("sign-in card");
     if (application.arguments().contains(QStringLiteral("--sign-in-card-only"))) // e.g. under a heap profiler
         return 0;
     const bool signedInOnly = application.arguments().contains(QStringLiteral("--signed-in-only"));

@@ -107,11 +107,26 @@ public:
     // Signs Anna in and waits until the shell shows and `ready` holds; false after 20 s.
     bool signIn(const std::function<bool()> &ready = {})
     {
-        m_login.emplace(login(connected->auth(), m_signedIn));
+        if (!m_signedIn)
+            m_login.emplace(login(connected->auth(), m_signedIn));
         app::SessionGate *gate = app::SessionGate::of(m_host->engine());
         return waitFor(
             [&] { return m_signedIn && gate->screen() == app::SessionGate::Screen::Shell && (!ready || ready()); },
             20000);
+    }
+
+    // Anna's session stored before the window opens, as a start after an earlier sign-in finds it: the window
+    // goes from its splash to the shell and never shows the sign-in card. False (with a line) without a session.
+    bool storeSession()
+    {
+        const std::unique_ptr<localtest::Session> anna
+            = localtest::signIn(service, QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1"));
+        if (!anna || !QCoro::waitFor(tokens.save(anna->token))) {
+            std::printf("FAILED: no stored session\n");
+            return false;
+        }
+        m_signedIn = true;
+        return true;
     }
 
     state::AppState &app() { return *startup.appState(); }
