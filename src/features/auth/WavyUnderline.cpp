@@ -126,8 +126,12 @@ QList<QPointF> WavyUnderline::wave(double w, double h, double progress)
     if (w <= 0)
         return points;
     const double limit = (0.85 * easeInOut(progress) + 0.15) * w;
-    for (double x = 0; x <= limit; x += 1)
-        points.append({x, h + 4 + 3.5 * std::sin(1.8 * std::numbers::pi * x / w + std::numbers::pi * progress)});
+    const auto at = [&](double x) {
+        return QPointF(x, h + 4 + 3.5 * std::sin(1.8 * std::numbers::pi * x / w + std::numbers::pi * progress));
+    };
+    for (double x = 0; x < limit; x += kStepPx)
+        points.append(at(x));
+    points.append(at(limit)); // the end moves smoothly, not a step at a time
     return points;
 }
 

@@ -48,9 +48,14 @@ public:
     // Progress at a time into the cycle: up over the first half, down over the second.
     static double progressAt(qint64 ms);
 
-    // The points of the wave for a text of w × h: x = 0, 1, ... while x ≤ (0.85 e + 0.15) w, with
-    // y = h + 4 + 3.5 sin(1.8 π x / w + π progress), e the ease-in-out of progress.
+    // The points of the wave for a text of w × h: x = 0, kStepPx, 2 kStepPx, ... up to its end at
+    // x = (0.85 e + 0.15) w, the end included, with y = h + 4 + 3.5 sin(1.8 π x / w + π progress), e the
+    // ease-in-out of progress.
     static QList<QPointF> wave(double w, double h, double progress);
+    // The chords between the points stray from the curve by a few hundredths of a pixel at most, and every point
+    // costs six triangles each frame: a point a pixel made a software rasteriser's frame of the card a few percent
+    // dearer for no visible difference.
+    static constexpr double kStepPx = 4;
     static double easeInOut(double t);
 
     static constexpr double kStroke = 3.5;

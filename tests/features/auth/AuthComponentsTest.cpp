@@ -59,11 +59,31 @@ TEST(AuthComponents, WaveGrowsFromFifteenPercentToTheFullWidth)
     const QList<QPointF> start = WavyUnderline::wave(w, h, 0);
     const QList<QPointF> end = WavyUnderline::wave(w, h, 1);
     ASSERT_FALSE(start.isEmpty());
-    EXPECT_EQ(start.size(), 31); // x = 0 … 30 (0.15 × 200)
-    EXPECT_EQ(end.size(), 201);
+    EXPECT_EQ(start.size(), 9); // x = 0, 4 … 28, then its end at 30 (0.15 × 200)
+    EXPECT_DOUBLE_EQ(start.last().x(), 30);
+    EXPECT_EQ(end.size(), 51); // x = 0, 4 … 196, 200
+    EXPECT_DOUBLE_EQ(end.last().x(), w);
     EXPECT_DOUBLE_EQ(start.first().y(), h + 4);
     EXPECT_NEAR(end.first().y(), h + 4 + 3.5 * std::sin(std::numbers::pi), 1e-9); // the phase drifted half a wave
-    EXPECT_NEAR(end[50].y(), h + 4 + 3.5 * std::sin(1.8 * std::numbers::pi * 50 / w + std::numbers::pi), 1e-9);
+    EXPECT_DOUBLE_EQ(end[12].x(), 48);
+    EXPECT_NEAR(end[12].y(), h + 4 + 3.5 * std::sin(1.8 * std::numbers::pi * 48 / w + std::numbers::pi), 1e-9);
+    // Between its points the wave is drawn straight: it must stay on the curve within a few hundredths of a pixel,
+    // also under the narrowest brand name (the compact card's, about 100 px), where it bends the most.
+    for (const double progress : {0.0, 0.3, 1.0}) {
+        const double narrow = 100;
+        const QList<QPointF> points = WavyUnderline::wave(narrow, h, progress);
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            const QPointF a = points[i - 1], b = points[i];
+            EXPECT_LE(b.x() - a.x(), WavyUnderline::kStepPx + 1e-9);
+            const double mid = (a.x() + b.x()) / 2;
+            const double curve
+                = h + 4 + 3.5 * std::sin(1.8 * std::numbers::pi * mid / narrow + std::numbers::pi * progress);
+            EXPECT_NEAR((a.y() + b.y()) / 2, curve, 0.03) << progress << " at " << mid;
+        }
+    }
+    // A wave that grows between beats moves its end by what it grew, not by a whole step.
+    EXPECT_NEAR(
+        WavyUnderline::wave(w, h, 0.01).last().x() - start.last().x(), 0.85 * WavyUnderline::easeInOut(0.01) * w, 1e-9);
     EXPECT_DOUBLE_EQ(WavyUnderline::easeInOut(0.5), 0.5);
     EXPECT_TRUE(WavyUnderline::wave(0, h, 0.5).isEmpty());
 }
