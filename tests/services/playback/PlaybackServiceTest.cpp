@@ -284,7 +284,10 @@ TEST_F(PlaybackTest, ANewClipSilencesTheOldPlayer)
     EXPECT_FALSE(completed.contains(QStringLiteral("long")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 10000));
     EXPECT_EQ(completed, QList<QString>{QStringLiteral("short")});
-    EXPECT_EQ(service.duration(), milliseconds(300));
+    // The stale player's 99 s never stands. The engine may end a clip this short before it has told its length
+    // (on a busy machine it did); then the length the message declared stays.
+    EXPECT_TRUE(service.duration() == milliseconds(300) || service.duration() == milliseconds(1000))
+        << service.duration().count() << " ms";
     service.stop();
 }
 
