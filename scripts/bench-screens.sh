@@ -4,7 +4,7 @@
 # (BUILD_DIR, default build-rel; it needs the local service's test support, so the tests stay configured on),
 # under Xvfb with software GL against the local service. With --stored-session the session is stored before the
 # window opens, as on a usual start after an earlier sign-in: the window goes from its splash to the shell, and
-# the sign-in card is neither shown nor measured.
+# the sign-in card is neither shown nor measured, and the shader caches are those of an earlier run.
 #   ./scripts/bench-screens.sh [--sign-in-card-only | --signed-in-only | --chat-only] [--stored-session]
 #                              [--mappings] [--types] [--files]
 set -euo pipefail
@@ -12,5 +12,21 @@ cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" --target bench_screens talvik-localservice -- -j4 -l 12
-LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 xvfb-run -a -s '-screen 0 1280x1024x24' \
-  ./scripts/private-bus.sh "./$dir/bench/app/bench_screens" "$@"
+# The caches (Mesa's and Qt's compiled shaders, the app's own) live under XDG_CACHE_HOME, here outside the
+# throwaway home: a start after an earlier sign-in finds what the earlier run left, so the stored-session
+# figures come from a second run over the first one's caches. The first run's lines are printed too: a first
+# start on a new machine, where every shader is compiled (about 8 MiB more on the long chat).
+cache=$(mktemp -d)
+trap 'rm -rf "$cache"' EXIT
+run() {
+  XDG_CACHE_HOME="$cache" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 \
+    xvfb-run -a -s '-screen 0 1280x1024x24' ./scripts/private-bus.sh "./$dir/bench/app/bench_screens" "$@"
+}
+case " $* " in
+  *" --stored-session "*)
+    echo "first start on this machine (empty shader caches):"
+    run "$@"
+    echo "a later start (the shader caches the first start left):"
+    ;;
+esac
+run "$@"

@@ -65,7 +65,8 @@ if [ "$smoke" = 0 ]; then
     echo "bench: $name"
     run_window "$bin"
   done
-  # The long chat once more on a start that finds the session stored, the card never shown.
+  # The long chat once more on a start that finds the session stored (and an earlier run's shader caches),
+  # the card never shown.
   echo "bench: bench_screens --stored-session --chat-only"
-  run_window "$(find "$dir/bench" -type f -executable -name bench_screens | head -1)" --stored-session --chat-only
+  BUILD_DIR="$dir" ./scripts/bench-screens.sh --stored-session --chat-only
 fi
