@@ -276,7 +276,11 @@ int main(int argc, char *argv[])
             benchfig::waitFrames(*view, 1);
         }
         if (!atFirstMessage()) {
-            std::printf("FAILED: %s did not scroll to its first message\n", qPrintable(kLongChat));
+            std::printf("FAILED: %s did not scroll to its first message (%d rows, more %d, loading older %d, at top "
+                        "%d, contentY %.0f, originY %.0f)\n",
+                qPrintable(kLongChat), app.history()->model()->count(), int(app.history()->hasMoreHistory(kLongChat)),
+                int(app.history()->activeLoadingOlder()), int(list->property("atYBeginning").toBool()),
+                list->property("contentY").toDouble(), list->property("originY").toDouble());
             return 1;
         }
     }
