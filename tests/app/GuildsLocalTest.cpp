@@ -175,6 +175,14 @@ TEST(GuildsLocal, CreateInviteJoinRightsBadgesTimeOutAuditAndComments)
             return false;
         },
         10000));
+    // Her row shows the clock without the list being opened again.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *row = anna.find(QStringLiteral("member_u3"), 0);
+            QQuickItem *clock = row ? findItem(row, QStringLiteral("timeoutClock")) : nullptr;
+            return clock && clock->isVisible();
+        },
+        5000));
 
     // The audit logs list each step, newest first.
     const QStringList steps = auditActions(anna, guildId);

@@ -372,31 +372,35 @@ QVariantMap GuildMembersModel::menuFor(int row) const
 void GuildMembersModel::timeout(const QString &userId)
 {
     if (m_app)
-        state::detach(
-            m_app->guilds()->timeoutMember(m_guildId, userId, m_app->nowMs() + 300000), QStringLiteral("GuildState"));
+        state::detach(actThenReload(userId, MemberAction::Timeout), QStringLiteral("GuildState"));
 }
 
 void GuildMembersModel::kick(const QString &userId)
 {
     if (m_app)
-        state::detach(removeThenReload(userId, false), QStringLiteral("GuildState"));
+        state::detach(actThenReload(userId, MemberAction::Kick), QStringLiteral("GuildState"));
 }
 
 void GuildMembersModel::ban(const QString &userId)
 {
     if (m_app)
-        state::detach(removeThenReload(userId, true), QStringLiteral("GuildState"));
+        state::detach(actThenReload(userId, MemberAction::Ban), QStringLiteral("GuildState"));
 }
 
-QCoro::Task<> GuildMembersModel::removeThenReload(QString userId, bool ban)
+// The rows hold the members as last fetched: after the change they are fetched again, so a removed member
+// leaves the list and a timed-out one shows the clock.
+QCoro::Task<> GuildMembersModel::actThenReload(QString userId, MemberAction action)
 {
     QPointer self(this);
     QPointer<state::AppState> app = m_app;
     const QString guildId = m_guildId;
-    if (ban)
-        co_await app->guilds()->banMember(guildId, userId);
+    state::GuildState *guilds = app->guilds();
+    if (action == MemberAction::Timeout)
+        co_await guilds->timeoutMember(guildId, userId, app->nowMs() + 300000);
+    else if (action == MemberAction::Kick)
+        co_await guilds->kickMember(guildId, userId);
     else
-        co_await app->guilds()->kickMember(guildId, userId);
+        co_await guilds->banMember(guildId, userId);
     if (self && app && guildId == m_guildId)
         co_await reload(guildId);
 }

@@ -155,7 +155,8 @@ signals:
 private:
     QCoro::Task<> load(QString guildId);
     // After a kick or a ban the column asks again, without emptying itself meanwhile.
-    QCoro::Task<> removeThenReload(QString userId, bool ban);
+    enum class MemberAction { Timeout, Kick, Ban };
+    QCoro::Task<> actThenReload(QString userId, MemberAction action);
     QCoro::Task<> reload(QString guildId);
     void layout();
 
