@@ -154,7 +154,7 @@ signals:
 
 private:
     QCoro::Task<> load(QString guildId);
-    // After a kick or a ban the column asks again, without emptying itself meanwhile.
+    // After a timeout, kick or ban the column asks again, without emptying itself meanwhile.
     enum class MemberAction { Timeout, Kick, Ban };
     QCoro::Task<> actThenReload(QString userId, MemberAction action);
     QCoro::Task<> reload(QString guildId);
