@@ -27,18 +27,14 @@ LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x
 # The moderation screens: real windows signed in to the local service, on a private bus with a throw-away keyring.
 if [[ -z "${2:-}" || "moderation" == "${2:-}"* || "${2:-}" == moderation* ]]; then
   cmake --build build --target app_local_tests talvik-localservice
-  ZELMOR_SCREENS="$out" LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- bash -c \
-    'unset XDG_RUNTIME_DIR; export HOME=$(mktemp -d); echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
-     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" ./build/tests/app/app_local_tests \
-       --gtest_also_run_disabled_tests --gtest_filter=ModerationGallery.*; rc=$?; rm -rf "$HOME"; exit $rc'
+  ZELMOR_SCREENS="$out" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ./scripts/private-bus.sh ./build/tests/app/app_local_tests --gtest_also_run_disabled_tests --gtest_filter=ModerationGallery.*
 fi
 # The guild screens: the rail, channel sidebar, member list, menu, settings pages and dialogs.
 if [[ -z "${2:-}" || "guilds" == "${2:-}"* || "${2:-}" == guilds* ]]; then
   cmake --build build --target app_local_tests talvik-localservice
-  ZELMOR_SCREENS="$out" LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- bash -c \
-    'unset XDG_RUNTIME_DIR; export HOME=$(mktemp -d); echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
-     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" ./build/tests/app/app_local_tests \
-       --gtest_also_run_disabled_tests --gtest_filter=GuildsGallery.*; rc=$?; rm -rf "$HOME"; exit $rc'
+  ZELMOR_SCREENS="$out" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ./scripts/private-bus.sh ./build/tests/app/app_local_tests --gtest_also_run_disabled_tests --gtest_filter=GuildsGallery.*
 fi
 # The profile views, the chat info card, the pop-out window and the public preview.
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \

@@ -277,20 +277,6 @@ void scrollIntoView(QQuickItem *item)
 
 namespace {
 
-// Positioners place their children when the window polishes, just before it draws; on a busy machine two
-// looks a few milliseconds apart can both see a menu row still at its column's top. Each look therefore
-// waits for a drawn frame.
-void nextFrame(QQuickWindow *window)
-{
-    if (!window) {
-        QTest::qWait(16);
-        return;
-    }
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    window->update();
-    (void)swapped.wait(1000);
-}
-
 // A view that just opened or grew is laid out over the next frames; a click before it settles lands on
 // whatever passes under the pointer (often a backdrop that closes the view). False if the item went away.
 bool settle(QPointer<QQuickItem> &target)
@@ -298,7 +284,10 @@ bool settle(QPointer<QQuickItem> &target)
     QRectF last;
     for (int frame = 0; frame < 60 && target; ++frame) {
         scrollIntoView(target);
-        nextFrame(target->window());
+        // Two looks a few milliseconds apart can both see a menu row still at its column's top: each look
+        // waits for a drawn frame.
+        if (!waitForFrame(target->window()))
+            QTest::qWait(16);
         if (!target)
             break;
         const QRectF now = target->mapRectToScene(target->boundingRect());

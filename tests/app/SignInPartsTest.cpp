@@ -64,6 +64,7 @@ protected:
     QQuickItem *item(const char *name) { return findItem(window.contentItem(), QLatin1String(name)); }
     void clickAt(QQuickItem *target, QPointF local)
     {
+        waitForFrame(&window);
         QTest::mouseClick(&window, Qt::LeftButton, {}, target->mapToScene(local).toPoint());
         QCoreApplication::processEvents();
     }

@@ -5,6 +5,7 @@
 // empty password the keyring was made with, so no prompt is ever answered.
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -53,6 +54,11 @@ inline bool unlockLogin()
     daemon.waitForFinished(10000);
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
+        // A call while the name is between the two daemons would have the bus start a third, locked one.
+        if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) {
+            QThread::msleep(50);
+            continue;
+        }
         const QDBusMessage reply = secretCall(kLogin, QStringLiteral("org.freedesktop.DBus.Properties"),
             QStringLiteral("Get"), {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()

@@ -5,7 +5,30 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
+#include <QEventLoop>
+#include <QQuickWindow>
 #include <QStringList>
+#include <QTimer>
+
+// Positioners and layouts place their children when the window polishes, just before it draws: on a busy
+// machine a click right after a change can land where a row was, not where it goes. True once a frame is
+// drawn.
+inline bool waitForFrame(QQuickWindow *window, int timeoutMs = 1000)
+{
+    if (!window)
+        return false;
+    QEventLoop loop;
+    bool drawn = false;
+    // The render thread swaps: the context object brings the call back to this thread.
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        drawn = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+    return drawn;
+}
 
 // An item of a view by its objectName, through the visual tree (Repeater and Loader items included).
 inline QQuickItem *findItem(QQuickItem *root, const QString &name)

@@ -69,12 +69,7 @@ protected:
     }
     composer::ComposerModel *composer() const { return panel->findChild<composer::ComposerModel *>(); }
     // One frame drawn: the layout a change asked for is done (a reaction's chips are placed in the polish).
-    void nextFrame()
-    {
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-        window.update();
-        swapped.wait(1000);
-    }
+    void nextFrame() { waitForFrame(&window); }
     void click(QQuickItem *item)
     {
         nextFrame();

@@ -116,12 +116,7 @@ protected:
         QCoreApplication::processEvents();
     }
     // Positioners place their children when the next frame is made.
-    void nextFrame()
-    {
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-        window.update();
-        ASSERT_TRUE(swapped.wait(2000));
-    }
+    void nextFrame() { ASSERT_TRUE(waitForFrame(&window, 2000)); }
     void clickItem(const QString &name)
     {
         nextFrame();

@@ -341,6 +341,7 @@ protected:
     {
         QQuickItem *item = findVisibleItem(root, name);
         ASSERT_TRUE(item) << name.toStdString();
+        waitForFrame(&window);
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre(item));
     }
 };

@@ -346,6 +346,7 @@ protected:
     {
         QQuickItem *target = item(name);
         ASSERT_TRUE(target) << name.toStdString();
+        waitForFrame(window.get());
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(target));
         settle();
     }
@@ -353,6 +354,7 @@ protected:
     {
         QQuickItem *target = findText(window->contentItem(), text);
         ASSERT_TRUE(target) << text.toStdString();
+        waitForFrame(window.get());
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(target));
         settle();
     }

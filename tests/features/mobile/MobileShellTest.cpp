@@ -565,6 +565,7 @@ protected:
     {
         QQuickItem *item = nullptr;
         ASSERT_TRUE(spinUntil([&] { return (item = shown(name)) != nullptr; }, 3000)) << name.toStdString();
+        waitForFrame(window.get());
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item));
     }
 };

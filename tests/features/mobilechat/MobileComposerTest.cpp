@@ -18,6 +18,7 @@
 #include "util/ChatRights.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -380,7 +381,11 @@ protected:
     void click(QQuickItem *it)
     {
         ASSERT_TRUE(it);
-        QTest::qWait(20); // lists and positioners place their items on the next polish
+        // A row that fades in takes taps only once mostly shown; a loaded machine draws that fade slowly.
+        const QPointer<QQuickItem> target(it);
+        EXPECT_TRUE(QTest::qWaitFor([target] { return !target || target->isEnabled(); }, 3000)) << "never took taps";
+        ASSERT_TRUE(target);
+        waitForFrame(&window);
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre(it));
         settle();
     }

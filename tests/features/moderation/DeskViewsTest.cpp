@@ -58,6 +58,7 @@ protected:
     void click(QQuickItem *item)
     {
         ASSERT_TRUE(item);
+        waitForFrame(&window);
         QTest::mouseClick(
             &window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }

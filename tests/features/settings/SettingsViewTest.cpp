@@ -75,6 +75,7 @@ protected:
     void click(QQuickItem *target)
     {
         ASSERT_TRUE(target);
+        waitForFrame(&window);
         const QPoint p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(&window, Qt::LeftButton, {}, p);
         settle();

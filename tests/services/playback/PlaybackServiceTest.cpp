@@ -242,14 +242,15 @@ TEST_F(PlaybackTest, LibmpvOpensWithTheFirstPlayerOnly)
     EXPECT_EQ(dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD), nullptr);
     PlaybackService service(nullOutput());
     EXPECT_FALSE(mpvlib::loaded());
-    // Every duration the clip reports: the short clip may end, and let go of its duration, between two looks.
+    // Every duration the clip reports. The clip is long enough that a loaded machine cannot reach its end, and
+    // let go of its duration, before the loop reads it; the test waits for the duration, not for the end.
     QList<milliseconds> durations;
     QObject::connect(&service, &PlaybackService::durationChanged, [&] { durations << service.duration(); });
     wait(service.playVoice(QStringLiteral("c1"),
-        voiceMessage(QStringLiteral("m1"), file(QStringLiteral("a.wav"), wav(300))), QStringLiteral("Voice")));
+        voiceMessage(QStringLiteral("m1"), file(QStringLiteral("a.wav"), wav(8000))), QStringLiteral("Voice")));
     EXPECT_TRUE(mpvlib::loaded());
     // A loaded machine (or the sanitizer build) can take seconds to open the engine.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return durations.contains(milliseconds(300)); }, 20000)) << [&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return durations.contains(milliseconds(8000)); }, 20000)) << [&] {
         std::string seen;
         for (const milliseconds d : durations)
             seen += std::to_string(d.count()) + " ms ";
