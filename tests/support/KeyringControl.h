@@ -55,7 +55,8 @@ inline bool unlockLogin()
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         // A call while the name is between the two daemons would have the bus start a third, locked one.
-        if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) {
+        if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QStringLiteral("org.freedesktop.secrets"))) {
             QThread::msleep(50);
             continue;
         }

@@ -1,11 +1,11 @@
 #pragma once
 
 // Loading views in tests: every QML warning of an engine is collected, so a test can fail on any.
+#include <QEventLoop>
 #include <QList>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
-#include <QEventLoop>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTimer>
