@@ -7,6 +7,7 @@
 #include "services/LiveStream.h"
 #include "services/ServerSession.h"
 #include "services/ServiceCore.h"
+#include "support/TestPorts.h"
 
 #include <QDebug>
 #include <QFile>
@@ -74,19 +75,8 @@ void ServiceProcess::holdPorts()
     for (const int port : {m_port, m_httpsPort}) {
         if (port <= 0)
             continue;
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            continue;
-        const int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on); // past the connections left in TIME_WAIT
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(quint16(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        if (const int fd = testsupport::holdPort(port); fd >= 0)
             m_heldPorts.push_back(fd);
-        else
-            ::close(fd);
     }
 }
 
@@ -110,6 +100,12 @@ bool ServiceProcess::start(const QStringList &args)
         }
     });
     const int listening = countLines(QStringLiteral("listening on "));
+    // Not a port the kernel hands to outgoing connections: one of the tests beside this one could hold it when
+    // this service starts again.
+    if (m_port == 0)
+        m_port = testsupport::quietPort();
+    if (m_httpsPort == 0)
+        m_httpsPort = testsupport::quietPort();
     releasePorts();
     m_process->start(QStringLiteral(TALVIK_LOCALSERVICE_BIN),
         QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--port"), QString::number(m_port),

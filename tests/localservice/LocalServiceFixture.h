@@ -29,7 +29,7 @@ public:
     explicit ServiceProcess(QString dataDir);
     ~ServiceProcess();
 
-    // Starts the program (port 0 the first time: it picks one; later starts reuse that port) and
+    // Starts the program (on free ports the first time, later on the same ones) and
     // waits for its "listening on" line. False when it did not come up.
     bool start(const QStringList &args = {QStringLiteral("--seed")});
     // Ends it with SIGTERM (it saves its state) and waits for the exit.

@@ -4,6 +4,8 @@
 // API key and secret, mints access tokens, can be stopped and started again on the same port.
 // Header-only so any test target can use it; needs TALVIK_SOURCE_DIR.
 
+#include "support/TestPorts.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -70,6 +72,8 @@ public:
     bool start()
     {
         stop();
+        if (m_port == 0)
+            m_port = quietPort();
         if (m_port == 0)
             m_port = freePort();
         m_process = std::make_unique<QProcess>();

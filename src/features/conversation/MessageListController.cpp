@@ -7,6 +7,7 @@
 #include "state/NavigationState.h"
 
 #include <QEasingCurve>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -144,6 +145,13 @@ void MessageListController::updateExtraTop()
     // was placed: its parts finish later, the service's answer changes its meta line.
     if (restingAboveNewest())
         toEnd();
+}
+
+void MessageListController::notify(const std::function<void()> &emitChange)
+{
+    ++m_notifying;
+    const auto done = qScopeGuard([this] { --m_notifying; });
+    emitChange();
 }
 
 void MessageListController::queueOnce(bool &queued, std::function<void()> then)
@@ -567,7 +575,7 @@ void MessageListController::setAtBottom(bool on)
 {
     if (m_atBottom != on) {
         m_atBottom = on;
-        emit atBottomChanged();
+        notify([this] { emit atBottomChanged(); });
         // Queued: this is often answered in the middle of the view's own layout, which must not be re-entered.
         queueOnce(m_cacheQueued, [this] { fitCache(); });
     }
@@ -592,7 +600,7 @@ void MessageListController::setPill(const QString &date, bool visible)
     if (m_pillDate != date || m_pillVisible != visible) {
         m_pillDate = date;
         m_pillVisible = visible;
-        emit pillChanged();
+        notify([this] { emit pillChanged(); });
     }
 }
 
@@ -627,6 +635,10 @@ void MessageListController::viewMoved()
     // A hidden list keeps what it showed last; the shown one answers for the chat.
     if (!m_app || !m_view || !m_live || m_placing)
         return;
+    if (m_notifying > 0) {
+        queueOnce(m_moveQueued, [this] { viewMoved(); });
+        return;
+    }
     state::MessageListModel *model = rows();
     const int count = model->count();
     const double h = viewHeight();
@@ -676,7 +688,7 @@ void MessageListController::viewMoved()
     setPill(day, visible);
     if (m_lastTopRow != top) {
         m_lastTopRow = top;
-        emit topRowChanged();
+        notify([this] { emit topRowChanged(); });
     }
     m_lastTopEdge = edge;
     m_idle.cancel();

@@ -587,6 +587,76 @@ TEST_F(ChatPanelViewTest, TheFloatingDayShowsWhileScrollingTowardOlderAndHidesTo
     EXPECT_TRUE(controller()->pillVisible());
 }
 
+// A move made while the view is still taking in the list's last change (an animation step that change set
+// off) is answered after it: the bindings on the list's state are never re-entered, and the state ends where
+// a fresh look at the list puts it.
+TEST_F(ChatPanelViewTest, AMoveMadeWhileTheViewTakesInTheLastOneIsAnsweredAfterIt)
+{
+    openChat(QStringLiteral("a"), 190, 0, 15 * 60);
+    const double newest = list()->property("contentY").toDouble();
+    QQmlComponent moverType(&engine);
+    // Moves the list once from inside the jump button's or the pill's change, when told where to.
+    moverType.setData(R"(import QtQuick
+QtObject {
+    id: mover
+    property Item button
+    property Item pill
+    property Item list
+    property real buttonTo: NaN
+    property real pillTo: NaN
+    property Connections buttonLink: Connections {
+        target: mover.button
+        function onAtBottomChanged() {
+            if (isNaN(mover.buttonTo)) return
+            mover.list.contentY = mover.buttonTo
+            mover.buttonTo = NaN
+        }
+    }
+    property Connections pillLink: Connections {
+        target: mover.pill
+        function onShownChanged() {
+            if (isNaN(mover.pillTo)) return
+            mover.list.contentY = mover.pillTo
+            mover.pillTo = NaN
+        }
+    }
+})",
+        QUrl(QStringLiteral("qrc:/test/Mover.qml")));
+    ASSERT_TRUE(moverType.isReady()) << moverType.errorString().toStdString();
+    QQuickItem *button = find(QStringLiteral("jumpToBottom"));
+    std::unique_ptr<QObject> mover(moverType.createWithInitialProperties({
+        {QStringLiteral("button"), QVariant::fromValue(button)},
+        {QStringLiteral("pill"), QVariant::fromValue(find(QStringLiteral("floatingDatePill")))},
+        {QStringLiteral("list"), QVariant::fromValue(list())},
+    }));
+    ASSERT_TRUE(mover);
+    conversation::MessageListController *c = controller();
+    const auto expectAFreshLookAgrees = [&](const char *step) {
+        const bool atBottom = c->atBottom();
+        const int top = c->topRow();
+        EXPECT_EQ(button->property("atBottom").toBool(), atBottom) << step;
+        c->viewMoved();
+        EXPECT_EQ(c->atBottom(), atBottom) << step;
+        EXPECT_EQ(c->topRow(), top) << step;
+    };
+
+    // Away from the newest, and the jump button's change brings the list back.
+    mover->setProperty("buttonTo", newest);
+    list()->setProperty("contentY", newest - 600);
+    settle();
+    EXPECT_TRUE(c->atBottom());
+    expectAFreshLookAgrees("back at the newest");
+
+    // Toward older, and the pill's change takes the list further.
+    mover->setProperty("pillTo", newest - 900);
+    list()->setProperty("contentY", newest - 300);
+    settle();
+    EXPECT_EQ(list()->property("contentY").toDouble(), newest - 900);
+    EXPECT_FALSE(c->atBottom());
+    EXPECT_TRUE(c->pillVisible());
+    expectAFreshLookAgrees("further toward older");
+}
+
 TEST_F(ChatPanelViewTest, AMessageWithoutTimeAndAnUnreadableDateTakesItsNeighboursDay)
 {
     auto c = timed(QStringLiteral("a"), 10);
