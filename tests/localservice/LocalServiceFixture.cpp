@@ -65,13 +65,17 @@ ServiceProcess::~ServiceProcess()
 {
     stop();
     releasePorts();
+    for (const int fd : m_keptPorts)
+        ::close(fd);
 }
 
 void ServiceProcess::holdPorts()
 {
     // While the program is down its ports stay bound here, so another test's service picking a free port cannot
-    // take one before the restart that reuses them.
+    // take one before the restart that reuses them (the kept ones are held already).
     releasePorts();
+    if (!m_keptPorts.empty())
+        return;
     for (const int port : {m_port, m_httpsPort}) {
         if (port <= 0)
             continue;
@@ -100,12 +104,16 @@ bool ServiceProcess::start(const QStringList &args)
         }
     });
     const int listening = countLines(QStringLiteral("listening on "));
-    // Not a port the kernel hands to outgoing connections: one of the tests beside this one could hold it when
-    // this service starts again.
-    if (m_port == 0)
-        m_port = testsupport::quietPort();
-    if (m_httpsPort == 0)
-        m_httpsPort = testsupport::quietPort();
+    // Ports held for the fixture's life, beside the program listening on them (or, when none is free below the
+    // outgoing range, the program's own picks, held while it is down).
+    for (int *port : {&m_port, &m_httpsPort}) {
+        if (*port != 0)
+            continue;
+        const testsupport::HeldPort held = testsupport::holdQuietPort();
+        *port = held.port;
+        if (held.fd >= 0)
+            m_keptPorts.push_back(held.fd);
+    }
     releasePorts();
     m_process->start(QStringLiteral(TALVIK_LOCALSERVICE_BIN),
         QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--port"), QString::number(m_port),

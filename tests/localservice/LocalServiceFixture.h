@@ -63,6 +63,7 @@ private:
     QString m_dataDir;
     std::unique_ptr<QProcess> m_process;
     std::vector<int> m_heldPorts; // bound, not listening, while the program is down
+    std::vector<int> m_keptPorts; // bound with reuse, never listening, for the fixture's life
     QString m_partial;
     QStringList m_lines;
     int m_port = 0;

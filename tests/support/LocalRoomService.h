@@ -42,7 +42,12 @@ public:
         : m_apiKey(QStringLiteral("test-key-") + randomHex(4))
         , m_secret(randomHex(24))
     { }
-    ~LocalRoomService() { stop(); }
+    ~LocalRoomService()
+    {
+        stop();
+        if (m_portHold >= 0)
+            ::close(m_portHold);
+    }
     LocalRoomService(const LocalRoomService &) = delete;
     LocalRoomService &operator=(const LocalRoomService &) = delete;
 
@@ -72,10 +77,14 @@ public:
     bool start()
     {
         stop();
-        if (m_port == 0)
-            m_port = quietPort();
+        if (m_port == 0) {
+            const HeldPort held = holdQuietPort();
+            m_port = held.port;
+            m_portHold = held.fd;
+        }
         if (m_port == 0)
             m_port = freePort();
+
         m_process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TALVIK_ROOM_PORT"), QString::number(m_port));
@@ -218,6 +227,7 @@ private:
     QString m_secret;
     QString m_error;
     int m_port = 0;
+    int m_portHold = -1; // keeps the port through a stop (holdQuietPort)
     std::unique_ptr<QProcess> m_process;
 };
 

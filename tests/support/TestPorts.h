@@ -14,15 +14,16 @@
 
 namespace testsupport {
 
-// Binds the loopback port without listening, so that nothing else takes it while its program is down; the
-// descriptor (closed by the caller), or -1.
-inline int holdPort(int port)
+namespace detail {
+
+inline int bindLoopback(int port, bool reuse)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on); // past the connections left in TIME_WAIT
+    if (reuse)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(port));
@@ -34,10 +35,28 @@ inline int holdPort(int port)
     return fd;
 }
 
-// A free loopback TCP port below the kernel's range for outgoing connections, or 0 when that range leaves no
-// room below it (the program then picks one). The tests running beside this one connect out from ports of that
-// range all the time, and a service started again on a port from it can find one of them holding it.
-inline int quietPort()
+} // namespace detail
+
+// Binds the loopback port without listening, past the connections a stopped program left in TIME_WAIT, so
+// that nothing else takes it while its program is down; the descriptor (closed by the caller), or -1.
+inline int holdPort(int port)
+{
+    return detail::bindLoopback(port, true);
+}
+
+struct HeldPort
+{
+    int port = 0; // 0: none found, the program picks one
+    int fd = -1; // bound, never listening; closed by the caller when its program is gone for good
+};
+
+// A free loopback TCP port below the kernel's range for outgoing connections, held for as long as the caller
+// keeps the descriptor: bound with address reuse and never listening, so its program (binding with address
+// reuse too, as gRPC, the media server and Node.js do) listens on it beside the hold, and starts there again
+// after a stop, while no other test's pick and no outgoing connection can take it meanwhile. (The kernel's own
+// free port is one of the outgoing range: a service started again on it could find a connection of the tests
+// beside this one holding it.)
+inline HeldPort holdQuietPort()
 {
     int high = 32768;
     QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
@@ -49,15 +68,18 @@ inline int quietPort()
     }
     const int low = std::max(10000, high - 15000);
     if (high - low < 1000)
-        return 0;
+        return {};
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int port = QRandomGenerator::global()->bounded(low, high);
-        if (const int fd = holdPort(port); fd >= 0) {
-            ::close(fd);
-            return port;
-        }
+        // Taken without reuse first: that bind fails on any port another test holds, with reuse or not.
+        const int probe = detail::bindLoopback(port, false);
+        if (probe < 0)
+            continue;
+        ::close(probe);
+        if (const int fd = detail::bindLoopback(port, true); fd >= 0)
+            return {port, fd};
     }
-    return 0;
+    return {};
 }
 
 } // namespace testsupport

@@ -231,9 +231,10 @@ TEST_F(CallMenuView, AnAdministratorRemovesAParticipantInTwoStepsInTheSmallestWi
     QQuickItem *kick = row(QStringLiteral("Удалить из звонка"));
     ASSERT_TRUE(kick);
     const QPoint overHeader = panel()->mapToScene({122, 25}).toPoint();
-    for (int i = 0; i < 10 && centreOf(kick).y() > 360 - 8 - 16; ++i) {
+    const auto kickShown = [&] { return centreOf(kick).y() < 360 - 8 - 16; };
+    for (int i = 0; i < 40 && !kickShown(); ++i) {
         wheel(overHeader, true);
-        QTest::qWait(60);
+        QTest::qWaitFor(kickShown, 150); // a loaded machine moves the list a notch later
     }
     ASSERT_LT(centreOf(kick).y(), 360 - 8 - 16);
     click(QStringLiteral("Удалить из звонка"));

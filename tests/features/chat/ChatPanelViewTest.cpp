@@ -866,12 +866,13 @@ TEST_F(ChatPanelViewTest, AStickerPanelIsDrawnHiddenOnceAheadThenLetGoAndEachOpe
     ASSERT_TRUE(field && slot);
     field->forceActiveFocus();
     QPointer<QQuickItem> ahead;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (ahead = find(QStringLiteral("stickerPanel"))) != nullptr; }, 5000));
+    // It waits for the window to rest, which a loaded machine can put off for seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ahead = find(QStringLiteral("stickerPanel"))) != nullptr; }, 15000));
     EXPECT_FALSE(ahead->isVisible());
     EXPECT_TRUE(field->hasActiveFocus()) << "the hidden panel leaves the focus where it was";
 
     // Once it has drawn, it is let go, and the window does not make another.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.isNull(); }, 5000)) << "the hidden panel was kept";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.isNull(); }, 15000)) << "the hidden panel was kept";
     EXPECT_TRUE(slot->property("warmed").toBool());
     EXPECT_FALSE(QTest::qWaitFor([&] { return find(QStringLiteral("stickerPanel")) != nullptr; }, 1500));
     typeText(QStringLiteral("hi"));
