@@ -604,21 +604,18 @@ QtObject {
     property Item list
     property real buttonTo: NaN
     property real pillTo: NaN
+    function moveOnce(key) {
+        if (isNaN(mover[key])) return
+        mover.list.contentY = mover[key]
+        mover[key] = NaN
+    }
     property Connections buttonLink: Connections {
         target: mover.button
-        function onAtBottomChanged() {
-            if (isNaN(mover.buttonTo)) return
-            mover.list.contentY = mover.buttonTo
-            mover.buttonTo = NaN
-        }
+        function onAtBottomChanged() { mover.moveOnce("buttonTo") }
     }
     property Connections pillLink: Connections {
         target: mover.pill
-        function onShownChanged() {
-            if (isNaN(mover.pillTo)) return
-            mover.list.contentY = mover.pillTo
-            mover.pillTo = NaN
-        }
+        function onShownChanged() { mover.moveOnce("pillTo") }
     }
 })",
         QUrl(QStringLiteral("qrc:/test/Mover.qml")));
