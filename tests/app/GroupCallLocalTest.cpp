@@ -4,7 +4,8 @@
 // the test's own X display through the source picker: the others' call screens focus on the share and go
 // back to the grid when it stops. Boris sets Vera's volume to 50 % in the participants panel; it is stored
 // and comes back in his next call. Anna, the group's owner, removes Vera from the call in two steps of the
-// tile menu, and Vera's app leaves the call. Boris and Vera run in processes of their own. When Boris starts
+// tile menu, and Vera's app leaves the call; the invite row of her participants panel opens the people picker
+// in her main window. Boris and Vera run in processes of their own. When Boris starts
 // the call instead, Anna answers in her incoming window without having opened the group, and still gets the
 // owner's entries in Boris's tile menu.
 #include "AppPeer.h"
@@ -465,6 +466,13 @@ TEST(GroupCallLocal, ThreeJoinShareTheScreenKeepAVolumeAndAnAdminRemovesOne)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !call.hasParticipant(kVeraId); }, 10000));
     EXPECT_TRUE(call.connected());
     EXPECT_TRUE(call.hasParticipant(QStringLiteral("u2")));
+
+    // The participants panel's invite row opens the people picker in Anna's main window.
+    if (!call.find(QStringLiteral("callParticipantsPanel"), 0))
+        ASSERT_TRUE(call.clickControl(QStringLiteral("people")));
+    ASSERT_TRUE(call.clickNamed(QStringLiteral("participantsInvite")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return anna.appState().calls()->callInviteOpen(); }, 5000));
+    EXPECT_TRUE(anna.find(QStringLiteral("callInvitePicker")));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(callWarnings.isEmpty()) << callWarnings.join(u'\n').toStdString();
 }

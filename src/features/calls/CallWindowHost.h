@@ -66,7 +66,8 @@ public:
     Q_INVOKABLE void joinFromLobby(bool mic, bool camera);
     // The call view's report.
     void reportState(const CallSnapshot &snapshot);
-    void invite();
+    // The participants panel's invite row, from the view: the main window opens its picker.
+    Q_INVOKABLE void invite();
     void openProfile(const QString &userId);
     void openChat(const QString &id);
     void openSettings();
