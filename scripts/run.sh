@@ -40,11 +40,18 @@ cmake --build "$BUILD" --target talvik talvik-localservice
 ROOM_PORT="${TALVIK_ROOM_PORT:-7880}"
 ROOM_PIDFILE="$DATA/room.pid"
 ROOM_LOG="$DATA/room.log"
-running() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
-if ! running "$ROOM_PIDFILE" || ! running "$PIDFILE"; then
-  for f in "$ROOM_PIDFILE" "$PIDFILE"; do
-    if running "$f"; then kill "$(cat "$f")"; sleep 0.5; fi
-  done
+# The process a pid file names, if it is still the program that wrote it: a pid left from an earlier run may
+# belong to any process by now, which must be neither taken for the service nor killed.
+running() {
+  local pid command
+  pid=$(cat "$1" 2>/dev/null) || return 1
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || return 1
+  [[ "$command" == *"$2"* ]]
+}
+if ! running "$ROOM_PIDFILE" room/server.js || ! running "$PIDFILE" talvik-localservice; then
+  if running "$ROOM_PIDFILE" room/server.js; then kill "$(cat "$ROOM_PIDFILE")"; sleep 0.5; fi
+  if running "$PIDFILE" talvik-localservice; then kill "$(cat "$PIDFILE")"; sleep 0.5; fi
   if command -v node >/dev/null && [ -d localservice/room/node_modules ]; then
     export TALVIK_ROOM_PORT="$ROOM_PORT" TALVIK_ROOM_URL="ws://127.0.0.1:$ROOM_PORT" TALVIK_ROOM_API_KEY="local"
     TALVIK_ROOM_API_SECRET="$(openssl rand -hex 32)"
@@ -62,7 +69,7 @@ if ! running "$ROOM_PIDFILE" || ! running "$PIDFILE"; then
 else
   echo "run: local room service already running (pid $(cat "$ROOM_PIDFILE"))"
 fi
-if [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null; then
+if running "$PIDFILE" talvik-localservice; then
   echo "run: local service already running (pid $(cat "$PIDFILE"), log $LOG)"
 else
   : >"$LOG"
