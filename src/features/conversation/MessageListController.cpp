@@ -7,7 +7,6 @@
 #include "state/NavigationState.h"
 
 #include <QEasingCurve>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -145,13 +144,6 @@ void MessageListController::updateExtraTop()
     // was placed: its parts finish later, the service's answer changes its meta line.
     if (restingAboveNewest())
         toEnd();
-}
-
-void MessageListController::notify(const std::function<void()> &emitChange)
-{
-    ++m_notifying;
-    const auto done = qScopeGuard([this] { --m_notifying; });
-    emitChange();
 }
 
 void MessageListController::queueOnce(bool &queued, std::function<void()> then)
@@ -575,7 +567,10 @@ void MessageListController::setAtBottom(bool on)
 {
     if (m_atBottom != on) {
         m_atBottom = on;
-        notify([this] { emit atBottomChanged(); });
+        {
+            const QScopedValueRollback notifying(m_notifying, m_notifying + 1);
+            emit atBottomChanged();
+        }
         // Queued: this is often answered in the middle of the view's own layout, which must not be re-entered.
         queueOnce(m_cacheQueued, [this] { fitCache(); });
     }
@@ -600,7 +595,8 @@ void MessageListController::setPill(const QString &date, bool visible)
     if (m_pillDate != date || m_pillVisible != visible) {
         m_pillDate = date;
         m_pillVisible = visible;
-        notify([this] { emit pillChanged(); });
+        const QScopedValueRollback notifying(m_notifying, m_notifying + 1);
+        emit pillChanged();
     }
 }
 
@@ -688,7 +684,8 @@ void MessageListController::viewMoved()
     setPill(day, visible);
     if (m_lastTopRow != top) {
         m_lastTopRow = top;
-        notify([this] { emit topRowChanged(); });
+        const QScopedValueRollback notifying(m_notifying, m_notifying + 1);
+        emit topRowChanged();
     }
     m_lastTopEdge = edge;
     m_idle.cancel();

@@ -105,8 +105,6 @@ private slots:
 private:
     // On its newest row by the user's last look, but the view now sits above it (the content grew under it).
     bool restingAboveNewest() const;
-    // Emits one of the list state's changes, marking the time its handlers run (m_notifying).
-    void notify(const std::function<void()> &emitChange);
     // Runs `then` on the next turn of the loop, once however often it is asked before then; `queued` marks it.
     void queueOnce(bool &queued, std::function<void()> then);
     void connectModel();
@@ -167,7 +165,7 @@ private:
     bool m_scrollToEnd = false; // the running scroll goes to the newest row, wherever that ends up
     bool m_endQueued = false;
     bool m_cacheQueued = false;
-    // Inside the emit of the list's state (at the newest, the pill, the top row): a move the view makes
+    // Raised around the emit of the list's state (at the newest, the pill, the top row): a move the view makes
     // meanwhile, as an animation step that change set off, is answered after it (m_moveQueued), not inside
     // the bindings still taking it in.
     int m_notifying = 0;
