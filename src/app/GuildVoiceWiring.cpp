@@ -108,7 +108,19 @@ GuildVoiceWiring::GuildVoiceWiring(state::AppState &app, ConnectedState &connect
     , m_app(&app)
     , m_connected(&connected)
 {
-    m_voice = new state::GuildVoice(*this);
+    state::GuildVoicePort port;
+    port.userId = [this] { return signedIn() ? signedIn()->id : QString(); };
+    port.userName = [this] { return signedIn() ? signedIn()->name : QString(); };
+    port.showToast = [this](const QString &text) { toast(text); };
+    port.joinVoice = [this](QString guildId, QString channelId) { return serviceJoin(guildId, channelId); };
+    port.leaveVoice = [this](QString guildId, QString channelId) { return serviceLeave(guildId, channelId); };
+    port.updateVoiceState = [this](QString guildId, QString channelId, bool deafened, bool muted, bool streaming) {
+        return serviceUpdate(guildId, channelId, deafened, muted, streaming);
+    };
+    port.openSharePicker = [this] { openPicker(); };
+    port.createRoom = [this](const QString &displayName, const QString &identity, const QString &roomName,
+                          const model::VoiceJoin &join) { return makeRoom(displayName, identity, roomName, join); };
+    m_voice = new state::GuildVoice(std::move(port));
     m_voice->attach(*app.guilds(), *app.nav(), *app.overlays());
     app.overlays()->addOverlay(state::Overlay::SharePicker, this);
     connect(&m_sharing, &calls::CallSharing::sharePickerOpenChanged, this, [this] {
@@ -145,27 +157,20 @@ void GuildVoiceWiring::sharePickerClosed()
         m_voice->markVoiceStreaming();
 }
 
-QString GuildVoiceWiring::userId() const
+const model::AuthUser *GuildVoiceWiring::signedIn() const
 {
     if (!m_connected || !m_connected->auth().user())
-        return {};
-    return m_connected->auth().user()->id;
+        return nullptr;
+    return &*m_connected->auth().user();
 }
 
-QString GuildVoiceWiring::userName() const
-{
-    if (!m_connected || !m_connected->auth().user())
-        return {};
-    return m_connected->auth().user()->name;
-}
-
-void GuildVoiceWiring::showToast(const QString &text)
+void GuildVoiceWiring::toast(const QString &text)
 {
     if (m_app)
         m_app->showToast(text);
 }
 
-QCoro::Task<std::optional<model::VoiceJoin>> GuildVoiceWiring::joinVoice(QString guildId, QString channelId)
+QCoro::Task<std::optional<model::VoiceJoin>> GuildVoiceWiring::serviceJoin(QString guildId, QString channelId)
 {
     if (!m_connected || !m_connected->session())
         co_return std::nullopt;
@@ -175,30 +180,30 @@ QCoro::Task<std::optional<model::VoiceJoin>> GuildVoiceWiring::joinVoice(QString
     co_return *join.value;
 }
 
-QCoro::Task<void> GuildVoiceWiring::leaveVoice(QString guildId, QString channelId)
+QCoro::Task<void> GuildVoiceWiring::serviceLeave(QString guildId, QString channelId)
 {
     if (m_connected && m_connected->session())
         co_await m_connected->session()->guilds().leaveVoice(guildId, channelId);
 }
 
-QCoro::Task<void> GuildVoiceWiring::updateVoiceState(
+QCoro::Task<void> GuildVoiceWiring::serviceUpdate(
     QString guildId, QString channelId, bool deafened, bool muted, bool streaming)
 {
     if (m_connected && m_connected->session())
         co_await m_connected->session()->guilds().updateVoiceState(guildId, channelId, deafened, muted, streaming);
 }
 
-void GuildVoiceWiring::openSharePicker()
+void GuildVoiceWiring::openPicker()
 {
     const calls::LiveKitRoom *room = m_session.current();
     if (!room || room->phase() != calls::LkPhase::Connected) {
-        showToast(l10n::tr(QStringLiteral("Дождитесь соединения")));
+        toast(l10n::tr(QStringLiteral("Дождитесь соединения")));
         return;
     }
     m_sharing.openSharePicker();
 }
 
-std::unique_ptr<state::VoiceRoom> GuildVoiceWiring::createRoom(
+std::unique_ptr<state::VoiceRoom> GuildVoiceWiring::makeRoom(
     const QString &displayName, const QString &identity, const QString &roomName, const model::VoiceJoin &join)
 {
     calls::LiveKitRoom::Options options;

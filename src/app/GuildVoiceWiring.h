@@ -2,6 +2,7 @@
 
 #include "features/calls/CallSharing.h"
 #include "features/calls/LiveKitRoom.h"
+#include "models/AuthUser.h"
 #include "state/GuildVoice.h"
 #include "state/OverlayState.h"
 
@@ -16,26 +17,15 @@ namespace app {
 
 class ConnectedState;
 
-// The window's guild voice: makes the guild state's voice side, whose port it is: the guild service's voice
+// The window's guild voice: makes the guild state's voice side and fills its port: the guild service's voice
 // calls over the window's session, the room of a joined voice channel as a call room of this window, and the
 // screen-share source picker over that room (the share picker among the window's overlays).
-class GuildVoiceWiring : public QObject, public state::GuildVoicePort, public state::OverlayOwner
+class GuildVoiceWiring : public QObject, public state::OverlayOwner
 {
     Q_OBJECT
 public:
     GuildVoiceWiring(state::AppState &app, ConnectedState &connected);
     ~GuildVoiceWiring() override;
-
-    QString userId() const override;
-    QString userName() const override;
-    void showToast(const QString &text) override;
-    QCoro::Task<std::optional<model::VoiceJoin>> joinVoice(QString guildId, QString channelId) override;
-    QCoro::Task<void> leaveVoice(QString guildId, QString channelId) override;
-    QCoro::Task<void> updateVoiceState(
-        QString guildId, QString channelId, bool deafened, bool muted, bool streaming) override;
-    void openSharePicker() override;
-    std::unique_ptr<state::VoiceRoom> createRoom(const QString &displayName, const QString &identity,
-        const QString &roomName, const model::VoiceJoin &join) override;
 
     bool overlayOpen(state::Overlay rank) const override;
     void closeOverlay(state::Overlay rank) override;
@@ -45,6 +35,16 @@ public:
 
 private:
     void sharePickerClosed();
+    // The port's hooks. The coroutines are members, not capturing lambdas: a hook's closure may go while its
+    // call is suspended.
+    const model::AuthUser *signedIn() const; // none when signed out
+    void toast(const QString &text);
+    QCoro::Task<std::optional<model::VoiceJoin>> serviceJoin(QString guildId, QString channelId);
+    QCoro::Task<void> serviceLeave(QString guildId, QString channelId);
+    QCoro::Task<void> serviceUpdate(QString guildId, QString channelId, bool deafened, bool muted, bool streaming);
+    void openPicker();
+    std::unique_ptr<state::VoiceRoom> makeRoom(
+        const QString &displayName, const QString &identity, const QString &roomName, const model::VoiceJoin &join);
 
     calls::CallSession m_session;
     calls::CallSharing m_sharing;

@@ -11,9 +11,9 @@
 
 namespace state {
 
-GuildVoice::GuildVoice(GuildVoicePort &port, QObject *parent)
+GuildVoice::GuildVoice(GuildVoicePort port, QObject *parent)
     : QObject(parent)
-    , m_port(port)
+    , m_port(std::move(port))
 { }
 
 namespace {

@@ -46,24 +46,26 @@ public:
 
 // What the voice side needs of the rest of the window: who is signed in, the toast, the guild service's
 // voice calls, the share picker and the room client.
-class GuildVoicePort
+struct GuildVoicePort
 {
-public:
-    virtual ~GuildVoicePort() = default;
-    virtual QString userId() const = 0; // "" when signed out
-    virtual QString userName() const = 0;
-    virtual void showToast(const QString &text) = 0;
+    std::function<QString()> userId = [] { return QString(); }; // "" when signed out
+    std::function<QString()> userName = [] { return QString(); };
+    std::function<void(const QString &text)> showToast = [](const QString &) {};
     // None when the join failed or there is no server client.
-    virtual QCoro::Task<std::optional<model::VoiceJoin>> joinVoice(QString guildId, QString channelId) = 0;
-    virtual QCoro::Task<void> leaveVoice(QString guildId, QString channelId) = 0;
-    virtual QCoro::Task<void> updateVoiceState(
-        QString guildId, QString channelId, bool deafened, bool muted, bool streaming)
-        = 0;
-    virtual void openSharePicker() = 0;
-    // A room of the room service joined with this address and token (not yet connected).
-    virtual std::unique_ptr<VoiceRoom> createRoom(
-        const QString &displayName, const QString &identity, const QString &roomName, const model::VoiceJoin &join)
-        = 0;
+    std::function<QCoro::Task<std::optional<model::VoiceJoin>>(QString guildId, QString channelId)> joinVoice
+        = [](QString, QString) -> QCoro::Task<std::optional<model::VoiceJoin>> { co_return std::nullopt; };
+    std::function<QCoro::Task<void>(QString guildId, QString channelId)> leaveVoice
+        = [](QString, QString) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>(QString guildId, QString channelId, bool deafened, bool muted, bool streaming)>
+        updateVoiceState = [](QString, QString, bool, bool, bool) -> QCoro::Task<void> { co_return; };
+    std::function<void()> openSharePicker = [] {};
+    // A room of the room service joined with this address and token (not yet connected); none without a room
+    // client.
+    std::function<std::unique_ptr<VoiceRoom>(
+        const QString &displayName, const QString &identity, const QString &roomName, const model::VoiceJoin &join)>
+        createRoom = [](const QString &, const QString &, const QString &, const model::VoiceJoin &) {
+            return std::unique_ptr<VoiceRoom>();
+        };
 };
 
 // Guild voice channels: who is in which voice channel, the one channel the user has joined with its room, the
@@ -83,7 +85,7 @@ class GuildVoice : public QObject, public OverlayOwner
     // The connected plate's line: "Голос подключён" only while the room's sound is really connected.
     Q_PROPERTY(QString voiceStatus READ voiceStatus NOTIFY changed)
 public:
-    explicit GuildVoice(GuildVoicePort &port, QObject *parent = nullptr);
+    explicit GuildVoice(GuildVoicePort port, QObject *parent = nullptr);
     ~GuildVoice() override;
 
     // Becomes the guild state's voice side: a child of it, fed by its snapshots as they are stored, the stage
@@ -143,7 +145,7 @@ private:
     QCoro::Task<void> pushVoiceState();
     ChannelStates *channel(const QString &channelId);
 
-    GuildVoicePort &m_port;
+    GuildVoicePort m_port;
     std::vector<std::pair<QString, ChannelStates>> m_voiceStates; // channel id → its states, in order
     std::optional<QString> m_channelId;
     std::optional<QString> m_guildId;

@@ -36,7 +36,7 @@ struct FakeRoom : state::VoiceRoom
     }
 };
 
-struct FakePort : state::GuildVoicePort
+struct FakePort
 {
     QStringList log; // service calls and room calls in order
     QStringList toasts;
@@ -44,10 +44,34 @@ struct FakePort : state::GuildVoicePort
     bool configured = true;
     int pickers = 0;
     QString rooms;
-    QString userId() const override { return QStringLiteral("u1"); }
-    QString userName() const override { return QStringLiteral("Anna"); }
-    void showToast(const QString &text) override { toasts << text; }
-    QCoro::Task<std::optional<model::VoiceJoin>> joinVoice(QString g, QString c) override
+
+    // The hooks for a voice side; this object outlives it.
+    state::GuildVoicePort hooks()
+    {
+        state::GuildVoicePort port;
+        port.userId = [] { return QStringLiteral("u1"); };
+        port.userName = [] { return QStringLiteral("Anna"); };
+        port.showToast = [this](const QString &text) { toasts << text; };
+        port.joinVoice = [this](QString g, QString c) { return join(g, c); };
+        port.leaveVoice = [this](QString g, QString c) {
+            log << QStringLiteral("LeaveVoice %1 %2").arg(g, c);
+            return done();
+        };
+        port.updateVoiceState = [this](QString, QString c, bool d, bool m, bool s) {
+            log << QStringLiteral("Update %1 d=%2 m=%3 s=%4").arg(c).arg(d).arg(m).arg(s);
+            return done();
+        };
+        port.openSharePicker = [this] { ++pickers; };
+        port.createRoom = [this](const QString &name, const QString &identity, const QString &roomName,
+                              const model::VoiceJoin &) -> std::unique_ptr<state::VoiceRoom> {
+            rooms = name + ' ' + identity + ' ' + roomName;
+            return std::make_unique<FakeRoom>(&log);
+        };
+        return port;
+    }
+
+private:
+    QCoro::Task<std::optional<model::VoiceJoin>> join(QString g, QString c)
     {
         log << QStringLiteral("JoinVoice %1 %2").arg(g, c);
         if (failJoin)
@@ -55,23 +79,7 @@ struct FakePort : state::GuildVoicePort
         co_return model::VoiceJoin{
             QStringLiteral("wss://r"), configured ? QStringLiteral("tok") : QString(), configured};
     }
-    QCoro::Task<void> leaveVoice(QString g, QString c) override
-    {
-        log << QStringLiteral("LeaveVoice %1 %2").arg(g, c);
-        co_return;
-    }
-    QCoro::Task<void> updateVoiceState(QString, QString c, bool d, bool m, bool s) override
-    {
-        log << QStringLiteral("Update %1 d=%2 m=%3 s=%4").arg(c).arg(d).arg(m).arg(s);
-        co_return;
-    }
-    void openSharePicker() override { ++pickers; }
-    std::unique_ptr<state::VoiceRoom> createRoom(
-        const QString &name, const QString &identity, const QString &roomName, const model::VoiceJoin &) override
-    {
-        rooms = name + ' ' + identity + ' ' + roomName;
-        return std::make_unique<FakeRoom>(&log);
-    }
+    static QCoro::Task<void> done() { co_return; }
 };
 
 } // namespace

@@ -509,7 +509,7 @@ TEST_F(GuildStateTest, VoiceSideFollowsSnapshotsEventsAndTheStage)
     s.voiceStates = {model::VoiceState{room, QStringLiteral("u2"), true, false, false, QStringLiteral("Boris"), {}}};
     fake.add(s);
     FakePort port;
-    auto *voice = new state::GuildVoice(port);
+    auto *voice = new state::GuildVoice(port.hooks());
     voice->attach(*guilds(), *app->nav(), *app->overlays());
     const auto gone = qScopeGuard([&] { delete voice; }); // the fake room writes into the port's log
     EXPECT_EQ(state::GuildVoice::of(guilds()), voice);

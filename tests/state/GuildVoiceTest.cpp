@@ -18,7 +18,7 @@ model::VoiceState presence(const char *channel, const char *user, bool present =
 TEST(GuildVoiceTest, SwitchingLeavesBeforeJoiningAndTheSameChannelOnlyShowsTheStage)
 {
     FakePort port;
-    state::GuildVoice voice(port);
+    state::GuildVoice voice(port.hooks());
     wait(voice.joinVoice(QStringLiteral("g"), QStringLiteral("v1")));
     EXPECT_EQ(port.rooms, QStringLiteral("Anna u1 talvik-vc-v1"));
     EXPECT_TRUE(voice.stageOpen());
@@ -51,7 +51,7 @@ TEST(GuildVoiceTest, SwitchingLeavesBeforeJoiningAndTheSameChannelOnlyShowsTheSt
 TEST(GuildVoiceTest, MuteAndDeafenTable)
 {
     FakePort port;
-    state::GuildVoice voice(port);
+    state::GuildVoice voice(port.hooks());
     wait(voice.joinVoice(QStringLiteral("g"), QStringLiteral("v1")));
     port.log.clear();
     struct Step
@@ -81,7 +81,7 @@ TEST(GuildVoiceTest, MuteAndDeafenTable)
 TEST(GuildVoiceTest, PresenceMovesUsersAndOwnEndTearsDownWithoutLeave)
 {
     FakePort port;
-    state::GuildVoice voice(port);
+    state::GuildVoice voice(port.hooks());
     voice.absorbVoiceStates({presence("v1", "u2"), presence("v1", "u3", true, true)});
     voice.onVoiceState(presence("v2", "u2"));
     EXPECT_EQ(voice.voiceIn(QStringLiteral("v1")).size(), 1);
@@ -106,7 +106,7 @@ TEST(GuildVoiceTest, PresenceMovesUsersAndOwnEndTearsDownWithoutLeave)
 TEST(GuildVoiceTest, ScreenSharingIsReportedOnceOnStartAndOnStop)
 {
     FakePort port;
-    state::GuildVoice voice(port);
+    state::GuildVoice voice(port.hooks());
     wait(voice.joinVoice(QStringLiteral("g"), QStringLiteral("v1")));
     port.log.clear();
     wait(voice.toggleScreen());

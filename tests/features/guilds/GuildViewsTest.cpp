@@ -589,7 +589,7 @@ TEST_F(GuildViews, VoiceRowPlateAndStage)
     loadGuild(FakeGuilds::snapshotOf(QStringLiteral("g1")));
     const QString room = QStringLiteral("gch_g1_voice");
     FakePort port;
-    auto *voice = new state::GuildVoice(port);
+    auto *voice = new state::GuildVoice(port.hooks());
     voice->attach(*app->guilds(), *app->nav(), *app->overlays());
     const auto gone = qScopeGuard([&] { delete voice; });
     for (int i = 1; i <= 7; ++i)

@@ -209,7 +209,7 @@ protected:
 TEST_F(MobileGuildsModel, GroupsFoldingAndReorderRights)
 {
     FakePort port;
-    auto *voice = new state::GuildVoice(port);
+    auto *voice = new state::GuildVoice(port.hooks());
     voice->attach(*app->guilds(), *app->nav(), *app->overlays());
     const auto gone = qScopeGuard([&] { delete voice; });
 
