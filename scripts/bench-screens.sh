@@ -6,7 +6,8 @@
 # window opens, as on a usual start after an earlier sign-in: the window goes from its splash to the shell, and
 # the sign-in card is neither shown nor measured, and the shader caches are those of an earlier run.
 #   ./scripts/bench-screens.sh [--sign-in-card-only | --signed-in-only | --chat-only] [--stored-session]
-#                              [--mappings] [--types] [--files]
+#                              [--mappings] [--types] [--files] [--revisit]
+# --revisit scrolls the long chat down and up again twice after its first scroll (its memory levels off).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"

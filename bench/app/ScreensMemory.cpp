@@ -263,14 +263,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (QQuickItem *list = findNamed(view, QStringLiteral("messageList"))) {
-        // Up a screen a frame until the list stands at the chat's first message (or 60 s pass). The top of what
-        // is loaded is not the chat's top while an older page is still on its way: the loop waits for it, or the
-        // figure would depend on how fast pages came.
+        // Up a screen a frame until the list stands at the chat's first message (or 60 s pass; under a heap
+        // profiler, ZELMOR_BENCH_SCROLL_SECONDS gives it longer). The top of what is loaded is not the chat's top
+        // while an older page is still on its way: the loop waits for it, or the figure would depend on how fast
+        // pages came.
+        const qint64 limit = 1000LL * qMax(60, qEnvironmentVariableIntValue("ZELMOR_BENCH_SCROLL_SECONDS"));
         QElapsedTimer clock;
         clock.start();
         const auto atFirstMessage
             = [&] { return list->property("atYBeginning").toBool() && !app.history()->hasMoreHistory(kLongChat); };
-        while (!atFirstMessage() && clock.elapsed() < 60000) {
+        while (!atFirstMessage() && clock.elapsed() < limit) {
             if (!list->property("atYBeginning").toBool())
                 list->setProperty("contentY", list->property("contentY").toDouble() - 600);
             benchfig::waitFrames(*view, 1);
@@ -285,6 +287,23 @@ int main(int argc, char *argv[])
         }
     }
     step("10,000-message chat, scrolled");
+    // With --revisit the whole history is scrolled down and up again twice: what the scroll took is what the
+    // rows and the renderer keep, not something that grows with every pass.
+    QQuickItem *list = findNamed(view, QStringLiteral("messageList"));
+    if (list && application.arguments().contains(QStringLiteral("--revisit"))) {
+        const auto scrollTo = [&](const char *edge, double by) {
+            while (!list->property(edge).toBool()) {
+                list->setProperty("contentY", list->property("contentY").toDouble() + by);
+                benchfig::waitFrames(*view, 1);
+            }
+        };
+        for (int round = 0; round < 2; ++round) {
+            scrollTo("atYEnd", 600);
+            step("scrolled down again");
+            scrollTo("atYBeginning", -600);
+            step("scrolled up again");
+        }
+    }
     if (application.arguments().contains(QStringLiteral("--chat-only")))
         stopHere();
 
