@@ -45,7 +45,7 @@ public:
 };
 
 // What the voice side needs of the rest of the window: who is signed in, the toast, the guild service's
-// voice calls, the share picker and the room client.
+// voice calls, the share picker and the room client. A hook left unfilled does nothing (a join fails).
 struct GuildVoicePort
 {
     std::function<QString()> userId = [] { return QString(); }; // "" when signed out
