@@ -519,6 +519,9 @@ TEST_F(MobileLocal, TheSheetsCameraTakesAPhotoForTheComposer)
     QObject::connect(
         app().composer(), &state::ComposerState::pendingFilesAdded, [&](int count, bool) { added += count; });
     ASSERT_TRUE(tapNamed(QStringLiteral("attachButton")));
+    // The tile is tapped once the sheet is all the way up: its slide runs on the animation clock, and two
+    // frames may see it still at rest below, where a tap meets the scrim and closes the sheet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->sheetProgress() == 1; }, 5000));
     ASSERT_TRUE(tapNamed(QStringLiteral("attachCameraTile")));
     ASSERT_TRUE(anna->find(QStringLiteral("shutter"), 10000));
     // The sheet slides away under the capture.
