@@ -262,7 +262,8 @@ int main(int argc, char *argv[])
         std::printf("FAILED: %s did not open\n", qPrintable(kLongChat));
         return 1;
     }
-    if (QQuickItem *list = findNamed(view, QStringLiteral("messageList"))) {
+    QQuickItem *list = findNamed(view, QStringLiteral("messageList"));
+    if (list) {
         // Up a screen a frame until the list stands at the chat's first message (or 60 s pass; under a heap
         // profiler, ZELMOR_BENCH_SCROLL_SECONDS gives it longer). The top of what is loaded is not the chat's top
         // while an older page is still on its way: the loop waits for it, or the figure would depend on how fast
@@ -289,7 +290,6 @@ int main(int argc, char *argv[])
     step("10,000-message chat, scrolled");
     // With --revisit the whole history is scrolled down and up again twice: what the scroll took is what the
     // rows and the renderer keep, not something that grows with every pass.
-    QQuickItem *list = findNamed(view, QStringLiteral("messageList"));
     if (list && application.arguments().contains(QStringLiteral("--revisit"))) {
         const auto scrollTo = [&](const char *edge, double by) {
             while (!list->property(edge).toBool()) {
