@@ -1,5 +1,6 @@
 #include "widgets/GlowBackdrop.h"
 
+#include "widgets/OpaqueColorMaterial.h"
 #include "widgets/PictureNode.h"
 
 #include <QPainter>
@@ -7,7 +8,6 @@
 #include <QSGGeometryNode>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
-#include <QSGVertexColorMaterial>
 
 #include <algorithm>
 #include <cmath>
@@ -198,10 +198,8 @@ QSGNode *GlowBackdrop::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<QSGGeometryNode *>(old);
     if (!node) {
         node = new QSGGeometryNode;
-        auto *material = new QSGVertexColorMaterial;
-        // Every vertex is opaque: drawn in the opaque pass, without blending, it hides what lies below.
-        material->setFlag(QSGMaterial::Blending, false);
-        node->setMaterial(material);
+        // Every vertex is opaque: drawn without blending, it hides what lies below.
+        node->setMaterial(new OpaqueColorMaterial);
         node->setFlag(QSGNode::OwnsMaterial);
         m_dirty = true;
     }

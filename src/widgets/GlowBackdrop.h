@@ -13,7 +13,7 @@ namespace widgets {
 
 // An opaque base colour with one radial glow over it: the glow's colour at its centre, fading linearly to
 // nothing at `glowRadius` (a radial gradient from `glowColor` to transparent, padded). It is drawn as a few
-// dozen large vertex-coloured triangles marked opaque: under software GL a frame of a small animation
+// dozen large vertex-coloured triangles drawn without blending: under software GL a frame of a small animation
 // elsewhere redraws the whole window, and a gradient shader or a texture over the disc cost more per frame than
 // interpolated colours (each edge between triangles costs as well). With `fillsWindow` the base is the window's
 // own colour, which clears each frame at no cost, and only the glow's disc is drawn: the item sets it while it
