@@ -36,7 +36,8 @@ public:
         return changed;
     }
 
-    bool updateGraphicsPipelineState(RenderState &state, GraphicsPipelineState *ps, QSGMaterial *, QSGMaterial *) override
+    bool updateGraphicsPipelineState(
+        RenderState &state, GraphicsPipelineState *ps, QSGMaterial *, QSGMaterial *) override
     {
         const bool blend = state.opacity() < 1;
         if (ps->blendEnable == blend)
