@@ -212,6 +212,8 @@ Rectangle {
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+// Under OpenGL (the widgets_glow_gl run, under Xvfb) the mesh is drawn by a shader of its own, unblended while
+// the backdrop is fully shown; faded, it blends as any item.
 TEST_F(View, GlowBackdropShadesLikeTheRadialGradientItReplacesAndStaysInItsBox)
 {
     load(R"(import QtQuick
@@ -220,6 +222,7 @@ Rectangle {
     width: 400; height: 300
     color: "red"
     GlowBackdrop {
+        objectName: "backdrop"
         x: 20; y: 10; width: 360; height: 280
         color: "#0B0A12"
         glowColor: "#B03F2A9E"
@@ -237,21 +240,34 @@ Rectangle {
         glow.setColorAt(1, QColor(0x0B, 0x0A, 0x12, 0));
         painter.fillRect(expected.rect(), glow);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
-    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
-    expected = expected.convertToFormat(QImage::Format_ARGB32);
-    // The centre, across the glow, its rim, past it and the far corners.
-    for (const QPoint at : {QPoint(80, 1), QPoint(30, 60), QPoint(200, 100), QPoint(150, 200), QPoint(255, 150),
-             QPoint(80, 248), QPoint(330, 2), QPoint(359, 279), QPoint(0, 279), QPoint(359, 0)}) {
-        const QColor got = shot.pixelColor(at + QPoint(20, 10));
-        const QColor want = expected.pixelColor(at);
-        EXPECT_LE(std::abs(got.red() - want.red()), 2) << at.x() << "," << at.y();
-        EXPECT_LE(std::abs(got.green() - want.green()), 2) << at.x() << "," << at.y();
-        EXPECT_LE(std::abs(got.blue() - want.blue()), 2) << at.x() << "," << at.y();
-    }
-    // The ring around the glow reaches past the box, which clips it.
-    for (const QPoint at : {QPoint(10, 5), QPoint(390, 295), QPoint(10, 295), QPoint(390, 150)})
-        EXPECT_EQ(shot.pixelColor(at), QColor(Qt::red)) << at.x() << "," << at.y();
+    // That picture at `opacity` over the red below, against the window: the centre, across the glow, its rim,
+    // past it and the far corners.
+    const auto expectShown = [&](double opacity) {
+        QImage want(expected.size(), QImage::Format_ARGB32_Premultiplied);
+        want.fill(Qt::red);
+        QPainter painter(&want);
+        painter.setOpacity(opacity);
+        painter.drawImage(0, 0, expected);
+        painter.end();
+        ASSERT_TRUE(waitForFrame(&view));
+        const QImage shot = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+        for (const QPoint at : {QPoint(80, 1), QPoint(30, 60), QPoint(200, 100), QPoint(150, 200), QPoint(255, 150),
+                 QPoint(80, 248), QPoint(330, 2), QPoint(359, 279), QPoint(0, 279), QPoint(359, 0)}) {
+            const QColor got = shot.pixelColor(at + QPoint(20, 10));
+            const QColor color = want.pixelColor(at);
+            EXPECT_LE(std::abs(got.red() - color.red()), 2) << opacity << " at " << at.x() << "," << at.y();
+            EXPECT_LE(std::abs(got.green() - color.green()), 2) << opacity << " at " << at.x() << "," << at.y();
+            EXPECT_LE(std::abs(got.blue() - color.blue()), 2) << opacity << " at " << at.x() << "," << at.y();
+        }
+        // The ring around the glow reaches past the box, which clips it.
+        for (const QPoint at : {QPoint(10, 5), QPoint(390, 295), QPoint(10, 295), QPoint(390, 150)})
+            EXPECT_EQ(shot.pixelColor(at), QColor(Qt::red)) << at.x() << "," << at.y();
+    };
+    expectShown(1);
+    find("backdrop")->setOpacity(0.5);
+    expectShown(0.5);
+    find("backdrop")->setOpacity(1);
+    expectShown(1);
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 
     // The mesh a GPU draws (offscreen draws the painted form): every point lies in one of its triangles, and
