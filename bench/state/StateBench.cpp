@@ -118,7 +118,8 @@ void BM_OlderPageInto(benchmark::State &state)
         if (cold)
             evictCaches();
         state.ResumeTiming();
-        app.history()->takeOlderPage(QStringLiteral("c"), page, true);
+        // The merge alone: the app's window would give the newest rows of so long a list back at once.
+        app.history()->store().prependOlder(QStringLiteral("c"), page);
         state.PauseTiming();
         app.nav()->setActive(QString());
         app.history()->showActive();

@@ -31,6 +31,11 @@ HistoryState::HistoryState(StateContext &ctx, ChatStore &chats, MessageStore &st
     , m_store(store)
 {
     connect(&chats, &ChatStore::activeChanged, this, &HistoryState::loadErrorChanged);
+    // Older pages go on from the newest page again.
+    connect(&store, &MessageStore::windowDropped, this, [this](const QString &chatId) {
+        m_newerFrom.remove(chatId);
+        m_hasMore.insert(chatId, true);
+    });
 }
 
 void HistoryState::pageFailed(const QString &chatId, const QString &why, bool shown)
@@ -61,6 +66,7 @@ void HistoryState::forget(const QString &chatId)
     m_loaded.remove(chatId);
     m_stale.remove(chatId);
     m_hasMore.remove(chatId);
+    m_newerFrom.remove(chatId);
 }
 
 QString HistoryState::activeLoadError() const
@@ -135,11 +141,90 @@ QCoro::Task<> HistoryState::ensureHistory(QString chatId)
     emit loadingChanged();
 }
 
-void HistoryState::takeOlderPage(const QString &chatId, const MessageList &page, bool hasMore)
+bool HistoryState::takeOlderPage(const QString &chatId, const MessageList &page, bool hasMore)
 {
-    if (m_store.prependOlder(chatId, page))
+    const bool any = m_store.prependOlder(chatId, page);
+    if (any) {
+        m_store.trimWindow(chatId, kWindowRows, kPageSize);
         m_ctx.bumpMsgs();
+    }
     m_hasMore.insert(chatId, hasMore);
+    return any;
+}
+
+void HistoryState::loadNewer(const QString &chatId)
+{
+    detach(loadNewerMessages(chatId));
+}
+
+QCoro::Task<> HistoryState::loadNewerMessages(QString chatId)
+{
+    ChatBackend *backend = m_ctx.backend();
+    const MessageList *memory = list(chatId);
+    if (!backend || !m_store.hasGap(chatId) || m_loadingNewer.contains(chatId) || !memory)
+        co_return;
+    qint64 after = m_newerFrom.value(chatId, 0);
+    for (size_t i = m_store.shownCount(chatId); i > 0; --i)
+        if (const qint64 seq = (*memory)[i - 1]->seq; seq > 0) {
+            after = std::max(after, seq);
+            break;
+        }
+    if (after <= 0)
+        co_return;
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    m_loadingNewer.insert(chatId);
+    emit loadingChanged();
+    // The service pages backward from a seq: asking below `after + kPageSize + 1` for one more than a page
+    // brings the messages after `after` and, unless the page was cut short, `after` itself, which shows
+    // nothing between is missing.
+    qint64 below = after + kPageSize + 1;
+    MessageList newer;
+    bool whole = false;
+    for (int round = 0; round < kNewerRounds; ++round) {
+        const auto page = co_await backend->fetchHistory(chatId, below, kPageSize + 1);
+        if (!self || generation != m_generation)
+            co_return;
+        if (!page.ok()) {
+            pageFailed(chatId, page.message, false);
+            break;
+        }
+        const auto &records = page.value->messages;
+        MessageList came;
+        for (const model::Message &m : records)
+            if (m.seq > after && m.seq < below)
+                came.push_back(std::make_shared<model::Message>(m));
+        if (m_chats.isSaved(chatId))
+            for (const MessagePtr &m : came)
+                m->out = true;
+        newer.insert(newer.begin(), came.begin(), came.end());
+        if (records.empty() || records.front().seq <= after || !page.value->hasMore) {
+            whole = true;
+            break;
+        }
+        below = records.front().seq;
+    }
+    if (whole && m_store.hasGap(chatId)) {
+        pageCame(chatId);
+        const qint64 reached = after + kPageSize;
+        const bool closes = reached >= m_store.tailFromSeq(chatId) - 1;
+        m_store.appendNewer(chatId, newer, closes);
+        if (closes)
+            m_newerFrom.remove(chatId);
+        else
+            m_newerFrom.insert(chatId, reached);
+        m_ctx.bumpMsgs();
+    }
+    m_loadingNewer.remove(chatId);
+    emit loadingChanged();
+}
+
+void HistoryState::returnToNewest(const QString &chatId)
+{
+    if (!m_store.hasGap(chatId))
+        return;
+    m_store.dropWindow(chatId);
+    m_ctx.bumpMsgs();
 }
 
 void HistoryState::loadOlder(const QString &chatId)
@@ -287,6 +372,8 @@ void HistoryState::clearSession()
     m_stale.clear();
     m_loading.clear();
     m_loadingOlder.clear();
+    m_loadingNewer.clear();
+    m_newerFrom.clear();
     m_hasMore.clear();
     m_loadError.clear();
     emit loadingChanged();

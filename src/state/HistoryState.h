@@ -92,9 +92,21 @@ public:
 
     QCoro::Task<> ensureHistory(QString chatId);
     QCoro::Task<> loadOlderMessages(QString chatId);
-    // Takes an older page in: the messages not loaded yet go in front, in page order.
-    void takeOlderPage(const QString &chatId, const MessageList &page, bool hasMore);
+    // Takes an older page in: the messages not loaded yet go in front, in page order, and past the window's
+    // bound the newest shown rows are given back. False when nothing of the page was new.
+    bool takeOlderPage(const QString &chatId, const MessageList &page, bool hasMore);
     Q_INVOKABLE void loadOlder(const QString &chatId);
+
+    // Newer messages than the shown ones are not loaded: the window stands in the chat's older history.
+    Q_INVOKABLE bool hasNewerHistory(const QString &chatId) const { return m_store.hasGap(chatId); }
+    bool isLoadingNewer(const QString &chatId) const { return m_loadingNewer.contains(chatId); }
+    // The page after the window: it goes in after the shown rows, and joins them to the newest when it
+    // reaches them.
+    QCoro::Task<> loadNewerMessages(QString chatId);
+    Q_INVOKABLE void loadNewer(const QString &chatId);
+    // Leaves the window for the chat's newest messages (the jump to the newest, a send, a jump to a message
+    // not in the window).
+    void returnToNewest(const QString &chatId);
     QCoro::Task<> restoreHistoryFromDisk(QString chatId);
 
     // Hidden messages.
@@ -114,6 +126,11 @@ public:
     void clearSession();
 
     static constexpr int kPageSize = 60;
+    // The rows a long history keeps shown: past them, older pages give back the newest.
+    static constexpr int kWindowRows = 1200;
+    // Newer pages asked for below a page that came without the window's last message (a page cut short by
+    // the answer's size, messages deleted meanwhile) before the gap is left for the next scroll.
+    static constexpr int kNewerRounds = 8;
     static constexpr int kEmptyPageRetries = 6;
     static constexpr int kHistorySnapshotMs = 3000;
 
@@ -135,6 +152,8 @@ private:
     QSet<QString> m_stale;
     QSet<QString> m_loading;
     QSet<QString> m_loadingOlder;
+    QSet<QString> m_loadingNewer;
+    QHash<QString, qint64> m_newerFrom; // chat id → the seq newer pages are asked after, when past the window's
     QHash<QString, bool> m_hasMore;
     QHash<QString, QString> m_loadError; // chat id → the text the list shows
     QHash<QString, util::TimerHandle> m_retryTimers;

@@ -74,6 +74,13 @@ void JumpState::jumpTo(const QString &messageId)
     m_highlight = messageId;
     emit jumpChanged();
     const QString chatId = m_chats.active();
+    // A long history's window stands in its older part: a message not shown in it (newer, or not loaded at
+    // all) is looked for from the newest.
+    if (m_history.hasNewerHistory(chatId)) {
+        const MessagePtr shown = m_history.findById(chatId, messageId);
+        if (!shown || m_history.model()->rowOf(shown.get()) < 0)
+            m_history.returnToNewest(chatId);
+    }
     if (!messageInChat(chatId, messageId))
         detach(ensureJumpTargetLoaded(chatId, messageId));
     m_guards.removeIf([](const util::TimerHandle &h) { return !h.active(); });
@@ -107,7 +114,7 @@ QCoro::Task<> JumpState::ensureJumpTargetLoaded(QString chatId, QString messageI
     }
 }
 
-QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId)
+QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId, QString untilDay)
 {
     ChatBackend *backend = m_ctx.backend();
     if (!backend)
@@ -128,6 +135,9 @@ QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId)
         const bool empty = list->empty();
         if (!empty && !history->hasMoreHistory(chatId))
             break;
+        if (!empty && !untilDay.isEmpty() && list->front()->localDate() < untilDay)
+            break; // the whole day is in
+
         const qint64 before = empty ? 0 : list->front()->seq;
         const auto page = co_await backend->fetchHistory(chatId, before, kJumpPageSize);
         if (!self || generation != m_generation || !page.ok())
@@ -139,11 +149,9 @@ QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId)
                 record->out = true;
             records.push_back(std::move(record));
         }
-        const size_t beforeCount = history->list(chatId) ? history->list(chatId)->size() : 0;
-        history->takeOlderPage(chatId, records, page.value->hasMore);
-        const size_t afterCount = history->list(chatId) ? history->list(chatId)->size() : 0;
+        const bool any = history->takeOlderPage(chatId, records, page.value->hasMore);
         emit jumpChanged();
-        if (afterCount == beforeCount) {
+        if (!any) {
             // Nothing new although more was promised: the start is as far as this history goes.
             history->setHasMore(chatId, false);
             break;
@@ -172,6 +180,12 @@ void JumpState::requestJumpToDate(const QString &day)
 {
     m_calendarOpen = false;
     const QString chatId = m_chats.active();
+    // A day after the window's rows is looked for from the newest.
+    if (m_history.hasNewerHistory(chatId)) {
+        const MessageList &shown = m_history.model()->messages();
+        if (shown.empty() || shown.back()->localDate() < day)
+            m_history.returnToNewest(chatId);
+    }
     if (m_history.hasMoreHistory(chatId)) {
         emit jumpChanged();
         detach(jumpToDateAfterLoad(chatId, day));
@@ -186,7 +200,7 @@ QCoro::Task<> JumpState::jumpToDateAfterLoad(QString chatId, QString day)
 {
     QPointer self(this);
     const quint64 generation = m_generation;
-    co_await loadFullHistory(chatId);
+    co_await loadFullHistory(chatId, {}, day);
     if (!self || generation != m_generation || m_chats.active() != chatId)
         co_return;
     m_jumpDate = day;
@@ -227,7 +241,8 @@ void JumpState::setInChatQuery(const QString &query)
     m_hits.clear();
     const MessageList *list = m_history.list(m_chats.active());
     if (!needle.isEmpty() && list) {
-        for (int i = int(list->size()) - 1; i >= 0; --i) {
+        // The rows shown: a long history's newest page, held apart from its window, has no row to jump to.
+        for (int i = int(m_history.store().shownCount(m_chats.active())) - 1; i >= 0; --i) {
             const auto &text = (*list)[size_t(i)]->text;
             if (text && text->toLower().contains(needle))
                 m_hits << i;

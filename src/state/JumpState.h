@@ -53,8 +53,9 @@ public:
     Q_INVOKABLE void jumpToPinned();
     QCoro::Task<> ensureJumpTargetLoaded(QString chatId, QString messageId);
     bool messageInChat(const QString &chatId, const QString &messageId) const;
-    // Pages backwards until `untilId` is loaded (every page when empty) or the history ends.
-    QCoro::Task<> loadFullHistory(QString chatId, QString untilId = {});
+    // Pages backwards until `untilId` is loaded, or the oldest loaded message is from before `untilDay`
+    // (every page when both are empty), or the history ends.
+    QCoro::Task<> loadFullHistory(QString chatId, QString untilId = {}, QString untilDay = {});
     const QSet<QString> &jumpLoading() const { return m_jumpLoading; }
 
     bool calendarOpen() const { return m_calendarOpen; }

@@ -95,6 +95,45 @@ void MessageIdIndex::placeSlot(size_t hash, quint32 entry)
     m_slots[i] = Slot{tagOf(hash), entry};
 }
 
+size_t MessageIdIndex::slotOf(size_t hash, quint32 entry) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].entry != entry)
+        i = (i + 1) & mask;
+    return i;
+}
+
+bool MessageIdIndex::erase(const QString &id)
+{
+    const size_t hash = hashOf(id);
+    const size_t at = findEntry(id, hash);
+    if (at == kNone)
+        return false;
+    const size_t mask = m_slots.size() - 1;
+    // The last entry moves into the hole, so the entries stay dense; its slot follows it.
+    const size_t last = m_entries.size() - 1;
+    size_t hole = slotOf(hash, quint32(at + 1));
+    if (at != last) {
+        m_slots[slotOf(m_entries[last].hash, quint32(last + 1))].entry = quint32(at + 1);
+        m_entries[at] = std::move(m_entries[last]);
+    }
+    m_entries.pop_back();
+    // Linear probing has no tombstones: the slots after the hole that could sit in it move back.
+    m_slots[hole] = Slot{};
+    for (size_t i = (hole + 1) & mask; m_slots[i].entry != 0; i = (i + 1) & mask) {
+        const size_t home = m_entries[m_slots[i].entry - 1].hash & mask;
+        // Whether `home` lies cyclically in (hole, i]: then the slot stays where it is.
+        const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+        if (stays)
+            continue;
+        m_slots[hole] = m_slots[i];
+        m_slots[i] = Slot{};
+        hole = i;
+    }
+    return true;
+}
+
 void MessageIdIndex::rehash(size_t slotCount)
 {
     // From the entries' own hashes: no key is read again.

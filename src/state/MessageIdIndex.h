@@ -30,6 +30,8 @@ public:
     bool insertNew(const QString &id, const MessagePtr &message) { return insertNew(id, message, hashOf(id)); }
     // The same with the id's hash already taken: a batch hashes its ids and prefetches their slots first.
     bool insertNew(const QString &id, const MessagePtr &message, size_t hash);
+    // The id finds nothing any more; false when it found nothing already.
+    bool erase(const QString &id);
     static size_t hashOf(const QString &id);
     void prefetch(size_t hash) const
     {
@@ -57,6 +59,8 @@ private:
     // Adds an entry for an id known not to be held.
     void add(const QString &id, const MessagePtr &message, size_t hash);
     void placeSlot(size_t hash, quint32 entry);
+    // The slot that points at this entry.
+    size_t slotOf(size_t hash, quint32 entry) const;
     void rehash(size_t slotCount);
 
     std::vector<Slot> m_slots; // a power of two, at most half taken

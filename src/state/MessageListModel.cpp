@@ -322,8 +322,19 @@ void MessageListModel::show(const QString &chatId, const MessageList &list)
 bool MessageListModel::applyFast(const MessageList &list)
 {
     const size_t n = m_rows.size();
-    if (list.size() < n)
-        return false;
+    if (list.size() < n) {
+        // The newest rows given back (a long history's window moved off them).
+        if (list.empty() || !std::equal(list.begin(), list.end(), m_rows.begin()))
+            return false;
+        beginRemoveRows({}, int(list.size()), int(n) - 1);
+        if (!m_indexDirty)
+            for (size_t i = list.size(); i < n; ++i)
+                m_rowByPtr.remove(m_rows[i].get());
+        m_rows.erase(m_rows.begin() + qsizetype(list.size()), m_rows.end());
+        endRemoveRows();
+        touchNeighbours(count() - 1, count() - 1); // the new last row ends its run
+        return true;
+    }
     const size_t extra = list.size() - n;
     if (extra == 0)
         return std::equal(m_rows.begin(), m_rows.end(), list.begin());

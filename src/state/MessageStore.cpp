@@ -4,6 +4,7 @@
 #include "state/ChatStore.h"
 #include "state/StateContext.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace state {
@@ -85,6 +86,7 @@ bool MessageStore::containsPost(const QString &chatId, const QString &postChatId
 void MessageStore::setList(const QString &chatId, MessageList list)
 {
     m_changed.insert(chatId);
+    m_tails.remove(chatId);
     m_msgs[chatId] = std::move(list); // QHash::insert would copy the list
     invalidate(chatId);
     if (isActive(chatId))
@@ -93,6 +95,18 @@ void MessageStore::setList(const QString &chatId, MessageList list)
 
 void MessageStore::append(const QString &chatId, MessagePtr message)
 {
+    if (const auto tail = m_tails.find(chatId); tail != m_tails.end()) {
+        // The user's own new message takes the list back to the newest, where it shows.
+        if (message->out && !(message->id && !message->id->isEmpty())) {
+            dropWindow(chatId);
+        } else {
+            ++tail->count; // a live message belongs to the tail, out of sight
+            m_changed.insert(chatId);
+            indexAdd(chatId, message);
+            m_msgs[chatId].push_back(std::move(message));
+            return;
+        }
+    }
     m_changed.insert(chatId);
     indexAdd(chatId, message);
     m_msgs[chatId].push_back(message);
@@ -110,6 +124,8 @@ bool MessageStore::removeRecord(const QString &chatId, const model::Message *rec
     const auto pos = std::find_if(it->begin(), it->end(), [&](const MessagePtr &m) { return m.get() == record; });
     if (pos == it->end())
         return false;
+    if (const auto tail = m_tails.find(chatId); tail != m_tails.end() && size_t(it->end() - pos) <= tail->count)
+        --tail->count;
     it->erase(pos);
     m_changed.insert(chatId);
     invalidate(chatId);
@@ -127,6 +143,8 @@ bool MessageStore::removeMessage(const QString &chatId, const QString &messageId
     const auto pos = std::find_if(list.begin(), list.end(), [&](const MessagePtr &m) { return m->id == messageId; });
     if (pos == list.end())
         return false;
+    if (const auto tail = m_tails.find(chatId); tail != m_tails.end() && size_t(list.end() - pos) <= tail->count)
+        --tail->count;
     list.erase(pos);
     m_changed.insert(chatId);
     invalidate(chatId);
@@ -159,6 +177,7 @@ void MessageStore::forget(const QString &chatId)
 {
     m_changed.insert(chatId);
     m_msgs.remove(chatId);
+    m_tails.remove(chatId);
     invalidate(chatId);
     if (chatId == m_model.chatId())
         m_model.clear();
@@ -173,7 +192,120 @@ void MessageStore::showActive()
         return;
     }
     const MessageList *l = list(active);
+    if (l && hasGap(active)) {
+        m_model.show(active, MessageList(l->begin(), l->begin() + qsizetype(shownCount(active))));
+        return;
+    }
     m_model.show(active, l ? *l : MessageList());
+}
+
+size_t MessageStore::shownCount(const QString &chatId) const
+{
+    const MessageList *l = list(chatId);
+    if (!l)
+        return 0;
+    const auto tail = m_tails.constFind(chatId);
+    return tail == m_tails.cend() ? l->size() : l->size() - std::min(l->size(), tail->count);
+}
+
+qint64 MessageStore::tailFromSeq(const QString &chatId) const
+{
+    return m_tails.value(chatId).fromSeq;
+}
+
+void MessageStore::eraseRecords(const QString &chatId, MessageList &list, size_t from, size_t to)
+{
+    if (from >= to)
+        return;
+    if (auto it = m_index.find(chatId); it != m_index.end() && it->valid) {
+        for (size_t i = from; i < to; ++i) {
+            const model::Message &m = *list[i];
+            if (m.id && !m.id->isEmpty() && it->byId.find(*m.id) == list[i])
+                it->byId.erase(*m.id);
+            if (!m.postId().isEmpty())
+                it->posts.remove(postKeyOf(m.postChatId(), m.postId()));
+        }
+    }
+    list.erase(list.begin() + qsizetype(from), list.begin() + qsizetype(to));
+    m_changed.insert(chatId);
+}
+
+bool MessageStore::trimWindow(const QString &chatId, size_t maxShown, size_t keepTail)
+{
+    auto it = m_msgs.find(chatId);
+    if (it == m_msgs.end())
+        return false;
+    MessageList &list = *it;
+    const size_t shown = shownCount(chatId);
+    if (shown <= maxShown)
+        return false;
+    if (!hasGap(chatId)) {
+        // The tail starts at the first message the service numbered: a send still on its way has no seq yet.
+        const size_t count = std::min(keepTail, list.size() - maxShown);
+        qint64 fromSeq = 0;
+        for (size_t i = list.size() - count; i < list.size() && fromSeq == 0; ++i)
+            fromSeq = list[i]->seq;
+        if (fromSeq <= 0)
+            return false;
+        m_tails.insert(chatId, Tail{count, fromSeq});
+    }
+    eraseRecords(chatId, list, maxShown, list.size() - m_tails.value(chatId).count);
+    if (isActive(chatId))
+        showActive();
+    return true;
+}
+
+void MessageStore::appendNewer(const QString &chatId, const MessageList &page, bool closes)
+{
+    auto it = m_msgs.find(chatId);
+    const auto tail = m_tails.constFind(chatId);
+    if (it == m_msgs.end() || tail == m_tails.cend())
+        return;
+    MessageList &list = *it;
+    const size_t shown = list.size() - tail->count;
+    qint64 lastSeq = 0;
+    for (size_t i = shown; i > 0 && lastSeq == 0; --i)
+        lastSeq = list[i - 1]->seq;
+    const qint64 fromSeq = tail->fromSeq;
+    IdIndex &index = indexFor(chatId);
+    std::vector<MessagePtr> kept;
+    for (const MessagePtr &m : page) {
+        // Only what lies between the window and the tail: the rest is loaded, or is the tail's.
+        if (m->seq <= lastSeq || (closes && m->seq >= fromSeq))
+            continue;
+        const bool hasId = m->id && !m->id->isEmpty();
+        if (hasId && isHiddenMsg(chatId, *m->id))
+            continue;
+        if (!m->postId().isEmpty()) {
+            const QString post = postKeyOf(m->postChatId(), m->postId());
+            if (index.posts.contains(post))
+                continue;
+            index.posts.insert(post);
+        }
+        if (hasId && !index.byId.insertNew(*m->id, m))
+            continue;
+        kept.push_back(m);
+    }
+    if (kept.empty() && !closes)
+        return;
+    m_changed.insert(chatId);
+    list.insert(list.begin() + qsizetype(shown), kept.begin(), kept.end());
+    if (closes)
+        m_tails.remove(chatId);
+    if (isActive(chatId))
+        showActive();
+}
+
+void MessageStore::dropWindow(const QString &chatId)
+{
+    auto it = m_msgs.find(chatId);
+    if (it == m_msgs.end() || !hasGap(chatId))
+        return;
+    eraseRecords(chatId, *it, 0, shownCount(chatId));
+    m_tails.remove(chatId);
+    emit windowDropped(chatId);
+    if (isActive(chatId))
+        showActive();
 }
 
 MessageList MessageStore::fromRecords(std::vector<model::Message> records, bool markOut)
@@ -201,12 +333,37 @@ MessageList MessageStore::mergePage(
             p->reacts = shown->reacts;
         }
     }
+    // A first page is the newest: with a gap it is the tail's.
+    if (memory && hasGap(chatId)) {
+        const MessageList tail(memory->end() - qsizetype(m_tails.value(chatId).count), memory->end());
+        return mergeHistoryPage(tail, fresh, changed);
+    }
     return mergeHistoryPage(memory ? *memory : MessageList(), fresh, changed);
 }
 
 void MessageStore::takePage(const QString &chatId, const MessageList &page)
 {
     std::vector<MessagePtr> changed;
+    if (hasGap(chatId)) {
+        MessageList merged = mergePage(chatId, page, &changed);
+        MessageList &list = m_msgs[chatId];
+        const size_t shown = shownCount(chatId);
+        list.erase(list.begin() + qsizetype(shown), list.end());
+        const size_t count = merged.size();
+        list.insert(list.end(), merged.begin(), merged.end());
+        Tail &tail = m_tails[chatId];
+        tail.count = count;
+        for (const MessagePtr &m : merged)
+            if (m->seq > 0) {
+                tail.fromSeq = std::min(tail.fromSeq, m->seq);
+                break;
+            }
+        m_changed.insert(chatId);
+        invalidate(chatId);
+        for (const MessagePtr &m : changed)
+            refresh(chatId, m.get());
+        return;
+    }
     setList(chatId, mergePage(chatId, page, &changed));
     for (const MessagePtr &m : changed)
         refresh(chatId, m.get());
@@ -366,6 +523,7 @@ void MessageStore::clear()
     m_changed.clear();
     m_changedAll = true;
     m_msgs.clear();
+    m_tails.clear();
     m_index.clear();
     m_hidden.clear();
     m_reacting.clear();

@@ -44,6 +44,24 @@ public:
     // Shows the open chat's list in the model.
     void showActive();
 
+    // A long history is held as a window: older pages go in front, and once the rows shown pass a bound the
+    // newest of them are given back. The chat's newest messages stay at the list's end all the same (the
+    // tail, not shown), so whoever reads the newest message finds it there; between the window and the tail
+    // is a gap that newer pages fill. The window rows are the list's first rows, as the model's.
+    bool hasGap(const QString &chatId) const { return m_tails.contains(chatId); }
+    // How many of the list's first records the model shows.
+    size_t shownCount(const QString &chatId) const;
+    // The seq the tail starts at: a newer page that reaches it closes the gap.
+    qint64 tailFromSeq(const QString &chatId) const;
+    // Gives back the shown rows past `maxShown`, the chat's newest `keepTail` records kept as the tail;
+    // false when nothing was given back.
+    bool trimWindow(const QString &chatId, size_t maxShown, size_t keepTail);
+    // A newer page after the window, in page order: the messages not loaded yet that lie between the two go
+    // in; `closes` joins the window and the tail.
+    void appendNewer(const QString &chatId, const MessageList &page, bool closes);
+    // The window given up for the tail: the list is the chat's newest messages again, shown afresh.
+    void dropWindow(const QString &chatId);
+
     // Records of a page; the saved-messages chat's are all the user's own.
     static MessageList fromRecords(std::vector<model::Message> records, bool markOut);
     MessageList mergePage(
@@ -80,6 +98,11 @@ public:
     // any chat may have changed (after a clear). For a reader that keeps something per chat.
     QSet<util::TextKey> takeChangedChats(bool *all);
 
+signals:
+    // The chat's window was given up for its newest messages.
+    void windowDropped(const QString &chatId);
+
+public:
     // Reads the account's hidden messages.
     void restore();
     void clear();
@@ -99,11 +122,20 @@ private:
     // keepNewOlder into `kept`, which it appends to.
     void collectNewOlder(const QString &chatId, const MessageList &page, std::vector<MessagePtr> &kept);
     bool isActive(const QString &chatId) const;
+    // The list's records in [from, to) go, and the index forgets them.
+    void eraseRecords(const QString &chatId, MessageList &list, size_t from, size_t to);
+
+    struct Tail
+    {
+        size_t count = 0; // the list's last records, not shown
+        qint64 fromSeq = 0;
+    };
 
     StateContext &m_ctx;
     ChatStore &m_chats;
     MessageListModel m_model;
     QHash<util::TextKey, MessageList> m_msgs;
+    QHash<util::TextKey, Tail> m_tails; // chats with a gap between the window and the newest
     mutable QHash<util::TextKey, IdIndex> m_index;
     QSet<QString> m_hidden;
     QHash<QString, int> m_reacting; // "<chat>/<message id>" → calls out

@@ -184,3 +184,115 @@ TEST(ConversationLocal, SentMessagesStayAboveTheComposerInAChatOpenedAtItsFirstU
     }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
+
+namespace {
+
+// The seqs of the shown rows rise one by one: nothing missing, nothing twice.
+bool rowsContiguous(LocalApp &app)
+{
+    const state::MessageList &shown = rows(app).messages();
+    for (size_t i = 1; i < shown.size(); ++i)
+        if (shown[i]->seq != shown[i - 1]->seq + 1)
+            return false;
+    return !shown.empty();
+}
+
+} // namespace
+
+TEST(ConversationLocal, ALongHistoryScrolledBackKeepsAWindowThatTheJumpButtonAndASendTakeToTheNewest)
+{
+    using state::HistoryState;
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    ASSERT_TRUE(anna.openChat(kLongHistoryChat));
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+    state::HistoryState &history = *anna.appState().history();
+    const QString newest = QStringLiteral("Сообщение №10000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCaption(anna, newest); }, 5000));
+
+    // Up to the top, page after page, until the window gives its newest rows back.
+    const auto scrollUpUntil = [&](const std::function<bool()> &done) {
+        for (int step = 0; step < 400 && !done(); ++step) {
+            QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+            QTest::qWait(20);
+        }
+        return done();
+    };
+    ASSERT_TRUE(scrollUpUntil([&] { return history.hasNewerHistory(kLongHistoryChat); }));
+    ASSERT_TRUE(
+        scrollUpUntil([&] { return rows(anna).messages().front()->seq < 10000 - 2 * HistoryState::kWindowRows; }));
+    {
+        // A page in front while the newest rows go: the row in view stays put.
+        const qint64 front = rows(anna).messages().front()->seq;
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QCoreApplication::processEvents();
+        const auto [row, y] = topRowInView(anna, list);
+        ASSERT_FALSE(row.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows(anna).messages().front()->seq < front; }, 10000));
+        QTest::qWait(150);
+        QQuickItem *same = nullptr;
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
+            if (child->isVisible() && child->property("messageId").toString() == row)
+                same = child;
+        ASSERT_TRUE(same) << row.toStdString();
+        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 1) << row.toStdString();
+    }
+    EXPECT_LE(rows(anna).count(), HistoryState::kWindowRows);
+    EXPECT_TRUE(rowsContiguous(anna));
+    EXPECT_EQ(history.list(kLongHistoryChat)->back()->text, newest) << "the newest stays for the chat list";
+    QQuickItem *jump = anna.find(QStringLiteral("jumpToBottom"));
+    ASSERT_TRUE(jump);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jump->opacity() > 0.99; }, 2000)) << "shown away from the newest";
+
+    // Down again: the pages after the window come in below the rows in view, and those stay put.
+    const qint64 lastBefore = rows(anna).messages().back()->seq;
+    for (int step = 0; step < 200 && rows(anna).messages().back()->seq < lastBefore + 3 * HistoryState::kPageSize;
+         ++step) {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTest::qWait(20);
+    }
+    EXPECT_GE(rows(anna).messages().back()->seq, lastBefore + 3 * HistoryState::kPageSize);
+    EXPECT_TRUE(rowsContiguous(anna));
+    EXPECT_TRUE(history.hasNewerHistory(kLongHistoryChat));
+
+    // Boris writes meanwhile: the message waits with the newest, out of the window.
+    const int shown = rows(anna).count();
+    ASSERT_TRUE(boris->send(kLongHistoryChat, QStringLiteral("Ты где?")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return history.list(kLongHistoryChat)->back()->text == QStringLiteral("Ты где?"); }, 5000));
+    EXPECT_EQ(rows(anna).count(), shown);
+
+    // The jump button: the newest messages, shown at the bottom.
+    anna.click(jump);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCaption(anna, QStringLiteral("Ты где?")); }, 5000));
+    EXPECT_FALSE(history.hasNewerHistory(kLongHistoryChat));
+    EXPECT_LE(rows(anna).count(), HistoryState::kPageSize + 1);
+    EXPECT_TRUE(rowsContiguous(anna));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jump->opacity() < 0.01; }, 2000));
+
+    // Back up into the window, then a send from the composer: the list goes to the newest with it.
+    ASSERT_TRUE(scrollUpUntil([&] { return history.hasNewerHistory(kLongHistoryChat); }));
+    QQuickItem *field = anna.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    anna.click(field);
+    anna.type(QStringLiteral("Здесь"));
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCaption(anna, QStringLiteral("Здесь")); }, 5000));
+    EXPECT_FALSE(history.hasNewerHistory(kLongHistoryChat));
+    EXPECT_TRUE(shownCaption(anna, QStringLiteral("Ты где?")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString &e : std::as_const(boris->events))
+                if (e.startsWith(QStringLiteral("message:") + kLongHistoryChat) && e.endsWith(QStringLiteral(":Здесь")))
+                    return true;
+            return false;
+        },
+        5000));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}

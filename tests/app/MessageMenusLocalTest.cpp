@@ -278,7 +278,9 @@ TEST(MessageMenusLocal, TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedH
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.jumps()->jumpDate() == chosen; }, 30000));
     const auto *whole = app.history()->list(kChannelChat);
     ASSERT_TRUE(whole);
-    EXPECT_GE(whole->size(), size_t(kChannelPosts)) << "the date jump loads the whole history";
+    ASSERT_FALSE(whole->empty());
+    EXPECT_TRUE(whole->front()->localDate() < chosen || !app.history()->hasMoreHistory(kChannelChat))
+        << "the date jump loads the history back to the day, " << whole->front()->localDate().toStdString();
     state::MessagePtr target;
     for (const auto &m : *whole)
         if (!target && m->text && m->text->size() > 3)

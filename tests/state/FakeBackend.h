@@ -42,6 +42,7 @@ public:
             co_return services::Result<std::vector<model::Chat>>::failure(services::Status::Offline, "down", 14);
         co_return services::Result<std::vector<model::Chat>>::success(chats);
     }
+    int answerCap = 0;
     QCoro::Task<services::Result<state::HistoryPageResult>> fetchHistory(
         QString chatId, qint64 beforeSeq, int limit) override
     {
@@ -58,7 +59,9 @@ public:
                 older.push_back(m);
         }
         state::HistoryPageResult page;
-        const size_t from = older.size() > size_t(limit) ? older.size() - size_t(limit) : 0;
+        // An answer cut short by its size: the newest `answerCap` of the page.
+        const size_t take = answerCap > 0 ? std::min(size_t(limit), size_t(answerCap)) : size_t(limit);
+        const size_t from = older.size() > take ? older.size() - take : 0;
         page.messages.assign(older.begin() + qsizetype(from), older.end());
         page.hasMore = from > 0;
         co_return services::Result<state::HistoryPageResult>::success(page);

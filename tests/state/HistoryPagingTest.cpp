@@ -122,7 +122,8 @@ TEST_F(HistoryPaging, AnOverlappingPageIntoALongHistoryKeepsOneOfEachInOrder)
     MessageList older = page(995, 10); // m995..m1004: five of them are held
     older.push_front(withPost("m990", 990, "p1")); // the same post as m1000
     older.push_front(withPost("m989", 989, "p2"));
-    app->history()->takeOlderPage("a", older, true);
+    // The merge alone: a list this long gives its newest rows back when a page comes through the history.
+    app->history()->store().prependOlder("a", older);
 
     const MessageList *list = app->history()->list("a");
     QStringList front;
@@ -135,6 +136,158 @@ TEST_F(HistoryPaging, AnOverlappingPageIntoALongHistoryKeepsOneOfEachInOrder)
     EXPECT_FALSE(app->history()->containsId("a", "m996")) << "hidden on this device";
     EXPECT_EQ(app->history()->findById("a", "m1000"), (*list)[5]) << "the held record stays the one found";
     expectIndexRight("an overlapping page");
+}
+
+} // namespace
+
+namespace {
+
+// A long history on the service and the open chat paged through it: its window, its tail and its gap.
+class HistoryWindow : public AppStateTest
+{
+protected:
+    static constexpr int kHistory = 3000;
+
+    void SetUp() override
+    {
+        AppStateTest::SetUp();
+        for (int seq = 1; seq <= kHistory; ++seq)
+            backend.history["a"].push_back(message(QStringLiteral("m%1").arg(seq), seq));
+        loadChats({chat("a")});
+        open("a");
+        drain();
+    }
+
+    void drain()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void pageBackToTheStart()
+    {
+        for (int i = 0; i < 200 && app->history()->hasMoreHistory("a"); ++i) {
+            auto task = app->history()->loadOlderMessages("a");
+            drain();
+        }
+        ASSERT_FALSE(app->history()->hasMoreHistory("a"));
+    }
+
+    void pageForwardToTheEnd()
+    {
+        for (int i = 0; i < 200 && app->history()->hasNewerHistory("a"); ++i) {
+            auto task = app->history()->loadNewerMessages("a");
+            drain();
+        }
+        ASSERT_FALSE(app->history()->hasNewerHistory("a"));
+    }
+
+    // The shown rows: the list's first records, seqs rising, each message once.
+    std::vector<qint64> shownSeqs()
+    {
+        const MessageList &rows = app->history()->model()->messages();
+        const MessageList *list = app->history()->list("a");
+        std::vector<qint64> seqs;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i], (*list)[i]) << i;
+            EXPECT_EQ(app->history()->model()->rowOf(rows[i].get()), int(i)) << i;
+            seqs.push_back(rows[i]->seq);
+        }
+        return seqs;
+    }
+
+    static std::vector<qint64> range(qint64 from, qint64 to)
+    {
+        std::vector<qint64> out;
+        for (qint64 s = from; s <= to; ++s)
+            out.push_back(s);
+        return out;
+    }
+};
+
+TEST_F(HistoryWindow, PagedBackItKeepsAWindowAndTheNewestThenNewerPagesCloseTheGap)
+{
+    using state::HistoryState;
+    pageBackToTheStart();
+    const MessageList *list = app->history()->list("a");
+    ASSERT_TRUE(app->history()->hasNewerHistory("a"));
+    EXPECT_EQ(shownSeqs(), range(1, HistoryState::kWindowRows));
+    // The newest page stays at the list's end, for the chat list's preview and the offline snapshot.
+    ASSERT_EQ(list->size(), size_t(HistoryState::kWindowRows + HistoryState::kPageSize));
+    EXPECT_EQ(list->back()->seq, kHistory);
+    EXPECT_EQ((*list)[HistoryState::kWindowRows]->seq, kHistory - HistoryState::kPageSize + 1);
+    EXPECT_TRUE(app->history()->containsId("a", QStringLiteral("m%1").arg(kHistory)));
+    EXPECT_FALSE(app->history()->containsId("a", QStringLiteral("m1500"))) << "given back";
+    app->history()->persistSnapshot("a");
+    drain();
+    ASSERT_EQ(snapshots.storedHistory["a"].size(), size_t(60));
+    EXPECT_EQ(snapshots.storedHistory["a"].back().at("seq").get<qint64>(), kHistory);
+
+    // Forward, some answers cut short by their size: every message once, in order, and the tail joined.
+    backend.answerCap = 25;
+    pageForwardToTheEnd();
+    EXPECT_EQ(shownSeqs(), range(1, kHistory));
+    EXPECT_EQ(list->size(), size_t(kHistory));
+    EXPECT_TRUE(app->history()->containsId("a", QStringLiteral("m1500")));
+}
+
+TEST_F(HistoryWindow, NewerPagesStepOverDeletedRunsAndJoinTheTail)
+{
+    pageBackToTheStart();
+    // Deleted on the service while the window stood away: runs longer than a page, one touching the tail.
+    auto &all = backend.history["a"];
+    std::erase_if(all,
+        [](const model::Message &m) { return (m.seq > 1200 && m.seq <= 1400) || (m.seq > 2800 && m.seq <= 2940); });
+    pageForwardToTheEnd();
+    std::vector<qint64> want = range(1, 1200);
+    for (qint64 s : range(1401, 2800))
+        want.push_back(s);
+    for (qint64 s : range(2941, kHistory))
+        want.push_back(s);
+    EXPECT_EQ(shownSeqs(), want);
+}
+
+TEST_F(HistoryWindow, LiveMessagesGoToTheTailAndTheUsersOwnSendTakesTheListBackToTheNewest)
+{
+    pageBackToTheStart();
+    const int shown = app->history()->model()->count();
+    app->live()->ingestRemote("a", message(QStringLiteral("live"), kHistory + 1));
+    drain();
+    EXPECT_EQ(app->history()->model()->count(), shown) << "not shown in the window";
+    EXPECT_EQ(app->history()->list("a")->back()->id, QStringLiteral("live"));
+    EXPECT_TRUE(app->history()->hasNewerHistory("a"));
+
+    backend.history["a"].push_back(message(QStringLiteral("live"), kHistory + 1));
+    app->composer()->setDraft(QStringLiteral("hello"));
+    app->composer()->send();
+    drain();
+    EXPECT_FALSE(app->history()->hasNewerHistory("a"));
+    const std::vector<qint64> seqs = shownSeqs();
+    ASSERT_FALSE(seqs.empty());
+    EXPECT_EQ(app->history()->model()->messages().back()->text, QStringLiteral("hello"));
+    EXPECT_EQ(seqs.front(), kHistory - 59) << "the window went for the newest page";
+    EXPECT_LE(seqs.size(), 62u);
+    EXPECT_TRUE(app->history()->hasMoreHistory("a"));
+}
+
+TEST_F(HistoryWindow, AJumpToAMessageOrADayPastTheWindowLooksFromTheNewest)
+{
+    pageBackToTheStart();
+    // The newest message, in the tail: the window goes back to it.
+    app->jumps()->jumpToReplyTarget(QStringLiteral("m%1").arg(kHistory));
+    drain();
+    EXPECT_FALSE(app->history()->hasNewerHistory("a"));
+    EXPECT_GE(app->history()->model()->rowOf(app->history()->findById("a", QStringLiteral("m3000")).get()), 0);
+
+    // A message in the middle: paged back to from the newest, with the window around it.
+    pageBackToTheStart();
+    app->jumps()->jumpToReplyTarget(QStringLiteral("m2000"));
+    for (int i = 0; i < 100 && !app->history()->findById("a", QStringLiteral("m2000")); ++i)
+        drain();
+    const state::MessagePtr target = app->history()->findById("a", QStringLiteral("m2000"));
+    ASSERT_TRUE(target);
+    EXPECT_GE(app->history()->model()->rowOf(target.get()), 0);
+    EXPECT_EQ(app->jumps()->jumpTarget(), QStringLiteral("m2000"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The id index of a chat's loaded messages: every id finds its message through the table's growth, an id not
-// held finds nothing, and the two ways in (replace, or keep what is there) keep their difference.
+// held finds nothing, the two ways in (replace, or keep what is there) keep their difference, and erasing
+// (a long history's window giving its newest rows back) leaves every other id found.
 #include "state/MessageIdIndex.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,41 @@ TEST(MessageIdIndex, AssignReplacesWhileInsertNewKeepsWhatIsThere)
     EXPECT_FALSE(index.contains(QStringLiteral("b")));
     index.assign(QStringLiteral("c"), assigned); // usable again after a clear
     EXPECT_EQ(index.find(QStringLiteral("c")), assigned);
+}
+
+TEST(MessageIdIndex, ErasedIdsFindNothingAndEveryOtherIdStillFindsItsMessage)
+{
+    // Pages in at the front and out at the back, as a window moves through a long history, with ids whose
+    // probes collide among those erased and those kept.
+    MessageIdIndex index;
+    std::map<int, MessagePtr> held;
+    int newest = -1;
+    for (int from = 5000; from >= 0; from -= 60) {
+        for (int i = from; i < from + 60; ++i) {
+            held[i] = record(idOf(i));
+            ASSERT_TRUE(index.insertNew(idOf(i), held[i]));
+        }
+        newest = std::max(newest, from + 59);
+        while (held.size() > 700) {
+            const int gone = held.rbegin()->first;
+            ASSERT_TRUE(index.erase(idOf(gone))) << gone;
+            held.erase(gone);
+        }
+        ASSERT_EQ(index.size(), held.size());
+    }
+    for (const auto &[i, m] : held)
+        ASSERT_EQ(index.find(idOf(i)), m) << i;
+    for (int i = held.rbegin()->first + 1; i <= newest; ++i)
+        ASSERT_FALSE(index.contains(idOf(i))) << i;
+    EXPECT_FALSE(index.erase(idOf(newest))) << "erased already";
+    EXPECT_FALSE(index.erase(QStringLiteral("never held")));
+
+    // Emptied and filled again.
+    for (const auto &[i, m] : held)
+        ASSERT_TRUE(index.erase(idOf(i)));
+    EXPECT_EQ(index.size(), 0u);
+    ASSERT_TRUE(index.insertNew(idOf(1), record(idOf(1))));
+    EXPECT_TRUE(index.contains(idOf(1)));
 }
 
 } // namespace

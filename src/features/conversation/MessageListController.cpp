@@ -109,6 +109,11 @@ state::MessageListModel *MessageListController::rows() const
     return m_app ? m_app->history()->model() : nullptr;
 }
 
+bool MessageListController::shortOfNewest() const
+{
+    return !m_model && m_app && !m_chatId.isEmpty() && m_app->history()->hasNewerHistory(m_chatId);
+}
+
 void MessageListController::setTopPad(double pad)
 {
     if (qFuzzyCompare(m_topPad, pad))
@@ -178,8 +183,10 @@ void MessageListController::connectModel()
         [this](const QModelIndex &, int first, int last) { onAboutToInsert(first, last); });
     m_links << connect(model, &QAbstractItemModel::rowsInserted, this,
         [this](const QModelIndex &, int first, int last) { onInserted(first, last); });
-    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
-        m_heldRow = -1;
+    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) {
+        // Rows given back below the kept one (a long history's window) leave it where it is.
+        if (first <= m_heldRow)
+            m_heldRow = -1;
         updateHighlightRow();
     });
     m_links << connect(m_app->jumps(), &state::JumpState::jumpChanged, this, [this] {
@@ -328,6 +335,12 @@ void MessageListController::scrollToNewest()
 {
     if (!m_app)
         return;
+    if (shortOfNewest()) {
+        // The newest messages are not shown: the list goes to them at once, as the history is taken there.
+        m_endAfterDrop = true;
+        m_app->history()->returnToNewest(m_chatId);
+        return;
+    }
     const int n = rows()->count();
     if (n <= 0 || !m_view)
         return;
@@ -449,6 +462,17 @@ void MessageListController::onInserted(int first, int last)
     updateHighlightRow();
     if (last != model->count() - 1)
         return;
+    if (std::exchange(m_endAfterDrop, false) && m_openJumped && !m_app->jumps()->jumpTarget()) {
+        // The newest rows in place of the window: the list rests on them.
+        setAtBottom(true);
+        toEnd();
+        return;
+    }
+    if (!m_model && m_app->history()->isLoadingNewer(m_chatId)) {
+        // A newer page below the rows in view: they stay where they are.
+        maybeJump();
+        return;
+    }
     if (!m_openJumped && !m_app->jumps()->jumpTarget()) {
         jumpOnOpen();
         return;
@@ -647,7 +671,14 @@ void MessageListController::viewMoved()
     std::optional<std::pair<double, double>> newest;
     if (QQuickItem *item = itemAt(count - 1))
         newest = std::pair{(viewBottom - (item->y() + item->height())) / h, (viewBottom - item->y()) / h};
-    setAtBottom(newestRowAtBottom(newest, m_bottomPad, h));
+    // A window short of the newest is never at the bottom: the jump button takes it there.
+    const bool shortOfEnd = shortOfNewest();
+    setAtBottom(newestRowAtBottom(newest, m_bottomPad, h) && !shortOfEnd);
+    // Its last row within a screen below the view: the page after it.
+    if (shortOfEnd && m_openJumped) {
+        if (QQuickItem *item = itemAt(count - 1); item && item->y() < viewBottom + h)
+            m_app->history()->loadNewer(m_chatId);
+    }
 
     const int top = topVisibleRow();
     if (top < 0) {

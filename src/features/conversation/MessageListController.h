@@ -110,6 +110,8 @@ private:
     void connectModel();
     // The rows followed: the given model, else the open chat's list.
     state::MessageListModel *rows() const;
+    // The open chat's list stands in its older history, its newest messages not shown (a long history's window).
+    bool shortOfNewest() const;
     void onReset();
     void onAboutToInsert(int first, int last);
     void onInserted(int first, int last);
@@ -163,6 +165,7 @@ private:
     QTimer m_refill;
     QVariantAnimation m_scroll;
     bool m_scrollToEnd = false; // the running scroll goes to the newest row, wherever that ends up
+    bool m_endAfterDrop = false; // the jump button gave the window up: the newest rows come in its place
     bool m_endQueued = false;
     bool m_cacheQueued = false;
     // Raised around the emit of the list's state (at the newest, the pill, the top row): a move the view makes
