@@ -7,7 +7,8 @@
 # the sign-in card is neither shown nor measured, and the shader caches are those of an earlier run.
 #   ./scripts/bench-screens.sh [--sign-in-card-only | --signed-in-only | --chat-only] [--stored-session]
 #                              [--mappings] [--types] [--files] [--revisit]
-# --revisit scrolls the long chat down and up again twice after its first scroll (its memory levels off).
+# --revisit scrolls the long chat down to its newest message and up to its first again, twice, after its first
+# scroll (its memory levels off).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"

@@ -19,6 +19,7 @@
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlAbstractUrlInterceptor>
@@ -29,6 +30,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 #include <malloc.h>
 
@@ -291,16 +293,21 @@ int main(int argc, char *argv[])
     // With --revisit the whole history is scrolled down and up again twice: what the scroll took is what the
     // rows and the renderer keep, not something that grows with every pass.
     if (list && application.arguments().contains(QStringLiteral("--revisit"))) {
-        const auto scrollTo = [&](const char *edge, double by) {
-            while (!list->property(edge).toBool()) {
-                list->setProperty("contentY", list->property("contentY").toDouble() + by);
+        // To the chat's own edge, not the edge of the rows loaded: the history pages in on the way (or the minute
+        // runs out).
+        const auto scrollTo = [&](const char *edge, double by, const std::function<bool()> &moreBeyond) {
+            QElapsedTimer clock;
+            clock.start();
+            while ((!list->property(edge).toBool() || moreBeyond()) && clock.elapsed() < 60000) {
+                if (!list->property(edge).toBool())
+                    list->setProperty("contentY", list->property("contentY").toDouble() + by);
                 benchfig::waitFrames(*view, 1);
             }
         };
         for (int round = 0; round < 2; ++round) {
-            scrollTo("atYEnd", 600);
+            scrollTo("atYEnd", 600, [&] { return app.history()->hasNewerHistory(kLongChat); });
             step("scrolled down again");
-            scrollTo("atYBeginning", -600);
+            scrollTo("atYBeginning", -600, [&] { return app.history()->hasMoreHistory(kLongChat); });
             step("scrolled up again");
         }
     }

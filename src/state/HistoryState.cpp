@@ -209,6 +209,9 @@ QCoro::Task<> HistoryState::loadNewerMessages(QString chatId)
         const qint64 reached = after + kPageSize;
         const bool closes = reached >= m_store.tailFromSeq(chatId) - 1;
         m_store.appendNewer(chatId, newer, closes);
+        // The window moves on: its oldest rows go, and older pages bring them again.
+        if (m_store.trimWindowFront(chatId, kWindowRows))
+            m_hasMore.insert(chatId, true);
         if (closes)
             m_newerFrom.remove(chatId);
         else

@@ -323,8 +323,24 @@ bool MessageListModel::applyFast(const MessageList &list)
 {
     const size_t n = m_rows.size();
     if (list.size() < n) {
+        if (list.empty())
+            return false;
+        // The oldest rows given back (a long history's window moved on from them).
+        const size_t gone = n - list.size();
+        if (std::equal(list.begin(), list.end(), m_rows.begin() + qsizetype(gone))) {
+            beginRemoveRows({}, 0, int(gone) - 1);
+            if (!m_indexDirty) {
+                for (size_t i = 0; i < gone; ++i)
+                    m_rowByPtr.remove(m_rows[i].get());
+                m_shift -= int(gone);
+            }
+            m_rows.erase(m_rows.begin(), m_rows.begin() + qsizetype(gone));
+            endRemoveRows();
+            touchNeighbours(0, 0); // the new first row starts its run
+            return true;
+        }
         // The newest rows given back (a long history's window moved off them).
-        if (list.empty() || !std::equal(list.begin(), list.end(), m_rows.begin()))
+        if (!std::equal(list.begin(), list.end(), m_rows.begin()))
             return false;
         beginRemoveRows({}, int(list.size()), int(n) - 1);
         if (!m_indexDirty)

@@ -255,6 +255,18 @@ bool MessageStore::trimWindow(const QString &chatId, size_t maxShown, size_t kee
     return true;
 }
 
+bool MessageStore::trimWindowFront(const QString &chatId, size_t maxShown)
+{
+    auto it = m_msgs.find(chatId);
+    const size_t shown = shownCount(chatId);
+    if (it == m_msgs.end() || shown <= maxShown)
+        return false;
+    eraseRecords(chatId, *it, 0, shown - maxShown);
+    if (isActive(chatId))
+        showActive();
+    return true;
+}
+
 void MessageStore::appendNewer(const QString &chatId, const MessageList &page, bool closes)
 {
     auto it = m_msgs.find(chatId);

@@ -56,6 +56,8 @@ public:
     // Gives back the shown rows past `maxShown`, the chat's newest `keepTail` records kept as the tail;
     // false when nothing was given back.
     bool trimWindow(const QString &chatId, size_t maxShown, size_t keepTail);
+    // Gives back the oldest shown rows past `maxShown` (newer pages came in); false when nothing went.
+    bool trimWindowFront(const QString &chatId, size_t maxShown);
     // A newer page after the window, in page order: the messages not loaded yet that lie between the two go
     // in; `closes` joins the window and the tail.
     void appendNewer(const QString &chatId, const MessageList &page, bool closes);

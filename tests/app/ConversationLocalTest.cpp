@@ -224,25 +224,27 @@ TEST(ConversationLocal, ALongHistoryScrolledBackKeepsAWindowThatTheJumpButtonAnd
         }
         return done();
     };
-    ASSERT_TRUE(scrollUpUntil([&] { return history.hasNewerHistory(kLongHistoryChat); }));
-    ASSERT_TRUE(
-        scrollUpUntil([&] { return rows(anna).messages().front()->seq < 10000 - 2 * HistoryState::kWindowRows; }));
-    {
-        // A page in front while the newest rows go: the row in view stays put.
-        const qint64 front = rows(anna).messages().front()->seq;
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    // The top row in view before the list is moved to its edge stays where it was once the page came.
+    const auto rowStaysPut = [&](const char *edge, const std::function<bool()> &came) {
+        QMetaObject::invokeMethod(list, edge);
         QCoreApplication::processEvents();
         const auto [row, y] = topRowInView(anna, list);
         ASSERT_FALSE(row.isEmpty());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rows(anna).messages().front()->seq < front; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(came, 10000)) << edge;
         QTest::qWait(150);
         QQuickItem *same = nullptr;
         for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
             if (child->isVisible() && child->property("messageId").toString() == row)
                 same = child;
         ASSERT_TRUE(same) << row.toStdString();
-        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 1) << row.toStdString();
-    }
+        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 1) << row.toStdString() << " " << edge;
+    };
+    ASSERT_TRUE(scrollUpUntil([&] { return history.hasNewerHistory(kLongHistoryChat); }));
+    ASSERT_TRUE(
+        scrollUpUntil([&] { return rows(anna).messages().front()->seq < 10000 - 2 * HistoryState::kWindowRows; }));
+    // A page in front while the newest rows go.
+    rowStaysPut("positionViewAtBeginning",
+        [&, front = rows(anna).messages().front()->seq] { return rows(anna).messages().front()->seq < front; });
     EXPECT_LE(rows(anna).count(), HistoryState::kWindowRows);
     EXPECT_TRUE(rowsContiguous(anna));
     EXPECT_EQ(history.list(kLongHistoryChat)->back()->text, newest) << "the newest stays for the chat list";
@@ -250,8 +252,12 @@ TEST(ConversationLocal, ALongHistoryScrolledBackKeepsAWindowThatTheJumpButtonAnd
     ASSERT_TRUE(jump);
     EXPECT_TRUE(QTest::qWaitFor([&] { return jump->opacity() > 0.99; }, 2000)) << "shown away from the newest";
 
-    // Down again: the pages after the window come in below the rows in view, and those stay put.
+    // Down again: the pages after the window come in below the rows in view, its oldest rows go above them,
+    // and the rows in view stay put.
     const qint64 lastBefore = rows(anna).messages().back()->seq;
+    rowStaysPut("positionViewAtEnd",
+        [&, front = rows(anna).messages().front()->seq] { return rows(anna).messages().front()->seq > front; });
+    EXPECT_EQ(rows(anna).count(), HistoryState::kWindowRows);
     for (int step = 0; step < 200 && rows(anna).messages().back()->seq < lastBefore + 3 * HistoryState::kPageSize;
          ++step) {
         QMetaObject::invokeMethod(list, "positionViewAtEnd");

@@ -223,12 +223,18 @@ TEST_F(HistoryWindow, PagedBackItKeepsAWindowAndTheNewestThenNewerPagesCloseTheG
     ASSERT_EQ(snapshots.storedHistory["a"].size(), size_t(60));
     EXPECT_EQ(snapshots.storedHistory["a"].back().at("seq").get<qint64>(), kHistory);
 
-    // Forward, some answers cut short by their size: every message once, in order, and the tail joined.
+    // Forward, some answers cut short by their size: every message once, in order, the tail joined, and the
+    // window's oldest rows given back on the way.
     backend.answerCap = 25;
     pageForwardToTheEnd();
-    EXPECT_EQ(shownSeqs(), range(1, kHistory));
-    EXPECT_EQ(list->size(), size_t(kHistory));
-    EXPECT_TRUE(app->history()->containsId("a", QStringLiteral("m1500")));
+    EXPECT_EQ(shownSeqs(), range(kHistory - HistoryState::kWindowRows + 1, kHistory));
+    EXPECT_EQ(list->size(), size_t(HistoryState::kWindowRows));
+    EXPECT_TRUE(app->history()->containsId("a", QStringLiteral("m2500")));
+    EXPECT_FALSE(app->history()->containsId("a", QStringLiteral("m1")));
+    EXPECT_TRUE(app->history()->hasMoreHistory("a")) << "older pages bring them again";
+    backend.answerCap = 0;
+    pageBackToTheStart();
+    EXPECT_EQ(shownSeqs(), range(1, HistoryState::kWindowRows));
 }
 
 TEST_F(HistoryWindow, NewerPagesStepOverDeletedRunsAndJoinTheTail)
@@ -244,6 +250,7 @@ TEST_F(HistoryWindow, NewerPagesStepOverDeletedRunsAndJoinTheTail)
         want.push_back(s);
     for (qint64 s : range(2941, kHistory))
         want.push_back(s);
+    want.erase(want.begin(), want.end() - state::HistoryState::kWindowRows);
     EXPECT_EQ(shownSeqs(), want);
 }
 

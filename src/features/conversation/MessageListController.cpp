@@ -183,10 +183,21 @@ void MessageListController::connectModel()
         [this](const QModelIndex &, int first, int last) { onAboutToInsert(first, last); });
     m_links << connect(model, &QAbstractItemModel::rowsInserted, this,
         [this](const QModelIndex &, int first, int last) { onInserted(first, last); });
-    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) {
-        // Rows given back below the kept one (a long history's window) leave it where it is.
+    // A long history's window gives rows back: the oldest ones, above the view, as newer pages come in.
+    m_links << connect(
+        model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int) {
+            m_anchorRow = -1;
+            if (first == 0)
+                takeAnchor();
+        });
+    m_links << connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        // Rows given back below the kept one leave it where it is.
         if (first <= m_heldRow)
             m_heldRow = -1;
+        const int row = m_anchorRow - (last - first + 1);
+        if (m_anchorRow >= 0 && row >= 0 && rows()->count() > 0)
+            restoreAnchor(row);
+        m_anchorRow = -1;
         updateHighlightRow();
     });
     m_links << connect(m_app->jumps(), &state::JumpState::jumpChanged, this, [this] {
@@ -385,7 +396,14 @@ void MessageListController::onAboutToInsert(int first, int)
 {
     m_anchorRow = -1;
     m_heldRow = -1;
-    if (first != 0 || !m_view || rows()->count() == 0)
+    if (first == 0)
+        takeAnchor();
+}
+
+void MessageListController::takeAnchor()
+{
+    m_anchorRow = -1;
+    if (!m_view || rows()->count() == 0)
         return;
     // The first row wholly below the header: the one the reader's eye is on. Its lower edge is kept, as its
     // own head (sender line, day gap) may change when older rows of the same run come in front.
@@ -411,6 +429,22 @@ void MessageListController::onAboutToInsert(int first, int)
             m_anchorRow = row;
             m_anchorOffset = item->y() + item->height() - contentY;
         }
+    }
+}
+
+void MessageListController::restoreAnchor(int row)
+{
+    m_anchorRow = -1;
+    layoutNow();
+    QQuickItem *item = itemAt(row);
+    if (!item) {
+        QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, kPositionAtBeginning));
+        item = itemAt(row);
+    }
+    if (item) {
+        m_view->setProperty("contentY", item->y() + item->height() - m_anchorOffset);
+        m_heldRow = row;
+        m_heldContentY = m_view->property("contentY").toDouble();
     }
 }
 
@@ -443,19 +477,7 @@ void MessageListController::onInserted(int first, int last)
     const int added = last - first + 1;
     if (m_anchorRow >= 0) {
         // An older page went in front: the row that was in view stays where it was.
-        const int row = m_anchorRow + added;
-        m_anchorRow = -1;
-        layoutNow();
-        QQuickItem *item = itemAt(row);
-        if (!item) {
-            QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, kPositionAtBeginning));
-            item = itemAt(row);
-        }
-        if (item) {
-            m_view->setProperty("contentY", item->y() + item->height() - m_anchorOffset);
-            m_heldRow = row;
-            m_heldContentY = m_view->property("contentY").toDouble();
-        }
+        restoreAnchor(m_anchorRow + added);
         maybeJump(); // a target paged in for a jump
         return;
     }

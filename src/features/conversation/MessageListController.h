@@ -115,6 +115,10 @@ private:
     void onReset();
     void onAboutToInsert(int first, int last);
     void onInserted(int first, int last);
+    // The row the reader's eye is on, kept across a change of the rows in front of it.
+    void takeAnchor();
+    // After that change: the kept row, now at `row`, back where it was.
+    void restoreAnchor(int row);
     void jumpOnOpen();
     void maybeJump();
     void jumpToDate();
