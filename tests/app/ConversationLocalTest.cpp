@@ -16,6 +16,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace apptest;
 
 namespace {
@@ -49,17 +52,48 @@ std::pair<QString, double> topRowInView(LocalApp &app, QQuickItem *list)
     return best;
 }
 
+// The top row in view before the list is moved to its edge stays where it was once the page came.
+void expectRowStaysPut(LocalApp &app, QQuickItem *list, const char *edge, const std::function<bool()> &came)
+{
+    QMetaObject::invokeMethod(list, edge);
+    QCoreApplication::processEvents();
+    const auto [row, y] = topRowInView(app, list);
+    ASSERT_FALSE(row.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor(came, 10000)) << edge << ", top row " << row.toStdString();
+    // Rows around it finish their parts and group heads after the page went in: give them time.
+    QTest::qWait(150);
+    QQuickItem *same = nullptr;
+    for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
+        if (child->isVisible() && child->property("messageId").toString() == row)
+            same = child;
+    ASSERT_TRUE(same) << row.toStdString();
+    EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 1) << row.toStdString() << " " << edge;
+}
+
+// The seeded service, Anna's window signed in, and Boris as a plain client on the other side.
+class ConversationLocal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.startSeeded());
+        annaApp = std::make_unique<LocalApp>(service);
+        ASSERT_TRUE(annaApp->window());
+        ASSERT_TRUE(annaApp->signInDirect(kAnna));
+        boris = service.client(kBoris);
+        ASSERT_TRUE(boris);
+    }
+
+    LocalService service;
+    std::unique_ptr<LocalApp> annaApp;
+    std::unique_ptr<localtest::Session> boris;
+};
+
 } // namespace
 
-TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
+TEST_F(ConversationLocal, SendTypingReadMarksAndALongHistory)
 {
-    LocalService service;
-    ASSERT_TRUE(service.startSeeded());
-    LocalApp anna(service);
-    ASSERT_TRUE(anna.window());
-    ASSERT_TRUE(anna.signInDirect(kAnna));
-    auto boris = service.client(kBoris);
-    ASSERT_TRUE(boris);
+    LocalApp &anna = *annaApp;
 
     ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
     QQuickItem *field = anna.find(QStringLiteral("composerField"));
@@ -117,24 +151,9 @@ TEST(ConversationLocal, SendTypingReadMarksAndALongHistory)
     list = anna.find(QStringLiteral("messageList"));
     ASSERT_TRUE(list);
     for (int page = 0; page < 3; ++page) {
-        const int count = rows(anna).count();
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        QCoreApplication::processEvents();
-        const auto [row, y] = topRowInView(anna, list);
-        ASSERT_FALSE(row.isEmpty());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rows(anna).count() > count; }, 10000))
-            << "page " << page << " count " << count << " more "
-            << anna.appState().history()->hasMoreHistory(kLongHistoryChat) << " contentY "
-            << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble() << " top "
-            << row.toStdString();
-        // Rows around it finish their parts and group heads after the page went in: give them time.
-        QTest::qWait(150);
-        QQuickItem *same = nullptr;
-        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
-            if (child->isVisible() && child->property("messageId").toString() == row)
-                same = child;
-        ASSERT_TRUE(same) << row.toStdString();
-        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 1) << row.toStdString() << " page " << page;
+        SCOPED_TRACE(page);
+        expectRowStaysPut(anna, list, "positionViewAtBeginning",
+            [&, count = rows(anna).count()] { return rows(anna).count() > count; });
     }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
@@ -154,13 +173,9 @@ double newestHiddenBy(LocalApp &app, QQuickItem *list)
 
 } // namespace
 
-TEST(ConversationLocal, SentMessagesStayAboveTheComposerInAChatOpenedAtItsFirstUnread)
+TEST_F(ConversationLocal, SentMessagesStayAboveTheComposerInAChatOpenedAtItsFirstUnread)
 {
-    LocalService service;
-    ASSERT_TRUE(service.startSeeded());
-    LocalApp anna(service);
-    ASSERT_TRUE(anna.window());
-    ASSERT_TRUE(anna.signInDirect(kAnna));
+    LocalApp &anna = *annaApp;
     const QString group = QStringLiteral("g4"); // five unread: opens at the first of them
     ASSERT_TRUE(anna.openChat(group));
     QQuickItem *list = anna.find(QStringLiteral("messageList"));
@@ -199,16 +214,10 @@ bool rowsContiguous(LocalApp &app)
 
 } // namespace
 
-TEST(ConversationLocal, ALongHistoryScrolledBackKeepsAWindowThatTheJumpButtonAndASendTakeToTheNewest)
+TEST_F(ConversationLocal, ALongHistoryScrolledBackKeepsAWindowThatTheJumpButtonAndASendTakeToTheNewest)
 {
     using state::HistoryState;
-    LocalService service;
-    ASSERT_TRUE(service.startSeeded());
-    LocalApp anna(service);
-    ASSERT_TRUE(anna.window());
-    ASSERT_TRUE(anna.signInDirect(kAnna));
-    auto boris = service.client(kBoris);
-    ASSERT_TRUE(boris);
+    LocalApp &anna = *annaApp;
     ASSERT_TRUE(anna.openChat(kLongHistoryChat));
     QQuickItem *list = anna.find(QStringLiteral("messageList"));
     ASSERT_TRUE(list);
@@ -224,26 +233,11 @@ TEST(ConversationLocal, ALongHistoryScrolledBackKeepsAWindowThatTheJumpButtonAnd
         }
         return done();
     };
-    // The top row in view before the list is moved to its edge stays where it was once the page came.
-    const auto rowStaysPut = [&](const char *edge, const std::function<bool()> &came) {
-        QMetaObject::invokeMethod(list, edge);
-        QCoreApplication::processEvents();
-        const auto [row, y] = topRowInView(anna, list);
-        ASSERT_FALSE(row.isEmpty());
-        ASSERT_TRUE(QTest::qWaitFor(came, 10000)) << edge;
-        QTest::qWait(150);
-        QQuickItem *same = nullptr;
-        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
-            if (child->isVisible() && child->property("messageId").toString() == row)
-                same = child;
-        ASSERT_TRUE(same) << row.toStdString();
-        EXPECT_NEAR(same->mapToScene({0, 0}).y() + same->height(), y, 1) << row.toStdString() << " " << edge;
-    };
     ASSERT_TRUE(scrollUpUntil([&] { return history.hasNewerHistory(kLongHistoryChat); }));
     ASSERT_TRUE(
         scrollUpUntil([&] { return rows(anna).messages().front()->seq < 10000 - 2 * HistoryState::kWindowRows; }));
     // A page in front while the newest rows go.
-    rowStaysPut("positionViewAtBeginning",
+    expectRowStaysPut(anna, list, "positionViewAtBeginning",
         [&, front = rows(anna).messages().front()->seq] { return rows(anna).messages().front()->seq < front; });
     EXPECT_LE(rows(anna).count(), HistoryState::kWindowRows);
     EXPECT_TRUE(rowsContiguous(anna));
@@ -255,7 +249,7 @@ TEST(ConversationLocal, ALongHistoryScrolledBackKeepsAWindowThatTheJumpButtonAnd
     // Down again: the pages after the window come in below the rows in view, its oldest rows go above them,
     // and the rows in view stay put.
     const qint64 lastBefore = rows(anna).messages().back()->seq;
-    rowStaysPut("positionViewAtEnd",
+    expectRowStaysPut(anna, list, "positionViewAtEnd",
         [&, front = rows(anna).messages().front()->seq] { return rows(anna).messages().front()->seq > front; });
     EXPECT_EQ(rows(anna).count(), HistoryState::kWindowRows);
     for (int step = 0; step < 200 && rows(anna).messages().back()->seq < lastBefore + 3 * HistoryState::kPageSize;
