@@ -137,7 +137,6 @@ QCoro::Task<> JumpState::loadFullHistory(QString chatId, QString untilId, QStrin
             break;
         if (!empty && !untilDay.isEmpty() && list->front()->localDate() < untilDay)
             break; // the whole day is in
-
         const qint64 before = empty ? 0 : list->front()->seq;
         const auto page = co_await backend->fetchHistory(chatId, before, kJumpPageSize);
         if (!self || generation != m_generation || !page.ok())

@@ -279,25 +279,13 @@ void MessageStore::appendNewer(const QString &chatId, const MessageList &page, b
     for (size_t i = shown; i > 0 && lastSeq == 0; --i)
         lastSeq = list[i - 1]->seq;
     const qint64 fromSeq = tail->fromSeq;
-    IdIndex &index = indexFor(chatId);
+    // Only what lies between the window and the tail: the rest is loaded, or is the tail's.
+    MessageList between;
+    for (const MessagePtr &m : page)
+        if (m->seq > lastSeq && !(closes && m->seq >= fromSeq))
+            between.push_back(m);
     std::vector<MessagePtr> kept;
-    for (const MessagePtr &m : page) {
-        // Only what lies between the window and the tail: the rest is loaded, or is the tail's.
-        if (m->seq <= lastSeq || (closes && m->seq >= fromSeq))
-            continue;
-        const bool hasId = m->id && !m->id->isEmpty();
-        if (hasId && isHiddenMsg(chatId, *m->id))
-            continue;
-        if (!m->postId().isEmpty()) {
-            const QString post = postKeyOf(m->postChatId(), m->postId());
-            if (index.posts.contains(post))
-                continue;
-            index.posts.insert(post);
-        }
-        if (hasId && !index.byId.insertNew(*m->id, m))
-            continue;
-        kept.push_back(m);
-    }
+    collectNew(chatId, between, kept);
     if (kept.empty() && !closes)
         return;
     m_changed.insert(chatId);
@@ -384,11 +372,11 @@ void MessageStore::takePage(const QString &chatId, const MessageList &page)
 MessageList MessageStore::keepNewOlder(const QString &chatId, const MessageList &page)
 {
     std::vector<MessagePtr> kept;
-    collectNewOlder(chatId, page, kept);
+    collectNew(chatId, page, kept);
     return MessageList(kept.begin(), kept.end());
 }
 
-void MessageStore::collectNewOlder(const QString &chatId, const MessageList &page, std::vector<MessagePtr> &kept)
+void MessageStore::collectNew(const QString &chatId, const MessageList &page, std::vector<MessagePtr> &kept)
 {
     IdIndex &index = indexFor(chatId);
     // Hashed and their slots fetched first: in a long history each id's slot is a miss of its own, and the
@@ -426,7 +414,7 @@ bool MessageStore::prependOlder(const QString &chatId, const MessageList &page)
         return false;
     // The store's own buffer, taken for the call: a page costs no allocation of its own on the way in.
     std::vector<MessagePtr> kept = std::exchange(m_olderKept, {});
-    collectNewOlder(chatId, page, kept);
+    collectNew(chatId, page, kept);
     const bool any = !kept.empty();
     if (any) {
         m_changed.insert(chatId);

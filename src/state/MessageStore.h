@@ -121,8 +121,9 @@ private:
     IdIndex &indexFor(const QString &chatId) const;
     void invalidate(const QString &chatId) { m_index.remove(chatId); }
     void indexAdd(const QString &chatId, const MessagePtr &message);
-    // keepNewOlder into `kept`, which it appends to.
-    void collectNewOlder(const QString &chatId, const MessageList &page, std::vector<MessagePtr> &kept);
+    // Of a page, the messages neither loaded yet (by id or post key) nor hidden, in page order, appended to
+    // `kept`; the index learns them.
+    void collectNew(const QString &chatId, const MessageList &page, std::vector<MessagePtr> &kept);
     bool isActive(const QString &chatId) const;
     // The list's records in [from, to) go, and the index forgets them.
     void eraseRecords(const QString &chatId, MessageList &list, size_t from, size_t to);
