@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent and non-interactive.
+#   ./scripts/setup.sh                the project's packages (what the build and the test command need)
+#   ./scripts/setup.sh --bench-peers  only the two other desktop messengers the start benchmark measures beside
+#                                     the app (bench-start.sh asks for them); never part of the test command
 set -euo pipefail
+# Two other Qt messengers Debian ships, started beside the app by bench-start.sh on their sign-in screens.
+PEER_PKGS=(nheko telegram-desktop)
 PKGS=(
   g++ cmake ninja-build pkg-config ccache git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -38,14 +43,14 @@ install_icon_font() {
     return 0
   fi
   if ! command -v npm >/dev/null; then
-    echo "setup: npm missing; the icon font is left out (icons show as boxes)" >&2
+    echo "setup: npm missing; the icon font is left out (configuring stops until it is in place)" >&2
     return 0
   fi
   local tmp
   tmp=$(mktemp -d)
   # In a condition: under set -e a failing fetch would end the script without a word.
   if ! (cd "$tmp" && npm pack --silent "lucide-static@$version" >/dev/null && tar xzf "lucide-static-$version.tgz"); then
-    echo "setup: lucide-static $version could not be fetched; the icon font is left out (icons show as boxes)" >&2
+    echo "setup: lucide-static $version could not be fetched; the icon font is left out (configuring stops until it is in place)" >&2
     rm -rf "$tmp"
     return 0
   fi
@@ -107,6 +112,25 @@ install_room_service() {
   echo "setup: local room service packages installed"
 }
 cd "$(dirname "$0")/.."
+
+install_missing() {
+  local -a missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local -a sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo -E)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get update </dev/null
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+}
+if [ "${1:-}" = "--bench-peers" ]; then
+  install_missing "${PEER_PKGS[@]}"
+  echo "setup: benchmark peers present (${PEER_PKGS[*]})"
+  exit 0
+fi
+[ $# -eq 0 ] || { echo "usage: $0 [--bench-peers]" >&2; exit 2; }
 
 missing=()
 for p in "${PKGS[@]}"; do
