@@ -12,8 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" --target bench_screens talvik-localservice -- -j4 -l 12
+# BENCH_NO_BUILD=1 (bench.sh --no-build): the build in BUILD_DIR as it is.
+if [ "${BENCH_NO_BUILD:-0}" != 1 ]; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" --target bench_screens talvik-localservice -- -j4 -l 12
+fi
 # The caches (Mesa's and Qt's compiled shaders, the app's own) live under XDG_CACHE_HOME, here outside the
 # throwaway home: a start after an earlier sign-in finds what the earlier run left, so the stored-session
 # figures come from a second run over the first one's caches. The first run's lines are printed too: a first

@@ -2,23 +2,42 @@
 # Runs every benchmark from an optimised build in its own folder (build-rel): the Google Benchmark programs,
 # the memory figures each in a process of its own (memory an earlier benchmark freed would hide what a later
 # one takes), and the window programs (message rows, chat-list frames) under Xvfb with software GL.
+# A benchmark that stops before its end does not stop the others: each one's verdict is printed at the end, and
+# the script ends non-zero when any did not run to its end.
 #   ./scripts/bench.sh           all of them, optimised
 #   ./scripts/bench.sh --smoke   each once and briefly, from the test build (BUILD_DIR, default build), just to
 #                                prove they run; the window programs are left to the full run
+#   ./scripts/bench.sh --only 'NAME...'   (with either of the above) only the programs named
+#   ./scripts/bench.sh --no-build         the full run over the build in BUILD_DIR as it is (no configure or build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 smoke=0
-if [ "${1:-}" = "--smoke" ]; then
-  smoke=1
-fi
+only=
+build=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --smoke) smoke=1; shift ;;
+    --only) only="$2"; shift 2 ;;
+    --no-build) build=0; shift ;;
+    *) echo "usage: $0 [--smoke] [--only 'NAME...'] [--no-build]" >&2; exit 2 ;;
+  esac
+done
+wanted() { [ -z "$only" ] || case " $only " in *" $1 "*) true ;; *) false ;; esac; }
 if [ "$smoke" = 1 ]; then
   dir="${BUILD_DIR:-build}"
   args=(--benchmark_min_time=0.001)
 else
   dir="${BUILD_DIR:-build-rel}"
   args=()
+fi
+# The scripts it runs (bench-screens.sh) leave the build alone too.
+[ "$build" = 1 ] || export BENCH_NO_BUILD=1
+if [ "$smoke" = 0 ] && [ "$build" = 1 ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   mapfile -t targets < <(ninja -C "$dir" -t targets all | sed -n 's/^\(bench_[a-z_]*\|chatlist_frames\): .*/\1/p' | sort -u)
+  if [ -n "$only" ]; then
+    mapfile -t targets < <(printf '%s\n' "${targets[@]}" | while read -r t; do wanted "$t" && echo "$t"; done)
+  fi
   cmake --build "$dir" --target "${targets[@]}" -- -j"${BENCH_JOBS:-4}" -l 12
 fi
 [ -d "$dir/bench" ] || { echo "bench: no benchmarks in $dir (build it first)" >&2; exit 1; }
@@ -30,43 +49,92 @@ plain_window_programs="bench_message_rows chatlist_frames bench_sticker_panel be
 window_programs="bench_chat_panel"
 memory_filter='Memory'
 
-run() { QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$@"; }
+# Line-buffered through the pipe that keeps a copy of the output, so a program that aborts leaves its last lines.
+run() { QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" stdbuf -oL "$@"; }
 # Each on a private session bus with a fresh keyring, as a desktop session gives the app: without a bus, Qt's
 # first bus call forks an autolaunch helper, and every page the process writes after that fork pays a
 # copy-on-write fault, which the figures would then hold.
 run_window() {
   LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 xvfb-run -a -s '-screen 0 1280x1024x24' \
-    ./scripts/private-bus.sh "$@"
+    stdbuf -oL ./scripts/private-bus.sh "$@"
+}
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+verdicts=()
+broken=0
+# step LABEL COMMAND...: runs one benchmark (or one part of one) and keeps its verdict: ran to its end, ran to
+# its end but printed a FAILED line (a scene that did not come about; a missed goal is a figure, not a verdict),
+# or stopped (non-zero exit, a crash or an abort).
+step() {
+  local label="$1"
+  shift
+  echo "bench: $label"
+  local log="$logs/${#verdicts[@]}" rc=0
+  "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
+  local failed
+  failed=$(grep -c '^FAILED' "$log" || true)
+  if [ "$rc" -ne 0 ]; then
+    verdicts+=("$label|did not run to its end (exit $rc)")
+    broken=$((broken + 1))
+  elif [ "$failed" -gt 0 ]; then
+    verdicts+=("$label|ran to its end; $failed FAILED line(s)")
+  else
+    verdicts+=("$label|ran to its end")
+  fi
 }
 
 while IFS= read -r bin; do
   name=$(basename "$bin")
   case " $plain_window_programs " in *" $name "*) continue ;; esac
+  wanted "$name" || continue
   runner=run
   case " $window_programs " in *" $name "*) runner=run_window ;; esac
-  echo "bench: $name"
-  memory=$("$bin" --benchmark_list_tests=true | grep "$memory_filter" || true)
+  if ! memory=$("$bin" --benchmark_list_tests=true); then
+    verdicts+=("$name|does not list its benchmarks")
+    broken=$((broken + 1))
+    continue
+  fi
+  memory=$(printf '%s\n' "$memory" | grep "$memory_filter" || true)
   if [ -z "$memory" ]; then
-    $runner "$bin" "${args[@]}"
+    step "$name" $runner "$bin" "${args[@]}"
     continue
   fi
   if "$bin" --benchmark_list_tests=true | grep -qv "$memory_filter"; then
-    $runner "$bin" "${args[@]}" --benchmark_filter="-$memory_filter"
+    step "$name" $runner "$bin" "${args[@]}" --benchmark_filter="-$memory_filter"
   fi
   for one in $memory; do
-    $runner "$bin" "${args[@]}" --benchmark_filter="^${one}\$"
+    step "$name $one" $runner "$bin" "${args[@]}" --benchmark_filter="^${one}\$"
   done
 done < <(find "$dir/bench" -type f -executable -name 'bench_*' | sort)
 
 if [ "$smoke" = 0 ]; then
   for name in $plain_window_programs; do
+    wanted "$name" || continue
     bin=$(find "$dir/bench" -type f -executable -name "$name" | head -1)
-    [ -n "$bin" ] || { echo "bench: $name is missing from $dir" >&2; exit 1; }
-    echo "bench: $name"
-    run_window "$bin"
+    if [ -z "$bin" ]; then
+      echo "bench: $name is missing from $dir" >&2
+      verdicts+=("$name|missing from $dir")
+      broken=$((broken + 1))
+      continue
+    fi
+    step "$name" run_window "$bin"
   done
   # The long chat once more on a start that finds the session stored (and an earlier run's shader caches),
   # the card never shown.
-  echo "bench: bench_screens --stored-session --chat-only"
-  BUILD_DIR="$dir" ./scripts/bench-screens.sh --stored-session --chat-only
+  if wanted bench_screens; then
+    step "bench_screens --stored-session --chat-only" env BUILD_DIR="$dir" stdbuf -oL ./scripts/bench-screens.sh \
+      --stored-session --chat-only
+  fi
 fi
+
+echo
+echo "bench: verdicts (load $(cut -d' ' -f1-3 /proc/loadavg))"
+for v in "${verdicts[@]}"; do
+  printf '  %-58s %s\n' "${v%%|*}" "${v#*|}"
+done
+if [ "$broken" -gt 0 ]; then
+  echo "bench: $broken of ${#verdicts[@]} did not run to their end" >&2
+  exit 1
+fi
+echo "bench: all ${#verdicts[@]} ran to their end"
