@@ -6,24 +6,44 @@
 # 10 times a second (--tick), the floor of a window one small animation keeps drawing, as the card's wave does.
 # They alternate, 5 cold starts each, twice; the medians of the 10 starts of each and the app's ratio to the
 # bare window are printed, with /proc/loadavg.
-# The figures of two other desktop messengers are fixed reference lines, measured earlier on this machine: we do
-# not install or run other messenger clients, so they stay recorded numbers and are not measured here.
-#   ./scripts/bench-start.sh [--rounds N] [--runs N]    (default 2 rounds of 5 starts)
+# Beside them two other desktop messengers Debian ships, Nheko and Telegram Desktop, started the same way on their
+# sign-in screens (fresh HOME, no network) in the same rounds; the setup script installs them when missing
+# (./scripts/setup.sh --bench-peers, for this benchmark only). The medians of each and the app's ratios to each.
+#   ./scripts/bench-start.sh [--rounds N] [--runs N] [--no-peers]    (default 2 rounds of 5 starts)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=2
 runs=5
+peers=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    *) echo "usage: $0 [--rounds N] [--runs N]" >&2; exit 2 ;;
+    --no-peers) peers=0; shift ;;
+    *) echo "usage: $0 [--rounds N] [--runs N] [--no-peers]" >&2; exit 2 ;;
   esac
 done
+# name, Debian package, command
+peer_list=("nheko nheko nheko" "telegram telegram-desktop telegram-desktop")
+if [ "$peers" = 1 ]; then
+  for entry in "${peer_list[@]}"; do
+    read -r _ _ command <<<"$entry"
+    command -v "$command" >/dev/null || { ./scripts/setup.sh --bench-peers; break; }
+  done
+  for entry in "${peer_list[@]}"; do
+    read -r _ package command <<<"$entry"
+    command -v "$command" >/dev/null ||
+      { echo "bench-start: $package could not be installed (--no-peers measures without it)" >&2; exit 1; }
+  done
+fi
 probe="${STARTUP_PROBE:-/work/shared/tools/startup-probe}"
 dir="${BUILD_DIR:-build-rel}"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" --target talvik bare_window -- -j"${BENCH_JOBS:-4}" -l 12
+# BENCH_NO_BUILD=1: the build in BUILD_DIR as it is (its build type is printed with the figures).
+if [ "${BENCH_NO_BUILD:-0}" != 1 ]; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" --target talvik bare_window -- -j"${BENCH_JOBS:-4}" -l 12
+fi
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$dir/CMakeCache.txt")
 app="$PWD/$dir/src/runner/talvik"
 bare="$PWD/$dir/bench/app/bare_window"
 
@@ -57,50 +77,62 @@ for _ in $(seq 1 "$rounds"); do
   measure app "$app"
   measure bare "$bare"
   measure tick "$bare" --tick
+  if [ "$peers" = 1 ]; then
+    for entry in "${peer_list[@]}"; do
+      read -r name _ command <<<"$entry"
+      measure "$name" "$(command -v "$command")"
+    done
+  fi
 done
 load_after=$(cat /proc/loadavg)
 
-python3 - "$out/app.jsonl" "$out/bare.jsonl" "$out/tick.jsonl" "$load_before" "$load_after" <<'EOF'
-import json, statistics, sys
+versions=()
+if [ "$peers" = 1 ]; then
+  for entry in "${peer_list[@]}"; do
+    read -r name package _ <<<"$entry"
+    versions+=("$name=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || echo '?')")
+  done
+fi
 
-def medians(path):
-    runs = [json.loads(line) for line in open(path)]
-    keys = ["map_s", "paint_s", "rss5_MiB", "pss5_MiB", "cpu0_5_s", "cpu5_10_s"]
+python3 - "$out" "$load_before" "$load_after" "$dir ($build_type)" "${versions[@]}" <<'EOF'
+import json, os, statistics, sys
+
+out, load_before, load_after, build = sys.argv[1:5]
+versions = dict(v.split("=", 1) for v in sys.argv[5:])
+keys = ["map_s", "paint_s", "rss5_MiB", "pss5_MiB", "cpu0_5_s", "cpu5_10_s"]
+
+def medians(name):
+    runs = [json.loads(line) for line in open(os.path.join(out, name + ".jsonl"))]
     return len(runs), {k: statistics.median([r[k] for r in runs if r.get(k) is not None] or [float("nan")])
                        for k in keys}
 
-n_app, app = medians(sys.argv[1])
-n_bare, bare = medians(sys.argv[2])
-n_tick, tick = medians(sys.argv[3])
-# Measured earlier on this machine (Release builds, same probe); (low, high) where a range was recorded.
-others = {
-    "Nheko 0.11.3": {"map_s": (1.37, 1.62), "paint_s": (1.67, 1.96), "rss5_MiB": (197, 197),
-                     "cpu0_5_s": (1.0, 1.2), "cpu5_10_s": (0.0, 0.0)},
-    "Telegram Desktop 4.6.5": {"map_s": (1.86, 2.16), "paint_s": (2.24, 2.52), "rss5_MiB": (297, 297),
-                               "cpu0_5_s": (4.3, 4.7), "cpu5_10_s": (0.31, 0.31)},
-}
+columns = [("app", "app"), ("bare", "bare"), ("tick", "bare 10 Hz")]
+if "nheko" in versions:
+    columns.append(("nheko", "Nheko"))
+if "telegram" in versions:
+    columns.append(("telegram", "Telegram"))
+figures = {name: medians(name) for name, _ in columns}
 rows = [("exec -> mapped", "map_s", "s"), ("exec -> first paint", "paint_s", "s"), ("RSS at 5 s", "rss5_MiB", "MiB"),
         ("PSS at 5 s", "pss5_MiB", "MiB"), ("CPU 0-5 s", "cpu0_5_s", "s"), ("CPU 5-10 s (idle)", "cpu5_10_s", "s")]
 
 def ratio(a, b):
-    return "-" if not b else "%.2fx" % (a / b)
+    return "-" if not b or b != b or a != a else "%.2fx" % (a / b)
 
-print("load before: %s" % sys.argv[4])
-print("load after:  %s" % sys.argv[5])
-print("medians of %d starts (app, sign-in card), %d (bare window) and %d (bare window at 10 Hz)" % (n_app, n_bare, n_tick))
-print("%-20s %12s %12s %9s %12s" % ("", "app", "bare", "app/bare", "bare 10 Hz"))
+print("app and bare window from %s" % build)
+print("load before: %s" % load_before)
+print("load after:  %s" % load_after)
+print("medians of the starts of each, alternating in the same run: " +
+      ", ".join("%s %d" % (label, figures[name][0]) for name, label in columns))
+for name, label in columns:
+    if name in versions:
+        print("  %s: Debian package %s, its sign-in screen, fresh HOME, no network" % (label, versions[name]))
+print("%-20s" % "" + "".join("%13s" % label for _, label in columns))
 for label, key, unit in rows:
-    shown = lambda v: "%.3f %s" % (v, unit)
-    print("%-20s %12s %12s %9s %12s" % (label, shown(app[key]), shown(bare[key]), ratio(app[key], bare[key]),
-                                        shown(tick[key])))
-print("recorded figures of other messengers (not measured here), and the app's ratio to the range:")
-for name, figures in others.items():
-    print("  %s" % name)
-    for label, key, unit in rows:
-        if key not in figures:
-            continue
-        low, high = figures[key]
-        shown = ("%g" % low) if low == high else ("%g-%g" % (low, high))
-        spread = ratio(app[key], high) if low == high else "%s-%s" % (ratio(app[key], high), ratio(app[key], low))
-        print("    %-20s %12s %-3s  app %s" % (label, shown, unit, spread))
+    print("%-20s" % label + "".join("%13s" % ("%.3f %s" % (figures[name][1][key], unit)) for name, _ in columns))
+others = [(name, label) for name, label in columns if name != "app"]
+print("the app's ratio to each")
+print("%-20s" % "" + "".join("%13s" % ("app/" + label.replace(" ", "")) for _, label in others))
+for label, key, unit in rows:
+    print("%-20s" % label + "".join("%13s" % ratio(figures["app"][1][key], figures[name][1][key])
+                                    for name, _ in others))
 EOF
