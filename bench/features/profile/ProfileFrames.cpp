@@ -97,12 +97,14 @@ int main(int argc, char *argv[])
     QQuickWindow window;
     window.resize(1180, 760);
     // The window as the user has it when they open a profile: the chat list, the chat's messages and header.
-    const auto sidebar = benchfig::chatView(engine, window.contentItem(), "Sidebar { width: 332; height: 760 }");
+    const auto sidebar = benchfig::chatView(
+        engine, window.contentItem(), "import Zelmor.Features.Sidebar\nSidebar { width: 332; height: 760 }");
     QQuickItem pane(window.contentItem());
     pane.setPosition(QPointF(332, 0));
     pane.setSize(QSizeF(1180 - 332, 760));
     const auto chat = benchfig::conversation(engine, &pane);
-    const auto header = benchfig::chatView(engine, &pane, "ChatHeader { width: parent.width }");
+    const auto header
+        = benchfig::chatView(engine, &pane, "import Zelmor.Features.Chat\nChatHeader { width: parent.width }");
     const auto warmup = benchfig::glyphWarmup(engine, window.contentItem());
     root->setParentItem(window.contentItem());
     root->setSize(QSizeF(1180, 760));
