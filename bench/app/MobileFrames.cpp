@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -175,7 +176,7 @@ int main(int argc, char *argv[])
         tapMs.push_back(double(frames.now() - start) / 1e6);
     };
 
-    // The chat opened once and its whole history fetched page by page, as scrolling up would.
+    // The chat opened once and scrolled up to its first message.
     tapRow();
     if (!benchfig::waitFor(
             [&] {
@@ -186,13 +187,35 @@ int main(int argc, char *argv[])
         std::printf("FAILED: the chat did not open\n");
         return 1;
     }
+    // The whole history paged in as the user scrolls up to the chat's first message: up a screen a frame, the
+    // list asking for each older page itself. Pages asked for beside the list's own (with the list at its
+    // newest rows) would move the window away from the rows in view, and the list would page it back. The list
+    // keeps a window of the history (older pages give the newest rows back), so the messages paged through are
+    // counted by their ids as the pages come.
     QElapsedTimer fetch;
     fetch.start();
-    while (app.history()->hasMoreHistory(kChat) && fetch.elapsed() < 120000)
-        QCoro::waitFor(app.history()->loadOlderMessages(kChat));
-    const int loaded = app.history()->list(kChat) ? int(app.history()->list(kChat)->size()) : 0;
-    std::printf("chat %s: %d messages loaded in %.1f s, render loop %s\n", qPrintable(kChat), loaded,
-        double(fetch.elapsed()) / 1000.0, qgetenv("QSG_RENDER_LOOP").constData());
+    QSet<QString> seen;
+    QQuickItem *list = find(QStringLiteral("messageList"));
+    if (!list) {
+        std::printf("FAILED: the chat has no message list\n");
+        return 1;
+    }
+    const auto atFirstMessage
+        = [&] { return list->property("atYBeginning").toBool() && !app.history()->hasMoreHistory(kChat); };
+    while (!atFirstMessage() && fetch.elapsed() < 120000) {
+        if (!list->property("atYBeginning").toBool())
+            list->setProperty("contentY", list->property("contentY").toDouble() - 800);
+        (void)benchfig::waitFrames(*view, 1);
+        if (const state::MessageList *messages = app.history()->list(kChat))
+            for (const auto &m : *messages)
+                if (m->id)
+                    seen.insert(*m->id);
+    }
+    const int shown = app.history()->list(kChat) ? int(app.history()->list(kChat)->size()) : 0;
+    std::printf("chat %s: %lld messages paged through in %.1f s, %s; %d rows kept; render loop %s\n", qPrintable(kChat),
+        static_cast<long long>(seen.size()), double(fetch.elapsed()) / 1000.0,
+        atFirstMessage() ? "up to its first message" : "NOT up to its first message", shown,
+        qgetenv("QSG_RENDER_LOOP").constData());
     QTest::keyClick(view, Qt::Key_Escape);
     (void)benchfig::waitFor([&] { return !shell->chatBuilt(); }, 3000);
     quietFor(300);
