@@ -90,17 +90,14 @@ while IFS= read -r bin; do
   wanted "$name" || continue
   runner=run
   case " $window_programs " in *" $name "*) runner=run_window ;; esac
-  if ! memory=$("$bin" --benchmark_list_tests=true); then
-    verdicts+=("$name|does not list its benchmarks")
-    broken=$((broken + 1))
-    continue
-  fi
-  memory=$(printf '%s\n' "$memory" | grep "$memory_filter" || true)
+  # Listed without a display: a program that needs one, or takes no Google Benchmark flags, lists nothing here
+  # and gets its verdict from its run.
+  memory=$("$bin" --benchmark_list_tests=true 2>/dev/null | grep "$memory_filter" || true)
   if [ -z "$memory" ]; then
     step "$name" $runner "$bin" "${args[@]}"
     continue
   fi
-  if "$bin" --benchmark_list_tests=true | grep -qv "$memory_filter"; then
+  if "$bin" --benchmark_list_tests=true 2>/dev/null | grep -qv "$memory_filter"; then
     step "$name" $runner "$bin" "${args[@]}" --benchmark_filter="-$memory_filter"
   fi
   for one in $memory; do
