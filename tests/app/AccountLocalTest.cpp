@@ -218,9 +218,17 @@ TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
     ASSERT_EQ(otpauth.scheme(), QStringLiteral("otpauth"));
     const QString secret = QUrlQuery(otpauth).queryItemValue(QStringLiteral("secret"));
     ASSERT_FALSE(secret.isEmpty());
+    // The key for typing by hand is shown whole, inside its row.
+    QQuickItem *key = anna.find(QStringLiteral("totpSecretText"));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->property("text").toString(), secret);
+    EXPECT_FALSE(key->property("truncated").toBool());
+    QQuickItem *row = anna.find(QStringLiteral("totpSecret"));
+    EXPECT_LE(key->mapToItem(row, QPointF(0, key->height())).y(), row->height());
+    // The code field has the keyboard without a click.
     QQuickItem *field = anna.find(QStringLiteral("totpCode"));
     ASSERT_TRUE(field);
-    anna.click(field);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 3000));
     anna.type(QStringLiteral("12345"));
     anna.click(anna.find(QStringLiteral("totpConfirm")));
     EXPECT_TRUE(shows(anna, QStringLiteral("totpError"), QStringLiteral("Введите 6 цифр")));
@@ -251,7 +259,7 @@ TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
     anna.click(off);
     QQuickItem *offCode = anna.find(QStringLiteral("totpCode"));
     ASSERT_TRUE(offCode);
-    anna.click(offCode);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offCode->hasActiveFocus(); }, 3000));
     anna.type(code(secret));
     anna.click(off);
     ASSERT_TRUE(toast(anna, QStringLiteral("2FA выключена")));
