@@ -132,6 +132,8 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return anna.auth().user() && anna.auth().user()->username == "anna_new"; }, 8000));
     EXPECT_EQ(anna.appState().ownProfile()->user(), QStringLiteral("@anna_new"));
+    // The rail's header follows the save, without reopening settings.
+    EXPECT_TRUE(shows(anna, QStringLiteral("settingsOwnHandle"), QStringLiteral("@anna_new")));
 
     // An avatar: the file goes through the cropper card, is uploaded and saved with the account.
     QTemporaryDir dir;
@@ -148,6 +150,15 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->opacity() == 1.0; }, 8000));
     anna.click(done);
     ASSERT_TRUE(toast(anna, QStringLiteral("Фото обновлено")));
+    // The rail's avatar draws the photo, not a letter.
+    QQuickItem *railAvatar = anna.find(QStringLiteral("settingsOwnAvatar"));
+    ASSERT_TRUE(railAvatar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return railAvatar->property("photoShown").toBool(); }, 8000));
+    const QImage frame = anna.window()->grabWindow();
+    const QPointF mid = railAvatar->mapToScene(QPointF(railAvatar->width() / 2, railAvatar->height() / 2));
+    const QColor drawn = frame.pixelColor((mid * frame.devicePixelRatio()).toPoint());
+    EXPECT_LT(std::abs(drawn.red() - 30) + std::abs(drawn.green() - 160) + std::abs(drawn.blue() - 90), 40)
+        << drawn.name().toStdString();
     const QString avatar = anna.appState().ownProfile()->avatarUrl();
     EXPECT_TRUE(avatar.startsWith(QStringLiteral("/media/"))) << avatar.toStdString();
     EXPECT_EQ(anna.appState().ownProfile()->photoVersion(), 1);
