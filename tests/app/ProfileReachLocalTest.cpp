@@ -160,6 +160,11 @@ TEST(ProfileReachLocal, DrawerOpensSettingsAboutSavedAndTheOwnProfileWithItsEdit
         10000));
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("closeProfile")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.nav()->modal().isEmpty(); }, 3000));
+
+    // The drawer's card follows the edit, with the handle under the name.
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textOf(anna, QStringLiteral("drawerOwnName")) == u"Анна Правка"; }, 3000));
+    EXPECT_EQ(textOf(anna, QStringLiteral("drawerOwnHandle")), QStringLiteral("@anna"));
     EXPECT_TRUE(ownWarnings(anna).isEmpty()) << ownWarnings(anna).join(u'\n').toStdString();
 }
 
@@ -367,4 +372,18 @@ TEST(ProfileReachLocal, TheVerifiedBadgeInTheChatHeaderHasItsTipAndPopover)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("verifiedPopover"), 0); }, 3000));
     EXPECT_FALSE(anna.appState().nav()->profileUserId());
     EXPECT_TRUE(ownWarnings(anna).isEmpty()) << ownWarnings(anna).join(u'\n').toStdString();
+}
+
+// Boris has a photo: the drawer's card draws it in place of his initials.
+TEST(ProfileReachLocal, TheDrawerCardDrawsTheOwnPhoto)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("menuButton")));
+    QQuickItem *avatar = boris.find(QStringLiteral("drawerOwnAvatar"), 3000);
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return avatar->property("photoShown").toBool(); }, 8000));
+    EXPECT_EQ(textOf(boris, QStringLiteral("drawerOwnHandle")), QStringLiteral("@boris"));
 }
