@@ -129,7 +129,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::Register(
             return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "email already registered");
         for (const auto &a : state.accounts) {
             if (!req->username().empty() && lower(a.username) == lower(req->username()))
-                return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "username taken");
+                return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "tag already taken");
         }
         Account account;
         account.id = state.newId("u");
@@ -613,7 +613,7 @@ AuthServiceImpl::Reactor *AuthServiceImpl::UpdateProfile(
         [&](const Caller &caller, State &state) {
             for (const auto &a : state.accounts) {
                 if (a.id != caller.userId && !username.empty() && lower(a.username) == lower(username))
-                    return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "username taken");
+                    return grpc::Status(grpc::StatusCode::ALREADY_EXISTS, "tag already taken");
             }
             Account *account = state.account(caller.userId);
             account->name = req->name();

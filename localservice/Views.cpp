@@ -146,6 +146,7 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         out.set_username(peer ? peer->username : std::string());
         out.set_avatar_url(peer ? peer->avatarUrl : std::string());
         out.set_emoji_status(peer ? emojiStatusOf(*peer) : std::string());
+        out.set_verified(peer && peer->verifiedMark);
         if (const Member *peerMember = chat.member(peerId))
             out.set_peer_read_seq(peerMember->readSeq);
         out.set_online(peerId != viewerId && state.online.contains(peerId));

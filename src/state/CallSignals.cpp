@@ -556,7 +556,9 @@ std::vector<model::Person> CallSignals::callInviteCandidates() const
         taken.insert(p.id);
     const QString savedId = m_chats.savedChatId();
     for (const auto &c : m_chats.chats()) {
-        if (c.group || c.bot || c.saved || (!savedId.isEmpty() && c.id == savedId))
+        // Only direct chats: a channel or a guild channel may come without the group flag, but always with
+        // its kind.
+        if (c.group || !c.kind.isEmpty() || c.bot || c.saved || (!savedId.isEmpty() && c.id == savedId))
             continue;
         if (taken.contains(c.id) || (!c.peerId.isEmpty() && taken.contains(c.peerId)))
             continue;

@@ -585,6 +585,8 @@ QCoro::Task<> SettingsState::checkForUpdatesNow()
     emit updateCheckingChanged();
     if (result == UpdateCheck::UpToDate)
         m_ctx.showToast(QStringLiteral("У вас последняя версия (%1)").arg(appVersion()));
+    else if (result == UpdateCheck::Failed) // not "up to date": nobody could tell
+        m_ctx.showToast(QStringLiteral("Не удалось проверить обновления"));
 }
 
 QString SettingsState::appVersion()

@@ -1,6 +1,7 @@
 #include "widgets/RootLayer.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -11,7 +12,13 @@ namespace widgets {
 
 namespace {
 constexpr double kRootLayerZ = 100000;
+
+QPointer<QQuickItem> &onlyEntry()
+{
+    static QPointer<QQuickItem> entry;
+    return entry;
 }
+} // namespace
 
 RootLayer::RootLayer(QObject *parent)
     : QObject(parent)
@@ -48,6 +55,12 @@ void RootLayer::remove(QQuickItem *entry)
     entry->setVisible(false);
     entry->setParentItem(nullptr);
     entry->deleteLater();
+}
+
+void RootLayer::openOnly(QQuickItem *from, const QUrl &view, const QVariantMap &properties)
+{
+    remove(onlyEntry());
+    onlyEntry() = show(from, view, properties);
 }
 
 } // namespace widgets

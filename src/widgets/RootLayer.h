@@ -26,6 +26,14 @@ public:
     {
         show(from, view, properties);
     }
+    // The same, handing the entry back to its opener, which removes it.
+    Q_INVOKABLE QQuickItem *make(QQuickItem *from, const QUrl &view, const QVariantMap &properties)
+    {
+        return show(from, view, properties);
+    }
+    // An entry of which the whole application shows one at a time (an information popover): opening it
+    // removes the one opened before, in whichever window.
+    Q_INVOKABLE void openOnly(QQuickItem *from, const QUrl &view, const QVariantMap &properties);
 };
 
 } // namespace widgets

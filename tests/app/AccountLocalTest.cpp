@@ -132,6 +132,8 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return anna.auth().user() && anna.auth().user()->username == "anna_new"; }, 8000));
     EXPECT_EQ(anna.appState().ownProfile()->user(), QStringLiteral("@anna_new"));
+    // The rail's header follows the save, without reopening settings.
+    EXPECT_TRUE(shows(anna, QStringLiteral("settingsOwnHandle"), QStringLiteral("@anna_new")));
 
     // An avatar: the file goes through the cropper card, is uploaded and saved with the account.
     QTemporaryDir dir;
@@ -148,6 +150,15 @@ TEST_F(AccountLocal, UsernameChangeRefusesATakenNameAndAvatarReachesBoris)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->opacity() == 1.0; }, 8000));
     anna.click(done);
     ASSERT_TRUE(toast(anna, QStringLiteral("Фото обновлено")));
+    // The rail's avatar draws the photo, not a letter.
+    QQuickItem *railAvatar = anna.find(QStringLiteral("settingsOwnAvatar"));
+    ASSERT_TRUE(railAvatar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return railAvatar->property("photoShown").toBool(); }, 8000));
+    const QImage frame = anna.window()->grabWindow();
+    const QPointF mid = railAvatar->mapToScene(QPointF(railAvatar->width() / 2, railAvatar->height() / 2));
+    const QColor drawn = frame.pixelColor((mid * frame.devicePixelRatio()).toPoint());
+    EXPECT_LT(std::abs(drawn.red() - 30) + std::abs(drawn.green() - 160) + std::abs(drawn.blue() - 90), 40)
+        << drawn.name().toStdString();
     const QString avatar = anna.appState().ownProfile()->avatarUrl();
     EXPECT_TRUE(avatar.startsWith(QStringLiteral("/media/"))) << avatar.toStdString();
     EXPECT_EQ(anna.appState().ownProfile()->photoVersion(), 1);
@@ -218,9 +229,17 @@ TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
     ASSERT_EQ(otpauth.scheme(), QStringLiteral("otpauth"));
     const QString secret = QUrlQuery(otpauth).queryItemValue(QStringLiteral("secret"));
     ASSERT_FALSE(secret.isEmpty());
+    // The key for typing by hand is shown whole, inside its row.
+    QQuickItem *key = anna.find(QStringLiteral("totpSecretText"));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->property("text").toString(), secret);
+    EXPECT_FALSE(key->property("truncated").toBool());
+    QQuickItem *row = anna.find(QStringLiteral("totpSecret"));
+    EXPECT_LE(key->mapToItem(row, QPointF(0, key->height())).y(), row->height());
+    // The code field has the keyboard without a click.
     QQuickItem *field = anna.find(QStringLiteral("totpCode"));
     ASSERT_TRUE(field);
-    anna.click(field);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 3000));
     anna.type(QStringLiteral("12345"));
     anna.click(anna.find(QStringLiteral("totpConfirm")));
     EXPECT_TRUE(shows(anna, QStringLiteral("totpError"), QStringLiteral("Введите 6 цифр")));
@@ -251,7 +270,7 @@ TEST_F(AccountLocal, TwoFactorFromTheQrSecretThenSignInWithItAndOffAgain)
     anna.click(off);
     QQuickItem *offCode = anna.find(QStringLiteral("totpCode"));
     ASSERT_TRUE(offCode);
-    anna.click(offCode);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offCode->hasActiveFocus(); }, 3000));
     anna.type(code(secret));
     anna.click(off);
     ASSERT_TRUE(toast(anna, QStringLiteral("2FA выключена")));

@@ -10,6 +10,7 @@
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
 #include "state/ChatStore.h"
+#include "state/NavigationState.h"
 #include "state/SettingsState.h"
 #include "state/StickerState.h"
 #include "state/auth/AuthController.h"
@@ -159,6 +160,11 @@ TEST(ProfileReachLocal, DrawerOpensSettingsAboutSavedAndTheOwnProfileWithItsEdit
         10000));
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("closeProfile")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.nav()->modal().isEmpty(); }, 3000));
+
+    // The drawer's card follows the edit, with the handle under the name.
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textOf(anna, QStringLiteral("drawerOwnName")) == u"Анна Правка"; }, 3000));
+    EXPECT_EQ(textOf(anna, QStringLiteral("drawerOwnHandle")), QStringLiteral("@anna"));
     EXPECT_TRUE(ownWarnings(anna).isEmpty()) << ownWarnings(anna).join(u'\n').toStdString();
 }
 
@@ -313,4 +319,71 @@ TEST(ProfileReachLocal, AnotherPersonsProfileShowsActivityTrackAndTheirNewestCar
     ASSERT_TRUE(anna.find(QStringLiteral("profileModal")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownBio() == u"Море и горы"; }, 10000)) << shownBio().toStdString();
     EXPECT_TRUE(ownWarnings(anna).isEmpty()) << ownWarnings(anna).join(u'\n').toStdString();
+}
+
+// A person staff marked as verified: the wide chat header shows the badge, which names itself while hovered
+// and explains itself in a popover on a tap, without opening the profile under it.
+TEST(ProfileReachLocal, TheVerifiedBadgeInTheChatHeaderHasItsTipAndPopover)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    {
+        auto dina = localtest::signIn(service, QStringLiteral("dina@zelmor.local"), QStringLiteral("dina-local-5"));
+        ASSERT_TRUE(dina);
+        const auto raw = localtest::rawClients(service, dina->token);
+        wire::SetStaffVerifiedRequest mark;
+        mark.set_user_id("u2");
+        mark.set_verified(true);
+        ASSERT_TRUE(await(raw.auth->setStaffVerified(mark)).ok());
+    }
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    QQuickItem *badge = anna.find(QStringLiteral("headerVerified"), 8000);
+    ASSERT_TRUE(badge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 8000));
+    EXPECT_FALSE(badge->property("community").toBool());
+    QQuickItem *name = anna.find(QStringLiteral("headerName"));
+    ASSERT_TRUE(name);
+    EXPECT_LE(name->mapToScene(QPointF(name->width(), 0)).x(), badge->mapToScene(QPointF(0, 0)).x());
+
+    const QPoint at = anna.centreOf(badge);
+    for (const QPoint &p : {at - QPoint(40, 0), at - QPoint(2, 0), at}) {
+        QMouseEvent move(QEvent::MouseMove, p, anna.window()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(anna.window(), &move);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(textOf(anna, QStringLiteral("hoverTipText"), 3000), QStringLiteral("Верифицированный пользователь"))
+        << anna.warnings().join(u'\n').toStdString();
+    QQuickItem *tip = anna.find(QStringLiteral("hoverTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_LE(tip->mapToScene(QPointF(0, tip->height())).y(), badge->mapToScene(QPointF(0, 0)).y());
+
+    anna.click(badge);
+    ASSERT_TRUE(anna.find(QStringLiteral("verifiedPopover"), 3000));
+    EXPECT_EQ(textOf(anna, QStringLiteral("verifiedPopoverTitle")), QStringLiteral("Верифицированный пользователь"));
+    EXPECT_EQ(textOf(anna, QStringLiteral("verifiedPopoverBody")),
+        QStringLiteral("Этот пользователь верифицирован. Подлинность подтверждена командой Zelmor Chat."));
+    EXPECT_FALSE(anna.appState().nav()->profileUserId()) << "the tap stays with the badge";
+    // A tap on the card keeps it; one on the scrim closes it.
+    anna.click(anna.find(QStringLiteral("verifiedPopoverCard")));
+    EXPECT_TRUE(anna.find(QStringLiteral("verifiedPopover"), 0));
+    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(20, anna.window()->height() - 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("verifiedPopover"), 0); }, 3000));
+    EXPECT_FALSE(anna.appState().nav()->profileUserId());
+    EXPECT_TRUE(ownWarnings(anna).isEmpty()) << ownWarnings(anna).join(u'\n').toStdString();
+}
+
+// Boris has a photo: the drawer's card draws it in place of his initials.
+TEST(ProfileReachLocal, TheDrawerCardDrawsTheOwnPhoto)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("menuButton")));
+    QQuickItem *avatar = boris.find(QStringLiteral("drawerOwnAvatar"), 3000);
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return avatar->property("photoShown").toBool(); }, 8000));
+    EXPECT_EQ(textOf(boris, QStringLiteral("drawerOwnHandle")), QStringLiteral("@boris"));
 }

@@ -2,6 +2,7 @@
 // screen reach a later window of the same account through the service, and a settings backup restores what
 // was changed after it.
 #include "LocalAppHarness.h"
+#include "support/QmlHarness.h"
 
 #include "state/AppState.h"
 #include "state/SettingsState.h"
@@ -88,4 +89,26 @@ TEST_F(SettingsLocal, BackupRestoresWhatChangedAfterIt)
     EXPECT_EQ(app.appState().toast(), QStringLiteral("Настройки импортированы"));
     // The appearance section shows the restored choice.
     EXPECT_EQ(app.find(QStringLiteral("swatch_2"))->property("selected").toBool(), true);
+}
+
+// The local service has no release manifest: the manual check ends with its failure, never with "up to date".
+TEST_F(SettingsLocal, AFailedUpdateCheckSaysSo)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    anna.appState().settings()->openSettings();
+    anna.appState().settings()->setSettingsSection(QStringLiteral("help"));
+    QQuickItem *version = anna.find(QStringLiteral("helpVersion"), 8000);
+    ASSERT_TRUE(version);
+    anna.click(version);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *shown
+                = findText(anna.window()->contentItem(), QStringLiteral("Не удалось проверить обновления"));
+            return shown && shown->isVisible();
+        },
+        15000));
+    EXPECT_NE(
+        anna.appState().toast(), QStringLiteral("У вас последняя версия (%1)").arg(state::SettingsState::appVersion()));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

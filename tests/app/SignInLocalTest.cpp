@@ -157,6 +157,43 @@ TEST_F(SignInLocal, NewAccountConfirmsTheEmailCodeAndReachesTheShell)
     EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
 }
 
+// A tag someone has: the service says so in its own words, and the card goes back to the tag step with it
+// instead of taking the e-mail for an account that exists.
+TEST_F(SignInLocal, ATakenTagBringsTheTagStepBackWithItsError)
+{
+    typeInto("emailField", QStringLiteral("nina@zelmor.local"));
+    QQuickItem *link = app->find(QStringLiteral("startRegister"));
+    ASSERT_TRUE(link);
+    app->click(link);
+    typeInto("nameField", QStringLiteral("Nina"));
+    enter(); // to the tag
+    app->type(QStringLiteral("boris"));
+    enter();
+    typeInto("passwordField", QStringLiteral("nina-local-4"));
+    enter();
+    typeInto("passwordField", QStringLiteral("nina-local-4"));
+    QQuickItem *box = app->find(QStringLiteral("terms-checkbox"));
+    ASSERT_TRUE(box);
+    app->click(box);
+    QQuickItem *create = app->find(QStringLiteral("passwordNext"));
+    ASSERT_TRUE(create);
+    app->click(create);
+
+    EXPECT_TRUE(shows(QStringLiteral("Этот тег уже занят"))) << where();
+    EXPECT_FALSE(app->auth().accountExists());
+    QQuickItem *tag = app->find(QStringLiteral("tagField"), 5000);
+    ASSERT_TRUE(tag);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tag->isVisible(); }, 5000));
+    // The keyboard is in the tag field's input.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *focus = app->window()->activeFocusItem();
+            return focus && (focus == tag || tag->isAncestorOf(focus));
+        },
+        5000));
+    EXPECT_EQ(app->gate().gateScreen(), app::SessionGate::GateScreen::SignIn);
+}
+
 TEST_F(SignInLocal, AuthenticatorAccountPassesTheCodeStep)
 {
     signInWithCard(kVera);

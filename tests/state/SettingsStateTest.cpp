@@ -471,7 +471,7 @@ TEST_F(SettingsStateTest, CacheIsTheAppsOwnFolder)
     EXPECT_EQ(app->toast(), QStringLiteral("Кэш очищен"));
 }
 
-TEST_F(SettingsStateTest, UpdateCheckRunsOnceAndTellsOnlyAnAnswer)
+TEST_F(SettingsStateTest, UpdateCheckRunsOnceAndEndsWithItsAnswerOrItsFailure)
 {
     Gate gate;
     int checks = 0;
@@ -496,8 +496,9 @@ TEST_F(SettingsStateTest, UpdateCheckRunsOnceAndTellsOnlyAnAnswer)
     EXPECT_EQ(app->toast(), QStringLiteral("У вас последняя версия (%1)").arg(state::SettingsState::appVersion()));
     EXPECT_FALSE(settings->updateChecking());
 
-    for (auto [result, toast] : {std::pair{state::SettingsState::UpdateCheck::Failed, "Проверяем обновления…"},
-             std::pair{state::SettingsState::UpdateCheck::Available, "Проверяем обновления…"}}) {
+    for (auto [result, toast] :
+        {std::pair{state::SettingsState::UpdateCheck::Failed, "Не удалось проверить обновления"},
+            std::pair{state::SettingsState::UpdateCheck::Available, "Проверяем обновления…"}}) {
         outcome = result;
         settings->checkForUpdates();
         settle();

@@ -31,6 +31,8 @@ class ChatHeaderModel : public QObject
     // The peer's emoji status beside the name; groups and channels have none.
     Q_PROPERTY(QString emojiStatus READ emojiStatus NOTIFY changed)
     // A guild's channel: an icon by its kind, its name and topic, and the members button instead of calls.
+    Q_PROPERTY(bool verified READ verified NOTIFY changed)
+    Q_PROPERTY(bool community READ community NOTIFY changed)
     Q_PROPERTY(bool guildChannel READ guildChannel NOTIFY changed)
     Q_PROPERTY(QString channelIcon READ channelIcon NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)
@@ -50,6 +52,9 @@ public:
     bool saved() const { return m_saved; }
     bool callsShown() const;
     QString emojiStatus() const;
+    bool verified() const { return m_chat.verified && !m_chat.isGuildChannel(); }
+    // The badge's community form, for groups and channels.
+    bool community() const { return m_chat.group || !m_chat.kind.isEmpty(); }
     bool guildChannel() const { return m_chat.isGuildChannel(); }
     QString channelIcon() const;
     const QString &description() const { return m_chat.description; }

@@ -8,6 +8,7 @@
 #include "state/FolderState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
+#include "state/OwnProfileState.h"
 #include "state/PreferencesState.h"
 #include "state/ProfileLookup.h"
 #include "util/Handles.h"
@@ -47,8 +48,11 @@ void SettingsPages::setApp(state::AppState *app)
             app->settings(), &state::SettingsState::settingsChanged, this, &SettingsPages::settingsChanged);
         m_links << connect(
             app->preferences(), &state::PreferencesState::localeChanged, this, &SettingsPages::localeChanged);
+        // A saved profile reaches the own user there.
+        m_links << connect(app->ownProfile(), &state::OwnProfileState::changed, this, &SettingsPages::ownChanged);
     }
     emit appChanged();
+    emit ownChanged();
     emit foldersChanged();
     emit blockedChanged();
     emit activityChanged();

@@ -22,8 +22,8 @@ class SettingsPages : public QObject
     Q_PROPERTY(bool sharing READ sharing NOTIFY activityChanged)
     Q_PROPERTY(QString activityLine READ activityLine NOTIFY activityChanged)
     Q_PROPERTY(QVariantList detectedApps READ detectedApps NOTIFY activityChanged)
-    Q_PROPERTY(QString ownName READ ownName NOTIFY appChanged)
-    Q_PROPERTY(QString ownHandle READ ownHandle NOTIFY appChanged)
+    Q_PROPERTY(QString ownName READ ownName NOTIFY ownChanged)
+    Q_PROPERTY(QString ownHandle READ ownHandle NOTIFY ownChanged)
     Q_PROPERTY(QVariantMap privacyPrefs READ privacyPrefs NOTIFY settingsChanged)
     Q_PROPERTY(QVariantMap notifPrefs READ notifPrefs NOTIFY settingsChanged)
     Q_PROPERTY(QString cacheFolder READ cacheFolder NOTIFY appChanged)
@@ -59,6 +59,7 @@ public:
 
 signals:
     void appChanged();
+    void ownChanged();
     void foldersChanged();
     void blockedChanged();
     void activityChanged();

@@ -30,6 +30,7 @@ Row {
         visible: root.verified
         size: root.badgeSize
         community: root.community
+        interactive: true
     }
     Item {
         visible: root.trailing !== null

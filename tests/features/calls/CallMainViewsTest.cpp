@@ -25,10 +25,14 @@ protected:
     // Direct chats with Boris, Vera, Gleb and Dina, a group and the call in the chat with Boris.
     void loadChats()
     {
-        backend.chats = {chat(QStringLiteral("c1"), QStringLiteral("u2")),
-            chat(QStringLiteral("c2"), QStringLiteral("u3")), chat(QStringLiteral("c3"), QStringLiteral("u4")),
-            chat(QStringLiteral("c4"), QStringLiteral("u5")), chat(QStringLiteral("g1"), {}, true)};
-        const char *names[] = {"Борис", "Вера", "Глеб", "Дина", "Команда"};
+        backend.chats
+            = {chat(QStringLiteral("c1"), QStringLiteral("u2")), chat(QStringLiteral("c2"), QStringLiteral("u3")),
+                chat(QStringLiteral("c3"), QStringLiteral("u4")), chat(QStringLiteral("c4"), QStringLiteral("u5")),
+                chat(QStringLiteral("g1"), {}, true), chat(QStringLiteral("ch1")), chat(QStringLiteral("gt1"))};
+        const char *names[] = {"Борис", "Вера", "Глеб", "Дина", "Команда", "Новости Zelmor", "общий"};
+        // A channel and a guild channel as the service lists them: by kind, without the group flag.
+        backend.chats[5].kind = QStringLiteral("channel");
+        backend.chats[6].kind = QStringLiteral("guild_text");
         for (size_t i = 0; i < backend.chats.size(); ++i)
             backend.chats[i].name = QString::fromUtf8(names[i]);
         backend.chats[1].status = QStringLiteral("в сети");
@@ -57,7 +61,7 @@ TEST_F(CallMainViews, PickerTicksCandidatesLabelsTheButtonAndInvitesInTickOrder)
     auto *people = picker->property("people").value<calls::CallInviteModel *>();
     ASSERT_TRUE(people);
     QAbstractItemModelTester tester(people, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    // Not the call's own chat, not Gleb who is in it, not the group.
+    // Not the call's own chat, not Gleb who is in it, not the group, the channel or the guild channel.
     ASSERT_EQ(people->count(), 2);
     EXPECT_TRUE(w.item(QStringLiteral("inviteRow_c2")) && w.item(QStringLiteral("inviteRow_c4")));
     const auto label = [&] { return w.item(QStringLiteral("invitePickerAddText"))->property("text").toString(); };

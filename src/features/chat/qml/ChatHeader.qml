@@ -51,24 +51,37 @@ Item {
                         photo: header.saved ? "" : header.photo
                     }
                     Column {
+                        id: titleColumn
                         visible: !header.guildChannel
                         x: avatar.x + avatar.width + 10
                         width: parent.width - x
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 1
                         Row {
+                            id: nameRow
                             width: parent.width
                             spacing: 4
                             Text {
+                                id: headerName
                                 objectName: "headerName"
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, parent.width - (headerStatus.shown ? headerStatus.width + 4 : 0))
+                                width: Math.min(implicitWidth, parent.width - (headerStatus.shown ? headerStatus.width + 4 : 0)
+                                    - (headerVerified.visible ? headerVerified.width + 4 : 0))
                                 text: header.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: ViewEnv.tokens.text
                                 font: Style.ts(13, 500)
+                            }
+                            // Room for the badge, 5 px after the name; the badge itself lies over the title
+                            // button, which would take its hover and tap.
+                            Item {
+                                id: headerVerified
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: header.verified
+                                width: 14
+                                height: 13
                             }
                             EmojiStatusBadge {
                                 id: headerStatus
@@ -145,6 +158,15 @@ Item {
                         }
                     }
                 }
+            }
+            VerifiedBadge {
+                objectName: "headerVerified"
+                visible: header.verified && !header.guildChannel
+                x: title.x + titleColumn.x + headerName.width + 5
+                y: titleColumn.y + nameRow.y + (nameRow.height - height) / 2
+                size: 13
+                community: header.community
+                interactive: true
             }
             Row {
                 id: buttons

@@ -66,21 +66,49 @@ Item {
                     padding: 4
                     onTapped: DrawerModel.activate("profile")
                     Row {
+                        readonly property var own: AppEnv.appState ? AppEnv.appState.ownProfile : null
                         spacing: 12
                         GradAvatar {
+                            objectName: "drawerOwnAvatar"
                             diameter: 56
                             initialsSize: 18
-                            initials: DrawerModel.ownInitials
-                            gradient: DrawerModel.ownGradient
+                            initials: parent.own ? parent.own.initials : DrawerModel.ownInitials
+                            gradient: parent.own ? parent.own.av : DrawerModel.ownGradient
+                            photo: parent.own ? parent.own.avatarUrl : ""
+                            photoVersion: parent.own ? parent.own.photoVersion : 0
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
+                            Row {
+                                spacing: 5
+                                Text {
+                                    objectName: "drawerOwnName"
+                                    readonly property var own: AppEnv.appState ? AppEnv.appState.ownProfile : null
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: own && own.name !== "" ? own.name : DrawerModel.ownName
+                                    textFormat: Text.PlainText
+                                    color: ViewEnv.tokens.text
+                                    font: Style.ts(16, 700)
+                                    elide: Text.ElideRight
+                                    width: Math.min(implicitWidth, 190 - (ownBadge.visible ? ownBadge.width + 5 : 0))
+                                }
+                                VerifiedBadge {
+                                    id: ownBadge
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: own !== null && own.verified
+                                    readonly property var own: AppEnv.appState ? AppEnv.appState.ownProfile : null
+                                    size: 15
+                                }
+                            }
                             Text {
-                                text: DrawerModel.ownName
+                                objectName: "drawerOwnHandle"
+                                readonly property var own: AppEnv.appState ? AppEnv.appState.ownProfile : null
+                                visible: text !== ""
+                                text: own ? own.user : ""
                                 textFormat: Text.PlainText
-                                color: ViewEnv.tokens.text
-                                font: Style.ts(16, 700)
+                                color: ViewEnv.tokens.accentText
+                                font: Style.ts(12)
                                 elide: Text.ElideRight
                                 width: 190
                             }

@@ -56,8 +56,12 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         GradAvatar {
+                            readonly property var own: AppEnv.appState ? AppEnv.appState.ownProfile : null
                             diameter: 64
-                            initials: pages.ownName.substring(0, 1).toUpperCase()
+                            gradient: own ? own.av : ""
+                            initials: own ? own.initials : ""
+                            photo: own ? own.avatarUrl : ""
+                            photoVersion: own ? own.photoVersion : 0
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter

@@ -9,6 +9,8 @@ Item {
     property string activeKey: "account"
     property string query: ""
     readonly property var app: AppEnv.appState
+    // The own user as the profile holds it: a save shows here at once.
+    readonly property var own: app ? app.ownProfile : null
     SettingsPages {
         id: pages
         app: root.app
@@ -20,8 +22,12 @@ Item {
         y: 18
         spacing: 10
         GradAvatar {
+            objectName: "settingsOwnAvatar"
             diameter: 40
-            initials: pages.ownName.substring(0, 1).toUpperCase()
+            gradient: root.own ? root.own.av : ""
+            initials: root.own ? root.own.initials : ""
+            photo: root.own ? root.own.avatarUrl : ""
+            photoVersion: root.own ? root.own.photoVersion : 0
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
@@ -52,6 +58,7 @@ Item {
                 }
             }
             Text {
+                objectName: "settingsOwnHandle"
                 visible: pages.ownHandle !== ""
                 text: "@" + pages.ownHandle
                 textFormat: Text.PlainText

@@ -138,17 +138,20 @@ Item {
                     objectName: "totpSecret"
                     visible: !form.enabled && form.hasEnrolment
                     width: parent.width
-                    height: 48
+                    height: Math.max(48, secretText.implicitHeight + 24)
                     radius: 12
                     color: ViewEnv.tokens.inputBg
                     border.color: ViewEnv.tokens.borderHi
+                    // The whole key, as typed by hand: it breaks onto a second line rather than lose its end.
                     Text {
+                        id: secretText
+                        objectName: "totpSecretText"
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - copyRow.width - 36
                         text: form.secret
                         textFormat: Text.PlainText
-                        elide: Text.ElideRight
+                        wrapMode: Text.WrapAnywhere
                         font: Style.ts(15, 600, 1.5)
                         color: ViewEnv.tokens.text
                     }
@@ -237,6 +240,8 @@ Item {
                         text: form.code
                         onTextEdited: form.code = text
                         onAccepted: form.enabled ? form.disable() : form.confirm()
+                        // Takes the keyboard whenever it shows: with the key, and for the code that turns it off.
+                        onVisibleChanged: if (visible) forceActiveFocus()
                     }
                 }
                 Row {

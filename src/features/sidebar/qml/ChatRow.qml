@@ -169,6 +169,7 @@ Item {
                             x: 4
                             size: 12
                             community: row.isGroup
+                            interactive: true
                         }
                     }
                     Text {
