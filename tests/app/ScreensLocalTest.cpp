@@ -12,9 +12,9 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QStyleHints>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -58,11 +58,11 @@ Under under(LocalApp &app)
 void PrintTo(const Under &u, std::ostream *out)
 {
     *out << QStringLiteral("chat=%1 menu=%2 listY=%3 composer=\"%4\"")
-        .arg(u.activeChat)
-        .arg(u.menuOpen)
-        .arg(u.listY)
-        .arg(u.composerText)
-        .toStdString();
+                .arg(u.activeChat)
+                .arg(u.menuOpen)
+                .arg(u.listY)
+                .arg(u.composerText)
+                .toStdString();
 }
 
 void wheel(LocalApp &app, QPoint at)
@@ -107,7 +107,7 @@ struct Screen
     const char *name;
     std::function<void(LocalApp &)> open;
     std::function<bool(LocalApp &)> isOpen;
-    QString item;        // the screen's item, visible while it is up
+    QString item; // the screen's item, visible while it is up
     QString closeButton; // its own close control
     // Empty places of the screen at 1180x760: nothing of the screen's own is there.
     std::vector<QPoint> empty;
@@ -220,4 +220,3 @@ TEST(ScreensLocal, EachFullWindowScreenTakesEveryClickWheelAndKeyOverItsArea)
     for (LocalApp *app : {&anna, &gleb})
         EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
 }
-
