@@ -9,6 +9,7 @@
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
 #include "state/ReplyActions.h"
+#include "state/SettingsState.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -108,7 +109,7 @@ struct Screen
     std::function<void(LocalApp &)> open;
     std::function<bool(LocalApp &)> isOpen;
     QString item; // the screen's item, visible while it is up
-    QString closeButton; // its own close control
+    QString closeButton; // its own close control; none for a modal whose scrim closes it
     // Empty places of the screen at 1180x760: nothing of the screen's own is there.
     std::vector<QPoint> empty;
 };
@@ -135,11 +136,15 @@ void checkScreen(LocalService &service, LocalApp &app, const QString &userId, co
     QTest::qWait(800); // the screen's own loads go first
     const int mark = int(service.lines().size());
 
+    const bool scrimCloses = screen.closeButton.isEmpty();
     for (const QPoint &at : screen.empty) {
+        QTest::mouseMove(app.window(), at);
+        wheel(app, at);
+        if (scrimCloses)
+            continue;
         QTest::mouseClick(app.window(), Qt::LeftButton, {}, at);
         QTest::qWait(120);
         QTest::mouseClick(app.window(), Qt::RightButton, {}, at);
-        wheel(app, at);
         QTest::mouseDClick(app.window(), Qt::LeftButton, {}, at);
         QTest::qWait(120);
     }
@@ -148,13 +153,20 @@ void checkScreen(LocalService &service, LocalApp &app, const QString &userId, co
     EXPECT_TRUE(screen.isOpen(app)) << "a click on an empty place closed it";
     const Under during = under(app);
     EXPECT_EQ(during, before);
+    // A screen whose own field took the keys keeps them; else its bottom layer holds them and gives them back.
+    QQuickItem *const keysDuring = app.window()->activeFocusItem();
+    const bool sinkHeldKeys
+        = keysDuring && QString::fromLatin1(keysDuring->metaObject()->className()).startsWith(u"InputSink");
 
-    ASSERT_TRUE(app.clickNamed(screen.closeButton));
+    if (scrimCloses)
+        QTest::mouseClick(app.window(), Qt::LeftButton, {}, screen.empty.front());
+    else
+        ASSERT_TRUE(app.clickNamed(screen.closeButton));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.isOpen(app); }, 5000));
     QTest::mouseMove(app.window(), QPoint(1179, 759));
     QTest::qWait(600);
     const Under after = under(app);
-    if (keysBefore && keysBefore->objectName() == u"composerField")
+    if (sinkHeldKeys && keysBefore && keysBefore->objectName() == u"composerField")
         EXPECT_EQ(app.window()->activeFocusItem(), keysBefore) << "the keys went back to the composer";
     EXPECT_EQ(after, before);
     const QStringList heard = requestsSince(service, mark, userId);
@@ -199,6 +211,15 @@ TEST(ScreensLocal, EachFullWindowScreenTakesEveryClickWheelAndKeyOverItsArea)
         {"Новости", [](LocalApp &app) { app.appState().overlays()->openNews(); },
             [](LocalApp &app) { return app.appState().overlays()->newsOpen(); }, QStringLiteral("newsScreen"),
             QStringLiteral("newsCloseScreen"), kFullWindowEmpty},
+        {"Настройки", [](LocalApp &app) { app.appState().settings()->openSettings(); },
+            [](LocalApp &app) { return app.appState().settings()->settingsOpen(); }, QStringLiteral("settingsScrim"),
+            {}, {{10, 400}, {1170, 400}, {590, 752}}},
+        {"Новое сообщение", [](LocalApp &app) { app.appState().nav()->openCompose(); },
+            [](LocalApp &app) { return app.appState().nav()->modal() == u"compose"; }, QStringLiteral("composeCard"),
+            {}, {{100, 400}, {1080, 400}, {590, 752}}},
+        {"Меню", [](LocalApp &app) { app.appState().nav()->openDrawer(); },
+            [](LocalApp &app) { return app.appState().nav()->drawerOpen(); }, QStringLiteral("drawerPanel"), {},
+            {{900, 400}, {1100, 700}, {700, 120}}},
     };
     for (const Screen &screen : own)
         checkScreen(service, anna, QStringLiteral("u1"), screen);
