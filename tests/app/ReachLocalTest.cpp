@@ -588,8 +588,8 @@ TEST(ReachLocal, ALinkClickedElsewhereReachesTheRunningWindow)
 #endif
 
 // Started with a link while a session is stored: the window signs in with it first, then opens what the
-// link names, a chat's join preview or a person's profile.
-TEST(ReachLocal, ALinkAtAStartWithAStoredSessionOpensOnceSignedIn)
+// link names, a chat's join preview or a person's profile; started signed out, once the user signs in.
+TEST(ReachLocal, ALinkAtAStartOpensOnceTheWindowIsSignedIn)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
@@ -618,4 +618,15 @@ TEST(ReachLocal, ALinkAtAStartWithAStoredSessionOpensOnceSignedIn)
         EXPECT_TRUE(anna.find(QStringLiteral("sidebar")));
         EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     }
+
+    // Signed out, a profile's link waits for the sign-in.
+    LocalApp anna(service, LocalApp::StartLink{{}, QStringLiteral("talvik://user/u3")});
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.gate().status() == app::SessionGate::Status::SignedOut; }, 15000));
+    EXPECT_FALSE(anna.find(QStringLiteral("profilePanel"), 500));
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    QQuickItem *profile = anna.find(QStringLiteral("profilePanel"), 10000);
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findText(profile, QStringLiteral("Вера Лебедева")) != nullptr; }, 10000));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
