@@ -11,11 +11,13 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
+#include "state/NavigationState.h"
 #include "state/ProfileLookup.h"
 #include "util/InviteLinks.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
+#include <utility>
 
 namespace app {
 
@@ -78,21 +80,70 @@ bool AppStartup::runMain(WindowHost &host)
     return installRoot();
 }
 
+void AppStartup::setStartLink(const QString &slug)
+{
+    if (slug.isEmpty())
+        m_waiting.reset();
+    else
+        m_waiting = WaitingLink{false, slug};
+}
+
+bool AppStartup::isLink(const QString &text)
+{
+    return util::talvikUserIdIn(text) || util::talvikSlugIn(text);
+}
+
 bool AppStartup::openLink(const QString &link)
 {
-    const auto slug = util::talvikSlugIn(link);
-    if (!slug)
-        return false;
-    if (!m_host || !m_state) {
-        m_startSlug = *slug;
-        return true;
-    }
-    SessionGate *gate = SessionGate::of(m_host->engine());
-    if (gate->status() == SessionGate::Status::SignedIn)
-        state::detach(m_state->lookup()->openJoinPreview(*slug));
+    if (const auto userId = util::talvikUserIdIn(link))
+        m_waiting = WaitingLink{true, *userId};
+    else if (const auto slug = util::talvikSlugIn(link))
+        m_waiting = WaitingLink{false, *slug};
     else
-        PublicPreview::of(m_host->engine())->enter(*m_state, *gate, *slug);
+        return false;
+    if (m_host && m_state)
+        showWaitingLink();
     return true;
+}
+
+void AppStartup::showWaitingLink()
+{
+    if (!m_waiting || !m_host || !m_state)
+        return;
+    SessionGate *gate = SessionGate::of(m_host->engine());
+    if (gate->status() == SessionGate::Status::SignedIn) {
+        openWaitingLink();
+        return;
+    }
+    if (!m_waiting->profile)
+        PublicPreview::of(m_host->engine())->enter(*m_state, *gate, m_waiting->value);
+    // A stored session may still be on its way back: the link waits for the signed-in window.
+    if (!m_waitingForSignIn) {
+        m_waitingForSignIn = connect(gate, &SessionGate::statusChanged, this, [this, gate] {
+            if (gate->status() != SessionGate::Status::SignedIn)
+                return;
+            disconnect(m_waitingForSignIn);
+            m_waitingForSignIn = {};
+            // After the sign-in's own changes to the state have run.
+            QMetaObject::invokeMethod(
+                this, [this] { openWaitingLink(); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void AppStartup::openWaitingLink()
+{
+    if (!m_waiting || !m_host || !m_state)
+        return;
+    if (SessionGate::of(m_host->engine())->status() != SessionGate::Status::SignedIn) {
+        showWaitingLink();
+        return;
+    }
+    const WaitingLink link = *std::exchange(m_waiting, std::nullopt);
+    if (link.profile)
+        m_state->nav()->openProfile(QString(), link.value);
+    else
+        state::detach(m_state->lookup()->openJoinPreview(link.value));
 }
 
 bool AppStartup::installRoot()
@@ -108,8 +159,7 @@ bool AppStartup::installRoot()
     m_lifecycle->setAppState(m_state.get());
     if (m_wiring)
         m_wiring(*m_state, *SessionGate::of(engine));
-    if (!m_startSlug.isEmpty())
-        PublicPreview::of(engine)->enter(*m_state, *SessionGate::of(engine), m_startSlug);
+    showWaitingLink();
     if (previous) {
         previous->dispose();
         previous.release()->deleteLater();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -35,12 +36,17 @@ public:
     // the current state: the chat-list auto-sync starts and stops here.
     using LifecycleHook = std::function<void(state::AppState &)>;
     void setLifecycleHooks(LifecycleHook resumed, LifecycleHook paused);
-    // The tag of a public chat whose link the app was started with: shown as its preview while signed out.
-    void setStartLink(const QString &slug) { m_startSlug = slug; }
-    // A link handed over by a later start of the app (clicked in a browser or another program): a chat's
-    // invite or public link opens its join preview when signed in, its public preview when signed out.
-    // False for a text that is no such link.
+    // The tag of a public chat whose link the app was started with: shown as its preview while signed out,
+    // its join preview once signed in.
+    void setStartLink(const QString &slug);
+    // A link the app was started with, or that a later start handed over (clicked in a browser or another
+    // program): a chat's invite or public link opens its join preview, a profile link "talvik://user/<id>"
+    // that person's profile. Signed out or with the stored session still being restored, the link waits
+    // until the window is signed in (a chat's public preview shows meanwhile while signed out). False for a
+    // text that is no such link.
     bool openLink(const QString &link);
+    // A link in a start's arguments the window can open.
+    static bool isLink(const QString &text);
     static WindowOptions mainWindowOptions();
     // A state with no ports: every server step is skipped.
     static std::unique_ptr<state::AppState> offlineState();
@@ -54,13 +60,22 @@ signals:
     void rootInstalled();
 
 private:
+    struct WaitingLink
+    {
+        bool profile = false; // a person's profile, else a chat's join preview
+        QString value; // the user id or the chat's tag
+    };
+
     bool installRoot();
+    void showWaitingLink();
+    void openWaitingLink();
 
     StateFactory m_factory;
     StateWiring m_wiring;
     LifecycleHook m_resumed;
     LifecycleHook m_paused;
-    QString m_startSlug;
+    std::optional<WaitingLink> m_waiting;
+    QMetaObject::Connection m_waitingForSignIn;
     QPointer<WindowHost> m_host;
     std::unique_ptr<state::AppState> m_state;
     AppLifecycle *m_lifecycle = nullptr;

@@ -18,7 +18,6 @@
 #include "state/auth/AuthController.h"
 #include "storage/DataFolderLock.h"
 #include "util/HeapDefaults.h"
-#include "util/InviteLinks.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -64,10 +63,10 @@ int main(int argc, char *argv[])
     app::applyWindowIcon(QStringLiteral(":/runner/logo.png"));
     auth::loadIconFont();
 
-    // A chat's link on the command line (from a browser through the desktop entry, or typed).
+    // A chat's or a person's link on the command line (from a browser through the desktop entry, or typed).
     QString startLink;
     for (const QString &argument : arguments) {
-        if (util::talvikSlugIn(argument)) {
+        if (app::AppStartup::isLink(argument)) {
             startLink = argument;
             break;
         }
@@ -110,7 +109,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<app::ConnectedState> connected;
     app::AppStartup startup(nullptr);
     app::connectStartup(startup, stateOptions, connected);
-    // Started with the link of a public chat: its preview while signed out.
+    // Started with a link: a public chat's preview while signed out; the link itself once signed in.
     startup.openLink(startLink);
     // A later start hands its link over: the window comes to the front and opens it.
     app::InstanceHandover handover(folderLock.handoverName());

@@ -53,6 +53,15 @@ std::optional<QString> talvikSlugIn(const QString &text)
     return web.isEmpty() ? m.captured(2) : web;
 }
 
+std::optional<QString> talvikUserIdIn(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(?i:talvik://user/)([A-Za-z0-9_-]{1,64})/?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1);
+}
+
 QString talvikLink(const QString &slug)
 {
     return QStringLiteral("https://") + talvikLinkHost() + u'/' + slug;

@@ -20,6 +20,10 @@ std::optional<QString> talvikSlugIn(const QString &text);
 QString talvikLink(const QString &slug);
 QString talvikLinkShort(const QString &slug);
 
+// The user id of a profile link "talvik://user/<id>" (what a QR card of a profile without a handle holds),
+// the whole trimmed text being the link; none for any other text.
+std::optional<QString> talvikUserIdIn(const QString &text);
+
 // Cheap pre-test before running the pattern; never false for a text the pattern matches.
 bool mightContainTalvikLink(const QString &text);
 

@@ -101,7 +101,7 @@ LocalApp::LocalApp(LocalService &service, QSize size)
 {
     m_parts->httpsBase = service.httpsBase();
     m_parts->httpsSsl = trusting(service);
-    start([&service] { return service.channel(); }, size, {});
+    start([&service] { return service.channel(); }, size, {}, {});
 }
 
 LocalApp::LocalApp(ChannelMaker channel, QSize size)
@@ -116,7 +116,7 @@ LocalApp::LocalApp(ChannelMaker channel, QSize size)
             m_parts->httpsSsl->setCaCertificates(QSslCertificate::fromData(cert.readAll(), QSsl::Pem));
         }
     }
-    start(channel, size, {});
+    start(channel, size, {}, {});
 }
 
 LocalApp::LocalApp(LocalService &service, const QString &storedToken)
@@ -124,7 +124,7 @@ LocalApp::LocalApp(LocalService &service, const QString &storedToken)
 {
     m_parts->httpsBase = service.httpsBase();
     m_parts->httpsSsl = trusting(service);
-    start([&service] { return service.channel(); }, QSize(1180, 760), storedToken);
+    start([&service] { return service.channel(); }, QSize(1180, 760), storedToken, {});
 }
 
 LocalApp::LocalApp(LocalService &service, StartLink link)
@@ -132,10 +132,10 @@ LocalApp::LocalApp(LocalService &service, StartLink link)
 {
     m_parts->httpsBase = service.httpsBase();
     m_parts->httpsSsl = trusting(service);
-    start([&service] { return service.channel(); }, QSize(1180, 760), {}, link.slug);
+    start([&service] { return service.channel(); }, QSize(1180, 760), link.storedToken, link);
 }
 
-void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &storedToken, const QString &startSlug)
+void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &storedToken, const StartLink &link)
 {
     Parts &p = *m_parts;
     if (!storedToken.isEmpty() && !QCoro::waitFor(p.tokens.save(storedToken)))
@@ -159,7 +159,10 @@ void LocalApp::start(const ChannelMaker &channel, QSize size, const QString &sto
         if (state::AppState *state = p.startup.appState())
             state->profile()->setChatWindows(p.chatWindows.get());
     });
-    p.startup.setStartLink(startSlug);
+    if (link.link.isEmpty())
+        p.startup.setStartLink(link.slug);
+    else
+        p.startup.openLink(link.link);
     p.startup.setLifecycleHooks([](state::AppState &app) { app.setAppForeground(true); },
         [](state::AppState &app) { app.setAppForeground(false); });
     p.facility.setMainEntry([&p](app::WindowHost &host, const QJsonObject &) { return p.startup.runMain(host); });

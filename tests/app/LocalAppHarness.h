@@ -84,10 +84,13 @@ public:
     explicit LocalApp(ChannelMaker channel, QSize size = QSize(1180, 760));
     // Started with `token` as the stored session (the restore at start signs it in).
     LocalApp(LocalService &service, const QString &storedToken);
-    // Started with the link of a public chat on its command line (signed out).
+    // Started with the link of a public chat on its command line (signed out), or with any link `link` as
+    // the runner hands it over, and `storedToken` as the stored session when set.
     struct StartLink
     {
         QString slug;
+        QString link = {};
+        QString storedToken = {};
     };
     LocalApp(LocalService &service, StartLink link);
     ~LocalApp();
@@ -128,7 +131,7 @@ public:
     QStringList warnings() const;
 
 private:
-    void start(const ChannelMaker &channel, QSize size, const QString &storedToken, const QString &startSlug = {});
+    void start(const ChannelMaker &channel, QSize size, const QString &storedToken, const StartLink &link);
 
     struct Parts;
     std::unique_ptr<Parts> m_parts;

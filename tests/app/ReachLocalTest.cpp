@@ -9,6 +9,7 @@
 
 #include "app/AppStartup.h"
 #include "app/InstanceHandover.h"
+#include "app/SessionGate.h"
 #include "services/ChatOperations.h"
 #include "services/ServerSession.h"
 #include "services/playback/PlaybackService.h"
@@ -573,6 +574,59 @@ TEST(ReachLocal, ALinkClickedElsewhereReachesTheRunningWindow)
     QQuickItem *card = anna.find(QStringLiteral("joinCard"), 10000);
     ASSERT_TRUE(card);
     EXPECT_TRUE(QTest::qWaitFor([&] { return findText(card, QStringLiteral("Новости Zelmor")) != nullptr; }, 10000));
+
+    // A profile's link, as a QR card of a profile without a handle writes it, opens that person's profile.
+    second.start(QStringLiteral(TALVIK_RUNNER_BIN), {QStringLiteral("talvik://user/u3")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
+    EXPECT_EQ(handed.size(), 2);
+    QQuickItem *profile = anna.find(QStringLiteral("profilePanel"), 10000);
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findText(profile, QStringLiteral("Вера Лебедева")) != nullptr; }, 10000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 #endif
+
+// Started with a link while a session is stored: the window signs in with it first, then opens what the
+// link names, a chat's join preview or a person's profile; started signed out, once the user signs in.
+TEST(ReachLocal, ALinkAtAStartOpensOnceTheWindowIsSignedIn)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    QString token;
+    {
+        auto anna = localtest::signIn(service, kAnna.email, kAnna.password);
+        ASSERT_TRUE(anna);
+        token = anna->token;
+    }
+    struct Case
+    {
+        QString link, item, shows;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("talvik://join/zelmor_news"), QStringLiteral("joinCard"), QStringLiteral("Новости Zelmor")},
+        {QStringLiteral("talvik://user/u2"), QStringLiteral("profilePanel"), QStringLiteral("Борис Ковалёв")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        LocalApp anna(service, LocalApp::StartLink{{}, c.link, token});
+        ASSERT_TRUE(anna.window());
+        QQuickItem *card = anna.find(c.item, 20000);
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return findText(card, c.shows) != nullptr; }, 10000));
+        EXPECT_EQ(anna.gate().screen(), app::SessionGate::Screen::Shell);
+        EXPECT_TRUE(anna.find(QStringLiteral("sidebar")));
+        EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    }
+
+    // Signed out, a profile's link waits for the sign-in.
+    LocalApp anna(service, LocalApp::StartLink{{}, QStringLiteral("talvik://user/u3")});
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.gate().status() == app::SessionGate::Status::SignedOut; }, 15000));
+    EXPECT_FALSE(anna.find(QStringLiteral("profilePanel"), 500));
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    QQuickItem *profile = anna.find(QStringLiteral("profilePanel"), 10000);
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findText(profile, QStringLiteral("Вера Лебедева")) != nullptr; }, 10000));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}

@@ -59,6 +59,22 @@ TEST(InviteLinks, FindsSlugOnKnownHostsOnly)
         EXPECT_EQ(talvikSlugIn(c.text), c.slug) << c.text.toStdString();
 }
 
+TEST(InviteLinks, AProfileLinkIsTheWholeTextAndNamesOneUser)
+{
+    const std::vector<SlugCase> cases{
+        {QStringLiteral("talvik://user/u2"), QStringLiteral("u2")},
+        {QStringLiteral("  TALVIK://USER/staff_admin/\n"), QStringLiteral("staff_admin")},
+        {QStringLiteral("talvik://user/"), std::nullopt},
+        {QStringLiteral("talvik://user/u2/../u3"), std::nullopt},
+        {QStringLiteral("talvik://user/u2?x=1"), std::nullopt},
+        {QStringLiteral("see talvik://user/u2"), std::nullopt},
+        {QStringLiteral("talvik://user/") + QString(65, u'a'), std::nullopt},
+        {QStringLiteral("talvik://join/u2abc"), std::nullopt},
+    };
+    for (const SlugCase &c : cases)
+        EXPECT_EQ(talvikUserIdIn(c.text), c.slug) << c.text.toStdString();
+}
+
 TEST(InviteLinks, WrittenLinksUseTheConfiguredHost)
 {
     EXPECT_EQ(talvikLinkHost(), talvikGrpcHost());

@@ -862,16 +862,34 @@ TEST_F(ChatPanelViewTest, AStickerPanelIsDrawnHiddenOnceAheadThenLetGoAndEachOpe
     QObject *slot = find(QStringLiteral("stickerPanelSlot"));
     ASSERT_TRUE(field && slot);
     field->forceActiveFocus();
+    // Each panel is seen as the slot takes it in: on a loaded machine one turn of the event loop may make the
+    // hidden one, draw its frame and let it go, so looking for it between turns can miss it.
     QPointer<QQuickItem> ahead;
-    // It waits for the window to rest, which a loaded machine can put off for seconds.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (ahead = find(QStringLiteral("stickerPanel"))) != nullptr; }, 15000));
-    EXPECT_FALSE(ahead->isVisible());
-    EXPECT_TRUE(field->hasActiveFocus()) << "the hidden panel leaves the focus where it was";
+    int made = 0;
+    bool shownWhenMade = false;
+    auto *slotItem = qobject_cast<QQuickItem *>(slot);
+    ASSERT_TRUE(slotItem);
+    const auto taken = QObject::connect(slotItem, &QQuickItem::childrenChanged, slotItem, [&] {
+        for (QQuickItem *child : slotItem->childItems()) {
+            if (child->objectName() == u"stickerPanel" && child != ahead.data()) {
+                ahead = child;
+                ++made;
+                shownWhenMade = slotItem->isVisible(); // the panel shows through its slot only
+            }
+        }
+    });
+    // It waits for the window to rest and is made in slices between frames, which a loaded machine can put
+    // off for long: the wait is for the panel, bounded only against a hang.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made > 0; }, 120000)) << "no panel made ahead";
+    EXPECT_FALSE(shownWhenMade);
 
     // Once it has drawn, it is let go, and the window does not make another.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.isNull(); }, 15000)) << "the hidden panel was kept";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.isNull(); }, 120000)) << "the hidden panel was kept";
     EXPECT_TRUE(slot->property("warmed").toBool());
-    EXPECT_FALSE(QTest::qWaitFor([&] { return find(QStringLiteral("stickerPanel")) != nullptr; }, 1500));
+    EXPECT_TRUE(field->hasActiveFocus()) << "the hidden panel leaves the focus where it was";
+    QTest::qWait(1500);
+    EXPECT_EQ(made, 1);
+    QObject::disconnect(taken);
     typeText(QStringLiteral("hi"));
     EXPECT_EQ(app->composer()->draftText(), QStringLiteral("hi"));
 

@@ -16,7 +16,7 @@ Rectangle {
         id: compose
         app: root.app
     }
-    MouseArea { anchors.fill: parent; onClicked: root.app.nav.closeModal() }
+    InputSink { onClicked: root.app.nav.closeModal() }
     Rectangle {
         objectName: "composeCard"
         anchors.centerIn: parent

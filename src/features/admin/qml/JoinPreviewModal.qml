@@ -17,7 +17,7 @@ Rectangle {
         id: preview
         app: root.app
     }
-    MouseArea { anchors.fill: parent; onClicked: root.app.nav.closeModal() }
+    InputSink { onClicked: root.app.nav.closeModal() }
     Rectangle {
         objectName: "joinCard"
         anchors.centerIn: parent

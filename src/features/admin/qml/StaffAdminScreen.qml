@@ -11,6 +11,7 @@ Rectangle {
     focus: true
     Keys.onBackPressed: event => { root.closeRequested(); event.accepted = true }
 
+    InputSink {}
     Rectangle {
         id: header
         width: parent.width

@@ -105,6 +105,7 @@ Rectangle {
         TapHandler { onTapped: root.state.open(person.row.id) }
     }
 
+    InputSink {}
     Rectangle {
         id: header
         width: parent.width

@@ -17,9 +17,8 @@ Rectangle {
         id: people
         app: root.app
     }
-    MouseArea {
+    InputSink {
         objectName: "invitePickerScrim"
-        anchors.fill: parent
         onClicked: people.close()
     }
     GlassPanel {

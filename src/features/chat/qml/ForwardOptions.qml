@@ -15,9 +15,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
-        MouseArea {
+        InputSink {
+            screen: sheet
             objectName: "forwardOptionsScrim"
-            anchors.fill: parent
             onClicked: sheet.fwd.closeForwardOptions()
         }
     }

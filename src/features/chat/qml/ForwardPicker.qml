@@ -26,9 +26,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
-        MouseArea {
+        InputSink {
+            screen: picker
             objectName: "forwardPickerScrim"
-            anchors.fill: parent
             onClicked: picker.app.forward.cancelForward()
         }
     }

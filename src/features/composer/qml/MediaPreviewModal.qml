@@ -18,9 +18,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.6)
-        MouseArea {
+        InputSink {
+            screen: root
             objectName: "previewScrim"
-            anchors.fill: parent
             onClicked: preview.cancel()
         }
     }

@@ -16,9 +16,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
-        MouseArea {
+        InputSink {
+            screen: root
             objectName: "pollScrim"
-            anchors.fill: parent
             onClicked: root.app.media.polls.closeNewPoll()
         }
     }

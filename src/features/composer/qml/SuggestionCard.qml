@@ -19,8 +19,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.4)
-        TapHandler {
-            onTapped: root.closeRequested()
+        InputSink {
+            screen: root
+            onClicked: root.closeRequested()
         }
     }
     Rectangle {

@@ -12,11 +12,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: "#66000000"
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
+        InputSink {
+            screen: dialog
             onClicked: LinkConfirm.close()
-            onWheel: ev => ev.accepted = true
         }
     }
     Rectangle {

@@ -27,8 +27,8 @@ Item {
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
         opacity: root.progress
-        MouseArea {
-            anchors.fill: parent
+        InputSink {
+            screen: root
             onClicked: AppEnv.appState.nav.closeDrawer()
         }
     }

@@ -9,7 +9,7 @@ Rectangle {
     readonly property real contentWidth: panelWidth - 48
     signal dismissed()
     color: ViewEnv.tokens.scrim
-    MouseArea { anchors.fill: parent; onClicked: root.dismissed() }
+    InputSink { onClicked: root.dismissed() }
     GlassPanel {
         anchors.centerIn: parent
         width: root.panelWidth

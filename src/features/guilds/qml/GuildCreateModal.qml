@@ -14,7 +14,7 @@ Rectangle {
         id: form
         app: root.app
     }
-    MouseArea { anchors.fill: parent; onClicked: root.app.guilds.closeCreate() }
+    InputSink { onClicked: root.app.guilds.closeCreate() }
     GlassPanel {
         objectName: "guildCreatePanel"
         anchors.centerIn: parent

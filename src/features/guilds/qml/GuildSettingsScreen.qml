@@ -30,7 +30,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
-        MouseArea { anchors.fill: parent; onClicked: settings.close() }
+        InputSink { screen: root; onClicked: settings.close() }
     }
     GlassPanel {
         id: panel

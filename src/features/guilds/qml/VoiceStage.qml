@@ -116,6 +116,7 @@ Rectangle {
         }
     }
 
+    InputSink {}
     Item {
         id: header
         width: parent.width

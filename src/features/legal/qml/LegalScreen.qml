@@ -19,7 +19,7 @@ Rectangle {
         id: page
         doc: root.doc
     }
-    MouseArea { anchors.fill: parent } // the page is opaque to the pointer too
+    InputSink {}
 
     Item {
         id: header

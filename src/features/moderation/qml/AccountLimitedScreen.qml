@@ -21,6 +21,7 @@ Rectangle {
 
     color: ViewEnv.tokens.panel
 
+    InputSink {}
     Flickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48

@@ -14,7 +14,7 @@ Rectangle {
     visible: shown
     color: ViewEnv.tokens.scrim
 
-    TapHandler { onTapped: {} } // the scrim keeps taps from the views below
+    InputSink {}
     Rectangle {
         objectName: "reportCard"
         anchors.centerIn: parent

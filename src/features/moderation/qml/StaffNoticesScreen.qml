@@ -12,6 +12,7 @@ Rectangle {
 
     color: ViewEnv.tokens.panel
 
+    InputSink {}
     ModerationHeader {
         id: header
         width: parent.width

@@ -34,6 +34,7 @@ Rectangle {
     focus: true
     Keys.onBackPressed: event => { root.goBack(); event.accepted = true }
 
+    InputSink {}
     ModerationHeader {
         id: header
         width: parent.width

@@ -14,10 +14,10 @@ Rectangle {
 
     function back() { if (!feed.back()) root.closeRequested() }
 
-    Component.onCompleted: { feed.load(); forceActiveFocus() }
+    Component.onCompleted: feed.load() // its InputSink takes the keys
     Keys.onEscapePressed: root.back()
     Keys.onBackPressed: root.back()
-    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
+    InputSink {}
 
     Item {
         id: header

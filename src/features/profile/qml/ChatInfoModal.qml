@@ -19,8 +19,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: root.t.scrim
-        MouseArea {
-            anchors.fill: parent
+        InputSink {
+            screen: root
             onClicked: root.app.nav.closeModal()
         }
     }

@@ -48,8 +48,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
-        MouseArea {
-            anchors.fill: parent
+        InputSink {
+            screen: root
             onClicked: if (root.own) root.own.closeEditProfile()
         }
     }

@@ -15,9 +15,8 @@ Item {
         objectName: "photoCropScrim"
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
+        InputSink {
+            screen: root
             onClicked: if (root.model) root.model.cancel()
         }
     }

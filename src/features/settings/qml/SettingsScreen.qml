@@ -14,8 +14,8 @@ Item {
         objectName: "settingsScrim"
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
-        MouseArea {
-            anchors.fill: parent
+        InputSink {
+            screen: root
             onClicked: root.settings.closeSettings()
         }
     }

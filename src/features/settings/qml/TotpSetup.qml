@@ -18,8 +18,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: ViewEnv.tokens.scrim
-        MouseArea {
-            anchors.fill: parent
+        InputSink {
+            screen: root
             onClicked: root.app.ownProfile.closeTotpSetup()
         }
     }

@@ -21,8 +21,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.7)
-        TapHandler {
-            onTapped: form.close()
+        InputSink {
+            screen: root
+            onClicked: form.close()
         }
     }
     GlassPanel {

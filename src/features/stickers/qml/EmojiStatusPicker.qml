@@ -13,8 +13,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.7)
-        TapHandler {
-            onTapped: root.stickers.closeEmojiStatusPicker()
+        InputSink {
+            screen: root
+            onClicked: root.stickers.closeEmojiStatusPicker()
         }
     }
     GlassPanel {

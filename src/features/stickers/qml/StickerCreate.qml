@@ -21,8 +21,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0.06, 0.02, 0.12, 0.7)
-        TapHandler {
-            onTapped: form.close()
+        InputSink {
+            screen: root
+            onClicked: form.close()
         }
     }
     GlassPanel {

@@ -22,8 +22,9 @@ Item {
         objectName: "stickerManagerScrim"
         anchors.fill: parent
         color: Qt.rgba(0.06, 0.02, 0.12, 0.6)
-        TapHandler {
-            onTapped: manager.close()
+        InputSink {
+            screen: root
+            onClicked: manager.close()
         }
     }
     GlassPanel {

@@ -18,8 +18,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.4)
-        TapHandler {
-            onTapped: sheet.close()
+        InputSink {
+            screen: root
+            onClicked: sheet.close()
         }
     }
     Rectangle {

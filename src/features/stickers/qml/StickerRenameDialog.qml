@@ -20,8 +20,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.45)
-        TapHandler {
-            onTapped: root.finish(false)
+        InputSink {
+            screen: root
+            onClicked: root.finish(false)
         }
     }
     Rectangle {
