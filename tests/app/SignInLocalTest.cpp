@@ -100,6 +100,48 @@ TEST_F(SignInLocal, WrongPasswordShowsTheTextAndStaysOnTheCard)
     EXPECT_TRUE(inShell());
 }
 
+// What the editor inside a field draws: its text as shown (dots for a hidden password).
+QString drawnInput(QQuickItem *field)
+{
+    if (!field)
+        return QStringLiteral("<no field>");
+    if (field->property("displayText").isValid())
+        return field->property("displayText").toString();
+    for (QQuickItem *child : field->childItems())
+        if (const QString shown = drawnInput(child); shown != QStringLiteral("<none>"))
+            return shown;
+    return QStringLiteral("<none>");
+}
+
+TEST_F(SignInLocal, EachPasswordStepStartsHidden)
+{
+    typeInto("emailField", QStringLiteral("nina@zelmor.local"));
+    ASSERT_TRUE(app->clickNamed(QStringLiteral("startRegister")));
+    typeInto("nameField", QStringLiteral("Nina"));
+    enter(); // to the tag
+    enter(); // the password step
+    typeInto("passwordField", QStringLiteral("nina-local-4"));
+    QQuickItem *field = app->find(QStringLiteral("passwordField"));
+    ASSERT_TRUE(field);
+    EXPECT_NE(drawnInput(field), QStringLiteral("nina-local-4"));
+    ASSERT_TRUE(app->clickNamed(QStringLiteral("passwordReveal")));
+    EXPECT_EQ(drawnInput(field), QStringLiteral("nina-local-4")) << "revealed on the password step";
+    enter();
+
+    // The confirmation step starts hidden: what is typed there is drawn as dots.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->find(QStringLiteral("termsRow"), 0) != nullptr; }, 5000));
+    field = app->find(QStringLiteral("passwordField"));
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->property("obscure").toBool());
+    app->click(field);
+    app->type(QStringLiteral("nina-local-4"));
+    const QString shown = drawnInput(field);
+    EXPECT_EQ(shown.size(), 12);
+    EXPECT_FALSE(shown.contains(QStringLiteral("nina"))) << shown.toStdString();
+    EXPECT_EQ(app->find(QStringLiteral("passwordReveal"))->property("text").toString(), QStringLiteral("\ue0bb"));
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
 TEST_F(SignInLocal, NewAccountConfirmsTheEmailCodeAndReachesTheShell)
 {
     const QString email = QStringLiteral("nina@zelmor.local");
