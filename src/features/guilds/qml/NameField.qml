@@ -23,7 +23,6 @@ Rectangle {
         x: 12
         anchors.verticalCenter: parent.verticalCenter
         visible: root.prefix !== ""
-        width: visible ? implicitWidth : 0
         text: root.prefix
         textFormat: Text.PlainText
         font: edit.font
@@ -31,8 +30,9 @@ Rectangle {
     }
     TextInput {
         id: edit
-        x: 12 + prefixText.width
-        width: parent.width - 24 - prefixText.width - (counter.visible ? counter.width + 8 : 0)
+        readonly property real lead: root.prefix !== "" ? prefixText.implicitWidth + 2 : 0
+        x: 12 + lead
+        width: parent.width - 24 - lead - (counter.visible ? counter.implicitWidth + 8 : 0)
         anchors.verticalCenter: parent.verticalCenter
         clip: true
         font: Style.ts(14)
@@ -59,7 +59,7 @@ Rectangle {
     LimitCounter {
         id: counter
         objectName: root.objectName + "_counter"
-        x: parent.width - width - 12
+        x: parent.width - implicitWidth - 12
         anchors.verticalCenter: parent.verticalCenter
         source: limit
     }
