@@ -97,6 +97,7 @@ void FieldLimit::putOverSelection(const QString &text, qsizetype from, qsizetype
     onText();
     if (fitted.cut)
         showCut();
+    emit textPut();
 }
 
 void FieldLimit::insert(const QString &text)
@@ -181,6 +182,7 @@ void FieldLimit::onText()
         m_last = kept;
         if (added.size() - fitted.inserted.size() > 1)
             showCut();
+        emit textPut();
     } else {
         if (!m_notice.isEmpty() && now != m_last)
             setNotice({});

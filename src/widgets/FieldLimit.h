@@ -54,6 +54,9 @@ signals:
     void countChanged();
     void noticeChanged();
     void warnChanged();
+    // The limit changed the field's text itself (a cut paste or drop, a cut edit), which a TextInput does not
+    // report as its own edit.
+    void textPut();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -7,7 +7,9 @@
 #include "localservice/Secrets.h"
 #include "state/auth/AuthController.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -139,6 +141,29 @@ TEST_F(SignInLocal, EachPasswordStepStartsHidden)
     EXPECT_EQ(shown.size(), 12);
     EXPECT_FALSE(shown.contains(QStringLiteral("nina"))) << shown.toStdString();
     EXPECT_EQ(app->find(QStringLiteral("passwordReveal"))->property("text").toString(), QStringLiteral("\ue0bb"));
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+// A name pasted past what the service takes is cut to it, says so, and the card keeps the cut name.
+TEST_F(SignInLocal, ANamePastedPastTheLimitIsCutAndSaysSo)
+{
+    typeInto("emailField", QStringLiteral("nina@zelmor.local"));
+    ASSERT_TRUE(app->clickNamed(QStringLiteral("startRegister")));
+    QQuickItem *field = app->find(QStringLiteral("nameField"), 8000);
+    ASSERT_TRUE(field);
+    app->click(field);
+    const QString pasted = QString(200, u'Н');
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(app->window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(drawnInput(field), pasted.left(64));
+    QQuickItem *counter = app->find(QStringLiteral("nameField_counter"));
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->property("text").toString(), QStringLiteral("Текст обрезан до 64 символов"));
+    QQuickItem *step = app->find(QStringLiteral("authStep"));
+    ASSERT_TRUE(step);
+    QObject *card = qvariant_cast<QObject *>(step->property("item").value<QObject *>()->property("card"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->property("name").toString(), pasted.left(64));
     EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
 }
 

@@ -111,6 +111,7 @@ TEST(AuthErrorTexts, RegisterInvalidArgumentRuleOrder)
         {"username taken by name rules", "Тег: 3–32 символа, латиница, цифры и _"},
         {"tag", "Тег: 3–32 символа, латиница, цифры и _"},
         {"name required", "Отображаемое имя — обязательно"},
+        {"name is longer than 64 characters", "Имя: не длиннее 64 символов"},
         {"something else", "Не получилось создать аккаунт. Проверьте имя, тег, почту и пароль"},
     };
     for (const auto &[message, expected] : rows)

@@ -55,6 +55,7 @@ Rectangle {
         id: limit
         field: edit
         limit: root.maxLength
+        onTextPut: root.edited()
     }
     LimitCounter {
         id: counter
