@@ -151,21 +151,24 @@ bool FieldLimit::eventFilter(QObject *watched, QEvent *event)
 }
 
 // Anything else that made the text longer than the limit (typing, an input method): the part it added is cut
-// to what fits, the rest of the text stays as it was.
+// to what fits, the rest of the text stays as it was. A text that replaced the whole field was set from outside
+// (a draft, a message to edit) and stays as it is.
 void FieldLimit::onText()
 {
     if (!m_field || m_writing)
         return;
     const QString now = fieldText();
     const int count = util::codePointCount(now);
+    qsizetype head = 0;
+    qsizetype tail = 0;
     if (m_limit > 0 && count > m_limit && count > util::codePointCount(m_last)) {
-        qsizetype head = 0;
         const qsizetype most = std::min(now.size(), m_last.size());
         while (head < most && now[head] == m_last[head])
             ++head;
-        qsizetype tail = 0;
         while (tail < most - head && now[now.size() - 1 - tail] == m_last[m_last.size() - 1 - tail])
             ++tail;
+    }
+    if (head + tail > 0) {
         // Never split a pair of surrogates at the seams.
         if (head > 0 && now[head - 1].isHighSurrogate())
             --head;
