@@ -3,6 +3,7 @@
 // channel (kind icon, name, topic, members button, no calls), the invite dialog names a public guild's tag,
 // and "Удалить сервер" sits at the foot of the settings column and deletes the guild.
 #include "LocalAppHarness.h"
+#include "support/QmlHarness.h"
 
 #include "services/GuildOperations.h"
 #include "services/ServerSession.h"
@@ -49,6 +50,15 @@ bool callButtonShown(LocalApp &app)
 }
 
 // A tap on an overlay's scrim, beside its panel.
+// A shown item inside the box (not the box itself) whose text is exactly this one.
+QQuickItem *drawnText(QQuickItem *box, const QString &text)
+{
+    for (QQuickItem *child : box->childItems())
+        if (QQuickItem *found = findText(child, text); found && found->property("text").toString() == text)
+            return found;
+    return nullptr;
+}
+
 void tapScrim(LocalApp &app, const QString &overlayName)
 {
     QQuickItem *overlay = app.find(overlayName);
@@ -205,6 +215,70 @@ TEST(ChatInfoLocal, InviteDialogNamesThePublicTag)
     EXPECT_GT(dividerAt.y(), linkAt.bottom());
     EXPECT_GT(lineAt.y(), dividerAt.bottom());
     EXPECT_NEAR(lineAt.center().x(), dividerAt.center().x(), 1);
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST(ChatInfoLocal, TagFieldStartsWithTheTagAndSavesOnlyAChange)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    {
+        auto owner = service.client(kAnna);
+        ASSERT_TRUE(owner);
+        ASSERT_TRUE(QCoro::waitFor(owner->client->guilds().setGuildUsername(kGuild, QStringLiteral("zelmordev"))).ok());
+    }
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(openGuildChannel(anna, QStringLiteral("gch_general")));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    const auto storedTag = [&] {
+        const auto got = QCoro::waitFor(boris->client->guilds().getGuild(kGuild));
+        return got.ok() ? got.value->guild.username : QStringLiteral("?");
+    };
+    const QString saveLine = QStringLiteral("GuildService/SetGuildUsername user=");
+    ASSERT_TRUE(service.waitForLines(saveLine, 1)); // the set-up's own
+    const auto saves = [&] { return service.countLines(saveLine) - 1; };
+
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("guildHeader")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuSettings")));
+    QQuickItem *field = anna.find(QStringLiteral("guildTag"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(drawnText(field, QStringLiteral("zelmordev"))) << "the field opens with the guild's tag";
+    EXPECT_TRUE(drawnText(field, QStringLiteral("@"))) << "the fixed \"@\" before it";
+
+    // Enter on the unchanged field sends nothing.
+    anna.click(field);
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    QTest::qWait(800);
+    EXPECT_EQ(saves(), 0) << service.lines().join(u'\n').toStdString();
+    EXPECT_EQ(storedTag(), QStringLiteral("zelmordev"));
+
+    // A refused tag: the error shows, and goes once the text is valid again; nothing else is sent meanwhile.
+    QTest::keyClick(anna.window(), Qt::Key_A, Qt::ControlModifier);
+    anna.type(QStringLiteral("ab"));
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    ASSERT_TRUE(service.waitForLines(saveLine, 2));
+    QQuickItem *error = anna.find(QStringLiteral("guildTagError"));
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 5000));
+    EXPECT_EQ(error->property("text").toString(), QStringLiteral("Недопустимый тег"));
+    EXPECT_EQ(storedTag(), QStringLiteral("zelmordev"));
+    QTest::keyClick(anna.window(), Qt::Key_A, Qt::ControlModifier);
+    anna.type(QStringLiteral("zel"));
+    EXPECT_TRUE(error->isVisible()) << "still too short";
+    anna.type(QStringLiteral("mor_dev"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !error->isVisible(); }, 2000)) << "a valid text drops the stale error";
+    EXPECT_EQ(saves(), 1);
+
+    // A press on the panel's empty part takes the focus away, which saves the tag.
+    QQuickItem *panel = anna.find(QStringLiteral("settingsWide"));
+    ASSERT_TRUE(panel);
+    const QPointF empty = panel->mapToScene(QPointF(110, panel->height() - 120));
+    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, empty.toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedTag() == QStringLiteral("zelmor_dev"); }, 5000));
+    EXPECT_EQ(saves(), 2);
+    EXPECT_TRUE(drawnText(field, QStringLiteral("zelmor_dev")));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 

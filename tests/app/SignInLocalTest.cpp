@@ -7,7 +7,9 @@
 #include "localservice/Secrets.h"
 #include "state/auth/AuthController.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -98,6 +100,71 @@ TEST_F(SignInLocal, WrongPasswordShowsTheTextAndStaysOnTheCard)
     app->type(kAnna.password);
     enter();
     EXPECT_TRUE(inShell());
+}
+
+// What the editor inside a field draws: its text as shown (dots for a hidden password).
+QString drawnInput(QQuickItem *field)
+{
+    if (!field)
+        return QStringLiteral("<no field>");
+    if (field->property("displayText").isValid())
+        return field->property("displayText").toString();
+    for (QQuickItem *child : field->childItems())
+        if (const QString shown = drawnInput(child); shown != QStringLiteral("<none>"))
+            return shown;
+    return QStringLiteral("<none>");
+}
+
+TEST_F(SignInLocal, EachPasswordStepStartsHidden)
+{
+    typeInto("emailField", QStringLiteral("nina@zelmor.local"));
+    ASSERT_TRUE(app->clickNamed(QStringLiteral("startRegister")));
+    typeInto("nameField", QStringLiteral("Nina"));
+    enter(); // to the tag
+    enter(); // the password step
+    typeInto("passwordField", QStringLiteral("nina-local-4"));
+    QQuickItem *field = app->find(QStringLiteral("passwordField"));
+    ASSERT_TRUE(field);
+    EXPECT_NE(drawnInput(field), QStringLiteral("nina-local-4"));
+    ASSERT_TRUE(app->clickNamed(QStringLiteral("passwordReveal")));
+    EXPECT_EQ(drawnInput(field), QStringLiteral("nina-local-4")) << "revealed on the password step";
+    enter();
+
+    // The confirmation step starts hidden: what is typed there is drawn as dots.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->find(QStringLiteral("termsRow"), 0) != nullptr; }, 5000));
+    field = app->find(QStringLiteral("passwordField"));
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->property("obscure").toBool());
+    app->click(field);
+    app->type(QStringLiteral("nina-local-4"));
+    const QString shown = drawnInput(field);
+    EXPECT_EQ(shown.size(), 12);
+    EXPECT_FALSE(shown.contains(QStringLiteral("nina"))) << shown.toStdString();
+    EXPECT_EQ(app->find(QStringLiteral("passwordReveal"))->property("text").toString(), QStringLiteral("\ue0bb"));
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+// A name pasted past what the service takes is cut to it, says so, and the card keeps the cut name.
+TEST_F(SignInLocal, ANamePastedPastTheLimitIsCutAndSaysSo)
+{
+    typeInto("emailField", QStringLiteral("nina@zelmor.local"));
+    ASSERT_TRUE(app->clickNamed(QStringLiteral("startRegister")));
+    QQuickItem *field = app->find(QStringLiteral("nameField"), 8000);
+    ASSERT_TRUE(field);
+    app->click(field);
+    const QString pasted = QString(200, u'Н');
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(app->window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(drawnInput(field), pasted.left(64));
+    QQuickItem *counter = app->find(QStringLiteral("nameField_counter"));
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->property("text").toString(), QStringLiteral("Текст обрезан до 64 символов"));
+    QQuickItem *step = app->find(QStringLiteral("authStep"));
+    ASSERT_TRUE(step);
+    QObject *card = qvariant_cast<QObject *>(step->property("item").value<QObject *>()->property("card"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->property("name").toString(), pasted.left(64));
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
 }
 
 TEST_F(SignInLocal, NewAccountConfirmsTheEmailCodeAndReachesTheShell)

@@ -1,5 +1,6 @@
 // The sign-in error texts: one table per function.
 #include "state/auth/AuthErrorTexts.h"
+#include "state/auth/AccountFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,7 @@ TEST(AuthErrorTexts, RegisterInvalidArgumentRuleOrder)
         {"username taken by name rules", "Тег: 3–32 символа, латиница, цифры и _"},
         {"tag", "Тег: 3–32 символа, латиница, цифры и _"},
         {"name required", "Отображаемое имя — обязательно"},
+        {"name is longer than 64 characters", "Имя: не длиннее 64 символов"},
         {"something else", "Не получилось создать аккаунт. Проверьте имя, тег, почту и пароль"},
     };
     for (const auto &[message, expected] : rows)
@@ -136,6 +138,22 @@ TEST(AuthErrorTexts, MeErrorClearsSession)
     };
     for (const auto &row : rows)
         EXPECT_EQ(meErrorClearsSession(AuthFailure{row.code, row.message}), row.clears) << row.code;
+}
+
+// A profile save the service refuses for a field's length says which field and how long it may be.
+TEST(AuthErrorTexts, ProfileSaveNamesTheFieldOverItsLength)
+{
+    const FailureRule &rule = failureRule(AccountOp::UpdateProfile);
+    const std::vector<Row> rows = {
+        {3, "bio is longer than 255 characters", "О себе: не длиннее 255 символов"},
+        {3, "name is longer than 64 characters", "Имя: не длиннее 64 символов"},
+        {3, "profile field is longer than 4096 characters", "Текст: не длиннее 4096 символов"},
+        {3, "name is required", kGenericError},
+        {9, "bio is longer than 255 characters", kGenericError},
+        {14, "", "Нет соединения с сервером"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(rule.textFor(AuthFailure{row.code, row.message}), row.expected) << row.message.toStdString();
 }
 
 } // namespace

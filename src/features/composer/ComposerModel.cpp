@@ -6,6 +6,7 @@
 #include "state/NavigationState.h"
 #include "state/ReplyActions.h"
 #include "util/Markdown.h"
+#include "util/TextLimits.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -29,6 +30,11 @@ ComposerKey composerKeyAction(int key, Qt::KeyboardModifiers modifiers)
 ComposerModel::ComposerModel(QObject *parent)
     : QObject(parent)
 { }
+
+int ComposerModel::textLimit()
+{
+    return util::limits::kMessage;
+}
 
 void ComposerModel::setApp(state::AppState *app)
 {
@@ -297,10 +303,13 @@ void ComposerModel::paste()
     int e = m_field->property("selectionEnd").toInt();
     if (s < 0 || e < 0 || s > text.size() || e > text.size())
         s = e = int(text.size());
-    text.replace(s, e - s, clip);
-    const int caret = s + int(clip.size());
+    const util::FittedInsert fitted = util::fitInsert(text, s, e, clip, textLimit());
+    text.replace(s, e - s, fitted.inserted);
+    const int caret = s + int(fitted.inserted.size());
     setFieldText(text, caret, caret);
     m_app->composer()->setDraft(text);
+    if (fitted.cut)
+        emit pasteCut();
 }
 
 void ComposerModel::selectAll()

@@ -34,6 +34,8 @@ class ComposerModel : public QObject
     Q_PROPERTY(bool forwardShown READ forwardShown NOTIFY barChanged)
     Q_PROPERTY(QString forwardTitle READ forwardTitle NOTIFY barChanged)
     Q_PROPERTY(QString forwardBody READ forwardBody NOTIFY barChanged)
+    // The longest text the field holds: what the service takes in a message.
+    Q_PROPERTY(int textLimit READ textLimit CONSTANT)
 public:
     explicit ComposerModel(QObject *parent = nullptr);
 
@@ -42,6 +44,7 @@ public:
     QQuickItem *field() const { return m_field; }
     void setField(QQuickItem *field);
     bool sending() const { return m_sending; }
+    static int textLimit();
     bool hasContent() const;
     bool barShown() const;
     QString barTitle() const;
@@ -76,6 +79,8 @@ signals:
     void sendingChanged();
     void selectionChanged();
     void barChanged();
+    // The input menu's paste was cut to the limit.
+    void pasteCut();
 
 private slots:
     void onFieldText();

@@ -32,10 +32,19 @@ bool hasMarkup(const QString &text)
     return false;
 }
 
-bool overlapsAny(const QList<TextRange> &ranges, int start, int end)
+// The ranges sorted by start and overlapping each other nowhere, so their ends are in order too: the first that
+// ends after `start` is the only one that can overlap. A search, not a walk, so many matches stay linear.
+bool overlapsAny(const QList<TextRange> &sorted, int start, int end)
 {
-    return std::any_of(
-        ranges.begin(), ranges.end(), [&](const TextRange &r) { return start < r.end && r.start < end; });
+    const auto first
+        = std::upper_bound(sorted.begin(), sorted.end(), start, [](int at, const TextRange &r) { return at < r.end; });
+    return first != sorted.end() && first->start < end;
+}
+
+void sortByStart(QList<TextRange> &ranges)
+{
+    std::stable_sort(
+        ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.start < b.start; });
 }
 
 void appendLinkified(QList<TextRun> &runs, const QString &plain, util::MdStyles styles, const TextOptions &options)
@@ -85,6 +94,7 @@ QList<TextRange> findRanges(const QString &text, const TextOptions &options)
         }
     }
     const auto collect = [&](const QRegularExpression &re, TextRun::Kind kind) {
+        sortByStart(ranges);
         QList<TextRange> found;
         auto it = re.globalMatch(plain);
         while (it.hasNext()) {
@@ -101,8 +111,7 @@ QList<TextRange> findRanges(const QString &text, const TextOptions &options)
         collect(mentionRe(), TextRun::Mention);
     if (options.hashtags && plain.contains(u'#'))
         collect(hashtagRe(), TextRun::Hashtag);
-    std::stable_sort(
-        ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.start < b.start; });
+    sortByStart(ranges);
     return ranges;
 }
 

@@ -35,6 +35,17 @@ QString normalisedTag(const QString &typed)
     return tag;
 }
 
+bool validGuildTag(const QString &tag)
+{
+    if (tag.isEmpty())
+        return true;
+    if (tag.size() < 5 || tag.size() > kGuildTagMax)
+        return false;
+    return std::all_of(tag.cbegin(), tag.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
 GuildSettingsModel::GuildSettingsModel(QObject *parent)
     : QObject(parent)
 { }
@@ -48,6 +59,7 @@ void GuildSettingsModel::setApp(state::AppState *app)
     m_app = app;
     if (m_app) {
         connect(m_app->guilds(), &state::GuildState::changed, this, [this] {
+            updateGuildTag();
             emit changed();
             const QString key = guildId() + u'|' + section();
             if (key != m_loadedFor)
@@ -55,6 +67,7 @@ void GuildSettingsModel::setApp(state::AppState *app)
         });
         state::detach(loadList(), QStringLiteral("GuildSettings"));
     }
+    updateGuildTag();
     emit changed();
 }
 
@@ -67,6 +80,16 @@ QString GuildSettingsModel::guildName() const
 {
     const model::Guild *g = m_app ? m_app->guilds()->guildById(guildId()) : nullptr;
     return g ? g->name : QString();
+}
+
+void GuildSettingsModel::updateGuildTag()
+{
+    const model::Guild *g = m_app ? m_app->guilds()->guildById(guildId()) : nullptr;
+    const QString tag = g ? normalisedTag(g->username) : QString();
+    if (tag == m_guildTag)
+        return;
+    m_guildTag = tag;
+    emit guildTagChanged();
 }
 
 QString GuildSettingsModel::section() const
@@ -274,6 +297,14 @@ void GuildSettingsModel::deleteRole()
 void GuildSettingsModel::saveTag(const QString &typed)
 {
     state::detach(saveTagNow(typed), QStringLiteral("GuildSettings"));
+}
+
+void GuildSettingsModel::tagEdited(const QString &typed)
+{
+    if (m_tagError.isEmpty() || m_tagSaving || !validGuildTag(normalisedTag(typed)))
+        return;
+    m_tagError.clear();
+    emit tagChanged();
 }
 
 QCoro::Task<> GuildSettingsModel::saveTagNow(QString typed)

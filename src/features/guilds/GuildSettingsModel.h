@@ -26,6 +26,10 @@ struct AuditSentence
 AuditSentence auditSentence(const model::AuditEntry &entry);
 // A typed tag as stored: trimmed, without its first "@".
 QString normalisedTag(const QString &typed);
+// The longest tag the service takes.
+inline constexpr int kGuildTagMax = 32;
+// A stored tag the service takes: none, or 5 to 32 Latin letters, digits or underscores.
+bool validGuildTag(const QString &tag);
 // The wide layout from this window width on.
 inline constexpr int kWideSettingsWidth = 1000;
 
@@ -50,6 +54,9 @@ class GuildSettingsModel : public QObject
     Q_PROPERTY(QVariantList bans READ bans NOTIFY listsChanged)
     Q_PROPERTY(QVariantList audit READ audit NOTIFY listsChanged)
     Q_PROPERTY(bool listLoading READ listLoading NOTIFY listsChanged)
+    // The guild's tag as the field starts with it.
+    Q_PROPERTY(QString guildTag READ guildTag NOTIFY guildTagChanged)
+    Q_PROPERTY(int tagMaxLength READ tagMaxLength CONSTANT)
     Q_PROPERTY(QString tagError READ tagError NOTIFY tagChanged)
     Q_PROPERTY(bool tagSaving READ tagSaving NOTIFY tagChanged)
 public:
@@ -71,6 +78,8 @@ public:
     QVariantList bans() const;
     QVariantList audit() const;
     bool listLoading() const { return m_listLoading; }
+    const QString &guildTag() const { return m_guildTag; }
+    static int tagMaxLength() { return kGuildTagMax; }
     const QString &tagError() const { return m_tagError; }
     bool tagSaving() const { return m_tagSaving; }
 
@@ -84,6 +93,8 @@ public:
     Q_INVOKABLE void togglePermission(qint64 bit);
     Q_INVOKABLE void deleteRole();
     Q_INVOKABLE void saveTag(const QString &typed);
+    // The field's text changed: an error about an earlier text goes once this one is a valid tag.
+    Q_INVOKABLE void tagEdited(const QString &typed);
     Q_INVOKABLE void unban(const QString &userId);
     Q_INVOKABLE void deleteGuild();
     Q_INVOKABLE void close();
@@ -96,6 +107,8 @@ signals:
     void changed();
     void listsChanged();
     void tagChanged();
+    // Only when the stored tag itself changed, so a typed text stays over other changes of the guild.
+    void guildTagChanged();
 
 private:
     std::optional<model::GuildRole> role() const;
@@ -107,6 +120,9 @@ private:
     quint64 m_listSeq = 0;
     QList<model::GuildBan> m_bans;
     QList<model::AuditEntry> m_audit;
+    void updateGuildTag();
+
+    QString m_guildTag;
     QString m_tagError;
     bool m_tagSaving = false;
 };

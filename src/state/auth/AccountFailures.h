@@ -27,6 +27,7 @@ struct FailureRule
     QString fallback; // empty: no text (answer none / ignore)
     bool lookedUp = false; // texts pass through the translation lookup
     bool serverMessage = false; // a gRPC failure shows the service's trimmed message when it has one
+    bool tooLong = false; // a refusal of a field over its length says which field and how long it may be
 
     QString textFor(const AuthFailure &failure) const;
 };
@@ -47,6 +48,10 @@ enum class AccountOp {
 };
 
 const FailureRule &failureRule(AccountOp op);
+
+// "<field>: не длиннее N символов" for the service's refusal of a field over its length ("bio is longer than
+// 255 characters"); empty for any other message.
+QString tooLongText(const QString &message);
 
 // The text of a failed operation under its rule.
 template <typename T> QString failureText(AccountOp op, const services::Result<T> &result)

@@ -2,6 +2,7 @@
 
 #include "l10n/L10n.h"
 #include "services/ServiceErrors.h"
+#include "state/auth/AccountFailures.h"
 
 #include <QRegularExpression>
 
@@ -122,6 +123,8 @@ QString mapRegisterInvalidArgument(const QString &message)
         return tr(QStringLiteral("Укажите почту в формате ") + kSampleEmail);
     if (has("tag") || has("username"))
         return tr(QStringLiteral("Тег: 3–32 символа, латиница, цифры и _"));
+    if (has("name") && has("longer than"))
+        return tooLongText(message);
     if (has("name"))
         return tr(QStringLiteral("Отображаемое имя — обязательно"));
     return tr(QStringLiteral("Не получилось создать аккаунт. Проверьте имя, тег, почту и пароль"));

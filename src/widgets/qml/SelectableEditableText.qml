@@ -13,6 +13,7 @@ Item {
     property string placeholder: ""
     property bool autofocus: false
     property alias cursorDelegate: editor.cursorDelegate
+    readonly property alias input: editor
     readonly property bool multiLine: maxLines > 1 && !password
     readonly property bool editing: editor.activeFocus
     readonly property real lineHeight: Math.round(font.pixelSize > 0 ? font.pixelSize * 1.25 : 15 * 1.25)

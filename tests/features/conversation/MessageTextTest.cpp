@@ -109,6 +109,31 @@ TEST(MessageTextTest, InviteLinksFirstAndInShortForm)
         EXPECT_TRUE(r.kind != K::Hashtag || r.start >= overlap[0].end);
 }
 
+// Many links, mentions and hashtags: each one found once, in order, and none that overlaps a link.
+TEST(MessageTextTest, ManyPiecesAreEachFoundOnceInOrder)
+{
+    const QString unit = QStringLiteral("https://") + util::talvikLinkHost() + QStringLiteral("/abc#def @m_1 #h_1 ");
+    QString text;
+    for (int i = 0; i < 500; ++i)
+        text += unit;
+    const auto ranges = findRanges(text, {});
+    int invites = 0, mentions = 0, tags = 0;
+    int lastStart = -1, lastEnd = 0;
+    for (const TextRange &r : ranges) {
+        EXPECT_GT(r.start, lastStart);
+        EXPECT_GE(r.start, lastEnd) << "no two pieces overlap";
+        lastStart = r.start;
+        lastEnd = r.end;
+        invites += r.kind == K::Invite;
+        mentions += r.kind == K::Mention;
+        tags += r.kind == K::Hashtag && r.target == QStringLiteral("#h_1");
+    }
+    EXPECT_EQ(invites, 500);
+    EXPECT_EQ(mentions, 500);
+    EXPECT_EQ(tags, 500);
+    EXPECT_EQ(ranges.size(), 1500);
+}
+
 TEST(MessageTextTest, AStraySurrogateHidesNoLinks)
 {
     // Half of a surrogate pair (from a cut text or a hostile peer) in front of the links.

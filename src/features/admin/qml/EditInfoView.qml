@@ -102,6 +102,7 @@ Item {
                 id: nameField
                 objectName: "nameField"
                 width: parent.width
+                maxLength: TextLimits.name
                 hint: ViewEnv.tr("Название", ViewEnv.localeRev)
             }
             Text {
@@ -114,6 +115,7 @@ Item {
                 id: descField
                 objectName: "descriptionField"
                 width: parent.width
+                maxLength: TextLimits.description
                 minLines: 3
                 hint: ViewEnv.tr("Описание (необязательно)", ViewEnv.localeRev)
             }
@@ -187,6 +189,7 @@ Item {
                     id: tagField
                     objectName: "tagField"
                     width: parent.width
+                    maxLength: TextLimits.username
                     prefix: "@"
                     hint: "tag"
                     onTextChanged: if (root.ready && root.form) root.form.tagChanged(text)

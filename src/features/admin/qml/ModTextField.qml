@@ -10,12 +10,15 @@ Rectangle {
     property string prefix: ""
     property int minLines: 1
     property real fontSize: 13.5
+    // The longest text the service takes here (0: none); a paste is cut to it, a counter shows near it.
+    property int maxLength: 0
     readonly property bool focused: edit.activeFocus
     readonly property real lineHeight: metrics.height
 
     implicitWidth: 320
     implicitHeight: Math.max(minLines < 2 ? lineHeight : lineHeight * minLines,
                              Math.min(edit.contentHeight, lineHeight * 6)) + 20
+                    + (counter.visible ? counter.implicitHeight + 2 : 0)
     radius: 12
     color: ViewEnv.tokens.inputBg
     border.width: focused ? 1.5 : 1
@@ -43,7 +46,7 @@ Rectangle {
         x: 12 + prefixText.width
         y: 10
         width: root.width - x - 12
-        height: root.height - 20
+        height: root.height - 20 - (counter.visible ? counter.implicitHeight + 2 : 0)
         contentHeight: edit.contentHeight
         contentWidth: width
         clip: true
@@ -68,5 +71,17 @@ Rectangle {
         textFormat: Text.PlainText
         font: Style.ts(root.fontSize)
         color: ViewEnv.tokens.faint
+    }
+    FieldLimit {
+        id: limit
+        field: edit
+        limit: root.maxLength
+    }
+    LimitCounter {
+        id: counter
+        objectName: root.objectName + "_counter"
+        x: root.width - implicitWidth - 12
+        y: root.height - implicitHeight - 6
+        source: limit
     }
 }

@@ -10,6 +10,8 @@ Rectangle {
     property string icon: ""
     property bool obscure: false
     property color borderColor: "#1FFFFFFF"
+    // The longest text the service takes here (0: none); a paste is cut to it and says so below the box.
+    property int maxLength: 0
     default property alias suffix: suffixSlot.data
     signal edited(string text)
     signal submitted()
@@ -43,7 +45,7 @@ Rectangle {
         anchors.left: leading.right
         anchors.right: suffixSlot.left
         anchors.leftMargin: leading.visible ? 11 : 16
-        anchors.rightMargin: suffixSlot.width > 0 ? 10 : 0
+        anchors.rightMargin: (suffixSlot.width > 0 ? 10 : 0) + (counter.visible ? counter.implicitWidth + 8 : 0)
         anchors.verticalCenter: parent.verticalCenter
         password: root.obscure
         textColor: "#F4F1FF"
@@ -110,5 +112,20 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: childrenRect.width
         height: childrenRect.height
+    }
+    FieldLimit {
+        id: limit
+        field: field.input
+        limit: root.maxLength
+        onTextPut: root.edited(field.text)
+    }
+    // Inside the box before the suffix, near the limit or after a cut paste.
+    LimitCounter {
+        id: counter
+        objectName: root.objectName + "_counter"
+        anchors.right: suffixSlot.left
+        anchors.rightMargin: suffixSlot.width > 0 ? 10 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        source: limit
     }
 }

@@ -14,6 +14,8 @@ Column {
     readonly property string value: confirm ? card.confirm : card.password
     readonly property bool attempted: confirm ? card.confirmAttempted : card.passwordAttempted
     spacing: 14
+    // The same view serves the next step (the confirmation): each password field starts hidden.
+    onStepChanged: reveal.shown = false
 
     LottieAnimation {
         objectName: "passwordAnimation"
@@ -41,7 +43,7 @@ Column {
         borderColor: root.card.passwordHintError ? "#80FF6B6B" : "#1FFFFFFF"
         onEdited: (text) => { if (root.confirm) root.card.confirm = text; else root.card.password = text; root.card.edited() }
         onSubmitted: root.card.next()
-        // The reveal toggle; the password is hidden again whenever the step view is built anew.
+        // The reveal toggle; the password is hidden again on each new step.
         Text {
             id: reveal
             objectName: "passwordReveal"

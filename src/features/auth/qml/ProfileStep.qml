@@ -40,6 +40,7 @@ Column {
             GlassField {
                 id: name
                 objectName: "nameField"
+                maxLength: TextLimits.name
                 icon: "\ue19f"
                 width: fields.width
                 hint: ViewEnv.tr("Анна", ViewEnv.localeRev)
@@ -58,6 +59,7 @@ Column {
             GlassField {
                 id: tag
                 objectName: "tagField"
+                maxLength: TextLimits.username
                 icon: "\ue04e"
                 width: fields.width
                 hint: "anna_petrova"

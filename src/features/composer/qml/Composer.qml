@@ -20,6 +20,12 @@ Item {
         id: composer
         app: root.app
         field: edit
+        onPasteCut: textLimit.showCut()
+    }
+    FieldLimit {
+        id: textLimit
+        field: edit
+        limit: composer.textLimit
     }
     LiquidGlass {
         id: plate
@@ -54,10 +60,20 @@ Item {
                 height: 1
                 color: ViewEnv.tokens.border
             }
+            // Near the limit: how much the field holds, or that a paste was cut.
+            LimitCounter {
+                objectName: "composerCounter"
+                width: parent.width - 20
+                x: 10
+                topPadding: 6
+                horizontalAlignment: Text.AlignRight
+                source: textLimit
+            }
             Item {
                 id: fieldRow
                 width: parent.width
-                height: Math.max(52, edit.implicitHeight + 30)
+                // The field grows from one line to four and then scrolls.
+                height: Math.max(52, scroller.height + 30)
                 RoundButton {
                     id: attach
                     objectName: "attachButton"
@@ -84,6 +100,7 @@ Item {
                 }
                 Flickable {
                     id: scroller
+                    objectName: "composerScroller"
                     x: attach.x + attach.width + 6
                     width: sendSlot.x - x - (emoji.visible ? emoji.width + 4 : 0) - 6
                     height: Math.min(edit.implicitHeight, 4 * edit.lineHeight)
@@ -96,7 +113,8 @@ Item {
                     TextEdit {
                         id: edit
                         objectName: "composerField"
-                        readonly property real lineHeight: Math.ceil(fontMetrics.height)
+                        // The height of a line as laid out (the font's own height rounds up past it).
+                        readonly property real lineHeight: lineCount > 0 ? contentHeight / lineCount : Math.ceil(fontMetrics.height)
                         width: scroller.width
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText

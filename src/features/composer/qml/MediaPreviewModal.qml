@@ -257,6 +257,18 @@ Item {
                             font: caption.font
                         }
                     }
+                    FieldLimit {
+                        id: captionLimit
+                        field: caption
+                        limit: TextLimits.message
+                    }
+                    // Over the box near the limit: how much the caption holds, or that a paste was cut.
+                    LimitCounter {
+                        objectName: "previewCaptionCounter"
+                        x: parent.width - implicitWidth - 14
+                        y: -implicitHeight - 4
+                        source: captionLimit
+                    }
                     HoverButton {
                         objectName: "previewAdd"
                         anchors.right: parent.right

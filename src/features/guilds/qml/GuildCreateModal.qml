@@ -76,6 +76,7 @@ Rectangle {
                 NameField {
                     objectName: "guildName"
                     width: parent.width
+                    maxLength: TextLimits.name
                     hint: ViewEnv.tr("Название сервера", ViewEnv.localeRev)
                     onTextChanged: form.name = text
                 }

@@ -42,7 +42,8 @@ Item {
         borderColor: ViewEnv.tokens.border
         radius: root.wide ? 22 : 0
         clip: true
-        MouseArea { anchors.fill: parent }
+        // A press on the panel's empty parts ends the typing in its fields (the tag is saved as it loses focus).
+        MouseArea { anchors.fill: parent; onPressed: forceActiveFocus() }
         Column {
             id: nav
             visible: root.wide
@@ -77,10 +78,23 @@ Item {
                     objectName: "guildTag"
                     width: parent.width
                     height: 34
+                    radius: 10
+                    prefix: "@"
+                    maxLength: settings.tagMaxLength
+                    // The guild's stored tag, again whenever it changes (a save's refresh shows the stored form).
+                    Component.onCompleted: text = settings.guildTag
+                    Connections {
+                        target: settings
+                        function onGuildTagChanged() { tagField.text = settings.guildTag }
+                    }
+                    onEdited: settings.tagEdited(text)
                     onAccepted: settings.saveTag(text)
-                    onActiveFocusChanged: if (!activeFocus) settings.saveTag(text)
+                    onFocusLost: settings.saveTag(text)
                 }
                 Text {
+                    objectName: "guildTagError"
+                    width: parent.width
+                    wrapMode: Text.Wrap
                     visible: settings.tagError !== ""
                     text: settings.tagError
                     textFormat: Text.PlainText

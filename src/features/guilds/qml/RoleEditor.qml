@@ -107,10 +107,11 @@ Item {
                 NameField {
                     objectName: "roleName"
                     width: parent.width
+                    maxLength: TextLimits.name
                     enabled: root.settings.canManageRoles
                     text: root.role.name || ""
                     onAccepted: root.settings.renameRole(text)
-                    onActiveFocusChanged: if (!activeFocus) root.settings.renameRole(text)
+                    onFocusLost: root.settings.renameRole(text)
                 }
                 Caption { text: ViewEnv.tr("Цвет", ViewEnv.localeRev) }
                 Flow {

@@ -20,6 +20,22 @@ LiquidGlass {
     fillColor: Effects.glassPlateColor(ViewEnv.dark, Effects.glassFillAlpha())
     height: Math.max(48, scroller.height + 28)
 
+    FieldLimit {
+        id: textLimit
+        field: edit
+        limit: root.composer !== null ? root.composer.textLimit : 0
+    }
+    Connections {
+        target: root.composer
+        function onPasteCut() { textLimit.showCut() }
+    }
+    // Near the limit, over the capsule: how much the field holds, or that a paste was cut.
+    LimitCounter {
+        objectName: "composerCounter"
+        source: textLimit
+        x: root.width - width - 16
+        y: -height - 4
+    }
     // A press anywhere on the capsule puts the caret in the field.
     TapHandler {
         onTapped: if (!edit.activeFocus) edit.forceActiveFocus()

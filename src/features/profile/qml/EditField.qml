@@ -9,9 +9,11 @@ Rectangle {
     property string hint: ""
     property string prefix: ""
     property int lines: 1
+    // The longest text the service takes here (0: none); a paste is cut to it, a counter shows near it.
+    property int maxLength: 0
     signal edited(string value)
     width: parent ? parent.width : 0
-    height: Math.max(40, input.contentHeight + 20)
+    height: Math.max(40, input.contentHeight + 20) + (counter.visible ? counter.height + 2 : 0)
     radius: 12
     color: ViewEnv.tokens.inputBg
     border.width: input.activeFocus ? 1.5 : 1
@@ -55,5 +57,19 @@ Rectangle {
             font.pixelSize: 14
             color: ViewEnv.tokens.faint
         }
+    }
+    FieldLimit {
+        id: limit
+        field: input
+        limit: root.maxLength
+    }
+    LimitCounter {
+        id: counter
+        objectName: root.objectName + "_counter"
+        x: 12
+        y: input.y + input.height + 6
+        width: root.width - 24
+        horizontalAlignment: Text.AlignRight
+        source: limit
     }
 }

@@ -211,6 +211,7 @@ Item {
                 EditLabel { text: ViewEnv.tr("ИМЯ", ViewEnv.localeRev) }
                 EditField {
                     objectName: "editName"
+                    maxLength: TextLimits.name
                     text: form.name
                     hint: ViewEnv.tr("Ваше имя", ViewEnv.localeRev)
                     onEdited: value => form.name = value
@@ -219,6 +220,7 @@ Item {
                 EditField {
                     objectName: "editUser"
                     prefix: "@"
+                    maxLength: TextLimits.username
                     text: form.user
                     hint: "username"
                     onEdited: value => form.user = value
@@ -245,6 +247,7 @@ Item {
                 EditField {
                     objectName: "editBio"
                     lines: 3
+                    maxLength: TextLimits.description
                     text: form.bio
                     hint: ViewEnv.tr("Пара слов о себе", ViewEnv.localeRev)
                     onEdited: value => form.bio = value

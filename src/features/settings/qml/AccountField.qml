@@ -9,6 +9,8 @@ Column {
     property string text: ""
     property int lines: 1
     property bool secret: false
+    // The longest text the service takes here (0: none); a paste is cut to it, a counter shows near it.
+    property int maxLength: 0
     readonly property alias input: edit
     signal edited(string value)
     width: parent ? parent.width : 0
@@ -19,6 +21,11 @@ Column {
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: ViewEnv.tokens.dim
+    }
+    FieldLimit {
+        id: limit
+        field: edit
+        limit: root.secret ? 0 : root.maxLength
     }
     Item {
         width: root.width
@@ -65,5 +72,11 @@ Column {
             height: 1
             color: ViewEnv.tokens.border
         }
+    }
+    LimitCounter {
+        objectName: root.objectName + "_counter"
+        width: root.width
+        horizontalAlignment: Text.AlignRight
+        source: limit
     }
 }

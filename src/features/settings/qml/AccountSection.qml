@@ -144,12 +144,14 @@ Column {
     AccountField {
         objectName: "accountName"
         label: ViewEnv.tr("Имя", ViewEnv.localeRev)
+        maxLength: TextLimits.name
         text: form.name
         onEdited: value => form.name = value
     }
     AccountField {
         objectName: "accountUser"
         label: ViewEnv.tr("Имя пользователя", ViewEnv.localeRev)
+        maxLength: TextLimits.username
         text: form.user
         onEdited: value => form.user = value
     }
@@ -177,6 +179,7 @@ Column {
         objectName: "accountBio"
         label: ViewEnv.tr("О себе", ViewEnv.localeRev)
         lines: 4
+        maxLength: TextLimits.description
         text: form.bio
         onEdited: value => form.bio = value
     }
