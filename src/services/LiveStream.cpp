@@ -94,6 +94,8 @@ void LiveStream::connect()
 
 void LiveStream::setOnline(bool on)
 {
+    if (on)
+        m_readyTimer.cancel(); // an envelope said it before the channel check did
     if (m_online == on)
         return;
     m_online = on;

@@ -56,7 +56,8 @@ int shown(const LocalApp &app, const QString &objectName)
     const bool rail = objectName == QLatin1String("railGuild");
     int n = 0;
     app.findWhere([&](QQuickItem *item) {
-        const bool named = rail ? item->objectName().startsWith(QLatin1String("rail_")) : item->objectName() == objectName;
+        const bool named
+            = rail ? item->objectName().startsWith(QLatin1String("rail_")) : item->objectName() == objectName;
         n += item->isVisible() && named ? 1 : 0;
         return false;
     });
@@ -142,7 +143,8 @@ struct TwoSides
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown(*anna, QStringLiteral("sendPendingMark")) == 0; }, 10000));
         EXPECT_EQ(shown(*anna, QStringLiteral("sendFailedMark")), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rowMark(*anna, kAnnaBorisChat) == QLatin1String("rowChecks"); }, 10000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return rowMark(*anna, kAnnaBorisChat) == QLatin1String("rowChecks"); }, 10000))
             << rowMark(*anna, kAnnaBorisChat).toStdString();
         EXPECT_TRUE(shownCaption(*boris, texts.back()));
         EXPECT_TRUE(anna->appState().composer()->draftText().isEmpty());
@@ -240,8 +242,7 @@ TEST(SendFailuresLocal, TextsTheServiceRefusesStayFailedWithTheReasonAndGoOnceOn
     for (const QString &text : texts)
         enter(anna, text);
     // Each stays as a failed bubble saying why, none in the composer, none on the service or with Boris.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return shown(anna, QStringLiteral("sendFailedMark")) == kTexts; }, 15000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(anna, QStringLiteral("sendFailedMark")) == kTexts; }, 15000))
         << shown(anna, QStringLiteral("sendFailedMark"));
     EXPECT_EQ(shown(anna, QStringLiteral("sendRetry")), kTexts);
     EXPECT_EQ(shownText(anna, QStringLiteral("sendFailedText")), QStringLiteral("Не отправлено: писать пока нельзя"));
@@ -263,8 +264,7 @@ TEST(SendFailuresLocal, TextsTheServiceRefusesStayFailedWithTheReasonAndGoOnceOn
     ASSERT_TRUE(sides.service.waitForLines(QStringLiteral("may not write for 0 s"), 1));
     for (int i = 0; i < kTexts; ++i) {
         ASSERT_TRUE(anna.clickNamed(QStringLiteral("sendRetry"))) << i;
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return shown(anna, QStringLiteral("sendRetry")) == kTexts - 1 - i; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(anna, QStringLiteral("sendRetry")) == kTexts - 1 - i; }, 10000))
             << i;
     }
     sides.expectArrivedOnce(texts);
