@@ -130,9 +130,12 @@ void connectStartup(AppStartup &startup, std::function<app::ConnectedState::Opti
                 moderation::ModerationSession::of(engine)->setStaffPanel(std::move(panel));
             }
         }
-        QObject::connect(auth, &state::AuthController::changed, &gate,
-            [auth, &gate] { gate.setStatus(gateStatus(auth->status())); });
+        QObject::connect(auth, &state::AuthController::changed, &gate, [auth, &gate] {
+            gate.setStatus(gateStatus(auth->status()));
+            gate.setWaiting(auth->waitingForService());
+        });
         gate.setStatus(gateStatus(auth->status()));
+        gate.setWaiting(auth->waitingForService());
         sidebar::UpdateBannerModel::setSharedService(holder->updates());
         auto *voice = new GuildVoiceWiring(appState, *holder); // owned by the state
         if (auto *engine = qobject_cast<QQmlEngine *>(gate.parent()))

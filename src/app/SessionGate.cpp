@@ -71,6 +71,14 @@ void SessionGate::setStatus(Status status)
         emit screenChanged();
 }
 
+void SessionGate::setWaiting(bool on)
+{
+    if (m_waiting == on)
+        return;
+    m_waiting = on;
+    emit waitingChanged();
+}
+
 void SessionGate::setStatusIndex(int index)
 {
     setStatus(index >= 0 && index <= int(Status::PermanentlyBanned) ? Status(index) : Status::Unknown);

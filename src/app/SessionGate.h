@@ -19,6 +19,8 @@ class SessionGate : public QObject
     Q_PROPERTY(bool publicPreview READ publicPreview WRITE setPublicPreview NOTIFY screenChanged)
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     Q_PROPERTY(GateScreen gateScreen READ gateScreen NOTIFY statusChanged)
+    // The stored session waits for the service to be reached: the splash says so.
+    Q_PROPERTY(bool waiting READ waiting WRITE setWaiting NOTIFY waitingChanged)
 public:
     // The session status values in their declaration order (indexes 0 to 5).
     enum class Status { Unknown, SignedOut, AwaitingTotp, AwaitingEmail, SignedIn, PermanentlyBanned };
@@ -40,6 +42,8 @@ public:
     void setStatus(Status status);
     // From an index of the status enumeration (0..5); anything else counts as unknown.
     void setStatusIndex(int index);
+    bool waiting() const { return m_waiting; }
+    void setWaiting(bool on);
     bool publicPreview() const { return m_publicPreview; }
     void setPublicPreview(bool on);
     Screen screen() const { return screenFor(m_status, m_publicPreview); }
@@ -48,10 +52,12 @@ public:
 signals:
     void statusChanged();
     void screenChanged();
+    void waitingChanged();
 
 private:
     Status m_status = Status::Unknown;
     bool m_publicPreview = false;
+    bool m_waiting = false;
 };
 
 } // namespace app

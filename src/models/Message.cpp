@@ -166,6 +166,11 @@ void Message::setUploadFileProgress(QList<double> progress)
     setField(m_upload, &UploadInfo::fileProgress, std::move(progress));
 }
 
+void Message::setUploadError(QString error)
+{
+    setField(m_upload, &UploadInfo::error, std::move(error));
+}
+
 QString Message::timeLabel() const
 {
     return LocalTime::hourMinute(timeUnix, time);

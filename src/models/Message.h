@@ -41,6 +41,7 @@ struct UploadInfo
     QString status = QStringLiteral("done"); // "uploading", "done" or "failed"
     double progress = 0;
     QList<double> fileProgress; // per media file, in `media` order
+    QString error; // why the service refused the send, when it said why
 
     bool operator==(const UploadInfo &) const = default;
 };
@@ -107,9 +108,11 @@ struct Message
     const QString &uploadStatus() const { return upload().status; }
     double uploadProgress() const { return upload().progress; }
     const QList<double> &uploadFileProgress() const { return upload().fileProgress; }
+    const QString &uploadError() const { return upload().error; }
     void setUploadStatus(QString status);
     void setUploadProgress(double progress);
     void setUploadFileProgress(QList<double> progress);
+    void setUploadError(QString error);
 
     bool operator==(const Message &) const = default;
 

@@ -29,6 +29,7 @@ LiveStream::LiveStream(std::function<gen::ChatServiceClient &()> chat, TokenProv
 LiveStream::~LiveStream()
 {
     m_reconnectTimer.cancel();
+    m_readyTimer.cancel();
     m_call.reset(); // cancels the call; the guard below keeps its last callbacks out
 }
 
@@ -62,8 +63,10 @@ void LiveStream::connect()
         m_call = m_chat().subscribe(
             request,
             [this, guard](const wire::Envelope &envelope) {
-                if (guard)
-                    m_pipeline.push(envelope);
+                if (!guard)
+                    return;
+                setOnline(true);
+                m_pipeline.push(envelope);
             },
             [this, guard](const grpc::Status &status) {
                 if (!guard)
@@ -86,11 +89,36 @@ void LiveStream::connect()
         return;
     }
     m_connecting = false;
+    watchReady();
+}
+
+void LiveStream::setOnline(bool on)
+{
+    if (on)
+        m_readyTimer.cancel(); // an envelope said it before the channel check did
+    if (m_online == on)
+        return;
+    m_online = on;
+    if (m_onOnline)
+        m_onOnline(on);
+}
+
+void LiveStream::watchReady()
+{
+    m_readyTimer.cancel();
+    if (!isSubscribed() || m_online)
+        return;
+    if (!m_channelReady || m_channelReady()) {
+        setOnline(true);
+        return;
+    }
+    m_readyTimer = m_clock.after(kReadyCheckMs, &m_context, [this] { watchReady(); });
 }
 
 void LiveStream::reconnect()
 {
     m_reconnectTimer.cancel();
+    m_readyTimer.cancel();
     m_call.reset();
     connect();
 }
@@ -105,12 +133,15 @@ void LiveStream::renew()
 void LiveStream::close()
 {
     m_reconnectTimer.cancel();
+    m_readyTimer.cancel();
     m_call.reset(); // no callback of the call runs after this
 }
 
 void LiveStream::scheduleReconnect(const QString &error, int code, const QString &message)
 {
     m_call.reset();
+    m_readyTimer.cancel();
+    setOnline(false);
     if (m_reconnectTimer.active())
         return;
     if (code == 16 && token().isEmpty())

@@ -31,6 +31,8 @@ class LiveStream
 public:
     static constexpr qint64 kReconnectDelayMs = 3000;
     static constexpr qint64 kFreshConnectLeadMs = 1000;
+    // How often a subscription not yet seen up asks whether its channel is connected.
+    static constexpr qint64 kReadyCheckMs = 200;
 
     // `chat` gives the stub each subscription goes through (a renewed channel has a new one); it, `pipeline`
     // and `clock` must outlive the stream.
@@ -44,6 +46,12 @@ public:
 
     // Called kFreshConnectLeadMs before each reconnect (the channel's fresh connect).
     void setFreshConnect(std::function<void()> freshConnect) { m_freshConnect = std::move(freshConnect); }
+    // Whether the channel under the stream is connected; none: an open subscription counts as up at once.
+    void setChannelReady(std::function<bool()> ready) { m_channelReady = std::move(ready); }
+    // Told when the stream is seen up (its channel connected under an open subscription, or an envelope came)
+    // and when it is seen down (it failed or ended), each once per change.
+    void setOnOnline(std::function<void(bool)> onOnline) { m_onOnline = std::move(onOnline); }
+    bool online() const { return m_online; }
 
     // Opens the stream when it is not open and a token is held.
     void connect();
@@ -62,6 +70,9 @@ private:
     // `code` is the gRPC status code, -1 when the failure is not a gRPC status.
     void scheduleReconnect(const QString &error, int code = -1, const QString &message = {});
     QString token() const;
+    void setOnline(bool on);
+    // Until the channel is connected under the open subscription, asks every kReadyCheckMs.
+    void watchReady();
 
     std::function<gen::ChatServiceClient &()> m_chat;
     TokenProvider m_tokenProvider;
@@ -72,7 +83,11 @@ private:
     std::unique_ptr<gen::StreamCall> m_call;
     QString m_callToken; // the token m_call was opened with
     std::function<void()> m_freshConnect;
+    std::function<bool()> m_channelReady;
+    std::function<void(bool)> m_onOnline;
     util::TimerHandle m_reconnectTimer;
+    util::TimerHandle m_readyTimer;
+    bool m_online = false;
     bool m_connecting = false;
     bool m_subscribedBefore = false;
 };

@@ -96,6 +96,8 @@ ServerSession::ServerSession(Options options)
         },
         core.tokenProvider, core.clientId, *m_pipeline, *core.clock);
     m_stream->setFreshConnect([core = m_core.get()] { core->freshConnect(); });
+    m_stream->setChannelReady(
+        [core = m_core.get()] { return core->channel && core->channel->GetState(false) == GRPC_CHANNEL_READY; });
 }
 
 ServerSession::~ServerSession()

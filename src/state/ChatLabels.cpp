@@ -103,8 +103,15 @@ qint64 ChatLabels::headerMemberCount(const model::Chat &chat) const
     return senders.size();
 }
 
+ChatLabels::Subtitle ChatLabels::connectingSubtitle()
+{
+    return {l10n::tr(QStringLiteral("Соединение…")), false};
+}
+
 ChatLabels::Subtitle ChatLabels::chatHeaderSubtitle(const model::Chat &chat) const
 {
+    if (!m_ctx.online())
+        return connectingSubtitle();
     if (auto typing = typingLabelFor(chat.id))
         return {*typing, true};
     if (!chat.guildId.isEmpty()) {
@@ -154,6 +161,12 @@ int ChatLabels::lastOutgoingChecks(const QString &chatId) const
     const MessageList *list = m_history.list(chatId);
     if (!list || list->empty() || !list->back()->out)
         return 0;
+    // A text the service has not acknowledged never shows as sent.
+    const model::Message &last = *list->back();
+    if (last.uploadStatus() == QLatin1String("failed"))
+        return kMarksFailed;
+    if (!last.id || last.id->isEmpty())
+        return kMarksPending;
     if (m_chats.isSaved(chatId))
         return 2;
     const qint64 seq = list->back()->seq;

@@ -33,7 +33,9 @@ public:
         QString text;
         bool typing = false;
     };
+    // While the service is not reached: "Соединение…" in place of counts and presence.
     Subtitle chatHeaderSubtitle(const model::Chat &chat) const;
+    static Subtitle connectingSubtitle();
     Q_INVOKABLE QString subtitleFor(const QString &chatId) const;
     Q_INVOKABLE bool subtitleIsTyping(const QString &chatId) const;
     qint64 headerMemberCount(const model::Chat &chat) const;
@@ -42,7 +44,10 @@ public:
         return typingLabelFor(chatId).value_or(QString());
     }
     std::optional<QString> typingLabelFor(const QString &chatId) const;
+    // 0 none, 1 sent, 2 read, kMarksPending not acknowledged yet, kMarksFailed refused.
     Q_INVOKABLE int lastOutgoingChecks(const QString &chatId) const;
+    static constexpr int kMarksPending = 3;
+    static constexpr int kMarksFailed = 4;
     int deliveryMarks(const QString &chatId) const override { return lastOutgoingChecks(chatId); }
     // A call of this chat is running (not yet ended).
     bool callRunning(const QString &chatId) const override;

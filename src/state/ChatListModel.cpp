@@ -378,6 +378,14 @@ void ChatListModel::contextChanged(const QString &chatId, const QList<int> &role
     emitRow(chatId, roles);
 }
 
+void ChatListModel::refreshMarks(const QString &chatId)
+{
+    const auto shown = m_shownMarks.constFind(chatId);
+    if (!m_context || shown == m_shownMarks.cend() || *shown == m_context->deliveryMarks(chatId))
+        return; // never shown, or unchanged
+    emitRow(chatId, {MarksRole});
+}
+
 void ChatListModel::draftChanged(const QString &chatId)
 {
     const auto shown = m_shownDrafts.constFind(chatId);

@@ -148,6 +148,8 @@ public:
     void contextChanged(const QString &chatId, const QList<int> &roles);
     // The draft line of one chat may have changed: its row hears it when the line differs from what it showed.
     void draftChanged(const QString &chatId);
+    // The marks of the chat's last own message may have changed (a send acknowledged, waiting or refused).
+    void refreshMarks(const QString &chatId);
     // The loaded messages changed: rows whose preview line stands in for a locked or empty preview are checked
     // again, each that changed is told.
     void messagesChanged();

@@ -6,6 +6,7 @@
 #include "state/Detach.h"
 #include "state/MessagePreview.h"
 #include "state/MessageStore.h"
+#include "state/OutgoingEcho.h"
 #include "state/SharedDrafts.h"
 #include "state/StateContext.h"
 
@@ -15,6 +16,16 @@
 namespace state {
 
 Q_LOGGING_CATEGORY(lcComposer, "app.state.composer")
+
+namespace {
+
+// The service answered the send and did not store it; a send that did not reach it is not refused.
+bool refusedByService(const services::Result<model::Message> &result)
+{
+    return result.ok() || (!result.unreached() && result.status != services::Status::Offline);
+}
+
+} // namespace
 
 ComposerState::ComposerState(
     StateContext &ctx, ChatStore &chats, MessageStore &msgs, ChatListState &chatList, QObject *parent)
@@ -29,6 +40,11 @@ ComposerState::ComposerState(
     connect(&m_chatList, &ChatListState::chatsMerged, this, [this](bool firstLoad) {
         if (firstLoad)
             resendEarlier();
+    });
+    // Sends that could not reach the service go again once the stream is back.
+    connect(&ctx, &StateContext::onlineChanged, this, [this] {
+        if (m_ctx.online())
+            resumeParked();
     });
     m_drafts.setListener([this](const QString &chatId) {
         shareOut(chatId);
@@ -48,6 +64,9 @@ ComposerState::ComposerState(
 
 ComposerState::~ComposerState()
 {
+    // Waiting sends end here, touching nothing: the outbox keeps their texts.
+    ++m_generation;
+    resumeParked();
     if (m_shared)
         m_shared->leave(m_writer);
 }
@@ -259,6 +278,29 @@ void ComposerState::resendEarlier()
     }
 }
 
+// A send that did not reach the service waits here until the stream is back, or kOfflineRetryMs at most.
+struct ComposerState::Park
+{
+    ComposerState &composer;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        composer.m_parked.push_back(handle);
+        if (!composer.m_parkTimer.active())
+            composer.m_parkTimer
+                = composer.m_ctx.clock().after(kOfflineRetryMs, &composer, [c = &composer] { c->resumeParked(); });
+    }
+    void await_resume() const noexcept { }
+};
+
+void ComposerState::resumeParked()
+{
+    m_parkTimer.cancel();
+    const std::vector<std::coroutine_handle<>> parked = std::exchange(m_parked, {});
+    for (const std::coroutine_handle<> handle : parked)
+        handle.resume();
+}
+
 QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::optional<model::ReplyQuote> quote,
     QString threadRootId, MessagePtr echo, QString clientId)
 {
@@ -268,25 +310,47 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
     if (!self || generation != m_generation)
         co_return;
     std::optional<model::Message> stored;
-    for (int attempt = 0; attempt < 2 && !stored; ++attempt) {
+    std::optional<services::Result<model::Message>> refused;
+    // Until the service has it or says no: a send that does not reach it waits in the outbox and goes again,
+    // under the same client id, once the stream is back.
+    for (int attempt = 0;; ++attempt) {
         ChatBackend *backend = m_ctx.backend();
-        if (!backend)
+        if (!backend) {
+            refused = services::Result<model::Message>::failure(services::Status::Offline, QString());
             break;
+        }
+        if (attempt > 1) {
+            // The first repeat goes at once; later ones wait for the stream to be back.
+            Park park{*this};
+            co_await park;
+            if (!self || generation != m_generation)
+                co_return;
+            if (echo->id && !echo->id->isEmpty())
+                break; // the stream copy confirmed it meanwhile
+        }
         auto result = co_await backend->sendText(chatId, text, quote, threadRootId, clientId);
         if (!self || generation != m_generation)
             co_return;
-        if (result.ok() && result.value->id && !result.value->id->isEmpty())
+        if (result.isClosed())
+            co_return; // the session went: the outbox keeps the text for the next one
+        if (result.ok() && result.value->id && !result.value->id->isEmpty()) {
             stored = std::move(*result.value);
+            break;
+        }
         if (echo->id && !echo->id->isEmpty())
             break; // the stream copy already confirmed it
+        if (refusedByService(result)) {
+            refused = std::move(result);
+            break;
+        }
     }
     std::optional<model::Message> adopted;
     for (const auto &p : m_pending)
         if (p.echo == echo)
             adopted = p.adopted;
     dropPending(echo);
-    if (stored || (echo->id && !echo->id->isEmpty()))
-        m_outbox.remove(clientId);
+    m_outbox.remove(clientId);
+    m_chats.model()->refreshMarks(chatId);
     if (stored) {
         const bool otherCopy = adopted && adopted->id != stored->id;
         if (otherCopy && m_msgs.containsId(chatId, *stored->id)) {
@@ -312,41 +376,44 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
             releaseAdopted(chatId, *adopted);
         }
         m_ctx.bumpMsgs();
+        m_chats.model()->refreshMarks(chatId);
         emit composerChanged();
         co_return;
     }
     if (echo->id && !echo->id->isEmpty()) {
+        m_msgs.refresh(chatId, echo.get());
+        m_ctx.bumpMsgs();
+        m_chats.model()->refreshMarks(chatId);
         emit composerChanged();
         co_return;
     }
-    m_msgs.removeRecord(chatId, echo.get());
-    // Given up: the text goes back to the composer instead.
-    m_outbox.remove(clientId);
-    restoreFailedText(chatId, text);
+    // Refused: the bubble stays, marked failed with the service's reason, to be sent again or deleted.
+    echo->setUploadStatus(QStringLiteral("failed"));
+    echo->setUploadError(refused ? sendRefusalText(*refused) : QString());
+    m_failed.push_back({clientId, chatId, text, quote, threadRootId, echo});
+    m_msgs.refresh(chatId, echo.get());
     m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
     m_ctx.bumpMsgs();
+    m_chats.model()->refreshMarks(chatId);
     emit composerChanged();
 }
 
-void ComposerState::restoreFailedText(const QString &chatId, const QString &text)
+void ComposerState::retryText(const MessagePtr &echo)
 {
-    // Nothing the user wrote is lost: the failed text goes after what was typed since, on a line of its own.
-    auto joined = [&](const QString &typed) {
-        if (typed.trimmed().isEmpty())
-            return text;
-        return typed.endsWith(QLatin1Char('\n')) ? typed + text : typed + QLatin1Char('\n') + text;
-    };
-    if (chatId == m_chats.active() && !m_editing) {
-        const QString draft = joined(m_draftText);
-        setDraftText(draft);
-        m_drafts.insert(chatId, draft);
-        scheduleDraftSync(chatId, draft);
+    const auto it = std::find_if(m_failed.begin(), m_failed.end(), [&](const FailedText &f) { return f.echo == echo; });
+    if (it == m_failed.end() || echo->uploadStatus() != QLatin1String("failed"))
         return;
-    }
-    const QString draft = joined(m_drafts.value(chatId));
-    m_drafts.insert(chatId, draft);
-    if (!m_chats.isDraftChat(chatId))
-        pushDraft(chatId, draft);
+    const FailedText failed = *it;
+    const QString chatId = failed.chatId;
+    m_failed.erase(it);
+    echo->setUploadStatus(QStringLiteral("done"));
+    echo->setUploadError(QString());
+    m_outbox.add({failed.clientId, chatId, failed.text, failed.reply, failed.threadRootId});
+    m_pending.push_back({chatId, echo, failed.text, m_ctx.nowMs()});
+    m_msgs.refresh(chatId, echo.get());
+    m_ctx.bumpMsgs();
+    m_chats.model()->refreshMarks(chatId);
+    detach(backgroundSend(chatId, failed.text, failed.reply, failed.threadRootId, echo, failed.clientId));
 }
 
 void ComposerState::releaseAdopted(const QString &chatId, const model::Message &copy)
@@ -415,6 +482,7 @@ bool ComposerState::adoptEcho(const QString &chatId, const model::Message &copy)
             p.echo->timeUnix = copy.timeUnix;
         m_msgs.refresh(chatId, p.echo.get());
         m_ctx.bumpMsgs();
+        m_chats.model()->refreshMarks(chatId);
         return true;
     }
     return false;
@@ -712,8 +780,10 @@ void ComposerState::clearSession()
     m_chatAction.clear();
     m_pending.clear();
     m_pendingMedia.clear();
+    m_failed.clear();
     m_sentEchoes.clear();
     m_outbox.clear();
+    resumeParked();
     setEditing(std::nullopt);
     setDraftText(QString());
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
 
@@ -45,7 +46,8 @@ protected:
     ~SendHook() = default;
 };
 
-// The composer side of the state: sending with the optimistic echo and one retry, edits, per-chat drafts
+// The composer side of the state: sending with the optimistic echo (kept in the outbox until the service has it
+// or refuses it, then shown failed with its reason), edits, per-chat drafts
 // mirrored to the service after 700 ms, reply quotes, typing notices and chat actions, read sync.
 class ComposerState : public QObject
 {
@@ -75,6 +77,8 @@ public:
     void setOpenThreadRootId(const QString &id) { m_openThreadRootId = id; }
 
     Q_INVOKABLE void send();
+    // A text the service refused, shown failed, goes again (nothing for any other message).
+    void retryText(const MessagePtr &echo);
     void setSendHook(SendHook *hook) { m_sendHook = hook; }
     // Asked before a new text message goes (not a forward or an edit): true refuses it.
     void setPostGuard(std::function<bool()> guard) { m_postGuard = std::move(guard); }
@@ -132,6 +136,8 @@ public:
     static constexpr int kTypingEveryMs = 2000;
     static constexpr qint64 kSentEchoMs = 600000;
     static constexpr qint64 kEchoMatchMs = 120000;
+    // A send that cannot reach the service goes again when the stream is back, or after this at the latest.
+    static constexpr int kOfflineRetryMs = 5000;
     // A server draft for a chat typed into this recently (in any window) waits for the user to pause.
     static constexpr qint64 kTypingGuardMs = 3000;
 
@@ -170,8 +176,9 @@ private:
     // An adopted stream copy that the answer showed to be another message (the user's other device) is shown
     // as the message it is.
     void releaseAdopted(const QString &chatId, const model::Message &copy);
-    // Puts the text of a send that failed back into the chat's composer text, after what is there.
-    void restoreFailedText(const QString &chatId, const QString &text);
+    // Sends waiting for the service to be reached go again (the stream is back, or the wait is over).
+    void resumeParked();
+    struct Park;
     // Sends a chat's draft to the service and records it as this process's own.
     void pushDraft(const QString &chatId, const QString &text);
     // The account the shared drafts are filed under: the signed-in one.
@@ -211,6 +218,19 @@ private:
     QString m_openThreadRootId;
     std::vector<PendingSend> m_pending;
     Outbox m_outbox;
+    std::vector<std::coroutine_handle<>> m_parked;
+    util::TimerHandle m_parkTimer;
+    // Texts the service refused, shown failed until sent again or deleted.
+    struct FailedText
+    {
+        QString clientId;
+        QString chatId;
+        QString text;
+        std::optional<model::ReplyQuote> reply;
+        QString threadRootId;
+        MessagePtr echo;
+    };
+    std::vector<FailedText> m_failed;
     struct PendingMedia
     {
         QString chatId;

@@ -90,7 +90,15 @@ QCoro::Task<> GuildState::sync()
     const auto listed = co_await m_backend->fetchGuilds();
     if (!self || generation != m_generation)
         co_return;
-    m_guilds = listed.ok() ? *listed.value : QList<model::Guild>();
+    if (!listed.ok()) {
+        // The service not reached (or refusing) says nothing about the guilds: what was listed stays.
+        if (!m_loaded) {
+            m_loaded = true;
+            notify();
+        }
+        co_return;
+    }
+    m_guilds = *listed.value;
     if (m_activeGuildId && !guildById(*m_activeGuildId))
         m_activeGuildId.reset();
     std::vector<QCoro::Task<>> loads;

@@ -291,8 +291,8 @@ QCoro::Task<> HistoryState::restoreHistoryFromDisk(QString chatId)
         if (!m)
             co_return; // a record that cannot be read: the history stays empty
         if (m->out && (!m->id || m->id->isEmpty())) {
-            // A send the last run did not finish. A plain text is the outbox's to send again (or went back to the
-            // composer); anything with files comes back failed, to be retried.
+            // A send the last run did not finish. A plain text is the outbox's to send again; anything with files
+            // comes back failed, to be retried.
             if (isPlainText(*m))
                 continue;
             m->setUploadStatus(QStringLiteral("failed"));

@@ -81,6 +81,9 @@ QString messageLiveSig(const model::Message &m)
         m.translation.value_or(QString()),
         m.uploadStatus(),
         QString::number(m.uploadProgress()),
+        m.uploadError(),
+        // An echo turns from waiting to sent when the service gives it its id.
+        m.id.value_or(QString()),
         poll,
         reactionSig(m.reacts),
         QString::number(int(m.transcriptState)),

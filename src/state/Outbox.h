@@ -27,9 +27,9 @@ struct OutboxEntry
     static std::optional<OutboxEntry> fromJson(const model::Json &json);
 };
 
-// The account's outbox: a text goes in at Enter, before it is sent, and out when the service has it or the
-// send is given up (the text then goes back to the composer). A process killed in between finds it on its
-// next start and sends it again under the same client id, so it arrives once.
+// The account's outbox: a text goes in at Enter, before it is sent, and out when the service has it or refuses
+// it (the bubble then stays, failed). A process killed in between finds it on its next start and sends it again
+// under the same client id, so it arrives once.
 class Outbox
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "models/Message.h"
 #include "models/ReplyQuote.h"
+#include "services/result/Result.h"
 
 #include <QString>
 
@@ -21,5 +22,8 @@ std::shared_ptr<model::Message> makeOutgoingEcho(StateContext &ctx, std::optiona
 // already, the echo gives way to it and is removed; returns whether the echo stays. The caller bumps the view.
 bool adoptStoredEcho(MessageStore &msgs, const QString &chatId, const std::shared_ptr<model::Message> &echo,
     const model::Message &stored);
+
+// Why the service refused a send, as the failed bubble says it; empty when it did not say why.
+QString sendRefusalText(const services::Result<model::Message> &refusal);
 
 } // namespace state

@@ -97,6 +97,14 @@ void StateContext::setChatVisible(bool on)
     emit chatVisibleChanged();
 }
 
+void StateContext::setOnline(bool on)
+{
+    if (m_online == on)
+        return;
+    m_online = on;
+    emit onlineChanged();
+}
+
 void StateContext::dispose()
 {
     if (m_disposed)

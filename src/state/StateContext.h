@@ -87,6 +87,9 @@ public:
     void setChatVisible(bool on);
     bool disposed() const { return m_disposed; }
     void dispose();
+    // The live stream to the service is up (true until it is first seen down).
+    bool online() const { return m_online; }
+    void setOnline(bool on);
 
     // Toast line: 2.4 s after the last call.
     const QString &toast() const { return m_toast; }
@@ -113,6 +116,7 @@ signals:
     void toastChanged();
     void appForegroundChanged();
     void chatVisibleChanged();
+    void onlineChanged();
     void disposing();
     void accountChanged();
 
@@ -126,6 +130,7 @@ private:
     bool m_appForeground = true;
     bool m_chatVisible = true;
     bool m_disposed = false;
+    bool m_online = true;
     QString m_toast;
     util::TimerHandle m_toastTimer;
 };

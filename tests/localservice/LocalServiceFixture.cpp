@@ -137,6 +137,7 @@ void ServiceProcess::stop()
     if (!running())
         return;
     ::kill(pid_t(m_process->processId()), SIGTERM);
+    ::kill(pid_t(m_process->processId()), SIGCONT); // a paused one ends too
     (void)QTest::qWaitFor([this] { return m_process->state() == QProcess::NotRunning; }, 10000);
     if (running()) {
         m_process->kill();
@@ -152,6 +153,18 @@ void ServiceProcess::kill()
     m_process->kill();
     m_process->waitForFinished(10000);
     holdPorts();
+}
+
+void ServiceProcess::pause()
+{
+    if (running())
+        ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+void ServiceProcess::resume()
+{
+    if (running())
+        ::kill(pid_t(m_process->processId()), SIGCONT);
 }
 
 bool ServiceProcess::running() const

@@ -36,6 +36,9 @@ public:
     void stop();
     // Ends it with SIGKILL at once: nothing is saved on the way out.
     void kill();
+    // Stops it with SIGSTOP (its connections stay open, nothing answers) and lets it go on with SIGCONT.
+    void pause();
+    void resume();
     bool running() const;
     int exitCode() const;
 

@@ -1,6 +1,8 @@
 #include "AppStateFixture.h"
 
 #include "state/ChatLabels.h"
+#include "state/ComposerState.h"
+#include "state/StateContext.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -174,63 +176,102 @@ TEST_F(AppStateTest, SendShowsTheEchoThenTheServerIdentity)
     EXPECT_EQ(backend.callsStartingWith("setDraft a").last(), QStringLiteral("setDraft a "));
 }
 
-TEST_F(AppStateTest, ASendFailingTwiceRemovesTheEchoAndGivesTheTextBack)
+TEST_F(AppStateTest, ASendThatCannotReachTheServiceWaitsPendingAndGoesOnceTheStreamIsBack)
 {
     loadChats({chat("a")});
     open("a");
-    backend.sendFailures = 2;
-    app->composer()->setDraft("lost?");
-    app->composer()->send();
-    EXPECT_EQ(backend.callsStartingWith("sendText").size(), 2);
-    EXPECT_EQ(rowCountOf("a"), 0);
-    EXPECT_EQ(app->toast(), QStringLiteral("Невозможно отправить сообщение"));
-    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("lost?"));
-
-    backend.sendFailures = 1; // one retry recovers
-    app->composer()->send();
-    EXPECT_EQ(rowCountOf("a"), 1);
-}
-
-TEST_F(AppStateTest, AFailedSendsTextComesBackAfterWhatWasTypedSince)
-{
-    loadChats({chat("a"), chat("b")});
     struct Case
     {
-        const char *typedSince;
-        bool switchedAway; // the user opened another chat before the send failed
-        const char *expected;
+        const char *name;
+        bool streamComesBack; // else the wait runs out
+    };
+    for (const Case c : {Case{"the stream is back", true}, Case{"the wait runs out", false}}) {
+        SCOPED_TRACE(c.name);
+        app->history()->forget("a");
+        backend.calls.clear();
+        backend.sendFailures = 3;
+        app->context()->setOnline(false);
+        app->composer()->setDraft("wait for me");
+        app->composer()->send();
+        // Sent at once and once more; then it waits, shown pending, and nothing goes back into the composer.
+        EXPECT_EQ(backend.callsStartingWith("sendText").size(), 2);
+        ASSERT_EQ(rowCountOf("a"), 1);
+        const auto echo = app->history()->list("a")->back();
+        EXPECT_FALSE(echo->id);
+        EXPECT_NE(echo->uploadStatus(), QStringLiteral("failed"));
+        EXPECT_TRUE(app->composer()->draftText().isEmpty());
+        EXPECT_TRUE(app->toast().isEmpty());
+        EXPECT_EQ(app->labels()->lastOutgoingChecks("a"), state::ChatLabels::kMarksPending);
+        clock.advance(state::ComposerState::kOfflineRetryMs - 1);
+        EXPECT_EQ(backend.callsStartingWith("sendText").size(), 2);
+        if (c.streamComesBack)
+            app->context()->setOnline(true);
+        else
+            clock.advance(1);
+        EXPECT_EQ(backend.callsStartingWith("sendText").size(), 3); // still down
+        app->context()->setOnline(true);
+        clock.advance(state::ComposerState::kOfflineRetryMs);
+        EXPECT_EQ(backend.callsStartingWith("sendText").size(), 4);
+        // Every attempt under the one client id, so the service keeps one message.
+        const QStringList ids = backend.sentClientIds.mid(backend.sentClientIds.size() - 4);
+        EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 1);
+        ASSERT_EQ(rowCountOf("a"), 1);
+        EXPECT_TRUE(echo->id);
+        EXPECT_EQ(app->labels()->lastOutgoingChecks("a"), 1);
+        EXPECT_TRUE(app->toast().isEmpty());
+    }
+}
+
+TEST_F(AppStateTest, ARefusedSendStaysFailedWithTheReasonAndGoesAgainOnRetry)
+{
+    loadChats({chat("a")});
+    struct Case
+    {
+        services::Status status;
+        int code;
+        const char *said;
+        const char *shown;
     };
     const Case cases[] = {
-        {"", false, "lost?"},
-        {"next one", false, "next one\nlost?"},
-        {"next one\n", false, "next one\nlost?"},
-        {"", true, "lost?"},
-        {"next one", true, "next one\nlost?"},
+        {services::Status::InvalidInput, 3, "text is longer than 4096 characters", "сообщение слишком длинное"},
+        {services::Status::PermissionDenied, 7, "only admins can post in this channel", "нет права писать здесь"},
+        {services::Status::PermissionDenied, 7, "you are timed out", "вы в тайм-ауте"},
+        {services::Status::RateLimited, 8, "slowmode:30", "медленный режим"},
+        {services::Status::Internal, 13, "boom", ""},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.typedSince) + (c.switchedAway ? " / away" : ""));
+        SCOPED_TRACE(c.said);
         open("a");
-        backend.holdSends = true;
-        backend.sendFailures = 2;
-        app->composer()->setDraft("lost?");
+        app->history()->forget("a");
+        backend.calls.clear();
+        backend.sendFailures = 1;
+        backend.sendFailStatus = c.status;
+        backend.sendFailCode = c.code;
+        backend.sendFailText = QString::fromUtf8(c.said);
+        app->composer()->setDraft("refused");
         app->composer()->send();
-        if (*c.typedSince)
-            app->composer()->setDraft(QString::fromUtf8(c.typedSince));
-        if (c.switchedAway)
-            open("b");
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            backend.gate.open();
-            QCoreApplication::processEvents();
-        }
+        // Asked once: the service said no, and a repeat would not change that.
+        EXPECT_EQ(backend.callsStartingWith("sendText").size(), 1);
+        ASSERT_EQ(rowCountOf("a"), 1);
+        const auto echo = app->history()->list("a")->back();
+        EXPECT_EQ(echo->uploadStatus(), QStringLiteral("failed"));
+        EXPECT_EQ(echo->uploadError(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(echo->text, QStringLiteral("refused"));
         EXPECT_EQ(app->toast(), QStringLiteral("Невозможно отправить сообщение"));
-        EXPECT_EQ(rowCountOf("a"), 0);
-        if (c.switchedAway) {
-            EXPECT_EQ(app->composer()->draftText(), QString());
-            open("a");
-        }
-        EXPECT_EQ(app->composer()->draftText(), QString::fromUtf8(c.expected));
-        app->composer()->setDraft(QString());
-        open("b");
+        EXPECT_TRUE(app->composer()->draftText().isEmpty()) << "the text is in its bubble, not the composer";
+        EXPECT_EQ(app->labels()->lastOutgoingChecks("a"), state::ChatLabels::kMarksFailed);
+
+        app->composer()->retryText(echo);
+        EXPECT_EQ(backend.callsStartingWith("sendText").size(), 2);
+        ASSERT_EQ(rowCountOf("a"), 1);
+        EXPECT_EQ(echo->uploadStatus(), QStringLiteral("done"));
+        EXPECT_TRUE(echo->uploadError().isEmpty());
+        EXPECT_TRUE(echo->id);
+        EXPECT_EQ(app->labels()->lastOutgoingChecks("a"), 1);
+        EXPECT_EQ(backend.sentClientIds.at(backend.sentClientIds.size() - 1),
+            backend.sentClientIds.at(backend.sentClientIds.size() - 2));
+        app->composer()->retryText(echo); // no longer failed: nothing
+        EXPECT_EQ(backend.callsStartingWith("sendText").size(), 2);
     }
 }
 
@@ -542,11 +583,19 @@ TEST_F(AppStateTest, SubtitlesAndTicks)
     backend.holdSends = true;
     app->composer()->setDraft("x");
     app->composer()->send();
-    EXPECT_EQ(app->labels()->lastOutgoingChecks("d"), 1);
+    // Not acknowledged yet: the clock, never a tick.
+    EXPECT_EQ(app->labels()->lastOutgoingChecks("d"), state::ChatLabels::kMarksPending);
     backend.gate.open();
     QCoreApplication::processEvents();
+    EXPECT_EQ(app->labels()->lastOutgoingChecks("d"), 1);
     app->live()->onRemoteReadReceipt("d", "u2", 100);
     EXPECT_EQ(app->labels()->lastOutgoingChecks("d"), 2);
+
+    // While the stream is down the header says it is connecting.
+    app->context()->setOnline(false);
+    EXPECT_EQ(app->labels()->subtitleFor("g"), QStringLiteral("Соединение…"));
+    app->context()->setOnline(true);
+    EXPECT_EQ(app->labels()->subtitleFor("g"), QStringLiteral("Bob, Eve печатают..."));
 }
 
 // ---- call signals ----

@@ -30,6 +30,10 @@ public:
     QHash<QString, std::vector<model::Message>> history; // oldest first
     std::deque<services::Result<state::HistoryPageResult>> scriptedPages; // used first when set
     int sendFailures = 0; // this many sends fail before one succeeds
+    // How they fail: by default the service is not reached.
+    services::Status sendFailStatus = services::Status::Offline;
+    int sendFailCode = 14;
+    QString sendFailText = QStringLiteral("down");
     bool holdSends = false;
     SendGate gate;
     qint64 nextSeq = 100;
@@ -76,7 +80,7 @@ public:
             co_await qCoro(&gate, &SendGate::opened);
         if (sendFailures > 0) {
             --sendFailures;
-            co_return services::Result<model::Message>::failure(services::Status::Offline, "down", 14);
+            co_return services::Result<model::Message>::failure(sendFailStatus, sendFailText, sendFailCode);
         }
         model::Message m;
         m.id = QStringLiteral("srv-%1").arg(nextSeq);

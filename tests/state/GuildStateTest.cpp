@@ -273,6 +273,23 @@ TEST_F(GuildStateTest, GuildEventsDropReloadOrResync)
     EXPECT_TRUE(fake.calls.contains(QStringLiteral("fetchGuilds")));
 }
 
+TEST_F(GuildStateTest, AListThatCannotBeFetchedKeepsTheGuildsListed)
+{
+    seedTwo();
+    run(guilds()->sync());
+    ASSERT_TRUE(guilds()->guildById(QStringLiteral("g1")));
+    fake.failing.insert(QStringLiteral("fetchGuilds"));
+    run(guilds()->sync());
+    EXPECT_TRUE(guilds()->guildById(QStringLiteral("g1")));
+    EXPECT_TRUE(guilds()->guildById(QStringLiteral("g2")));
+    fake.failing.remove(QStringLiteral("fetchGuilds"));
+    fake.stored.remove(QStringLiteral("g2"));
+    fake.list.removeIf([](const model::Guild &g) { return g.id == QLatin1String("g2"); });
+    run(guilds()->sync());
+    EXPECT_TRUE(guilds()->guildById(QStringLiteral("g1")));
+    EXPECT_FALSE(guilds()->guildById(QStringLiteral("g2"))) << "a list that comes is taken as it is";
+}
+
 TEST_F(GuildStateTest, PermissionTests)
 {
     struct Case

@@ -31,6 +31,7 @@
 #include "state/ChatBackground.h"
 #include "state/PlaybackState.h"
 #include "state/PreferencesState.h"
+#include "state/StateContext.h"
 #include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
 #include "storage/PrefsStore.h"
@@ -397,6 +398,12 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
         m_session->permanentBan()->setOnBanned([auth] {
             if (auth)
                 state::detach(auth->lockPermanentlyBanned(), QStringLiteral("AppState"));
+        });
+        // The window shows whether the service is reached: the header's connecting line, the pending marks.
+        QPointer<state::StateContext> context(m_appRef->context());
+        m_session->stream().setOnOnline([context](bool on) {
+            if (context)
+                context->setOnline(on);
         });
         m_session->stream().connect(); // nothing without a token: the restore leads to the real connection
     } catch (const std::exception &error) {

@@ -7,6 +7,7 @@
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/StateContext.h"
 
 #include <algorithm>
 
@@ -34,6 +35,7 @@ void ChatHeaderModel::setApp(state::AppState *app)
         m_links << connect(rows, &QAbstractItemModel::rowsInserted, this, &ChatHeaderModel::refresh);
         m_links << connect(rows, &QAbstractItemModel::rowsRemoved, this, &ChatHeaderModel::refresh);
         m_links << connect(rows, &QAbstractItemModel::modelReset, this, &ChatHeaderModel::refresh);
+        m_links << connect(m_app->context(), &state::StateContext::onlineChanged, this, &ChatHeaderModel::refresh);
         m_links << connect(m_app, &state::AppState::msgsRevChanged, this, [this] {
             if (countsSenders())
                 refresh();
@@ -49,11 +51,14 @@ void ChatHeaderModel::refresh()
         return;
     m_chat = m_app->nav()->activeChat();
     m_saved = m_chat.saved || m_app->chatList()->isSaved(m_chat.id);
-    const auto line
-        = m_saved || m_chat.id.isEmpty() ? state::ChatLabels::Subtitle{} : m_app->labels()->chatHeaderSubtitle(m_chat);
+    // While the service is not reached the header says so instead of a presence it cannot know.
+    const bool connecting = !m_app->context()->online() && !m_chat.id.isEmpty();
+    const auto line = connecting         ? state::ChatLabels::connectingSubtitle()
+        : m_saved || m_chat.id.isEmpty() ? state::ChatLabels::Subtitle{}
+                                         : m_app->labels()->chatHeaderSubtitle(m_chat);
     m_subtitle = line.text;
     m_typing = line.typing;
-    m_online = m_chat.online;
+    m_online = m_chat.online && !connecting;
     emit changed();
 }
 

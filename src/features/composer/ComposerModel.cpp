@@ -110,11 +110,15 @@ void ComposerModel::onFieldText()
     if (!m_app || m_writing)
         return;
     const QString text = fieldText();
-    // During the send guard an input method may commit the sent words again into the emptied field: that copy
-    // goes; anything typed meanwhile stays.
-    if (m_sending && !m_sentText.isEmpty() && text.trimmed() == m_sentText) {
-        setFieldText({}, 0, 0);
-        return;
+    // During the send guard an input method may commit the sent words again into the emptied field, as the
+    // field's first change after the send: that copy goes; anything typed meanwhile stays.
+    if (m_sending && !m_sentText.isEmpty() && text != m_app->composer()->draftText()) {
+        const bool recommit = m_app->composer()->draftText().isEmpty() && text.trimmed() == m_sentText;
+        m_sentText.clear();
+        if (recommit) {
+            setFieldText({}, 0, 0);
+            return;
+        }
     }
     // Only what differs goes back, so the draft's own notification finds the field equal and stops there.
     if (text != m_app->composer()->draftText())
@@ -159,8 +163,13 @@ bool ComposerModel::handleKey(int key, int modifiers, bool autoRepeat)
 
 void ComposerModel::sendNow()
 {
-    if (!m_app || m_sending)
+    if (!m_app)
         return;
+    // Inside the guard only what was typed since goes, as a message of its own: the field was emptied at the
+    // last send, and the input method's copy of the sent words is taken out as it comes (onFieldText).
+    if (m_sending && fieldText().trimmed().isEmpty())
+        return;
+    m_guard.cancel();
     setSending(true);
     state::ComposerState *composer = m_app->composer();
     if (fieldText() != composer->draftText())

@@ -8,6 +8,7 @@
 #include "l10n/L10n.h"
 #include "services/playback/PlaybackService.h"
 #include "state/CallSignals.h"
+#include "state/ComposerState.h"
 #include "state/Detach.h"
 #include "state/MessageListModel.h"
 #include "state/MessagePreview.h"
@@ -156,6 +157,8 @@ void MessageRowView::refresh()
     m_mentions = mentionsOn(isGroup, !chat.guildId.isEmpty(), chat.kind);
     m_metaText = metaText(m);
     m_readMark = int(readMark(m, saved, m_data.peerRead ? m.seq : 0));
+    m_sendFailed = m.out && m_readMark == int(ReadMark::Failed) && rule.content == BubbleContent::Text;
+    m_sendError = m_sendFailed ? m.uploadError() : QString();
     m_previewUrl = rule.content == BubbleContent::Text ? firstPreviewUrl(m_text) : QString();
     m_metaOwnLine = metaOnOwnLine(m, !m_previewUrl.isEmpty());
     const TranslationLine tl = translationLine(m);
@@ -195,7 +198,7 @@ void MessageRowView::refresh()
     QString shown = m_data.liveSig + sep + m_key + sep + QString::number(m_index) + sep
         + QString::number(m_data.firstOfGroup) + QString::number(m_data.lastOfGroup)
         + QString::number(m_data.continuesGroup) + QString::number(m_channel) + QString::number(m_mentions)
-        + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark)
+        + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark) + m_sendError
         + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content)
         + QString::number(m_bare) + QString::number(m_insetLeft) + sep + m_avatarUrl + sep + m_commentsLabel + sep
         + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep
@@ -432,6 +435,12 @@ void MessageRowView::openMenu(double x, double y)
 {
     if (m_app && m_valid)
         m_app->overlays()->openMessageCtx(m_index, x, y, m_out);
+}
+
+void MessageRowView::retrySend()
+{
+    if (const state::MessagePtr m = message(); m && m_app)
+        m_app->composer()->retryText(m);
 }
 
 void MessageRowView::toggleSelect()

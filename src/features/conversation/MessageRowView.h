@@ -67,6 +67,9 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString metaText MEMBER m_metaText NOTIFY changed)
     Q_PROPERTY(int readMark MEMBER m_readMark NOTIFY changed)
     Q_PROPERTY(bool metaOwnLine MEMBER m_metaOwnLine NOTIFY changed)
+    // A text the service refused: its failure line, with the service's reason when it gave one.
+    Q_PROPERTY(bool sendFailed MEMBER m_sendFailed NOTIFY changed)
+    Q_PROPERTY(QString sendError MEMBER m_sendError NOTIFY changed)
     // 0 none, 1 loading, 2 shown, 3 failed.
     Q_PROPERTY(int translation MEMBER m_translation NOTIFY changed)
     Q_PROPERTY(QString translationText MEMBER m_translationText NOTIFY changed)
@@ -138,6 +141,8 @@ public:
     Q_INVOKABLE void toggleReaction(const QString &emoji);
     Q_INVOKABLE void showReactors(QQuickItem *from, int reaction);
     Q_INVOKABLE void openComments();
+    // The failure line's control: a refused text goes again.
+    Q_INVOKABLE void retrySend();
     // A tap on a custom sticker opens the sheet of its pack.
     Q_INVOKABLE void openSticker();
     // The message menu at a window point.
@@ -212,6 +217,8 @@ private:
     bool m_mentions = false;
     QString m_metaText;
     int m_readMark = 0;
+    bool m_sendFailed = false;
+    QString m_sendError;
     bool m_metaOwnLine = false;
     QString m_previewUrl;
     int m_translation = 0;

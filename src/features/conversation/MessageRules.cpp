@@ -103,6 +103,8 @@ ReadMark readMark(const model::Message &m, bool savedChat, qint64 peerReadSeq)
         return ReadMark::None;
     if (m.uploadStatus() == QLatin1String("failed"))
         return ReadMark::Failed;
+    if (!m.id || m.id->isEmpty())
+        return ReadMark::Pending;
     if (savedChat || (m.seq >= 1 && peerReadSeq >= m.seq))
         return ReadMark::Read;
     return ReadMark::Sent;

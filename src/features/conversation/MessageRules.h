@@ -74,9 +74,9 @@ double bubbleMaxWidth(double windowWidth);
 using state::messageLiveSig;
 using state::reactionSig;
 
-enum class ReadMark { None, Sent, Read, Failed };
-// Outgoing messages only; a local echo without seq is never read; the saved-messages chat is always read; a
-// message the service refused is marked failed.
+enum class ReadMark { None, Sent, Read, Failed, Pending };
+// Outgoing messages only; a local echo the service has not acknowledged is pending, in the saved messages too;
+// the saved-messages chat is otherwise always read; a message the service refused is marked failed.
 ReadMark readMark(const model::Message &m, bool savedChat, qint64 peerReadSeq);
 
 // The meta row sits on the text's last line unless something is shown under the text.

@@ -88,6 +88,8 @@ PreviewLine previewLine(bool saved, const QString &typing, const QString &draft,
 
 int deliveryMarks(bool saved, int marks)
 {
+    if (marks == kMarksPending || marks == kMarksFailed)
+        return marks; // not sent, in the saved messages too
     if (saved && marks > 0)
         return 2;
     return std::clamp(marks, 0, 2);

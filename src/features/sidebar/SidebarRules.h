@@ -74,7 +74,10 @@ inline bool showPresence(bool saved, bool online)
 {
     return online && !saved;
 }
-// Own last messages in saved messages count as read.
+// The marks of a last own message not acknowledged yet and of one the service refused.
+inline constexpr int kMarksPending = 3;
+inline constexpr int kMarksFailed = 4;
+// Own last messages in saved messages count as read; one not sent keeps its own mark.
 int deliveryMarks(bool saved, int marks);
 // The emoji of a status drawn as a glyph; statuses that name a picture (a path, a web address, a custom emoji)
 // give nothing until the row can draw pictures.

@@ -102,6 +102,8 @@ void AuthController::setStatus(AuthStatus status)
 {
     const bool becomesSignedIn = status == AuthStatus::SignedIn && m_status != AuthStatus::SignedIn;
     m_status = status;
+    if (status != AuthStatus::Unknown)
+        m_waitingForService = false;
     if (becomesSignedIn) {
         if (m_server)
             m_server->connect();
@@ -270,6 +272,10 @@ QCoro::Task<void> AuthController::restore()
 
 void AuthController::scheduleRetry(qint64 waitMs)
 {
+    if (!m_waitingForService) {
+        m_waitingForService = true;
+        emit changed();
+    }
     const quint64 epoch = m_epoch;
     m_clock.after(waitMs, this, [this, waitMs, epoch] { detach(retryRestore(waitMs, epoch), QStringLiteral("Auth")); });
 }

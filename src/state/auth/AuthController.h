@@ -116,6 +116,8 @@ public:
     QString error() const { return m_error.value_or(QString()); }
     QString debugCode() const { return m_debugCode.value_or(QString()); }
     bool busy() const { return m_busy; }
+    // The stored session could not be checked (the service was not reached) and is being tried again.
+    bool waitingForService() const { return m_waitingForService; }
     QString qrToken() const { return m_qrToken.value_or(QString()); }
     QString qrStatus() const { return m_qrStatus; }
     bool qrRunning() const { return m_qrStartedAt.has_value(); }
@@ -218,6 +220,7 @@ private:
     quint64 m_epoch = 0;
 
     AuthStatus m_status = AuthStatus::Unknown;
+    bool m_waitingForService = false;
     std::optional<model::AuthUser> m_user;
     std::optional<QString> m_token;
     std::optional<QString> m_error;

@@ -448,7 +448,7 @@ TEST_F(ChatPanelViewTest, TypingGoesToTheDraftOnceAndTheDraftComesBackWithoutAnE
     EXPECT_EQ(drafts.size(), 5);
 }
 
-TEST_F(ChatPanelViewTest, EnterSendsShiftEnterBreaksTheLineAndTheGuardBlocksOnlyASecondSend)
+TEST_F(ChatPanelViewTest, EnterSendsShiftEnterBreaksTheLineAndEachEnterSendsWhatTheFieldHolds)
 {
     openChat(QStringLiteral("a"), 3);
     QQuickItem *field = find(QStringLiteral("composerField"));
@@ -467,22 +467,32 @@ TEST_F(ChatPanelViewTest, EnterSendsShiftEnterBreaksTheLineAndTheGuardBlocksOnly
     EXPECT_TRUE(field->property("text").toString().isEmpty());
     EXPECT_TRUE(composer()->sending());
 
-    // Within the guard: what is typed stays, a second Enter sends nothing.
-    typeText(QStringLiteral("next"));
+    // Within the guard a second Enter on the emptied field sends nothing; what is typed then goes at the next
+    // Enter as a message of its own, not joined to the one after it.
     QTest::keyClick(&window, Qt::Key_Return);
     settle();
     EXPECT_EQ(app->history()->model()->count(), before + 1);
-    EXPECT_EQ(field->property("text").toString(), QStringLiteral("next"));
-    EXPECT_EQ(app->composer()->draftText(), QStringLiteral("next"));
+    typeText(QStringLiteral("next"));
+    QTest::keyClick(&window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(app->history()->model()->count(), before + 2);
+    EXPECT_EQ(app->history()->model()->messages().back()->text, QStringLiteral("next"));
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+    typeText(QStringLiteral("last"));
+    QTest::keyClick(&window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(app->history()->model()->count(), before + 3);
+    EXPECT_EQ(app->history()->model()->messages().back()->text, QStringLiteral("last"));
 
     clock.advance(composer::ComposerModel::kSendGuardMs);
     settle();
     EXPECT_FALSE(composer()->sending());
-    EXPECT_EQ(field->property("text").toString(), QStringLiteral("next"));
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+    typeText(QStringLiteral("later"));
     QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(app->history()->model()->count(), before + 2);
-    EXPECT_EQ(app->history()->model()->messages().back()->text, QStringLiteral("next"));
+    EXPECT_EQ(app->history()->model()->count(), before + 4);
+    EXPECT_EQ(app->history()->model()->messages().back()->text, QStringLiteral("later"));
 }
 
 TEST_F(ChatPanelViewTest, ARefusedSendKeepsTheTextAndReleasesTheGuard)

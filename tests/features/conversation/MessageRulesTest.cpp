@@ -265,6 +265,8 @@ TEST(MessageRulesTest, LiveSignatureChangesExactlyWithLiveParts)
         {"translated text", [](auto &m) { m.translation = QStringLiteral("hello"); }, true},
         {"upload state", [](auto &m) { m.setUploadStatus(QStringLiteral("failed")); }, true},
         {"upload progress", [](auto &m) { m.setUploadProgress(0.5); }, true},
+        {"refusal reason", [](auto &m) { m.setUploadError(QStringLiteral("сообщение слишком длинное")); }, true},
+        {"acknowledged", [](auto &m) { m.id = QStringLiteral("m2"); }, true},
         {"reaction count", [](auto &m) { m.reacts[0].n = 3; }, true},
         {"own reaction", [](auto &m) { m.reacts[0].me = true; }, true},
         {"poll vote", [](auto &m) { m.poll->options[0].votes = 2; }, true},
@@ -306,10 +308,13 @@ TEST(MessageRulesTest, ReadMarks)
         qint64 peerRead;
         ReadMark want;
         bool refused = false;
+        bool acknowledged = true; // the service gave it its id
     };
     const Case cases[] = {
         {false, 5, false, 10, ReadMark::None}, // incoming: no marks
-        {true, 0, false, 10, ReadMark::Sent}, // local echo before the server answered
+        {true, 0, false, 10, ReadMark::Pending, false, false}, // local echo before the server answered
+        {true, 0, true, 0, ReadMark::Pending, false, false}, // not sent yet, in the saved messages too
+        {true, 0, false, 10, ReadMark::Sent}, // acknowledged, its order not known yet
         {true, 5, false, 4, ReadMark::Sent},
         {true, 5, false, 5, ReadMark::Read},
         {true, 5, false, 6, ReadMark::Read},
@@ -324,6 +329,8 @@ TEST(MessageRulesTest, ReadMarks)
         m.seq = c.seq;
         if (c.refused)
             m.setUploadStatus(QStringLiteral("failed"));
+        if (!c.acknowledged)
+            m.id.reset();
         EXPECT_EQ(readMark(m, c.saved, c.peerRead), c.want) << c.out << " " << c.seq << " " << c.peerRead;
     }
 }

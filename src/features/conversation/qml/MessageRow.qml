@@ -201,6 +201,7 @@ Item {
             special.item ? special.item.wants : 0,
             textBlock.visible ? textBlock.implicitWidth : 0,
             extras.item ? extras.item.wants : 0,
+            failedLine.item ? failedLine.item.implicitWidth : 0,
             metaLine.item ? metaLine.item.implicitWidth : 0))
 
         objectName: "bubble"
@@ -608,6 +609,18 @@ Item {
                 }
             }
             Loader {
+                id: failedLine
+                active: bubble.view.sendFailed
+                visible: active
+                sourceComponent: SendFailedLine {
+                    reason: bubble.view.sendError
+                    color: bubble.bodyColor
+                    fontScale: bubble.fontScale
+                    maxWidth: bubble.innerMax
+                    onRetry: bubble.view.retrySend()
+                }
+            }
+            Loader {
                 id: metaLine
                 active: bubble.view.metaAfter && (!bubble.view.textBody || bubble.view.metaOwnLine)
                 visible: active
@@ -665,13 +678,16 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: SvgIcon {
                 readonly property bool failed: meta.view.readMark === 3
-                objectName: failed ? "sendFailedMark" : meta.view.readMark === 2 ? "readChecks" : "sentCheck"
+                readonly property bool pending: meta.view.readMark === 4
+                objectName: failed ? "sendFailedMark" : pending ? "sendPendingMark"
+                    : meta.view.readMark === 2 ? "readChecks" : "sentCheck"
                 width: 15
                 height: 15
                 size: 15
                 strokeWidth: 2
                 color: failed ? "#FF6B7E" : meta.view.out && !meta.view.bare ? "#D9FFFFFF" : meta.color
                 path: failed ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 8v5M12 16.5v.01"
+                    : pending ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 7v5l3 2"
                     : meta.view.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
             }
         }

@@ -32,8 +32,10 @@ Rectangle {
                 height: 14
                 size: 14
                 strokeWidth: 2
-                color: "white"
-                path: pill.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
+                color: pill.readMark === 3 ? "#FF6B7E" : "white"
+                path: pill.readMark === 4 ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 7v5l3 2"
+                    : pill.readMark === 3 ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 8v5M12 16.5v.01"
+                    : pill.readMark === 2 ? "M2.5 13.5l4 4L15 9M9.5 17.5l2 2L22 9" : "M20 6 9 17l-5-5"
             }
         }
     }

@@ -206,8 +206,10 @@ Item {
                     width: 14
                     height: 14
                     size: 14
-                    path: row.ticks >= 2 ? "M1 13l4 4L15 7M9 15l2 2L23 7" : "M5 13l4 4L19 7"
-                    color: row.ticks >= 2 ? ViewEnv.tokens.accent : row.meta
+                    path: row.ticks === 3 ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 7v5l3 2"
+                        : row.ticks === 4 ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 8v5M12 16.5v.01"
+                        : row.ticks === 2 ? "M1 13l4 4L15 7M9 15l2 2L23 7" : "M5 13l4 4L19 7"
+                    color: row.ticks === 4 ? "#FF6B7E" : row.ticks === 2 ? ViewEnv.tokens.accent : row.meta
                     strokeWidth: 2
                 }
                 Text {

@@ -253,14 +253,16 @@ Item {
                 height: 14
                 spacing: 3
                 SvgIcon {
-                    objectName: "rowChecks"
+                    objectName: row.checks === 3 ? "rowPendingMark" : row.checks === 4 ? "rowFailedMark" : "rowChecks"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.checks > 0
                     width: 12
                     height: 12
                     size: 12
-                    path: row.checks === 2 ? "M17 6 7 17l-5-5M22 9l-7.5 8-1.5-1.5" : "M20 6 9 17l-5-5"
-                    color: row.checks === 2 ? ViewEnv.tokens.accentText : nav.time
+                    path: row.checks === 3 ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 7v5l3 2"
+                        : row.checks === 4 ? "M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 8v5M12 16.5v.01"
+                        : row.checks === 2 ? "M17 6 7 17l-5-5M22 9l-7.5 8-1.5-1.5" : "M20 6 9 17l-5-5"
+                    color: row.checks === 4 ? "#FF6B7E" : row.checks === 2 ? ViewEnv.tokens.accentText : nav.time
                     strokeWidth: 2
                 }
                 Text {

@@ -1,0 +1,314 @@
+// Texts sent while the service is killed, stopped or refusing them, and texts sent faster than the composer's
+// guard: nothing typed is lost, nothing arrives twice, each Enter is a message of its own, and both windows show
+// each text once in the state it is in (the clock while it waits, the failure line while refused, the ticks once
+// the service has it). While the stream is down the header says it is connecting and the guilds stay on the rail;
+// a start while the service is away says on the splash what it waits for.
+#include "LocalAppHarness.h"
+
+#include "state/AppState.h"
+#include "state/HistoryState.h"
+#include "support/QmlHarness.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace apptest;
+
+namespace {
+
+constexpr int kTexts = 5;
+
+void enter(LocalApp &app, const QString &text)
+{
+    // The window made the active one first: Boris's window beside it would have the keys otherwise.
+    ASSERT_TRUE(app.clickNamed(QStringLiteral("composerField")));
+    app.type(text);
+    QTest::keyClick(app.window(), Qt::Key_Return);
+}
+
+// The window's messages of the chat with exactly this text.
+std::vector<state::MessagePtr> copiesIn(const LocalApp &app, const QString &chatId, const QString &text)
+{
+    std::vector<state::MessagePtr> out;
+    if (const auto *list = app.appState().history()->list(chatId)) {
+        for (const auto &m : *list)
+            if (m->text == text)
+                out.push_back(m);
+    }
+    return out;
+}
+
+int onService(localtest::Session &other, const QString &text)
+{
+    const auto messages = other.history(kAnnaBorisChat, 0, 200).messages;
+    return int(
+        std::count_if(messages.begin(), messages.end(), [&](const model::Message &m) { return m.text == text; }));
+}
+
+// How many items of that name the window shows ("railGuild": the guilds' buttons on the rail).
+int shown(const LocalApp &app, const QString &objectName)
+{
+    const bool rail = objectName == QLatin1String("railGuild");
+    int n = 0;
+    app.findWhere([&](QQuickItem *item) {
+        const bool named
+            = rail ? item->objectName().startsWith(QLatin1String("rail_")) : item->objectName() == objectName;
+        n += item->isVisible() && named ? 1 : 0;
+        return false;
+    });
+    return n;
+}
+
+QString shownText(const LocalApp &app, const QString &objectName)
+{
+    QQuickItem *item = app.find(objectName, 0);
+    return item ? item->property("text").toString() : QString();
+}
+
+// The mark beside the time of the chat's row in the sidebar.
+QString rowMark(const LocalApp &app, const QString &chatId)
+{
+    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 0);
+    if (!row)
+        return {};
+    for (const char *name : {"rowPendingMark", "rowFailedMark", "rowChecks"}) {
+        QQuickItem *mark = findItem(row, QString::fromLatin1(name));
+        if (mark && mark->isVisible())
+            return QString::fromLatin1(name);
+    }
+    return {};
+}
+
+// Anna's and Boris's windows with their chat open, and Boris's plain client to read what the service stored.
+struct TwoSides
+{
+    LocalService service;
+    std::unique_ptr<LocalApp> anna;
+    std::unique_ptr<LocalApp> boris;
+    std::unique_ptr<localtest::Session> reader;
+    QStringList toasts;
+
+    bool open()
+    {
+        if (!service.startSeeded())
+            return false;
+        anna = std::make_unique<LocalApp>(service);
+        boris = std::make_unique<LocalApp>(service);
+        if (!anna->signInDirect(kAnna) || !boris->signInDirect(kBoris) || !anna->openChat(kAnnaBorisChat)
+            || !boris->openChat(kAnnaBorisChat))
+            return false;
+        QObject::connect(&anna->appState(), &state::AppState::toastChanged, [this] {
+            if (!anna->appState().toast().isEmpty())
+                toasts << anna->appState().toast();
+        });
+        return true;
+    }
+    bool readerSignedIn()
+    {
+        reader = service.client(kBoris);
+        return reader != nullptr;
+    }
+
+    // Each text on the service once, once in Anna's window with its id and ticks, once in Boris's window.
+    void expectArrivedOnce(const QStringList &texts)
+    {
+        ASSERT_TRUE(readerSignedIn());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(
+                    texts.begin(), texts.end(), [&](const QString &t) { return onService(*reader, t) >= 1; });
+            },
+            30000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(texts.begin(), texts.end(), [&](const QString &t) {
+                    const auto mine = copiesIn(*anna, kAnnaBorisChat, t);
+                    return mine.size() == 1 && mine.front()->id && copiesIn(*boris, kAnnaBorisChat, t).size() == 1;
+                });
+            },
+            30000));
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_EQ(onService(*reader, text), 1);
+            const auto mine = copiesIn(*anna, kAnnaBorisChat, text);
+            ASSERT_EQ(mine.size(), 1u);
+            EXPECT_TRUE(mine.front()->id);
+            EXPECT_NE(mine.front()->uploadStatus(), QStringLiteral("failed"));
+            EXPECT_EQ(copiesIn(*boris, kAnnaBorisChat, text).size(), 1u);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(*anna, QStringLiteral("sendPendingMark")) == 0; }, 10000));
+        EXPECT_EQ(shown(*anna, QStringLiteral("sendFailedMark")), 0);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return rowMark(*anna, kAnnaBorisChat) == QLatin1String("rowChecks"); }, 10000))
+            << rowMark(*anna, kAnnaBorisChat).toStdString();
+        EXPECT_TRUE(shownCaption(*boris, texts.back()));
+        EXPECT_TRUE(anna->appState().composer()->draftText().isEmpty());
+    }
+
+    // Sent and waiting: shown once each with the clock, not in the composer, the row not reading as sent.
+    void expectWaiting(const QStringList &texts)
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shown(*anna, QStringLiteral("sendPendingMark")) == int(texts.size()); }, 10000))
+            << shown(*anna, QStringLiteral("sendPendingMark"));
+        for (const QString &text : texts) {
+            const auto mine = copiesIn(*anna, kAnnaBorisChat, text);
+            ASSERT_EQ(mine.size(), 1u) << text.toStdString();
+            EXPECT_FALSE(mine.front()->id);
+        }
+        EXPECT_TRUE(shownText(*anna, QStringLiteral("composerField")).isEmpty());
+        EXPECT_TRUE(anna->appState().composer()->draftText().isEmpty());
+        EXPECT_EQ(rowMark(*anna, kAnnaBorisChat), QStringLiteral("rowPendingMark"));
+        EXPECT_FALSE(anna->find(QStringLiteral("rowDraftMark"), 0));
+        EXPECT_FALSE(toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
+    }
+};
+
+QStringList textsFor(const char *mode)
+{
+    QStringList texts;
+    for (int i = 0; i < kTexts; ++i)
+        texts << QStringLiteral("%1 text %2").arg(QString::fromLatin1(mode)).arg(i);
+    return texts;
+}
+
+} // namespace
+
+TEST(SendFailuresLocal, TextsSentWhileTheServiceIsKilledWaitWithTheClockAndArriveOnce)
+{
+    TwoSides sides;
+    ASSERT_TRUE(sides.open());
+    LocalApp &anna = *sides.anna;
+    EXPECT_NE(shownText(anna, QStringLiteral("headerSubtitle")), QStringLiteral("Соединение…"));
+    const int guilds = shown(anna, QStringLiteral("railGuild"));
+    ASSERT_GT(guilds, 0);
+
+    sides.service.kill();
+    // The stream is seen down: the header says so instead of a presence nobody can know now.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shownText(anna, QStringLiteral("headerSubtitle")) == QStringLiteral("Соединение…"); }, 10000))
+        << shownText(anna, QStringLiteral("headerSubtitle")).toStdString();
+    const QStringList texts = textsFor("killed");
+    for (const QString &text : texts)
+        enter(anna, text);
+    sides.expectWaiting(texts);
+    // A while down, until the chat list's refresh fails too: still waiting, still once each, and the guilds
+    // listed stay on the rail.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return anna.find(QStringLiteral("chatListError"), 0) != nullptr; }, 30000));
+    sides.expectWaiting(texts);
+    EXPECT_EQ(shown(anna, QStringLiteral("railGuild")), guilds);
+
+    ASSERT_TRUE(sides.service.start({}));
+    sides.expectArrivedOnce(texts);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shownText(anna, QStringLiteral("headerSubtitle")) != QStringLiteral("Соединение…"); }, 15000));
+    EXPECT_FALSE(sides.toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
+}
+
+TEST(SendFailuresLocal, TextsSentWhileTheServiceIsStoppedWaitWithTheClockAndArriveOnce)
+{
+    TwoSides sides;
+    ASSERT_TRUE(sides.open());
+    LocalApp &anna = *sides.anna;
+
+    sides.service.pause();
+    const QStringList texts = textsFor("paused");
+    for (const QString &text : texts)
+        enter(anna, text);
+    sides.expectWaiting(texts);
+    QTest::qWait(8000);
+    sides.expectWaiting(texts);
+
+    sides.service.resume();
+    sides.expectArrivedOnce(texts);
+    EXPECT_FALSE(sides.toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
+}
+
+TEST(SendFailuresLocal, TextsTheServiceRefusesStayFailedWithTheReasonAndGoOnceOnRetry)
+{
+    TwoSides sides;
+    ASSERT_TRUE(sides.open());
+    LocalApp &anna = *sides.anna;
+    ASSERT_TRUE(sides.readerSignedIn());
+
+    sides.service.command(QStringLiteral("write-ban ") + kAnna.email + QStringLiteral(" 600"));
+    ASSERT_TRUE(sides.service.waitForLines(QStringLiteral("may not write"), 1));
+    const QStringList texts = textsFor("refused");
+    for (const QString &text : texts)
+        enter(anna, text);
+    // Each stays as a failed bubble saying why, none in the composer, none on the service or with Boris.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(anna, QStringLiteral("sendFailedMark")) == kTexts; }, 15000))
+        << shown(anna, QStringLiteral("sendFailedMark"));
+    EXPECT_EQ(shown(anna, QStringLiteral("sendRetry")), kTexts);
+    EXPECT_EQ(shownText(anna, QStringLiteral("sendFailedText")), QStringLiteral("Не отправлено: писать пока нельзя"));
+    EXPECT_EQ(shown(anna, QStringLiteral("sendPendingMark")), 0);
+    for (const QString &text : texts) {
+        const auto mine = copiesIn(anna, kAnnaBorisChat, text);
+        ASSERT_EQ(mine.size(), 1u) << text.toStdString();
+        EXPECT_EQ(mine.front()->uploadStatus(), QStringLiteral("failed"));
+        EXPECT_EQ(onService(*sides.reader, text), 0);
+        EXPECT_TRUE(copiesIn(*sides.boris, kAnnaBorisChat, text).empty());
+    }
+    EXPECT_TRUE(shownText(anna, QStringLiteral("composerField")).isEmpty());
+    EXPECT_EQ(rowMark(anna, kAnnaBorisChat), QStringLiteral("rowFailedMark"));
+    EXPECT_FALSE(anna.find(QStringLiteral("rowDraftMark"), 0));
+    EXPECT_TRUE(sides.toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
+
+    // Allowed again: each retry sends its text once.
+    sides.service.command(QStringLiteral("write-ban ") + kAnna.email + QStringLiteral(" 0"));
+    ASSERT_TRUE(sides.service.waitForLines(QStringLiteral("may not write for 0 s"), 1));
+    for (int i = 0; i < kTexts; ++i) {
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("sendRetry"))) << i;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(anna, QStringLiteral("sendRetry")) == kTexts - 1 - i; }, 10000))
+            << i;
+    }
+    sides.expectArrivedOnce(texts);
+}
+
+TEST(SendFailuresLocal, EachEnterSendsWhatTheFieldHoldsAsAMessageOfItsOwn)
+{
+    TwoSides sides;
+    ASSERT_TRUE(sides.open());
+    LocalApp &anna = *sides.anna;
+
+    const QStringList texts{QStringLiteral("b1-1-02"), QStringLiteral("b1-1-03"), QStringLiteral("b1-1-04")};
+    QElapsedTimer typing;
+    typing.start();
+    for (const QString &text : texts)
+        enter(anna, text);
+    ASSERT_LT(typing.elapsed(), 1200) << "all inside one send guard";
+    sides.expectArrivedOnce(texts);
+    EXPECT_EQ(onService(*sides.reader, texts.join(QString())), 0);
+    EXPECT_EQ(onService(*sides.reader, texts[1] + texts[2]), 0);
+    EXPECT_TRUE(shownText(anna, QStringLiteral("composerField")).isEmpty());
+}
+
+TEST(SendFailuresLocal, AStartWhileTheServiceIsAwaySaysItWaitsAndOpensTheChatsOnceItIsBack)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    const QString token = [&] {
+        auto session = service.client(kAnna);
+        return session ? session->token : QString();
+    }();
+    ASSERT_FALSE(token.isEmpty());
+    service.kill();
+
+    LocalApp anna(service, token);
+    ASSERT_TRUE(anna.window());
+    // Not only the logo: the splash says what it waits for.
+    EXPECT_TRUE(anna.find(QStringLiteral("splashLogo"), 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shownText(anna, QStringLiteral("splashWaiting")) == QStringLiteral("Ожидание сервера…"); },
+        15000));
+
+    ASSERT_TRUE(service.start({}));
+    EXPECT_TRUE(anna.find(QStringLiteral("chatRow_") + kAnnaBorisChat, 30000)) << "the chats come once it is back";
+    EXPECT_FALSE(anna.find(QStringLiteral("splashWaiting"), 0));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
