@@ -62,6 +62,9 @@ struct EditEvent
     QString chatId;
     QString messageId;
     QString text;
+    // The text came out of an envelope: only then may it carry an inner payload. A plain edit that
+    // looks like one is the user's own text.
+    bool opened = false;
 };
 struct ReactEvent
 {
