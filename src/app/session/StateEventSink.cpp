@@ -85,6 +85,10 @@ void StateEventSink::onEvent(const services::LiveEvent &event)
                 if (m_auth)
                     state::detach(m_auth->lockPermanentlyBanned(), QStringLiteral("AppState"));
             },
+            [&](const services::SessionRefusedEvent &) {
+                if (m_auth)
+                    state::detach(m_auth->confirmSession(), QStringLiteral("AppState"));
+            },
         },
         event);
 }
