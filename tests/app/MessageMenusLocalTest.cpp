@@ -7,6 +7,7 @@
 
 #include "services/ChatOperations.h"
 #include "services/ServerSession.h"
+#include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
 #include "state/ComposerState.h"
 #include "state/ForwardState.h"
@@ -15,6 +16,7 @@
 #include "state/MessageListModel.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/PlaybackState.h"
 #include "state/SavedTagsState.h"
 #include "support/QmlHarness.h"
 
@@ -24,6 +26,8 @@
 #include <QQuickView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace apptest;
 
@@ -311,6 +315,48 @@ TEST(MessageMenusLocal, ADeleteForEveryoneStaysGoneInAChatTheReceiverHadNotOpene
     }
     EXPECT_FALSE(shownCaption(boris, QStringLiteral("Удалю сейчас")));
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+// One equaliser share: one card in the sender's window, one message on the service.
+TEST(MessageMenusLocal, AnEqualiserShareShowsOneCardToItsSender)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    const QString text = anna.appState().playback()->service()->eqShareText();
+    anna.appState().playback()->shareEqPreset();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return anna.appState().toast() == QStringLiteral("Настройки эквалайзера отправлены"); }, 10000));
+    QTest::qWait(500); // the share's copy from the live stream has come by now
+    int rows = 0;
+    for (const auto &m : anna.appState().history()->model()->messages())
+        rows += m->text == text ? 1 : 0;
+    EXPECT_EQ(rows, 1);
+    const auto cards = [&] {
+        int shown = 0;
+        QQuickItem *list = anna.find(QStringLiteral("messageList"));
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("eqShareCard") && item->isVisible())
+                ++shown;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        if (list)
+            walk(list);
+        return shown;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards() == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(cards(), 1);
+    int stored = 0;
+    for (const auto &m : boris->history(kAnnaBorisChat).messages)
+        stored += m.text == text ? 1 : 0;
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
 // In the seeded channel, whose posts are an hour apart, so its newest page already crosses days.
