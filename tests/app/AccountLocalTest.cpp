@@ -348,7 +348,10 @@ TEST_F(AccountLocal, ASessionEndedFromAnotherWindowGoesToTheSignInCard)
     EXPECT_EQ(ended.auth().status(), state::AuthController::AuthStatus::SignedOut);
     // The window that ended it stays signed in.
     EXPECT_EQ(anna.gate().screen(), app::SessionGate::Screen::Shell);
-    EXPECT_TRUE(ended.warnings().isEmpty()) << ended.warnings().join(u'\n').toStdString();
+    // A picture still on its way when the session ended is refused with it; nothing else may warn.
+    QStringList warnings = ended.warnings();
+    warnings.removeIf([](const QString &line) { return line.contains(QStringLiteral("MediaFetchException(403)")); });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(AccountLocal, NewPasswordSignsIn)
