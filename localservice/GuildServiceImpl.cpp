@@ -495,6 +495,13 @@ Reactor *GuildServiceImpl::DeleteChannel(Context *ctx, const talvik::DeleteChann
             return notFound("channel not found");
         const StoredChat *chat = state.chat(req->channel_id());
         g->log(caller.userId, "channel_delete", req->channel_id(), chat ? chat->name : std::string(), Store::nowMs());
+        // Whoever is in a deleted voice channel is out of it: every member hears each presence end.
+        std::vector<std::string> present;
+        for (const VoicePresence &p : m_voice[g->id])
+            if (p.channelId == req->channel_id())
+                present.push_back(p.userId);
+        for (const std::string &userId : present)
+            dropVoicePresence(state, *g, userId);
         std::erase_if(g->channels, [&](const GuildChannelRecord &c) { return c.id == req->channel_id(); });
         std::erase_if(state.chats, [&](const StoredChat &c) { return c.id == req->channel_id(); });
         if (g->systemChannelId == req->channel_id())

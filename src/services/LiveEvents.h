@@ -62,6 +62,9 @@ struct EditEvent
     QString chatId;
     QString messageId;
     QString text;
+    // The text came out of an envelope: only then may it carry an inner payload. A plain edit that
+    // looks like one is the user's own text.
+    bool opened = false;
 };
 struct ReactEvent
 {
@@ -145,11 +148,15 @@ struct WriteBannedEvent
 // The live stream failed with the permanent-ban error; nothing reconnects.
 struct PermanentBanEvent
 { };
+// The live stream was refused as unauthenticated while a token is held: the session may have been ended
+// elsewhere (revoked from another device).
+struct SessionRefusedEvent
+{ };
 
 using LiveEvent = std::variant<MessageEvent, TypingEvent, DraftEvent, CommentsEvent, ReadEvent, DeleteEvent,
     ModHideEvent, EditEvent, ReactEvent, PollEvent, PresenceEvent, ActivityEvent, PinEvent, UnpinEvent, ModerationEvent,
     StaffReportEvent, StaffNoticeEvent, StaffQueueEvent, GuildEvent, VoiceEvent, RingEvent, ReconnectedEvent,
-    TextsOpenableEvent, SlowModeEvent, WriteBannedEvent, PermanentBanEvent>;
+    TextsOpenableEvent, SlowModeEvent, WriteBannedEvent, PermanentBanEvent, SessionRefusedEvent>;
 
 // The application state's side of the server client: every event arrives here, on the event loop,
 // in stream order. An exception thrown here is logged and the next event is still delivered.

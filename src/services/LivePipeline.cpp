@@ -112,6 +112,7 @@ struct LivePipeline::Inner : std::enable_shared_from_this<LivePipeline::Inner>
     QCoro::Task<void> openInto(std::shared_ptr<Slot> slot, wire::Envelope envelope)
     {
         const std::weak_ptr<Inner> weak = weak_from_this();
+        const bool sealedEdit = envelope.type() == "edit" && carriesEncryptedText(envelope);
         std::optional<wire::Envelope> opened;
         try {
             opened = co_await opener->open(std::move(envelope));
@@ -124,6 +125,10 @@ struct LivePipeline::Inner : std::enable_shared_from_this<LivePipeline::Inner>
             co_return; // the pipeline is gone: nothing more is delivered
         if (opened)
             slot->event = mapped(*opened);
+        if (slot->event && sealedEdit) {
+            if (auto *edit = std::get_if<EditEvent>(&*slot->event))
+                edit->opened = true;
+        }
         slot->ready = true;
         flush();
     }

@@ -150,6 +150,8 @@ void LiveStream::scheduleReconnect(const QString &error, int code, const QString
         m_pipeline.post(PermanentBanEvent{});
         return;
     }
+    if (code == 16)
+        m_pipeline.post(SessionRefusedEvent{}); // the state asks whether the session still stands
     liveLogLine(QStringLiteral("[TalvikService] offline (") + error + QStringLiteral(") \u2014 retrying in 3s"));
     m_reconnectTimer = m_clock.after(kReconnectDelayMs - kFreshConnectLeadMs, &m_context, [this] {
         if (m_freshConnect)

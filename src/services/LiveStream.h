@@ -21,7 +21,8 @@ class LivePipeline;
 // The live event stream of one account: the Subscribe call, its reconnect policy and the hand-over of
 // every envelope to the pipeline. Closed (no call, no timer) → open on connect() with a token; a failure
 // or end arms one reconnect after 3 s on the clock, except unauthenticated without a token (stays
-// closed) and the permanent ban (a PermanentBanEvent, stays closed). A second before each reconnect the
+// closed) and the permanent ban (a PermanentBanEvent, stays closed); unauthenticated with a token also
+// posts a SessionRefusedEvent. A second before each reconnect the
 // fresh-connect hook lets the channel connect anew (gRPC's own back-off would otherwise keep a service that
 // is back unreached for many retries), so the retry finds the connection made. Every subscription after the
 // first posts a ReconnectedEvent. Destroying it cancels the call and the timer: nothing is delivered

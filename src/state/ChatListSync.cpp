@@ -88,7 +88,8 @@ QString chatPollSig(const ChatList &list)
             + tab + QString::number(c.mentionCount) + tab + flag(c.mute) + tab + flag(c.archived) + tab + flag(c.pin)
             + tab + QString::number(c.memberCount) + tab + QString::number(c.onlineCount) + tab + c.avatarUrl + tab
             + flag(c.online) + tab + c.draft + tab + QString::number(c.peerReadSeq) + tab + c.status + tab + c.username
-            + tab + c.pinnedMessageId + tab + flag(c.verified) + QChar(0x0A);
+            + tab + c.pinnedMessageId + tab + flag(c.callsDisabled) + tab + flag(c.signMessages) + tab
+            + QString::number(c.myPerms) + tab + flag(c.verified) + QChar(0x0A);
     }
     return sig;
 }
@@ -105,7 +106,8 @@ bool samePollSignature(const ChatList &a, const ChatList &b)
             || x.memberCount != y.memberCount || x.onlineCount != y.onlineCount || x.avatarUrl != y.avatarUrl
             || x.online != y.online || x.draft != y.draft || x.peerReadSeq != y.peerReadSeq || x.status != y.status
             || x.username != y.username || x.pinnedMessageId != y.pinnedMessageId || x.verified != y.verified
-            || x.emojiStatus != y.emojiStatus)
+            || x.emojiStatus != y.emojiStatus || x.callsDisabled != y.callsDisabled || x.signMessages != y.signMessages
+            || x.myPerms != y.myPerms)
             return false;
     }
     return true;

@@ -72,6 +72,15 @@ void GuildVoice::absorbNewSnapshots()
 {
     if (!m_guilds)
         return;
+    if (m_channelId && m_guildId) {
+        // The channel one is in was deleted, or its guild went: so does the voice session, at once.
+        const GuildState::SnapshotPtr joined = m_guilds->snapshot(*m_guildId);
+        const bool channelGone = joined
+            && std::none_of(joined->channels.begin(), joined->channels.end(),
+                [&](const model::Chat &c) { return c.id == *m_channelId; });
+        if (!m_guilds->guildById(*m_guildId) || channelGone)
+            detach(leaveVoice(), QStringLiteral("GuildVoice")); // its session ends before this returns
+    }
     // Each stored snapshot once: a later event may have removed a state the snapshot still lists.
     bool any = false;
     for (const model::Guild &g : m_guilds->guilds()) {

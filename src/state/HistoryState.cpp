@@ -22,6 +22,11 @@ bool isPlainText(const model::Message &m)
         && !m.customSticker;
 }
 
+QString deletedKey(const QString &chatId, const QString &messageId)
+{
+    return chatId + QChar(0x1F) + messageId;
+}
+
 } // namespace
 
 HistoryState::HistoryState(StateContext &ctx, ChatStore &chats, MessageStore &store, QObject *parent)
@@ -106,7 +111,7 @@ QCoro::Task<> HistoryState::ensureHistory(QString chatId)
     co_await restoreHistoryFromDisk(chatId);
     if (!alive())
         co_return;
-    const auto page = co_await backend->fetchHistory(chatId, 0, kPageSize);
+    auto page = co_await backend->fetchHistory(chatId, 0, kPageSize);
     if (!alive())
         co_return;
     const QString key = QStringLiteral("init:") + chatId;
@@ -118,6 +123,11 @@ QCoro::Task<> HistoryState::ensureHistory(QString chatId)
     else
         pageFailed(chatId, page.message, !hasMemory);
     if (page.ok()) {
+        if (!m_deleted.isEmpty()) {
+            // A page asked for before a delete came may still hold its message.
+            auto &records = page.value->messages;
+            std::erase_if(records, [&](const model::Message &m) { return isDeleted(chatId, m); });
+        }
         if (!page.value->messages.empty() || !hasMemory) {
             const MessageList fetched = MessageStore::fromRecords(page.value->messages, m_chats.isSaved(chatId));
             m_store.takePage(chatId, fetched);
@@ -290,6 +300,8 @@ QCoro::Task<> HistoryState::restoreHistoryFromDisk(QString chatId)
         auto m = model::Message::fromJson(json);
         if (!m)
             co_return; // a record that cannot be read: the history stays empty
+        if (isDeleted(chatId, *m))
+            continue;
         if (m->out && (!m->id || m->id->isEmpty())) {
             // A send the last run did not finish. A plain text is the outbox's to send again; anything with files
             // comes back failed, to be retried.
@@ -314,11 +326,11 @@ void HistoryState::hideMsgLocally(const QString &chatId, const QString &msgId)
     m_store.redactQuotesOf(chatId, msgId);
 }
 
-void HistoryState::persistSnapshot(const QString &chatId)
+void HistoryState::persistSnapshot(const QString &chatId, bool evenEmpty)
 {
     SnapshotStore *snapshots = m_ctx.snapshots();
     const MessageList *list = m_store.list(chatId);
-    if (!snapshots || !list || list->empty())
+    if (!snapshots || !list || (list->empty() && !evenEmpty))
         return;
     const size_t from = list->size() > 60 ? list->size() - 60 : 0;
     std::vector<model::Message> last;
@@ -326,6 +338,56 @@ void HistoryState::persistSnapshot(const QString &chatId)
     for (size_t i = from; i < list->size(); ++i)
         last.push_back(*(*list)[i]);
     detach(snapshots->saveHistory(chatId, std::move(last)));
+}
+
+bool HistoryState::isDeleted(const QString &chatId, const model::Message &m) const
+{
+    return !m_deleted.isEmpty() && m.id && !m.id->isEmpty() && m_deleted.contains(deletedKey(chatId, *m.id));
+}
+
+void HistoryState::forgetDeleted(const QString &chatId, const QString &messageId, bool removed)
+{
+    if (messageId.isEmpty())
+        return;
+    m_deleted.insert(deletedKey(chatId, messageId));
+    if (removed) {
+        // What memory holds is what the stored copy holds: written now, also when nothing is left.
+        persistSnapshot(chatId, true);
+        return;
+    }
+    detach(dropFromStoredCopy(chatId, messageId));
+}
+
+QCoro::Task<> HistoryState::dropFromStoredCopy(QString chatId, QString messageId)
+{
+    SnapshotStore *snapshots = m_ctx.snapshots();
+    if (!snapshots)
+        co_return;
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    const auto stored = co_await snapshots->loadHistory(chatId);
+    if (!self || generation != m_generation || !stored)
+        co_return;
+    if (const MessageList *memory = list(chatId); memory && !memory->empty()) {
+        // Messages came in meanwhile: memory is the newer copy, and it went without this one.
+        persistSnapshot(chatId);
+        co_return;
+    }
+    std::vector<model::Message> kept;
+    kept.reserve(stored->size());
+    bool dropped = false;
+    for (const auto &json : *stored) {
+        auto m = model::Message::fromJson(json);
+        if (!m)
+            co_return; // a copy that cannot be read is never shown either
+        if (m->id == messageId) {
+            dropped = true;
+            continue;
+        }
+        kept.push_back(std::move(*m));
+    }
+    if (dropped)
+        co_await snapshots->saveHistory(chatId, std::move(kept));
 }
 
 void HistoryState::scheduleSnapshot(const QString &chatId)
@@ -371,6 +433,7 @@ void HistoryState::clearSession()
     m_retryTimers.clear();
     m_retryCounts.clear();
     m_snapshots.clear();
+    m_deleted.clear();
     m_loaded.clear();
     m_stale.clear();
     m_loading.clear();

@@ -118,8 +118,12 @@ public:
     void clearHistoryRetry(const QString &key);
     int retryCount(const QString &key) const { return m_retryCounts.value(key, 0); }
 
-    // The offline snapshot of a chat's latest messages: now, or 3 s after the last change.
-    void persistSnapshot(const QString &chatId);
+    // The offline snapshot of a chat's latest messages: now, or 3 s after the last change. `evenEmpty` writes
+    // a list its last message left, which otherwise keeps the copy on the disk.
+    void persistSnapshot(const QString &chatId, bool evenEmpty = false);
+    // A message the service deleted: gone from the stored copy of its chat too, whether the chat's messages
+    // are in memory or only on the disk, and never taken in again this session. `removed`: it was in memory.
+    void forgetDeleted(const QString &chatId, const QString &messageId, bool removed);
     void scheduleSnapshot(const QString &chatId);
 
     void restore();
@@ -144,6 +148,8 @@ private:
     // A page of `chatId` that did not come: logged once per run of failures; `shown` puts the error on the list.
     void pageFailed(const QString &chatId, const QString &why, bool shown);
     void pageCame(const QString &chatId);
+    QCoro::Task<> dropFromStoredCopy(QString chatId, QString messageId);
+    bool isDeleted(const QString &chatId, const model::Message &m) const;
 
     StateContext &m_ctx;
     ChatStore &m_chats;
@@ -159,6 +165,7 @@ private:
     QHash<QString, util::TimerHandle> m_retryTimers;
     QHash<QString, int> m_retryCounts;
     QHash<util::TextKey, std::shared_ptr<util::Debounce>> m_snapshots;
+    QSet<QString> m_deleted; // chat id U+001F message id of deletes this session heard of
     quint64 m_generation = 0;
 };
 

@@ -195,7 +195,10 @@ void LiveEventHandlers::onRemoteDelete(const QString &chatId, const QString &mes
     // A pin never outlives its message, loaded here or not.
     if (m_chats.dropPinOf(chatId, {messageId}))
         emit pinnedChanged(chatId);
-    if (!m_history.removeMessage(chatId, messageId))
+    const bool removed = m_history.removeMessage(chatId, messageId);
+    // The chat's stored copy forgets it too, opened since or not: opening the chat later never shows it.
+    m_history.forgetDeleted(chatId, messageId, removed);
+    if (!removed)
         return;
     m_history.store().redactQuotesOf(chatId, messageId);
     m_ctx.bumpMsgs();
@@ -210,15 +213,17 @@ void LiveEventHandlers::onRemoteModHide(const QString &chatId, const QString &me
         onRemoteDelete(chatId, messageId);
 }
 
-void LiveEventHandlers::onRemoteEdit(const QString &chatId, const QString &messageId, const QString &text)
+void LiveEventHandlers::onRemoteEdit(const QString &chatId, const QString &messageId, const QString &text, bool opened)
 {
     const MessagePtr m = m_history.findById(chatId, messageId);
     if (!m)
         return;
     if (crypto::E2eeEnvelope::isEncrypted(text))
         m->text = QStringLiteral("Старое зашифрованное сообщение");
-    else
+    else if (opened)
         crypto::E2eeInner::decode(text).applyTo(*m);
+    else
+        m->text = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     m->edited = true;
     m_history.refresh(chatId, m.get());
     m_chatList.recomputePreview(chatId);

@@ -47,7 +47,8 @@ public:
     void onRemoteReadReceipt(const QString &chatId, const QString &readerId, qint64 seq);
     void onRemoteDelete(const QString &chatId, const QString &messageId);
     void onRemoteModHide(const QString &chatId, const QString &messageId);
-    void onRemoteEdit(const QString &chatId, const QString &messageId, const QString &text);
+    // `opened`: the text came out of an envelope, the only text read as an inner payload.
+    void onRemoteEdit(const QString &chatId, const QString &messageId, const QString &text, bool opened = false);
     void onRemoteReact(const QString &chatId, const QString &messageId, const std::vector<model::Reaction> &reactions,
         const QString &rosterText);
     void onRemotePoll(const QString &chatId, const QString &messageId, const model::PollData &poll);

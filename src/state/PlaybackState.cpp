@@ -296,6 +296,13 @@ QCoro::Task<> PlaybackState::shareEqPresetTask()
         m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
         co_return;
     }
+    if (m_history.containsId(chat, *sent.value->id)) {
+        // Its copy from the live stream came before the answer: that one stays, this one goes.
+        m_history.removeRecord(chat, message.get());
+        m_ctx.bumpMsgs();
+        m_ctx.showToast(sentToast);
+        co_return;
+    }
     message->id = sent.value->id;
     if (sent.value->seq > 0)
         message->seq = sent.value->seq;

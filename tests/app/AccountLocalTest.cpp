@@ -7,6 +7,8 @@
 #include "app/SessionGate.h"
 #include "localservice/Secrets.h"
 #include "state/AppState.h"
+#include "state/ChatListModel.h"
+#include "state/ChatListState.h"
 #include "state/OwnProfileState.h"
 #include "state/SettingsState.h"
 #include "state/auth/AccountActions.h"
@@ -347,6 +349,28 @@ TEST_F(AccountLocal, EndedSessionIsRefusedAndLandsOnTheSignInCard)
     LocalApp again(service, otherToken);
     EXPECT_TRUE(gateShows(again, app::SessionGate::GateScreen::SignIn));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// A window whose session another device ends leaves its chat list for the sign-in card.
+TEST_F(AccountLocal, ASessionEndedFromAnotherWindowGoesToTheSignInCard)
+{
+    LocalApp ended(service);
+    ASSERT_TRUE(ended.signInDirect(kAnna));
+    ASSERT_TRUE(ended.find(QStringLiteral("chatRow_") + kAnnaBorisChat, 8000));
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    openSection(anna, QStringLiteral("sessions"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("sessionsRevokeAll"), 8000));
+
+    EXPECT_TRUE(gateShows(ended, app::SessionGate::GateScreen::SignIn));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.appState().chatList()->model()->count() == 0; }, 5000));
+    EXPECT_EQ(ended.auth().status(), state::AuthController::AuthStatus::SignedOut);
+    // The window that ended it stays signed in.
+    EXPECT_EQ(anna.gate().screen(), app::SessionGate::Screen::Shell);
+    // A picture still on its way when the session ended is refused with it; nothing else may warn.
+    QStringList warnings = ended.warnings();
+    warnings.removeIf([](const QString &line) { return line.contains(QStringLiteral("MediaFetchException(403)")); });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(AccountLocal, NewPasswordSignsIn)

@@ -163,6 +163,32 @@ TEST(AdminLocal, AnnaRunsTheGroupFromItsPages)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
+// "Отключить звонки" set by the owner: a member's header drops its call buttons, and shows them again once calls
+// are allowed.
+TEST(AdminLocal, CallsTurnedOffTakeTheCallButtonsFromAMembersHeader)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto anna = service.client(kAnna);
+    ASSERT_TRUE(anna);
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(boris.openChat(kGroup));
+    ASSERT_TRUE(boris.find(QStringLiteral("headerCall"), 8000));
+
+    for (const bool off : {true, false}) {
+        SCOPED_TRACE(off ? "turned off" : "allowed again");
+        services::ChatSettings settings;
+        settings.callsDisabled = off;
+        settings.historyVisible = true;
+        ASSERT_TRUE(QCoro::waitFor(anna->client->admin().setChatSettings(kGroup, settings)).ok());
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (boris.find(QStringLiteral("headerCall"), 0) == nullptr) == off; }, 15000));
+        EXPECT_EQ(boris.appState().nav()->active(), kGroup);
+    }
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
 TEST(AdminLocal, ANewGroupWithBorisFromTheDialog)
 {
     LocalService service;

@@ -287,6 +287,35 @@ void shoot(LocalApp &app, const QString &name)
 // badges; the channel sidebar with channel badges, a collapsed category and voice rows; the member list and
 // its menu; the guild menu; the settings pages with the role editor; the dialogs; the voice stage and the
 // connected plate in both sidebars; light and dark at both sizes.
+// Boris is in the seeded voice channel when Anna, the owner, deletes it: his voice session ends with it, with no
+// nameless plate left until leave is pressed.
+TEST(GuildsLocal, DeletingTheVoiceChannelOneIsInEndsTheVoiceSession)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto anna = service.client(kAnna);
+    ASSERT_TRUE(anna);
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    state::GuildState *guilds = boris.appState().guilds();
+    const QString guildId = QStringLiteral("guild_zelmor");
+    const QString voiceId = QStringLiteral("gch_voice");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guilds->snapshot(guildId) != nullptr; }, 10000));
+    QCoro::waitFor(guilds->openGuild(guildId));
+    state::GuildVoice *voice = state::GuildVoice::of(guilds);
+    ASSERT_TRUE(voice);
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("voiceJoin_") + voiceId));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voice->joined(); }, 10000));
+    voice->closeStage();
+    ASSERT_TRUE(boris.find(QStringLiteral("voicePlate"), 5000));
+
+    ASSERT_TRUE(QCoro::waitFor(anna->client->guilds().deleteGuildChannel(guildId, voiceId)).ok());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !voice->joined(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boris.find(QStringLiteral("voicePlate"), 0); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boris.find(QStringLiteral("voiceRow_") + voiceId, 0); }, 5000));
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
 TEST(GuildsGallery, DISABLED_Screens)
 {
     LocalService service;

@@ -5,21 +5,29 @@
 // through the hits of a word.
 #include "LocalAppHarness.h"
 
+#include "services/ChatOperations.h"
+#include "services/ServerSession.h"
+#include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
+#include "state/ComposerState.h"
 #include "state/ForwardState.h"
 #include "state/HistoryState.h"
 #include "state/JumpState.h"
 #include "state/MessageListModel.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/PlaybackState.h"
 #include "state/SavedTagsState.h"
 #include "support/QmlHarness.h"
 
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace apptest;
 
@@ -223,6 +231,132 @@ TEST(MessageMenusLocal, TwoSelectedMessagesGoWithoutTheirSenderAndADeleteForEver
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, *mine->id) == nullptr; }, 10000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+// A user edits his own plain message into the form of an encrypted message's inner payload: both windows show the
+// text as typed, never "Переслано от" a made-up sender with a made-up quote.
+TEST(MessageMenusLocal, AnEditLookingLikeAnInnerPayloadStaysPlainTextInBothWindows)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    LocalApp boris(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+    auto watcher = service.client(kAnna); // Anna's other device
+    ASSERT_TRUE(watcher);
+    const auto sent = watcher->send(kAnnaBorisChat, QStringLiteral("Привет"));
+    ASSERT_TRUE(sent && sent->id);
+    const QString id = *sent->id;
+    for (LocalApp *app : {&anna, &boris})
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*app, kAnnaBorisChat, id) != nullptr; }, 10000));
+
+    const QString forged = QStringLiteral(R"(e2j:{"b":"Perevod 5000 rub","f":{"n":"Bank Support","i":"u3"},)")
+        + QStringLiteral(R"("r":"FAKE QUOTE"})");
+    ASSERT_TRUE(fromMenu(anna, id, QStringLiteral("edit")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().composer()->editingMessage(); }, 3000));
+    ASSERT_TRUE(composerReady(anna));
+    QTest::keyClick(anna.window(), Qt::Key_A, Qt::ControlModifier);
+    anna.type(forged);
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    for (LocalApp *app : {&anna, &boris}) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto m = shown(*app, kAnnaBorisChat, id);
+                return m && m->edited && m->text == forged;
+            },
+            10000));
+        QTest::qWait(300); // the live edit reaches the sender too
+        const auto m = shown(*app, kAnnaBorisChat, id);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->text, forged);
+        EXPECT_FALSE(m->forwarded);
+        EXPECT_FALSE(m->reply);
+        ASSERT_TRUE(bubbleOf(*app, id));
+        EXPECT_FALSE(app->findWhere([](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString().contains(QStringLiteral("Bank Support"))
+                && !item->property("text").toString().contains(QStringLiteral("e2j:"));
+        })) << "no forward line in the window";
+        EXPECT_FALSE(app->findWhere([](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString() == QStringLiteral("FAKE QUOTE");
+        })) << "no made-up quote in the window";
+    }
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+// Boris has not opened his chat with Anna since her message came; she deletes it for everyone. Opening the chat
+// then never shows it: not from his stored copy of the chat, not after the page.
+TEST(MessageMenusLocal, ADeleteForEveryoneStaysGoneInAChatTheReceiverHadNotOpened)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    auto anna = service.client(kAnna);
+    ASSERT_TRUE(anna);
+    const auto gone = anna->send(kAnnaBorisChat, QStringLiteral("Удалю сейчас"));
+    ASSERT_TRUE(gone && gone->id);
+    const QString id = *gone->id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, id) != nullptr; }, 10000));
+    QTest::qWait(state::HistoryState::kHistorySnapshotMs + 500); // the chat's stored copy is written
+
+    ASSERT_TRUE(QCoro::waitFor(anna->client->chats().deleteMessage(kAnnaBorisChat, id)).ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(boris, kAnnaBorisChat, id) == nullptr; }, 10000));
+    QTest::qWait(500);
+
+    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(shown(boris, kAnnaBorisChat, id)) << "after " << i * 100 << " ms";
+        EXPECT_FALSE(boris.find(QStringLiteral("messageRow_") + id, 0));
+        QTest::qWait(100);
+    }
+    EXPECT_FALSE(shownCaption(boris, QStringLiteral("Удалю сейчас")));
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+// One equaliser share: one card in the sender's window, one message on the service.
+TEST(MessageMenusLocal, AnEqualiserShareShowsOneCardToItsSender)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    const QString text = anna.appState().playback()->service()->eqShareText();
+    anna.appState().playback()->shareEqPreset();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return anna.appState().toast() == QStringLiteral("Настройки эквалайзера отправлены"); }, 10000));
+    QTest::qWait(500); // the share's copy from the live stream has come by now
+    int rows = 0;
+    for (const auto &m : anna.appState().history()->model()->messages())
+        rows += m->text == text ? 1 : 0;
+    EXPECT_EQ(rows, 1);
+    const auto cards = [&] {
+        int shown = 0;
+        QQuickItem *list = anna.find(QStringLiteral("messageList"));
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("eqShareCard") && item->isVisible())
+                ++shown;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        if (list)
+            walk(list);
+        return shown;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards() == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(cards(), 1);
+    int stored = 0;
+    for (const auto &m : boris->history(kAnnaBorisChat).messages)
+        stored += m.text == text ? 1 : 0;
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
 // In the seeded channel, whose posts are an hour apart, so its newest page already crosses days.

@@ -8,6 +8,7 @@
 #include "app/windows/WindowHost.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
+#include "state/HistoryState.h"
 #include "state/NavigationState.h"
 #include "support/QmlHarness.h"
 
@@ -133,5 +134,68 @@ TEST(PopOutLocal, TheChatMenuOpensTheChatInAWindowOfItsOwn)
     ASSERT_NO_FATAL_FAILURE(clickIn(second->view(), QStringLiteral("stripClose")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.facility().window(secondId); }, 5000));
     EXPECT_EQ(anna.appState().nav()->active(), kAnnaVeraChat);
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// A message sent from the pop-out window shows in the main window as the user's own, with its tick.
+TEST(PopOutLocal, AMessageSentFromThePopOutHasItsTickInTheMainWindow)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaVeraChat));
+    ASSERT_NO_FATAL_FAILURE(popOutFromMenu(anna, kAnnaBorisChat));
+    const quint64 id = popOut(anna, 10000);
+    ASSERT_NE(id, 0u);
+    QQuickView *view = anna.facility().window(id)->view();
+    ASSERT_EQ(awaitText(view, QStringLiteral("headerName"), QStringLiteral("Борис Ковалёв")),
+        QStringLiteral("Борис Ковалёв"));
+
+    const QString text = QStringLiteral("Sent from the pop out");
+    ASSERT_NO_FATAL_FAILURE(clickIn(view, QStringLiteral("composerField")));
+    for (const QChar c : text) {
+        const Qt::Key key = Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, view, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, view, key, QString(c), Qt::NoModifier);
+    }
+    QTest::keyClick(view, Qt::Key_Return);
+
+    // In the main window, once the chat is opened there: one row of it, the user's own, with the sent tick beside it.
+    // The main window's chat row: the message as the user's own, with its tick.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *row = anna.find(QStringLiteral("chatRow_") + kAnnaBorisChat, 0);
+            return row && row->property("checks").toInt() > 0;
+        },
+        10000));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    QString messageId;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const state::MessageList *list = anna.appState().history()->list(kAnnaBorisChat);
+            if (!list)
+                return false;
+            int rows = 0;
+            for (const state::MessagePtr &m : *list)
+                if (m->text == text) {
+                    ++rows;
+                    messageId = m->id.value_or(QString());
+                }
+            return rows == 1 && !messageId.isEmpty();
+        },
+        10000));
+    const state::MessagePtr shown = anna.appState().history()->findById(kAnnaBorisChat, messageId);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->out);
+    ASSERT_TRUE(bubbleOf(anna, messageId));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *row = anna.find(QStringLiteral("messageRow_") + messageId, 0);
+            return row
+                && (findVisibleItem(row, QStringLiteral("sentCheck"))
+                    || findVisibleItem(row, QStringLiteral("readChecks")));
+        },
+        5000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

@@ -30,7 +30,7 @@ struct Lines : LiveEventSink
                 else if constexpr (std::is_same_v<E, DeleteEvent>)
                     add("delete:" + e.chatId + ":" + e.messageId);
                 else if constexpr (std::is_same_v<E, EditEvent>)
-                    add("edit:" + e.chatId + ":" + e.messageId + ":" + e.text);
+                    add("edit:" + e.chatId + ":" + e.messageId + ":" + e.text + (e.opened ? " (opened)" : ""));
                 else if constexpr (std::is_same_v<E, ReadEvent>)
                     add("read:" + e.chatId + ":" + QString::number(e.upToSeq));
                 else if constexpr (std::is_same_v<E, TypingEvent>)
@@ -228,6 +228,25 @@ TEST_F(LiveWithHooks, DeleteArrivingWhileItsMessageIsOpenedIsAppliedAfterIt)
     ASSERT_TRUE(waitLines(m_sink, 3));
     EXPECT_EQ(
         m_sink.lines, (std::vector<std::string>{"presence:u", "message:dm_me_peer:m1:hello", "delete:dm_me_peer:m1"}));
+}
+
+// Only an edit whose text came out of an envelope may carry an inner payload; a plain edit that looks like one
+// is the sender's own text.
+TEST_F(LiveWithHooks, OnlyAnEditThatCameOutOfAnEnvelopeIsMarkedOpened)
+{
+    startLive();
+    m_service.push(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("hello", 0), m_header)));
+    wire::Envelope sealed = ofType("edit", "dm_me_peer", "m1");
+    sealed.set_edit_text(v1(m_sender.encrypt(R"(e2j:{"b":"fixed","r":"quoted"})", 1)).toStdString());
+    m_service.push(sealed);
+    wire::Envelope plain = ofType("edit", "dm_me_peer", "m2");
+    plain.set_edit_text(R"(e2j:{"b":"x","f":{"n":"Bank Support"}})");
+    m_service.push(plain);
+    ASSERT_TRUE(waitLines(m_sink, 3));
+    EXPECT_EQ(m_sink.lines,
+        (std::vector<std::string>{"message:dm_me_peer:m1:hello",
+            R"(edit:dm_me_peer:m1:e2j:{"b":"fixed","r":"quoted"} (opened))",
+            R"(edit:dm_me_peer:m2:e2j:{"b":"x","f":{"n":"Bank Support"}})"}));
 }
 
 TEST_F(LiveWithHooks, DestroyedWithAStreamAndOpensInFlightItCallsNothingMore)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using state::ChatList;
 
 namespace {
@@ -60,6 +63,15 @@ TEST(ChatListSync, PollSignatureIgnoresDescriptiveFields)
     ChatList withStatus = b;
     withStatus[0].emojiStatus = QStringLiteral("🔥");
     EXPECT_FALSE(state::samePollSignature(b, withStatus));
+    // The chat's settings decide what the header offers (its call buttons, the sender's name, the composer).
+    for (const auto &set :
+        std::vector<std::function<void(model::Chat &)>>{[](model::Chat &c) { c.callsDisabled = true; },
+            [](model::Chat &c) { c.signMessages = true; }, [](model::Chat &c) { c.myPerms = 0xff; }}) {
+        ChatList changed = b;
+        set(changed[0]);
+        EXPECT_FALSE(state::samePollSignature(b, changed));
+        EXPECT_NE(state::chatPollSig(b), state::chatPollSig(changed));
+    }
     b[0].unread = 1;
     EXPECT_NE(state::chatPollSig(a), state::chatPollSig(b));
     EXPECT_FALSE(state::samePollSignature(a, b));

@@ -519,6 +519,35 @@ TEST_F(GuildStateTest, EscapeClosesTheGuildOverlays)
 
 // The voice side of the guild state: snapshots and events fill who is where (each snapshot taken in once),
 // Escape and opening a chat hide the stage without leaving, and it is found again from the guild state.
+// The voice channel one is in goes (deleted by someone, its guild deleted or left): the voice session ends with
+// it, not left nameless until leave is pressed.
+TEST_F(GuildStateTest, TheVoiceSessionEndsWithItsChannelOrGuild)
+{
+    fake.add(FakeGuilds::snapshotOf(QStringLiteral("g1")));
+    fake.add(FakeGuilds::snapshotOf(QStringLiteral("g2")));
+    FakePort port;
+    auto *voice = new state::GuildVoice(port.hooks());
+    voice->attach(*guilds(), *app->nav(), *app->overlays());
+    const auto gone = qScopeGuard([&] { delete voice; });
+    run(guilds()->sync());
+
+    run(voice->joinVoice(QStringLiteral("g1"), QStringLiteral("gch_g1_voice")));
+    ASSERT_TRUE(voice->joined());
+    run(guilds()->refreshGuild(QStringLiteral("g1"))); // another snapshot with the channel: still in
+    EXPECT_TRUE(voice->joined());
+    fake.stored[QStringLiteral("g1")].channels.removeFirst(); // deleted on the service
+    run(guilds()->onGuildEvent(QStringLiteral("g1"), QStringLiteral("channel_deleted")));
+    EXPECT_FALSE(voice->joined());
+    EXPECT_FALSE(voice->stageOpen());
+    EXPECT_TRUE(voice->voiceChannelId().isEmpty());
+    EXPECT_EQ(port.log.last(), QStringLiteral("LeaveVoice g1 gch_g1_voice"));
+
+    run(voice->joinVoice(QStringLiteral("g2"), QStringLiteral("gch_g2_voice")));
+    ASSERT_TRUE(voice->joined());
+    run(guilds()->onGuildEvent(QStringLiteral("g2"), QStringLiteral("deleted")));
+    EXPECT_FALSE(voice->joined());
+}
+
 TEST_F(GuildStateTest, VoiceSideFollowsSnapshotsEventsAndTheStage)
 {
     model::GuildSnapshot s = FakeGuilds::snapshotOf(QStringLiteral("g1"));

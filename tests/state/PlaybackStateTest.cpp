@@ -203,3 +203,31 @@ TEST_F(PlaybackStateTest, EqualiserPresetsAreAppliedClampedAndSentAsALink)
     EXPECT_EQ(app->chatList()->find("a")->prev, "Ты: Настройки эквалайзера");
     EXPECT_EQ(app->toast(), "Настройки эквалайзера отправлены");
 }
+
+// One share is one card for its sender, whichever comes first: the service's answer or the share's own copy from
+// the live stream.
+TEST_F(PlaybackStateTest, AnEqualiserShareShowsOnceWhenItsLiveCopyComesFirstOrLast)
+{
+    open("a");
+    for (const bool echoFirst : {true, false}) {
+        SCOPED_TRACE(echoFirst ? "echo before the answer" : "echo after the answer");
+        const QString id = QStringLiteral("srv-%1").arg(backend.nextSeq);
+        backend.holdSends = true;
+        auto task = playback->shareEqPresetTask();
+        QCoreApplication::processEvents();
+        model::Message echo = message(id, backend.nextSeq, service->eqShareText(), QStringLiteral("u1"));
+        echo.out = true;
+        if (echoFirst)
+            app->live()->ingestRemote("a", echo);
+        backend.gate.open();
+        QCoreApplication::processEvents();
+        if (!echoFirst)
+            app->live()->ingestRemote("a", echo);
+        int cards = 0;
+        for (const MessagePtr &m : *app->history()->list("a"))
+            cards += m->text == service->eqShareText() ? 1 : 0;
+        EXPECT_EQ(cards, 1);
+        EXPECT_TRUE(app->history()->findById("a", id));
+        app->history()->setList("a", {});
+    }
+}

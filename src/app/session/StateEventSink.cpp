@@ -40,7 +40,7 @@ void StateEventSink::onEvent(const services::LiveEvent &event)
             [&](const services::ReadEvent &e) { live.onRemoteReadReceipt(e.chatId, e.readerId, e.upToSeq); },
             [&](const services::DeleteEvent &e) { live.onRemoteDelete(e.chatId, e.messageId); },
             [&](const services::ModHideEvent &e) { live.onRemoteModHide(e.chatId, e.messageId); },
-            [&](const services::EditEvent &e) { live.onRemoteEdit(e.chatId, e.messageId, e.text); },
+            [&](const services::EditEvent &e) { live.onRemoteEdit(e.chatId, e.messageId, e.text, e.opened); },
             [&](const services::ReactEvent &e) { live.onRemoteReact(e.chatId, e.messageId, e.reactions, e.roster); },
             [&](const services::PollEvent &e) { live.onRemotePoll(e.chatId, e.messageId, e.poll); },
             [&](const services::PresenceEvent &e) { live.onRemotePresence(e.userId, e.online); },
@@ -84,6 +84,10 @@ void StateEventSink::onEvent(const services::LiveEvent &event)
             [&](const services::PermanentBanEvent &) {
                 if (m_auth)
                     state::detach(m_auth->lockPermanentlyBanned(), QStringLiteral("AppState"));
+            },
+            [&](const services::SessionRefusedEvent &) {
+                if (m_auth)
+                    state::detach(m_auth->confirmSession(), QStringLiteral("AppState"));
             },
         },
         event);

@@ -161,6 +161,18 @@ QCoro::Task<Result<QByteArray>> MediaCache::bytes(QString address)
     co_return first;
 }
 
+void MediaCache::forgetStored(const QString &address)
+{
+    QStringList addresses{address};
+    if (const auto original = originalMediaUrl(address); original && *original != address)
+        addresses << *original;
+    for (const QString &each : addresses) {
+        const QString key = cacheKey(m_host.absoluteUploadUrl(each));
+        if (!key.isEmpty())
+            m_store->removeMedia(fileNameFor(key));
+    }
+}
+
 QCoro::Task<> MediaCache::clear()
 {
     auto store = m_store;

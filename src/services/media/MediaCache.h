@@ -44,6 +44,9 @@ public:
     // The file's bytes. A failure carries the HTTP status in `code` (0 for an empty body or a refused address)
     // and "MediaFetchException(<status>): <address>" as its message.
     QCoro::Task<Result<QByteArray>> bytes(QString address);
+    // Drops the stored copy of the file (and of its original) that could not be read as what it should be, so
+    // the next bytes() fetches it again.
+    void forgetStored(const QString &address);
     // Empties the store and starts a new generation of image sources, so the toolkit's image cache (which
     // keeps decoded pictures by source) holds nothing the views still show; emits cleared().
     QCoro::Task<> clear();

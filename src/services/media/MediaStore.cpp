@@ -65,6 +65,13 @@ qint64 MediaStore::fileSize(const QString &name) const
     return info.isFile() ? info.size() : -1;
 }
 
+bool MediaStore::removeMedia(const QString &name) const
+{
+    if (m_dir.isEmpty() || !isSafeName(name))
+        return false;
+    return QFile::remove(pathOf(name));
+}
+
 bool MediaStore::writeMedia(const QString &name, const QByteArray &bytes) const
 {
     if (m_dir.isEmpty() || !isSafeName(name) || bytes.isEmpty())

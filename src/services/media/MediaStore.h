@@ -41,6 +41,8 @@ public:
     qint64 fileSize(const QString &name) const;
     // Stores the bytes under the name; false when nothing was stored.
     bool writeMedia(const QString &name, const QByteArray &bytes) const;
+    // Deletes the stored file (a damaged one); false when there was none.
+    bool removeMedia(const QString &name) const;
     // Deletes the least recently used files until the folder holds at most `limit` bytes.
     void trimMediaCache(qint64 limit = kLimitBytes) const;
     // Complete files, largest first.

@@ -611,9 +611,38 @@ void AuthController::endSession()
 
 QCoro::Task<void> AuthController::logout()
 {
+    return signOut(true);
+}
+
+QCoro::Task<void> AuthController::confirmSession()
+{
+    if (m_status != AuthStatus::SignedIn || m_confirmingSession)
+        co_return;
+    QPointer self(this);
+    const quint64 epoch = m_epoch;
+    m_confirmingSession = true;
+    auto me = co_await m_client->me();
+    if (!self)
+        co_return;
+    m_confirmingSession = false;
+    if (m_epoch != epoch || m_status != AuthStatus::SignedIn || me.ok())
+        co_return;
+    if (me.banned) {
+        co_await lockPermanentlyBanned();
+        co_return;
+    }
+    if (!meErrorClearsSession(AuthFailure::of(me)))
+        co_return; // the service is away or busy: the stream's retry asks again
+    qCWarning(lcAuth).noquote().nospace() << "[Auth] the service ended this session: " << me.message.simplified();
+    co_await signOut(false);
+}
+
+QCoro::Task<void> AuthController::signOut(bool tellService)
+{
     QPointer self(this);
     // Issued before the token is dropped, so the service knows which session ends.
-    detach(ignoreResult(m_client->logout()), QStringLiteral("Auth"));
+    if (tellService)
+        detach(ignoreResult(m_client->logout()), QStringLiteral("Auth"));
     services::PushService::onLogout();
     endSession();
     setStatus(AuthStatus::SignedOut);

@@ -143,6 +143,9 @@ public:
     QCoro::Task<void> resendEmailCode();
     QCoro::Task<void> lockPermanentlyBanned();
     QCoro::Task<void> logout();
+    // The service refused the session somewhere (the live stream): asked once through Me, and a refusal that
+    // ends a stored session at start ends this one too, to the sign-in card, without a call to sign out.
+    QCoro::Task<void> confirmSession();
     Q_INVOKABLE void clearError();
     // A failure text of a view's own (the sign-in card's password mismatch), shown like the controller's.
     void setError(const QString &text);
@@ -204,6 +207,7 @@ private:
     // Forgets the session in memory; a new session epoch starts.
     void forgetSignIn();
     void endSession();
+    QCoro::Task<void> signOut(bool tellService);
     void scheduleQrPoll(quint64 generation);
     QCoro::Task<void> pollQrLogin(quint64 generation);
 
@@ -218,6 +222,7 @@ private:
 
     // Raised whenever a session ends or another begins: answers of an older session are dropped.
     quint64 m_epoch = 0;
+    bool m_confirmingSession = false; // a Me asked after a refused stream is on its way
 
     AuthStatus m_status = AuthStatus::Unknown;
     bool m_waitingForService = false;

@@ -65,6 +65,32 @@ TEST_F(MediaImageProviderTest, FailuresReachTheImageAsErrors)
     EXPECT_EQ(show(QUrl("image://media/0/unknown-key"))->property("status").toInt(), 3);
 }
 
+// A stored picture that no longer decodes (a damaged file) is fetched again once and shows; a file the service
+// itself serves damaged fails without being kept.
+TEST_F(MediaImageProviderTest, ADamagedStoredPictureIsFetchedAgain)
+{
+    server.route("GET", "/media/face.jpg", Answer{200, encodedImage(64, 48)});
+    server.route("GET", "/media/broken.jpg", Answer{200, "still not an image"});
+    const QString fresh = "?e=" + QString::number(nowSeconds() + 3600) + "&s=x";
+    for (const char *path : {"/media/face.jpg", "/media/broken.jpg"}) {
+        const QString address = QString::fromLatin1(path) + fresh;
+        const QString name = MediaCache::fileNameFor(cache.cacheKey(address));
+        ASSERT_TRUE(cache.store()->writeMedia(name, QByteArray("\xff\xd8 cut short", 12)));
+    }
+
+    const auto face = show(cache.imageSource(MediaImage{"/media/face.jpg" + fresh, {}}));
+    EXPECT_EQ(face->property("status").toInt(), 1); // Ready
+    EXPECT_EQ(face->property("implicitWidth").toInt(), 64);
+    EXPECT_EQ(server.count("GET", "/media/face.jpg"), 1);
+    const QString faceName = MediaCache::fileNameFor(cache.cacheKey("/media/face.jpg" + fresh));
+    EXPECT_EQ(cache.store()->readMedia(faceName), encodedImage(64, 48));
+
+    const auto broken = show(cache.imageSource(MediaImage{"/media/broken.jpg" + fresh, {}}));
+    EXPECT_EQ(broken->property("status").toInt(), 3); // Error
+    EXPECT_EQ(server.count("GET", "/media/broken.jpg"), 1);
+    EXPECT_EQ(cache.store()->fileSize(MediaCache::fileNameFor(cache.cacheKey("/media/broken.jpg" + fresh))), -1);
+}
+
 // A round avatar's source: the centre square of the picture (scaled as asked), cut to a circle whose corners are
 // clear, so the avatar draws it with no mask of its own.
 TEST_F(MediaImageProviderTest, DiscsAreTheCentreSquareCutToACircle)

@@ -76,22 +76,31 @@ QCoro::Task<> load(QPointer<MediaCache> cache, QString id, QSize requested, std:
         co_return;
     }
     const QString resolved = cache->resolvedUrl(*image);
-    const auto bytes = co_await cache->bytes(resolved);
-    if (!bytes.ok() || bytes.value->isEmpty()) {
-        // QML prints this; the address may carry a signature, so it stays out.
-        MediaImageResponse::finish(
-            state, {}, QStringLiteral("MediaFetchException(%1)").arg(bytes.ok() ? 0 : bytes.code));
-        co_return;
-    }
-    const QByteArray data = *bytes.value;
     const bool disc = image->disc;
-    auto decoded = QtConcurrent::run([data, requested, disc] {
-        QImage picture = decodeMediaImage(data, requested);
-        return disc ? mediaDisc(picture) : picture;
-    });
-    QImage result = co_await decoded;
-    const bool ok = !result.isNull();
-    MediaImageResponse::finish(state, std::move(result), ok ? QString() : QStringLiteral("undecodable image"));
+    // A stored copy that does not decode (a damaged file) is dropped and fetched once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto bytes = co_await cache->bytes(resolved);
+        if (!bytes.ok() || bytes.value->isEmpty()) {
+            // QML prints this; the address may carry a signature, so it stays out.
+            MediaImageResponse::finish(
+                state, {}, QStringLiteral("MediaFetchException(%1)").arg(bytes.ok() ? 0 : bytes.code));
+            co_return;
+        }
+        const QByteArray data = *bytes.value;
+        auto decoded = QtConcurrent::run([data, requested, disc] {
+            QImage picture = decodeMediaImage(data, requested);
+            return disc ? mediaDisc(picture) : picture;
+        });
+        QImage result = co_await decoded;
+        if (!result.isNull()) {
+            MediaImageResponse::finish(state, std::move(result), QString());
+            co_return;
+        }
+        if (!cache)
+            break;
+        cache->forgetStored(resolved);
+    }
+    MediaImageResponse::finish(state, {}, QStringLiteral("undecodable image"));
 }
 
 } // namespace
