@@ -89,6 +89,7 @@ QCoro::Task<QList<model::GuildMemberInfo>> GuildState::members(QString guildId)
     QHash<QString, QStringList> &cache = m_memberRoles[guildId];
     for (const model::GuildMemberInfo &m : *listed.value)
         cache.insert(m.userId, m.roleIds);
+    emit memberRolesChanged(guildId);
     co_return *listed.value;
 }
 

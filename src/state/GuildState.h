@@ -192,6 +192,8 @@ signals:
     void changed();
     // A snapshot of the guild of the open channel was stored: the chat panel reads the channel again.
     void activeChannelChanged();
+    // The member roles of a guild were read with its member list (role colours of its writers).
+    void memberRolesChanged(const QString &guildId);
 
 private:
     using GuildWrite = std::function<QCoro::Task<services::VoidResult>(GuildBackend &)>;

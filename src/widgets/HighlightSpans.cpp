@@ -41,9 +41,11 @@ QString highlightRichText(const QString &text, const QString &query, const QStri
     QString out;
     for (const TextRun &run : highlightSpans(text, query)) {
         const QString piece = text.mid(run.start, run.length).toHtmlEscaped();
-        if (run.highlight)
-            out += QStringLiteral("<span style=\"color:%1;font-weight:%2\">%3</span>")
-                       .arg(color.toHtmlEscaped(), QString::number(weight), piece);
+        // Styled text knows no spans or weights: a match is a coloured font, bold from the semibold weights up.
+        if (run.highlight && weight >= 600)
+            out += QStringLiteral("<font color=\"%1\"><b>%2</b></font>").arg(color.toHtmlEscaped(), piece);
+        else if (run.highlight)
+            out += QStringLiteral("<font color=\"%1\">%2</font>").arg(color.toHtmlEscaped(), piece);
         else
             out += piece;
     }

@@ -17,7 +17,7 @@ struct TextRun
 // Runs that spell the text, every non-overlapping occurrence of the trimmed query (case-insensitive) marked.
 QList<TextRun> highlightSpans(const QString &text, const QString &query);
 
-// The runs as styled text: plain runs escaped, matches in a span of the colour.
+// The runs as Qt Quick's styled text: plain runs escaped, matches in a font of the colour (bold from weight 600).
 QString highlightRichText(const QString &text, const QString &query, const QString &color, int weight);
 
 } // namespace widgets

@@ -168,7 +168,7 @@ TEST(HighlightSpans, RunTable)
         EXPECT_EQ(widgets::highlightSpans(c.text, c.query), c.runs)
             << c.text.toStdString() << "/" << c.query.toStdString();
     EXPECT_EQ(widgets::highlightRichText(QStringLiteral("a<b>a"), QStringLiteral("b"), QStringLiteral("#ff0000"), 600),
-        QStringLiteral("a&lt;<span style=\"color:#ff0000;font-weight:600\">b</span>&gt;a"));
+        QStringLiteral("a&lt;<font color=\"#ff0000\"><b>b</b></font>&gt;a"));
 }
 
 TEST(Style, FamiliesAndDefaults)

@@ -18,32 +18,6 @@
 
 namespace chat {
 
-namespace {
-
-bool filled(const std::optional<QString> &s)
-{
-    return s && !s->isEmpty();
-}
-
-} // namespace
-
-QCoro::Task<std::optional<QByteArray>> mediaBytes(const state::MediaAddresses *addresses, model::MediaFile file)
-{
-    if (file.bytes)
-        co_return *file.bytes;
-    if (!filled(file.url) || !addresses)
-        co_return std::nullopt;
-    // A freshly signed address, fetched only from the service host.
-    const QUrl base(addresses->absoluteUploadUrl(QStringLiteral("/")));
-    const QString url = co_await addresses->playableMediaUrl(*file.url);
-    const QUrl target(url, QUrl::StrictMode);
-    if (!target.isValid() || target.scheme() != QLatin1String("https") || target.host().isEmpty()
-        || target.host() != base.host() || target.port() != base.port() || !target.userInfo().isEmpty())
-        co_return std::nullopt;
-    auto fetched = co_await addresses->fileBytes(url);
-    co_return fetched;
-}
-
 MessageFiles::MessageFiles(QObject *parent)
     : QObject(parent)
 { }

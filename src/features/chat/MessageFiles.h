@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/conversation/FileOpen.h"
 #include "models/MediaFile.h"
 
 #include <QByteArray>
@@ -24,9 +25,7 @@ class MediaAddresses;
 
 namespace chat {
 
-// The bytes of a media item: those in memory, else a download of a freshly signed address, and only from the
-// service's own host. Nothing when there is no address or the download fails.
-QCoro::Task<std::optional<QByteArray>> mediaBytes(const state::MediaAddresses *addresses, model::MediaFile file);
+using conversation::mediaBytes;
 
 // Saving a message's files and copying its picture from the message menu. Both run after the menu has closed,
 // one file after another, and report only by toasts. The save dialog is the view's: each file's dialog is

@@ -102,28 +102,6 @@ QString saveToast(int saved, int failed)
     return {};
 }
 
-QString safeFileName(const QString &name)
-{
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            out += QLatin1Char('_');
-        else
-            out += c;
-    }
-    out = out.trimmed();
-    while (out.startsWith(QLatin1Char('.')))
-        out.remove(0, 1);
-    if (out.size() > 120) {
-        // Keep the extension when it is short.
-        const qsizetype dot = out.lastIndexOf(QLatin1Char('.'));
-        const QString ext = dot > 0 && out.size() - dot <= 10 ? out.mid(dot) : QString();
-        out = out.left(120 - ext.size()) + ext;
-    }
-    return out.trimmed().isEmpty() ? QStringLiteral("file") : out;
-}
-
 const QStringList &quickReactions()
 {
     static const QStringList quick = allReactions().mid(0, 6);

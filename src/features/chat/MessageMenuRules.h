@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/conversation/FileOpen.h"
 #include "models/MediaFile.h"
 #include "models/Message.h"
 
@@ -39,9 +40,8 @@ QList<model::MediaFile> saveableFiles(const model::Message &message);
 QString mediaName(const QString &url, const QString &fallback);
 // The toast after saving: one saved, several, none saved but some failed, or none.
 QString saveToast(int saved, int failed);
-// A name the save dialog may suggest: no path separators or control characters, no leading dots, at most
-// 120 characters, "file" when nothing is left.
-QString safeFileName(const QString &name);
+// A name the save dialog may suggest.
+using conversation::safeFileName;
 
 // The strip's quick reactions and the full list (the quick ones first).
 const QStringList &quickReactions();

@@ -167,6 +167,16 @@ QString fileBadge(const model::MediaFile &file)
     return badge.isEmpty() ? QStringLiteral("ФАЙЛ") : badge;
 }
 
+bool musicTile(const model::MediaFile &file, bool hasMessage, bool uploadingOrFailed)
+{
+    if (!hasMessage || uploadingOrFailed)
+        return false;
+    static const QStringList music{QStringLiteral("MP3"), QStringLiteral("M4A"), QStringLiteral("AAC"),
+        QStringLiteral("FLAC"), QStringLiteral("OGG"), QStringLiteral("OPUS"), QStringLiteral("WAV"),
+        QStringLiteral("WMA"), QStringLiteral("AIFF"), QStringLiteral("ALAC")};
+    return file.mime.value_or(QString()).startsWith(QLatin1String("audio/")) || music.contains(file.ext());
+}
+
 bool photoPreviewKeepsBytes(qint64 size)
 {
     return size >= 1 && size <= kPhotoPreviewReadLimit;

@@ -54,6 +54,9 @@ qint64 uploadTotal(const QList<model::MediaFile> &files, const model::MediaFile 
 QString fmtUpBytes(qint64 bytes);
 // The file row's badge: the extension, else the address's, else "ФАЙЛ".
 QString fileBadge(const model::MediaFile &file);
+// A file of a message plays in the player as music: an audio type or a music extension, on a sent message
+// (not in the preview before sending, not while uploading or after a failed upload).
+bool musicTile(const model::MediaFile &file, bool hasMessage, bool uploadingOrFailed);
 // A photo read from its local path is shown only when it holds 1 byte to 16 MiB.
 bool photoPreviewKeepsBytes(qint64 size);
 

@@ -4,11 +4,16 @@
 #include <QQmlEngine>
 
 #include "features/conversation/AlbumLayout.h"
+#include "features/conversation/FileOpen.h"
 #include "features/conversation/MediaTileRules.h"
+#include "models/MediaKind.h"
+#include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
 #include "state/ChatStore.h"
 #include "state/Detach.h"
 #include "state/MediaTopics.h"
+#include "state/PlaybackState.h"
+#include "state/ViewerState.h"
 
 #include <QVariantMap>
 
@@ -35,6 +40,7 @@ void MediaTileView::setAppObject(QObject *app)
     disconnect(m_uploadsLink);
     disconnect(m_pollsLink);
     disconnect(m_favouritesLink);
+    disconnect(m_playbackLink);
     m_app = app;
     if (auto *a = appState()) {
         // Progress and poll answers change the record in place; the row learns of them here.
@@ -43,6 +49,11 @@ void MediaTileView::setAppObject(QObject *app)
         m_pollsLink = connect(a->media()->polls(), &state::PollState::pollsChanged, this, &MediaTileView::refresh);
         m_favouritesLink
             = connect(a->media()->gifs(), &state::GifState::favoritesChanged, this, &MediaTileView::refresh);
+        // A music row's play mark follows the player (its clip and pause, not its position).
+        m_playbackLink = connect(a->playback()->service(), &services::PlaybackService::changed, this, [this] {
+            if (m_kind == Files)
+                refresh();
+        });
     }
     emit appChanged();
     refresh();
@@ -139,7 +150,7 @@ void MediaTileView::refresh()
             m_gifStarred = a->media()->gifs()->isFavoriteGif(gif.id);
     } else if (!message->media.isEmpty()) {
         QList<model::MediaFile> album;
-        for (const auto &file : message->media) {
+        for (const auto &file : std::as_const(message->media)) {
             if (albumTile(file))
                 album.push_back(file);
         }
@@ -162,10 +173,14 @@ void MediaTileView::refresh()
         } else {
             m_kind = Files;
             m_blockWidth = std::min(m_maxWidth, 280.0);
-            for (const auto &file : message->media) {
+            const services::PlaybackService *player = appState() ? appState()->playback()->service() : nullptr;
+            for (const auto &file : std::as_const(message->media)) {
+                const bool music = musicTile(file, true, m_uploading || m_failed);
+                const bool playing = music && player && player->playing() && player->isCurrentFile(*message, file);
                 m_files.push_back(QVariantMap{{QStringLiteral("name"), file.name},
                     {QStringLiteral("badge"), fileBadge(file)}, {QStringLiteral("size"), file.sizeLabel()},
-                    {QStringLiteral("audio"), file.kind == QLatin1String("audio")}, {QStringLiteral("dur"), file.dur}});
+                    {QStringLiteral("audio"), music || file.kind == QLatin1String("audio")},
+                    {QStringLiteral("dur"), file.dur}, {QStringLiteral("playing"), playing}});
             }
         }
         if (m_uploading) {
@@ -248,6 +263,40 @@ void MediaTileView::retryUpload()
 {
     if (auto *a = appState(); a && m_index >= 0)
         a->media()->uploads()->retryUploadOf(a->chatStore()->active(), m_index);
+}
+
+void MediaTileView::openTile(int fileIndex, double x, double y, double width, double height)
+{
+    auto *a = appState();
+    const state::MessagePtr message = m_data.message;
+    if (!a || !message || m_kind != Album || fileIndex < 0 || fileIndex >= int(message->media.size()))
+        return;
+    std::optional<QRectF> from;
+    if (width > 0 && height > 0)
+        from = QRectF(x, y, width, height);
+    a->viewer()->openMediaViewer(message, fileIndex, from);
+}
+
+void MediaTileView::openFile(int fileIndex)
+{
+    auto *a = appState();
+    const state::MessagePtr message = m_data.message;
+    if (!a || !message || fileIndex < 0 || fileIndex >= int(message->media.size()))
+        return;
+    const model::MediaFile &file = message->media.at(fileIndex);
+    if (model::viewerPage(file)) {
+        a->viewer()->openMediaViewer(message, fileIndex);
+        return;
+    }
+    if (musicTile(file, true, m_uploading || m_failed)) {
+        services::PlaybackService *player = a->playback()->service();
+        if (player->isCurrentFile(*message, file))
+            player->toggle();
+        else
+            a->playback()->playMusicFile(message, fileIndex);
+        return;
+    }
+    state::detach(openMessageFile(a, file, m_uploading), QStringLiteral("Files"));
 }
 
 } // namespace conversation

@@ -28,7 +28,8 @@ class MediaTileView : public QObject
     Q_PROPERTY(int kind READ kind NOTIFY changed)
     Q_PROPERTY(double blockWidth READ blockWidth NOTIFY changed)
     Q_PROPERTY(double blockHeight READ blockHeight NOTIFY changed)
-    // Album: {x, y, width, height, url, video, dur}; files: {name, badge, size, audio, dur}.
+    // Album: {x, y, width, height, url, video, dur}; files: {name, badge, size, audio, dur, playing}, where an
+    // audio row is a music file that plays in the player and `playing` says the player plays it now.
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     Q_PROPERTY(QVariantList files READ files NOTIFY changed)
     Q_PROPERTY(bool uploading READ uploading NOTIFY changed)
@@ -112,6 +113,12 @@ public:
     Q_INVOKABLE void toggleGifFavorite();
     Q_INVOKABLE void cancelUpload();
     Q_INVOKABLE void retryUpload();
+    // A tap on the album's tile of that file: the viewer opens on it among the chat's photos and videos, flying
+    // from the tile's place in the window (a box without a size flies from nowhere).
+    Q_INVOKABLE void openTile(int fileIndex, double x, double y, double width, double height);
+    // A tap on a file row: a photo or video opens the viewer, a music file of a sent message plays (or pauses
+    // when it is the one playing), any other file opens with the system's handler.
+    Q_INVOKABLE void openFile(int fileIndex);
 
     // The message shown and the window's state, for the parts of the block that act on them.
     const state::MessagePtr &message() const { return m_data.message; }
@@ -162,6 +169,7 @@ private:
     QMetaObject::Connection m_uploadsLink;
     QMetaObject::Connection m_pollsLink;
     QMetaObject::Connection m_favouritesLink;
+    QMetaObject::Connection m_playbackLink;
 };
 
 } // namespace conversation

@@ -10,6 +10,7 @@
 #include "state/CallSignals.h"
 #include "state/ComposerState.h"
 #include "state/Detach.h"
+#include "state/GuildState.h"
 #include "state/MessageListModel.h"
 #include "state/MessagePreview.h"
 #include "state/PlaybackState.h"
@@ -37,6 +38,7 @@ void MessageRowView::setApp(state::AppState *app)
     if (m_app == app)
         return;
     disconnect(std::exchange(m_peopleLink, {}));
+    disconnect(std::exchange(m_rolesLink, {}));
     m_app = app;
     emit appChanged();
     refresh();
@@ -100,7 +102,8 @@ void MessageRowView::refresh()
         chat = m_app->nav()->activeChat();
         saved = m_app->tags()->isSavedActive();
     }
-    const bool isGroup = chat.group;
+    // A guild's channel has many writers as a group has, without the group flag.
+    const bool isGroup = chat.group || !chat.guildId.isEmpty();
     m_channel = chat.kind == QLatin1String("channel");
     m_out = m.out;
     m_key = messageKey(m, m_index);
@@ -139,6 +142,7 @@ void MessageRowView::refresh()
     m_senderName = sender;
     const util::Identity look = util::displayFor(sender);
     m_senderColor = util::Css::color(look.light);
+    readRoleColor(chat.guildId);
     m_senderTappable = !m_senderId.isEmpty();
 
     m_showForward = showForwardHeader(m);
@@ -201,11 +205,11 @@ void MessageRowView::refresh()
         + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark) + m_sendError
         + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content)
         + QString::number(m_bare) + QString::number(m_insetLeft) + sep + m_avatarUrl + sep + m_commentsLabel + sep
-        + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_forwardName + sep
-        + m_placeholderText + sep + m_stickerData + sep + m_mediaLine + sep + m_translationNote + sep + m_systemText
-        + sep + m_callTitle + sep + m_callSubtitle + sep + m_attachTitle + sep + m_attachSub + sep
-        + QString::number(m_photoPlaceholder) + QString::number(m_timePill) + QString::number(m_special)
-        + QString::number(m_hasMedia) + sep + state::reactionSig(m.reacts);
+        + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_senderColor.name()
+        + sep + m_forwardName + sep + m_placeholderText + sep + m_stickerData + sep + m_mediaLine + sep
+        + m_translationNote + sep + m_systemText + sep + m_callTitle + sep + m_callSubtitle + sep + m_attachTitle + sep
+        + m_attachSub + sep + QString::number(m_photoPlaceholder) + QString::number(m_timePill)
+        + QString::number(m_special) + QString::number(m_hasMedia) + sep + state::reactionSig(m.reacts);
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);
@@ -231,6 +235,26 @@ void MessageRowView::readAvatarPhoto(bool wanted)
     } else {
         disconnect(std::exchange(m_peopleLink, {}));
     }
+}
+
+void MessageRowView::readRoleColor(const QString &guildId)
+{
+    const bool wanted = m_showSender && m_app && !guildId.isEmpty() && !m_senderId.isEmpty();
+    if (!wanted) {
+        disconnect(std::exchange(m_rolesLink, {}));
+        return;
+    }
+    if (const auto role = m_app->guilds()->memberColorCached(guildId, m_senderId))
+        m_senderColor = *role;
+    // The roles come with the guild's member list, which may arrive after the row is made.
+    if (!m_rolesLink)
+        m_rolesLink = connect(
+            m_app->guilds(), &state::GuildState::memberRolesChanged, this,
+            [this, guildId](const QString &changed) {
+                if (changed == guildId)
+                    refresh();
+            },
+            Qt::QueuedConnection);
 }
 
 void MessageRowView::openSender()

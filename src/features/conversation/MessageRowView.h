@@ -170,9 +170,12 @@ private:
     void readSpecial(const model::Message &m);
     // Reads the sender's photo, and listens for the people the state learns while the sender's card is not in.
     void readAvatarPhoto(bool wanted);
+    // The sender's role colour in a guild channel, once the guild's member roles are known.
+    void readRoleColor(const QString &guildId);
 
     bool m_building = false;
     QMetaObject::Connection m_peopleLink;
+    QMetaObject::Connection m_rolesLink;
     bool m_readWhileBuilding = false;
     QPointer<state::AppState> m_app;
     int m_index = -1;

@@ -1,6 +1,11 @@
 // The decisions of the media tiles: call rows, GIF sizes, the album's width, upload counters, file badges,
 // opening a file and the inline video's start rules.
 #include "features/conversation/MediaTileRules.h"
+#include "features/conversation/FileOpen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,40 @@ TEST(MediaTileRules, OpeningAFileVetsEveryAddress)
     }
     EXPECT_EQ(conversation::openFileToast(Kind::Unavailable), QStringLiteral("Файл недоступен"));
     EXPECT_EQ(conversation::openFileToast(Kind::Uploading), QStringLiteral("Файл ещё загружается"));
+}
+
+// A document downloaded to open keeps its name; another file of that name is never overwritten, while the
+// same bytes opened again reuse their copy. Music plays only from a sent message's row.
+TEST(MediaTileRules, DownloadNamesAndMusicRows)
+{
+    QTemporaryDir dir;
+    const auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QDir d(dir.path());
+    EXPECT_EQ(conversation::downloadPath(dir.path(), QStringLiteral("a.pdf"), "one"), d.filePath("a.pdf"));
+    put(QStringLiteral("a.pdf"), "one");
+    EXPECT_EQ(conversation::downloadPath(dir.path(), QStringLiteral("a.pdf"), "one"), d.filePath("a.pdf"));
+    EXPECT_EQ(conversation::downloadPath(dir.path(), QStringLiteral("a.pdf"), "two"), d.filePath("a (2).pdf"));
+    put(QStringLiteral("a (2).pdf"), "two");
+    EXPECT_EQ(conversation::downloadPath(dir.path(), QStringLiteral("a.pdf"), "three"), d.filePath("a (3).pdf"));
+    EXPECT_EQ(conversation::downloadPath(dir.path(), QStringLiteral("../../x"), "x"), d.filePath("_.._x"));
+    EXPECT_EQ(conversation::downloadPath(dir.path(), QString(), "x"), d.filePath("file"));
+
+    model::MediaFile song;
+    song.name = QStringLiteral("tune.mp3");
+    EXPECT_TRUE(conversation::musicTile(song, true, false));
+    EXPECT_FALSE(conversation::musicTile(song, false, false)) << "the preview before sending";
+    EXPECT_FALSE(conversation::musicTile(song, true, true)) << "uploading or failed";
+    model::MediaFile typed;
+    typed.name = QStringLiteral("voice");
+    typed.mime = QStringLiteral("audio/ogg");
+    EXPECT_TRUE(conversation::musicTile(typed, true, false));
+    model::MediaFile doc;
+    doc.name = QStringLiteral("a.pdf");
+    EXPECT_FALSE(conversation::musicTile(doc, true, false));
 }
 
 TEST(MediaTileRules, InlineVideoGates)

@@ -5,7 +5,9 @@
 
 #include "support/Wait.h"
 
+#include <QProcess>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,55 @@ TEST(VideoItem, DrawsTheFramesOfARoundVideo)
         },
         10000);
     EXPECT_TRUE(red);
+    item->setOutput(nullptr);
+    service.stop();
+}
+
+// A clip whose top half is red and bottom half blue is drawn with red at the top: the frames reach the item the
+// right way up (every video of the window, the tile, the viewer and the floating window, draws through it).
+TEST(VideoItem, DrawsTheFrameTheRightWayUp)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("top-red.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        {"-v", "error", "-y", "-f", "lavfi", "-i", "color=red:size=64x32:rate=25", "-f", "lavfi", "-i",
+            "color=blue:size=64x32:rate=25", "-filter_complex", "[0][1]vstack", "-t", "2", "-pix_fmt", "yuv420p",
+            clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickView view;
+    view.resize(64, 64);
+    auto *item = new MpvVideoItem(view.contentItem());
+    item->setSize(QSizeF(64, 64));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    PlaybackService::Options options;
+    options.playerOptions = {{"ao", "null"}, {"keep-open", "yes"}};
+    PlaybackService service(options);
+    model::Message message;
+    message.id = QStringLiteral("v");
+    model::CircleVideo circle;
+    circle.path = clip;
+    message.circle = circle;
+    QObject::connect(&service, &PlaybackService::changed, item, [&] { item->setOutput(service.videoController()); });
+    wait(service.playCircle(QStringLiteral("chat"), message, QString()));
+    auto red = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    auto blue = [](QColor c) { return c.blue() > 200 && c.green() < 60 && c.red() < 60; };
+    QColor top, bottom;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            const QImage frame = view.grabWindow();
+            top = frame.pixelColor(32, 8);
+            bottom = frame.pixelColor(32, 56);
+            return (red(top) || blue(top)) && (red(bottom) || blue(bottom));
+        },
+        10000);
+    ASSERT_TRUE(drawn) << "no frame: " << top.name().toStdString() << " " << bottom.name().toStdString();
+    EXPECT_TRUE(red(top)) << "top " << top.name().toStdString();
+    EXPECT_TRUE(blue(bottom)) << "bottom " << bottom.name().toStdString();
     item->setOutput(nullptr);
     service.stop();
 }

@@ -16,7 +16,7 @@ Item {
     readonly property alias panel: panel
     readonly property alias list: messages
     // The now-playing bar, handed in by the window (the player is not this module's): it floats 6 px under
-    // the header, 14 px in from the panel's sides.
+    // the top column, 14 px in from the panel's sides.
     property Component playerCapsule: null
 
     objectName: "chatPanelContent"
@@ -25,7 +25,8 @@ Item {
         id: panel
         app: root.app
         panelWidth: root.width
-        headerHeight: header.height > 0 ? header.height : 58
+        // The whole top column: the header and the bars under it (search, pinned message, tags, call plate).
+        headerHeight: header.height > 0 ? header.height + underHeader.height : 58
         composerHeight: composer.height > 0 ? composer.height : 76
     }
     Column {

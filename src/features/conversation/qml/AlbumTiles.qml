@@ -26,6 +26,16 @@ Item {
             radius: 6
             clip: true
             color: ViewEnv.dark ? "#2A2F36" : "#E3E7EC"
+            // A tap opens the viewer on this file, the picture flying from where the tile is.
+            MouseArea {
+                objectName: "albumTileTap"
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    const at = parent.mapToItem(null, 0, 0)
+                    album.tile.openTile(parent.index, at.x, at.y, parent.width, parent.height)
+                }
+            }
             Image {
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectCrop

@@ -16,67 +16,85 @@ Column {
 
     Repeater {
         model: rows.tile.files
-        delegate: Row {
+        delegate: Item {
+            id: entry
             required property var modelData
             required property int index
             objectName: "fileRow" + index
-            spacing: 10
             width: rows.width
-            Rectangle {
-                objectName: "fileBadge"
-                width: 44
-                height: 44
-                radius: 22
-                color: ViewEnv.tokens.accent
-                Text {
-                    visible: !parent.parent.modelData.audio
-                    anchors.centerIn: parent
-                    width: parent.width - 6
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    text: parent.parent.modelData.badge
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font: Style.ts(10.5, 700)
-                }
-                SvgIcon {
-                    visible: parent.parent.modelData.audio
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    size: 18
-                    strokeWidth: 2
-                    color: "white"
-                    path: "M9 18V5l10-2v13M9 18a3 3 0 1 1-6 0 3 3 0 0 1 6 0Zm10-2a3 3 0 1 1-6 0 3 3 0 0 1 6 0Z"
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: rows.tile.uploading || rows.tile.failed
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: rows.tile.failed ? rows.tile.retryUpload() : rows.tile.cancelUpload()
-                }
+            height: line.height
+            // A tap anywhere on the row opens the file (the upload's cancel and retry on the badge come first).
+            MouseArea {
+                objectName: "fileRowTap"
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: rows.tile.openFile(entry.index)
             }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 54
-                Text {
-                    width: parent.width
-                    text: parent.parent.modelData.name
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
-                    color: rows.textColor
-                    font: Style.ts(13.5, 600)
+            Row {
+                id: line
+                readonly property var modelData: entry.modelData
+                spacing: 10
+                width: parent.width
+                Rectangle {
+                    objectName: "fileBadge"
+                    width: 44
+                    height: 44
+                    radius: 22
+                    color: ViewEnv.tokens.accent
+                    Text {
+                        visible: !parent.parent.modelData.audio
+                        anchors.centerIn: parent
+                        width: parent.width - 6
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: parent.parent.modelData.badge
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font: Style.ts(10.5, 700)
+                    }
+                    // A music file plays here: a play mark, two bars while it plays.
+                    SvgIcon {
+                        objectName: parent.parent.modelData.playing ? "filePause" : "filePlay"
+                        visible: parent.parent.modelData.audio
+                        anchors.centerIn: parent
+                        anchors.horizontalCenterOffset: parent.parent.modelData.playing ? 0 : 2
+                        width: 16
+                        height: 16
+                        size: 16
+                        strokeWidth: 2.4
+                        color: "white"
+                        filled: !parent.parent.modelData.playing
+                        path: parent.parent.modelData.playing ? "M7 5v14M17 5v14" : "M7 4.5 19 12 7 19.5Z"
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: rows.tile.uploading || rows.tile.failed
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: rows.tile.failed ? rows.tile.retryUpload() : rows.tile.cancelUpload()
+                    }
                 }
-                Text {
-                    objectName: "fileMeta"
-                    width: parent.width
-                    text: rows.tile.uploading ? rows.tile.uploadLabel
-                        : parent.parent.modelData.audio && parent.parent.modelData.dur !== ""
-                            ? parent.parent.modelData.dur : parent.parent.modelData.size
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: rows.metaColor
-                    font: Style.ts(12)
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 54
+                    Text {
+                        width: parent.width
+                        text: parent.parent.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        color: rows.textColor
+                        font: Style.ts(13.5, 600)
+                    }
+                    Text {
+                        objectName: "fileMeta"
+                        width: parent.width
+                        text: rows.tile.uploading ? rows.tile.uploadLabel
+                            : parent.parent.modelData.audio && parent.parent.modelData.dur !== ""
+                                ? parent.parent.modelData.dur : parent.parent.modelData.size
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: rows.metaColor
+                        font: Style.ts(12)
+                    }
                 }
             }
         }

@@ -130,6 +130,7 @@ Item {
                         color: ViewEnv.tokens.faint
                     }
                     Text {
+                        objectName: "resultSubtitle"
                         x: 63
                         y: 31
                         visible: entry.modelData.subtitle.length > 0

@@ -18,7 +18,8 @@ Item {
 
     readonly property size pixelSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio),
                                               Math.ceil(height * Screen.devicePixelRatio))
-    readonly property string fileSource: String(page.item.source || "")
+    // A video beside the current page stands here by its poster: its file is no picture.
+    readonly property string fileSource: String((page.item.isVideo ? page.item.posterSource : page.item.source) || "")
     // What the page decodes: the file, once the page may; a page held again keeps the picture it has.
     property string source: ""
     function take() { if (!page.hold && page.width > 0) page.source = page.fileSource }

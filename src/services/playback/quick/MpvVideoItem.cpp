@@ -77,6 +77,8 @@ public:
             return;
         QOpenGLFramebufferObject *target = framebufferObject();
         mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
+        // Unflipped, mpv's picture in the framebuffer is what the scene expects of this item's texture: mirroring
+        // it as well stood every video on its head.
         int flip = 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
@@ -121,9 +123,7 @@ private:
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
-{
-    setMirrorVertically(true);
-}
+{ }
 
 QObject *MpvVideoItem::output() const
 {

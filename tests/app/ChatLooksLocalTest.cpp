@@ -1,0 +1,177 @@
+// How a conversation and its search are drawn in the real main window over the local service: a guild
+// channel's incoming messages carry their author's name in the role colour and an avatar, a search hit draws
+// the query in the accent colour, and with a pinned message the rows start under the whole top column.
+#include "LocalAppHarness.h"
+
+#include "services/AdminOperations.h"
+#include "services/ChatOperations.h"
+#include "services/ServerSession.h"
+#include "state/AppState.h"
+#include "state/HistoryState.h"
+#include "state/MessageListModel.h"
+#include "state/NavigationState.h"
+#include "support/QmlHarness.h"
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace apptest;
+
+namespace {
+
+QRectF sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Pixels of the window inside `box` for which `match` holds.
+template <class Match> int countPixels(LocalApp &app, const QRectF &box, Match match)
+{
+    const QImage shot = app.window()->grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect area = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect() & shot.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += match(shot.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(ChatLooksLocal, AGuildChannelsMessageShowsItsAuthorInTheRoleColourWithAnAvatar)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    // Boris holds the guild's "Разработчик" role, coloured #7C5CFF.
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    const QString channel = QStringLiteral("gch_general");
+    const auto sent = boris->send(channel, QStringLiteral("Проверка автора в канале"));
+    ASSERT_TRUE(sent && sent->id);
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("rail_guild_zelmor")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("channel_") + channel));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().nav()->active() == channel; }, 10000));
+
+    const QColor role(QStringLiteral("#7C5CFF"));
+    QQuickItem *name = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *bubble = bubbleOf(anna, *sent->id);
+            name = bubble ? findItem(bubble, QStringLiteral("senderName")) : nullptr;
+            return name && name->isVisible() && name->property("color").value<QColor>() == role;
+        },
+        15000))
+        << "no name in the role colour: "
+        << (name ? name->property("color").value<QColor>().name().toStdString() : std::string("no name"));
+    EXPECT_TRUE(name->property("text").toString().startsWith(QStringLiteral("Борис")))
+        << name->property("text").toString().toStdString();
+    // Drawn: the name's glyphs in the role colour, and the avatar beside the bubble.
+    // (Glyph edges blend into the bubble: the role's hue, strongly coloured.)
+    EXPECT_GT(countPixels(anna, sceneRect(name),
+                  [&](QColor c) { return std::abs(c.hsvHue() - role.hsvHue()) < 12 && c.hsvSaturation() > 110; }),
+        10);
+    QQuickItem *row = anna.find(QStringLiteral("messageRow_") + *sent->id);
+    ASSERT_TRUE(row);
+    QQuickItem *avatar = findItem(row, QStringLiteral("rowAvatar"));
+    ASSERT_TRUE(avatar && avatar->isVisible() && avatar->width() > 20);
+    EXPECT_LT(sceneRect(avatar).right(), sceneRect(name).left()) << "the avatar stands left of the bubble";
+
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST(ChatLooksLocal, ASearchHitDrawsTheQueryInTheAccentColour)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    const auto sent = boris->send(kAnnaBorisChat, QStringLiteral("Где лежит квитанция за свет?"));
+    ASSERT_TRUE(sent && sent->id);
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    QQuickItem *field = anna.find(QStringLiteral("searchInput"));
+    ASSERT_TRUE(field);
+    anna.click(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000));
+    anna.type(QStringLiteral("квитанция"));
+
+    QQuickItem *hit = anna.find(QStringLiteral("result_msg:") + kAnnaBorisChat + u':' + *sent->id, 10000);
+    ASSERT_TRUE(hit) << "no message result";
+    QQuickItem *subtitle = findItem(hit, QStringLiteral("resultSubtitle"));
+    ASSERT_TRUE(subtitle && subtitle->isVisible());
+    QTest::qWait(100);
+    // The rest of the line is grey; only the match is drawn in the (saturated) accent.
+    const int coloured
+        = countPixels(anna, sceneRect(subtitle), [](QColor c) { return c.hsvSaturation() > 110 && c.value() > 90; });
+    EXPECT_GT(coloured, 15) << "the query is not drawn in a colour";
+
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+TEST(ChatLooksLocal, WithAPinnedMessageTheRowsStartUnderThePinnedBar)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto annaElsewhere = service.client(kAnna);
+    ASSERT_TRUE(annaElsewhere);
+    // A new group whose whole history is one screen and a bit, so the list reaches its first row.
+    const auto group = QCoro::waitFor(annaElsewhere->client->admin().createGroup(
+        QStringLiteral("Закреп"), QString(), {QStringLiteral("u2")}, QStringLiteral("group")));
+    ASSERT_TRUE(group.ok());
+    const QString chat = group.value->id;
+    const auto pinned = annaElsewhere->send(chat, QStringLiteral("Закреплённое сообщение"));
+    ASSERT_TRUE(pinned && pinned->id);
+    for (int i = 0; i < 24; ++i)
+        ASSERT_TRUE(annaElsewhere->send(chat, QStringLiteral("Строка %1").arg(i + 1)));
+    ASSERT_TRUE(QCoro::waitFor(annaElsewhere->client->chats().pinMessage(chat, *pinned->id)).ok());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(chat));
+    QQuickItem *bar = anna.find(QStringLiteral("pinnedBar"), 10000);
+    ASSERT_TRUE(bar);
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(list);
+
+    // Scrolled to its oldest row, the list's first day pill and row sit below the pinned bar, not behind it.
+    QString firstId;
+    QRectF pill, row;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+            QTest::qWait(100);
+            const auto &rows = anna.appState().history()->model()->messages();
+            if (rows.empty() || !rows.front()->id)
+                return false;
+            firstId = *rows.front()->id;
+            QQuickItem *first = anna.find(QStringLiteral("messageRow_") + firstId, 0);
+            QQuickItem *dayPill = anna.findWhere([](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("dayPill_")) && item->isVisible();
+            });
+            if (!first || !dayPill || anna.appState().history()->activeLoading())
+                return false;
+            row = sceneRect(first);
+            pill = sceneRect(dayPill);
+            return !list->property("moving").toBool();
+        },
+        15000);
+    ASSERT_TRUE(settled);
+    const QRectF barBox = sceneRect(bar);
+    ASSERT_GT(barBox.height(), 20);
+    EXPECT_GE(pill.top(), barBox.bottom()) << "the day pill runs under the pinned bar";
+    EXPECT_GE(row.top(), barBox.bottom()) << "the first row runs under the pinned bar";
+    // The fade under the top column ends below the pinned bar too.
+    QQuickItem *fade = anna.find(QStringLiteral("messageFade"));
+    ASSERT_TRUE(fade);
+    EXPECT_GE(sceneRect(fade).top() + fade->property("topFade").toReal(), barBox.bottom());
+
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
