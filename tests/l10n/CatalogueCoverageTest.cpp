@@ -15,7 +15,8 @@ const QString kSourceDir = QStringLiteral(TALVIK_SOURCE_DIR);
 
 bool hasCyrillic(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
+    return std::any_of(
+        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
 }
 
 QString unescaped(QStringView body)
@@ -35,7 +36,7 @@ QString unescaped(QStringView body)
 struct Literal
 {
     qsizetype begin = 0; // the opening quote
-    qsizetype end = 0;   // one past the closing quote
+    qsizetype end = 0; // one past the closing quote
     QString text;
 };
 
@@ -72,7 +73,8 @@ struct Source
                     j += code[j] == u'\\' ? 2 : 1;
                 const qsizetype end = std::min(j + 1, code.size());
                 if (c != u'\'' || !cpp)
-                    literals.append({i, end, unescaped(QStringView(code).mid(i + 1, std::max<qsizetype>(0, j - i - 1)))});
+                    literals.append(
+                        {i, end, unescaped(QStringView(code).mid(i + 1, std::max<qsizetype>(0, j - i - 1)))});
                 i = end;
                 continue;
             }
@@ -119,7 +121,8 @@ struct Source
 
     bool insideLiteral(qsizetype at) const
     {
-        return std::any_of(literals.begin(), literals.end(), [at](const Literal &l) { return at > l.begin && at < l.end; });
+        return std::any_of(
+            literals.begin(), literals.end(), [at](const Literal &l) { return at > l.begin && at < l.end; });
     }
 };
 
@@ -135,23 +138,24 @@ QList<Use> textsGivenToTheLookup()
 {
     static const QRegularExpression call(QStringLiteral("(?<![A-Za-z0-9_])tr\\s*\\("));
     QList<Use> uses;
-    QDirIterator files(kSourceDir + QStringLiteral("/src"), {QStringLiteral("*.qml"), QStringLiteral("*.js"),
-                                                             QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-        QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(kSourceDir + QStringLiteral("/src"),
+        {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const Source source(QString::fromUtf8(file.readAll()), !path.endsWith(QLatin1String(".qml"))
-                && !path.endsWith(QLatin1String(".js")));
+        const Source source(QString::fromUtf8(file.readAll()),
+            !path.endsWith(QLatin1String(".qml")) && !path.endsWith(QLatin1String(".js")));
         for (auto m = call.globalMatch(source.code); m.hasNext();) {
             const auto match = m.next();
             if (source.insideLiteral(match.capturedStart()))
                 continue;
             for (const QString &text : source.textsOfCall(match.capturedEnd() - 1))
                 if (hasCyrillic(text))
-                    uses.append({text, path.mid(kSourceDir.size() + 1) + u':'
+                    uses.append({text,
+                        path.mid(kSourceDir.size() + 1) + u':'
                             + QString::number(source.lineOf(match.capturedStart()))});
         }
     }
@@ -184,8 +188,8 @@ TEST(CatalogueCoverage, EveryTextGivenToTheLookupHasAnEnglishEntry)
     QSet<QString> seen;
     for (const Use &use : uses)
         seen.insert(use.text);
-    for (const char *form : {"Сегодня", "Люди", "Введите название канала", "Пользовательский язык",
-             "Поиск в чате", "Не удалось отправить письмо на эту почту. Проверьте адрес и папку «Спам», либо используйте другую почту"})
+    for (const char *form : {"Сегодня", "Люди", "Введите название канала", "Пользовательский язык", "Поиск в чате",
+             "Не удалось отправить письмо на эту почту. Проверьте адрес и папку «Спам», либо используйте другую почту"})
         EXPECT_TRUE(seen.contains(QString::fromUtf8(form))) << form;
 
     QStringList missing;
@@ -207,8 +211,9 @@ TEST(CatalogueCoverage, EntriesKeepTheirPlaceholdersAndAreEnglish)
         if (hasCyrillic(it.value()))
             wrong << QStringLiteral("still Russian: ") + it.key() + QStringLiteral(" → ") + it.value();
         // a piece joined to others keeps the spaces at its ends
-        if (!it.value().isEmpty() && (it.key().front().isSpace() != it.value().front().isSpace()
-                                         || it.key().back().isSpace() != it.value().back().isSpace()))
+        if (!it.value().isEmpty()
+            && (it.key().front().isSpace() != it.value().front().isSpace()
+                || it.key().back().isSpace() != it.value().back().isSpace()))
             wrong << QStringLiteral("edge spaces differ: «") + it.key() + QStringLiteral("» → «") + it.value() + u'»';
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
