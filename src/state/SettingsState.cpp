@@ -573,7 +573,7 @@ QCoro::Task<> SettingsState::checkForUpdatesNow()
     QPointer self(this);
     m_updateChecking = true;
     emit updateCheckingChanged();
-    m_ctx.showToast(QStringLiteral("Проверяем обновления…"));
+    m_ctx.showToast(l10n::tr(QStringLiteral("Проверяем обновления…")));
     UpdateCheck result = UpdateCheck::Failed;
     if (m_checkUpdate) {
         QCoro::Task<UpdateCheck> checking = m_checkUpdate();
@@ -584,7 +584,7 @@ QCoro::Task<> SettingsState::checkForUpdatesNow()
     m_updateChecking = false;
     emit updateCheckingChanged();
     if (result == UpdateCheck::UpToDate)
-        m_ctx.showToast(QStringLiteral("У вас последняя версия (%1)").arg(appVersion()));
+        m_ctx.showToast(l10n::tr(QStringLiteral("У вас последняя версия (%1)")).arg(appVersion()));
 }
 
 QString SettingsState::appVersion()

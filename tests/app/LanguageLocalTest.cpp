@@ -21,7 +21,8 @@ namespace {
 
 bool hasCyrillic(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
+    return std::any_of(
+        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
 }
 
 // The texts that come from the service or the user, longest first so a name goes before its first word.
@@ -115,7 +116,8 @@ TEST(LanguageLocal, EnglishChosenInSettingsLeavesNoRussianOnTheMainScreens)
     QQuickItem *settings = anna.find(QStringLiteral("settingsWindow"));
     ASSERT_TRUE(settings);
     QTest::qWait(100);
-    for (const char *key : {"language", "account", "notif", "calls", "privacy", "appearance", "data", "plura", "help"}) {
+    for (const char *key :
+        {"language", "account", "notif", "calls", "privacy", "appearance", "data", "plura", "help"}) {
         ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsNav_") + QLatin1String(key))) << key;
         ASSERT_TRUE(QTest::qWaitFor([&] { return app.settings()->settingsSection() == QLatin1String(key); }, 3000))
             << key;

@@ -119,6 +119,26 @@ struct Source
         return out;
     }
 
+    // One past the parenthesis that closes the call opening at `open`.
+    qsizetype callEnd(qsizetype open) const
+    {
+        int depth = 0;
+        auto lit = std::lower_bound(
+            literals.begin(), literals.end(), open, [](const Literal &l, qsizetype pos) { return l.begin < pos; });
+        for (qsizetype at = open; at < code.size(); ++at) {
+            if (lit != literals.end() && lit->begin == at) {
+                at = lit->end - 1;
+                ++lit;
+                continue;
+            }
+            if (code[at] == u'(')
+                ++depth;
+            else if (code[at] == u')' && --depth == 0)
+                return at + 1;
+        }
+        return code.size();
+    }
+
     bool insideLiteral(qsizetype at) const
     {
         return std::any_of(
@@ -132,11 +152,18 @@ struct Use
     QString where;
 };
 
+// The lookup: tr(…) of the views and the C++, lookUp(…) of the sign-in controller.
+const QRegularExpression &lookupCall()
+{
+    static const QRegularExpression call(QStringLiteral("(?<![A-Za-z0-9_])(tr|lookUp)\\s*\\("));
+    return call;
+}
+
 // Every Russian text that a view or the C++ hands to the lookup as a literal: ViewEnv.tr("…"), root.tr(a ? "…" : "…"),
 // l10n::tr(QStringLiteral("…")), L10n::I().tr(…) and the like.
 QList<Use> textsGivenToTheLookup()
 {
-    static const QRegularExpression call(QStringLiteral("(?<![A-Za-z0-9_])tr\\s*\\("));
+    const QRegularExpression &call = lookupCall();
     QList<Use> uses;
     QDirIterator files(kSourceDir + QStringLiteral("/src"),
         {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -160,6 +187,43 @@ QList<Use> textsGivenToTheLookup()
         }
     }
     return uses;
+}
+
+// Russian literals that C++ hands to a toast without the lookup: the toast shows its text as given.
+QStringList untranslatedToasts()
+{
+    static const QRegularExpression toast(QStringLiteral("(?<![A-Za-z0-9_])(showToast|toast)\\s*\\("));
+    QStringList out;
+    QDirIterator files(kSourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+        QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const Source source(QString::fromUtf8(file.readAll()), true);
+        QList<std::pair<qsizetype, qsizetype>> lookedUp;
+        for (auto m = lookupCall().globalMatch(source.code); m.hasNext();) {
+            const auto match = m.next();
+            lookedUp.append({match.capturedEnd() - 1, source.callEnd(match.capturedEnd() - 1)});
+        }
+        for (auto m = toast.globalMatch(source.code); m.hasNext();) {
+            const auto match = m.next();
+            if (source.insideLiteral(match.capturedStart()))
+                continue;
+            const qsizetype open = match.capturedEnd() - 1;
+            const qsizetype close = source.callEnd(open);
+            for (const Literal &l : source.literals) {
+                const bool inCall = l.begin > open && l.end <= close;
+                const bool translated = std::any_of(lookedUp.begin(), lookedUp.end(),
+                    [&](const auto &span) { return l.begin > span.first && l.end <= span.second; });
+                if (inCall && !translated && hasCyrillic(l.text))
+                    out << path.mid(kSourceDir.size() + 1) + u':' + QString::number(source.lineOf(l.begin))
+                            + QStringLiteral(": ") + l.text;
+            }
+        }
+    }
+    return out;
 }
 
 Catalog shippedCatalogue()
@@ -198,6 +262,12 @@ TEST(CatalogueCoverage, EveryTextGivenToTheLookupHasAnEnglishEntry)
             missing << use.where + QStringLiteral(": ") + use.text;
     missing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << "texts without an English entry:\n" << missing.join(u'\n').toStdString();
+}
+
+TEST(CatalogueCoverage, ToastsGoThroughTheLookup)
+{
+    const QStringList raw = untranslatedToasts();
+    EXPECT_TRUE(raw.isEmpty()) << "toasts shown without the lookup:\n" << raw.join(u'\n').toStdString();
 }
 
 TEST(CatalogueCoverage, EntriesKeepTheirPlaceholdersAndAreEnglish)
