@@ -146,6 +146,26 @@ TEST(LanguageLocal, EnglishChosenInSettingsLeavesNoRussianOnTheMainScreens)
     QQuickItem *sidebar = list->parentItem();
     EXPECT_TRUE(russianTexts(anna, sidebar).isEmpty()) << "chat list:\n  " << listed(russianTexts(anna, sidebar));
 
+    // A chat row's menu, and the toast of its entry.
+    QQuickItem *vera = anna.find(QStringLiteral("chatRow_") + kAnnaVeraChat);
+    ASSERT_TRUE(vera);
+    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(vera));
+    QQuickItem *menu = anna.find(QStringLiteral("contextMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("grow").toDouble() == 1; }, 2000));
+    EXPECT_TRUE(russianTexts(anna, menu).isEmpty()) << "chat menu:\n  " << listed(russianTexts(anna, menu));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("ctx_archive")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.toast() == QLatin1String("Chat archived"); }, 3000))
+        << app.toast().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return anna.findWhere([](QQuickItem *item) {
+                return item->isVisible() && item->property("text").toString() == QLatin1String("Chat archived");
+            });
+        },
+        3000))
+        << "the toast drawn";
+
     // An open chat: its header and the composer with its hint.
     ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
     for (const char *part : {"chatHeader", "composer"}) {
