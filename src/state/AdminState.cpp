@@ -532,7 +532,7 @@ QCoro::Task<bool> AdminState::clearHistory(QString chatId)
             co_return took;
     }
     if (took) {
-        m_ctx.showToast(QStringLiteral("История очищена"));
+        m_ctx.showToast(l10n::tr(QStringLiteral("История очищена")));
         co_return true;
     }
     // The history was not cleared at the service: show it again.

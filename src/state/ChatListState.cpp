@@ -311,7 +311,8 @@ QCoro::Task<> ChatListState::leaveChatTask(QString chatId)
     dropChatLocally(chatId);
     ChatBackend *backend = m_ctx.backend();
     if (!backend) {
-        m_ctx.showToast(isChannel ? QStringLiteral("Вы отписались от канала") : QStringLiteral("Вы вышли из группы"));
+        m_ctx.showToast(
+            l10n::tr(isChannel ? QStringLiteral("Вы отписались от канала") : QStringLiteral("Вы вышли из группы")));
         co_return;
     }
     QPointer self(this);
@@ -319,7 +320,8 @@ QCoro::Task<> ChatListState::leaveChatTask(QString chatId)
     if (!self)
         co_return;
     if (!word) {
-        m_ctx.showToast(isChannel ? QStringLiteral("Вы отписались от канала") : QStringLiteral("Вы вышли из группы"));
+        m_ctx.showToast(
+            l10n::tr(isChannel ? QStringLiteral("Вы отписались от канала") : QStringLiteral("Вы вышли из группы")));
         co_return;
     }
     if (*word == QLatin1String("owner")) {
@@ -327,14 +329,14 @@ QCoro::Task<> ChatListState::leaveChatTask(QString chatId)
         if (!self)
             co_return;
         if (deleted) {
-            m_ctx.showToast(isChannel ? QStringLiteral("Канал удалён") : QStringLiteral("Группа удалена"));
+            m_ctx.showToast(l10n::tr(isChannel ? QStringLiteral("Канал удалён") : QStringLiteral("Группа удалена")));
         } else {
-            m_ctx.showToast(QStringLiteral("Не удалось удалить"));
+            m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось удалить")));
             detach(refreshChats());
         }
         co_return;
     }
-    m_ctx.showToast(QStringLiteral("Не удалось выйти"));
+    m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось выйти")));
     detach(refreshChats());
 }
 
@@ -355,7 +357,7 @@ QCoro::Task<> ChatListState::deleteOwnedChatTask(QString chatId)
             co_return;
         if (!deleted) {
             if (owner) {
-                m_ctx.showToast(QStringLiteral("Не удалось удалить"));
+                m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось удалить")));
                 detach(refreshChats());
             } else {
                 co_await leaveChatTask(chatId);
@@ -364,7 +366,7 @@ QCoro::Task<> ChatListState::deleteOwnedChatTask(QString chatId)
         }
     }
     dropChatLocally(chatId);
-    m_ctx.showToast(isChannel ? QStringLiteral("Канал удалён") : QStringLiteral("Группа удалена"));
+    m_ctx.showToast(l10n::tr(isChannel ? QStringLiteral("Канал удалён") : QStringLiteral("Группа удалена")));
 }
 
 void ChatListState::deleteChat(const QString &chatId)
@@ -383,7 +385,7 @@ void ChatListState::deleteChat(const QString &chatId)
         m_ctx.bumpChats();
         reassignActive(chatId);
         m_overlays.closeCtx();
-        m_ctx.showToast(QStringLiteral("Чат удалён"));
+        m_ctx.showToast(l10n::tr(QStringLiteral("Чат удалён")));
         return;
     }
     if (!iAmOwnerOf(*chat) && !chat->ownerId.isEmpty())
@@ -437,7 +439,7 @@ void ChatListState::archiveChat(const QString &chatId)
     sendPrefs(chatId);
     reassignActive(chatId);
     m_overlays.closeCtx();
-    m_ctx.showToast(QStringLiteral("Чат перемещён в архив"));
+    m_ctx.showToast(l10n::tr(QStringLiteral("Чат перемещён в архив")));
 }
 
 void ChatListState::unarchiveChat(const QString &chatId)
@@ -449,7 +451,7 @@ void ChatListState::unarchiveChat(const QString &chatId)
     sendPrefs(chatId);
     emit chatUnarchived(chatId);
     m_overlays.closeCtx();
-    m_ctx.showToast(QStringLiteral("Чат возвращён из архива"));
+    m_ctx.showToast(l10n::tr(QStringLiteral("Чат возвращён из архива")));
 }
 
 void ChatListState::unhideIfNeeded(const QString &chatId)

@@ -167,9 +167,10 @@ void MediaSendState::toastOversize(const QList<model::MediaFile> &files)
     if (files.isEmpty())
         return;
     if (files.size() == 1)
-        m_ctx.showToast(files.front().name + QStringLiteral(" — больше 128 МБ, такой файл нельзя отправить"));
+        m_ctx.showToast(files.front().name + l10n::tr(QStringLiteral(" — больше 128 МБ, такой файл нельзя отправить")));
     else
-        m_ctx.showToast(QString::number(files.size()) + QStringLiteral(" файла больше 128 МБ — их не отправили"));
+        m_ctx.showToast(
+            QString::number(files.size()) + l10n::tr(QStringLiteral(" файла больше 128 МБ — их не отправили")));
 }
 
 QString MediaSendState::chatActionFor(const QList<model::MediaFile> &files, bool asFiles)

@@ -231,7 +231,7 @@ QCoro::Task<> ProfileLookup::openProfileByHandle(QString handle)
             }
         }
     }
-    m_ctx.showToast(QStringLiteral("Не найдено"));
+    m_ctx.showToast(l10n::tr(QStringLiteral("Не найдено")));
 }
 
 QCoro::Task<bool> ProfileLookup::tryOpenUserProfile(QString handle)

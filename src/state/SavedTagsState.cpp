@@ -1,5 +1,6 @@
 #include "state/SavedTagsState.h"
 
+#include "l10n/L10n.h"
 #include "state/ChatStore.h"
 #include "state/HistoryState.h"
 #include "state/OverlayState.h"
@@ -43,7 +44,7 @@ void SavedTagsState::addSavedTagByIdx(int index, const QString &tag)
         return;
     const auto &id = (*list)[size_t(index)]->id;
     if (!id || id->isEmpty()) {
-        m_ctx.showToast(QStringLiteral("Тег станет доступен после отправки"));
+        m_ctx.showToast(l10n::tr(QStringLiteral("Тег станет доступен после отправки")));
         return;
     }
     m_overlays.closeCtx();

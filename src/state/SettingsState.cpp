@@ -573,7 +573,7 @@ QCoro::Task<> SettingsState::checkForUpdatesNow()
     QPointer self(this);
     m_updateChecking = true;
     emit updateCheckingChanged();
-    m_ctx.showToast(QStringLiteral("Проверяем обновления…"));
+    m_ctx.showToast(l10n::tr(QStringLiteral("Проверяем обновления…")));
     UpdateCheck result = UpdateCheck::Failed;
     if (m_checkUpdate) {
         QCoro::Task<UpdateCheck> checking = m_checkUpdate();
@@ -584,9 +584,9 @@ QCoro::Task<> SettingsState::checkForUpdatesNow()
     m_updateChecking = false;
     emit updateCheckingChanged();
     if (result == UpdateCheck::UpToDate)
-        m_ctx.showToast(QStringLiteral("У вас последняя версия (%1)").arg(appVersion()));
+        m_ctx.showToast(l10n::tr(QStringLiteral("У вас последняя версия (%1)")).arg(appVersion()));
     else if (result == UpdateCheck::Failed) // not "up to date": nobody could tell
-        m_ctx.showToast(QStringLiteral("Не удалось проверить обновления"));
+        m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось проверить обновления")));
 }
 
 QString SettingsState::appVersion()

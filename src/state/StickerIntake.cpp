@@ -2,6 +2,7 @@
 // SVG is sanitised and Lottie (".tgs" unpacked) checked before anything is stored.
 #include "state/StickerState.h"
 
+#include "l10n/L10n.h"
 #include "services/stickers/StickerContent.h"
 #include "services/stickers/StickerRaster.h"
 #include "state/StateContext.h"
@@ -137,14 +138,14 @@ QCoro::Task<int> StickerState::addStickersFromFiles(QList<model::MediaFile> file
         ++added;
     }
     if (added == 1)
-        m_ctx.showToast(QStringLiteral("Стикер добавлен"));
+        m_ctx.showToast(l10n::tr(QStringLiteral("Стикер добавлен")));
     else if (added > 1)
-        m_ctx.showToast(QStringLiteral("Добавлено стикеров: %1").arg(added));
+        m_ctx.showToast(l10n::tr(QStringLiteral("Добавлено стикеров: %1")).arg(added));
     if (added > 0) {
         saveStickers();
         emit stickersChanged();
     } else if (rejected > 0) {
-        m_ctx.showToast(QStringLiteral("Нужен PNG, JPG, GIF, WEBP, HEIC, SVG или Lottie"));
+        m_ctx.showToast(l10n::tr(QStringLiteral("Нужен PNG, JPG, GIF, WEBP, HEIC, SVG или Lottie")));
     }
     co_return added;
 }

@@ -443,7 +443,8 @@ TEST_F(SettingsStateTest, LanguageCatalogueImport)
 
     settings->importLanguage(file(QStringLiteral(".json"), R"({"a":"b"})"));
     EXPECT_FALSE(state::PreferencesState::availableLocales().contains(QStringLiteral("custom")));
-    EXPECT_EQ(state::PreferencesState::localeLabel(QStringLiteral("custom")), QStringLiteral("Пользовательский язык"));
+    // Still in the custom locale: a text the user catalogue lacks is shown in English.
+    EXPECT_EQ(state::PreferencesState::localeLabel(QStringLiteral("custom")), QStringLiteral("Custom language"));
 }
 
 TEST_F(SettingsStateTest, CacheIsTheAppsOwnFolder)

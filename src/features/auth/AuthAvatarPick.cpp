@@ -2,6 +2,7 @@
 #include "features/auth/AuthSignInState.h"
 
 #include "features/profile/PhotoCrop.h"
+#include "l10n/L10n.h"
 #include "state/Detach.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ void AuthSignInState::avatarFileChosen(const QUrl &file)
         bytes = in.readAll();
     if (bytes.isEmpty()) {
         if (m_backend)
-            m_backend->showToast(QStringLiteral("Не удалось открыть файл"));
+            m_backend->showToast(l10n::tr(QStringLiteral("Не удалось открыть файл")));
         return;
     }
     state::detach(cropAvatar(std::move(bytes)), QStringLiteral("AuthSignIn"));

@@ -1,6 +1,7 @@
 #include "ChallengeState.h"
 
 #include "features/auth/AuthText.h"
+#include "l10n/L10n.h"
 #include "state/Detach.h"
 
 #include <QClipboard>
@@ -97,7 +98,7 @@ void ChallengeState::copyTestCode()
         return;
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(code);
-    m_backend->showToast(QStringLiteral("Код скопирован"));
+    m_backend->showToast(l10n::tr(QStringLiteral("Код скопирован")));
 }
 
 void ChallengeState::onBackendChanged()

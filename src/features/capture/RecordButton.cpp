@@ -161,7 +161,7 @@ QCoro::Task<> RecordButtonController::startRecording()
     if (!self)
         co_return;
     if (!started) {
-        toast(QStringLiteral("Нет доступа к микрофону"));
+        toast(l10n::tr(QStringLiteral("Нет доступа к микрофону")));
         co_return;
     }
     // The button was let go while the microphone was still starting.

@@ -1,5 +1,6 @@
 #include "features/mobile/MobileFolderEditorModel.h"
 
+#include "l10n/L10n.h"
 #include "state/ChatListState.h"
 #include "state/FolderState.h"
 
@@ -199,7 +200,7 @@ void MobileFolderEditorModel::save(const QString &text)
         // A blank field leaves the last name in place: nothing to confirm then.
         const model::Folder *f = folder();
         if (f && !text.trimmed().isEmpty() && f->name == text.trimmed())
-            m_app->showToast(QStringLiteral("Папка сохранена"));
+            m_app->showToast(l10n::tr(QStringLiteral("Папка сохранена")));
     }
     emit closeRequested();
 }

@@ -1,5 +1,6 @@
 #include "features/news/NewsService.h"
 
+#include "l10n/L10n.h"
 #include "services/SafeUri.h"
 
 #include <QClipboard>
@@ -61,7 +62,14 @@ const NewsList &NewsService::builtInNews()
 
 QCoro::Task<NewsList> NewsService::fetchNews()
 {
-    co_return builtInNews();
+    // Written in the source language like every other text of the interface; shown in the chosen one.
+    NewsList list = builtInNews();
+    for (NewsItem &item : list) {
+        item.title = l10n::tr(item.title);
+        item.summary = l10n::tr(item.summary);
+        item.body = l10n::tr(item.body);
+    }
+    co_return list;
 }
 
 QString NewsService::shortDate(const QString &date)
@@ -69,7 +77,7 @@ QString NewsService::shortDate(const QString &date)
     const std::optional<QDate> d = readIsoDate(date);
     if (!d)
         return date;
-    return QStringLiteral("%1 %2").arg(d->day()).arg(QString::fromUtf8(kShortMonths[d->month() - 1]));
+    return QStringLiteral("%1 %2").arg(d->day()).arg(l10n::tr(QString::fromUtf8(kShortMonths[d->month() - 1])));
 }
 
 QString NewsService::longDate(const QString &date)
@@ -77,7 +85,10 @@ QString NewsService::longDate(const QString &date)
     const std::optional<QDate> d = readIsoDate(date);
     if (!d)
         return date;
-    return QStringLiteral("%1 %2 %3").arg(d->day()).arg(QString::fromUtf8(kLongMonths[d->month() - 1])).arg(d->year());
+    return QStringLiteral("%1 %2 %3")
+        .arg(d->day())
+        .arg(l10n::tr(QString::fromUtf8(kLongMonths[d->month() - 1])))
+        .arg(d->year());
 }
 
 QPointF NewsService::menuPosition(QPointF pointer, QSizeF screen, int entries)

@@ -1,6 +1,7 @@
 #include "features/profile/PhotoCropHost.h"
 
 #include "features/common/AppEnv.h"
+#include "l10n/L10n.h"
 #include "state/AppState.h"
 
 #include <QJSEngine>
@@ -42,7 +43,7 @@ PhotoCropModel *PhotoCropHost::open(QByteArray bytes, bool avatar, double aspect
         if (!engine)
             return;
         if (state::AppState *app = common::AppEnv::of(engine)->appState())
-            app->showToast(QStringLiteral("Не удалось обработать фото"));
+            app->showToast(l10n::tr(QStringLiteral("Не удалось обработать фото")));
     });
     connect(model, &PhotoCropModel::closedWith, this, [this, model] {
         if (m_current == model) {

@@ -1,5 +1,6 @@
 #include "features/settings/FolderActions.h"
 
+#include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/FolderRules.h"
 #include "state/FolderState.h"
@@ -13,7 +14,7 @@ void deleteFolder(state::AppState &app, const QString &folderId)
     const model::Folder *folder = app.folders()->folderById(folderId);
     const QString name = folder ? folder->name : QString(); // the record goes with the folder
     app.folders()->deleteFolder(folderId);
-    app.showToast(QStringLiteral("Папка «") + name + QStringLiteral("» удалена"));
+    app.showToast(l10n::tr(QStringLiteral("Папка «")) + name + l10n::tr(QStringLiteral("» удалена")));
 }
 
 QVariantList recommendedFolderRows()
@@ -28,7 +29,7 @@ QVariantList recommendedFolderRows()
 void addRecommendedFolder(state::AppState &app, int index)
 {
     if (const auto folder = app.folders()->addRecommended(index))
-        app.showToast(QStringLiteral("Папка «") + folder->name + QStringLiteral("» добавлена"));
+        app.showToast(l10n::tr(QStringLiteral("Папка «")) + folder->name + l10n::tr(QStringLiteral("» добавлена")));
 }
 
 } // namespace settings

@@ -2,6 +2,7 @@
 
 #include "features/settings/FolderActions.h"
 #include "features/settings/SettingsFormat.h"
+#include "l10n/L10n.h"
 #include "state/BlockState.h"
 #include "state/ChatBackground.h"
 #include "state/ChatListOrder.h"
@@ -184,7 +185,7 @@ void SettingsPages::openFolder(const QString &folderId)
     const QString name = folderName(*m_app->folders(), folderId);
     m_app->folders()->setFolder(folderId);
     m_app->settings()->closeSettingsSub();
-    m_app->showToast(QStringLiteral("Папка «") + name + QStringLiteral("» открыта"));
+    m_app->showToast(l10n::tr(QStringLiteral("Папка «")) + name + l10n::tr(QStringLiteral("» открыта")));
 }
 
 void SettingsPages::deleteFolder(const QString &folderId)
@@ -197,9 +198,9 @@ void SettingsPages::createFolder()
 {
     if (!m_app)
         return;
-    const model::Folder folder = m_app->folders()->createFolder(QStringLiteral("Новая папка"));
+    const model::Folder folder = m_app->folders()->createFolder(l10n::tr(QStringLiteral("Новая папка")));
     m_app->folders()->setFolder(folder.id);
-    m_app->showToast(QStringLiteral("Папка создана"));
+    m_app->showToast(l10n::tr(QStringLiteral("Папка создана")));
 }
 
 void SettingsPages::addRecommended(int index)

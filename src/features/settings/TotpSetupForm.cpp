@@ -1,5 +1,6 @@
 #include "features/settings/TotpSetupForm.h"
 
+#include "l10n/L10n.h"
 #include "state/Detach.h"
 
 #include <QClipboard>
@@ -62,7 +63,7 @@ QCoro::Task<> TotpSetupForm::beginEnroll()
         co_return; // the dialog has gone: nothing shows
     if (!answer) {
         const QString error = app->ownProfile()->accountError();
-        app->showToast(error.isEmpty() ? QStringLiteral("Не удалось начать настройку 2FA") : error);
+        app->showToast(error.isEmpty() ? l10n::tr(QStringLiteral("Не удалось начать настройку 2FA")) : error);
         app->ownProfile()->closeTotpSetup();
         co_return;
     }
@@ -104,7 +105,7 @@ QCoro::Task<> TotpSetupForm::submit(bool enable)
         co_return;
     m_submitting = false;
     if (ok) {
-        app->showToast(enable ? QStringLiteral("2FA включена") : QStringLiteral("2FA выключена"));
+        app->showToast(l10n::tr(enable ? QStringLiteral("2FA включена") : QStringLiteral("2FA выключена")));
         app->ownProfile()->closeTotpSetup();
         co_return;
     }
@@ -134,7 +135,7 @@ void TotpSetupForm::copySecret()
         return;
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         app->clipboard()->setText(m_enrolment->secret);
-    m_app->showToast(QStringLiteral("Ключ скопирован"));
+    m_app->showToast(l10n::tr(QStringLiteral("Ключ скопирован")));
 }
 
 } // namespace settings

@@ -1,6 +1,7 @@
 #include "features/stickers/CustomEmojiForm.h"
 
 #include "features/stickers/StickerFiles.h"
+#include "l10n/L10n.h"
 #include "services/stickers/StickerContent.h"
 #include "services/stickers/StickerRaster.h"
 #include "state/AppState.h"
@@ -117,7 +118,7 @@ void CustomEmojiForm::drop(const QList<QUrl> &urls)
         }
     }
     if (m_app)
-        m_app->showToast(QStringLiteral("Перетащите картинку, SVG или Lottie"));
+        m_app->showToast(l10n::tr(QStringLiteral("Перетащите картинку, SVG или Lottie")));
 }
 
 void CustomEmojiForm::create()
@@ -126,7 +127,7 @@ void CustomEmojiForm::create()
         return;
     const auto choice = resolve(m_file, m_glyph);
     if (!choice) {
-        m_app->showToast(QStringLiteral("Выберите картинку или введите эмодзи"));
+        m_app->showToast(l10n::tr(QStringLiteral("Выберите картинку или введите эмодзи")));
         return;
     }
     m_busy = true;

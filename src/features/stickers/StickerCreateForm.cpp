@@ -1,6 +1,7 @@
 #include "features/stickers/StickerCreateForm.h"
 
 #include "features/stickers/StickerFiles.h"
+#include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
 #include "state/StickerState.h"
@@ -71,7 +72,7 @@ void StickerCreateForm::drop(const QList<QUrl> &urls)
     }
     if (kept.isEmpty()) {
         if (m_app)
-            m_app->showToast(QStringLiteral("Перетащите картинку, GIF, SVG или Lottie"));
+            m_app->showToast(l10n::tr(QStringLiteral("Перетащите картинку, GIF, SVG или Lottie")));
         return;
     }
     if (!m_cover)

@@ -443,7 +443,7 @@ QCoro::Task<void> AuthController::registerAccount(
             m_emailChallengeId = id;
             if (code && m_showTestCodes) {
                 m_debugCode = code;
-                toast(QStringLiteral("Тестовый код: ") + *code);
+                toast(lookUp(QStringLiteral("Тестовый код: ")) + *code);
             }
             m_user = answer.user ? *answer.user : placeholderUser(name, email);
             setStatus(AuthStatus::AwaitingEmail);
@@ -553,7 +553,8 @@ QCoro::Task<void> AuthController::resendEmailCode()
             code = m_showTestCodes ? split.second : std::nullopt;
         }
         m_debugCode = code;
-        toast(code ? QStringLiteral("Тестовый код (повторно): ") + *code : QStringLiteral("Код отправлен повторно"));
+        toast(code ? lookUp(QStringLiteral("Тестовый код (повторно): ")) + *code
+                   : lookUp(QStringLiteral("Код отправлен повторно")));
     } else {
         m_error = result.code >= 0 ? mapAuthLimitOrCaptchaError(AuthFailure::of(result)) : kGenericError;
     }

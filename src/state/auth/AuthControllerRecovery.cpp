@@ -26,7 +26,7 @@ QCoro::Task<bool> AuthController::requestPasswordReset(QString email)
         m_resetEmail = email;
         if (code && m_showTestCodes) {
             m_debugCode = code;
-            toast(QStringLiteral("Тестовый код: ") + *code);
+            toast(lookUp(QStringLiteral("Тестовый код: ")) + *code);
         } else {
             m_debugCode.reset();
         }
@@ -56,7 +56,7 @@ QCoro::Task<bool> AuthController::resendPasswordResetCode()
     if (!self)
         co_return false;
     if (sent && (!m_debugCode || m_debugCode->isEmpty()))
-        toast(QStringLiteral("Код отправлен повторно"));
+        toast(lookUp(QStringLiteral("Код отправлен повторно")));
     co_return sent;
 }
 

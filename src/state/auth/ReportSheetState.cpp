@@ -1,5 +1,7 @@
 #include "state/auth/ReportSheetState.h"
 
+#include "l10n/L10n.h"
+
 #include <QPointer>
 
 namespace state {
@@ -59,7 +61,7 @@ QCoro::Task<void> ReportSheetState::sendReport()
         co_return;
     const QString note = m_comment.trimmed();
     if (m_draft->kind == u"message" && m_draft->snapshot.trimmed().isEmpty() && note.isEmpty()) {
-        m_ports.toast(QStringLiteral("Опишите, что не так"));
+        m_ports.toast(l10n::tr(QStringLiteral("Опишите, что не так")));
         co_return;
     }
     services::ReportFiling report{

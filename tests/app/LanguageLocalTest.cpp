@@ -1,0 +1,178 @@
+// The interface language switched to English in the settings as a user switches it: the main screens then draw
+// no Russian text besides what the service holds (names, chat titles, message previews).
+#include "LocalAppHarness.h"
+
+#include "l10n/L10n.h"
+#include "state/AppState.h"
+#include "state/ChatStore.h"
+#include "state/OverlayState.h"
+#include "state/PreferencesState.h"
+#include "state/SettingsState.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+bool hasCyrillic(const QString &text)
+{
+    return std::any_of(
+        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
+}
+
+// The texts that come from the service or the user, longest first so a name goes before its first word.
+QStringList userContent(const LocalApp &app)
+{
+    QStringList out{app.appState().myName(), state::PreferencesState::localeLabel(QStringLiteral("ru"))};
+    for (const auto &chat : app.appState().chatStore()->chats())
+        out << chat.name << chat.txt << chat.prev << chat.description << chat.time << chat.draft;
+    const QStringList whole = out;
+    for (const QString &text : whole) {
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        out << words;
+        // the avatars' initials
+        if (!words.isEmpty())
+            out << words[0].left(1).toUpper();
+        if (words.size() > 1)
+            out << (words[0].left(1) + words[1].left(1)).toUpper();
+    }
+    out.removeAll(QString());
+    out.removeDuplicates();
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return out;
+}
+
+// Every drawn text under `root` (text items that show, not hidden by a parent) still Russian once the user content
+// is taken out of it.
+QStringList russianTexts(const LocalApp &app, QQuickItem *root)
+{
+    const QStringList content = userContent(app);
+    QStringList out;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0)
+            return;
+        if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) {
+            QString text = item->property("text").toString();
+            if (hasCyrillic(text)) {
+                for (const QString &c : content)
+                    text.replace(c, QString());
+                if (hasCyrillic(text))
+                    out << item->property("text").toString();
+            }
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    out.removeDuplicates();
+    return out;
+}
+
+// Opens the drawer by its menu button and clicks the entry named `entry`.
+bool fromDrawer(const LocalApp &app, const QString &entry)
+{
+    if (!app.clickNamed(QStringLiteral("menuButton")) || !app.find(QStringLiteral("drawerPanel"), 3000))
+        return false;
+    QQuickItem *panel = app.find(QStringLiteral("drawerPanel"));
+    if (!QTest::qWaitFor([&] { return panel->x() > 0; }, 3000)) // the panel slides in
+        return false;
+    return app.clickNamed(entry);
+}
+
+std::string listed(const QStringList &texts)
+{
+    return texts.join(QStringLiteral("\n  ")).toStdString();
+}
+
+} // namespace
+
+TEST(LanguageLocal, EnglishChosenInSettingsLeavesNoRussianOnTheMainScreens)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    state::AppState &app = anna.appState();
+    app.settings()->setReduceMotion(true);
+
+    ASSERT_TRUE(fromDrawer(anna, QStringLiteral("drawerEntry_settings")));
+    ASSERT_TRUE(anna.find(QStringLiteral("settingsWindow")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsNav_language")));
+    QQuickItem *english = anna.find(QStringLiteral("locale_en"));
+    ASSERT_TRUE(english);
+    // The language row names itself in its own language, so a user who lands here by mistake finds the way back.
+    EXPECT_EQ(english->property("label").toString(), QStringLiteral("English"));
+    anna.click(english);
+    ASSERT_EQ(app.preferences()->locale(), QStringLiteral("en"));
+    EXPECT_EQ(l10n::L10n::I().locale(), QStringLiteral("en"));
+    EXPECT_EQ(english->property("value").toString(), QStringLiteral("✓"));
+
+    // The settings window: its rail, then every section of it in turn.
+    QQuickItem *settings = anna.find(QStringLiteral("settingsWindow"));
+    ASSERT_TRUE(settings);
+    QTest::qWait(100);
+    for (const char *key :
+        {"language", "account", "notif", "calls", "privacy", "appearance", "data", "plura", "help"}) {
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsNav_") + QLatin1String(key))) << key;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.settings()->settingsSection() == QLatin1String(key); }, 3000))
+            << key;
+        QTest::qWait(100);
+        const QStringList russian = russianTexts(anna, settings);
+        EXPECT_TRUE(russian.isEmpty()) << "settings, " << key << ":\n  " << listed(russian);
+    }
+    // Two rows open screens of their own over the settings: the connections page and the news.
+    QQuickItem *whole = anna.window()->contentItem();
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsNav_connections")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.settings()->settingsSub() == QLatin1String("connections"); }, 3000));
+    QTest::qWait(100);
+    EXPECT_TRUE(russianTexts(anna, whole).isEmpty()) << "connections:\n  " << listed(russianTexts(anna, whole));
+    app.settings()->closeSettingsSub();
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsNav_news")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.overlays()->newsOpen(); }, 3000));
+    QTest::qWait(300);
+    EXPECT_TRUE(russianTexts(anna, whole).isEmpty()) << "news:\n  " << listed(russianTexts(anna, whole));
+    app.overlays()->closeNews();
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsClose")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.settings()->settingsOpen(); }, 3000));
+
+    // The shell's chat list.
+    QQuickItem *list = anna.find(QStringLiteral("chatListBody"));
+    ASSERT_TRUE(list);
+    QQuickItem *sidebar = list->parentItem();
+    EXPECT_TRUE(russianTexts(anna, sidebar).isEmpty()) << "chat list:\n  " << listed(russianTexts(anna, sidebar));
+
+    // A chat row's menu, and the toast of its entry.
+    QQuickItem *vera = anna.find(QStringLiteral("chatRow_") + kAnnaVeraChat);
+    ASSERT_TRUE(vera);
+    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(vera));
+    QQuickItem *menu = anna.find(QStringLiteral("contextMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("grow").toDouble() == 1; }, 2000));
+    EXPECT_TRUE(russianTexts(anna, menu).isEmpty()) << "chat menu:\n  " << listed(russianTexts(anna, menu));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("ctx_archive")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.toast() == QLatin1String("Chat archived"); }, 3000))
+        << app.toast().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return anna.findWhere([](QQuickItem *item) {
+                return item->isVisible() && item->property("text").toString() == QLatin1String("Chat archived");
+            });
+        },
+        3000))
+        << "the toast drawn";
+
+    // An open chat: its header and the composer with its hint.
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    for (const char *part : {"chatHeader", "composer"}) {
+        QQuickItem *item = anna.find(QLatin1String(part));
+        ASSERT_TRUE(item) << part;
+        const QStringList russian = russianTexts(anna, item);
+        EXPECT_TRUE(russian.isEmpty()) << part << ":\n  " << listed(russian);
+    }
+    EXPECT_TRUE(anna.warnings().isEmpty()) << listed(anna.warnings());
+}
