@@ -190,7 +190,8 @@ QCoro::Task<bool> MpvPlayer::open(QString source)
         if (event.error < 0 && self && self->m_open == state)
             self->finishOpen(false);
     });
-    co_return co_await AnswerAwaiter<bool>{state};
+    AnswerAwaiter<bool> answer{state};
+    co_return co_await answer;
 }
 
 void MpvPlayer::setSpeed(double speed)
@@ -225,7 +226,8 @@ QCoro::Task<bool> MpvPlayer::setAudioFilter(QString filter)
         state->value = event.error >= 0;
         finish(state);
     });
-    co_return co_await AnswerAwaiter<bool>{state};
+    AnswerAwaiter<bool> answer{state};
+    co_return co_await answer;
 }
 
 QCoro::Task<std::optional<QString>> MpvPlayer::audioFilter()
@@ -237,7 +239,8 @@ QCoro::Task<std::optional<QString>> MpvPlayer::audioFilter()
             state->value = QString::fromUtf8(*static_cast<char **>(property->data));
         finish(state);
     });
-    co_return co_await AnswerAwaiter<std::optional<QString>>{state};
+    AnswerAwaiter<std::optional<QString>> answer{state};
+    co_return co_await answer;
 }
 
 QCoro::Task<std::optional<QVariantMap>> MpvPlayer::metadata()
@@ -257,7 +260,8 @@ QCoro::Task<std::optional<QVariantMap>> MpvPlayer::metadata()
         }
         finish(state);
     });
-    co_return co_await AnswerAwaiter<std::optional<QVariantMap>>{state};
+    AnswerAwaiter<std::optional<QVariantMap>> answer{state};
+    co_return co_await answer;
 }
 
 QCoro::Task<QByteArray> MpvPlayer::screenshotPng()
@@ -268,7 +272,8 @@ QCoro::Task<QByteArray> MpvPlayer::screenshotPng()
             state->value = pngOf(static_cast<const mpv_event_command *>(event.data)->result);
         finish(state);
     });
-    co_return co_await AnswerAwaiter<QByteArray>{state};
+    AnswerAwaiter<QByteArray> answer{state};
+    co_return co_await answer;
 }
 
 QByteArray MpvPlayer::screenshotPngWithin(int timeoutMs) const
