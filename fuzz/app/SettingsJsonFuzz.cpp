@@ -18,7 +18,8 @@ bool lightSystem()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::optional<model::Json> parsed = model::parseJson(std::string_view(reinterpret_cast<const char *>(data), size));
+    const std::optional<model::Json> parsed
+        = model::parseJson(std::string_view(reinterpret_cast<const char *>(data), size));
     if (!parsed)
         return 0;
     state::SettingsValues values;

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString record = QString::fromUtf8(bytes);
         if (const auto found = AccountBackup::keyFromRecord(record, QStringLiteral("u1"))) {
             if (found->size() != Primitives::kKeySize
-                || AccountBackup::keyFromRecord(AccountBackup::keyRecord(QStringLiteral("u1"), *found), QStringLiteral("u1"))
+                || AccountBackup::keyFromRecord(
+                       AccountBackup::keyRecord(QStringLiteral("u1"), *found), QStringLiteral("u1"))
                     != found)
                 __builtin_trap();
         }
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     default: {
         const QByteArray sealed = AccountBackup::seal(key, bytes);
-        if (AccountBackup::open(key, sealed) != bytes || AccountBackup::open(QByteArray(Primitives::kKeySize, 'x'), sealed))
+        if (AccountBackup::open(key, sealed) != bytes
+            || AccountBackup::open(QByteArray(Primitives::kKeySize, 'x'), sealed))
             __builtin_trap();
         break;
     }

@@ -1,7 +1,7 @@
 // A small stand-in for libFuzzer's driver, for targets whose code the clang fuzz build cannot compile (it
 // has coroutines, or needs the media stack): runs every seed, then inputs mutated from them with a fixed
 // seed for the given time. A crash or a sanitizer report fails the test that runs it.
-//   <target> [-seconds=N] [-seed=N] <corpus folder or file>...
+//   <target> [-seconds=N] [-runs=N] [-seed=N] <corpus folder or file>...
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -82,12 +82,15 @@ void mutate(Input &input, const std::vector<Input> &seeds, std::mt19937_64 &rand
 int main(int argc, char **argv)
 {
     double seconds = 5;
+    long maxRuns = -1; // no limit but the time
     uint64_t seed = 1;
     std::vector<Input> seeds;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("-seconds=", 0) == 0) {
             seconds = std::stod(arg.substr(9));
+        } else if (arg.rfind("-runs=", 0) == 0) {
+            maxRuns = std::stol(arg.substr(6));
         } else if (arg.rfind("-seed=", 0) == 0) {
             seed = std::stoull(arg.substr(6));
         } else if (std::filesystem::is_directory(arg)) {
@@ -105,7 +108,7 @@ int main(int argc, char **argv)
     std::mt19937_64 random(seed);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     long runs = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && (maxRuns < 0 || runs < maxRuns)) {
         Input input = seeds[size_t(random() % seeds.size())];
         mutate(input, seeds, random);
         LLVMFuzzerTestOneInput(input.data(), input.size());

@@ -193,7 +193,6 @@ QString callArgText(const QString &argument, const char *key)
     return text(parseObject(argument.isEmpty() ? QStringLiteral("{}") : argument), key);
 }
 
-
 std::pair<QString, QString> parseRemoteCallKind(const QString &kind, const QString &chatId)
 {
     static const QString invite = QStringLiteral("invite:");
