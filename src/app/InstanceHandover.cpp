@@ -10,14 +10,22 @@ namespace {
 // "show", then a space and the link on the same line when there is one.
 constexpr char kShow[] = "show";
 
-QByteArray requestFor(const QString &link)
+} // namespace
+
+std::optional<QString> InstanceHandover::linkOfRequest(const QByteArray &request)
 {
-    QString line = link.left(InstanceHandover::kMaxLink);
+    const QByteArray line = request.trimmed();
+    if (line != kShow && !line.startsWith(QByteArray(kShow) + ' '))
+        return std::nullopt;
+    return QString::fromUtf8(line.mid(int(sizeof kShow))).trimmed().left(kMaxLink);
+}
+
+QByteArray InstanceHandover::requestFor(const QString &link)
+{
+    QString line = link.left(kMaxLink);
     line.replace(u'\n', u' ').replace(u'\r', u' ');
     return line.trimmed().isEmpty() ? QByteArray(kShow) + '\n' : QByteArray(kShow) + ' ' + line.toUtf8() + '\n';
 }
-
-} // namespace
 
 InstanceHandover::InstanceHandover(QString name, QObject *parent)
     : QObject(parent)
@@ -42,14 +50,13 @@ bool InstanceHandover::listen(std::function<void(const QString &)> show)
                         socket->abort();
                     return;
                 }
-                const QByteArray line = socket->readLine(kMaxLink * 4 + 16).trimmed();
-                if (line != kShow && !line.startsWith(QByteArray(kShow) + ' '))
+                const std::optional<QString> link = linkOfRequest(socket->readLine(kMaxLink * 4 + 16));
+                if (!link)
                     return;
-                const QString link = QString::fromUtf8(line.mid(int(sizeof kShow))).trimmed().left(kMaxLink);
                 socket->write("ok\n");
                 socket->flush();
                 if (m_show)
-                    m_show(link);
+                    m_show(*link);
             });
         }
     });

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace app {
 
@@ -28,6 +29,10 @@ public:
 
     // The later start's side, before its event loop runs: true once the owner took the request.
     static bool askOwnerToShow(const QString &name, const QString &link = {}, int timeoutMs = 2000);
+
+    // The one line a later start sends, and the link the owner reads from a line (none: no request of ours).
+    static QByteArray requestFor(const QString &link);
+    static std::optional<QString> linkOfRequest(const QByteArray &line);
 
 private:
     QString m_name;

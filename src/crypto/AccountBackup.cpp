@@ -4,10 +4,6 @@
 
 #include "util/JsonText.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
-
 namespace crypto {
 
 using Json = nlohmann::ordered_json;
@@ -18,15 +14,6 @@ QByteArray AccountBackup::deriveKeyWork(const QStringList &passwordAndUserId)
     const QString userId = passwordAndUserId.value(1);
     const QByteArray salt = QByteArray(kSaltLabel) + userId.toUtf8();
     return Primitives::pbkdf2Sha256(password.toUtf8(), salt, kIterations, 32);
-}
-
-QCoro::Task<QByteArray> AccountBackup::deriveKey(QString password, QString userId)
-{
-    // The worker gets its own copies of the two texts and hands back only the key bytes.
-    QFuture<QByteArray> work
-        = QtConcurrent::run([input = QStringList{password, userId}] { return deriveKeyWork(input); });
-    const QByteArray key = co_await work;
-    co_return key;
 }
 
 QByteArray AccountBackup::seal(const QByteArray &key, const QByteArray &plaintext)
@@ -74,6 +61,34 @@ std::optional<QByteArray> AccountBackup::keyFromRecord(const QString &record, co
     if (!key || key->size() != Primitives::kKeySize)
         return std::nullopt;
     return key;
+}
+
+std::optional<IdentityBundle> IdentityBundle::read(const nlohmann::ordered_json &bundle)
+{
+    if (!bundle.is_object())
+        return std::nullopt;
+    const auto seed = [&](const char *name) -> std::optional<QString> {
+        const auto it = bundle.find(name);
+        if (it == bundle.end() || !it->is_string())
+            return std::nullopt;
+        const QString text = QString::fromStdString(it->get<std::string>());
+        const auto bytes = Primitives::fromBase64(text);
+        if (!bytes || bytes->size() != Primitives::kKeySize)
+            return std::nullopt;
+        return text;
+    };
+    const std::optional<QString> sign = seed("sign");
+    const std::optional<QString> dh = seed("dh");
+    if (!sign || !dh)
+        return std::nullopt;
+    IdentityBundle out{*sign, *dh, {}};
+    if (const auto counters = bundle.find("counters"); counters != bundle.end() && counters->is_object()) {
+        for (auto it = counters->begin(); it != counters->end(); ++it) {
+            if (it->is_number_integer() && it->get<qint64>() >= 0)
+                out.counters.emplace_back(it.key(), it->get<qint64>());
+        }
+    }
+    return out;
 }
 
 } // namespace crypto

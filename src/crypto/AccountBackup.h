@@ -8,6 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace crypto {
 
@@ -35,6 +38,18 @@ public:
     // belongs to userId.
     static QString keyRecord(const QString &userId, const QByteArray &key);
     static std::optional<QByteArray> keyFromRecord(const QString &record, const QString &userId);
+};
+
+// The identity a vault holds, as read from its opened bundle: both seeds 32-byte base64 keys, and the
+// pre-key counters that are whole numbers of zero or more. None when either seed is not such a key: the
+// identity already stored is then kept.
+struct IdentityBundle
+{
+    QString sign;
+    QString dh;
+    std::vector<std::pair<std::string, qint64>> counters;
+
+    static std::optional<IdentityBundle> read(const nlohmann::ordered_json &bundle);
 };
 
 } // namespace crypto

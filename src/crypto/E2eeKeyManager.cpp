@@ -1,5 +1,7 @@
 #include "crypto/E2eeKeyManager.h"
 
+#include "crypto/AccountBackup.h"
+
 #include "crypto/CryptoError.h"
 #include "crypto/Primitives.h"
 
@@ -307,14 +309,12 @@ QCoro::Task<void> E2eeKeyManager::clearAllSessions()
 
 QCoro::Task<bool> E2eeKeyManager::importIdentityBundle(Json bundle)
 {
-    if (!bundle.is_object())
+    // A bundle whose seeds are no keys changes nothing: the stored identity would be lost for good.
+    const std::optional<IdentityBundle> identity = IdentityBundle::read(bundle);
+    if (!identity)
         co_return false;
-    const auto sign = bundle.find("sign");
-    const auto dh = bundle.find("dh");
-    if (sign == bundle.end() || dh == bundle.end() || !sign->is_string() || !dh->is_string())
-        co_return false;
-    const QString newSign = QString::fromStdString(sign->get<std::string>());
-    const QString newDh = QString::fromStdString(dh->get<std::string>());
+    const QString newSign = identity->sign;
+    const QString newDh = identity->dh;
 
     const auto storedSign = co_await get(kSignSeed);
     const bool changed = storedSign && *storedSign != newSign;
@@ -325,13 +325,11 @@ QCoro::Task<bool> E2eeKeyManager::importIdentityBundle(Json bundle)
 
     if (const auto imported = bundle.find("counters"); imported != bundle.end() && imported->is_object()) {
         Json count = co_await counters();
-        for (auto it = imported->begin(); it != imported->end(); ++it) {
-            if (!it->is_number_integer())
-                continue;
-            const auto mine = count.find(it.key());
+        for (const auto &[name, value] : identity->counters) {
+            const auto mine = count.find(name);
             const qint64 current = mine != count.end() && mine->is_number_integer() ? mine->get<qint64>() : 0;
-            if (current < it->get<qint64>())
-                count[it.key()] = it->get<qint64>();
+            if (current < value)
+                count[name] = value;
         }
         co_await put(kCounters, dump(count));
     }

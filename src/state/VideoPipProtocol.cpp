@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace state {
@@ -19,6 +20,16 @@ std::optional<double> numberAt(const OJson &object, const char *key)
         return std::nullopt;
     const double value = it->get<double>();
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// A whole number within what a position or a size can be; a larger one (1e300) would not fit the integer.
+std::optional<qint64> wholeAt(const OJson &object, const char *key)
+{
+    const std::optional<double> value = numberAt(object, key);
+    if (!value)
+        return std::nullopt;
+    constexpr double kLimit = 9.0e15;
+    return qint64(std::trunc(std::clamp(*value, -kLimit, kLimit)));
 }
 
 std::optional<bool> boolAt(const OJson &object, const char *key)
@@ -44,7 +55,7 @@ PipSnapshot PipSnapshot::fromJsonString(const std::optional<QString> &text)
 {
     const OJson object = objectOf(text.value_or(QStringLiteral("{}")));
     PipSnapshot s;
-    s.position = std::chrono::milliseconds(qint64(std::trunc(numberAt(object, "pos").value_or(0))));
+    s.position = std::chrono::milliseconds(wholeAt(object, "pos").value_or(0));
     s.playing = boolAt(object, "playing").value_or(true);
     s.rate = numberAt(object, "rate");
     s.volume = numberAt(object, "volume");
@@ -73,9 +84,9 @@ PipArgs PipArgs::fromJsonString(const QString &text)
     PipArgs a;
     if (const auto it = object.find("src"); it != object.end() && it->is_string())
         a.src = QString::fromStdString(it->get<std::string>());
-    a.vw = qint64(numberAt(object, "vw").value_or(0));
-    a.vh = qint64(numberAt(object, "vh").value_or(0));
-    a.posMs = qint64(std::trunc(numberAt(object, "pos").value_or(0)));
+    a.vw = wholeAt(object, "vw").value_or(0);
+    a.vh = wholeAt(object, "vh").value_or(0);
+    a.posMs = wholeAt(object, "pos").value_or(0);
     a.playing = boolAt(object, "playing").value_or(true);
     a.rate = numberAt(object, "rate").value_or(1.0);
     a.volume = numberAt(object, "volume").value_or(1.0);

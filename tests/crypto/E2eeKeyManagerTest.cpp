@@ -121,6 +121,15 @@ TEST_F(E2eeKeyManagerTest, IdentityBundleImport)
 
     EXPECT_FALSE(run(m_keys.importIdentityBundle(Json{{"sign", "x"}})));
     EXPECT_EQ(m_store->items, before);
+    // Seeds that are texts but no keys (a damaged or forged vault) leave the identity as it was: taken, they
+    // would end it for good.
+    const std::string dh = item("e2ee.ik.dh.seed").toStdString();
+    for (const Json &bad : {Json{{"sign", "not-a-key"}, {"dh", dh}}, Json{{"sign", dh}, {"dh", "AAAA"}},
+             Json{{"sign", Primitives::toBase64(QByteArray(31, 'k')).toStdString()}, {"dh", dh}}}) {
+        EXPECT_FALSE(run(m_keys.importIdentityBundle(bad))) << bad.dump();
+        EXPECT_EQ(m_store->items, before) << bad.dump();
+    }
+    EXPECT_NO_THROW(run(m_keys.ensureIdentity()));
 
     const Json same{{"sign", item("e2ee.ik.sign.seed").toStdString()}, {"dh", item("e2ee.ik.dh.seed").toStdString()},
         {"counters", {{"spk", 5}, {"opk", "7"}}}};

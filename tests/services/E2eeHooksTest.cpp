@@ -382,7 +382,10 @@ TEST_F(E2eeHooksTest, BeforeTheRestoreTextsWaitOrRepaint)
 TEST_F(E2eeHooksTest, RestoreImportsIdentityAndHistoryOnlyWithTheRightKey)
 {
     const QByteArray wrongKey(32, 'w');
-    const std::string identity = R"({"sign":"c2lnbg==","dh":"ZGg="})";
+    // The seeds are 32-byte keys, as a device writes them.
+    const QString signSeed = QString::fromLatin1(QByteArray(32, 's').toBase64());
+    const std::string identity = R"({"sign":")" + signSeed.toStdString() + R"(","dh":")"
+        + QByteArray(32, 'd').toBase64().toStdString() + "\"}";
     struct Case
     {
         const char *name;
@@ -390,11 +393,14 @@ TEST_F(E2eeHooksTest, RestoreImportsIdentityAndHistoryOnlyWithTheRightKey)
         std::string identityJson;
         QString storedFor;
         bool imported;
+        bool identityTaken;
     } cases[] = {
-        {"right key", m_vaultKey, identity, QStringLiteral("me"), true},
-        {"wrong key", wrongKey, identity, QStringLiteral("me"), false},
-        {"bundle without dh", m_vaultKey, R"({"sign":"c2lnbg=="})", QStringLiteral("me"), false},
-        {"key of another user", m_vaultKey, identity, QStringLiteral("other"), false},
+        {"right key", m_vaultKey, identity, QStringLiteral("me"), true, true},
+        {"wrong key", wrongKey, identity, QStringLiteral("me"), false, false},
+        {"bundle without dh", m_vaultKey, R"({"sign":"c2lnbg=="})", QStringLiteral("me"), false, false},
+        {"key of another user", m_vaultKey, identity, QStringLiteral("other"), false, false},
+        // Texts that are no keys: the history opens, the identity is not taken (it would end the stored one).
+        {"seeds that are no keys", m_vaultKey, R"({"sign":"c2lnbg==","dh":"ZGg="})", QStringLiteral("me"), true, false},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -414,10 +420,9 @@ TEST_F(E2eeHooksTest, RestoreImportsIdentityAndHistoryOnlyWithTheRightKey)
 
         EXPECT_EQ(m_hooks->messageCache().byId().value(id), c.imported ? QStringLiteral("kept") : QString());
         EXPECT_FALSE(m_hooks->messageCache().byId().contains(QStringLiteral("bad")));
-        EXPECT_EQ(m_keys->items.value(QStringLiteral("e2ee.ik.sign.seed")),
-            c.imported ? QStringLiteral("c2lnbg==") : QString());
+        EXPECT_EQ(m_keys->items.value(QStringLiteral("e2ee.ik.sign.seed")), c.identityTaken ? signSeed : QString());
     }
-    EXPECT_EQ(m_service.callsTo(kGet).size(), 3u); // no read without a key of this user
+    EXPECT_EQ(m_service.callsTo(kGet).size(), 4u); // no read without a key of this user
 }
 
 TEST_F(E2eeHooksTest, AccountKeyIsDerivedAndStoredForThisUser)

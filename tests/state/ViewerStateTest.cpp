@@ -308,6 +308,9 @@ TEST_F(ViewerStateTest, PipProtocolTextsKeepTheirKeysAndReadBackDefaults)
         {QStringLiteral(R"({"pos":1234.9,"playing":false,"rate":1.2})"), 1234, false, true},
         {QStringLiteral(R"({"pos":"12","playing":"no"})"), 0, true, false},
         {QString(300, QLatin1Char('[')), 0, true, false},
+        // Beyond any integer: held at the edge instead of an undefined conversion (found by the fuzz target).
+        {QStringLiteral(R"({"pos":1e300})"), qint64(9.0e15), true, false},
+        {QStringLiteral(R"({"pos":-1e300})"), -qint64(9.0e15), true, false},
     };
     for (const Case &c : cases) {
         const PipSnapshot s = PipSnapshot::fromJsonString(c.text);
@@ -319,6 +322,10 @@ TEST_F(ViewerStateTest, PipProtocolTextsKeepTheirKeysAndReadBackDefaults)
     EXPECT_EQ(args.src, "/tmp/v.mp4");
     EXPECT_EQ(args.posMs, 5);
     EXPECT_DOUBLE_EQ(args.volume, 0.7);
+    const PipArgs huge = PipArgs::fromJsonString(QStringLiteral(R"({"w":"pip","vw":1e300,"vh":-1e300,"pos":1e19})"));
+    EXPECT_EQ(huge.vw, qint64(9.0e15));
+    EXPECT_EQ(huge.vh, -qint64(9.0e15));
+    EXPECT_EQ(huge.posMs, qint64(9.0e15));
 }
 
 TEST_F(ViewerStateTest, AVideoWithoutAddressOrPathStaysInTheWindowAndExpandsBack)

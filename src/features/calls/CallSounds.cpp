@@ -68,6 +68,7 @@ std::unique_ptr<services::MpvPlayer> CallSounds::makePlayer(bool loop) const
         options.append({QByteArrayLiteral("loop-file"), QByteArrayLiteral("inf")});
     if (!m_options.audioOutput.isEmpty())
         options.append({"ao", m_options.audioOutput.toUtf8()});
+    options += m_options.engineOptions;
     return services::MpvPlayer::create(options);
 }
 

@@ -2,7 +2,10 @@
 
 #include "util/Clock.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <qcorotask.h>
@@ -29,6 +32,7 @@ public:
         util::Clock *clock = nullptr; // null: real time
         QString audioOutput; // empty: the system's; "null" in tests
         QString assetDir; // where the bundled files are unpacked; empty: the user's cache folder
+        QList<QPair<QByteArray, QByteArray>> engineOptions; // more engine settings (tests: an output that hangs)
     };
     explicit CallSounds(Options options, QObject *parent = nullptr);
     ~CallSounds() override;

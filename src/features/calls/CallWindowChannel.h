@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/calls/CallMessages.h"
 #include "util/Clock.h"
 
 #include <QList>
@@ -16,57 +17,6 @@
 #include <vector>
 
 namespace calls {
-
-// One participant of a call window's report.
-struct CallPartInfo
-{
-    QString id;
-    QString name;
-    bool mic = true;
-    bool speaking = false;
-
-    bool operator==(const CallPartInfo &) const = default;
-};
-
-// What the call window reports about its running call (each second and after a microphone toggle).
-struct CallSnapshot
-{
-    QString chatId;
-    qint64 sec = 0;
-    bool muted = false;
-    bool connected = false;
-    QList<CallPartInfo> parts;
-
-    bool operator==(const CallSnapshot &) const = default;
-
-    QString encode() const;
-    // None for an empty text, a text that is no JSON object, or a value of the wrong type.
-    static std::optional<CallSnapshot> decode(const QString &text);
-};
-
-// The call window's argument string, as the main window writes it and the call window reads it.
-struct CallWinArgs
-{
-    QString chatId;
-    QString chatName;
-    QString initials;
-    QString avatar;
-    QString avatarUrl; // empty: none
-    QString selfId = QStringLiteral("me");
-    QString selfName;
-    bool video = false;
-    bool group = false;
-    bool admin = false;
-    std::optional<quint32> accent; // none: the brand colour stays
-    bool lobby = false;
-    bool publishMic = true;
-
-    QString encode() const;
-    // Missing keys take the reading defaults; a text that is no JSON object reads as all defaults.
-    static CallWinArgs decode(const QString &text);
-    // The lobby shows only for a group call that asks for it.
-    bool showLobby() const { return lobby && group; }
-};
 
 // The main window's reach to the call window: creating it (shown), hiding it, bringing it forward and
 // sending it a method with a text argument.

@@ -87,26 +87,18 @@ void CallWindowHost::handleMessage(const QString &method, const QString &text)
     } else if (method == QLatin1String("auth")) {
         onAuth(text);
     } else if (method == QLatin1String("meta")) {
-        const Json j = Json::parse((text.isEmpty() ? QStringLiteral("{}") : text).toStdString(), nullptr, false);
-        if (!j.is_object())
+        const std::optional<CallMeta> meta = CallMeta::decode(text);
+        if (!meta)
             return;
-        if (const auto name = j.find("name"); name != j.end() && name->is_string())
-            m_chatName = QString::fromStdString(name->get<std::string>());
-        if (const auto url = j.find("avatarUrl");
-            url != j.end() && url->is_string() && !url->get<std::string>().empty())
-            m_avatarUrl = QString::fromStdString(url->get<std::string>());
-        if (const auto accent = j.find("accent"); accent != j.end() && accent->is_number_integer() && m_palette) {
-            const auto v = accent->get<long long>();
-            if (v >= 0 && v <= 0xFFFFFFFFLL)
-                m_palette->setBrandArgb(static_cast<quint32>(v));
-        }
+        if (meta->name)
+            m_chatName = *meta->name;
+        if (meta->avatarUrl)
+            m_avatarUrl = *meta->avatarUrl;
+        if (meta->accent && m_palette)
+            m_palette->setBrandArgb(*meta->accent);
         // The right belongs to this window's chat; a group call's only.
-        const auto admin = j.find("admin");
-        const auto chat = j.find("chatId");
-        if (admin != j.end() && admin->is_boolean() && chat != j.end() && chat->is_string()
-            && QString::fromStdString(chat->get<std::string>()) == m_args.chatId && m_args.group
-            && admin->get<bool>() != m_args.admin) {
-            m_args.admin = admin->get<bool>();
+        if (meta->admin && meta->chatId == m_args.chatId && m_args.group && *meta->admin != m_args.admin) {
+            m_args.admin = *meta->admin;
             emit adminChanged(m_args.admin);
         }
         emit changed();

@@ -14,45 +14,6 @@
 
 namespace calls {
 
-// The ring an incoming window shows.
-struct IncomingRingInfo
-{
-    QString chatId;
-    QString joinChatId; // empty: chatId
-    QString mode; // "audio" or "video"
-    QString callerName;
-    QString callerId;
-    QString avatar;
-    QString initials;
-};
-
-// (chat id to use, kind): "invite:" followed by a chat id names that chat and the kind "invite"; anything
-// else (the bare "invite:" too) keeps the signalled chat and kind.
-std::pair<QString, QString> parseRemoteCallKind(const QString &kind, const QString &chatId);
-
-// The avatar's letters: the initials, else the caller name's first character in upper case, else "?".
-QString incomingInitials(const QString &initials, const QString &callerName);
-
-// The incoming window's argument string, keys in order.
-QString encodeIncomingArgs(const IncomingRingInfo &ring, quint32 accent);
-
-// What the incoming window reads of its arguments.
-struct IncomingArgs
-{
-    QString chatId;
-    QString mode;
-    QString callerName;
-    QString initials;
-    quint32 accent = 0xFF7C5CFF;
-    bool isVideo() const { return mode == QLatin1String("video"); }
-    static IncomingArgs decode(const QString &text);
-};
-
-// A reply on "talvik_incoming": {"chatId": text, "video": flag or null}.
-QString encodeIncomingReply(const QString &chatId, std::optional<bool> video);
-// A reply that is no JSON object (or whose "chatId" is no text) is the chat id itself, without video.
-std::pair<QString, std::optional<bool>> decodeIncomingReply(const QString &text);
-
 // The main window's side of the incoming window: shows and closes it strictly one after another and turns
 // the window's replies into the accept and decline callbacks of the latest `show`.
 class IncomingCallController : public QObject

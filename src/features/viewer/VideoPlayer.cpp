@@ -19,6 +19,9 @@ namespace viewer {
 
 namespace {
 
+// "Копировать кадр" answers at once: a frame the engine does not give by then is reported as not copied.
+constexpr int kFrameCopyWaitMs = 500;
+
 QList<QPair<QByteArray, QByteArray>> &testOptions()
 {
     static QList<QPair<QByteArray, QByteArray>> options;
@@ -185,6 +188,7 @@ QCoro::Task<> VideoPlayer::startTask(
         m_buffering = on;
         emit stateChanged();
     });
+    connect(player, &services::MpvPlayer::videoSizeChanged, this, &VideoPlayer::stateChanged);
     connect(player, &services::MpvPlayer::eofReachedChanged, this, [this](bool reached) {
         if (reached == m_completed)
             return;
@@ -306,7 +310,8 @@ qint64 VideoPlayer::droppedFrames() const
 
 QByteArray VideoPlayer::copyFrame() const
 {
-    return m_player ? m_player->screenshotPng() : QByteArray();
+    // The page takes the frame at once; a core that is stuck gives none rather than stopping the window.
+    return m_player ? m_player->screenshotPngWithin(kFrameCopyWaitMs) : QByteArray();
 }
 
 void VideoPlayer::windowVisibility(int visibility)

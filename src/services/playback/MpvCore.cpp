@@ -1,11 +1,14 @@
 #include "services/playback/MpvCore.h"
 
 #include <QMutex>
-#include <QThreadPool>
+#include <QObject>
+#include <QPointer>
 
 #include <mpv/client.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace services {
 
@@ -29,6 +32,7 @@ void onWakeup(void *data)
 
 std::shared_ptr<MpvCore> MpvCore::create(const Options &options)
 {
+    // A new core's playback thread is idle: setting its options and starting it waits on nothing else.
     mpv_handle *handle = mpv_create();
     if (!handle)
         return nullptr;
@@ -41,7 +45,22 @@ std::shared_ptr<MpvCore> MpvCore::create(const Options &options)
     std::shared_ptr<MpvCore> core(new MpvCore);
     core->m_handle = handle;
     core->m_wakeup = new Wakeup;
+    core->m_loop = new QObject;
+    std::weak_ptr<MpvCore> weak = core;
+    QPointer<QObject> loop = core->m_loop;
+    const auto queueDrain = [weak, loop] {
+        QMetaObject::invokeMethod(
+            loop.data(),
+            [weak] {
+                if (const std::shared_ptr<MpvCore> alive = weak.lock())
+                    alive->drain();
+            },
+            Qt::QueuedConnection);
+    };
+    core->m_wakeup->fn = queueDrain;
     mpv_set_wakeup_callback(handle, onWakeup, core->m_wakeup);
+    // mpv wakes a client only once until it reads its queue.
+    queueDrain();
     return core;
 }
 
@@ -51,17 +70,114 @@ MpvCore::~MpvCore()
         QMutexLocker lock(&m_wakeup->mutex);
         m_wakeup->fn = nullptr;
     }
-    // Ending a core waits for its threads; the GUI thread never does.
-    QThreadPool::globalInstance()->start([handle = m_handle, wakeup = m_wakeup] {
+    // The last owner may be a render thread: the loop object goes on its own thread.
+    m_loop->deleteLater();
+    // Ending a core waits for its threads, which may wait on an audio output for good: neither the GUI thread
+    // nor a pooled worker others need waits for it.
+    std::thread([handle = m_handle, wakeup = m_wakeup] {
         mpv_terminate_destroy(handle);
         delete wakeup;
-    });
+    }).detach();
 }
 
-void MpvCore::setWakeup(std::function<void()> fn)
+void MpvCore::setListener(Handler listener)
 {
-    QMutexLocker lock(&m_wakeup->mutex);
-    m_wakeup->fn = std::move(fn);
+    m_listener = std::move(listener);
+}
+
+quint64 MpvCore::remember(Handler reply)
+{
+    if (!reply)
+        return 0;
+    const quint64 id = m_nextReply++;
+    m_replies.emplace(id, std::move(reply));
+    return id;
+}
+
+void MpvCore::command(const QList<QByteArray> &args, Handler reply)
+{
+    std::vector<const char *> argv;
+    argv.reserve(size_t(args.size()) + 1);
+    for (const QByteArray &arg : args)
+        argv.push_back(arg.constData());
+    argv.push_back(nullptr);
+    const quint64 id = remember(std::move(reply));
+    refused(id, MPV_EVENT_COMMAND_REPLY, mpv_command_async(m_handle, id, argv.data()));
+}
+
+void MpvCore::refused(quint64 id, int eventId, int error)
+{
+    if (error >= 0 || !id)
+        return;
+    // Refused before it was queued: answered as a failed reply, from the loop like any other.
+    QMetaObject::invokeMethod(
+        m_loop,
+        [weak = weak_from_this(), id, eventId, error] {
+            const std::shared_ptr<MpvCore> alive = weak.lock();
+            if (!alive)
+                return;
+            const auto it = alive->m_replies.find(id);
+            if (it == alive->m_replies.end())
+                return;
+            const Handler handler = std::move(it->second);
+            alive->m_replies.erase(it);
+            mpv_event event{};
+            event.event_id = mpv_event_id(eventId);
+            event.error = error;
+            event.reply_userdata = id;
+            handler(event);
+        },
+        Qt::QueuedConnection);
+}
+
+void MpvCore::setString(const char *name, const QByteArray &value, Handler reply)
+{
+    const char *text = value.constData();
+    const quint64 id = remember(std::move(reply));
+    refused(id, MPV_EVENT_SET_PROPERTY_REPLY, mpv_set_property_async(m_handle, id, name, MPV_FORMAT_STRING, &text));
+}
+
+void MpvCore::setDouble(const char *name, double value, Handler reply)
+{
+    const quint64 id = remember(std::move(reply));
+    refused(id, MPV_EVENT_SET_PROPERTY_REPLY, mpv_set_property_async(m_handle, id, name, MPV_FORMAT_DOUBLE, &value));
+}
+
+void MpvCore::setFlag(const char *name, bool value, Handler reply)
+{
+    int flag = value ? 1 : 0;
+    const quint64 id = remember(std::move(reply));
+    refused(id, MPV_EVENT_SET_PROPERTY_REPLY, mpv_set_property_async(m_handle, id, name, MPV_FORMAT_FLAG, &flag));
+}
+
+void MpvCore::get(const char *name, int format, Handler reply)
+{
+    const quint64 id = remember(std::move(reply));
+    refused(id, MPV_EVENT_GET_PROPERTY_REPLY, mpv_get_property_async(m_handle, id, name, mpv_format(format)));
+}
+
+void MpvCore::drain()
+{
+    // Never waits: a zero timeout only reads what is queued. Handlers may end the player, not this core (the
+    // drain holds it).
+    while (true) {
+        mpv_event *event = mpv_wait_event(m_handle, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        const bool reply = event->event_id == MPV_EVENT_COMMAND_REPLY || event->event_id == MPV_EVENT_GET_PROPERTY_REPLY
+            || event->event_id == MPV_EVENT_SET_PROPERTY_REPLY;
+        if (reply) {
+            const auto it = m_replies.find(event->reply_userdata);
+            if (it == m_replies.end())
+                continue;
+            const Handler handler = std::move(it->second);
+            m_replies.erase(it);
+            handler(*event);
+        } else if (m_listener) {
+            const Handler listener = m_listener; // the listener may let itself go from inside
+            listener(*event);
+        }
+    }
 }
 
 } // namespace services

@@ -31,6 +31,8 @@ struct Api
     decltype(&::mpv_set_property_string) set_property_string = nullptr;
     decltype(&::mpv_get_property) get_property = nullptr;
     decltype(&::mpv_get_property_string) get_property_string = nullptr;
+    decltype(&::mpv_set_property_async) set_property_async = nullptr;
+    decltype(&::mpv_get_property_async) get_property_async = nullptr;
     decltype(&::mpv_observe_property) observe_property = nullptr;
     decltype(&::mpv_wait_event) wait_event = nullptr;
     decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
@@ -70,6 +72,8 @@ void open()
         && resolve(library, "mpv_set_property_string", api.set_property_string)
         && resolve(library, "mpv_get_property", api.get_property)
         && resolve(library, "mpv_get_property_string", api.get_property_string)
+        && resolve(library, "mpv_set_property_async", api.set_property_async)
+        && resolve(library, "mpv_get_property_async", api.get_property_async)
         && resolve(library, "mpv_observe_property", api.observe_property)
         && resolve(library, "mpv_wait_event", api.wait_event)
         && resolve(library, "mpv_set_wakeup_callback", api.set_wakeup_callback)
@@ -184,6 +188,18 @@ int mpv_get_property(mpv_handle *ctx, const char *name, mpv_format format, void 
 char *mpv_get_property_string(mpv_handle *ctx, const char *name)
 {
     return services::mpvlib::load() ? g_api.get_property_string(ctx, name) : nullptr;
+}
+
+int mpv_set_property_async(mpv_handle *ctx, uint64_t reply_userdata, const char *name, mpv_format format, void *data)
+{
+    return services::mpvlib::load() ? g_api.set_property_async(ctx, reply_userdata, name, format, data)
+                                    : MPV_ERROR_UNINITIALIZED;
+}
+
+int mpv_get_property_async(mpv_handle *ctx, uint64_t reply_userdata, const char *name, mpv_format format)
+{
+    return services::mpvlib::load() ? g_api.get_property_async(ctx, reply_userdata, name, format)
+                                    : MPV_ERROR_UNINITIALIZED;
 }
 
 int mpv_observe_property(mpv_handle *mpv, uint64_t reply_userdata, const char *name, mpv_format format)

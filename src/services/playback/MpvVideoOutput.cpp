@@ -15,16 +15,23 @@ void MpvVideoOutput::setAttached(bool attached)
         return;
     m_attached = attached;
     if (attached) {
-        mpv_handle *h = m_core->handle();
-        int configured = 0;
-        mpv_get_property(h, "vo-configured", MPV_FORMAT_FLAG, &configured);
-        char *path = mpv_get_property_string(h, "path");
-        // Freeing the previous item's render context made mpv drop the video track: select it again.
-        if (path && !configured) {
-            mpv_set_property_string(h, "vid", "no");
-            mpv_set_property_string(h, "vid", "auto");
-        }
-        mpv_free(path);
+        // Freeing the previous item's render context made mpv drop the video track: select it again. Asked, not
+        // read: the core's playback thread may be busy for long.
+        std::weak_ptr<MpvCore> weak = m_core;
+        m_core->get("path", MPV_FORMAT_STRING, [weak](const mpv_event &path) {
+            const std::shared_ptr<MpvCore> core = weak.lock();
+            if (!core || path.error < 0)
+                return;
+            core->get("vo-configured", MPV_FORMAT_FLAG, [weak](const mpv_event &configured) {
+                const std::shared_ptr<MpvCore> core = weak.lock();
+                const auto *property = static_cast<const mpv_event_property *>(configured.data);
+                if (!core || configured.error < 0 || !property || property->format != MPV_FORMAT_FLAG
+                    || *static_cast<int *>(property->data) != 0)
+                    return;
+                core->setString("vid", QByteArrayLiteral("no"));
+                core->setString("vid", QByteArrayLiteral("auto"));
+            });
+        });
     }
     emit attachedChanged();
 }

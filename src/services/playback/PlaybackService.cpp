@@ -533,18 +533,27 @@ void PlaybackService::applyEq()
 {
     if (!m_mediaPlayer)
         return;
-    MpvPlayer *player = m_mediaPlayer.get();
-    const QString filter = eqFilterText(m_eqEnabled, m_eqGains);
-    if (!player->setAudioFilter(filter)) {
-        player->setAudioFilter(QString());
-        if (m_eqSupported) {
-            m_eqSupported = false;
-            emit changed();
-        }
-        return;
+    ++m_eqGeneration;
+    detach(checkEq(m_mediaPlayer.get(), eqFilterText(m_eqEnabled, m_eqGains)));
+}
+
+QCoro::Task<> PlaybackService::checkEq(QPointer<MpvPlayer> player, QString filter)
+{
+    // The engine answers later; a newer setting or player wins over this one.
+    QPointer self(this);
+    const quint64 mine = m_eqGeneration;
+    const auto current
+        = [&] { return self && player && m_mediaPlayer.get() == player.data() && m_eqGeneration == mine; };
+    const bool set = co_await player->setAudioFilter(filter);
+    if (!current())
+        co_return;
+    bool supported = set;
+    if (set && !filter.isEmpty()) {
+        const std::optional<QString> readBack = co_await player->audioFilter();
+        if (!current())
+            co_return;
+        supported = readBack && !readBack->trimmed().isEmpty();
     }
-    const std::optional<QString> readBack = player->audioFilter();
-    const bool supported = filter.isEmpty() || (readBack && !readBack->trimmed().isEmpty());
     if (supported != m_eqSupported) {
         m_eqSupported = supported;
         emit changed();
@@ -598,7 +607,9 @@ QCoro::Task<> PlaybackService::readMetadata(QPointer<MpvPlayer> player)
         }
         if (!self || !player || m_mediaPlayer.get() != player.data())
             co_return;
-        const std::optional<QVariantMap> metadata = player->metadata();
+        const std::optional<QVariantMap> metadata = co_await player->metadata();
+        if (!self || !player || m_mediaPlayer.get() != player.data())
+            co_return;
         if (!metadata || metadata->isEmpty())
             continue;
         const auto text = [&](const char *key) -> std::optional<QString> {

@@ -232,6 +232,7 @@ private:
     bool m_eqEnabled = false;
     std::array<double, 10> m_eqGains{};
     bool m_eqSupported = true;
+    quint64 m_eqGeneration = 0;
     QNetworkAccessManager *m_network = nullptr;
 };
 

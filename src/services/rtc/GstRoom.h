@@ -215,6 +215,7 @@ private:
 
     friend class Signal;
     friend class GstLocalParticipant;
+    friend bool feedSignalForTest(Room &room, const QByteArray &message);
     RoomOptions m_options;
     State m_state = State::Idle;
     QString m_url;

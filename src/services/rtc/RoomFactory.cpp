@@ -2,6 +2,7 @@
 #include "services/rtc/GstMedia.h"
 #include "services/rtc/GstRoom.h"
 #include "services/rtc/RoomClient.h"
+#include "services/rtc/RtcTesting.h"
 
 #include <QCoreApplication>
 
@@ -15,6 +16,12 @@ bool initialize()
 std::unique_ptr<Room> createRoom(const RoomOptions &options)
 {
     return std::make_unique<GstRoom>(options);
+}
+
+bool feedSignalForTest(Room &room, const QByteArray &message)
+{
+    static_cast<GstRoom &>(room).onSocketMessage(message);
+    return true;
 }
 
 DeviceRegistry &deviceRegistry()

@@ -1,4 +1,5 @@
 #include "services/rtc/RoomClient.h"
+#include "services/rtc/RtcTesting.h"
 
 // Stands in until the WebRTC stack is linked: rooms fail to connect, no devices are listed.
 namespace rtc {
@@ -37,6 +38,11 @@ bool initialize()
 std::unique_ptr<Room> createRoom(const RoomOptions &)
 {
     return std::make_unique<UnavailableRoom>();
+}
+
+bool feedSignalForTest(Room &, const QByteArray &)
+{
+    return false;
 }
 
 DeviceRegistry &deviceRegistry()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,12 @@ bool testSourcesEnabled();
 // receiver copies what it needs and returns.
 using AudioTap = std::function<void(const QString &trackSid, const int16_t *samples, int count)>;
 void setAudioTap(AudioTap tap);
+
+class Room;
+
+// Hands a room made by createRoom one signalling message as if the room service had sent it (the fuzz target
+// of the signalling). False on the stand-in, which reads no messages.
+bool feedSignalForTest(Room &room, const QByteArray &message);
 
 // True when this build carries the real stack (false: the stand-in that cannot connect).
 bool realStackAvailable();

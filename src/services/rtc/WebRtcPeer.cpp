@@ -255,9 +255,14 @@ void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
 {
     if (!ok())
         return;
+    const QByteArray bytes = sdp.toUtf8();
+    // GStreamer's reader asserts on an empty text (found by the signalling fuzz target): it is unreadable too.
+    if (bytes.isEmpty()) {
+        emit failed(QStringLiteral("unreadable session description"));
+        return;
+    }
     GstSDPMessage *message = nullptr;
     gst_sdp_message_new(&message);
-    const QByteArray bytes = sdp.toUtf8();
     if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8 *>(bytes.constData()), guint(bytes.size()), message)
         != GST_SDP_OK) {
         gst_sdp_message_free(message);

@@ -3,11 +3,14 @@
 #include "features/calls/CallSounds.h"
 
 #include "support/SpinUntil.h"
+#include "support/StuckAudio.h"
 #include "support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,39 @@ TEST_F(CallSoundsTest, OneShotIsFreedItsLengthPlusAMomentLater)
     EXPECT_NEAR(held, 700 + 300, 60);
     EXPECT_GE(elapsed, held);
     EXPECT_EQ(sounds.liveShots(), 0);
+}
+
+// A call's sounds on an output that hangs and on the system's own (this machine has no sound device): the ring
+// starts, a sound plays, the ring stops and its player goes, and the window's thread answers throughout.
+TEST(CallSoundsOutput, NeitherAHangingOutputNorNoDeviceStopsTheWindow)
+{
+    StuckAudio stuck;
+    ASSERT_TRUE(stuck.made());
+    QTemporaryDir assets;
+    for (const bool hanging : {true, false}) {
+        SCOPED_TRACE(hanging ? "a hanging output" : "the system's output");
+        calls::CallSounds::Options options{nullptr, QString(), assets.path()};
+        if (hanging)
+            options.engineOptions = stuck.options();
+        calls::CallSounds sounds{options};
+        TickWatch watch;
+        wait(sounds.startIncomingRing());
+        EXPECT_TRUE(sounds.ringPlaying());
+        sounds.play(calls::CallSound::Join);
+        // The window busy meanwhile: the engine's news of the opened file is read once its output hangs.
+        QThread::msleep(500);
+        watch.restart();
+        QTest::qWait(500);
+        sounds.play(calls::CallSound::End);
+        wait(sounds.startOutgoingRing());
+        QTest::qWait(300);
+        wait(sounds.stopRing());
+        EXPECT_FALSE(sounds.ringPlaying());
+        // The one-shot players go in their own time (the hold is at most 2 s plus 900 ms without a length).
+        EXPECT_TRUE(spinUntil([&] { return sounds.liveShots() == 0; }, 8000));
+        EXPECT_LT(watch.longestMs(), 1000);
+        EXPECT_GT(watch.ticks(), 40);
+    }
 }
 
 } // namespace

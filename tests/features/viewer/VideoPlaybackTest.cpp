@@ -6,6 +6,7 @@
 #include "services/playback/MpvPlayer.h"
 #include "services/playback/PlaybackService.h"
 #include "support/SpinUntil.h"
+#include "support/Wait.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -151,12 +152,10 @@ TEST_F(VideoPlayback, TheEqualiserChangesMpvsAudioFilter)
     ASSERT_TRUE(spinUntil([&] { return service.mediaPlayer() && service.positionMs() > 100; }, 10000));
     service.setEqPreset({7, 6, 5, 3, 1, 0, 0, 0, 0, 0});
     service.setEqEnabled(true);
-    ASSERT_TRUE(
-        spinUntil([&] { return service.mediaPlayer()->audioFilter().value_or("").contains("equalizer"); }, 5000))
-        << service.mediaPlayer()->audioFilter().value_or("none").toStdString();
+    const auto filter = [&] { return wait(service.mediaPlayer()->audioFilter()).value_or(QStringLiteral("none")); };
+    ASSERT_TRUE(spinUntil([&] { return filter().contains("equalizer"); }, 5000)) << filter().toStdString();
     service.setEqEnabled(false);
-    ASSERT_TRUE(
-        spinUntil([&] { return !service.mediaPlayer()->audioFilter().value_or("x").contains("equalizer"); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !filter().contains("equalizer"); }, 5000));
     service.stop();
 }
 

@@ -2,6 +2,7 @@
 #include "services/playback/MpvLibrary.h"
 #include "services/playback/MpvPlayer.h"
 
+#include "support/StuckAudio.h"
 #include "support/Wait.h"
 #include "util/Clock.h"
 #include "util/EqShare.h"
@@ -415,14 +416,75 @@ TEST_F(PlaybackTest, EngineSettingsReachThePlayer)
     };
     player->setSpeed(1.5);
     player->setVolume(40);
-    EXPECT_DOUBLE_EQ(number("speed"), 1.5);
-    EXPECT_DOUBLE_EQ(number("volume"), 40);
+    // Sent, not waited for: they arrive in their own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return number("speed") == 1.5 && number("volume") == 40; }, 5000));
 
     const QString eq = PlaybackService::eqFilterText(true, {3});
-    EXPECT_TRUE(player->setAudioFilter(eq));
-    EXPECT_FALSE(player->audioFilter().value_or(QString()).trimmed().isEmpty());
-    EXPECT_FALSE(player->setAudioFilter(QStringLiteral("nosuchfilter"))); // refused by the engine
-    EXPECT_TRUE(player->setAudioFilter(QString()));
-    EXPECT_EQ(player->audioFilter(), QString());
+    EXPECT_TRUE(wait(player->setAudioFilter(eq)));
+    EXPECT_FALSE(wait(player->audioFilter()).value_or(QString()).trimmed().isEmpty());
+    EXPECT_FALSE(wait(player->setAudioFilter(QStringLiteral("nosuchfilter")))); // refused by the engine
+    EXPECT_TRUE(wait(player->setAudioFilter(QString())));
+    EXPECT_EQ(wait(player->audioFilter()), QString());
     EXPECT_FALSE(wait(player->open(dir.filePath(QStringLiteral("missing.wav")))));
+}
+
+namespace {
+
+QCoro::Task<> markDone(QCoro::Task<std::optional<QString>> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+} // namespace
+
+// An audio output that never opens stalls the engine's playback thread: the thread that runs the player keeps
+// answering while a player is made, plays, is set, stopped and let go, and the engine's answers come once the
+// output opens.
+TEST_F(PlaybackTest, AHangingAudioOutputNeverStopsTheCallingThread)
+{
+    StuckAudio audio;
+    ASSERT_TRUE(audio.made());
+    const QString path = file(QStringLiteral("long.wav"), wav(3000, "Title", "Artist"));
+    TickWatch watch;
+
+    auto player = MpvPlayer::create(audio.options());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(wait(player->open(path)));
+    // The output opens once audio is decoded: from then on the engine's core waits in it.
+    QTest::qWait(400);
+    auto answered = std::make_shared<bool>(false);
+    auto asking = markDone(player->audioFilter(), answered);
+    player->setSpeed(1.5);
+    player->setVolume(30);
+    player->setPaused(true);
+    player->setPaused(false);
+    player->seek(1.0);
+    auto filterSet = player->setAudioFilter(PlaybackService::eqFilterText(true, {3}));
+    auto metadata = player->metadata();
+    EXPECT_EQ(player->videoSize(), QSize(0, 0));
+    EXPECT_EQ(player->droppedFrames(), 0);
+    QTest::qWait(300);
+    EXPECT_FALSE(*answered) << "the output did not hang: the test shows nothing";
+    EXPECT_LT(watch.longestMs(), 1000);
+
+    // Let go while stuck: ended on another thread; a second one is made and let go meanwhile.
+    player->halt();
+    QPointer<MpvPlayer> second = MpvPlayer::create(audio.options()).release();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(wait(second->open(path)));
+    QTest::qWait(300);
+    delete second.data();
+    QTest::qWait(100);
+    EXPECT_LT(watch.longestMs(), 1000);
+    EXPECT_GT(watch.ticks(), 50);
+
+    // Once the output opens the engine answers what was asked.
+    audio.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 10000));
+    EXPECT_TRUE(wait(std::move(filterSet)));
+    EXPECT_TRUE(wait(std::move(metadata)).has_value());
+    player.reset();
+    QTest::qWait(200);
+    EXPECT_LT(watch.longestMs(), 1000);
 }
