@@ -59,28 +59,6 @@ protected:
         return process.exitCode() == 0 ? out : QString();
     }
 
-    // Sends `paths` from the open chat with Boris and waits for the message with every file's service address.
-    static state::MessagePtr sendFiles(LocalApp &app, const QStringList &paths)
-    {
-        state::MediaSendState *uploads = app.appState().media()->uploads();
-        uploads->addLocalFiles(paths);
-        if (!QTest::qWaitFor([&] { return uploads->previewCount() == int(paths.size()); }, 10000))
-            return nullptr;
-        uploads->send();
-        state::MessagePtr sent;
-        const bool arrived = QTest::qWaitFor(
-            [&] {
-                const auto *list = app.appState().messageStore()->list(kAnnaBorisChat);
-                sent = list && !list->empty() ? list->back() : nullptr;
-                if (!sent || !sent->id || sent->media.size() != paths.size())
-                    return false;
-                return std::all_of(sent->media.begin(), sent->media.end(),
-                    [](const model::MediaFile &f) { return f.url.has_value(); });
-            },
-            30000);
-        return arrived ? sent : nullptr;
-    }
-
     // The item named `name` inside the message's row, the row brought into the middle of the list. Found by
     // its place in the list: a row made while its message was still being sent keeps the name it had then.
     static QQuickItem *inBubble(LocalApp &app, const state::MessagePtr &message, const QString &name)

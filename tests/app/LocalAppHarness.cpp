@@ -12,7 +12,10 @@
 #include "app/windows/WindowHost.h"
 #include "state/AppState.h"
 #include "state/HistoryState.h"
+#include "state/MediaSendState.h"
+#include "state/MediaTopics.h"
 #include "state/MessageListModel.h"
+#include "state/MessageStore.h"
 #include "state/NavigationState.h"
 #include "state/SharedDrafts.h"
 #include "state/auth/AuthController.h"
@@ -406,6 +409,27 @@ QQuickItem *bubbleOf(LocalApp &app, const QString &messageId)
     QCoreApplication::processEvents();
     QQuickItem *row = app.find(QStringLiteral("messageRow_") + messageId);
     return row ? findItem(row, QStringLiteral("bubble")) : nullptr;
+}
+
+state::MessagePtr sendFiles(LocalApp &app, const QStringList &paths)
+{
+    state::MediaSendState *uploads = app.appState().media()->uploads();
+    uploads->addLocalFiles(paths);
+    if (!QTest::qWaitFor([&] { return uploads->previewCount() == int(paths.size()); }, 10000))
+        return nullptr;
+    uploads->send();
+    state::MessagePtr sent;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            const auto *list = app.appState().messageStore()->list(kAnnaBorisChat);
+            sent = list && !list->empty() ? list->back() : nullptr;
+            if (!sent || !sent->id || sent->media.size() != paths.size())
+                return false;
+            return std::all_of(
+                sent->media.begin(), sent->media.end(), [](const model::MediaFile &f) { return f.url.has_value(); });
+        },
+        30000);
+    return arrived ? sent : nullptr;
 }
 
 } // namespace apptest

@@ -4,6 +4,7 @@
 // and main windows wired to it exactly as the runner wires them, each with its own preference file, keyring
 // entry and state. Tests drive the windows with key and mouse events.
 #include "LocalServiceFixture.h"
+#include "state/HistoryMerge.h"
 
 #include <QPoint>
 #include <QSize>
@@ -142,5 +143,9 @@ bool shownCaption(const LocalApp &app, const QString &text);
 
 // The message's row of the open chat brought to the middle of the list, clear of the composer; its bubble.
 QQuickItem *bubbleOf(LocalApp &app, const QString &messageId);
+
+// Sends `paths` from Anna's open chat with Boris through the preview and waits for the message with every file's
+// service address; none when it did not come.
+state::MessagePtr sendFiles(LocalApp &app, const QStringList &paths);
 
 } // namespace apptest

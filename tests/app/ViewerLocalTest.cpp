@@ -68,28 +68,6 @@ protected:
         return ffmpeg.exitCode() == 0 ? out : QString();
     }
 
-    // Sends `paths` from Anna's open chat and waits for the message with every file's service address.
-    static state::MessagePtr sendFiles(LocalApp &app, const QStringList &paths)
-    {
-        state::MediaSendState *uploads = app.appState().media()->uploads();
-        uploads->addLocalFiles(paths);
-        if (!QTest::qWaitFor([&] { return uploads->previewCount() == int(paths.size()); }, 10000))
-            return nullptr;
-        uploads->send();
-        state::MessagePtr sent;
-        const bool arrived = QTest::qWaitFor(
-            [&] {
-                const auto *list = app.appState().messageStore()->list(kAnnaBorisChat);
-                sent = list && !list->empty() ? list->back() : nullptr;
-                if (!sent || !sent->id || sent->media.size() != paths.size())
-                    return false;
-                return std::all_of(sent->media.begin(), sent->media.end(),
-                    [](const model::MediaFile &f) { return f.url.has_value(); });
-            },
-            30000);
-        return arrived ? sent : nullptr;
-    }
-
     // The video player of the window's visible video page, or of the picture-in-picture window.
     static viewer::VideoPlayer *pagePlayer(LocalApp &app)
     {
