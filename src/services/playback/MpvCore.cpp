@@ -6,7 +6,10 @@
 
 #include <mpv/client.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,32 @@ struct MpvCore::Wakeup
 };
 
 namespace {
+
+// Cores still ending on threads of their own. The process waits a moment for them at its end, so that what
+// they free is freed; one stuck on an audio output is left behind. Never destroyed: a thread left behind may
+// still count itself out after the process's statics are gone.
+struct Endings
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+};
+
+Endings &endings()
+{
+    static auto *all = new Endings;
+    return *all;
+}
+
+struct WaitForEndingsAtExit
+{
+    ~WaitForEndingsAtExit()
+    {
+        Endings &all = endings();
+        std::unique_lock lock(all.mutex);
+        all.done.wait_for(lock, std::chrono::seconds(2), [&] { return all.pending == 0; });
+    }
+};
 
 void onWakeup(void *data)
 {
@@ -74,9 +103,18 @@ MpvCore::~MpvCore()
     m_loop->deleteLater();
     // Ending a core waits for its threads, which may wait on an audio output for good: neither the GUI thread
     // nor a pooled worker others need waits for it.
+    static WaitForEndingsAtExit waitAtExit;
+    {
+        const std::lock_guard lock(endings().mutex);
+        ++endings().pending;
+    }
     std::thread([handle = m_handle, wakeup = m_wakeup] {
         mpv_terminate_destroy(handle);
         delete wakeup;
+        Endings &all = endings();
+        const std::lock_guard lock(all.mutex);
+        --all.pending;
+        all.done.notify_all();
     }).detach();
 }
 
