@@ -645,6 +645,15 @@ function join(ws, claims) {
     for (const other of room.others(p))
         for (const entry of other.tracks.values())
             p.subscribeTo(other, entry);
+    // Speakers are sent as they change: one who joins is told who already speaks.
+    const speaking = room.others(p).filter((o) => o.speaking);
+    if (speaking.length)
+        p.send({
+            case: 'speakersChanged',
+            value: new lk.SpeakersChanged({
+                speakers: speaking.map((o) => new lk.SpeakerInfo({ sid: o.sid, level: 0.5, active: true })),
+            }),
+        });
     log(`participant joined room (${room.participants.size} in it)`);
 
     let queue = Promise.resolve();

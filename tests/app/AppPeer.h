@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <poll.h>
+#include <signal.h>
 
 #include <iostream>
 #include <memory>
@@ -130,6 +131,9 @@ public:
         m_process.kill();
         m_process.waitForFinished(10000);
     }
+    // Holds the peer still and lets it go on (SIGSTOP, SIGCONT), as a machine that sleeps a moment would.
+    void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
     // Extra environment for the peer, set before start.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     void send(const QString &command) { m_process.write((command + u'\n').toUtf8()); }

@@ -35,6 +35,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QImage>
 #include <QJSValue>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -45,6 +46,7 @@
 
 #include <poll.h>
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -283,6 +285,30 @@ QString setVolumeInPanel(const CallView &call, const QString &identity)
         + (percent ? percent->property("text").toString() : QString());
 }
 
+// Whether the tile of `identity` draws its speaking ring, read off a grab of the call window: the top edge of the
+// tile in the call accent. None while the tile is not shown.
+std::optional<bool> ringDrawn(const CallView &call, const QString &identity)
+{
+    QQuickView *v = call.view();
+    QQuickItem *tile = call.find(QStringLiteral("tile_cam:") + identity, 0);
+    if (!v || !tile)
+        return std::nullopt;
+    const QImage shot = v->grabWindow();
+    const QPoint at = (tile->mapToScene(QPointF(tile->width() / 2, 2)) * v->devicePixelRatio()).toPoint();
+    const QColor seen = shot.pixelColor(at);
+    const QColor accent = tile->property("accent").value<QColor>();
+    return std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green())
+        + std::abs(seen.blue() - accent.blue())
+        < 60;
+}
+
+// Waits up to 15 s for the ring on the tile of `identity`: "ring" or "no ring".
+QString awaitRing(const CallView &call, const QString &identity)
+{
+    const bool ring = QTest::qWaitFor([&] { return ringDrawn(call, identity).value_or(false); }, 15000);
+    return ring ? QStringLiteral("ring") : QStringLiteral("no ring");
+}
+
 // Boris's or Vera's app in a second process, with its call windows. Each command answers one line:
 //   join            waits for the group's ring, accepts it, joins from the lobby  -> joined | no ring | not joined
 //   call            starts the group call and joins from the lobby                -> joined | not joined
@@ -291,6 +317,7 @@ QString setVolumeInPanel(const CallView &call, const QString &identity)
 //   volume <id>     sets the participant's volume to 50 % in the panel             -> stored <value> <percent>
 //   rejoin <id>     hangs up, starts the group call again, joins                   -> volume <the room's volume of id>
 //   left            waits up to 20 s for the call to end                           -> left | in call
+//   ring <id>       waits up to 15 s for the speaking ring on the tile of id        -> ring | no ring
 void serveGroupPeer()
 {
     const LocalApp::ChannelMaker channel = peerChannel();
@@ -323,6 +350,8 @@ void serveGroupPeer()
             }
             calls->acceptIncoming();
             peerSay(call.joinFromLobby() ? "joined" : "not joined");
+        } else if (verb == QLatin1String("ring")) {
+            peerSay(awaitRing(call, arg).toStdString());
         } else if (verb == QLatin1String("call")) {
             calls->startCall(kGroup, false);
             peerSay(call.joinFromLobby() ? "joined" : "not joined");
@@ -530,4 +559,82 @@ TEST(GroupCallLocal, AnOwnerWhoAnswersTheRingWithoutOpeningTheGroupGetsTheAdminE
     EXPECT_TRUE(call.findLabel([](const QString &t) { return t == QStringLiteral("Выключить микрофон"); }));
     EXPECT_TRUE(call.findLabel([](const QString &t) { return t == QStringLiteral("Удалить из звонка"); }, 0));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
+// Anna (the group's owner, in this process), Boris and Vera in the group's call; every microphone is a tone.
+class GroupCallOfThree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString why = testsupport::LocalRoomService::unavailableReason(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        if (!realRoomClient())
+            GTEST_SKIP() << "the room client is the stand-in that cannot connect";
+        rtc::useTestSources(true);
+        ASSERT_TRUE(m_room.start()) << m_room.error().toStdString();
+        pointServiceAtRoom(m_room);
+        ASSERT_TRUE(m_service.startSeeded());
+        ASSERT_TRUE(m_boris.start(m_service, kBoris, kPeerFilter));
+        ASSERT_TRUE(m_vera.start(m_service, kVera, kPeerFilter));
+        m_anna = std::make_unique<LocalApp>(m_service);
+        ASSERT_TRUE(m_anna->signInDirect(kAnna));
+        app::registerCallWindows(m_anna->facility(), [this] { return m_service.channel(); });
+        m_wiring = std::make_unique<app::MainCallWiring>(m_anna->facility(), kQuiet);
+        m_wiring->attach(m_anna->appState(), [this] { return m_anna->auth().token(); });
+        m_call = std::make_unique<CallView>(m_anna->facility());
+        ASSERT_TRUE(m_anna->openChat(kGroup));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_anna->appState().calls()->amChatAdmin(kGroup); }, 10000));
+        m_anna->appState().calls()->startCall(kGroup, false);
+        ASSERT_TRUE(m_call->joinFromLobby());
+        m_boris.send(QStringLiteral("join"));
+        m_vera.send(QStringLiteral("join"));
+        ASSERT_EQ(m_boris.answer(45000), QStringLiteral("joined"));
+        ASSERT_EQ(m_vera.answer(45000), QStringLiteral("joined"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_call->hasParticipant(QStringLiteral("u2")) && m_call->hasParticipant(kVeraId); }, 15000));
+    }
+
+    testsupport::LocalRoomService m_room;
+    LocalService m_service;
+    Peer m_boris;
+    Peer m_vera;
+    std::unique_ptr<LocalApp> m_anna;
+    std::unique_ptr<app::MainCallWiring> m_wiring;
+    std::unique_ptr<CallView> m_call;
+};
+
+} // namespace
+
+TEST_F(GroupCallOfThree, AfterTheRoomServiceRestartsEveryWindowShowsTheOthersSpeaking)
+{
+    EXPECT_EQ(awaitRing(*m_call, QStringLiteral("u2")).toStdString(), "ring");
+    EXPECT_EQ(awaitRing(*m_call, kVeraId).toStdString(), "ring");
+
+    // Vera's app comes back a moment after the others, who already speak in the new room by then.
+    m_vera.pause();
+    m_room.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_call->room() && m_call->room()->reconnecting(); }, 20000));
+    ASSERT_TRUE(m_room.start()) << m_room.error().toStdString();
+    const bool borisBack = QTest::qWaitFor(
+        [&] {
+            return m_call->room() && !m_call->room()->reconnecting() && m_call->hasParticipant(QStringLiteral("u2"));
+        },
+        20000);
+    const QString borisRing = awaitRing(*m_call, QStringLiteral("u2"));
+    m_vera.resume();
+    ASSERT_TRUE(borisBack);
+    EXPECT_EQ(borisRing.toStdString(), "ring");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_call->hasParticipant(kVeraId); }, 20000));
+
+    // Each window shows both others speaking in the new room, whoever came back first.
+    EXPECT_EQ(awaitRing(*m_call, QStringLiteral("u2")).toStdString(), "ring");
+    EXPECT_EQ(awaitRing(*m_call, kVeraId).toStdString(), "ring");
+    EXPECT_EQ(m_boris.ask(QStringLiteral("ring u1"), 30000).toStdString(), "ring");
+    EXPECT_EQ(m_boris.ask(QStringLiteral("ring u3"), 30000).toStdString(), "ring");
+    EXPECT_EQ(m_vera.ask(QStringLiteral("ring u1"), 30000).toStdString(), "ring");
+    EXPECT_EQ(m_vera.ask(QStringLiteral("ring u2"), 30000).toStdString(), "ring");
+    EXPECT_TRUE(m_anna->warnings().isEmpty()) << m_anna->warnings().join(u'\n').toStdString();
 }

@@ -111,6 +111,9 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
         if (!m_local)
             m_local = new GstLocalParticipant(this);
         fillParticipant(m_local->data, join.participant());
+        // Speech was the old session's: the service tells this one's afresh.
+        m_local->data.speaking = false;
+        m_local->data.level = 0;
         startPeers();
         clearRemotes(false);
         m_state = State::Connected;

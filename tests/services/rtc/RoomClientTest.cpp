@@ -213,6 +213,33 @@ TEST_F(RoomClientTest, ToneReachesTheOtherSideAndMutingStopsIt)
     wait(boris->disconnect());
 }
 
+TEST_F(RoomClientTest, OneWhoJoinsLaterSeesWhoIsAlreadySpeaking)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            rtc::Participant *p = remote(*boris, QStringLiteral("anna"));
+            return p && p->isSpeaking();
+        },
+        10000));
+    // Anna goes on speaking; Vera comes in after the service told the others so.
+    auto vera = joined(QStringLiteral("vera"));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            rtc::Participant *p = remote(*vera, QStringLiteral("anna"));
+            return p && p->isSpeaking() && vera->activeSpeakers().contains(p);
+        },
+        5000))
+        << "Vera never sees Anna speaking";
+    rtc::Participant *borisSeen = remote(*vera, QStringLiteral("boris"));
+    ASSERT_NE(borisSeen, nullptr);
+    EXPECT_FALSE(borisSeen->isSpeaking());
+    for (auto *room : {anna.get(), boris.get(), vera.get()})
+        wait(room->disconnect());
+}
+
 TEST_F(RoomClientTest, EveryoneHearsEveryoneInABiggerRoom)
 {
     HeardAudio heard;
