@@ -233,6 +233,9 @@ class Participant {
             const entry = { info, cid, mid: transceiver.mid, transceiver, track, published: true, forwards: new Map() };
             this.tracks.set(info.sid, entry);
             track.onReceiveRtp.subscribe((rtp) => {
+                // A muted track reaches nobody and does not count as speech, whatever its sender still sends.
+                if (entry.info.muted)
+                    return;
                 if (entry.info.type === lk.TrackType.AUDIO)
                     this.audioPackets++;
                 for (const forward of entry.forwards.values())
@@ -367,8 +370,13 @@ class Participant {
 
     onMute(request) {
         const entry = this.tracks.get(request.sid);
-        if (!entry)
+        if (!entry) {
+            // Muted before its media came: it starts muted.
+            for (const info of this.pendingByCid.values())
+                if (info.sid === request.sid)
+                    info.muted = request.muted;
             return;
+        }
         entry.info.muted = request.muted;
         this.room.broadcastUpdate(this);
     }

@@ -49,6 +49,8 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -309,6 +311,31 @@ QString awaitRing(const CallView &call, const QString &identity)
     return ring ? QStringLiteral("ring") : QStringLiteral("no ring");
 }
 
+// Watches the tile of `identity` for 3 s once its microphone shows off: "quiet" when no ring shows meanwhile.
+QString watchQuiet(const CallView &call, const QString &identity)
+{
+    const auto micOff = [&] {
+        QQuickItem *tile = call.find(QStringLiteral("tile_cam:") + identity, 0);
+        return tile && findVisibleItem(tile, QStringLiteral("micOffMark"));
+    };
+    if (!QTest::qWaitFor(micOff, 10000))
+        return QStringLiteral("mic on");
+    // The service tells the end of speech at its next count.
+    (void)QTest::qWaitFor([&] { return !ringDrawn(call, identity).value_or(true); }, 2000);
+    const bool spoke = QTest::qWaitFor([&] { return ringDrawn(call, identity).value_or(true); }, 3000);
+    return spoke ? QStringLiteral("ring") : QStringLiteral("quiet");
+}
+
+// The own microphone as the call window shows it: "<look of the bar's button>|<the notice over the call>".
+QString ownMicShown(const CallView &call)
+{
+    (void)call.showControls();
+    QQuickItem *mic = call.find(QStringLiteral("pill_mic"), 0);
+    QQuickItem *notice = call.find(QStringLiteral("mediaErrorText"), 0);
+    return (mic ? mic->property("kind").toString() : QStringLiteral("no button")) + u'|'
+        + (notice ? notice->property("text").toString() : QString());
+}
+
 // Boris's or Vera's app in a second process, with its call windows. Each command answers one line:
 //   join            waits for the group's ring, accepts it, joins from the lobby  -> joined | no ring | not joined
 //   call            starts the group call and joins from the lobby                -> joined | not joined
@@ -318,6 +345,9 @@ QString awaitRing(const CallView &call, const QString &identity)
 //   rejoin <id>     hangs up, starts the group call again, joins                   -> volume <the room's volume of id>
 //   left            waits up to 20 s for the call to end                           -> left | in call
 //   ring <id>       waits up to 15 s for the speaking ring on the tile of id        -> ring | no ring
+//   quiet <id>      the tile of id shows the microphone off and no ring for 3 s     -> quiet | ring | mic on
+//   muted           waits up to 10 s for the own microphone to show off             -> <button look>|<notice>
+//   unmute          clicks "Включить" on the notice                                 -> <button look>|<notice>
 void serveGroupPeer()
 {
     const LocalApp::ChannelMaker channel = peerChannel();
@@ -352,6 +382,18 @@ void serveGroupPeer()
             peerSay(call.joinFromLobby() ? "joined" : "not joined");
         } else if (verb == QLatin1String("ring")) {
             peerSay(awaitRing(call, arg).toStdString());
+        } else if (verb == QLatin1String("quiet")) {
+            peerSay(watchQuiet(call, arg).toStdString());
+        } else if (verb == QLatin1String("muted")) {
+            (void)QTest::qWaitFor([&] { return ownMicShown(call).startsWith(QStringLiteral("off|")); }, 10000);
+            peerSay(ownMicShown(call).toStdString());
+        } else if (verb == QLatin1String("unmute")) {
+            if (!call.clickNamed(QStringLiteral("bannerEnable"))) {
+                peerSay("no button");
+                return;
+            }
+            (void)QTest::qWaitFor([&] { return ownMicShown(call).startsWith(QStringLiteral("normal|")); }, 10000);
+            peerSay(ownMicShown(call).toStdString());
         } else if (verb == QLatin1String("call")) {
             calls->startCall(kGroup, false);
             peerSay(call.joinFromLobby() ? "joined" : "not joined");
@@ -563,6 +605,36 @@ TEST(GroupCallLocal, AnOwnerWhoAnswersTheRingWithoutOpeningTheGroupGetsTheAdminE
 
 namespace {
 
+// The loudest sample of each remote track this process played, over a stretch of time.
+class Loudness
+{
+public:
+    Loudness()
+    {
+        rtc::setAudioTap([this](const QString &sid, const int16_t *samples, int count) {
+            std::lock_guard lock(m_mutex);
+            int &peak = m_peak[sid];
+            for (int i = 0; i < count; ++i)
+                peak = std::max(peak, std::abs(int(samples[i])));
+        });
+    }
+    ~Loudness() { rtc::setAudioTap({}); }
+    int peakOver(const QString &sid, int ms)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_peak[sid] = 0;
+        }
+        QTest::qWait(ms);
+        std::lock_guard lock(m_mutex);
+        return m_peak[sid];
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<QString, int> m_peak;
+};
+
 // Anna (the group's owner, in this process), Boris and Vera in the group's call; every microphone is a tone.
 class GroupCallOfThree : public ::testing::Test
 {
@@ -597,6 +669,17 @@ protected:
             [&] { return m_call->hasParticipant(QStringLiteral("u2")) && m_call->hasParticipant(kVeraId); }, 15000));
     }
 
+    // The publication of someone's microphone in Anna's room.
+    rtc::TrackPublication *micOf(const QString &identity) const
+    {
+        calls::LiveKitRoom *room = m_call->room();
+        for (rtc::Participant *p : room ? room->participants() : QList<rtc::Participant *>()) {
+            if (p->identity() == identity && !p->audioPublications().isEmpty())
+                return p->audioPublications().first();
+        }
+        return nullptr;
+    }
+
     testsupport::LocalRoomService m_room;
     LocalService m_service;
     Peer m_boris;
@@ -607,6 +690,38 @@ protected:
 };
 
 } // namespace
+
+TEST_F(GroupCallOfThree, AnAdminTurnsOffAMicrophoneAndNoneOfItsSoundReachesTheOthers)
+{
+    Loudness heard;
+    // Vera's tone shows her ring at Anna and Boris, and Anna hears it.
+    EXPECT_EQ(awaitRing(*m_call, kVeraId).toStdString(), "ring");
+    EXPECT_EQ(m_boris.ask(QStringLiteral("ring u3"), 30000).toStdString(), "ring");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return micOf(kVeraId) != nullptr; }, 10000));
+    const QString sid = micOf(kVeraId)->sid();
+    EXPECT_GT(heard.peakOver(sid, 1000), 3000);
+
+    // Anna turns Vera's microphone off from the menu of her tile.
+    ASSERT_TRUE(m_call->click(m_call->find(QStringLiteral("tile_cam:u3")), Qt::RightButton));
+    ASSERT_TRUE(
+        m_call->click(m_call->findLabel([](const QString &t) { return t == QStringLiteral("Выключить микрофон"); })));
+    EXPECT_TRUE(m_service.waitForLines(QStringLiteral("CallService/MuteParticipant user=u1 status=0"), 1));
+
+    // Vera's window shows her microphone off and tells her who turned it off.
+    EXPECT_EQ(m_vera.ask(QStringLiteral("muted"), 20000).toStdString(), "off|Администратор выключил ваш микрофон.");
+    // Anna and Boris see her microphone off and no ring; her track is muted and nothing of it plays.
+    EXPECT_EQ(watchQuiet(*m_call, kVeraId).toStdString(), "quiet");
+    EXPECT_EQ(m_boris.ask(QStringLiteral("quiet u3"), 30000).toStdString(), "quiet");
+    ASSERT_TRUE(micOf(kVeraId));
+    EXPECT_TRUE(micOf(kVeraId)->muted());
+    EXPECT_LT(heard.peakOver(sid, 1000), 300);
+
+    // She turns it on again from the notice, and is heard again.
+    EXPECT_EQ(m_vera.ask(QStringLiteral("unmute"), 20000).toStdString(), "normal|");
+    EXPECT_EQ(awaitRing(*m_call, kVeraId).toStdString(), "ring");
+    EXPECT_GT(heard.peakOver(sid, 1000), 3000);
+    EXPECT_TRUE(m_anna->warnings().isEmpty()) << m_anna->warnings().join(u'\n').toStdString();
+}
 
 TEST_F(GroupCallOfThree, AfterTheRoomServiceRestartsEveryWindowShowsTheOthersSpeaking)
 {

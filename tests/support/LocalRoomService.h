@@ -36,6 +36,7 @@ public:
         qint64 validFromOffset = -10; // seconds from now
         qint64 validForSeconds = 600;
         bool roomJoin = true;
+        bool roomAdmin = false; // what the call service holds to mute or remove someone
     };
 
     LocalRoomService()
@@ -182,6 +183,18 @@ public:
     {
         return token(Grant{identity, identity, room});
     }
+    QString adminToken(const QString &room) const
+    {
+        Grant grant{QStringLiteral("call-service"), QString(), room};
+        grant.roomJoin = false;
+        grant.roomAdmin = true;
+        return token(grant);
+    }
+    // The address of one of the service's administration calls ("MutePublishedTrack", ...).
+    QString adminUrl(const QString &method) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/twirp/livekit.RoomService/%2").arg(m_port).arg(method);
+    }
     // A token signed with another secret.
     QString forgedToken(const QString &identity, const QString &room) const
     {
@@ -209,7 +222,8 @@ private:
         const QJsonObject header{
             {QStringLiteral("alg"), QStringLiteral("HS256")}, {QStringLiteral("typ"), QStringLiteral("JWT")}};
         const QJsonObject video{{QStringLiteral("room"), grant.room}, {QStringLiteral("roomJoin"), grant.roomJoin},
-            {QStringLiteral("canPublish"), true}, {QStringLiteral("canSubscribe"), true}};
+            {QStringLiteral("canPublish"), true}, {QStringLiteral("canSubscribe"), true},
+            {QStringLiteral("roomAdmin"), grant.roomAdmin}};
         const QJsonObject claims{{QStringLiteral("iss"), m_apiKey}, {QStringLiteral("sub"), grant.identity},
             {QStringLiteral("name"), grant.name}, {QStringLiteral("nbf"), now + grant.validFromOffset},
             {QStringLiteral("exp"), now + grant.validFromOffset + grant.validForSeconds},

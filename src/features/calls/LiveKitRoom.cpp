@@ -14,6 +14,7 @@ namespace calls {
 namespace {
 
 const QString kNotConfigured = QStringLiteral("Настройте LiveKit: LIVEKIT_URL / API_KEY / API_SECRET на сервере.");
+const QString kMutedByAdmin = QStringLiteral("Администратор выключил ваш микрофон.");
 
 void logLine(const QString &step, const QString &error)
 {
@@ -228,7 +229,18 @@ void LiveKitRoom::attachListeners()
     m_listeners << QObject::connect(room, &rtc::Room::localTrackPublished, this, notify);
     m_listeners << QObject::connect(room, &rtc::Room::localTrackUnpublished, this, notify);
     m_listeners << QObject::connect(room, &rtc::Room::participantDisconnected, this, notify);
-    m_listeners << QObject::connect(room, &rtc::Room::trackMuted, this, notify);
+    m_listeners << QObject::connect(
+        room, &rtc::Room::trackMuted, this, [this](rtc::TrackPublication *pub, rtc::Participant *p) {
+            // The own microphone muted while wanted live: the room service did it for an administrator. The
+            // wish follows, so the button, the tile and a later deafen read it off, and the notice says why.
+            if (p && p->isLocal() && pub && pub->source() == rtc::TrackSource::Microphone && m_micWanted) {
+                m_micWanted = false;
+                if (m_deafened)
+                    m_micBeforeDeafen = false;
+                m_mediaError = kMutedByAdmin;
+            }
+            safeNotify();
+        });
     m_listeners << QObject::connect(room, &rtc::Room::trackUnmuted, this, notify);
     m_listeners << QObject::connect(room, &rtc::Room::activeSpeakersChanged, this, notify);
 }

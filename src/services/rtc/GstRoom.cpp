@@ -262,9 +262,12 @@ void GstRoom::beginReconnect(const QString &why)
     }
     stopPeers();
     clearRemotes(true);
-    // Local tracks go with the peer connection; they are published again after the join.
+    // Local tracks go with the peer connection; they are published again after the join, muted ones muted.
+    m_mutedSources.clear();
     if (m_local) {
         for (GstPublication *publication : m_local->data.publications) {
+            if (publication->muted())
+                m_mutedSources.insert(publication->source());
             emit localTrackUnpublished(publication);
             publication->deleteLater();
         }
@@ -297,6 +300,7 @@ void GstRoom::finish(const QString &reason)
     }
     m_localBranches.clear();
     m_published.clear();
+    m_mutedSources.clear();
     if (wasLive)
         emit disconnected(DisconnectReason{reason});
     emit changed();

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -187,6 +188,9 @@ public:
 
     // Used by participants and publications of this room.
     QCoro::Task<Outcome> publish(LocalSourceChoice choice);
+    // One publish of a source at a time: a wish for it that comes while it is on its way is applied once it is
+    // there; `live` false publishes it muted.
+    QCoro::Task<Outcome> publishOnce(LocalSourceChoice choice, bool live = true);
     QCoro::Task<Outcome> unpublish(TrackSource source);
     Outcome muteLocal(TrackSource source, bool muted);
     GstPublication *localPublication(TrackSource source) const;
@@ -234,6 +238,8 @@ private:
     std::unique_ptr<Pending> m_pending;
     std::vector<std::shared_ptr<MediaBranch>> m_localBranches;
     QHash<TrackSource, LocalSourceChoice> m_published; // what to publish again after a reconnection
+    QHash<TrackSource, bool> m_publishing; // sources on their way out -> whether they are to be live
+    QSet<TrackSource> m_mutedSources; // muted when the connection dropped: they come back muted
     QTimer m_pingTimer;
     QTimer m_reconnectTimer;
     int m_reconnectAttempts = 0;

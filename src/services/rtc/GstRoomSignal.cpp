@@ -133,13 +133,15 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
             const auto published = m_published;
             m_published.clear();
             for (const LocalSourceChoice &choice : published) {
-                [](QPointer<GstRoom> room, LocalSourceChoice choice) -> QCoro::Task<void> {
-                    const Outcome outcome = co_await room->publish(choice);
+                const bool live = !m_mutedSources.contains(choice.source);
+                [](QPointer<GstRoom> room, LocalSourceChoice choice, bool live) -> QCoro::Task<void> {
+                    const Outcome outcome = co_await room->publishOnce(choice, live);
                     if (!outcome.ok())
                         qCWarning(lcRoomClient).noquote().nospace()
                             << "[RoomClient] publish after reconnecting failed: " << outcome.message;
-                }(this, choice);
+                }(this, choice, live);
             }
+            m_mutedSources.clear();
         } else if (m_pending->join) {
             auto promise = std::move(m_pending->join);
             promise->addResult(Outcome::success({}));

@@ -184,7 +184,22 @@ QCoro::Task<Outcome> GstLocalParticipant::setMicrophoneEnabled(bool on, AudioCap
     QPointer<GstRoom> room = m_room;
     if (!room)
         co_return Outcome::failure(services::Status::Offline, QStringLiteral("not connected"));
+    if (room->m_publishing.contains(TrackSource::Microphone)) {
+        // A publish is on its way (the join's own and the user's wish can meet): a second would send the
+        // microphone twice, and a mute would reach only one of them.
+        room->m_publishing.insert(TrackSource::Microphone, on);
+        co_return Outcome::success({});
+    }
     GstPublication *current = room->localPublication(TrackSource::Microphone);
+    if (!current && room->m_state == GstRoom::State::Reconnecting
+        && room->m_published.contains(TrackSource::Microphone)) {
+        // It goes out again after the join, as wished now.
+        if (on)
+            room->m_mutedSources.remove(TrackSource::Microphone);
+        else
+            room->m_mutedSources.insert(TrackSource::Microphone);
+        co_return Outcome::success({});
+    }
     if (!on) {
         if (current)
             co_return room->muteLocal(TrackSource::Microphone, true);
@@ -204,7 +219,21 @@ QCoro::Task<Outcome> GstLocalParticipant::setMicrophoneEnabled(bool on, AudioCap
     choice.deviceId = options.deviceId;
     choice.audio = options;
     choice.dtx = room->options().dtx;
-    co_return co_await room->publish(choice);
+    co_return co_await room->publishOnce(choice);
+}
+
+QCoro::Task<Outcome> GstRoom::publishOnce(LocalSourceChoice choice, bool live)
+{
+    const TrackSource source = choice.source;
+    m_publishing.insert(source, live);
+    QPointer<GstRoom> self(this);
+    const Outcome outcome = co_await publish(std::move(choice));
+    if (!self)
+        co_return outcome;
+    const bool wanted = m_publishing.take(source);
+    if (outcome.ok() && !wanted)
+        muteLocal(source, true);
+    co_return outcome;
 }
 
 QCoro::Task<Outcome> GstLocalParticipant::setCameraEnabled(bool on, VideoCaptureOptions options)

@@ -12,6 +12,7 @@ using calls::LiveKitRoom;
 using calls::LkPhase;
 using calls::LkToken;
 using rtcfake::FakeParticipant;
+using rtcfake::FakePublication;
 using rtcfake::FakeRoom;
 
 namespace {
@@ -177,6 +178,39 @@ TEST_F(RoomFixture, MicFailureBecomesTheMediaErrorAndClears)
     EXPECT_EQ(changed.count(), 1);
     room->clearMediaError();
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(RoomFixture, AMicrophoneTheRoomServiceMutesIsOffAndSaysWhyUntilTurnedOnAgain)
+{
+    auto room = make(options());
+    wait(room->connect());
+    fake().addRemote(QStringLiteral("u-boris"));
+    FakePublication *mic = local().micPublication();
+    ASSERT_TRUE(mic);
+
+    // The user's own mute tells nothing.
+    wait(room->setMicrophoneEnabled(false));
+    emit fake().trackMuted(mic, &local());
+    EXPECT_TRUE(room->mediaError().isEmpty());
+    wait(room->setMicrophoneEnabled(true));
+
+    // Muted by the service for an administrator: off, the wish follows, and the notice says who.
+    QSignalSpy changed(room.get(), &LiveKitRoom::changed);
+    mic->mutedFlag = true;
+    emit fake().trackMuted(mic, &local());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_FALSE(room->micWanted());
+    EXPECT_FALSE(room->micEnabledOf(&local()));
+    EXPECT_EQ(room->mediaError(), QStringLiteral("Администратор выключил ваш микрофон."));
+    // Deafening and undeafening keep it off.
+    wait(room->setDeafened(true));
+    wait(room->setDeafened(false));
+    EXPECT_FALSE(room->micEnabledOf(&local()));
+
+    // Turned on again by the user: live, and the notice goes.
+    wait(room->setMicrophoneEnabled(true));
+    EXPECT_TRUE(room->micEnabledOf(&local()));
+    EXPECT_TRUE(room->mediaError().isEmpty());
 }
 
 TEST_F(RoomFixture, VolumesMuteForMeAndDeafenRoundTrip)

@@ -6,6 +6,11 @@
 #include "support/SpinUntil.h"
 #include "support/Wait.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -133,6 +138,34 @@ protected:
         return participant->audioPublications().first();
     }
 
+    // The call service's administration call for one participant of a room: the HTTP status.
+    int administer(const QString &method, const QString &room, const QString &identity)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request{QUrl(m_service.adminUrl(method))};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + m_service.adminToken(room).toLatin1());
+        const QJsonObject body{{QStringLiteral("room"), room}, {QStringLiteral("identity"), identity}};
+        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        spinUntil([&] { return reply->isFinished(); }, 5000);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delete reply;
+        return status;
+    }
+
+    // Whether the participant stays silent at `room` for the whole of `ms`: not speaking and its sound quiet.
+    static bool staysSilent(rtc::Room &room, HeardAudio &heard, const QString &identity, int ms)
+    {
+        rtc::Participant *p = remote(room, identity);
+        if (!p)
+            return false;
+        const QString sid = p->audioPublications().isEmpty() ? QString() : p->audioPublications().first()->sid();
+        spinUntil([] { return false; }, 300); // what was on its way when it went quiet
+        heard.clear(sid);
+        const bool spoke = spinUntil([&] { return p->isSpeaking(); }, ms);
+        return !spoke && toneAmplitude(heard.samples(sid), 440) < 0.01;
+    }
+
     inline static QString s_skip;
     LocalRoomService m_service;
 };
@@ -210,6 +243,115 @@ TEST_F(RoomClientTest, ToneReachesTheOtherSideAndMutingStopsIt)
     EXPECT_FALSE(anna->connected());
     ASSERT_TRUE(spinUntil([&] { return gone; }, 5000));
     EXPECT_TRUE(boris->remoteParticipants().isEmpty());
+    wait(boris->disconnect());
+}
+
+TEST_F(RoomClientTest, TheServiceMutesAMicrophoneAndNoneOfItsSoundReachesTheRoom)
+{
+    HeardAudio heard;
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    rtc::Participant *annaSeen = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            annaSeen = remote(*boris, QStringLiteral("anna"));
+            return annaSeen && annaSeen->isSpeaking();
+        },
+        10000));
+    int localMutes = 0;
+    QObject::connect(anna.get(), &rtc::Room::trackMuted, anna.get(),
+        [&](rtc::TrackPublication *, rtc::Participant *p) { localMutes += p->isLocal() ? 1 : 0; });
+
+    // Someone who is not in the room, and a token without the administrator's grant, are refused.
+    EXPECT_EQ(administer(QStringLiteral("MutePublishedTrack"), QStringLiteral("call-1"), QStringLiteral("vera")), 404);
+    EXPECT_EQ(administer(QStringLiteral("MutePublishedTrack"), QStringLiteral("call-2"), QStringLiteral("anna")), 404);
+    EXPECT_FALSE(anna->localParticipant()->audioPublications().first()->muted());
+
+    ASSERT_EQ(administer(QStringLiteral("MutePublishedTrack"), QStringLiteral("call-1"), QStringLiteral("anna")), 200);
+    // Anna's own microphone is off, and she is told through the room's mute event.
+    ASSERT_TRUE(spinUntil([&] { return anna->localParticipant()->audioPublications().first()->muted(); }, 5000));
+    EXPECT_EQ(localMutes, 1);
+    ASSERT_TRUE(spinUntil([&] { return annaSeen->audioPublications().first()->muted(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return !annaSeen->isSpeaking(); }, 3000));
+    EXPECT_TRUE(staysSilent(*boris, heard, QStringLiteral("anna"), 1500)) << "Anna is still heard after the mute";
+
+    // She may turn it on again herself.
+    ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    EXPECT_TRUE(
+        spinUntil([&] { return annaSeen->isSpeaking() && !annaSeen->audioPublications().first()->muted(); }, 5000));
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
+TEST_F(RoomClientTest, WishesThatMeetAPublishOnItsWayMakeOneMicrophone)
+{
+    HeardAudio heard;
+    auto boris = joined(QStringLiteral("boris"));
+    const struct
+    {
+        const char *name;
+        bool second; // the wish that comes while the first publish is on its way
+    } cases[] = {{"on again", true}, {"off", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto anna = joined(QStringLiteral("anna"));
+        rtc::LocalParticipant *local = anna->localParticipant();
+        QCoro::Task<rtc::Outcome> first = local->setMicrophoneEnabled(true, {});
+        const rtc::Outcome second = wait(local->setMicrophoneEnabled(c.second, {}));
+        EXPECT_TRUE(second.ok()) << second.message.toStdString();
+        EXPECT_TRUE(wait(std::move(first)).ok());
+        ASSERT_EQ(local->audioPublications().size(), 1);
+        EXPECT_EQ(local->audioPublications().first()->muted(), !c.second);
+        rtc::TrackPublication *seen = nullptr;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                seen = remoteAudio(*boris, QStringLiteral("anna"));
+                return seen && seen->muted() == !c.second;
+            },
+            5000));
+        EXPECT_EQ(remote(*boris, QStringLiteral("anna"))->audioPublications().size(), 1);
+        if (!c.second) {
+            EXPECT_TRUE(staysSilent(*boris, heard, QStringLiteral("anna"), 1500));
+        }
+        wait(anna->disconnect());
+        ASSERT_TRUE(spinUntil([&] { return remote(*boris, QStringLiteral("anna")) == nullptr; }, 5000));
+    }
+    wait(boris->disconnect());
+}
+
+TEST_F(RoomClientTest, AMutedMicrophoneComesBackMutedAfterTheServiceRestarts)
+{
+    HeardAudio heard;
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(false, {})).ok());
+    int reconnected = 0;
+    QObject::connect(anna.get(), &rtc::Room::reconnected, anna.get(), [&] { ++reconnected; });
+    m_service.kill();
+    ASSERT_TRUE(spinUntil([&] { return !anna->connected(); }, 10000));
+    ASSERT_TRUE(m_service.start()) << m_service.error().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return reconnected == 1 && remoteAudio(*boris, QStringLiteral("anna")); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return anna->localParticipant()->audioPublications().size() == 1; }, 5000));
+    EXPECT_TRUE(anna->localParticipant()->audioPublications().first()->muted());
+    EXPECT_TRUE(spinUntil([&] { return remoteAudio(*boris, QStringLiteral("anna"))->muted(); }, 5000));
+    EXPECT_TRUE(staysSilent(*boris, heard, QStringLiteral("anna"), 1500)) << "the microphone came back live";
+
+    // Turned on while the room is away, it comes back live.
+    m_service.kill();
+    ASSERT_TRUE(spinUntil([&] { return !anna->connected(); }, 10000));
+    EXPECT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+    ASSERT_TRUE(m_service.start()) << m_service.error().toStdString();
+    rtc::Participant *annaSeen = nullptr;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            annaSeen = remote(*boris, QStringLiteral("anna"));
+            return annaSeen && annaSeen->isSpeaking();
+        },
+        20000));
+    EXPECT_EQ(anna->localParticipant()->audioPublications().size(), 1);
+    wait(anna->disconnect());
     wait(boris->disconnect());
 }
 
