@@ -238,7 +238,7 @@ private:
     std::unique_ptr<Pending> m_pending;
     std::vector<std::shared_ptr<MediaBranch>> m_localBranches;
     QHash<TrackSource, LocalSourceChoice> m_published; // what to publish again after a reconnection
-    QHash<TrackSource, bool> m_publishing; // sources on their way out -> whether they are to be live
+    QHash<TrackSource, std::shared_ptr<bool>> m_publishing; // sources on their way out -> whether to be live
     QSet<TrackSource> m_mutedSources; // muted when the connection dropped: they come back muted
     QTimer m_pingTimer;
     QTimer m_reconnectTimer;

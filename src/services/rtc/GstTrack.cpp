@@ -184,10 +184,10 @@ QCoro::Task<Outcome> GstLocalParticipant::setMicrophoneEnabled(bool on, AudioCap
     QPointer<GstRoom> room = m_room;
     if (!room)
         co_return Outcome::failure(services::Status::Offline, QStringLiteral("not connected"));
-    if (room->m_publishing.contains(TrackSource::Microphone)) {
+    if (const std::shared_ptr<bool> wish = room->m_publishing.value(TrackSource::Microphone)) {
         // A publish is on its way (the join's own and the user's wish can meet): a second would send the
         // microphone twice, and a mute would reach only one of them.
-        room->m_publishing.insert(TrackSource::Microphone, on);
+        *wish = on;
         co_return Outcome::success({});
     }
     GstPublication *current = room->localPublication(TrackSource::Microphone);
@@ -225,13 +225,16 @@ QCoro::Task<Outcome> GstLocalParticipant::setMicrophoneEnabled(bool on, AudioCap
 QCoro::Task<Outcome> GstRoom::publishOnce(LocalSourceChoice choice, bool live)
 {
     const TrackSource source = choice.source;
-    m_publishing.insert(source, live);
+    // This publish's own wish: one still waiting from before a reconnection must not take a newer one's.
+    const auto wish = std::make_shared<bool>(live);
+    m_publishing.insert(source, wish);
     QPointer<GstRoom> self(this);
     const Outcome outcome = co_await publish(std::move(choice));
     if (!self)
         co_return outcome;
-    const bool wanted = m_publishing.take(source);
-    if (outcome.ok() && !wanted)
+    if (m_publishing.value(source) == wish)
+        m_publishing.remove(source);
+    if (outcome.ok() && !*wish)
         muteLocal(source, true);
     co_return outcome;
 }
