@@ -139,12 +139,14 @@ protected:
     }
 
     // The call service's administration call for one participant of a room: the HTTP status.
-    int administer(const QString &method, const QString &room, const QString &identity)
+    int administer(const QString &method, const QString &room, const QString &identity, QString token = {})
     {
+        if (token.isEmpty())
+            token = m_service.adminToken(room);
         QNetworkAccessManager network;
         QNetworkRequest request{QUrl(m_service.adminUrl(method))};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + m_service.adminToken(room).toLatin1());
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
         const QJsonObject body{{QStringLiteral("room"), room}, {QStringLiteral("identity"), identity}};
         QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
         spinUntil([&] { return reply->isFinished(); }, 5000);
@@ -263,9 +265,12 @@ TEST_F(RoomClientTest, TheServiceMutesAMicrophoneAndNoneOfItsSoundReachesTheRoom
     QObject::connect(anna.get(), &rtc::Room::trackMuted, anna.get(),
         [&](rtc::TrackPublication *, rtc::Participant *p) { localMutes += p->isLocal() ? 1 : 0; });
 
-    // Someone who is not in the room, and a token without the administrator's grant, are refused.
-    EXPECT_EQ(administer(QStringLiteral("MutePublishedTrack"), QStringLiteral("call-1"), QStringLiteral("vera")), 404);
-    EXPECT_EQ(administer(QStringLiteral("MutePublishedTrack"), QStringLiteral("call-2"), QStringLiteral("anna")), 404);
+    // A participant's own token, an administrator's of another room, and someone not in the room are refused.
+    const QString mute = QStringLiteral("MutePublishedTrack");
+    const QString room = QStringLiteral("call-1");
+    EXPECT_EQ(administer(mute, room, QStringLiteral("anna"), m_service.token(QStringLiteral("boris"), room)), 401);
+    EXPECT_EQ(administer(mute, room, QStringLiteral("anna"), m_service.adminToken(QStringLiteral("call-2"))), 401);
+    EXPECT_EQ(administer(mute, room, QStringLiteral("vera")), 404);
     EXPECT_FALSE(anna->localParticipant()->audioPublications().first()->muted());
 
     ASSERT_EQ(administer(QStringLiteral("MutePublishedTrack"), QStringLiteral("call-1"), QStringLiteral("anna")), 200);
