@@ -25,6 +25,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace apptest;
 
 namespace {
@@ -333,8 +335,53 @@ TEST_F(MediaSendLocal, GifFromTheProxyIsSentAndFavouritedFromItsTileAndAMessageI
             return picture && picture->property("status").toInt() == 1; // Ready
         },
         10000));
+    // Becoming a favourite pops the gold star past its size inside a spark ring; leaving fades it back to the
+    // outline with no spark. Watched frame by frame until the star rests.
+    struct Seen
+    {
+        double largest = 0;
+        bool spark = false;
+        bool rested = false;
+    };
+    const auto watch = [&](bool favourite) {
+        Seen seen;
+        seen.rested = QTest::qWaitFor(
+            [&] {
+                QQuickItem *star = anna.find(QStringLiteral("gifStar"), 0);
+                if (!star)
+                    return false;
+                seen.largest = std::max(seen.largest, star->property("fillScale").toDouble());
+                seen.spark = seen.spark || star->property("sparkShown").toBool();
+                return gifs->isFavoriteGif(gif.id) == favourite
+                    && star->property("v").toDouble() == (favourite ? 1.0 : 0.0);
+            },
+            10000);
+        return seen;
+    };
+    const auto starCentre = [&] {
+        QQuickItem *star = anna.find(QStringLiteral("gifStar"));
+        const QImage shot = anna.window()->grabWindow();
+        return shot.pixelColor((star->mapToScene(QPointF(16, 16)) * shot.devicePixelRatio()).toPoint());
+    };
+    const auto gold
+        = [](const QColor &c) { return c.red() > 220 && c.green() > 170 && c.green() < 230 && c.blue() < 120; };
+    ASSERT_FALSE(gold(starCentre()));
     anna.click(anna.find(QStringLiteral("gifStar")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gifs->isFavoriteGif(gif.id); }, 10000));
+    const Seen on = watch(true);
+    ASSERT_TRUE(on.rested);
+    EXPECT_GT(on.largest, 1.2);
+    EXPECT_LE(on.largest, 1.4);
+    EXPECT_TRUE(on.spark);
+    EXPECT_TRUE(gold(starCentre())) << starCentre().name().toStdString();
+    anna.click(anna.find(QStringLiteral("gifStar")));
+    const Seen off = watch(false);
+    ASSERT_TRUE(off.rested);
+    EXPECT_FALSE(off.spark);
+    EXPECT_LE(off.largest, 1.4);
+    EXPECT_FALSE(gold(starCentre())) << starCentre().name().toStdString();
+    anna.click(anna.find(QStringLiteral("gifStar")));
+    const Seen again = watch(true);
+    EXPECT_TRUE(again.rested && again.spark);
 
     // A message of the chat shown in the fixed table's other language.
     const auto *list = anna.appState().history()->list(kAnnaBorisChat);

@@ -555,6 +555,39 @@ TEST_F(MobileLocal, TheStickerSheetShowsThePanel)
     EXPECT_TRUE(anna->find(QStringLiteral("emojiBlocks"), 3000));
 }
 
+// The round recorder of the narrow composer: its frame in the middle of the screen's part above the
+// composer, whole inside the window.
+TEST_F(MobileLocal, TheRoundRecorderSitsAboveTheNarrowComposer)
+{
+    ASSERT_TRUE(openChatFromHome(kAnnaBorisChat));
+    QQuickItem *record = anna->find(QStringLiteral("recordButton"), 5000);
+    QQuickItem *composer = anna->find(QStringLiteral("mobileComposerSlot"));
+    ASSERT_TRUE(record && composer);
+    QObject *controller = record->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    anna->click(record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->property("circleMode").toBool(); }, 2000));
+    const QPoint at = anna->centreOf(record);
+    QTest::mousePress(anna->window(), Qt::LeftButton, {}, at);
+    // Measured once the camera is up and the status line under the frame has gone.
+    QQuickItem *frame = anna->find(QStringLiteral("circleFrame"), 10000);
+    const bool up = frame && QTest::qWaitFor([&] { return !anna->find(QStringLiteral("circleStatus"), 0); }, 10000);
+    const QRectF box = composer->mapRectToScene(QRectF(0, 0, composer->width(), composer->height()));
+    QRectF circle;
+    if (frame)
+        circle = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+    // Cancelled while held: the recorder closes and nothing is sent.
+    QObject *hold = controller->property("circle").value<QObject *>();
+    if (hold)
+        QMetaObject::invokeMethod(hold, "cancelNow");
+    QTest::mouseRelease(anna->window(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(frame && up && hold);
+    EXPECT_NEAR(circle.center().x(), box.center().x(), 1.0);
+    EXPECT_NEAR(circle.center().y(), box.top() / 2, 1.0);
+    EXPECT_TRUE(QRectF(0, 0, anna->window()->width(), box.top()).contains(circle)) << circle.x() << "," << circle.y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->find(QStringLiteral("circleFrame"), 0); }, 5000));
+}
+
 TEST_F(MobileLocal, RecordAVoiceNoteAndSendIt)
 {
     auto boris = service.client(kBoris);

@@ -12,11 +12,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -211,6 +214,139 @@ TEST_F(NotesLocal, VoiceAndRoundNotesTravelAndPlay)
 
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+// The pixels of `after` that differ from `before` inside `area`, leaving out `skip`: their bounding box.
+QRect changedBox(const QImage &before, const QImage &after, const QRect &area, const QRect &skip)
+{
+    QRect box;
+    const QRect inside = area.intersected(before.rect()).intersected(after.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (skip.contains(x, y))
+                continue;
+            const QColor a = before.pixelColor(x, y);
+            const QColor b = after.pixelColor(x, y);
+            const int d = std::max(
+                {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            if (d > 24)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+QRectF sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// At the window's default size: the round recorder's frame is drawn in the middle of the area above the
+// composer, and the note Anna sends shows whole at the right side of her message list.
+TEST_F(NotesLocal, TheRoundRecorderAndTheSentNoteAreDrawnInsideTheWindow)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_EQ(anna.window()->size(), QSize(1180, 760));
+    QQuickItem *record = anna.find(QStringLiteral("recordButton"));
+    QQuickItem *composer = anna.find(QStringLiteral("composer"));
+    ASSERT_TRUE(record && composer);
+    QObject *button = record->property("controller").value<QObject *>();
+    ASSERT_TRUE(button);
+    anna.click(record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("circleMode").toBool(); }, 2000));
+    QTest::qWait(300); // the mode switch's own glyph change has settled
+    const QRectF composerBox = sceneRect(composer);
+    const QImage before = anna.window()->grabWindow();
+    const qreal dpr = before.width() / qreal(anna.window()->width());
+
+    const QPoint at = anna.centreOf(record);
+    QTest::mousePress(anna.window(), Qt::LeftButton, {}, at);
+    const auto elapsed = [&] {
+        QObject *circle = child(button, "circle");
+        return circle ? circle->property("elapsedLabel").toString() : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elapsed() >= QStringLiteral("0:01"); }, 30000));
+    QQuickItem *frame = anna.find(QStringLiteral("circleFrame"));
+    ASSERT_TRUE(frame);
+    const QRectF circle = sceneRect(frame);
+    EXPECT_EQ(circle.size(), QSizeF(280, 280));
+    EXPECT_NEAR(circle.center().x(), composerBox.center().x(), 1.0);
+    EXPECT_NEAR(circle.center().y(), composerBox.top() / 2, 1.0);
+    EXPECT_GE(circle.left(), 0);
+    EXPECT_GE(circle.top(), 0);
+    EXPECT_LE(circle.right(), anna.window()->width());
+    EXPECT_LE(circle.bottom(), composerBox.top());
+    // What the recorder drew over the chat: the frame and nothing beside it (the lock rail aside).
+    const QImage during = anna.window()->grabWindow();
+    QQuickItem *rail = anna.find(QStringLiteral("lockRail"), 0);
+    const auto pixels = [&](const QRectF &r) {
+        return QRect(
+            QPoint(int(r.left() * dpr), int(r.top() * dpr)), QPoint(int(r.right() * dpr), int(r.bottom() * dpr)));
+    };
+    const QRect drawn = changedBox(before, during, pixels(QRectF(0, 0, anna.window()->width(), composerBox.top() - 1)),
+        rail ? pixels(sceneRect(rail).adjusted(-4, -4, 4, 4)) : QRect());
+    const QRect expected = pixels(circle);
+    EXPECT_TRUE(expected.adjusted(-3, -3, 3, 3).contains(drawn))
+        << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+    EXPECT_GE(drawn.width(), expected.width() - 6);
+    EXPECT_GE(drawn.height(), expected.height() - 6);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elapsed() >= QStringLiteral("0:02"); }, 30000));
+    QTest::mouseRelease(anna.window(), Qt::LeftButton, {}, at);
+    state::MessagePtr round;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            round = newest(anna, kAnnaBorisChat);
+            return round && round->circle && round->id && round->circle->url;
+        },
+        20000));
+    // The service has it as Anna's round note.
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    bool stored = false;
+    for (const auto &m : boris->history(kAnnaBorisChat).messages)
+        stored = stored || (m.id == round->id && m.circle);
+    EXPECT_TRUE(stored);
+
+    // Her sent note: whole, inside the list, at its right side.
+    QQuickItem *tile = anna.find(QStringLiteral("roundTile"));
+    QQuickItem *list = anna.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(tile && list);
+    // Once it has risen into place: the same box a few frames apart.
+    QRectF note;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRectF now = sceneRect(tile);
+            QTest::qWait(150);
+            return now == sceneRect(tile) && (note = now).bottom() < composerBox.top() && now.top() > 0;
+        },
+        8000));
+    const QRectF listBox = sceneRect(list);
+    EXPECT_NEAR(note.width(), 190, 1);
+    EXPECT_NEAR(note.height(), 190, 1);
+    EXPECT_LE(note.right(), listBox.right() - 17);
+    EXPECT_GE(note.right(), listBox.right() - 40);
+    EXPECT_GE(note.left(), listBox.center().x());
+    // Drawn there: across its middle the frame differs from the chat's ground just beside it.
+    const QImage shot = anna.window()->grabWindow();
+    const int y = int(note.center().y() * dpr);
+    const QColor ground = shot.pixelColor(int((note.right() + 5) * dpr), y);
+    EXPECT_LT(colourDistance(ground, shot.pixelColor(int((note.left() - 5) * dpr), y)), 24);
+    int differing = 0;
+    int total = 0;
+    for (int x = int((note.left() + 4) * dpr); x <= int((note.right() - 4) * dpr); ++x, ++total)
+        differing += colourDistance(shot.pixelColor(x, y), ground) > 4 ? 1 : 0; // the frame's card colour is dark too
+    EXPECT_GE(differing, total * 9 / 10) << differing << " of " << total << " ground " << ground.name().toStdString()
+                                         << " inside "
+                                         << shot.pixelColor(int((note.left() + 20) * dpr), y).name().toStdString();
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
 } // namespace

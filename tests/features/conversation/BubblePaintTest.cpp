@@ -1,6 +1,7 @@
 // The bubble's outline with its tail, the spoiler veil's particles and the column that lines up what hangs
 // under a bubble.
 #include "features/conversation/BubbleShape.h"
+#include "features/conversation/EqBars.h"
 #include "features/conversation/FollowWidthColumn.h"
 #include "features/conversation/SpoilerPaint.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace conversation;
@@ -313,4 +315,89 @@ TEST(FollowWidthColumnTest, AHiddenHolderKeepsTheSizeUntilShown)
 
     holder.setVisible(true);
     EXPECT_DOUBLE_EQ(column.implicitHeight(), 90) << "the change while hidden, laid out on showing";
+}
+
+// The equaliser bars of a shared setting on the card's 240 × 48 box: ten slots of 24, bars 7 wide centred in
+// them, the zero line at 24, ±12 dB reaching 20 px from it and anything beyond drawn as ±12.
+TEST(EqBarsTest, BarsRiseAndHangFromTheZeroLineClampedAtTwelveDecibels)
+{
+    struct Case
+    {
+        double gain;
+        QRectF rect;
+        bool active;
+    };
+    const Case cases[] = {
+        {12, QRectF(8.5, 4, 7, 20), true},
+        {-12, QRectF(8.5, 24, 7, 20), true},
+        {30, QRectF(8.5, 4, 7, 20), true},
+        {-40, QRectF(8.5, 24, 7, 20), true},
+        {6, QRectF(8.5, 14, 7, 10), true},
+        {-3, QRectF(8.5, 24, 7, 5), true},
+        // Flat bands and tiny gains: 2.5 px stubs above the line, in the base colour below 0.05 dB.
+        {0, QRectF(8.5, 21.5, 7, 2.5), false},
+        {0.04, QRectF(8.5, 21.5, 7, 2.5), false},
+        {-0.04, QRectF(8.5, 24, 7, 2.5), false},
+        {0.05, QRectF(8.5, 21.5, 7, 2.5), true},
+        {-0.05, QRectF(8.5, 24, 7, 2.5), true},
+        {std::nan(""), QRectF(8.5, 21.5, 7, 2.5), false},
+    };
+    for (const Case &c : cases) {
+        QList<double> gains(10, 1.0);
+        gains[0] = c.gain;
+        const EqBarsLayout layout = eqBarsLayout(gains, 240, 48);
+        ASSERT_EQ(layout.bars.size(), 10) << c.gain;
+        EXPECT_EQ(layout.bars[0].rect, c.rect) << c.gain;
+        EXPECT_EQ(layout.bars[0].active, c.active) << c.gain;
+        EXPECT_EQ(layout.bars[9].rect.x(), 9 * 24 + 8.5);
+        EXPECT_EQ(layout.zeroLine, QRectF(0, 23.5, 240, 1));
+        EXPECT_EQ(layout.radius, 3.5);
+    }
+}
+
+TEST(EqBarsTest, SlotWidthFollowsTheCountAndEmptyOrLowBoxesDrawNothing)
+{
+    // One gain: one bar centred in the whole width, at most 7 wide.
+    EqBarsLayout one = eqBarsLayout({12}, 240, 48);
+    ASSERT_EQ(one.bars.size(), 1);
+    EXPECT_EQ(one.bars[0].rect, QRectF(116.5, 4, 7, 20));
+    // Narrow slots: bars 0.42 of the slot, never under 3.
+    EqBarsLayout many = eqBarsLayout(QList<double>(10, 12), 100, 48);
+    EXPECT_DOUBLE_EQ(many.bars[0].rect.width(), 4.2);
+    EXPECT_DOUBLE_EQ(eqBarsLayout(QList<double>(10, 12), 40, 48).bars[0].rect.width(), 3);
+    EXPECT_TRUE(eqBarsLayout({}, 240, 48).bars.isEmpty());
+    EXPECT_TRUE(eqBarsLayout({3}, 240, 12).bars.isEmpty());
+    EXPECT_TRUE(eqBarsLayout({3}, 0, 48).bars.isEmpty());
+    EXPECT_EQ(eqBarsLayout({3}, 240, 13).bars.size(), 1);
+}
+
+// What the painter draws: a +12 bar in the active colour up to the zero line, the flat stub in the base colour.
+TEST(EqBarsTest, ThePainterFillsTheBarsInTheirColours)
+{
+    EqBarsPainter painter;
+    painter.setWidth(240);
+    painter.setHeight(48);
+    painter.setGains({12, 0.0, -12});
+    painter.setActiveColor(QColor(255, 0, 0));
+    painter.setBaseColor(QColor(0, 0, 255));
+    QImage image(240, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    painter.paint(&p);
+    p.end();
+    // Three slots of 80: bars 7 wide centred at 40, 120 and 200.
+    EXPECT_EQ(image.pixelColor(40, 10), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(40, 2), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(46, 10), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(120, 22), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(120, 18), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(200, 40), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(200, 20), QColor(Qt::white));
+    // The zero line, a pixel high across the middle (half on rows 23 and 24).
+    for (int y : {23, 24}) {
+        EXPECT_EQ(image.pixelColor(10, y).blue(), 255);
+        EXPECT_LT(image.pixelColor(10, y).red(), 200);
+    }
+    EXPECT_EQ(image.pixelColor(10, 21), QColor(Qt::white));
+    EXPECT_EQ(painter.barRects().size(), 3);
 }

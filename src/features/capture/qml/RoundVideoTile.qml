@@ -10,6 +10,9 @@ Item {
     required property NoteTileView note
 
     objectName: "roundTile"
+    // The bubble sizes itself by what its parts want: a fixed size alone would want nothing.
+    implicitWidth: 190
+    implicitHeight: 190
     width: 190
     height: 190
 

@@ -233,16 +233,33 @@ Item {
     }
     Loader {
         id: circleLayer
+        objectName: "circleLayer"
         property CircleHoldController hold: null
         function open(h) {
             hold = h
+            place()
             active = true
+        }
+        // Over the window from its top down to the composer, as wide as the composer. A binding on the
+        // mapped position would be read once, while the composer may still sit at the window's origin.
+        function place() {
+            const at = root.mapToItem(parent, 0, 0)
+            x = at.x
+            width = root.width
+            height = Math.max(0, at.y)
         }
         active: false
         parent: root.Window.window ? root.Window.window.contentItem : root
-        x: root.mapToItem(parent, 0, 0).x
-        width: root.width
-        height: Math.max(0, root.mapToItem(parent, 0, 0).y)
+        Connections {
+            target: circleLayer.active ? root : null
+            function onWidthChanged() { Qt.callLater(circleLayer.place) }
+            function onHeightChanged() { Qt.callLater(circleLayer.place) }
+        }
+        Connections {
+            target: circleLayer.active ? root.Window.window : null
+            function onWidthChanged() { Qt.callLater(circleLayer.place) }
+            function onHeightChanged() { Qt.callLater(circleLayer.place) }
+        }
         sourceComponent: CircleRecorder {
             controller: circleLayer.hold
             app: root.app

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelmor.Widgets
+import Zelmor.Features.Conversation
 
 // A shared equaliser setting in a bubble: its ten gains as bars over their bands, and "Применить".
 Column {
@@ -16,26 +17,19 @@ Column {
         Text { text: ViewEnv.tr("Настройки эквалайзера", ViewEnv.localeRev); textFormat: Text.PlainText; font: Style.ts(13.5, 600); color: card.out ? "white" : ViewEnv.tokens.text }
     }
     Item { width: 1; height: 10 }
-    Item {
+    EqBarsPainter {
+        objectName: "eqBars"
         width: 240; height: 48
-        Rectangle { y: 24; width: 240; height: 1; color: card.out ? "#40FFFFFF" : ViewEnv.tokens.borderHi }
-        Repeater {
-            model: card.gains.length
-            delegate: Rectangle {
-                required property int index
-                readonly property real g: card.gains[index]
-                x: index * 24 + 8; width: 8; radius: 2
-                height: Math.max(2, Math.abs(g) / 12 * 24)
-                y: g >= 0 ? 24 - height : 24
-                color: card.out ? "#CCFFFFFF" : ViewEnv.tokens.accent
-            }
-        }
+        gains: card.gains
+        activeColor: card.out ? "#CCFFFFFF" : ViewEnv.tokens.accent
+        baseColor: card.out ? "#40FFFFFF" : ViewEnv.tokens.borderHi
     }
     Item { width: 1; height: 3 }
     Row {
+        width: 240
         Repeater {
             model: card.bands.slice(0, card.gains.length)
-            delegate: Text { required property string modelData; width: 24; horizontalAlignment: Text.AlignHCenter; text: modelData; textFormat: Text.PlainText; font: Style.ts(8.5); fontSizeMode: Text.HorizontalFit; color: card.out ? "#B3FFFFFF" : ViewEnv.tokens.faint }
+            delegate: Text { required property string modelData; width: 240 / Math.max(1, card.gains.length); horizontalAlignment: Text.AlignHCenter; text: modelData; textFormat: Text.PlainText; font: Style.ts(8.5); fontSizeMode: Text.HorizontalFit; color: card.out ? "#B3FFFFFF" : ViewEnv.tokens.faint }
         }
     }
     Item { width: 1; height: 10 }

@@ -95,30 +95,13 @@ Item {
             color: "white"
         }
     }
-    Rectangle {
+    FavoriteStar {
         objectName: "gifStar"
         visible: gif.tile.gifFavorite
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 6
-        width: 28
-        height: 28
-        radius: 14
-        color: "#73000000"
-        SvgIcon {
-            anchors.centerIn: parent
-            width: 20
-            height: 20
-            size: 20
-            strokeWidth: 1.8
-            color: gif.tile.gifStarred ? "#FFC93C" : "white"
-            filled: gif.tile.gifStarred
-            path: "M12 3.5l2.6 5.3 5.9.9-4.3 4.1 1 5.8L12 16.9l-5.2 2.7 1-5.8-4.3-4.1 5.9-.9Z"
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: gif.tile.toggleGifFavorite()
-        }
+        active: gif.tile.gifStarred
+        onTapped: gif.tile.toggleGifFavorite()
     }
 }

@@ -355,7 +355,8 @@ Item {
                         photoBox.item ? photoBox.item.implicitWidth : 0,
                         mediaLine.visible ? mediaLine.implicitWidth : 0,
                         stickerTile.item ? stickerTile.item.width : 0,
-                        placeholder.visible ? placeholder.implicitWidth : 0)
+                        placeholder.visible ? placeholder.implicitWidth : 0,
+                        eqCard.item ? eqCard.item.implicitWidth : 0)
 
                     Loader {
                         id: noteTile

@@ -54,13 +54,25 @@ Item {
         property CircleHoldController hold: null
         function open(h) {
             hold = h
+            place()
             active = true
+        }
+        // Over the window from its top down to the composer, as wide as it; placed when it opens and when
+        // the window changes, as a binding on the mapped position is read only once.
+        function place() {
+            const over = root.composer !== null ? root.composer : root
+            const at = over.mapToItem(parent, 0, 0)
+            x = at.x
+            width = over.width
+            height = root.composer !== null ? Math.max(0, at.y) : 0
         }
         active: false
         parent: root.Window.window ? root.Window.window.contentItem : root
-        x: root.composer ? root.composer.mapToItem(parent, 0, 0).x : 0
-        width: root.composer ? root.composer.width : root.width
-        height: root.composer ? Math.max(0, root.composer.mapToItem(parent, 0, 0).y) : 0
+        Connections {
+            target: circleLayer.active ? root.Window.window : null
+            function onWidthChanged() { Qt.callLater(circleLayer.place) }
+            function onHeightChanged() { Qt.callLater(circleLayer.place) }
+        }
         sourceComponent: CircleRecorder {
             controller: circleLayer.hold
             app: AppEnv.appState

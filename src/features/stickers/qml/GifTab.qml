@@ -92,20 +92,13 @@ Item {
                 TapHandler {
                     onTapped: root.model.send(tile.index)
                 }
-                HoverButton {
+                FavoriteStar {
                     objectName: "gifStar"
                     visible: tile.gifId !== ""
                     x: parent.width - width - 4
                     y: 4
-                    width: 24
-                    height: 24
+                    active: tile.favorite
                     onTapped: root.model.toggleFavorite(tile.index)
-                    Text {
-                        textFormat: Text.PlainText
-                        text: tile.favorite ? "★" : "☆"
-                        color: tile.favorite ? "#FFC83D" : "white"
-                        font: Style.ts(16)
-                    }
                 }
             }
         }
