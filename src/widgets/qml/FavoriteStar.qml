@@ -35,6 +35,12 @@ Item {
         if (!ready)
             return
         run.stop()
+        // Reduced motion: the star changes at once, with no pop or spark.
+        if (ViewEnv.reduceMotion) {
+            forward = false
+            v = active ? 1 : 0
+            return
+        }
         forward = active
         run.from = active ? 0 : v
         run.to = active ? 1 : 0
