@@ -210,22 +210,33 @@ TEST(SendFailuresLocal, TextsSentWhileTheServiceIsKilledWaitWithTheClockAndArriv
     EXPECT_FALSE(sides.toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
 }
 
-TEST(SendFailuresLocal, TextsSentWhileTheServiceIsStoppedWaitWithTheClockAndArriveOnce)
+TEST(SendFailuresLocal, WhileTheServiceIsStoppedTheHeaderSaysItConnectsAndTextsWaitWithTheClockAndArriveOnce)
 {
     TwoSides sides;
     ASSERT_TRUE(sides.open());
     LocalApp &anna = *sides.anna;
 
+    const QString presence = shownText(anna, QStringLiteral("headerSubtitle"));
+    ASSERT_FALSE(presence.isEmpty());
+    ASSERT_NE(presence, QStringLiteral("Соединение…"));
+
+    // Stopped with its connections open: nothing closes them, the unanswered pings tell both windows.
     sides.service.pause();
     const QStringList texts = textsFor("paused");
     for (const QString &text : texts)
         enter(anna, text);
     sides.expectWaiting(texts);
-    QTest::qWait(8000);
+    for (LocalApp *app : {sides.anna.get(), sides.boris.get()}) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shownText(*app, QStringLiteral("headerSubtitle")) == QStringLiteral("Соединение…"); }, 25000))
+            << shownText(*app, QStringLiteral("headerSubtitle")).toStdString();
+    }
     sides.expectWaiting(texts);
 
     sides.service.resume();
     sides.expectArrivedOnce(texts);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText(anna, QStringLiteral("headerSubtitle")) == presence; }, 15000))
+        << shownText(anna, QStringLiteral("headerSubtitle")).toStdString();
     EXPECT_FALSE(sides.toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
 }
 
