@@ -23,12 +23,21 @@ namespace {
 
 constexpr int kTexts = 5;
 
+QString shownText(const LocalApp &app, const QString &objectName)
+{
+    QQuickItem *item = app.find(objectName, 0);
+    return item ? item->property("text").toString() : QString();
+}
+
 void enter(LocalApp &app, const QString &text)
 {
     // The window made the active one first: Boris's window beside it would have the keys otherwise.
     ASSERT_TRUE(app.clickNamed(QStringLiteral("composerField")));
     app.type(text);
     QTest::keyClick(app.window(), Qt::Key_Return);
+    // As a user sees it before typing the next one: the field emptied by the send.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText(app, QStringLiteral("composerField")).isEmpty(); }, 5000))
+        << shownText(app, QStringLiteral("composerField")).toStdString();
 }
 
 // The window's messages of the chat with exactly this text.
@@ -62,12 +71,6 @@ int shown(const LocalApp &app, const QString &objectName)
         return false;
     });
     return n;
-}
-
-QString shownText(const LocalApp &app, const QString &objectName)
-{
-    QQuickItem *item = app.find(objectName, 0);
-    return item ? item->property("text").toString() : QString();
 }
 
 // The mark beside the time of the chat's row in the sidebar.
