@@ -450,6 +450,10 @@ bool ComposerState::adoptEcho(const QString &chatId, const model::Message &copy)
 {
     if (!copy.id || copy.id->isEmpty())
         return false;
+    // Listed already (a history page reloaded while the answer was out): an echo taking its id would show it
+    // twice. The echo stays as it is, and the answer, carrying that id, takes it out.
+    if (m_msgs.containsId(chatId, *copy.id))
+        return false;
     if (!copy.media.isEmpty()) {
         QStringList urls;
         for (const auto &file : copy.media)

@@ -23,12 +23,21 @@ namespace {
 
 constexpr int kTexts = 5;
 
+QString shownText(const LocalApp &app, const QString &objectName)
+{
+    QQuickItem *item = app.find(objectName, 0);
+    return item ? item->property("text").toString() : QString();
+}
+
 void enter(LocalApp &app, const QString &text)
 {
     // The window made the active one first: Boris's window beside it would have the keys otherwise.
     ASSERT_TRUE(app.clickNamed(QStringLiteral("composerField")));
     app.type(text);
     QTest::keyClick(app.window(), Qt::Key_Return);
+    // As a user sees it before typing the next one: the field emptied by the send.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText(app, QStringLiteral("composerField")).isEmpty(); }, 5000))
+        << shownText(app, QStringLiteral("composerField")).toStdString();
 }
 
 // The window's messages of the chat with exactly this text.
@@ -62,12 +71,6 @@ int shown(const LocalApp &app, const QString &objectName)
         return false;
     });
     return n;
-}
-
-QString shownText(const LocalApp &app, const QString &objectName)
-{
-    QQuickItem *item = app.find(objectName, 0);
-    return item ? item->property("text").toString() : QString();
 }
 
 // The mark beside the time of the chat's row in the sidebar.
@@ -210,22 +213,33 @@ TEST(SendFailuresLocal, TextsSentWhileTheServiceIsKilledWaitWithTheClockAndArriv
     EXPECT_FALSE(sides.toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
 }
 
-TEST(SendFailuresLocal, TextsSentWhileTheServiceIsStoppedWaitWithTheClockAndArriveOnce)
+TEST(SendFailuresLocal, WhileTheServiceIsStoppedTheHeaderSaysItConnectsAndTextsWaitWithTheClockAndArriveOnce)
 {
     TwoSides sides;
     ASSERT_TRUE(sides.open());
     LocalApp &anna = *sides.anna;
 
+    const QString presence = shownText(anna, QStringLiteral("headerSubtitle"));
+    ASSERT_FALSE(presence.isEmpty());
+    ASSERT_NE(presence, QStringLiteral("Соединение…"));
+
+    // Stopped with its connections open: nothing closes them, the unanswered pings tell both windows.
     sides.service.pause();
     const QStringList texts = textsFor("paused");
     for (const QString &text : texts)
         enter(anna, text);
     sides.expectWaiting(texts);
-    QTest::qWait(8000);
+    for (LocalApp *app : {sides.anna.get(), sides.boris.get()}) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shownText(*app, QStringLiteral("headerSubtitle")) == QStringLiteral("Соединение…"); }, 25000))
+            << shownText(*app, QStringLiteral("headerSubtitle")).toStdString();
+    }
     sides.expectWaiting(texts);
 
     sides.service.resume();
     sides.expectArrivedOnce(texts);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText(anna, QStringLiteral("headerSubtitle")) == presence; }, 15000))
+        << shownText(anna, QStringLiteral("headerSubtitle")).toStdString();
     EXPECT_FALSE(sides.toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
 }
 

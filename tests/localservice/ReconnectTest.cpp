@@ -2,6 +2,8 @@
 // whatever back-off gRPC's own connect attempts had built up while it was away.
 #include "LocalServiceFixture.h"
 
+#include "services/LiveStream.h"
+#include "services/ServerSession.h"
 #include "storage/DeviceInstall.h"
 
 #include <QElapsedTimer>
@@ -32,6 +34,29 @@ TEST(Reconnect, TheStreamIsBackWithinAboutOneRetryAfterATwentySecondOutage)
     // One 3 s retry and the fresh connect before it, with room for a loaded machine (without the fresh
     // connect and the capped back-off it took 5 to 12 s).
     EXPECT_LT(back.elapsed(), 4500) << "the stream came back only after " << back.elapsed() << " ms";
+}
+
+TEST(Reconnect, AStoppedServiceIsSeenAwayByTheUnansweredPingsAndTheStreamIsBackWhenItAnswers)
+{
+    storage::DeviceInstall::resetForTesting();
+    QTemporaryDir dir;
+    localtest::ServiceProcess service(dir.path());
+    ASSERT_TRUE(service.start()) << service.lines().join(u'\n').toStdString();
+    auto anna = localtest::signIn(service, QStringLiteral("anna@zelmor.local"), QStringLiteral("anna-local-1"));
+    ASSERT_TRUE(anna);
+    services::LiveStream &stream = anna->client->stream();
+    anna->connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.online(); }, 10000));
+
+    // Stopped, its connections stay open: only a ping left unanswered tells.
+    service.pause();
+    QElapsedTimer away;
+    away.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stream.online(); }, 30000));
+    EXPECT_LT(away.elapsed(), 20000) << "seen away only after " << away.elapsed() << " ms";
+
+    service.resume();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stream.online(); }, 15000));
 }
 
 } // namespace

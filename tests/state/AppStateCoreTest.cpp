@@ -323,22 +323,47 @@ TEST_F(AppStateTest, WriteBanAndBlankTextsSendNothing)
     EXPECT_EQ(rowCountOf("a"), 0);
 }
 
-TEST_F(AppStateTest, TheStreamCopyOfAnOwnSendBeforeItsAnswerIsShownOnce)
+TEST_F(AppStateTest, TheStoredCopyOfAnOwnSendIsShownOnceWhateverBringsItFirst)
 {
     loadChats({chat("a")});
     open("a");
-    backend.holdSends = true;
-    app->composer()->setDraft("race");
-    app->composer()->send();
-    auto copy = message("srv-100", 100, "race", "u1");
-    app->live()->ingestRemote("a", copy);
-    EXPECT_EQ(rowCountOf("a"), 1);
-    EXPECT_EQ(app->history()->list("a")->back()->id, QStringLiteral("srv-100"));
-    backend.gate.open();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rowCountOf("a"), 1);
-    app->live()->ingestRemote("a", copy); // a repeat of the stream copy
-    EXPECT_EQ(rowCountOf("a"), 1);
+    // The stored message can reach the window by the stream, by a reloaded history page (after the service was
+    // away) and by the send's answer, in any order; a repeat of the stream copy may follow.
+    enum Step { Stream, Page, Answer };
+    const std::vector<std::vector<Step>> orders{
+        {Stream, Answer, Stream},
+        {Page, Stream, Answer, Stream},
+        {Page, Answer, Stream},
+        {Stream, Page, Answer},
+    };
+    for (const auto &order : orders) {
+        std::string name;
+        for (const Step step : order)
+            name += step == Stream ? "stream " : step == Page ? "page " : "answer ";
+        SCOPED_TRACE(name);
+        app->history()->forget("a");
+        backend.holdSends = true;
+        app->composer()->setDraft("race");
+        app->composer()->send();
+        const QString id = QStringLiteral("srv-%1").arg(backend.nextSeq);
+        auto copy = message(id, backend.nextSeq, "race", "u1");
+        copy.out = true; // as a page of the service lists an own message
+        for (const Step step : order) {
+            if (step == Stream) {
+                app->live()->ingestRemote("a", copy);
+            } else if (step == Page) {
+                app->history()->takePage("a", {std::make_shared<model::Message>(copy)});
+            } else {
+                backend.gate.open();
+                QCoreApplication::processEvents();
+            }
+        }
+        const auto *list = app->history()->list("a");
+        ASSERT_EQ(list->size(), 1u);
+        EXPECT_EQ(list->back()->id, id);
+        EXPECT_EQ(app->history()->model()->count(), 1);
+        EXPECT_EQ(app->labels()->lastOutgoingChecks("a"), 1);
+    }
 }
 
 TEST_F(AppStateTest, TypingIsThrottledAndDraftsReachTheServiceAfterAPause)
