@@ -6,6 +6,7 @@
 #include "support/SpinUntil.h"
 #include "support/Wait.h"
 
+#include <QPointer>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -281,6 +282,108 @@ TEST_F(RoomClientTest, CameraPatternArrivesAtTheSentSize)
     ASSERT_TRUE(wait(boris->localParticipant()->setCameraEnabled(false, {})).ok());
     EXPECT_TRUE(boris->localParticipant()->videoPublications().isEmpty());
     EXPECT_TRUE(spinUntil([&] { return unpublished; }, 5000));
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
+// What a remote video publication shows: the camera's test pattern is a white ball on black, the screen's
+// test pattern colour bars, so the share of colour in a frame tells them apart.
+enum class Picture { None, Grey, Colour };
+
+Picture pictureOf(const QVideoFrame &source)
+{
+    QVideoFrame frame = source;
+    if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
+        return Picture::None;
+    const QSize size = frame.size();
+    int coloured = 0;
+    int bright = 0;
+    int seen = 0;
+    for (int y = 0; y < size.height(); y += 7) {
+        const uchar *row = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
+        for (int x = 0; x < size.width(); x += 7) {
+            const uchar *px = row + x * 4;
+            const int hi = std::max({px[0], px[1], px[2]});
+            const int lo = std::min({px[0], px[1], px[2]});
+            coloured += hi - lo > 90;
+            bright += hi > 60;
+            ++seen;
+        }
+    }
+    frame.unmap();
+    if (coloured * 10 > seen)
+        return Picture::Colour;
+    // The ball is small: a few bright samples on black, none of them coloured.
+    return bright >= 3 && coloured * 100 < seen ? Picture::Grey : Picture::None;
+}
+
+// The picture the other side's frames of `participant`'s publication of `source` settle on; None when there is
+// no such publication or no frame within the time.
+Picture remotePicture(rtc::Participant *participant, rtc::TrackSource source, int timeoutMs = 8000)
+{
+    rtc::Track *track = nullptr;
+    spinUntil(
+        [&] {
+            if (participant)
+                for (rtc::TrackPublication *p : participant->videoPublications())
+                    if (p->source() == source && p->track())
+                        track = p->track();
+            return track != nullptr;
+        },
+        timeoutMs);
+    if (!track)
+        return Picture::None;
+    QPointer<rtc::Track> guard(track);
+    QVideoSink sink;
+    Picture last = Picture::None;
+    int same = 0;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame &frame) {
+        const Picture now = pictureOf(frame);
+        same = now != Picture::None && now == last ? same + 1 : 0;
+        last = now;
+    });
+    track->addSink(&sink);
+    spinUntil([&] { return same >= 3 || !guard; }, timeoutMs);
+    if (guard)
+        track->removeSink(&sink);
+    return same >= 3 ? last : Picture::None;
+}
+
+const char *nameOf(Picture p)
+{
+    return p == Picture::Grey ? "camera" : p == Picture::Colour ? "screen" : "nothing";
+}
+
+// Camera and screen are separate tracks: each goes on, off and on again in any order while the other stays.
+TEST_F(RoomClientTest, CameraAndScreenArePublishedAndStoppedEachOnItsOwn)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    ASSERT_TRUE(spinUntil([&] { return remote(*anna, QStringLiteral("boris")) != nullptr; }, 5000));
+    rtc::LocalParticipant *me = boris->localParticipant();
+    const auto seen = [&](rtc::TrackSource source) {
+        return nameOf(remotePicture(remote(*anna, QStringLiteral("boris")), source));
+    };
+    const auto videos = [&] {
+        rtc::Participant *p = remote(*anna, QStringLiteral("boris"));
+        return p ? p->videoPublications().size() : -1;
+    };
+    using S = rtc::TrackSource;
+    ASSERT_TRUE(wait(me->setCameraEnabled(true, {})).ok());
+    EXPECT_STREQ(seen(S::Camera), "camera");
+    ASSERT_TRUE(wait(me->publishScreen(QString(), {})).ok());
+    EXPECT_STREQ(seen(S::ScreenShare), "screen");
+    EXPECT_STREQ(seen(S::Camera), "camera");
+    ASSERT_TRUE(wait(me->setCameraEnabled(false, {})).ok());
+    EXPECT_TRUE(spinUntil([&] { return videos() == 1; }, 5000)) << videos();
+    EXPECT_STREQ(seen(S::ScreenShare), "screen");
+    ASSERT_TRUE(wait(me->setScreenShareEnabled(false)).ok());
+    EXPECT_TRUE(spinUntil([&] { return videos() == 0; }, 5000)) << videos();
+    ASSERT_TRUE(wait(me->publishScreen(QString(), {})).ok());
+    EXPECT_STREQ(seen(S::ScreenShare), "screen");
+    ASSERT_TRUE(wait(me->setCameraEnabled(true, {})).ok());
+    EXPECT_STREQ(seen(S::Camera), "camera");
+    EXPECT_STREQ(seen(S::ScreenShare), "screen");
     wait(anna->disconnect());
     wait(boris->disconnect());
 }
