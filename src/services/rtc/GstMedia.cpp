@@ -60,7 +60,9 @@ QString videoSourceDescription(const LocalSourceChoice &choice)
         return QStringLiteral("ximagesrc use-damage=false show-pointer=true");
     }
     if (testSourcesEnabled())
-        return QStringLiteral("videotestsrc is-live=true pattern=ball");
+        return QStringLiteral(
+            "videotestsrc is-live=true pattern=ball background-color=0x%1 foreground-color=0xfff5c542")
+            .arg(0xff000000u | kTestCameraColour, 8, 16, QLatin1Char('0'));
     if (!choice.deviceId.isEmpty())
         return QStringLiteral("v4l2src device=") + quoted(choice.deviceId);
     return hasElement("v4l2src") ? QStringLiteral("v4l2src") : QStringLiteral("autovideosrc");

@@ -286,9 +286,9 @@ TEST_F(RoomClientTest, CameraPatternArrivesAtTheSentSize)
     wait(boris->disconnect());
 }
 
-// What a remote video publication shows: the camera's test pattern is a white ball on black, the screen's
-// test pattern colour bars, so the share of colour in a frame tells them apart.
-enum class Picture { None, Grey, Colour };
+// What a remote video publication shows: the camera's test pattern is a ball on a field of one colour, the
+// screen's test pattern colour bars.
+enum class Picture { None, Camera, Screen };
 
 Picture pictureOf(const QVideoFrame &source)
 {
@@ -296,25 +296,25 @@ Picture pictureOf(const QVideoFrame &source)
     if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
         return Picture::None;
     const QSize size = frame.size();
+    const int fr = int(rtc::kTestCameraColour >> 16);
+    const int fg = int((rtc::kTestCameraColour >> 8) & 0xff);
+    const int fb = int(rtc::kTestCameraColour & 0xff);
+    int field = 0;
     int coloured = 0;
-    int bright = 0;
     int seen = 0;
     for (int y = 0; y < size.height(); y += 7) {
         const uchar *row = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
         for (int x = 0; x < size.width(); x += 7) {
             const uchar *px = row + x * 4;
-            const int hi = std::max({px[0], px[1], px[2]});
-            const int lo = std::min({px[0], px[1], px[2]});
-            coloured += hi - lo > 90;
-            bright += hi > 60;
+            field += std::abs(px[0] - fr) < 40 && std::abs(px[1] - fg) < 40 && std::abs(px[2] - fb) < 40;
+            coloured += std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}) > 90;
             ++seen;
         }
     }
     frame.unmap();
-    if (coloured * 10 > seen)
-        return Picture::Colour;
-    // The ball is small: a few bright samples on black, none of them coloured.
-    return bright >= 3 && coloured * 100 < seen ? Picture::Grey : Picture::None;
+    if (field * 2 > seen)
+        return Picture::Camera;
+    return coloured * 10 > seen && field * 20 < seen ? Picture::Screen : Picture::None;
 }
 
 // The picture the other side's frames of `participant`'s publication of `source` settle on; None when there is
@@ -351,7 +351,7 @@ Picture remotePicture(rtc::Participant *participant, rtc::TrackSource source, in
 
 const char *nameOf(Picture p)
 {
-    return p == Picture::Grey ? "camera" : p == Picture::Colour ? "screen" : "nothing";
+    return p == Picture::Camera ? "camera" : p == Picture::Screen ? "screen" : "nothing";
 }
 
 // Camera and screen are separate tracks: each goes on, off and on again in any order while the other stays.
