@@ -50,8 +50,8 @@ inline QString pictureIn(QQuickItem *item)
     const QImage shot = item->window()->grabWindow();
     const qreal ratio = shot.devicePixelRatio();
     const QRectF area = item->mapRectToScene(item->boundingRect());
-    const QRect pixels(int(area.x() * ratio), int(area.y() * ratio), int(area.width() * ratio),
-        int(area.height() * ratio));
+    const QRect pixels(
+        int(area.x() * ratio), int(area.y() * ratio), int(area.width() * ratio), int(area.height() * ratio));
     return pictureOf(shot.copy(pixels.intersected(shot.rect())));
 }
 
