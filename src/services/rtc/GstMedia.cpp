@@ -1,6 +1,7 @@
 #include "services/rtc/GstMedia.h"
 
 #include "services/rtc/CaptureFailure.h"
+#include "services/rtc/DesktopCapturer.h"
 #include "services/rtc/RtcTesting.h"
 #include "services/rtc/RtcTestingPrivate.h"
 #include "services/rtc/ScreenCastPortal.h"
@@ -324,6 +325,9 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
         source = videoSourceDescription(choice);
         if (source.isEmpty())
             return R::failure(services::Status::NotFound, QStringLiteral("NotFoundError: Requested device not found"));
+        if (screen && choice.deviceId.startsWith(QLatin1String("window:"))
+            && !x11WindowExists(qEnvironmentVariable("DISPLAY"), choice.deviceId.mid(7).toULongLong()))
+            return R::failure(services::Status::NotFound, QStringLiteral("NotFoundError: the window is gone"));
         description = source
             + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! video/x-raw,width=%1,height=%2,framerate=%3/1"
                              " ! tee name=t ! queue leaky=downstream max-size-buffers=2 ! valve name=valve"
