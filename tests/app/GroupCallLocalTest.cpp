@@ -8,7 +8,8 @@
 // in her main window. Boris and Vera run in processes of their own. When Boris starts
 // the call instead, Anna answers in her incoming window without having opened the group, and still gets the
 // owner's entries in Boris's tile menu. Anna's camera and her screen share are two tracks: whatever order she
-// turns them on, off and on again in, Boris's camera tile shows her camera and his "ТРАНСЛЯЦИЯ" tile her screen.
+// turns them on, off and on again in, Boris's camera tile shows her camera and his "ТРАНСЛЯЦИЯ" tile her screen;
+// a window she picks that closed meanwhile is refused in the picker with the reason.
 #include "AppPeer.h"
 #include "LocalAppHarness.h"
 #include "RealRoomClient.h"
@@ -564,6 +565,8 @@ TEST(GroupCallLocal, CameraAndScreenShareReachTheOtherEachOnItsOwnTileInAnyOrder
     testsupport::XvfbDisplay display;
     ASSERT_TRUE(display.start({QStringLiteral("1280x720x24")}));
     ASSERT_TRUE(display.window(QStringLiteral("Desk"), QRect(0, 0, 1280, 720), kScreenColour));
+    const xcb_window_t notes = display.window(QStringLiteral("Notes"), QRect(200, 200, 300, 200), 0x00FF00);
+    ASSERT_TRUE(notes);
     qputenv("DISPLAY", display.name().toLatin1());
     rtc::useTestSources(true);
     testsupport::LocalRoomService room;
@@ -621,5 +624,21 @@ TEST(GroupCallLocal, CameraAndScreenShareReachTheOtherEachOnItsOwnTileInAnyOrder
     EXPECT_EQ(seen("cam:u1", "camera"), "camera");
     EXPECT_EQ(seen("screen:u1", "screen"), "screen");
     EXPECT_FALSE(call.find(QStringLiteral("mediaErrorBanner"), 0));
+
+    // A window that closes before it is picked: the picker stays open and says why.
+    ASSERT_TRUE(call.clickControl(QStringLiteral("share")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.screen() && !call.screen()->sharing(); }, 10000));
+    ASSERT_TRUE(call.clickControl(QStringLiteral("share")));
+    ASSERT_TRUE(call.clickNamed(QStringLiteral("shareTab_apps"), 15000));
+    QQuickItem *notesCard = call.find(QStringLiteral("shareCard_window:%1").arg(notes), 15000);
+    ASSERT_TRUE(notesCard);
+    display.destroy(notes);
+    ASSERT_TRUE(call.click(notesCard));
+    QQuickItem *why = call.find(QStringLiteral("shareErrorText"), 15000);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(
+        why->property("text").toString().toStdString(), "Не удалось начать демонстрацию: источник больше недоступен");
+    EXPECT_TRUE(call.find(QStringLiteral("shareSourcePicker"), 0));
+    EXPECT_FALSE(call.screen()->sharing());
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
