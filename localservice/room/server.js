@@ -4,7 +4,8 @@
 // participants of a room without decoding it: one publisher and one subscriber peer connection per
 // participant, on loopback only.
 //
-// Environment: TALVIK_ROOM_PORT (default 7880), TALVIK_ROOM_API_KEY, TALVIK_ROOM_API_SECRET.
+// Environment: TALVIK_ROOM_PORT (default 7880), TALVIK_ROOM_API_KEY, TALVIK_ROOM_API_SECRET;
+// TALVIK_ROOM_ANSWERED_OFFERS (tests only) leaves every publisher offer after that many unanswered.
 // Secrets and tokens are never logged.
 
 const http = require('http');
@@ -21,6 +22,8 @@ if (!apiKey || !apiSecret) {
     process.exit(2);
 }
 const log = (...args) => console.log('[room]', ...args);
+// Tests of a service that stops answering: only this many publisher offers of each participant are answered.
+const answeredOffers = process.env.TALVIK_ROOM_ANSWERED_OFFERS ? Number(process.env.TALVIK_ROOM_ANSWERED_OFFERS) : -1;
 const debug = process.env.TALVIK_ROOM_DEBUG === '1' ? log : () => {};
 
 // ---- access tokens (JWT, HS256) ----
@@ -351,6 +354,11 @@ class Participant {
 
     async onPublisherOffer(sdp) {
         debug('publisher offer', sdp);
+        this.offers = (this.offers || 0) + 1;
+        if (answeredOffers >= 0 && this.offers > answeredOffers) {
+            log('publisher offer left unanswered');
+            return;
+        }
         for (const [mid, stream] of streamsByMid(sdp))
             this.streamByMid.set(mid, stream);
         await this.publisher.setRemoteDescription({ type: 'offer', sdp });

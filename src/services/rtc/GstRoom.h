@@ -188,6 +188,8 @@ public:
     // Used by participants and publications of this room.
     QCoro::Task<Outcome> publish(LocalSourceChoice choice);
     QCoro::Task<Outcome> unpublish(TrackSource source);
+    // Offers the publisher's current tracks; true once the service answered that offer.
+    QCoro::Task<bool> negotiated();
     Outcome muteLocal(TrackSource source, bool muted);
     GstPublication *localPublication(TrackSource source) const;
     void sendSubscription(const QString &trackSid, bool on);

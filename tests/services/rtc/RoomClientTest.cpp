@@ -388,6 +388,34 @@ TEST_F(RoomClientTest, CameraAndScreenArePublishedAndStoppedEachOnItsOwn)
     wait(boris->disconnect());
 }
 
+// A service that takes a track but leaves the offer carrying it unanswered: the publish fails with that reason
+// instead of showing a track nobody receives, and the next offer still goes out.
+TEST(RoomClientUnansweredTest, APublishTheServiceNeverAnswersFails)
+{
+    rtc::useTestSources(true);
+    if (!rtc::realStackAvailable() || !rtc::initialize())
+        GTEST_SKIP() << "the real room client is not built here (run scripts/setup.sh)";
+    if (const QString why = LocalRoomService::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    qputenv("TALVIK_ROOM_ANSWERED_OFFERS", "1");
+    LocalRoomService service;
+    const bool started = service.start();
+    qunsetenv("TALVIK_ROOM_ANSWERED_OFFERS");
+    ASSERT_TRUE(started) << service.error().toStdString();
+    auto boris = rtc::createRoom(rtc::RoomOptions{});
+    ASSERT_TRUE(wait(boris->connect(service.url(), service.token(QStringLiteral("boris"), QStringLiteral("c")))).ok());
+    rtc::LocalParticipant *me = boris->localParticipant();
+    ASSERT_TRUE(wait(me->setCameraEnabled(true, {})).ok());
+    const rtc::Outcome screen = wait(me->publishScreen(QString(), {}), std::chrono::milliseconds(20000));
+    EXPECT_FALSE(screen.ok());
+    EXPECT_TRUE(screen.message.contains(QLatin1String("did not accept"))) << screen.message.toStdString();
+    QStringList sources;
+    for (rtc::TrackPublication *p : me->videoPublications())
+        sources << QString::number(int(p->source()));
+    EXPECT_EQ(sources, QStringList{QString::number(int(rtc::TrackSource::Camera))});
+    wait(boris->disconnect());
+}
+
 TEST_F(RoomClientTest, ReconnectsAfterTheServiceRestarts)
 {
     HeardAudio heard;
