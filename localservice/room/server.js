@@ -4,7 +4,8 @@
 // participants of a room without decoding it: one publisher and one subscriber peer connection per
 // participant, on loopback only.
 //
-// Environment: TALVIK_ROOM_PORT (default 7880), TALVIK_ROOM_API_KEY, TALVIK_ROOM_API_SECRET.
+// Environment: TALVIK_ROOM_PORT (default 7880), TALVIK_ROOM_API_KEY, TALVIK_ROOM_API_SECRET;
+// TALVIK_ROOM_ANSWERED_OFFERS (tests only) leaves every publisher offer after that many unanswered.
 // Secrets and tokens are never logged.
 
 const http = require('http');
@@ -21,6 +22,8 @@ if (!apiKey || !apiSecret) {
     process.exit(2);
 }
 const log = (...args) => console.log('[room]', ...args);
+// Tests of a service that stops answering: only this many publisher offers of each participant are answered.
+const answeredOffers = process.env.TALVIK_ROOM_ANSWERED_OFFERS ? Number(process.env.TALVIK_ROOM_ANSWERED_OFFERS) : -1;
 const debug = process.env.TALVIK_ROOM_DEBUG === '1' ? log : () => {};
 
 // ---- access tokens (JWT, HS256) ----
@@ -132,6 +135,28 @@ function directionsByMid(sdp) {
     return result;
 }
 
+// werift recycles an inactive transceiver's m-section for the next transceiver it adds. On the publisher
+// connection that lost the client's stopped m-section, which its offer keeps under its own mid: the answer to
+// a track published after one was stopped failed ("Transceiver with mid=video1 not found") and the track never
+// went out. On the subscriber connection the client's webrtcbin does not take a recycled m-section for a new
+// track (it adds no pad for it), so the forward stayed dark. Neither connection recycles: stopped m-sections
+// stay where they are and new ones go after them.
+function keepStoppedSections(pc) {
+    const manager = pc.transceiverManager;
+    const add = manager.addTransceiver.bind(manager);
+    manager.addTransceiver = (...args) => {
+        const stopped = manager.getTransceivers().filter((t) => t.currentDirection === 'inactive');
+        for (const t of stopped)
+            t.setCurrentDirection('stopped');
+        try {
+            return add(...args);
+        } finally {
+            for (const t of stopped)
+                t.setCurrentDirection('inactive');
+        }
+    };
+}
+
 class Room {
     constructor(name) {
         this.name = name;
@@ -211,13 +236,20 @@ class Participant {
             });
         }
         this.publisher.ontrack = ({ track, transceiver }) => this.onPublisherTrack(track, transceiver);
+        keepStoppedSections(this.publisher);
+        keepStoppedSections(this.subscriber);
     }
 
     onPublisherTrack(track, transceiver) {
         {
+            // Every renegotiation announces the tracks already flowing again: a known m-section is no new track
+            // (taken for the one pending track, a camera would play as the screen published after it).
+            for (const known of this.tracks.values())
+                if (known.mid === transceiver.mid)
+                    return;
             let cid = transceiver.receiver.remoteStreamId || this.streamByMid.get(transceiver.mid) || '';
             debug('track from publisher, stream', cid);
-            if (!this.pendingByCid.has(cid)) {
+            if (!cid) {
                 // No stream id to go by: the one pending track of this kind.
                 const kind = track.kind === 'audio' ? lk.TrackType.AUDIO : lk.TrackType.VIDEO;
                 const candidates = [...this.pendingByCid.entries()].filter(([, i]) => i.type === kind);
@@ -325,6 +357,11 @@ class Participant {
 
     async onPublisherOffer(sdp) {
         debug('publisher offer', sdp);
+        this.offers = (this.offers || 0) + 1;
+        if (answeredOffers >= 0 && this.offers > answeredOffers) {
+            log('publisher offer left unanswered');
+            return;
+        }
         for (const [mid, stream] of streamsByMid(sdp))
             this.streamByMid.set(mid, stream);
         await this.publisher.setRemoteDescription({ type: 'offer', sdp });

@@ -54,6 +54,8 @@ public:
             co_await m_room->setScreenShareEnabled(on);
     }
 
+    QObject *videoSource() const override { return m_room.data(); }
+
     Link link() const override
     {
         if (!m_room)

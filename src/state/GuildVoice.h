@@ -36,6 +36,8 @@ public:
     virtual QCoro::Task<void> setMicrophoneEnabled(bool on) = 0;
     virtual QCoro::Task<void> setDeafened(bool on) = 0;
     virtual QCoro::Task<void> setScreenShareEnabled(bool on) = 0;
+    // The room the stage shows the shared screen from (a call room of the calls module); none without one.
+    virtual QObject *videoSource() const { return nullptr; }
 
     // Where the room's connection stands. Ended is for good (the room client gave up or was refused).
     enum class Link { Connecting, Connected, Reconnecting, Ended };
@@ -84,6 +86,8 @@ class GuildVoice : public QObject, public OverlayOwner
     Q_PROPERTY(QString speakingName READ speakingNameText NOTIFY changed)
     // The connected plate's line: "Голос подключён" only while the room's sound is really connected.
     Q_PROPERTY(QString voiceStatus READ voiceStatus NOTIFY changed)
+    // The joined channel's room, for the views that show its video; none while not joined.
+    Q_PROPERTY(QObject *room READ roomObject NOTIFY changed)
 public:
     explicit GuildVoice(GuildVoicePort port, QObject *parent = nullptr);
     ~GuildVoice() override;
@@ -130,6 +134,7 @@ public:
     bool voiceStreaming() const { return m_streaming; }
     bool stageOpen() const { return m_stageOpen; }
     VoiceRoom *voiceRoom() const { return m_room.get(); }
+    QObject *roomObject() const { return m_room ? m_room->videoSource() : nullptr; }
     QString speakingNameText() const { return speakingName().value_or(QString()); }
     QString voiceStatus() const;
 

@@ -7,10 +7,13 @@
 // tile menu, and Vera's app leaves the call; the invite row of her participants panel opens the people picker
 // in her main window. Boris and Vera run in processes of their own. When Boris starts
 // the call instead, Anna answers in her incoming window without having opened the group, and still gets the
-// owner's entries in Boris's tile menu.
+// owner's entries in Boris's tile menu. Anna's camera and her screen share are two tracks: whatever order she
+// turns them on, off and on again in, Boris's camera tile shows her camera and his "ТРАНСЛЯЦИЯ" tile her screen;
+// a window she picks that closed meanwhile is refused in the picker with the reason.
 #include "AppPeer.h"
 #include "LocalAppHarness.h"
 #include "RealRoomClient.h"
+#include "SharePictures.h"
 
 #include "app/CallWindows.h"
 #include "app/windows/WindowFacility.h"
@@ -348,6 +351,7 @@ QString ownMicShown(const CallView &call)
 //   quiet <id>      the tile of id shows the microphone off and no ring for 3 s     -> quiet | ring | mic on
 //   muted           waits up to 10 s for the own microphone to show off             -> <button look>|<notice>
 //   unmute          clicks "Включить" on the notice                                 -> <button look>|<notice>
+//   tile <key> <what>  waits up to 20 s for the tile to show "screen", "camera" or "nothing" -> what it shows
 void serveGroupPeer()
 {
     const LocalApp::ChannelMaker channel = peerChannel();
@@ -423,6 +427,21 @@ void serveGroupPeer()
             // The stored volume is laid on the participant as they show up in the room.
             (void)QTest::qWaitFor([&] { return call.room() && call.room()->volumeOf(arg) != 1.0; }, 5000);
             peerSay("volume " + QString::number(call.room() ? call.room()->volumeOf(arg) : -1, 'f', 2).toStdString());
+        } else if (verb == QLatin1String("tile")) {
+            // In the grid, in the focus's spot or in its strip.
+            const QString key = arg.section(u' ', 0, 0);
+            const QString wanted = arg.section(u' ', 1);
+            QString seen;
+            (void)QTest::qWaitFor(
+                [&] {
+                    QQuickItem *tile = call.find(QStringLiteral("tile_") + key, 0);
+                    tile = tile ? tile : call.find(QStringLiteral("spot:") + key, 0);
+                    tile = tile ? tile : call.find(QStringLiteral("thumb:") + key, 0);
+                    seen = pictureIn(tile);
+                    return seen == wanted;
+                },
+                20000);
+            peerSay(seen.toStdString());
         } else if (verb == QLatin1String("left")) {
             const bool left = QTest::qWaitFor(
                 [&] { return !calls->call() || calls->call()->phase == QLatin1String("ended"); }, 20000);
@@ -752,4 +771,96 @@ TEST_F(GroupCallOfThree, AfterTheRoomServiceRestartsEveryWindowShowsTheOthersSpe
     EXPECT_EQ(m_vera.ask(QStringLiteral("ring u1"), 30000).toStdString(), "ring");
     EXPECT_EQ(m_vera.ask(QStringLiteral("ring u2"), 30000).toStdString(), "ring");
     EXPECT_TRUE(m_anna->warnings().isEmpty()) << m_anna->warnings().join(u'\n').toStdString();
+}
+
+// Anna's camera and screen share in every order: each reaches Boris on its own tile and goes on its own.
+TEST(GroupCallLocal, CameraAndScreenShareReachTheOtherEachOnItsOwnTileInAnyOrder)
+{
+    if (const QString why = testsupport::LocalRoomService::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!realRoomClient())
+        GTEST_SKIP() << "the room client is the stand-in that cannot connect";
+    if (!testsupport::XvfbDisplay::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    // The shared display is one colour; the camera is the test pattern on a field of another.
+    testsupport::XvfbDisplay display;
+    ASSERT_TRUE(display.start({QStringLiteral("1280x720x24")}));
+    ASSERT_TRUE(display.window(QStringLiteral("Desk"), QRect(0, 0, 1280, 720), kScreenColour));
+    const xcb_window_t notes = display.window(QStringLiteral("Notes"), QRect(200, 200, 300, 200), 0x00FF00);
+    ASSERT_TRUE(notes);
+    qputenv("DISPLAY", display.name().toLatin1());
+    rtc::useTestSources(true);
+    testsupport::LocalRoomService room;
+    ASSERT_TRUE(room.start()) << room.error().toStdString();
+    pointServiceAtRoom(room);
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    Peer boris;
+    ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
+
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    app::registerCallWindows(anna.facility(), [&service] { return service.channel(); });
+    app::MainCallWiring annaCalls(anna.facility(), kQuiet);
+    annaCalls.attach(anna.appState(), [&anna] { return anna.auth().token(); });
+    const CallView call(anna.facility());
+    anna.appState().calls()->startCall(kGroup, false);
+    ASSERT_TRUE(call.joinFromLobby());
+    boris.send(QStringLiteral("join"));
+    ASSERT_EQ(boris.answer(45000), QStringLiteral("joined"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.hasParticipant(QStringLiteral("u2")); }, 15000));
+
+    const auto share = [&] {
+        if (!call.clickControl(QStringLiteral("share")))
+            return false;
+        QQuickItem *card = call.find(QStringLiteral("shareCard_screen:0"), 15000);
+        return card && call.click(card)
+            && QTest::qWaitFor([&] { return call.screen() && call.screen()->sharing(); }, 15000);
+    };
+    const auto camera = [&](bool on) {
+        return call.clickControl(QStringLiteral("camera"))
+            && QTest::qWaitFor([&] { return call.screen() && call.screen()->camOn() == on; }, 15000);
+    };
+    const auto seen = [&](const char *tile, const char *what) {
+        return boris.ask(QStringLiteral("tile %1 %2").arg(QLatin1String(tile), QLatin1String(what)), 30000)
+            .toStdString();
+    };
+
+    // Camera first, then the share: the camera stays on its tile and the share shows the screen.
+    ASSERT_TRUE(camera(true));
+    EXPECT_EQ(seen("cam:u1", "camera"), "camera");
+    ASSERT_TRUE(share());
+    EXPECT_EQ(seen("screen:u1", "screen"), "screen");
+    EXPECT_EQ(seen("cam:u1", "camera"), "camera");
+    // The camera off while sharing: the share goes on.
+    ASSERT_TRUE(camera(false));
+    EXPECT_EQ(seen("cam:u1", "nothing"), "nothing");
+    EXPECT_EQ(seen("screen:u1", "screen"), "screen");
+    // The share stopped and started again reaches him again; the camera back on joins it.
+    ASSERT_TRUE(call.clickControl(QStringLiteral("share")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.screen() && !call.screen()->sharing(); }, 10000));
+    ASSERT_TRUE(share());
+    EXPECT_EQ(seen("screen:u1", "screen"), "screen");
+    ASSERT_TRUE(camera(true));
+    EXPECT_EQ(seen("cam:u1", "camera"), "camera");
+    EXPECT_EQ(seen("screen:u1", "screen"), "screen");
+    EXPECT_FALSE(call.find(QStringLiteral("mediaErrorBanner"), 0));
+
+    // A window that closes before it is picked: the picker stays open and says why.
+    ASSERT_TRUE(call.clickControl(QStringLiteral("share")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.screen() && !call.screen()->sharing(); }, 10000));
+    ASSERT_TRUE(call.clickControl(QStringLiteral("share")));
+    ASSERT_TRUE(call.clickNamed(QStringLiteral("shareTab_apps"), 15000));
+    QQuickItem *notesCard = call.find(QStringLiteral("shareCard_window:%1").arg(notes), 15000);
+    ASSERT_TRUE(notesCard);
+    display.destroy(notes);
+    ASSERT_TRUE(call.click(notesCard));
+    QQuickItem *why = call.find(QStringLiteral("shareErrorText"), 15000);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(
+        why->property("text").toString().toStdString(), "Не удалось начать демонстрацию: источник больше недоступен");
+    EXPECT_TRUE(call.find(QStringLiteral("shareSourcePicker"), 0));
+    EXPECT_FALSE(call.screen()->sharing());
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

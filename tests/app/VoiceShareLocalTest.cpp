@@ -3,9 +3,12 @@
 // room is connected the stage's share button opens the source picker over the window, a click on a screen
 // shares it and closes the picker, the service tells the guild (Boris) that she streams, and her stage shows
 // the share; the button again stops it. Escape closes the picker without sharing. Anna shares the screen of
-// a display of the test's own.
+// a display of the test's own, painted in one colour: the hero of her stage and of Boris's (his app, in a
+// process of its own, joined to the same room) shows that screen, not the placeholder.
+#include "AppPeer.h"
 #include "LocalAppHarness.h"
 #include "RealRoomClient.h"
+#include "SharePictures.h"
 
 #include "services/rtc/RtcTesting.h"
 #include "state/AppState.h"
@@ -52,7 +55,66 @@ bool visibleIn(QQuickItem *item, const QString &objectName)
     return found != nullptr;
 }
 
+// Joins the guild's voice channel from its row in the sidebar (its join pill once someone is in it): "joined",
+// or the step that failed.
+QString joinVoice(LocalApp &app, bool empty)
+{
+    if (!app.clickNamed(QStringLiteral("rail_") + kGuild, 10000))
+        return QStringLiteral("no guild");
+    if (!app.clickNamed((empty ? QStringLiteral("voiceJoin_") : QStringLiteral("voicePill_")) + kVoice, 10000))
+        return QStringLiteral("no voice row");
+    return app.find(QStringLiteral("voiceStage"), 10000) ? QStringLiteral("joined") : QStringLiteral("no stage");
+}
+
+// What the stage's hero shows once it shows `wanted`, or after 20 s.
+QString heroPicture(LocalApp &app, const QString &wanted)
+{
+    QString seen;
+    (void)QTest::qWaitFor(
+        [&] {
+            seen = pictureIn(app.find(QStringLiteral("stageHero"), 0));
+            return seen == wanted;
+        },
+        20000);
+    return seen;
+}
+
+constexpr auto kPeerFilter = "VoiceSharePeer.DISABLED_Serve";
+
+// Boris's app in a second process:
+//   join           joins the guild's voice channel Anna is in    -> joined | the step that failed
+//   hero <what>    waits for his stage's hero to show "screen" (or anything else)  -> what it shows
+void serveVoicePeer()
+{
+    const LocalApp::ChannelMaker channel = peerChannel();
+    if (!channel) {
+        peerSay("failed cert");
+        return;
+    }
+    rtc::useTestSources(true);
+    LocalApp app(channel);
+    if (!app.window() || !app.signInDirect(peerAccount())) {
+        peerSay("failed sign-in");
+        return;
+    }
+    peerSay("ready");
+    servePeerCommands([&](const std::string &line) {
+        const QString command = QString::fromStdString(line);
+        if (command == QLatin1String("join"))
+            peerSay(joinVoice(app, false).toStdString());
+        else if (command.startsWith(QLatin1String("hero ")))
+            peerSay(heroPicture(app, command.mid(5)).toStdString());
+        else
+            peerSay("failed unknown");
+    });
+}
+
 } // namespace
+
+TEST(VoiceSharePeer, DISABLED_Serve)
+{
+    serveVoicePeer();
+}
 
 TEST(VoiceShareLocal, TheStageSharesTheScreenThroughThePickerOnceConnected)
 {
@@ -65,7 +127,8 @@ TEST(VoiceShareLocal, TheStageSharesTheScreenThroughThePickerOnceConnected)
 
     testsupport::XvfbDisplay display;
     ASSERT_TRUE(display.start({QStringLiteral("1280x720x24")}));
-    ASSERT_TRUE(display.window(QStringLiteral("Slides"), QRect(100, 100, 600, 400), 0x2E86DE));
+    ASSERT_TRUE(display.window(QStringLiteral("Desk"), QRect(0, 0, 1280, 720), kScreenColour));
+    ASSERT_TRUE(display.window(QStringLiteral("Slides"), QRect(100, 100, 600, 400), kScreenColour));
     qputenv("DISPLAY", display.name().toLatin1());
     rtc::useTestSources(true);
     testsupport::LocalRoomService room;
@@ -75,12 +138,13 @@ TEST(VoiceShareLocal, TheStageSharesTheScreenThroughThePickerOnceConnected)
     ASSERT_TRUE(service.startSeeded());
     auto boris = service.client(kBoris);
     ASSERT_TRUE(boris);
+    Peer borisApp;
+    ASSERT_TRUE(borisApp.start(service, kBoris, kPeerFilter));
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
 
-    ASSERT_TRUE(anna.clickNamed(QStringLiteral("rail_") + kGuild, 10000));
-    ASSERT_TRUE(anna.clickNamed(QStringLiteral("voiceJoin_") + kVoice, 10000));
-    ASSERT_TRUE(anna.find(QStringLiteral("voiceStage")));
+    ASSERT_EQ(joinVoice(anna, true).toStdString(), "joined");
+    ASSERT_EQ(borisApp.ask(QStringLiteral("join"), 30000).toStdString(), "joined");
     state::GuildVoice *voice = state::GuildVoice::of(anna.appState().guilds());
     ASSERT_TRUE(voice);
 
@@ -103,6 +167,9 @@ TEST(VoiceShareLocal, TheStageSharesTheScreenThroughThePickerOnceConnected)
     QQuickItem *button = anna.find(QStringLiteral("stageScreen"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->property("look").toString(), QStringLiteral("act"));
+    // Both heroes show the shared screen itself: hers from her capture, his as it came through the room.
+    EXPECT_EQ(heroPicture(anna, QStringLiteral("screen")).toStdString(), "screen");
+    EXPECT_EQ(borisApp.ask(QStringLiteral("hero screen"), 30000).toStdString(), "screen");
 
     // Pressed again, the share stops.
     const int notStreaming = boris->count(voiceEvent(false));

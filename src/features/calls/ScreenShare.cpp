@@ -55,11 +55,33 @@ QCoro::Task<bool> ScreenShare::shareSource(rtc::CaptureSource source)
 {
     // The running call is read once: a call that starts meanwhile does not receive this share.
     LiveKitRoom *call = m_session ? m_session->current() : nullptr;
-    if (!call || call->phase() != LkPhase::Connected || !call->room() || !call->room()->localParticipant())
+    if (!call || call->phase() != LkPhase::Connected || !call->room() || !call->room()->localParticipant()) {
+        m_failure = l10n::tr(QStringLiteral("Дождитесь соединения"));
         co_return false;
+    }
+    m_failure.clear();
+    QPointer<ScreenShare> self(this);
     QPointer<rtc::LocalParticipant> local = call->room()->localParticipant();
     const rtc::Outcome outcome = co_await local->publishScreen(source.id, captureOptions());
+    if (!outcome.ok()) {
+        qDebug().noquote() << QStringLiteral("[screen_share] publish FAILED: %1").arg(outcome.message);
+        if (self)
+            m_failure = failureText(outcome);
+    }
     co_return outcome.ok();
+}
+
+QString ScreenShare::failureText(const rtc::Outcome &outcome)
+{
+    const QString &words = outcome.message;
+    const auto has = [&](const char *word) { return words.contains(QLatin1String(word), Qt::CaseInsensitive); };
+    if (has("NotFoundError"))
+        return l10n::tr(QStringLiteral("Не удалось начать демонстрацию: источник больше недоступен"));
+    if (has("NotAllowedError") || has("Permission"))
+        return l10n::tr(QStringLiteral("Не удалось начать демонстрацию: нет доступа к экрану"));
+    if (has("did not accept") || has("not connected") || outcome.status == services::Status::Offline)
+        return l10n::tr(QStringLiteral("Не удалось начать демонстрацию: сервер звонков не принял трансляцию"));
+    return l10n::tr(QStringLiteral("Не удалось начать демонстрацию экрана"));
 }
 
 } // namespace calls

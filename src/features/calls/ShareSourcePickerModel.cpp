@@ -192,9 +192,19 @@ void ShareSourcePickerModel::pick(int row)
 QCoro::Task<bool> ShareSourcePickerModel::pickSource(rtc::CaptureSource source)
 {
     QPointer<ShareSourcePickerModel> self(this);
+    if (!m_error.isEmpty()) {
+        m_error.clear();
+        emit errorChanged();
+    }
     const bool shared = co_await m_share.shareSource(std::move(source));
-    if (shared && self && !m_retired)
+    if (!self || m_retired)
+        co_return shared;
+    if (shared) {
         close();
+    } else {
+        m_error = m_share.failure();
+        emit errorChanged();
+    }
     co_return shared;
 }
 

@@ -32,6 +32,8 @@ class ShareSourcePickerModel : public QAbstractListModel
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    // Why the last pick did not share, for the user; empty while none failed.
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
     static constexpr int kAttempts = 4;
     static constexpr int kRetryMs = 300;
@@ -48,6 +50,7 @@ public:
 
     QString tab() const { return m_tab; }
     bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
     const QList<rtc::CaptureSource> &sources() const { return m_sources; }
     // How often the running or last listing asked the capturer.
     int attempts() const { return m_attempts; }
@@ -56,7 +59,8 @@ public:
     void start();
     // "screens" or "apps"; the current tab does nothing, another one lists anew.
     Q_INVOKABLE void setTab(const QString &tab);
-    // Shares the card's source; the picker closes when the share was requested and stays open otherwise.
+    // Shares the card's source; the picker closes when the share was requested and stays open otherwise,
+    // saying why.
     Q_INVOKABLE void pick(int row);
     QCoro::Task<bool> pickSource(rtc::CaptureSource source);
     Q_INVOKABLE void close();
@@ -67,6 +71,7 @@ signals:
     void tabChanged();
     void loadingChanged();
     void countChanged();
+    void errorChanged();
 
 private:
     QCoro::Task<void> attempt(int number, quint64 generation);
@@ -80,6 +85,7 @@ private:
     std::function<void()> m_close;
     QString m_tab = QStringLiteral("screens");
     bool m_loading = true;
+    QString m_error;
     int m_attempts = 0;
     quint64 m_generation = 0;
     bool m_retired = false;

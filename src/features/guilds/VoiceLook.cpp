@@ -1,5 +1,6 @@
 #include "features/guilds/VoiceLook.h"
 
+#include "features/calls/LiveKitRoom.h"
 #include "state/AppState.h"
 #include "state/GuildState.h"
 #include "state/GuildVoice.h"
@@ -50,6 +51,13 @@ QVariantMap VoiceLook::sharer(const QVariantList &members, const QString &roomSh
             return member;
     }
     return {};
+}
+
+QString VoiceLook::roomSharer(QObject *room)
+{
+    const auto *call = qobject_cast<calls::LiveKitRoom *>(room);
+    const rtc::Participant *sharer = call ? call->anyScreenSharer() : nullptr;
+    return sharer ? sharer->identity() : QString();
 }
 
 state::GuildVoice *VoiceLook::voiceOf(state::AppState *app)

@@ -35,6 +35,9 @@ public:
     // The member whose screen the stage shows: the first one marked streaming, else the one whose user id is
     // the room's sharer identity (a share the room reports before the voice state says so); empty: none.
     Q_INVOKABLE static QVariantMap sharer(const QVariantList &members, const QString &roomSharerIdentity);
+    // The identity of the first participant of the call room that shares a screen, own one included; empty
+    // without a room or a share.
+    Q_INVOKABLE static QString roomSharer(QObject *room);
     // The window's guild voice side; none before the session made it.
     Q_INVOKABLE static state::GuildVoice *voiceOf(state::AppState *app);
     // A channel's name, empty when no loaded guild has it.

@@ -48,6 +48,9 @@ signals:
 
 // X11 through xcb on the named display (empty: $DISPLAY).
 std::unique_ptr<DesktopCapturer> createX11Capturer(const QString &display = {});
+// Whether the window still exists on the named display (empty: $DISPLAY). X11 capture of a window that is
+// gone ends the process (Xlib's default answer to BadWindow), so a window is asked after before it is read.
+bool x11WindowExists(const QString &display, quint64 window);
 // The XDG desktop portal's screen cast (Wayland): the portal's own dialog chooses, the list holds its choice.
 std::unique_ptr<DesktopCapturer> createPortalCapturer();
 // The one of this session: the portal under Wayland, X11 otherwise; created on first use.

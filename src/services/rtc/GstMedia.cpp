@@ -1,6 +1,7 @@
 #include "services/rtc/GstMedia.h"
 
 #include "services/rtc/CaptureFailure.h"
+#include "services/rtc/DesktopCapturer.h"
 #include "services/rtc/RtcTesting.h"
 #include "services/rtc/RtcTestingPrivate.h"
 #include "services/rtc/ScreenCastPortal.h"
@@ -60,7 +61,9 @@ QString videoSourceDescription(const LocalSourceChoice &choice)
         return QStringLiteral("ximagesrc use-damage=false show-pointer=true");
     }
     if (testSourcesEnabled())
-        return QStringLiteral("videotestsrc is-live=true pattern=ball");
+        return QStringLiteral(
+            "videotestsrc is-live=true pattern=ball background-color=0x%1 foreground-color=0xfff5c542")
+            .arg(0xff000000u | kTestCameraColour, 8, 16, QLatin1Char('0'));
     if (!choice.deviceId.isEmpty())
         return QStringLiteral("v4l2src device=") + quoted(choice.deviceId);
     return hasElement("v4l2src") ? QStringLiteral("v4l2src") : QStringLiteral("autovideosrc");
@@ -322,6 +325,9 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
         source = videoSourceDescription(choice);
         if (source.isEmpty())
             return R::failure(services::Status::NotFound, QStringLiteral("NotFoundError: Requested device not found"));
+        if (screen && choice.deviceId.startsWith(QLatin1String("window:"))
+            && !x11WindowExists(qEnvironmentVariable("DISPLAY"), choice.deviceId.mid(7).toULongLong()))
+            return R::failure(services::Status::NotFound, QStringLiteral("NotFoundError: the window is gone"));
         description = source
             + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! video/x-raw,width=%1,height=%2,framerate=%3/1"
                              " ! tee name=t ! queue leaky=downstream max-size-buffers=2 ! valve name=valve"

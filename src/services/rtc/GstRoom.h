@@ -192,6 +192,8 @@ public:
     // there; `live` false publishes it muted.
     QCoro::Task<Outcome> publishOnce(LocalSourceChoice choice, bool live = true);
     QCoro::Task<Outcome> unpublish(TrackSource source);
+    // Offers the publisher's current tracks; true once the service answered that offer.
+    QCoro::Task<bool> negotiated();
     Outcome muteLocal(TrackSource source, bool muted);
     GstPublication *localPublication(TrackSource source) const;
     void sendSubscription(const QString &trackSid, bool on);

@@ -387,6 +387,18 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceChoice choice)
         co_return Outcome::failure(
             services::Status::Offline, QStringLiteral("the room service did not accept the track"));
     }
+    // The track is out once the service answered an offer that carries it; a service that takes the track but
+    // leaves the offer unanswered would have it shown here as published while nobody receives it.
+    const bool answered = co_await negotiated();
+    if (!self)
+        co_return Outcome::closed();
+    if (!answered || m_state != State::Connected || !m_publisher) {
+        branch->detach();
+        if (m_publisher && branch->webrtcPad)
+            m_publisher->stopSending(branch->webrtcPad);
+        co_return Outcome::failure(
+            services::Status::Offline, QStringLiteral("the room service did not accept the track: no answer"));
+    }
     m_localBranches.push_back(branch);
     m_published.insert(choice.source, choice);
     auto *publication = new GstPublication(this, true, sid, branch->kind, choice.source, m_local);
@@ -394,11 +406,41 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceChoice choice)
     auto *track = new GstTrack(sid, branch->kind, choice.source, false, branch, publication);
     publication->setTrack(track);
     m_local->data.publications.push_back(publication);
-    m_publisher->negotiate();
     emit localTrackPublished(publication);
     m_local->notifyChanged();
     emit changed();
     co_return Outcome::success({});
+}
+
+QCoro::Task<bool> GstRoom::negotiated()
+{
+    WebRtcPeer *peer = m_publisher;
+    if (!peer || !peer->ok())
+        co_return false;
+    const quint64 offer = peer->nextOffer();
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> future = promise->future();
+    const auto settle = [promise](bool ok) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(ok);
+        promise->finish();
+    };
+    // The peer goes with a reconnection: its offers are answered no more.
+    QObject guard;
+    QObject::connect(peer, &WebRtcPeer::answered, &guard, [settle, offer](quint64 serial) {
+        if (serial >= offer)
+            settle(true);
+    });
+    QObject::connect(peer, &WebRtcPeer::answerMissing, &guard, [settle, offer](quint64 serial) {
+        if (serial >= offer)
+            settle(false);
+    });
+    QObject::connect(peer, &QObject::destroyed, &guard, [settle] { settle(false); });
+    peer->negotiate();
+    co_await future;
+    co_return future.resultCount() > 0 && future.result();
 }
 
 QCoro::Task<Outcome> GstRoom::unpublish(TrackSource source)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,9 @@ namespace rtc {
 // environment has TALVIK_RTC_TEST_SOURCES=1.
 void useTestSources(bool on);
 bool testSourcesEnabled();
+// The test camera's picture: a small ball moving over a field of this colour (0xRRGGBB), so a test can tell
+// the camera from anything else in a frame.
+constexpr quint32 kTestCameraColour = 0x2E8B57;
 
 // Receives the decoded sound of every remote audio track while test sources are on: 48 kHz mono
 // 16-bit samples, after the track's volume. Called on a media thread, never on the loop: the

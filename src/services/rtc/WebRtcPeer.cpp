@@ -45,6 +45,16 @@ WebRtcPeer::WebRtcPeer(Role role, PadHandler onPad, QObject *parent)
         gst_object_unref(ice);
     }
 
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.callOnTimeout(this, [this] {
+        qCWarning(lcWebRtcPeer).noquote().nospace() << "[RoomClient] no answer to offer " << m_offerSerial;
+        m_offering = false;
+        emit answerMissing(m_offerSerial);
+        if (m_offerAgain) {
+            m_offerAgain = false;
+            negotiate();
+        }
+    });
     g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&WebRtcPeer::onIceCandidateThunk), this);
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&WebRtcPeer::onPadAddedThunk), this);
     g_signal_connect(m_webrtc, "notify::ice-connection-state", G_CALLBACK(&WebRtcPeer::onIceStateThunk), this);
@@ -155,6 +165,7 @@ void WebRtcPeer::negotiate()
         return;
     }
     m_offering = true;
+    ++m_offerSerial;
     createOffer();
 }
 
@@ -247,8 +258,11 @@ void WebRtcPeer::sendLocal(void *description, bool offer)
     const QString sdp = QString::fromUtf8(text);
     g_free(text);
     gst_webrtc_session_description_free(desc);
-    post(
-        [this, sdp, offer] { emit localDescription(offer ? QStringLiteral("offer") : QStringLiteral("answer"), sdp); });
+    post([this, sdp, offer] {
+        if (offer)
+            m_answerTimer.start(kAnswerTimeoutMs);
+        emit localDescription(offer ? QStringLiteral("offer") : QStringLiteral("answer"), sdp);
+    });
 }
 
 void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
@@ -284,6 +298,8 @@ void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
                 } else {
                     peer->post([peer] {
                         peer->m_offering = false;
+                        peer->m_answerTimer.stop();
+                        emit peer->answered(peer->m_offerSerial);
                         if (peer->m_offerAgain) {
                             peer->m_offerAgain = false;
                             peer->negotiate();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -32,6 +33,10 @@ public:
 
     // Publisher: a new offer for the current transceivers (several requests while one is out fold into one).
     void negotiate();
+    // Publisher: offers are numbered; the number of the offer the next negotiate() leads to. An offer the
+    // service leaves unanswered for kAnswerTimeoutMs is given up, so the next one can go out.
+    static constexpr int kAnswerTimeoutMs = 8000;
+    quint64 nextOffer() const { return m_offerSerial + 1; }
     void setRemoteDescription(const QString &type, const QString &sdp);
     void addIceCandidate(const QString &candidate, int mlineIndex);
     // Releases the sending pad of a track so the next offer shows its m-section inactive.
@@ -42,6 +47,9 @@ signals:
     void iceCandidate(const QString &candidate, const QString &mid, int mlineIndex);
     void connectedChanged(bool connected);
     void failed(const QString &reason);
+    // Publisher: the service's answer to offer `serial` is applied, or it never came.
+    void answered(quint64 serial);
+    void answerMissing(quint64 serial);
 
 private:
     static void onIceCandidateThunk(GstElement *, unsigned mline, char *candidate, void *self);
@@ -60,6 +68,8 @@ private:
     bool m_offering = false;
     bool m_offerAgain = false;
     bool m_connected = false;
+    quint64 m_offerSerial = 0; // the last offer made
+    QTimer m_answerTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -233,6 +233,20 @@ private:
 
 } // namespace
 
+bool x11WindowExists(const QString &display, quint64 window)
+{
+    if (window == 0 || window > 0xffffffffu)
+        return false;
+    Connection connection(display);
+    if (!connection.c)
+        return false;
+    xcb_generic_error_t *error = nullptr;
+    XcbReply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(
+        connection.c, xcb_get_window_attributes(connection.c, xcb_window_t(window)), &error));
+    std::free(error);
+    return attrs != nullptr;
+}
+
 std::unique_ptr<DesktopCapturer> createX11Capturer(const QString &display)
 {
     return std::make_unique<XcbCapturer>(display);

@@ -157,4 +157,26 @@ TEST_F(ScreenShareRoomTest, AShareAfterTheMicrophoneReachesTheOthers)
     wait(boris->disconnect());
 }
 
+// A window closed between the listing and the pick: the share fails with its reason and the app goes on (reading
+// a window that is gone would end the process).
+TEST_F(ScreenShareRoomTest, AWindowClosedBeforeItIsSharedIsRefusedWithItsReason)
+{
+    const xcb_window_t notes = m_x.window(QStringLiteral("Заметки"), {100, 100, 400, 300}, 0x00FF00);
+    auto capturer = rtc::createX11Capturer(m_x.name());
+    calls::ScreenShare share(m_session, *capturer);
+    const QList<rtc::CaptureSource> windows = wait(share.sources(rtc::CaptureKind::Window));
+    const auto listed = std::find_if(windows.begin(), windows.end(),
+        [&](const rtc::CaptureSource &s) { return s.id == QStringLiteral("window:%1").arg(notes); });
+    ASSERT_NE(listed, windows.end());
+    auto anna = annaCall(QStringLiteral("call-1"));
+    wait(anna->connect());
+    ASSERT_EQ(anna->phase(), calls::LkPhase::Connected) << anna->error().toStdString();
+
+    m_x.destroy(notes);
+    EXPECT_FALSE(wait(share.shareSource(*listed)));
+    EXPECT_EQ(share.failure(), QStringLiteral("Не удалось начать демонстрацию: источник больше недоступен"));
+    EXPECT_EQ(anna->localScreenTrack(), nullptr);
+    wait(anna->shutdown());
+}
+
 } // namespace

@@ -194,7 +194,7 @@ TEST(ShareSourcePicker, ATabSwitchOutrunsTheListingBeforeIt)
     EXPECT_EQ(f.capturer.calls.size(), 3);
 }
 
-TEST(ShareSourcePicker, PickingSharesIntoTheRunningCallOrStaysOpen)
+TEST(ShareSourcePicker, PickingSharesIntoTheRunningCallOrStaysOpenSayingWhy)
 {
     struct Case
     {
@@ -202,11 +202,17 @@ TEST(ShareSourcePicker, PickingSharesIntoTheRunningCallOrStaysOpen)
         bool connect;
         QString refusal;
         bool shared;
+        const char *error; // what the open picker says
     };
     const Case cases[] = {
-        {"no call room", false, {}, false},
-        {"the room client refuses", true, QStringLiteral("NotReadableError: busy"), false},
-        {"shared", true, {}, true},
+        {"no call room", false, {}, false, "Дождитесь соединения"},
+        {"the room client refuses", true, QStringLiteral("NotReadableError: busy"), false,
+            "Не удалось начать демонстрацию экрана"},
+        {"the window went", true, QStringLiteral("NotFoundError: Requested device not found"), false,
+            "Не удалось начать демонстрацию: источник больше недоступен"},
+        {"the room service took no track", true, QStringLiteral("the room service did not accept the track"), false,
+            "Не удалось начать демонстрацию: сервер звонков не принял трансляцию"},
+        {"shared", true, {}, true, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +225,7 @@ TEST(ShareSourcePicker, PickingSharesIntoTheRunningCallOrStaysOpen)
         ShareSourcePickerModel &picker = f.open();
         EXPECT_EQ(wait(picker.pickSource(picker.sources().at(0))), c.shared);
         EXPECT_EQ(f.closes, c.shared ? 1 : 0);
+        EXPECT_EQ(picker.error().toStdString(), c.error);
         if (!c.connect)
             continue;
         ASSERT_EQ(f.call.local().screenPublishes.size(), 1);

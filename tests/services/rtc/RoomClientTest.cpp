@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -456,6 +457,136 @@ TEST_F(RoomClientTest, CameraPatternArrivesAtTheSentSize)
     EXPECT_TRUE(boris->localParticipant()->videoPublications().isEmpty());
     EXPECT_TRUE(spinUntil([&] { return unpublished; }, 5000));
     wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
+// What a remote video publication shows: the camera's test pattern is a ball on a field of one colour, the
+// screen's test pattern colour bars.
+enum class Picture { None, Camera, Screen };
+
+Picture pictureOf(const QVideoFrame &source)
+{
+    QVideoFrame frame = source;
+    if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
+        return Picture::None;
+    const QSize size = frame.size();
+    const int fr = int(rtc::kTestCameraColour >> 16);
+    const int fg = int((rtc::kTestCameraColour >> 8) & 0xff);
+    const int fb = int(rtc::kTestCameraColour & 0xff);
+    int field = 0;
+    int coloured = 0;
+    int seen = 0;
+    for (int y = 0; y < size.height(); y += 7) {
+        const uchar *row = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
+        for (int x = 0; x < size.width(); x += 7) {
+            const uchar *px = row + x * 4;
+            field += std::abs(px[0] - fr) < 40 && std::abs(px[1] - fg) < 40 && std::abs(px[2] - fb) < 40;
+            coloured += std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}) > 90;
+            ++seen;
+        }
+    }
+    frame.unmap();
+    if (field * 2 > seen)
+        return Picture::Camera;
+    return coloured * 10 > seen && field * 20 < seen ? Picture::Screen : Picture::None;
+}
+
+// The picture the other side's frames of `participant`'s publication of `source` settle on; None when there is
+// no such publication or no frame within the time.
+Picture remotePicture(rtc::Participant *participant, rtc::TrackSource source, int timeoutMs = 8000)
+{
+    rtc::Track *track = nullptr;
+    spinUntil(
+        [&] {
+            if (participant)
+                for (rtc::TrackPublication *p : participant->videoPublications())
+                    if (p->source() == source && p->track())
+                        track = p->track();
+            return track != nullptr;
+        },
+        timeoutMs);
+    if (!track)
+        return Picture::None;
+    QPointer<rtc::Track> guard(track);
+    QVideoSink sink;
+    Picture last = Picture::None;
+    int same = 0;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame &frame) {
+        const Picture now = pictureOf(frame);
+        same = now != Picture::None && now == last ? same + 1 : 0;
+        last = now;
+    });
+    track->addSink(&sink);
+    spinUntil([&] { return same >= 3 || !guard; }, timeoutMs);
+    if (guard)
+        track->removeSink(&sink);
+    return same >= 3 ? last : Picture::None;
+}
+
+const char *nameOf(Picture p)
+{
+    return p == Picture::Camera ? "camera" : p == Picture::Screen ? "screen" : "nothing";
+}
+
+// Camera and screen are separate tracks: each goes on, off and on again in any order while the other stays.
+TEST_F(RoomClientTest, CameraAndScreenArePublishedAndStoppedEachOnItsOwn)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    ASSERT_TRUE(spinUntil([&] { return remote(*anna, QStringLiteral("boris")) != nullptr; }, 5000));
+    rtc::LocalParticipant *me = boris->localParticipant();
+    const auto seen = [&](rtc::TrackSource source) {
+        return nameOf(remotePicture(remote(*anna, QStringLiteral("boris")), source));
+    };
+    const auto videos = [&] {
+        rtc::Participant *p = remote(*anna, QStringLiteral("boris"));
+        return p ? p->videoPublications().size() : -1;
+    };
+    using S = rtc::TrackSource;
+    ASSERT_TRUE(wait(me->setCameraEnabled(true, {})).ok());
+    EXPECT_STREQ(seen(S::Camera), "camera");
+    ASSERT_TRUE(wait(me->publishScreen(QString(), {})).ok());
+    EXPECT_STREQ(seen(S::ScreenShare), "screen");
+    EXPECT_STREQ(seen(S::Camera), "camera");
+    ASSERT_TRUE(wait(me->setCameraEnabled(false, {})).ok());
+    EXPECT_TRUE(spinUntil([&] { return videos() == 1; }, 5000)) << videos();
+    EXPECT_STREQ(seen(S::ScreenShare), "screen");
+    ASSERT_TRUE(wait(me->setScreenShareEnabled(false)).ok());
+    EXPECT_TRUE(spinUntil([&] { return videos() == 0; }, 5000)) << videos();
+    ASSERT_TRUE(wait(me->publishScreen(QString(), {})).ok());
+    EXPECT_STREQ(seen(S::ScreenShare), "screen");
+    ASSERT_TRUE(wait(me->setCameraEnabled(true, {})).ok());
+    EXPECT_STREQ(seen(S::Camera), "camera");
+    EXPECT_STREQ(seen(S::ScreenShare), "screen");
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
+// A service that takes a track but leaves the offer carrying it unanswered: the publish fails with that reason
+// instead of showing a track nobody receives, and the next offer still goes out.
+TEST(RoomClientUnansweredTest, APublishTheServiceNeverAnswersFails)
+{
+    rtc::useTestSources(true);
+    if (!rtc::realStackAvailable() || !rtc::initialize())
+        GTEST_SKIP() << "the real room client is not built here (run scripts/setup.sh)";
+    if (const QString why = LocalRoomService::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    qputenv("TALVIK_ROOM_ANSWERED_OFFERS", "1");
+    LocalRoomService service;
+    const bool started = service.start();
+    qunsetenv("TALVIK_ROOM_ANSWERED_OFFERS");
+    ASSERT_TRUE(started) << service.error().toStdString();
+    auto boris = rtc::createRoom(rtc::RoomOptions{});
+    ASSERT_TRUE(wait(boris->connect(service.url(), service.token(QStringLiteral("boris"), QStringLiteral("c")))).ok());
+    rtc::LocalParticipant *me = boris->localParticipant();
+    ASSERT_TRUE(wait(me->setCameraEnabled(true, {})).ok());
+    const rtc::Outcome screen = wait(me->publishScreen(QString(), {}), std::chrono::milliseconds(20000));
+    EXPECT_FALSE(screen.ok());
+    EXPECT_TRUE(screen.message.contains(QLatin1String("did not accept"))) << screen.message.toStdString();
+    QStringList sources;
+    for (rtc::TrackPublication *p : me->videoPublications())
+        sources << QString::number(int(p->source()));
+    EXPECT_EQ(sources, QStringList{QString::number(int(rtc::TrackSource::Camera))});
     wait(boris->disconnect());
 }
 

@@ -134,6 +134,31 @@ Item {
                     visible: root.picker !== null && root.picker.loading
                     color: root.accent
                 }
+                // A pick that did not share says why over the bottom of the grid; the picker stays for another try.
+                Rectangle {
+                    objectName: "shareError"
+                    z: 1
+                    visible: root.picker !== null && root.picker.error !== ""
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: errorText.implicitHeight + 16
+                    radius: 9
+                    color: "#3A1D22"
+                    border.width: 1
+                    border.color: "#E5484D"
+                    Text {
+                        id: errorText
+                        objectName: "shareErrorText"
+                        anchors.centerIn: parent
+                        width: parent.width - 24
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
+                        color: "#F1F1F5"
+                        font: Style.ts(12.5)
+                        text: root.picker !== null ? root.picker.error : ""
+                    }
+                }
                 Text {
                     objectName: "shareEmpty"
                     anchors.centerIn: parent

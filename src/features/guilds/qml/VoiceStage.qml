@@ -2,6 +2,7 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Guilds
+import Zelmor.Features.Calls
 
 // The joined voice room over the chat area: a header with the room's name and member count, the members'
 // tiles (or the shared screen above a strip of tiles) and the control bar.
@@ -14,7 +15,10 @@ Rectangle {
     property string channelName: ""
     property string guildAccent: ""
     readonly property color accent: VoiceLook.accent(guildAccent, ViewEnv.tokens.accent)
-    readonly property var share: VoiceLook.sharer(members, "")
+    // The joined room: its screen shares are shown, and one it reports before the voice state counts too.
+    readonly property var room: voice ? voice.room : null
+    property string roomSharer: ""
+    readonly property var share: VoiceLook.sharer(members, roomSharer)
 
     objectName: "voiceStage"
     visible: shown
@@ -23,6 +27,12 @@ Rectangle {
         target: root.voice
         function onChanged() { root.refresh() }
     }
+    Connections {
+        target: root.room
+        ignoreUnknownSignals: true
+        function onChanged() { root.roomSharer = VoiceLook.roomSharer(root.room) }
+    }
+    onRoomChanged: roomSharer = VoiceLook.roomSharer(room)
     Component.onCompleted: refresh()
     function refresh() {
         members = voice ? voice.members(voice.voiceChannelId) : []
@@ -189,6 +199,7 @@ Rectangle {
             visible: root.share.userId !== undefined
             anchors.fill: parent
             Rectangle {
+                objectName: "stageHero"
                 width: parent.width
                 height: parent.height - 128
                 radius: 18
@@ -196,10 +207,28 @@ Rectangle {
                 clip: true
                 SvgIcon {
                     anchors.centerIn: parent
+                    visible: !heroVideo.hasFrame
                     path: "M3 4h18v12H3zM8 20h8M12 16v4"
                     size: 48
                     strokeWidth: 1.6
                     color: ViewEnv.tokens.faint
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: heroVideo.hasFrame
+                    color: "#0C0C10"
+                }
+                // The sharer's screen, fitted whole; the sharer sees their own capture.
+                CallVideoItem {
+                    id: heroVideo
+                    objectName: "stageShareVideo"
+                    anchors.fill: parent
+                    room: root.room
+                    identity: root.share.userId || ""
+                    screen: true
+                    active: root.shown && root.share.userId !== undefined
+                    cover: false
+                    mirror: false
                 }
                 Rectangle {
                     x: 12
