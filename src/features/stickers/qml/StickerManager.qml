@@ -46,7 +46,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
-                    text: "Стикеры и наборы"
+                    text: ViewEnv.tr("Стикеры и наборы", ViewEnv.localeRev)
                     color: ViewEnv.tokens.text
                     font: Style.ts(16, 700)
                 }
