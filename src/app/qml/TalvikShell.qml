@@ -78,7 +78,7 @@ FocusScope {
         })
         Connections {
             target: narrowLayer.item
-            function onCloseLayerRequested(method) { ModerationSession[method]() }
+            function onCloseLayerRequested(method) { method === "closeStaffQueue" ? moderationLayers.staffQueueBack() : ModerationSession[method]() }
         }
     }
     AppDrawer {
@@ -96,6 +96,7 @@ FocusScope {
     }
     // Below the title bar, whose buttons stay in reach while a desk or list is open.
     ModerationLayers {
+        id: moderationLayers
         anchors.fill: parent
         anchors.topMargin: 34
         appointScreen: Component {

@@ -62,7 +62,7 @@ const FailureRule &failureRule(AccountOp op)
             QStringLiteral("Не удалось удалить аккаунт")},
         /* Read           */ {FailureStyle::Answer, {}, {}},
         /* RevokeSession  */ {FailureStyle::Toast, {}, QStringLiteral("Не удалось завершить сессию"), true},
-        /* Report         */ {FailureStyle::Toast, {}, QStringLiteral("Не получилось"), true, true},
+        /* Report         */ {FailureStyle::Toast, {}, QStringLiteral("Не получилось"), true, true, true},
         /* Background     */ {FailureStyle::Silent, {}, {}},
         /* StaffAdmin     */
         {FailureStyle::ScreenError, {{{4, 14}, kNoConnection}, {{7, 16}, QStringLiteral("Недостаточно прав")}},
