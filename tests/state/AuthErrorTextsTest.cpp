@@ -167,6 +167,7 @@ TEST(AuthErrorTexts, AnAppealOverItsLengthIsRefusedInOurWords)
     const FailureRule &rule = failureRule(AccountOp::Report);
     const std::vector<Row> rows = {
         {3, "text is longer than 4096 characters", "Текст: не длиннее 4096 символов"},
+        {3, "text is required", "Напишите, с чем не согласны"},
         {9, "Дело уже обжаловано", "Дело уже обжаловано"},
         {13, "", "Не получилось"},
     };

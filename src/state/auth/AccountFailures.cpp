@@ -31,6 +31,9 @@ QString FailureRule::textFor(const AuthFailure &failure) const
     if (failure.isGrpc() && tooLong && failure.code == 3) {
         if (const QString text = tooLongText(failure.message); !text.isEmpty())
             return text;
+        // The one required free text of these operations is an appeal's.
+        if (failure.message.trimmed() == QLatin1String("text is required"))
+            return lookUp(QStringLiteral("Напишите, с чем не согласны"));
     }
     if (failure.isGrpc()) {
         for (const auto &[codes, text] : byCode) {
