@@ -239,37 +239,77 @@ constexpr SelfLookup kSelfLookups[] = {
     {"ViewerRoundButton", "label"}, {"ViewerCtlButton", "label"}, {"PipButton", "label"},
     {"GlyphWarmup", "glyphs"}, // drawn once to warm the glyph cache, never shown
 };
+// Tables of a view whose rows another view shows and looks up (by the table's file and the row's field).
+constexpr SelfLookup kFieldsLookedUpElsewhere[] = {
+    {"PrivacySection", "label"}, // PrivacyRow's label and SettingsDropdown's options
+};
 
-// The Russian literals of one view that reach the screen as they are: outside every lookup call, outside tables of
-// keys (a [...] list or a ({...}) map, whose delegates look their entries up) and not given to a property of
-// kSelfLookups. `component` is the file's own name.
+// The last `name:` in `text` (a property or a field name), or none.
+QString lastName(const QString &text)
+{
+    static const QRegularExpression name(QStringLiteral("(?:^|[\\s;{,(])([A-Za-z_][A-Za-z0-9_.]*)\\s*:(?!:)"));
+    QString out;
+    for (auto m = name.globalMatch(text); m.hasNext();)
+        out = m.next().captured(1);
+    return out;
+}
+
+// The Russian literals of one view that reach the screen as they are. A literal passes inside a lookup call; as an
+// element of a [...] list of keys (not the file dialog's name filters); as a field of an object in such a list or a
+// value of a ({...}) map, when the view looks that field or map up somewhere (`tr(x.label`, `tr(labels[`); or given
+// to a property of kSelfLookups. `component` is the file's own name.
 QStringList bareTextsOfView(const QString &text, const QString &component, bool js = false)
 {
     const Source source(text, false);
+    QString lookedUpText; // every lookup call's argument text, to find which fields and maps are looked up
     QList<std::pair<qsizetype, qsizetype>> lookedUp;
     for (auto m = lookupCall().globalMatch(source.code); m.hasNext();) {
         const auto match = m.next();
-        if (!source.insideLiteral(match.capturedStart()))
-            lookedUp.append({match.capturedEnd() - 1, source.callEnd(match.capturedEnd() - 1)});
+        if (source.insideLiteral(match.capturedStart()))
+            continue;
+        const qsizetype open = match.capturedEnd() - 1;
+        const qsizetype close = source.callEnd(open);
+        lookedUp.append({open, close});
+        lookedUpText += QStringView(source.code).mid(open, close - open).toString() + u'\n';
     }
+    const auto looksUp
+        = [&](const QString &pattern) { return QRegularExpression(pattern).match(lookedUpText).hasMatch(); };
     static const QRegularExpression typeBefore(QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*)\\s*$"));
-    static const QRegularExpression propertyIn(QStringLiteral("(?:^|[\\s;{])([A-Za-z_][A-Za-z0-9_.]*)\\s*:(?!:)"));
     QStringList out;
     // One pass over the code with a stack of open brackets; each literal is judged where it stands.
     struct Open
     {
         QChar kind;
         qsizetype at;
-        bool table;
+        bool map; // a ({...}) map
+        QString owner; // the property or field the bracket is given to
     };
     QList<Open> stack;
     auto lit = source.literals.cbegin();
     for (qsizetype at = 0; at <= source.code.size(); ++at) {
         if (lit != source.literals.cend() && lit->begin == at) {
-            const bool inTable = std::any_of(stack.begin(), stack.end(), [](const Open &o) { return o.table; });
             const bool translated = std::any_of(lookedUp.begin(), lookedUp.end(),
                 [&](const auto &span) { return lit->begin > span.first && lit->end <= span.second; });
-            if (hasCyrillic(lit->text) && !inTable && !translated) {
+            const auto inner = std::find_if(
+                stack.crbegin(), stack.crend(), [](const Open &o) { return o.kind == u'[' || o.kind == u'{'; });
+            const bool inList = std::any_of(stack.begin(), stack.end(), [](const Open &o) { return o.kind == u'['; });
+            const bool inMap = std::any_of(stack.begin(), stack.end(), [](const Open &o) { return o.map; });
+            bool keyed = false;
+            if (inner != stack.crend() && inner->kind == u'[') {
+                keyed = inner->owner != QLatin1String("nameFilters");
+            } else if (inner != stack.crend() && (inList || inMap)) {
+                const QString field
+                    = lastName(QStringView(source.code).mid(inner->at, lit->begin - inner->at).toString());
+                const QString owner = inner->map ? inner->owner.section(u'.', -1) : QString();
+                const bool elsewhere = std::any_of(
+                    std::begin(kFieldsLookedUpElsewhere), std::end(kFieldsLookedUpElsewhere), [&](const SelfLookup &s) {
+                        return component == QLatin1String(s.type) && field == QLatin1String(s.property);
+                    });
+                keyed = inner->map ? looksUp(QRegularExpression::escape(owner) + QStringLiteral("\\s*[\\[.]"))
+                                   : elsewhere
+                        || looksUp(QStringLiteral("\\.") + QRegularExpression::escape(field) + QStringLiteral("\\b"));
+            }
+            if (hasCyrillic(lit->text) && !keyed && !translated) {
                 // The enclosing object and the property the literal is given to.
                 qsizetype objectAt = -1;
                 for (auto o = stack.crbegin(); o != stack.crend(); ++o)
@@ -282,16 +322,11 @@ QStringList bareTextsOfView(const QString &text, const QString &component, bool 
                 const QString type = objectAt < 0 || root
                     ? component
                     : typeBefore.match(QStringView(source.code).left(objectAt)).captured(1);
-                QString property;
-                for (auto m = propertyIn.globalMatch(
-                         QStringView(source.code).mid(objectAt + 1, lit->begin - objectAt - 1).toString());
-                     m.hasNext();)
-                    property = m.next().captured(1);
+                const QString property
+                    = lastName(QStringView(source.code).mid(objectAt + 1, lit->begin - objectAt - 1).toString());
                 const bool selfLookup
                     = !js && std::any_of(std::begin(kSelfLookups), std::end(kSelfLookups), [&](const SelfLookup &s) {
-                          return type == QLatin1String(s.type) && property.endsWith(QLatin1String(s.property))
-                              && (property.size() == qsizetype(qstrlen(s.property))
-                                  || property[property.size() - qsizetype(qstrlen(s.property)) - 1] == u' ');
+                          return type == QLatin1String(s.type) && property == QLatin1String(s.property);
                       });
                 if (!selfLookup)
                     out << QString::number(source.lineOf(lit->begin)) + QStringLiteral(": ") + lit->text;
@@ -307,8 +342,12 @@ QStringList bareTextsOfView(const QString &text, const QString &component, bool 
             qsizetype before = at - 1;
             while (before >= 0 && source.code[before].isSpace())
                 --before;
-            const bool table = c == u'[' || (c == u'{' && before >= 0 && source.code[before] == u'(');
-            stack.append({c, at, table});
+            const bool map = c == u'{' && before >= 0 && source.code[before] == u'(';
+            // The name the bracket (or the parenthesis around a map) is given to.
+            qsizetype from = map ? before : at;
+            const qsizetype lineStart = source.code.lastIndexOf(u'\n', from) + 1;
+            const QString lead = QStringView(source.code).mid(lineStart, from - lineStart).toString();
+            stack.append({c, at, map, lastName(lead)});
         } else if ((c == u')' || c == u']' || c == u'}') && !stack.isEmpty()) {
             stack.removeLast();
         }
@@ -372,8 +411,15 @@ TEST(CatalogueCoverage, ScanFindsRussianTextsAViewShowsAsTheyAre)
         {"Text { text: busy ? \"Подождите…\" : ViewEnv.tr(\"Готово\", ViewEnv.localeRev) }", 1},
         {"Text { text: \"Переслать от \" + name }", 1},
         {"Text {\n    text: ok\n        ? \"Да\"\n        : \"Нет\"\n}", 2},
-        {"SegmentBar { labels: [\"Выкл\", \"1 день\"] }", 0},
-        {"Item { readonly property var names: ({all: \"Все\", chats: \"Чаты\"}) }", 0},
+        {"SegmentBar { labels: [\"Выкл\", \"1 день\"] }", 0}, {"FileDialog { nameFilters: [\"Стикеры (*.svg)\"] }", 1},
+        {"Item { readonly property var names: ({all: \"Все\", chats: \"Чаты\"})\n"
+         " Text { text: ViewEnv.tr(root.names[key], ViewEnv.localeRev) } }",
+            0},
+        {"Item { readonly property var names: ({all: \"Все\"})\n Text { text: root.names[key] } }", 1},
+        {"Repeater { model: [{key: \"a\", label: \"Как фото\"}]\n"
+         " Text { text: ViewEnv.tr(modelData.label, ViewEnv.localeRev) } }",
+            0},
+        {"Repeater { model: [{key: \"a\", label: \"Как фото\"}]\n Text { text: modelData.label } }", 1},
         {"Column { SettingsCaption { text: \"Тема\" } }", 0},
         {"Column { SettingsCaption { width: 4; title: \"Тема\" } }", 1},
         {"Row { ViewerCtlButton { label: muted ? \"Включить звук\" : \"Без звука\" } }", 0},

@@ -70,7 +70,7 @@ Column {
                     textFormat: Text.PlainText
                     x: 46
                     anchors.verticalCenter: parent.verticalCenter
-                    text: parent.modelData.name
+                    text: ViewEnv.tr(parent.modelData.name, ViewEnv.localeRev)
                     font.pixelSize: 14
                     color: ViewEnv.tokens.text
                 }
@@ -89,7 +89,7 @@ Column {
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: parent.modelData.size
+                    text: ViewEnv.tr(parent.modelData.size, ViewEnv.localeRev)
                     font.pixelSize: 13
                     color: ViewEnv.tokens.text
                 }

@@ -136,7 +136,7 @@ Item {
                                 }
                                 Text {
                                     textFormat: Text.PlainText
-                                    text: modelData.caption
+                                    text: ViewEnv.tr(modelData.caption, ViewEnv.localeRev)
                                     color: ViewEnv.tokens.dim
                                     font: Style.ts(11)
                                 }
@@ -307,7 +307,7 @@ Item {
         id: picker
         currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFile
-        nameFilters: ["Эмодзи (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)"]
+        nameFilters: [ViewEnv.tr("Эмодзи (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)", ViewEnv.localeRev)]
         onAccepted: { PickerFolder.remember(selectedFile); form.pick([selectedFile]) }
     }
 }

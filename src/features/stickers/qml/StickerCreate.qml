@@ -277,7 +277,7 @@ Item {
         id: picker
         currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFiles
-        nameFilters: ["Стикеры (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)"]
+        nameFilters: [ViewEnv.tr("Стикеры (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)", ViewEnv.localeRev)]
         onAccepted: { PickerFolder.remember(selectedFiles); root.pickingCover ? form.chooseCover(selectedFiles) : form.addFiles(selectedFiles) }
     }
 }

@@ -83,7 +83,7 @@ Item {
                     onTapped: root.finish(modelData.key === "save")
                     Text {
                         textFormat: Text.PlainText
-                        text: modelData.label
+                        text: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
                         color: ViewEnv.tokens.accentText
                         font: Style.ts(13, 600)
                     }
