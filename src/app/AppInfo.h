@@ -10,7 +10,8 @@ struct MainWindowInfo
 {
     static QString title() { return QStringLiteral("Zelmor Chat"); }
     static constexpr QSize size{1180, 760};
-    static constexpr QSize minimumSize{940, 620};
+    // As narrow as the narrow layout's smallest screen: below the desktop width the window shows that layout.
+    static constexpr QSize minimumSize{360, 620};
 };
 
 // Root view of the main window, as a qrc URL (Qt 6.4 has no loadFromModule).

@@ -7,6 +7,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -121,8 +122,14 @@ void ShellLayout::beginSidebarDrag(double windowX)
 
 void ShellLayout::dragSidebarTo(double windowX)
 {
-    if (m_dragging)
-        setSidebarWidth(int(std::lround(m_dragStartWidth + windowX - m_dragStartX)));
+    if (!m_dragging)
+        return;
+    int width = int(std::lround(m_dragStartWidth + windowX - m_dragStartX));
+    if (desktop()) {
+        const int room = int(std::floor(m_windowWidth - m_padding - 28 - kMinChatWidth));
+        width = std::min(width, std::max(room, m_sidebar));
+    }
+    setSidebarWidth(width);
 }
 
 void ShellLayout::endSidebarDrag()

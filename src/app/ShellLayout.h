@@ -59,7 +59,9 @@ public:
     int sidebarWidth() const { return m_sidebar; }
     // Clamped to 84..520; stored and announced only when it changes.
     void setSidebarWidth(int width);
-    // A drag of the sidebar handle, in window x: the width follows the pointer from where it started.
+    // A drag of the sidebar handle, in window x: the width follows the pointer from where it started, and stops
+    // where the chat beside it would fall below its minimum, so a drag never turns the window narrow (the
+    // narrow layout has no handle to drag it back).
     Q_INVOKABLE void beginSidebarDrag(double windowX);
     Q_INVOKABLE void dragSidebarTo(double windowX);
     Q_INVOKABLE void endSidebarDrag();

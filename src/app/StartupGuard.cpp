@@ -1,5 +1,7 @@
 #include "app/StartupGuard.h"
 
+#include "l10n/L10n.h"
+
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -58,6 +60,11 @@ void StartupGuard::restart()
     m_stack.clear();
     emit changed();
     emit restartRequested();
+}
+
+QString StartupGuard::tr(const QString &text) const
+{
+    return l10n::tr(text);
 }
 
 } // namespace app

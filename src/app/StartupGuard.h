@@ -35,6 +35,8 @@ public:
     void report(const QString &message, const QString &stack = {});
     // "Перезагрузить": the root view again with a new application state.
     Q_INVOKABLE void restart();
+    // The view's texts in the chosen language: the error view imports nothing that could have failed.
+    Q_INVOKABLE QString tr(const QString &text) const;
 
 signals:
     void changed();

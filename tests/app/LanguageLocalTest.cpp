@@ -5,9 +5,14 @@
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/ChatStore.h"
+#include "state/ForwardState.h"
+#include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/OwnProfileState.h"
 #include "state/PreferencesState.h"
 #include "state/SettingsState.h"
+#include "state/StickerState.h"
+#include "support/Wait.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -174,5 +179,96 @@ TEST(LanguageLocal, EnglishChosenInSettingsLeavesNoRussianOnTheMainScreens)
         const QStringList russian = russianTexts(anna, item);
         EXPECT_TRUE(russian.isEmpty()) << part << ":\n  " << listed(russian);
     }
+    EXPECT_TRUE(anna.warnings().isEmpty()) << listed(anna.warnings());
+}
+
+TEST(LanguageLocal, EnglishReachesTheDrawerStickerDialogsForwardPickerAndTwoFactorDialog)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto borisClient = service.client(kBoris);
+    ASSERT_TRUE(borisClient);
+    const auto sent = borisClient->send(kAnnaBorisChat, QStringLiteral("see you at noon"));
+    ASSERT_TRUE(sent && sent->id);
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    state::AppState &app = anna.appState();
+    app.settings()->setReduceMotion(true);
+    app.preferences()->setLocale(QStringLiteral("en"));
+    ASSERT_EQ(l10n::L10n::I().locale(), QStringLiteral("en"));
+    auto expectEnglish = [&](QQuickItem *root, const char *where) {
+        ASSERT_TRUE(root) << where;
+        QTest::qWait(100);
+        const QStringList russian = russianTexts(anna, root);
+        EXPECT_TRUE(russian.isEmpty()) << where << ":\n  " << listed(russian);
+    };
+
+    // The two-factor dialog from the settings, then the drawer with its night-mode row.
+    ASSERT_TRUE(fromDrawer(anna, QStringLiteral("drawerEntry_settings")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsNav_privacy")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("privacyTotp")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.ownProfile()->totpSetupOpen(); }, 3000));
+    expectEnglish(anna.find(QStringLiteral("totpPanel")), "two-factor dialog");
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("totpClose")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.ownProfile()->totpSetupOpen(); }, 3000));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsClose")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.settings()->settingsOpen(); }, 3000));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuButton")));
+    QQuickItem *panel = anna.find(QStringLiteral("drawerPanel"), 3000);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->x() > 0; }, 3000));
+    expectEnglish(panel, "drawer");
+    EXPECT_FALSE(anna.findWhere([](QQuickItem *item) {
+        return item->isVisible() && item->property("text").toString() == QLatin1String("Night mode");
+    }) == nullptr)
+        << "the night-mode row in English";
+    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(anna.window()->width() - 40, 400)); // the scrim
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.nav()->drawerOpen(); }, 3000));
+
+    // The pack creator and the sticker manager, from the composer's panel; the manager is offered once a pack is
+    // one's own.
+    model::MediaFile leaf;
+    leaf.name = QStringLiteral("l.svg");
+    leaf.bytes = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4"/></svg>)";
+    ASSERT_TRUE(wait(app.stickers()->createPackWithStickers(QStringLiteral("Листья"), {leaf})));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("emojiButton")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("panelTab_stickers")));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("stickerPill_create")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.stickers()->stickerCreateOpen(); }, 3000));
+    expectEnglish(anna.find(QStringLiteral("stickerCreate")), "sticker pack creator");
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("createCancel")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.stickers()->stickerCreateOpen(); }, 3000));
+    if (!anna.find(QStringLiteral("stickerPill_manage"), 500)) {
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("emojiButton")));
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("panelTab_stickers")));
+    }
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("stickerPill_manage")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.stickers()->stickerManagerOpen(); }, 3000));
+    // The pack's name is the user's own.
+    QQuickItem *manager = anna.find(QStringLiteral("stickerManager"));
+    ASSERT_TRUE(manager);
+    QTest::qWait(100);
+    QStringList russian = russianTexts(anna, manager);
+    russian.removeIf([](const QString &t) { return t.contains(QStringLiteral("Листья")); });
+    EXPECT_TRUE(russian.isEmpty()) << "sticker manager:\n  " << listed(russian);
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("managerClose")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.stickers()->stickerManagerOpen(); }, 3000));
+
+    // A message's menu, then the forward picker it opens.
+    QQuickItem *bubble = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (bubble = bubbleOf(anna, *sent->id)) != nullptr; }, 10000));
+    anna.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(anna.window(), 5000));
+    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(bubble));
+    QTest::qWait(260); // the menu grows out of the pointer
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("ctx_forward")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.forward()->pickerOpen(); }, 3000));
+    expectEnglish(anna.find(QStringLiteral("forwardPicker")), "forward picker");
+    EXPECT_TRUE(anna.findWhere([](QQuickItem *item) {
+        return item->isVisible() && item->property("text").toString() == QStringLiteral("Forward to…");
+    })) << "the picker's title in English";
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("forwardPickerCancel")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.forward()->pickerOpen(); }, 3000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << listed(anna.warnings());
 }

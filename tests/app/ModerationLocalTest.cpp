@@ -21,9 +21,11 @@
 #include "state/auth/StaffDeskScreen.h"
 #include "widgets/ViewEnv.h"
 
+#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -294,6 +296,124 @@ TEST(ModerationLocal, AQueueOnlyModeratorSeesNoAppealsAndTheAdministratorAppoint
 
     for (LocalApp *app : {&egor, &gleb})
         EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+// In a narrow window the desk's back goes one step at a time, as its chevron does; a report comment and an
+// appeal hold no more than they may send and stay inside their boxes; an appeal the service refuses for its
+// length says so in our words.
+TEST(ModerationLocal, NarrowDeskStepsBackAndLongTextsStayInTheirBoxes)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    LocalApp vera(service);
+    ASSERT_TRUE(signInVera(vera));
+    LocalApp dina(service);
+    ASSERT_TRUE(dina.signInDirect(kDina));
+
+    // Boris types 600 characters into the comment: the box takes 500, says so, and ends above the send button.
+    ASSERT_TRUE(boris.openChat(kBorisVeraChat));
+    const int index = newestTextFrom(boris, QStringLiteral("u3"));
+    ASSERT_GE(index, 0);
+    boris.appState().replies()->openMessageReport(index);
+    ASSERT_TRUE(boris.find(QStringLiteral("reportSend")));
+    QTest::qWait(400); // the sheet grows in; taps land once it rests
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("reportCategory_spam")));
+    const QString typed = QString(600, u'ж');
+    ASSERT_TRUE(typeInto(boris, QStringLiteral("reportComment"), typed));
+    QQuickItem *comment = boris.find(QStringLiteral("reportComment"));
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(comment->property("text").toString(), typed.left(500));
+    EXPECT_EQ(moderationOf(boris).reportSheet()->comment(), typed.left(500));
+    EXPECT_TRUE(shows(boris, QStringLiteral("500 / 500")));
+    QQuickItem *box = comment->parentItem()->parentItem()->parentItem(); // the edit, the flick's content, the flick
+    QQuickItem *send = boris.find(QStringLiteral("reportSend"));
+    const QRectF boxRect = box->mapRectToScene(box->boundingRect());
+    EXPECT_LE(boxRect.bottom(), send->mapRectToScene(send->boundingRect()).top());
+    EXPECT_TRUE(box->clip() || comment->parentItem()->parentItem()->clip()) << "the text scrolls inside the box";
+    boris.click(send);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boris.appState().replies()->reportOpen(); }, 5000));
+
+    // Dina warns Vera on that case (the desk's own path is the first test's).
+    state::StaffDesk *desk = dina.auth().staff();
+    QCoro::waitFor(desk->loadStaffCases());
+    ASSERT_FALSE(desk->staffCases().isEmpty());
+    const QString caseId = desk->staffCases().front().id;
+    ASSERT_TRUE(QCoro::waitFor(desk->claimStaffCase(caseId)));
+    ASSERT_TRUE(QCoro::waitFor(desk->applyStaffAction(caseId, QStringLiteral("warn"), 0, QStringLiteral("Без спама")))
+                    .isEmpty());
+
+    // The service refuses an appeal over its length in our words.
+    QCoro::waitFor(vera.auth().account()->loadMyNotices());
+    ASSERT_FALSE(vera.auth().account()->myNotices().isEmpty());
+    EXPECT_FALSE(QCoro::waitFor(vera.auth().account()->appealStaffCase(caseId, QString(5000, u'я'))));
+    EXPECT_EQ(vera.appState().toast(), QStringLiteral("Текст: не длиннее 4096 символов"));
+
+    // A pasted 5,000 characters: the box holds 4,096, says it cut them, scrolls inside, and its send link still
+    // takes the click.
+    moderationOf(vera).openMyNotices();
+    QQuickItem *editor = vera.find(QStringLiteral("appealEditor"));
+    ASSERT_TRUE(editor);
+    QGuiApplication::clipboard()->setText(QString(5000, u'я'));
+    vera.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vera.window(), 5000));
+    vera.click(editor);
+    QTest::keyClick(vera.window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->property("text").toString().size() == 4096; }, 3000))
+        << editor->property("text").toString().size();
+    EXPECT_TRUE(shows(vera, QStringLiteral("Текст обрезан до 4096 символов")));
+    QQuickItem *appealBox = editor->parentItem()->parentItem()->parentItem();
+    QQuickItem *appealSend = vera.find(QStringLiteral("appealSend"));
+    ASSERT_TRUE(appealSend);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return appealBox->mapRectToScene(appealBox->boundingRect()).bottom()
+                <= appealSend->mapRectToScene(appealSend->boundingRect()).top();
+        },
+        2000))
+        << appealBox->mapRectToScene(appealBox->boundingRect()).bottom() << " "
+        << appealSend->mapRectToScene(appealSend->boundingRect()).top();
+    EXPECT_LT(appealBox->height(), 200);
+    vera.click(appealSend);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto &notices = vera.auth().account()->myNotices();
+            return !notices.isEmpty() && notices.front().appeal.size() == 4096;
+        },
+        5000));
+
+    // Dina's window narrowed: the desk opens below the window's title bar; Escape leaves the appeal, then its
+    // tab, then the desk.
+    dina.window()->resize(480, 760);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dina.find(QStringLiteral("narrowShell"), 0) != nullptr; }, 5000));
+    moderationOf(dina).openStaffQueue();
+    ASSERT_TRUE(dina.clickNamed(QStringLiteral("deskChip_appeals")));
+    QQuickItem *row = firstRow(dina);
+    ASSERT_TRUE(row);
+    EXPECT_GE(row->mapToScene(QPointF(0, 0)).y(), 34) << "below the title bar";
+    dina.click(row);
+    state::StaffDeskScreen *screen = moderationOf(dina).desk();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedCaseId().isEmpty(); }, 5000));
+    dina.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dina.window(), 5000));
+    QTest::keyClick(dina.window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->selectedCaseId().isEmpty(); }, 3000));
+    ASSERT_TRUE(moderationOf(dina).staffQueueOpen()) << "one step back, not the whole desk";
+    EXPECT_EQ(screen->tab(), QStringLiteral("appeals"));
+    EXPECT_TRUE(firstRow(dina)) << "the list shows again";
+    QTest::keyClick(dina.window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->tab() == QLatin1String("queue"); }, 3000));
+    ASSERT_TRUE(moderationOf(dina).staffQueueOpen());
+    QTest::keyClick(dina.window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !moderationOf(dina).staffQueueOpen(); }, 3000));
+
+    for (LocalApp *app : {&boris, &vera, &dina}) {
+        QStringList warnings = app->warnings();
+        warnings.removeIf([](const QString &line) { return line.contains(QLatin1String("GradAvatar.qml")); });
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    }
 }
 
 namespace {

@@ -67,6 +67,28 @@ TEST(ShellLayout, SidebarBoundsAndPreviousFrameMode)
     EXPECT_EQ(was.size(), 1);
 }
 
+// The handle stops where the chat beside the sidebar would fall below its minimum, so a drag never narrows the
+// layout; a window wide enough keeps the upper bound.
+TEST(ShellLayout, SidebarDragNeverTurnsTheWindowNarrow)
+{
+    const struct
+    {
+        double window;
+        double pointer;
+        int width;
+    } cases[] = {{940, 400, 392}, {940, -400, 84}, {1180, 400, 520}, {900, 40, 352}, {880, 40, 332}};
+    for (const auto &c : cases) {
+        ShellLayout layout(nullptr);
+        layout.setWindowWidth(c.window);
+        ASSERT_TRUE(layout.desktop()) << c.window;
+        layout.beginSidebarDrag(500);
+        layout.dragSidebarTo(500 + c.pointer);
+        EXPECT_EQ(layout.sidebarWidth(), c.width) << c.window << " " << c.pointer;
+        EXPECT_TRUE(layout.desktop()) << c.window << " " << c.pointer;
+        layout.endSidebarDrag();
+    }
+}
+
 TEST(ShellLayout, EachLayoutKeepsTheSizeItLastShowedAt)
 {
     ShellLayout layout(nullptr);
@@ -234,7 +256,7 @@ TEST_F(SignedInWindow, TitleBarDoubleClickMaximisesAndRestores)
 {
     app::WindowControls *controls = host->controls();
     EXPECT_EQ(view->size(), QSize(1180, 760));
-    EXPECT_EQ(view->minimumSize(), QSize(940, 620));
+    EXPECT_EQ(view->minimumSize(), QSize(360, 620));
     EXPECT_TRUE(view->flags() & Qt::FramelessWindowHint);
     EXPECT_EQ(view->title(), QStringLiteral("Zelmor Chat"));
     const QPoint title(300, 17);

@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -226,6 +227,134 @@ QStringList untranslatedToasts()
     return out;
 }
 
+// Views whose property takes a Russian key and looks it up itself: a literal given there is translated where it shows.
+// A component's own root properties are named by its file name.
+struct SelfLookup
+{
+    const char *type;
+    const char *property;
+};
+constexpr SelfLookup kSelfLookups[] = {
+    {"SettingsCaption", "text"}, {"PollSettingRow", "title"}, {"PollSettingRow", "subtitle"},
+    {"ViewerRoundButton", "label"}, {"ViewerCtlButton", "label"}, {"PipButton", "label"},
+    {"GlyphWarmup", "glyphs"}, // drawn once to warm the glyph cache, never shown
+};
+// Tables of a view whose rows another view shows and looks up (by the table's file and the row's field).
+constexpr SelfLookup kFieldsLookedUpElsewhere[] = {
+    {"PrivacySection", "label"}, // PrivacyRow's label and SettingsDropdown's options
+};
+
+// The last `name:` in `text` (a property or a field name), or none.
+QString lastName(const QString &text)
+{
+    static const QRegularExpression name(QStringLiteral("(?:^|[\\s;{,(])([A-Za-z_][A-Za-z0-9_.]*)\\s*:(?!:)"));
+    QString out;
+    for (auto m = name.globalMatch(text); m.hasNext();)
+        out = m.next().captured(1);
+    return out;
+}
+
+// The Russian literals of one view that reach the screen as they are. A literal passes inside a lookup call; as an
+// element of a [...] list of keys (not the file dialog's name filters); as a field of an object in such a list or a
+// value of a ({...}) map, when the view looks that field or map up somewhere (`tr(x.label`, `tr(labels[`); or given
+// to a property of kSelfLookups. `component` is the file's own name.
+QStringList bareTextsOfView(const QString &text, const QString &component, bool js = false)
+{
+    const Source source(text, false);
+    QString lookedUpText; // every lookup call's argument text, to find which fields and maps are looked up
+    QList<std::pair<qsizetype, qsizetype>> lookedUp;
+    for (auto m = lookupCall().globalMatch(source.code); m.hasNext();) {
+        const auto match = m.next();
+        if (source.insideLiteral(match.capturedStart()))
+            continue;
+        const qsizetype open = match.capturedEnd() - 1;
+        const qsizetype close = source.callEnd(open);
+        lookedUp.append({open, close});
+        lookedUpText += QStringView(source.code).mid(open, close - open).toString() + u'\n';
+    }
+    const auto looksUp
+        = [&](const QString &pattern) { return QRegularExpression(pattern).match(lookedUpText).hasMatch(); };
+    static const QRegularExpression typeBefore(QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*)\\s*$"));
+    QStringList out;
+    // One pass over the code with a stack of open brackets; each literal is judged where it stands.
+    struct Open
+    {
+        QChar kind;
+        qsizetype at;
+        bool map; // a ({...}) map
+        QString owner; // the property or field the bracket is given to
+    };
+    QList<Open> stack;
+    auto lit = source.literals.cbegin();
+    for (qsizetype at = 0; at <= source.code.size(); ++at) {
+        if (lit != source.literals.cend() && lit->begin == at) {
+            const bool translated = std::any_of(lookedUp.begin(), lookedUp.end(),
+                [&](const auto &span) { return lit->begin > span.first && lit->end <= span.second; });
+            const auto inner = std::find_if(
+                stack.crbegin(), stack.crend(), [](const Open &o) { return o.kind == u'[' || o.kind == u'{'; });
+            const bool inList = std::any_of(stack.begin(), stack.end(), [](const Open &o) { return o.kind == u'['; });
+            const bool inMap = std::any_of(stack.begin(), stack.end(), [](const Open &o) { return o.map; });
+            bool keyed = false;
+            if (inner != stack.crend() && inner->kind == u'[') {
+                keyed = inner->owner != QLatin1String("nameFilters");
+            } else if (inner != stack.crend() && (inList || inMap)) {
+                const QString field
+                    = lastName(QStringView(source.code).mid(inner->at, lit->begin - inner->at).toString());
+                const QString owner = inner->map ? inner->owner.section(u'.', -1) : QString();
+                const bool elsewhere = std::any_of(
+                    std::begin(kFieldsLookedUpElsewhere), std::end(kFieldsLookedUpElsewhere), [&](const SelfLookup &s) {
+                        return component == QLatin1String(s.type) && field == QLatin1String(s.property);
+                    });
+                keyed = inner->map ? looksUp(QRegularExpression::escape(owner) + QStringLiteral("\\s*[\\[.]"))
+                                   : elsewhere
+                        || looksUp(QStringLiteral("\\.") + QRegularExpression::escape(field) + QStringLiteral("\\b"));
+            }
+            if (hasCyrillic(lit->text) && !keyed && !translated) {
+                // The enclosing object and the property the literal is given to.
+                qsizetype objectAt = -1;
+                for (auto o = stack.crbegin(); o != stack.crend(); ++o)
+                    if (o->kind == u'{') {
+                        objectAt = o->at;
+                        break;
+                    }
+                const bool root
+                    = std::count_if(stack.begin(), stack.end(), [](const Open &o) { return o.kind == u'{'; }) <= 1;
+                const QString type = objectAt < 0 || root
+                    ? component
+                    : typeBefore.match(QStringView(source.code).left(objectAt)).captured(1);
+                const QString property
+                    = lastName(QStringView(source.code).mid(objectAt + 1, lit->begin - objectAt - 1).toString());
+                const bool selfLookup
+                    = !js && std::any_of(std::begin(kSelfLookups), std::end(kSelfLookups), [&](const SelfLookup &s) {
+                          return type == QLatin1String(s.type) && property == QLatin1String(s.property);
+                      });
+                if (!selfLookup)
+                    out << QString::number(source.lineOf(lit->begin)) + QStringLiteral(": ") + lit->text;
+            }
+            at = lit->end - 1;
+            ++lit;
+            continue;
+        }
+        if (at == source.code.size())
+            break;
+        const QChar c = source.code[at];
+        if (c == u'(' || c == u'[' || c == u'{') {
+            qsizetype before = at - 1;
+            while (before >= 0 && source.code[before].isSpace())
+                --before;
+            const bool map = c == u'{' && before >= 0 && source.code[before] == u'(';
+            // The name the bracket (or the parenthesis around a map) is given to.
+            qsizetype from = map ? before : at;
+            const qsizetype lineStart = source.code.lastIndexOf(u'\n', from) + 1;
+            const QString lead = QStringView(source.code).mid(lineStart, from - lineStart).toString();
+            stack.append({c, at, map, lastName(lead)});
+        } else if ((c == u')' || c == u']' || c == u'}') && !stack.isEmpty()) {
+            stack.removeLast();
+        }
+    }
+    return out;
+}
+
 Catalog shippedCatalogue()
 {
     QFile file(kSourceDir + QStringLiteral("/assets/l10n/en.json"));
@@ -268,6 +397,59 @@ TEST(CatalogueCoverage, ToastsGoThroughTheLookup)
 {
     const QStringList raw = untranslatedToasts();
     EXPECT_TRUE(raw.isEmpty()) << "toasts shown without the lookup:\n" << raw.join(u'\n').toStdString();
+}
+
+TEST(CatalogueCoverage, ScanFindsRussianTextsAViewShowsAsTheyAre)
+{
+    struct Case
+    {
+        const char *qml;
+        int bare;
+    };
+    const Case cases[] = {
+        {"Text { text: \"Отмена\" }", 1}, {"Text { text: ViewEnv.tr(\"Отмена\", ViewEnv.localeRev) }", 0},
+        {"Text { text: busy ? \"Подождите…\" : ViewEnv.tr(\"Готово\", ViewEnv.localeRev) }", 1},
+        {"Text { text: \"Переслать от \" + name }", 1},
+        {"Text {\n    text: ok\n        ? \"Да\"\n        : \"Нет\"\n}", 2},
+        {"SegmentBar { labels: [\"Выкл\", \"1 день\"] }", 0}, {"FileDialog { nameFilters: [\"Стикеры (*.svg)\"] }", 1},
+        {"Item { readonly property var names: ({all: \"Все\", chats: \"Чаты\"})\n"
+         " Text { text: ViewEnv.tr(root.names[key], ViewEnv.localeRev) } }",
+            0},
+        {"Item { readonly property var names: ({all: \"Все\"})\n Text { text: root.names[key] } }", 1},
+        {"Repeater { model: [{key: \"a\", label: \"Как фото\"}]\n"
+         " Text { text: ViewEnv.tr(modelData.label, ViewEnv.localeRev) } }",
+            0},
+        {"Repeater { model: [{key: \"a\", label: \"Как фото\"}]\n Text { text: modelData.label } }", 1},
+        {"Column { SettingsCaption { text: \"Тема\" } }", 0},
+        {"Column { SettingsCaption { width: 4; title: \"Тема\" } }", 1},
+        {"Row { ViewerCtlButton { label: muted ? \"Включить звук\" : \"Без звука\" } }", 0},
+        {"Item { ToolTip.text: \"Переместить в набор\" }", 1},
+        {"Item { // \"Отмена\" in a comment\n text: \"Cancel\" }", 0},
+        {"Item { readonly property string glyphs: \"абв\" }", 0}, // as GlyphWarmup.qml's own root
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bareTextsOfView(QString::fromUtf8(c.qml), QStringLiteral("GlyphWarmup")).size(), c.bare) << c.qml;
+    EXPECT_EQ(
+        bareTextsOfView(QStringLiteral("Item { readonly property string glyphs: \"абв\" }"), QStringLiteral("Other"))
+            .size(),
+        1);
+}
+
+TEST(CatalogueCoverage, ViewsShowNoRussianTextPastTheLookup)
+{
+    QStringList bare;
+    QDirIterator files(kSourceDir + QStringLiteral("/src"), {QStringLiteral("*.qml"), QStringLiteral("*.js")},
+        QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QFileInfo info(path);
+        for (const QString &line : bareTextsOfView(
+                 QString::fromUtf8(file.readAll()), info.completeBaseName(), info.suffix() == QLatin1String("js")))
+            bare << path.mid(kSourceDir.size() + 1) + u':' + line;
+    }
+    EXPECT_TRUE(bare.isEmpty()) << "Russian texts shown without the lookup:\n" << bare.join(u'\n').toStdString();
 }
 
 TEST(CatalogueCoverage, EntriesKeepTheirPlaceholdersAndAreEnglish)

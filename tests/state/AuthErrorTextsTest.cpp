@@ -157,3 +157,22 @@ TEST(AuthErrorTexts, ProfileSaveNamesTheFieldOverItsLength)
 }
 
 } // namespace
+
+namespace {
+
+// An appeal or a report the service refuses for its length says so in our words; its other refusals keep the
+// service's own message.
+TEST(AuthErrorTexts, AnAppealOverItsLengthIsRefusedInOurWords)
+{
+    const FailureRule &rule = failureRule(AccountOp::Report);
+    const std::vector<Row> rows = {
+        {3, "text is longer than 4096 characters", "Текст: не длиннее 4096 символов"},
+        {3, "text is required", "Напишите, с чем не согласны"},
+        {9, "Дело уже обжаловано", "Дело уже обжаловано"},
+        {13, "", "Не получилось"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(rule.textFor(AuthFailure{row.code, row.message}), row.expected) << row.message.toStdString();
+}
+
+} // namespace

@@ -18,7 +18,8 @@ Rectangle {
             width: parent.width
             spacing: 14
             Text {
-                text: "Zelmor Chat — ошибка запуска"
+                text: StartupGuard.tr("Zelmor Chat — ошибка запуска")
+                textFormat: Text.PlainText
                 font.bold: true
                 font.pixelSize: 20
                 color: "black"
@@ -39,7 +40,8 @@ Rectangle {
                 Text {
                     id: label
                     anchors.centerIn: parent
-                    text: "Перезагрузить"
+                    text: StartupGuard.tr("Перезагрузить")
+                    textFormat: Text.PlainText
                     color: "black"
                 }
                 MouseArea {

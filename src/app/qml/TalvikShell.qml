@@ -47,6 +47,13 @@ FocusScope {
     // The narrow shell keeps a chat that was open on the desktop in front (its draft lives in the state); shown
     // again, it starts over as a new shell would. Loaded by its file, so a window that stays wide never compiles
     // the narrow screens; the bindings go in as it is made, as written on a declared shell.
+    // A narrow window keeps the window's own controls above the narrow layout: the window has no system frame.
+    TitleBar {
+        id: narrowBar
+        objectName: "narrowTitleBar"
+        visible: !ShellLayout.desktop && narrowLayer.made
+        width: ShellLayout.narrowSize.width
+    }
     Loader {
         id: narrowLayer
         objectName: "narrowShell"
@@ -56,8 +63,9 @@ FocusScope {
         enabled: visible
         focus: visible
         onLoaded: made = true
+        y: narrowBar.height
         width: ShellLayout.narrowSize.width
-        height: ShellLayout.narrowSize.height
+        height: Math.max(0, ShellLayout.narrowSize.height - narrowBar.height)
         Component.onCompleted: setSource("qrc:/Zelmor/Features/Mobile/qml/MobileShell.qml", {
             shown: Qt.binding(() => !ShellLayout.desktop),
             startInChat: Qt.binding(() => ShellLayout.wasDesktop && AppEnv.appState !== null && AppEnv.appState.nav.active !== ""),
@@ -70,7 +78,7 @@ FocusScope {
         })
         Connections {
             target: narrowLayer.item
-            function onCloseLayerRequested(method) { ModerationSession[method]() }
+            function onCloseLayerRequested(method) { method === "closeStaffQueue" ? moderationLayers.staffQueueBack() : ModerationSession[method]() }
         }
     }
     AppDrawer {
@@ -86,10 +94,11 @@ FocusScope {
         target: DrawerModel
         function onRequested(key) { ModerationSession.openByKey(key) }
     }
-    // Below the title bar of wide windows, whose buttons stay in reach while a desk or list is open.
+    // Below the title bar, whose buttons stay in reach while a desk or list is open.
     ModerationLayers {
+        id: moderationLayers
         anchors.fill: parent
-        anchors.topMargin: ShellLayout.desktop ? 34 : 0
+        anchors.topMargin: 34
         appointScreen: Component {
             StaffAppointScreen {
                 state: ModerationSession.appoint
@@ -135,7 +144,7 @@ FocusScope {
     }
     GuildOverlay {
         anchors.fill: parent
-        anchors.topMargin: ShellLayout.desktop ? 34 : 0
+        anchors.topMargin: 34
     }
     // A person's profile and a chat's info over the shell.
     ProfileLayer {
@@ -161,7 +170,7 @@ FocusScope {
     // The layers made only on demand load by their files: the screens behind them compile on first use.
     Loader {
         x: 12
-        y: 64
+        y: narrowBar.height + 64
         width: root.width - 24
         active: AppEnv.appState !== null && !ShellLayout.desktop
         Component.onCompleted: setSource("qrc:/Zelmor/Features/Viewer/qml/PlayerCapsule.qml",

@@ -1,5 +1,7 @@
 #include "features/chat/ForwardPickerRows.h"
 
+#include "l10n/L10n.h"
+
 namespace chat {
 
 std::vector<model::Chat> forwardPickerRows(const std::vector<model::Chat> &chats, const QString &savedChatId,
@@ -7,7 +9,7 @@ std::vector<model::Chat> forwardPickerRows(const std::vector<model::Chat> &chats
 {
     const QString q = query.trimmed().toLower();
     std::vector<model::Chat> rows;
-    if (!savedChatId.isEmpty() && (q.isEmpty() || QStringLiteral("Избранное").toLower().contains(q))) {
+    if (!savedChatId.isEmpty() && (q.isEmpty() || l10n::tr(QStringLiteral("Избранное")).toLower().contains(q))) {
         const auto saved
             = std::find_if(chats.cbegin(), chats.cend(), [&](const model::Chat &c) { return isSaved(c.id); });
         if (saved != chats.cend()) {
@@ -15,7 +17,7 @@ std::vector<model::Chat> forwardPickerRows(const std::vector<model::Chat> &chats
         } else {
             model::Chat placeholder;
             placeholder.id = savedChatId;
-            placeholder.name = QStringLiteral("Избранное");
+            placeholder.name = l10n::tr(QStringLiteral("Избранное"));
             placeholder.av = QStringLiteral("linear-gradient(135deg,#7C5CFF,#5B3BE8)");
             placeholder.saved = true;
             rows.push_back(placeholder);
@@ -30,9 +32,9 @@ std::vector<model::Chat> forwardPickerRows(const std::vector<model::Chat> &chats
 QString forwardPickerSubtitle(const model::Chat &chat)
 {
     if (chat.group)
-        return QStringLiteral("группа");
+        return l10n::tr(QStringLiteral("группа"));
     if (chat.bot)
-        return QStringLiteral("бот");
+        return l10n::tr(QStringLiteral("бот"));
     return chat.status.isEmpty() ? chat.prev : chat.status;
 }
 
@@ -86,7 +88,7 @@ QVariantList ForwardPickerModel::rows() const
              list->chats(), list->savedChatId(), [list](const QString &id) { return list->isSaved(id); }, m_query)) {
         const bool saved = c.saved || list->isSaved(c.id);
         out << QVariantMap{{QStringLiteral("id"), c.id},
-            {QStringLiteral("name"), saved ? QStringLiteral("Избранное") : c.name},
+            {QStringLiteral("name"), saved ? l10n::tr(QStringLiteral("Избранное")) : c.name},
             {QStringLiteral("subtitle"), saved ? QString() : forwardPickerSubtitle(c)},
             {QStringLiteral("avatar"), c.av}, {QStringLiteral("initials"), c.txt},
             {QStringLiteral("avatarUrl"), saved ? QString() : c.avatarUrl}, {QStringLiteral("saved"), saved}};

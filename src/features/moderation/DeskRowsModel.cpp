@@ -49,6 +49,8 @@ QVariant DeskRowsModel::data(const QModelIndex &index, int role) const
         return row.fourth;
     case CountRole:
         return row.count;
+    case HolderRole:
+        return row.holder;
     default:
         return {};
     }
@@ -57,7 +59,7 @@ QVariant DeskRowsModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> DeskRowsModel::roleNames() const
 {
     return {{IdRole, "rowId"}, {JournalRole, "journal"}, {FirstRole, "first"}, {SecondRole, "second"},
-        {ThirdRole, "third"}, {FourthRole, "fourth"}, {CountRole, "count"}};
+        {ThirdRole, "third"}, {FourthRole, "fourth"}, {CountRole, "count"}, {HolderRole, "holder"}};
 }
 
 } // namespace moderation

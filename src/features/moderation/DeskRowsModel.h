@@ -27,11 +27,21 @@ public:
         QString second;
         QString third;
         QString fourth;
+        QString holder; // a case claimed by another moderator: who, after the claim line's key
         int count = 0;
 
         bool operator==(const Row &) const = default;
     };
-    enum Role { IdRole = Qt::UserRole + 1, JournalRole, FirstRole, SecondRole, ThirdRole, FourthRole, CountRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        JournalRole,
+        FirstRole,
+        SecondRole,
+        ThirdRole,
+        FourthRole,
+        CountRole,
+        HolderRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -246,10 +246,12 @@ void ModerationSession::refreshRows()
                 row.second = c.kind;
                 row.third = c.snapshot;
                 row.count = c.count;
-                if (c.claimedNow(t)) {
-                    row.fourth = c.claimedBy == m_userId
-                        ? QStringLiteral("У вас")
-                        : QStringLiteral("Дело у модератора ") + partyLabel(holderOf(c));
+                // Keys the row looks up as it shows, so a language switch reaches the list too.
+                if (c.claimedNow(t) && c.claimedBy == m_userId) {
+                    row.fourth = QStringLiteral("У вас");
+                } else if (c.claimedNow(t)) {
+                    row.fourth = QStringLiteral("Дело у модератора ");
+                    row.holder = partyLabel(holderOf(c));
                 }
                 rows.append(std::move(row));
             }

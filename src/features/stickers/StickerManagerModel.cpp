@@ -1,5 +1,7 @@
 #include "features/stickers/StickerManagerModel.h"
 
+#include "l10n/L10n.h"
+
 #include "features/common/DroppedFiles.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
@@ -72,7 +74,7 @@ void StickerManagerModel::rebuild()
 QString StickerManagerModel::countLine() const
 {
     // Always these word forms, whatever the numbers.
-    return QStringLiteral("%1 стикеров · %2 наборов").arg(m_stickerCount).arg(m_packCount);
+    return l10n::tr(QStringLiteral("%1 стикеров · %2 наборов")).arg(m_stickerCount).arg(m_packCount);
 }
 
 QVariantList StickerManagerModel::moveTargets(const QString &sectionPackId) const

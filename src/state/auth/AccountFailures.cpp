@@ -31,6 +31,9 @@ QString FailureRule::textFor(const AuthFailure &failure) const
     if (failure.isGrpc() && tooLong && failure.code == 3) {
         if (const QString text = tooLongText(failure.message); !text.isEmpty())
             return text;
+        // The one required free text of these operations is an appeal's.
+        if (failure.message.trimmed() == QLatin1String("text is required"))
+            return lookUp(QStringLiteral("Напишите, с чем не согласны"));
     }
     if (failure.isGrpc()) {
         for (const auto &[codes, text] : byCode) {
@@ -62,7 +65,7 @@ const FailureRule &failureRule(AccountOp op)
             QStringLiteral("Не удалось удалить аккаунт")},
         /* Read           */ {FailureStyle::Answer, {}, {}},
         /* RevokeSession  */ {FailureStyle::Toast, {}, QStringLiteral("Не удалось завершить сессию"), true},
-        /* Report         */ {FailureStyle::Toast, {}, QStringLiteral("Не получилось"), true, true},
+        /* Report         */ {FailureStyle::Toast, {}, QStringLiteral("Не получилось"), true, true, true},
         /* Background     */ {FailureStyle::Silent, {}, {}},
         /* StaffAdmin     */
         {FailureStyle::ScreenError, {{{4, 14}, kNoConnection}, {{7, 16}, QStringLiteral("Недостаточно прав")}},

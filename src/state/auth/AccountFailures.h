@@ -27,7 +27,8 @@ struct FailureRule
     QString fallback; // empty: no text (answer none / ignore)
     bool lookedUp = false; // texts pass through the translation lookup
     bool serverMessage = false; // a gRPC failure shows the service's trimmed message when it has one
-    bool tooLong = false; // a refusal of a field over its length says which field and how long it may be
+    // A refusal of a field over its length says which field and how long it may be; of a missing text, what to write.
+    bool tooLong = false;
 
     QString textFor(const AuthFailure &failure) const;
 };

@@ -80,7 +80,8 @@ QString StaffAppointState::peopleBody() const
 QVariantMap StaffAppointState::rowOf(const services::AdminUser &user) const
 {
     return {{QStringLiteral("id"), user.id}, {QStringLiteral("name"), user.name.isEmpty() ? user.email : user.name},
-        {QStringLiteral("line"), personLine(user)}, {QStringLiteral("selected"), user.id == m_selected}};
+        {QStringLiteral("line"), personLine(user)}, {QStringLiteral("lineIsKey"), user.isAdmin},
+        {QStringLiteral("selected"), user.id == m_selected}};
 }
 
 QVariantList StaffAppointState::holders() const

@@ -2,7 +2,9 @@
 // layouts meet at 720 px with the narrow back chain driven by the chevron, my-reports and notice cards show
 // what their records say, and the limited screen appeals the first notice without an appeal.
 #include "features/moderation/DeskRowsModel.h"
+#include "l10n/L10n.h"
 #include "support/QmlHarness.h"
+#include "widgets/ViewEnv.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
@@ -178,6 +180,29 @@ TEST_F(QueueTest, TheDeskIsWideFrom720AndTheNarrowChevronStepsBack)
 
 // The wide header at the main window's size (its layer starts under the 34 px title bar): "Обновить", then
 // "Закрыть" at the right end, on one line.
+// A case another moderator holds names them after the claim line, which follows the chosen language.
+TEST_F(QueueTest, TheClaimLineNamesTheModeratorInTheChosenLanguage)
+{
+    DeskRowsModel rows;
+    DeskRowsModel::Row theirs = caseRow("c1");
+    theirs.fourth = QStringLiteral("Дело у модератора ");
+    theirs.holder = QStringLiteral("Дина");
+    DeskRowsModel::Row mine = caseRow("c2");
+    mine.fourth = QStringLiteral("У вас");
+    rows.setRows({theirs, mine});
+    ASSERT_TRUE(loadQueue(rows, QSize(1000, 600)));
+    EXPECT_TRUE(visibleText(QStringLiteral("Дело у модератора Дина")));
+    EXPECT_TRUE(visibleText(QStringLiteral("У вас")));
+
+    l10n::L10n::I().loadBundled();
+    l10n::L10n::I().setLocale(QStringLiteral("en"));
+    widgets::ViewEnv::of(&engine)->bumpLocaleRev();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(visibleText(QStringLiteral("Case taken by moderator Дина")));
+    EXPECT_TRUE(visibleText(QStringLiteral("You have")));
+    l10n::L10n::I().reset();
+}
+
 TEST_F(QueueTest, TheWideDeskHeaderReadsRefreshThenClose)
 {
     DeskRowsModel rows;

@@ -86,7 +86,7 @@ Rectangle {
             Text {
                 objectName: "appointPersonLine"
                 width: parent.width
-                text: person.row.line === "Владелец" ? root.tr("Владелец") : (person.row.line || "")
+                text: person.row.lineIsKey ? root.tr(person.row.line) : (person.row.line || "")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 13

@@ -37,7 +37,7 @@ Item {
             Text {
                 objectName: "challengeTitle"
                 width: body.width
-                text: root.challenge && root.challenge.newSignIn ? "Новый вход" : "Подтвердите почту"
+                text: root.challenge && root.challenge.newSignIn ? ViewEnv.tr("Новый вход", ViewEnv.localeRev) : ViewEnv.tr("Подтвердите почту", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 color: "#F4F1FF"
                 font: Style.ts(root.wide ? 24 : 22, 800)
@@ -49,8 +49,8 @@ Item {
                 width: body.width
                 visible: !editable.visible
                 text: root.challenge && root.challenge.newSignIn
-                      ? "Код отправили на почту. Если это не вы — никому его не сообщайте."
-                      : "Мы отправили 6-значный код на вашу почту"
+                      ? ViewEnv.tr("Код отправили на почту. Если это не вы — никому его не сообщайте.", ViewEnv.localeRev)
+                      : ViewEnv.tr("Мы отправили 6-значный код на вашу почту", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 color: "#8CF4F1FF"
                 font: Style.ts(14, 400)
@@ -67,7 +67,7 @@ Item {
                     id: emailRow
                     Text {
                         id: lead
-                        text: "Мы отправили код на "
+                        text: ViewEnv.tr("Мы отправили код на ", ViewEnv.localeRev)
                         color: "#8CF4F1FF"
                         font: Style.ts(14, 400)
                     }
@@ -143,7 +143,7 @@ Item {
                         anchors.right: note.left
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Тестовый код: " + (root.challenge ? root.challenge.testCode : "")
+                        text: ViewEnv.tr("Тестовый код: ", ViewEnv.localeRev) + (root.challenge ? root.challenge.testCode : "")
                         color: "#F4F1FF"
                         font: Style.ts(14, 700)
                         elide: Text.ElideRight
@@ -154,7 +154,7 @@ Item {
                         anchors.right: parent.right
                         anchors.rightMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "нажмите, чтобы скопировать"
+                        text: ViewEnv.tr("нажмите, чтобы скопировать", ViewEnv.localeRev)
                         color: "#8CF4F1FF"
                         font: Style.ts(11, 400)
                     }
@@ -164,7 +164,7 @@ Item {
             Text {
                 x: 4
                 width: body.width - 4
-                text: "6-значный код из письма — обязательно"
+                text: ViewEnv.tr("6-значный код из письма — обязательно", ViewEnv.localeRev)
                 color: "#8CF4F1FF"
                 font: Style.ts(11, 400)
                 wrapMode: Text.WordWrap
@@ -181,7 +181,7 @@ Item {
                 objectName: "challengeSubmit"
                 width: body.width
                 height: root.wide ? 52 : 54
-                label: "Подтвердить"
+                label: ViewEnv.tr("Подтвердить", ViewEnv.localeRev)
                 busy: root.busy
                 busyOpacity: 0.6
                 fadeDuration: 200
@@ -191,7 +191,7 @@ Item {
             StepLink {
                 objectName: "resendLink"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Отправить код ещё раз"
+                text: ViewEnv.tr("Отправить код ещё раз", ViewEnv.localeRev)
                 enabled: !root.busy
                 onTapped: root.challenge.resend()
             }
@@ -199,7 +199,7 @@ Item {
             StepLink {
                 objectName: "backLink"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Назад"
+                text: ViewEnv.tr("Назад", ViewEnv.localeRev)
                 color: "#8CF4F1FF"
                 enabled: !root.busy
                 onTapped: root.challenge.back()

@@ -30,7 +30,7 @@ Column {
     Item { width: 1; height: 22; visible: root.compact }
     Text {
         width: root.width
-        text: "Подтверждение входа"
+        text: ViewEnv.tr("Подтверждение входа", ViewEnv.localeRev)
         color: "#F4F1FF"
         font: Style.ts(22, 800)
         wrapMode: Text.WordWrap
@@ -39,7 +39,7 @@ Column {
     Item { width: 1; height: 6 }
     Text {
         width: root.width
-        text: "Введите 6-значный код из приложения-аутентификатора"
+        text: ViewEnv.tr("Введите 6-значный код из приложения-аутентификатора", ViewEnv.localeRev)
         color: "#8CF4F1FF"
         font: Style.ts(14, 400)
         wrapMode: Text.WordWrap
@@ -66,7 +66,7 @@ Column {
         objectName: "challengeSubmit"
         width: root.width
         height: root.compact ? 54 : 52
-        label: "Подтвердить"
+        label: ViewEnv.tr("Подтвердить", ViewEnv.localeRev)
         busy: root.busy
         onTapped: root.challenge.submit()
     }
@@ -74,7 +74,7 @@ Column {
     StepLink {
         objectName: "cancelLink"
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Отмена"
+        text: ViewEnv.tr("Отмена", ViewEnv.localeRev)
         enabled: !root.busy
         onTapped: root.challenge.back()
     }

@@ -52,7 +52,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: root.tokens.text
                     font: Style.ts(16, 700)
-                    text: "Добавить участников"
+                    text: ViewEnv.tr("Добавить участников", ViewEnv.localeRev)
                 }
                 Text {
                     width: parent.width
@@ -60,7 +60,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: root.tokens.dim
                     font: Style.ts(12.5)
-                    text: "Кого пригласить в звонок"
+                    text: ViewEnv.tr("Кого пригласить в звонок", ViewEnv.localeRev)
                 }
             }
             HoverButton {
@@ -93,7 +93,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: root.tokens.dim
             font: Style.ts(13.5)
-            text: "Все контакты уже в звонке"
+            text: ViewEnv.tr("Все контакты уже в звонке", ViewEnv.localeRev)
         }
         ListView {
             id: list
@@ -196,7 +196,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: root.tokens.dim
                     font: Style.ts(13.5, 600)
-                    text: "Отмена"
+                    text: ViewEnv.tr("Отмена", ViewEnv.localeRev)
                 }
             }
             Rectangle {

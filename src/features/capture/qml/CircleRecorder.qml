@@ -99,8 +99,8 @@ Item {
                         lineHeight: 1.4
                         color: ViewEnv.tokens.dim
                         font: Style.ts(13)
-                        text: rec.phase === 3 ? (rec.errorMessage !== "" ? rec.errorMessage : "Камера недоступна")
-                            : rec.phase === 0 ? "Запрос камеры…" : "Подключение…"
+                        text: rec.phase === 3 ? (rec.errorMessage !== "" ? rec.errorMessage : ViewEnv.tr("Камера недоступна", ViewEnv.localeRev))
+                            : rec.phase === 0 ? ViewEnv.tr("Запрос камеры…", ViewEnv.localeRev) : ViewEnv.tr("Подключение…", ViewEnv.localeRev)
                     }
                 }
                 Rectangle {
@@ -153,7 +153,7 @@ Item {
             objectName: "circleStatus"
             visible: rec.phase === 0 || rec.phase === 3
             anchors.horizontalCenter: parent.horizontalCenter
-            text: rec.phase === 0 ? "Подождите…" : "Проверьте разрешения и попробуйте снова"
+            text: rec.phase === 0 ? ViewEnv.tr("Подождите…", ViewEnv.localeRev) : ViewEnv.tr("Проверьте разрешения и попробуйте снова", ViewEnv.localeRev)
             color: ViewEnv.tokens.text
             opacity: 0.6
             font: Style.ts(12.5)

@@ -52,8 +52,8 @@ Rectangle {
             lineHeight: 1.4
             color: ViewEnv.tokens.dim
             font: Style.ts(14)
-            text: rec.phase === 3 ? (rec.errorMessage !== "" ? rec.errorMessage : "Камера недоступна")
-                : rec.phase === 0 ? "Запрос камеры…" : "Подключение…"
+            text: rec.phase === 3 ? (rec.errorMessage !== "" ? rec.errorMessage : ViewEnv.tr("Камера недоступна", ViewEnv.localeRev))
+                : rec.phase === 0 ? ViewEnv.tr("Запрос камеры…", ViewEnv.localeRev) : ViewEnv.tr("Подключение…", ViewEnv.localeRev)
         }
         Rectangle {
             objectName: "galleryButton"
@@ -71,7 +71,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 id: gallery
                 anchors.centerIn: parent
-                text: "Выбрать из галереи"
+                text: ViewEnv.tr("Выбрать из галереи", ViewEnv.localeRev)
                 color: "white"
                 font: Style.ts(14, 600)
             }

@@ -181,7 +181,7 @@ Item {
             width: Math.max(0, row.width - 170)
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: "Отпустите за пределами поля, чтобы отменить"
+            text: ViewEnv.tr("Отпустите за пределами поля, чтобы отменить", ViewEnv.localeRev)
             color: ViewEnv.tokens.dim
             font: Style.ts(12.5)
         }
@@ -194,7 +194,7 @@ Item {
             onTapped: row.hold.cancelNow()
             Text {
                 textFormat: Text.PlainText
-                text: "Отмена"
+                text: ViewEnv.tr("Отмена", ViewEnv.localeRev)
                 color: ViewEnv.tokens.accentText
                 font: Style.ts(13.5, 600)
             }

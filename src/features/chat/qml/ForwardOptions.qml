@@ -39,7 +39,7 @@ Item {
             width: panel.width - 36
             spacing: 8
             Text {
-                text: "Переслать сообщение"
+                text: ViewEnv.tr("Переслать сообщение", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 color: ViewEnv.tokens.text
                 font: Style.ts(16, 700)
@@ -51,7 +51,7 @@ Item {
                     if (!sheet.fwd)
                         return ""
                     const parts = [sheet.fwd.fromName, sheet.fwd.preview].filter(p => p !== "")
-                    return parts.length > 0 ? "↪ " + parts.join(" · ") : "↪ Сообщение"
+                    return parts.length > 0 ? "↪ " + parts.join(" · ") : ViewEnv.tr("↪ Сообщение", ViewEnv.localeRev)
                 }
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -62,13 +62,13 @@ Item {
             }
             ToggleRow {
                 objectName: "hideSenderRow"
-                label: "Скрыть имя отправителя"
+                label: ViewEnv.tr("Скрыть имя отправителя", ViewEnv.localeRev)
                 on: sheet.fwd ? sheet.fwd.hideSender : false
                 onFlipped: sheet.fwd.setForwardHideSender(!sheet.fwd.hideSender)
             }
             Text {
                 width: parent.width
-                text: "Можно убрать имя отправителя, чтобы сообщение выглядело отправленным вами."
+                text: ViewEnv.tr("Можно убрать имя отправителя, чтобы сообщение выглядело отправленным вами.", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: ViewEnv.tokens.faint
@@ -77,7 +77,7 @@ Item {
             ToggleRow {
                 objectName: "hideCaptionRow"
                 visible: sheet.fwd !== null && sheet.fwd.canHideCaption
-                label: "Скрыть подпись"
+                label: ViewEnv.tr("Скрыть подпись", ViewEnv.localeRev)
                 on: sheet.fwd ? sheet.fwd.hideCaption : false
                 onFlipped: sheet.fwd.setForwardHideCaption(!sheet.fwd.hideCaption)
             }
@@ -88,13 +88,13 @@ Item {
             }
             ActionRow {
                 objectName: "changeRecipient"
-                label: "Изменить получателя"
+                label: ViewEnv.tr("Изменить получателя", ViewEnv.localeRev)
                 tint: ViewEnv.tokens.text
                 onTapped: sheet.fwd.forwardChangeRecipient()
             }
             ActionRow {
                 objectName: "dropForward"
-                label: "Не пересылать"
+                label: ViewEnv.tr("Не пересылать", ViewEnv.localeRev)
                 tint: "#FF6B7E"
                 onTapped: sheet.fwd.cancelForward()
             }
@@ -103,7 +103,7 @@ Item {
                 spacing: 18
                 Text {
                     objectName: "forwardOptionsCancel"
-                    text: "Отмена"
+                    text: ViewEnv.tr("Отмена", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     color: ViewEnv.tokens.dim
                     font: Style.ts(13.5)
@@ -115,7 +115,7 @@ Item {
                 }
                 Text {
                     objectName: "forwardOptionsSave"
-                    text: "Сохранить"
+                    text: ViewEnv.tr("Сохранить", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     color: ViewEnv.tokens.accent
                     font: Style.ts(13.5, 700)

@@ -50,7 +50,7 @@ Item {
             width: panel.width - 36
             spacing: 2
             Text {
-                text: "Переслать в…"
+                text: ViewEnv.tr("Переслать в…", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 color: ViewEnv.tokens.text
                 font: Style.ts(16, 700)
@@ -58,7 +58,7 @@ Item {
             Text {
                 visible: picker.app !== null && picker.app.forward.fromName !== ""
                 width: parent.width - 40
-                text: picker.app ? "Переслать от " + picker.app.forward.fromName : ""
+                text: picker.app ? ViewEnv.tr("Переслать от ", ViewEnv.localeRev) + picker.app.forward.fromName : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: ViewEnv.tokens.dim
@@ -121,7 +121,7 @@ Item {
                 clip: true
                 Text {
                     visible: search.text === ""
-                    text: "Поиск"
+                    text: ViewEnv.tr("Поиск", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     color: ViewEnv.tokens.dim
                     font: Style.ts(14)
@@ -192,7 +192,7 @@ Item {
             objectName: "forwardPickerEmpty"
             visible: list.count === 0
             anchors.centerIn: list
-            text: "Ничего не найдено"
+            text: ViewEnv.tr("Ничего не найдено", ViewEnv.localeRev)
             textFormat: Text.PlainText
             color: ViewEnv.tokens.dim
             font: Style.ts(13)
@@ -203,7 +203,7 @@ Item {
             anchors.rightMargin: 20
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 18
-            text: "Отмена"
+            text: ViewEnv.tr("Отмена", ViewEnv.localeRev)
             textFormat: Text.PlainText
             color: ViewEnv.tokens.accentText
             font: Style.ts(13, 600)

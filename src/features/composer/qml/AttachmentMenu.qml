@@ -251,8 +251,8 @@ LiquidGlass {
         currentFolder: PickerFolder.folder
         property int kind: AttachmentMenuModel.File
         fileMode: FileDialog.OpenFiles
-        nameFilters: kind === AttachmentMenuModel.Gallery ? ["Фото и видео (*.jpg *.jpeg *.png *.gif *.webp *.heic *.bmp *.mp4 *.mov *.webm *.m4v *.mkv)"]
-                     : kind === AttachmentMenuModel.Music ? ["Музыка (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav *.wma *.aiff)"] : []
+        nameFilters: kind === AttachmentMenuModel.Gallery ? [ViewEnv.tr("Фото и видео (*.jpg *.jpeg *.png *.gif *.webp *.heic *.bmp *.mp4 *.mov *.webm *.m4v *.mkv)", ViewEnv.localeRev)]
+                     : kind === AttachmentMenuModel.Music ? [ViewEnv.tr("Музыка (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav *.wma *.aiff)", ViewEnv.localeRev)] : []
         onAccepted: { PickerFolder.remember(selectedFiles); menu.picked(selectedFiles, kind) }
         onRejected: menu.picked([], kind)
     }

@@ -50,7 +50,7 @@ Item {
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.label
+                            text: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
                             textFormat: Text.PlainText
                             font: Style.ts(16, 700)
                             color: active ? ViewEnv.tokens.text : ViewEnv.tokens.dim

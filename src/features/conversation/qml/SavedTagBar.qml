@@ -51,7 +51,7 @@ Item {
         id: all
         objectName: "savedTagAll"
         x: 12
-        label: "Все"
+        label: ViewEnv.tr("Все", ViewEnv.localeRev)
         selected: bar.filter === ""
         onTapped: bar.app.tags.setSavedTagFilterText("")
     }

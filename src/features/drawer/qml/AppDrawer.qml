@@ -153,7 +153,7 @@ Item {
                     Text {
                         x: 38
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Ночной режим"
+                        text: ViewEnv.tr("Ночной режим", ViewEnv.localeRev)
                         color: ViewEnv.tokens.text
                         font: Style.ts(13.5, 500)
                     }

@@ -37,7 +37,7 @@ Item {
             MobileAppearancePreview {
                 width: parent.width
             }
-            MobileAppearanceCaption { text: "ТЕМА" }
+            MobileAppearanceCaption { text: ViewEnv.tr("ТЕМА", ViewEnv.localeRev) }
             Row {
                 spacing: 10
                 Repeater {
@@ -59,7 +59,7 @@ Item {
                     }
                 }
             }
-            MobileAppearanceCaption { text: "СТИЛЬ СТЕКЛА" }
+            MobileAppearanceCaption { text: ViewEnv.tr("СТИЛЬ СТЕКЛА", ViewEnv.localeRev) }
             Row {
                 spacing: 10
                 Repeater {
@@ -88,7 +88,7 @@ Item {
                     }
                 }
             }
-            MobileAppearanceCaption { text: "АКЦЕНТ" }
+            MobileAppearanceCaption { text: ViewEnv.tr("АКЦЕНТ", ViewEnv.localeRev) }
             MGlass {
                 width: parent.width
                 height: 62
@@ -119,7 +119,7 @@ Item {
                     }
                 }
             }
-            MobileAppearanceCaption { text: "ОБОИ" }
+            MobileAppearanceCaption { text: ViewEnv.tr("ОБОИ", ViewEnv.localeRev) }
             Grid {
                 columns: 3
                 spacing: 10
@@ -155,7 +155,7 @@ Item {
                     }
                 }
             }
-            MobileAppearanceCaption { text: "РАЗМЕР ШРИФТА" }
+            MobileAppearanceCaption { text: ViewEnv.tr("РАЗМЕР ШРИФТА", ViewEnv.localeRev) }
             MGlass {
                 width: parent.width
                 height: 56
@@ -215,7 +215,7 @@ Item {
             y: root.topInset + 8 + (38 - height) / 2
             width: parent.width - 2 * (8 + 38 + 8)
             horizontalAlignment: Text.AlignHCenter
-            text: "Оформление"
+            text: ViewEnv.tr("Оформление", ViewEnv.localeRev)
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: Style.mts(17, 700)

@@ -26,7 +26,7 @@ Rectangle {
         spacing: 8
         MobileAppearanceBubble {
             objectName: "previewIncoming"
-            text: "Привет! Как тебе тема? ✨"
+            text: ViewEnv.tr("Привет! Как тебе тема? ✨", ViewEnv.localeRev)
             textSize: root.textSize
             fill: ViewEnv.tokens.bubbleIn
             textColor: ViewEnv.tokens.text
@@ -36,7 +36,7 @@ Rectangle {
         MobileAppearanceBubble {
             objectName: "previewOutgoing"
             anchors.right: parent.right
-            text: "Меняется прямо здесь 💜"
+            text: ViewEnv.tr("Меняется прямо здесь 💜", ViewEnv.localeRev)
             textSize: root.textSize
             fill: ViewEnv.tokens.accent
             textColor: "white"

@@ -227,7 +227,7 @@ Item {
                 Text {
                     id: draftMark
                     visible: row.draftLine !== ""
-                    text: "Черновик: "
+                    text: ViewEnv.tr("Черновик: ", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     color: "#FF6B5E"
                     font: Style.mts(13)

@@ -111,7 +111,7 @@ Item {
             spacing: 10
 
             Text {
-                text: "НАЗВАНИЕ ПАПКИ"
+                text: ViewEnv.tr("НАЗВАНИЕ ПАПКИ", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 font: Style.mts(12, 700, 0.5)
                 color: ViewEnv.tokens.dim
@@ -201,8 +201,8 @@ Item {
             }
 
             MobileFolderEditorCard {
-                label: "ВКЛЮЧЁННЫЕ ЧАТЫ"
-                addLabel: "Добавить чаты"
+                label: ViewEnv.tr("ВКЛЮЧЁННЫЕ ЧАТЫ", ViewEnv.localeRev)
+                addLabel: ViewEnv.tr("Добавить чаты", ViewEnv.localeRev)
                 addName: "folderAddIncluded"
                 rows: editorModel.included
                 onAdd: editorModel.openPicker(false)
@@ -211,14 +211,14 @@ Item {
             Text {
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: "Чаты и типы чатов, которые показываются в папке."
+                text: ViewEnv.tr("Чаты и типы чатов, которые показываются в папке.", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 font: Style.mts(12.5)
                 color: ViewEnv.tokens.dim
             }
             MobileFolderEditorCard {
-                label: "ИСКЛЮЧЁННЫЕ ЧАТЫ"
-                addLabel: "Добавить чаты-исключения"
+                label: ViewEnv.tr("ИСКЛЮЧЁННЫЕ ЧАТЫ", ViewEnv.localeRev)
+                addLabel: ViewEnv.tr("Добавить чаты-исключения", ViewEnv.localeRev)
                 addName: "folderAddExcluded"
                 rows: editorModel.excluded
                 onAdd: editorModel.openPicker(true)

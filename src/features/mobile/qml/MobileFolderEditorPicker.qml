@@ -29,7 +29,7 @@ Column {
             anchors.fill: field
             verticalAlignment: Text.AlignVCenter
             visible: field.text === ""
-            text: "Поиск чатов"
+            text: ViewEnv.tr("Поиск чатов", ViewEnv.localeRev)
             textFormat: Text.PlainText
             font: Style.mts(14)
             color: ViewEnv.tokens.dim
@@ -51,7 +51,7 @@ Column {
 
     Text {
         visible: !root.editor.exclusionMode
-        text: "ТИПЫ ЧАТОВ"
+        text: ViewEnv.tr("ТИПЫ ЧАТОВ", ViewEnv.localeRev)
         textFormat: Text.PlainText
         font: Style.mts(12, 700, 0.5)
         color: ViewEnv.tokens.dim
@@ -138,7 +138,7 @@ Column {
     }
 
     Text {
-        text: "ЧАТЫ"
+        text: ViewEnv.tr("ЧАТЫ", ViewEnv.localeRev)
         textFormat: Text.PlainText
         font: Style.mts(12, 700, 0.5)
         color: ViewEnv.tokens.dim
@@ -153,7 +153,7 @@ Column {
             objectName: "folderPickNothing"
             visible: root.editor.candidates.count === 0
             anchors.centerIn: parent
-            text: "Ничего не найдено"
+            text: ViewEnv.tr("Ничего не найдено", ViewEnv.localeRev)
             textFormat: Text.PlainText
             font: Style.mts(14)
             color: ViewEnv.tokens.dim

@@ -46,7 +46,7 @@ Item {
         Text {
             x: 54
             anchors.verticalCenter: parent.verticalCenter
-            text: "Папки с чатами"
+            text: ViewEnv.tr("Папки с чатами", ViewEnv.localeRev)
             textFormat: Text.PlainText
             font: Style.mts(18, 700)
             color: ViewEnv.tokens.text
@@ -85,13 +85,13 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "Создавайте папки для разных групп чатов и быстро переключайтесь между ними."
+                text: ViewEnv.tr("Создавайте папки для разных групп чатов и быстро переключайтесь между ними.", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 font: Style.mts(13.5)
                 color: ViewEnv.tokens.dim
             }
             Text {
-                text: "МОИ ПАПКИ"
+                text: ViewEnv.tr("МОИ ПАПКИ", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 font: Style.mts(12.5, 700)
                 color: ViewEnv.tokens.accent
@@ -153,7 +153,7 @@ Item {
                     Text {
                         x: 52
                         y: (54 - height) / 2
-                        text: "Создать новую папку"
+                        text: ViewEnv.tr("Создать новую папку", ViewEnv.localeRev)
                         textFormat: Text.PlainText
                         font: Style.mts(15, 600)
                         color: ViewEnv.tokens.accentText
@@ -162,7 +162,7 @@ Item {
             }
             Text {
                 topPadding: 8
-                text: "РЕКОМЕНДУЕМЫЕ"
+                text: ViewEnv.tr("РЕКОМЕНДУЕМЫЕ", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 font: Style.mts(12.5, 700)
                 color: ViewEnv.tokens.accent
@@ -229,7 +229,7 @@ Item {
                                     Text {
                                         id: addLabel
                                         anchors.centerIn: parent
-                                        text: "Добавить"
+                                        text: ViewEnv.tr("Добавить", ViewEnv.localeRev)
                                         textFormat: Text.PlainText
                                         font: Style.mts(13.5, 600)
                                         color: ViewEnv.tokens.accentText

@@ -48,31 +48,16 @@ Rectangle {
                 wrapMode: Text.Wrap
                 color: ViewEnv.tokens.text
             }
-            Rectangle {
+            LimitedTextBox {
                 visible: root.appealable >= 0
                 width: parent.width
-                height: 96
-                radius: 10
-                color: ViewEnv.tokens.fieldBg
-                TextEdit {
-                    id: editor
-                    objectName: "limitedAppeal"
-                    anchors.fill: parent
-                    padding: 10
-                    text: root.appeals ? root.appeals.text(root.caseId) : ""
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.Wrap
-                    color: ViewEnv.tokens.text
-                    onTextChanged: if (root.appeals && root.caseId !== "") root.appeals.setText(root.caseId, text)
-                }
-                Text {
-                    x: 10
-                    y: 10
-                    visible: editor.text === ""
-                    text: ViewEnv.tr("Напишите, с чем не согласны", ViewEnv.localeRev)
-                    textFormat: Text.PlainText
-                    color: ViewEnv.tokens.faint
-                }
+                edit.objectName: "limitedAppeal"
+                hint: ViewEnv.tr("Напишите, с чем не согласны", ViewEnv.localeRev)
+                maxLength: TextLimits.message
+                minLines: 3
+                maxLines: 6
+                text: root.appeals ? root.appeals.text(root.caseId) : ""
+                onTextChanged: if (root.appeals && root.caseId !== "") root.appeals.setText(root.caseId, text)
             }
             Text {
                 objectName: "limitedAppealSend"

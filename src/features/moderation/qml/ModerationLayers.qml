@@ -12,6 +12,9 @@ Item {
     property Component appointScreen: null
     property Component adminScreen: null
 
+    // The window's back (Escape, the back key) on the desk: one step back, as its chevron goes.
+    function staffQueueBack() { if (desk.item) desk.item.goBack(); else root.session.closeStaffQueue() }
+
     Loader {
         objectName: "staffAppointLayer"
         anchors.fill: parent
@@ -22,6 +25,7 @@ Item {
     // Each screen loads by its file, so a session that never opens one never compiles it; the values go in as
     // it is made.
     Loader {
+        id: desk
         objectName: "staffQueueLayer"
         anchors.fill: parent
         active: root.session.staffQueueOpen

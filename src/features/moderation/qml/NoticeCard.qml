@@ -58,31 +58,15 @@ Rectangle {
             textFormat: Text.PlainText
             color: ViewEnv.tokens.dim
         }
-        Rectangle {
+        // As long as the service takes an appeal.
+        LimitedTextBox {
             visible: root.replyText === "" && root.appealText === ""
             width: parent.width
-            height: 64
-            radius: 10
-            color: ViewEnv.tokens.fieldBg
-            TextEdit {
-                id: editor
-                objectName: "appealEditor"
-                anchors.fill: parent
-                padding: 10
-                text: root.appeals ? root.appeals.text(root.caseId) : ""
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                color: ViewEnv.tokens.text
-                onTextChanged: if (root.appeals) root.appeals.setText(root.caseId, text)
-            }
-            Text {
-                x: 10
-                y: 10
-                visible: editor.text === ""
-                text: ViewEnv.tr("Апелляция в этом же деле", ViewEnv.localeRev)
-                textFormat: Text.PlainText
-                color: ViewEnv.tokens.faint
-            }
+            edit.objectName: "appealEditor"
+            hint: ViewEnv.tr("Апелляция в этом же деле", ViewEnv.localeRev)
+            maxLength: TextLimits.message
+            text: root.appeals ? root.appeals.text(root.caseId) : ""
+            onTextChanged: if (root.appeals) root.appeals.setText(root.caseId, text)
         }
         Text {
             objectName: "appealSend"

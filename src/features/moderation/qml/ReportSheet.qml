@@ -113,39 +113,14 @@ Rectangle {
                         }
                     }
                 }
-                Rectangle {
+                LimitedTextBox {
                     width: parent.width
-                    height: Math.max(56, Math.min(96, comment.implicitHeight))
-                    radius: 10
-                    color: ViewEnv.tokens.fieldBg
-                    TextEdit {
-                        id: comment
-                        objectName: "reportComment"
-                        anchors.fill: parent
-                        padding: 10
-                        text: root.sheet ? root.sheet.comment : ""
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.Wrap
-                        color: ViewEnv.tokens.text
-                        onTextChanged: if (root.sheet && root.sheet.comment !== text) root.sheet.comment = text
-                    }
-                    Text {
-                        x: 10
-                        y: 10
-                        visible: comment.text === ""
-                        text: ViewEnv.tr("Что ещё важно (необязательно)", ViewEnv.localeRev)
-                        textFormat: Text.PlainText
-                        color: ViewEnv.tokens.faint
-                    }
-                    Text {
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.margins: 6
-                        text: comment.text.length + " / 500"
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        color: ViewEnv.tokens.faint
-                    }
+                    edit.objectName: "reportComment"
+                    hint: ViewEnv.tr("Что ещё важно (необязательно)", ViewEnv.localeRev)
+                    maxLength: 500
+                    counterAlways: true
+                    text: root.sheet ? root.sheet.comment : ""
+                    onTextChanged: if (root.sheet && root.sheet.comment !== text) root.sheet.comment = text
                 }
                 Rectangle {
                     objectName: "reportSend"

@@ -118,6 +118,7 @@ Rectangle {
                 required property string third
                 required property string fourth
                 required property int count
+                required property string holder
                 readonly property bool selected: root.wide && root.screen !== null
                     && (journal ? root.screen.selectedActId === rowId : root.screen.selectedCaseId === rowId)
                 objectName: "deskRow_" + rowId
@@ -156,9 +157,7 @@ Rectangle {
                         readonly property string line: row.journal ? row.third : row.fourth
                         visible: line !== ""
                         width: parent.width
-                        text: row.journal ? line
-                              : line.startsWith("Дело у модератора ") ? root.tr("Дело у модератора") + line.slice(17)
-                              : root.tr(line)
+                        text: row.journal ? line : root.tr(line) + row.holder
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 12

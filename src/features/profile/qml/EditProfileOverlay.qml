@@ -104,7 +104,7 @@ Item {
                 Text {
                     id: saveLabel
                     anchors.centerIn: parent
-                    text: "Сохранить"
+                    text: ViewEnv.tr("Сохранить", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     font: Style.ts(13, 600)
                     color: "white"

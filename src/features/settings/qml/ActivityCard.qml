@@ -42,8 +42,8 @@ Rectangle {
         spacing: 10
         Text {
             objectName: "activityHeader"
-            text: root.kind === "watching" ? "Смотрит " + root.app : root.kind === "listening" ? "Слушает " + root.app
-                                                                                            : "Играет в"
+            text: root.kind === "watching" ? ViewEnv.tr("Смотрит ", ViewEnv.localeRev) + root.app : root.kind === "listening" ? ViewEnv.tr("Слушает ", ViewEnv.localeRev) + root.app
+                                                                                            : ViewEnv.tr("Играет в", ViewEnv.localeRev)
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -146,7 +146,7 @@ Rectangle {
                             id: listenText
                             x: 24
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "Слушать"
+                            text: ViewEnv.tr("Слушать", ViewEnv.localeRev)
                             textFormat: Text.PlainText
                             font.pixelSize: 13
                             font.weight: Font.DemiBold

@@ -22,7 +22,7 @@ Flickable {
         width: root.width - 44
 
         AppearanceCaption {
-            text: "ТЕМА"
+            text: ViewEnv.tr("ТЕМА", ViewEnv.localeRev)
             topGap: 18
         }
         Row {
@@ -93,7 +93,7 @@ Flickable {
                 onTapped: root.settings.clearChatBackground()
             }
         }
-        AppearanceCaption { text: "АКЦЕНТ" }
+        AppearanceCaption { text: ViewEnv.tr("АКЦЕНТ", ViewEnv.localeRev) }
         Rectangle {
             width: parent.width
             height: 58
@@ -123,7 +123,7 @@ Flickable {
                 }
             }
         }
-        AppearanceCaption { text: "РАЗМЕР ШРИФТА" }
+        AppearanceCaption { text: ViewEnv.tr("РАЗМЕР ШРИФТА", ViewEnv.localeRev) }
         Item {
             width: parent.width
             height: 30

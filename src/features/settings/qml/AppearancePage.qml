@@ -52,7 +52,7 @@ Item {
                 width: parent.width - x
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
-                text: "Оформление"
+                text: ViewEnv.tr("Оформление", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Style.ts(15, 600)

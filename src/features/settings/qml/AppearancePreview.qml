@@ -27,7 +27,7 @@ Item {
         anchors.margins: 20
         Text {
             id: caption
-            text: "ПРЕДПРОСМОТР"
+            text: ViewEnv.tr("ПРЕДПРОСМОТР", ViewEnv.localeRev)
             textFormat: Text.PlainText
             font: Style.ts(11, 700, 0.4)
             color: ViewEnv.tokens.dim
@@ -63,7 +63,7 @@ Item {
                         Text {
                             height: 26
                             verticalAlignment: Text.AlignVCenter
-                            text: "Чаты"
+                            text: ViewEnv.tr("Чаты", ViewEnv.localeRev)
                             textFormat: Text.PlainText
                             font: Style.ts(13, 700)
                             color: ViewEnv.tokens.text
@@ -143,7 +143,7 @@ Item {
                                 color: ViewEnv.tokens.text
                             }
                             Text {
-                                text: "в сети"
+                                text: ViewEnv.tr("в сети", ViewEnv.localeRev)
                                 textFormat: Text.PlainText
                                 font: Style.ts(10)
                                 color: ViewEnv.tokens.online
@@ -188,7 +188,7 @@ Item {
                             x: 14
                             width: parent.width - 28
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "Сообщение"
+                            text: ViewEnv.tr("Сообщение", ViewEnv.localeRev)
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: Style.ts(11.5 * ViewEnv.tokens.fontScale)

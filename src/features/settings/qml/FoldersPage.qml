@@ -20,7 +20,7 @@ Column {
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        text: "Папки с чатами"
+        text: ViewEnv.tr("Папки с чатами", ViewEnv.localeRev)
         font.pixelSize: 17
         font.bold: true
         color: ViewEnv.tokens.text
@@ -30,13 +30,13 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: "Создавайте папки для разных групп чатов и переключайтесь между ними."
+        text: ViewEnv.tr("Создавайте папки для разных групп чатов и переключайтесь между ними.", ViewEnv.localeRev)
         font.pixelSize: 13
         color: ViewEnv.tokens.dim
     }
     Text {
         textFormat: Text.PlainText
-        text: "Мои папки"
+        text: ViewEnv.tr("Мои папки", ViewEnv.localeRev)
         font.pixelSize: 13
         font.bold: true
         color: ViewEnv.tokens.accentText
@@ -137,7 +137,7 @@ Column {
                 textFormat: Text.PlainText
                 x: 60
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Создать новую папку"
+                text: ViewEnv.tr("Создать новую папку", ViewEnv.localeRev)
                 font.pixelSize: 14
                 color: ViewEnv.tokens.accentText
             }
@@ -145,7 +145,7 @@ Column {
     }
     Text {
         textFormat: Text.PlainText
-        text: "Рекомендуемые"
+        text: ViewEnv.tr("Рекомендуемые", ViewEnv.localeRev)
         font.pixelSize: 13
         font.bold: true
         color: ViewEnv.tokens.accentText
@@ -188,7 +188,7 @@ Column {
                         textFormat: Text.PlainText
                         id: add
                         anchors.centerIn: parent
-                        text: "Добавить"
+                        text: ViewEnv.tr("Добавить", ViewEnv.localeRev)
                         font.pixelSize: 13
                         color: ViewEnv.tokens.accentText
                     }

@@ -29,7 +29,7 @@ Column {
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: "7,3 ГБ"
+                text: ViewEnv.tr("7,3 ГБ", ViewEnv.localeRev)
                 font.pixelSize: 28
                 font.weight: Font.ExtraBold
                 color: ViewEnv.tokens.text
@@ -40,7 +40,7 @@ Column {
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        text: "Zelmor Chat занимает 11,6% памяти устройства"
+        text: ViewEnv.tr("Zelmor Chat занимает 11,6% памяти устройства", ViewEnv.localeRev)
         font.pixelSize: 13
         color: ViewEnv.tokens.dim
     }
@@ -70,7 +70,7 @@ Column {
                     textFormat: Text.PlainText
                     x: 46
                     anchors.verticalCenter: parent.verticalCenter
-                    text: parent.modelData.name
+                    text: ViewEnv.tr(parent.modelData.name, ViewEnv.localeRev)
                     font.pixelSize: 14
                     color: ViewEnv.tokens.text
                 }
@@ -89,7 +89,7 @@ Column {
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: parent.modelData.size
+                    text: ViewEnv.tr(parent.modelData.size, ViewEnv.localeRev)
                     font.pixelSize: 13
                     color: ViewEnv.tokens.text
                 }
@@ -109,7 +109,7 @@ Column {
         Text {
             textFormat: Text.PlainText
             anchors.centerIn: parent
-            text: "Очистить весь кеш · 7,3 ГБ"
+            text: ViewEnv.tr("Очистить весь кеш · 7,3 ГБ", ViewEnv.localeRev)
             font.pixelSize: 14
             font.bold: true
             color: "white"

@@ -56,7 +56,7 @@ Item {
                 x: 64
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 128
-                text: "Двухфакторная аутентификация"
+                text: ViewEnv.tr("Двухфакторная аутентификация", ViewEnv.localeRev)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Style.ts(16, 700)
@@ -110,7 +110,7 @@ Item {
                 Text {
                     visible: !form.enabled && form.hasEnrolment
                     width: parent.width
-                    text: "Отсканируйте QR-код в Google Authenticator или введите ключ вручную."
+                    text: ViewEnv.tr("Отсканируйте QR-код в Google Authenticator или введите ключ вручную.", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     lineHeight: 1.4
@@ -133,7 +133,7 @@ Item {
                         text: form.otpauthUrl
                     }
                 }
-                TotpLabel { visible: !form.enabled && form.hasEnrolment; text: "КЛЮЧ ДЛЯ РУЧНОГО ВВОДА" }
+                TotpLabel { visible: !form.enabled && form.hasEnrolment; text: ViewEnv.tr("КЛЮЧ ДЛЯ РУЧНОГО ВВОДА", ViewEnv.localeRev) }
                 Rectangle {
                     objectName: "totpSecret"
                     visible: !form.enabled && form.hasEnrolment
@@ -160,7 +160,7 @@ Item {
                         anchors.right: parent.right
                         anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Скопировать"
+                        text: ViewEnv.tr("Скопировать", ViewEnv.localeRev)
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         color: ViewEnv.tokens.accentText
@@ -193,7 +193,7 @@ Item {
                         x: 42
                         y: 14
                         width: parent.width - 56
-                        text: "Двухфакторная аутентификация включена. Ваш аккаунт защищён кодами из приложения-аутентификатора."
+                        text: ViewEnv.tr("Двухфакторная аутентификация включена. Ваш аккаунт защищён кодами из приложения-аутентификатора.", ViewEnv.localeRev)
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         lineHeight: 1.4
@@ -204,7 +204,7 @@ Item {
                 Text {
                     visible: form.enabled && form.disabling
                     width: parent.width
-                    text: "Введите текущий код из приложения, чтобы отключить защиту."
+                    text: ViewEnv.tr("Введите текущий код из приложения, чтобы отключить защиту.", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
@@ -214,7 +214,7 @@ Item {
                 // The code.
                 TotpLabel {
                     visible: (!form.enabled && form.hasEnrolment) || (form.enabled && form.disabling)
-                    text: "КОД ИЗ ПРИЛОЖЕНИЯ"
+                    text: ViewEnv.tr("КОД ИЗ ПРИЛОЖЕНИЯ", ViewEnv.localeRev)
                 }
                 Rectangle {
                     visible: (!form.enabled && form.hasEnrolment) || (form.enabled && form.disabling)
@@ -266,7 +266,7 @@ Item {
                 TotpButton {
                     objectName: "totpConfirm"
                     visible: !form.enabled && form.hasEnrolment
-                    label: "Подтвердить"
+                    label: ViewEnv.tr("Подтвердить", ViewEnv.localeRev)
                     busy: form.busy
                     onTapped: form.confirm()
                 }
@@ -274,7 +274,7 @@ Item {
                     objectName: "totpDisable"
                     visible: form.enabled
                     danger: true
-                    label: "Отключить 2FA"
+                    label: ViewEnv.tr("Отключить 2FA", ViewEnv.localeRev)
                     busy: form.busy
                     onTapped: form.disabling ? form.disable() : form.startDisabling()
                 }
@@ -282,7 +282,7 @@ Item {
                     objectName: "totpGhost"
                     visible: form.hasEnrolment || form.enabled
                     ghost: true
-                    label: form.enabled && !form.disabling ? "Закрыть" : "Отмена"
+                    label: form.enabled && !form.disabling ? ViewEnv.tr("Закрыть", ViewEnv.localeRev) : ViewEnv.tr("Отмена", ViewEnv.localeRev)
                     onTapped: {
                         if (form.enabled && form.disabling)
                             form.cancelDisabling()

@@ -43,7 +43,7 @@ Item {
             Text {
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Новое эмодзи"
+                text: ViewEnv.tr("Новое эмодзи", ViewEnv.localeRev)
                 color: ViewEnv.tokens.text
                 font: Style.ts(16, 700)
             }
@@ -98,13 +98,13 @@ Item {
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: "Загрузить картинку / SVG / Lottie"
+                            text: ViewEnv.tr("Загрузить картинку / SVG / Lottie", ViewEnv.localeRev)
                             color: ViewEnv.tokens.text
                             font: Style.ts(13, 600)
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: "или введите эмодзи ниже"
+                            text: ViewEnv.tr("или введите эмодзи ниже", ViewEnv.localeRev)
                             color: ViewEnv.tokens.dim
                             font: Style.ts(11.5)
                         }
@@ -136,7 +136,7 @@ Item {
                                 }
                                 Text {
                                     textFormat: Text.PlainText
-                                    text: modelData.caption
+                                    text: ViewEnv.tr(modelData.caption, ViewEnv.localeRev)
                                     color: ViewEnv.tokens.dim
                                     font: Style.ts(11)
                                 }
@@ -168,7 +168,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: glyphField.text.trim() === ""
-                        text: "…или эмодзи-глиф"
+                        text: ViewEnv.tr("…или эмодзи-глиф", ViewEnv.localeRev)
                         color: ViewEnv.tokens.faint
                         font: Style.ts(12)
                     }
@@ -194,21 +194,21 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: nameField.text === ""
-                            text: "Название (необязательно) — :party:"
+                            text: ViewEnv.tr("Название (необязательно) — :party:", ViewEnv.localeRev)
                             color: ViewEnv.tokens.faint
                             font: nameField.font
                         }
                     }
                 }
                 Text {
-                    text: "Мои эмодзи"
+                    text: ViewEnv.tr("Мои эмодзи", ViewEnv.localeRev)
                     color: ViewEnv.tokens.faint
                     font: Style.ts(11, 700)
                 }
                 Text {
                     objectName: "noCustomEmoji"
                     visible: root.app !== null && root.app.stickers.customEmojiList.length === 0
-                    text: "Пока пусто — создайте первое эмодзи выше"
+                    text: ViewEnv.tr("Пока пусто — создайте первое эмодзи выше", ViewEnv.localeRev)
                     color: ViewEnv.tokens.dim
                     font: Style.ts(12)
                 }
@@ -270,7 +270,7 @@ Item {
                 hoverColor: ViewEnv.tokens.hover
                 onTapped: form.close()
                 Text {
-                    text: "Отмена"
+                    text: ViewEnv.tr("Отмена", ViewEnv.localeRev)
                     color: ViewEnv.tokens.dim
                     font: Style.ts(13.5, 600)
                 }
@@ -289,7 +289,7 @@ Item {
                     color: ViewEnv.tokens.accent
                 }
                 Text {
-                    text: "Создать"
+                    text: ViewEnv.tr("Создать", ViewEnv.localeRev)
                     color: "white"
                     font: Style.ts(13.5, 700)
                 }
@@ -307,7 +307,7 @@ Item {
         id: picker
         currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFile
-        nameFilters: ["Эмодзи (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)"]
+        nameFilters: [ViewEnv.tr("Эмодзи (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)", ViewEnv.localeRev)]
         onAccepted: { PickerFolder.remember(selectedFile); form.pick([selectedFile]) }
     }
 }

@@ -22,7 +22,7 @@ HoverButton {
                 font: Style.ts(20, 600)
             }
             Text {
-                text: "Добавить"
+                text: ViewEnv.tr("Добавить", ViewEnv.localeRev)
                 color: ViewEnv.tokens.accentText
                 font: Style.ts(9.5, 600)
             }

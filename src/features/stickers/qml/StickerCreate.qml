@@ -43,7 +43,7 @@ Item {
             Text {
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Новый стикерпак"
+                text: ViewEnv.tr("Новый стикерпак", ViewEnv.localeRev)
                 color: ViewEnv.tokens.text
                 font: Style.ts(16, 700)
             }
@@ -97,7 +97,7 @@ Item {
                             font: Style.ts(22, 600)
                         }
                         Text {
-                            text: "Обложка"
+                            text: ViewEnv.tr("Обложка", ViewEnv.localeRev)
                             color: ViewEnv.tokens.accentText
                             font: Style.ts(11, 600)
                         }
@@ -115,7 +115,7 @@ Item {
                 Text {
                     textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: form.hasCover ? "Нажмите на обложку, чтобы заменить" : "Обложка — главный стикер (SVG / Lottie)"
+                    text: form.hasCover ? ViewEnv.tr("Нажмите на обложку, чтобы заменить", ViewEnv.localeRev) : ViewEnv.tr("Обложка — главный стикер (SVG / Lottie)", ViewEnv.localeRev)
                     color: ViewEnv.tokens.dim
                     font: Style.ts(11.5)
                 }
@@ -141,7 +141,7 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: nameField.text === ""
-                            text: "Название стикерпака"
+                            text: ViewEnv.tr("Название стикерпака", ViewEnv.localeRev)
                             color: ViewEnv.tokens.faint
                             font: nameField.font
                         }
@@ -150,7 +150,7 @@ Item {
                 Row {
                     spacing: 8
                     Text {
-                        text: "Стикеры в наборе"
+                        text: ViewEnv.tr("Стикеры в наборе", ViewEnv.localeRev)
                         color: ViewEnv.tokens.faint
                         font: Style.ts(11, 700)
                     }
@@ -164,7 +164,7 @@ Item {
                 }
                 Text {
                     textFormat: Text.PlainText
-                    text: root.dragging ? "Отпустите файлы, чтобы добавить" : "Перетащите SVG / Lottie сюда или нажмите ＋"
+                    text: root.dragging ? ViewEnv.tr("Отпустите файлы, чтобы добавить", ViewEnv.localeRev) : ViewEnv.tr("Перетащите SVG / Lottie сюда или нажмите ＋", ViewEnv.localeRev)
                     color: root.dragging ? ViewEnv.tokens.accentText : ViewEnv.tokens.faint
                     font: Style.ts(11)
                 }
@@ -235,7 +235,7 @@ Item {
                     border.color: ViewEnv.tokens.border
                 }
                 Text {
-                    text: "Отмена"
+                    text: ViewEnv.tr("Отмена", ViewEnv.localeRev)
                     color: ViewEnv.tokens.dim
                     font: Style.ts(13.5, 600)
                 }
@@ -258,7 +258,7 @@ Item {
                     }
                 }
                 Text {
-                    text: "Создать"
+                    text: ViewEnv.tr("Создать", ViewEnv.localeRev)
                     color: "white"
                     font: Style.ts(13.5, 700)
                 }
@@ -277,7 +277,7 @@ Item {
         id: picker
         currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFiles
-        nameFilters: ["Стикеры (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)"]
+        nameFilters: [ViewEnv.tr("Стикеры (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)", ViewEnv.localeRev)]
         onAccepted: { PickerFolder.remember(selectedFiles); root.pickingCover ? form.chooseCover(selectedFiles) : form.addFiles(selectedFiles) }
     }
 }

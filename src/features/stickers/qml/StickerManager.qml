@@ -46,7 +46,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
-                    text: "Стикеры и наборы"
+                    text: ViewEnv.tr("Стикеры и наборы", ViewEnv.localeRev)
                     color: ViewEnv.tokens.text
                     font: Style.ts(16, 700)
                 }
@@ -117,7 +117,7 @@ Item {
         id: picker
         currentFolder: PickerFolder.folder
         fileMode: FileDialog.OpenFiles
-        nameFilters: ["Стикеры (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)"]
+        nameFilters: [ViewEnv.tr("Стикеры (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.svg *.json *.tgs)", ViewEnv.localeRev)]
         onAccepted: { PickerFolder.remember(selectedFiles); manager.addFiles(selectedFiles, root.pickPackId) }
     }
 }

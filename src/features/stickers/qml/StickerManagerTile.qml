@@ -75,7 +75,7 @@ Rectangle {
             }
         }
         ToolTip.visible: hovered
-        ToolTip.text: "Переместить в набор"
+        ToolTip.text: ViewEnv.tr("Переместить в набор", ViewEnv.localeRev)
     }
     Popup {
         id: moveMenu
@@ -101,7 +101,7 @@ Rectangle {
                     onTapped: { moveMenu.close(); root.move(modelData.id) }
                     Text {
                         id: label
-                        text: "В набор «" + modelData.name + "»"
+                        text: ViewEnv.tr("В набор «", ViewEnv.localeRev) + modelData.name + "»"
                         textFormat: Text.PlainText
                         color: ViewEnv.tokens.text
                         font: Style.ts(13)

@@ -96,7 +96,7 @@ Rectangle {
                     Text {
                         textFormat: Text.PlainText
                         id: toggleText
-                        text: root.section.active ? "✓ Новые сюда" : "Сделать активным"
+                        text: root.section.active ? ViewEnv.tr("✓ Новые сюда", ViewEnv.localeRev) : ViewEnv.tr("Сделать активным", ViewEnv.localeRev)
                         color: root.section.active ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
                         font: Style.ts(11.5, 600)
                     }
@@ -172,13 +172,13 @@ Rectangle {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Перетащите сюда ваши стикеры"
+                    text: ViewEnv.tr("Перетащите сюда ваши стикеры", ViewEnv.localeRev)
                     color: ViewEnv.tokens.text
                     font: Style.ts(13, 600)
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "или нажмите, чтобы выбрать файлы (SVG, Lottie)"
+                    text: ViewEnv.tr("или нажмите, чтобы выбрать файлы (SVG, Lottie)", ViewEnv.localeRev)
                     color: ViewEnv.tokens.dim
                     font: Style.ts(11.5)
                 }

@@ -35,7 +35,7 @@ Item {
         Text {
             x: 18
             y: 16
-            text: "Переименовать набор"
+            text: ViewEnv.tr("Переименовать набор", ViewEnv.localeRev)
             color: ViewEnv.tokens.text
             font: Style.ts(15, 700)
         }
@@ -59,7 +59,7 @@ Item {
                 Keys.onEscapePressed: root.finish(false)
                 Text {
                     visible: field.text === ""
-                    text: "Название набора"
+                    text: ViewEnv.tr("Название набора", ViewEnv.localeRev)
                     color: ViewEnv.tokens.faint
                     font: field.font
                 }
@@ -83,7 +83,7 @@ Item {
                     onTapped: root.finish(modelData.key === "save")
                     Text {
                         textFormat: Text.PlainText
-                        text: modelData.label
+                        text: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
                         color: ViewEnv.tokens.accentText
                         font: Style.ts(13, 600)
                     }
