@@ -143,7 +143,8 @@ Item {
                     MessageRow {
                         id: peekRow
                         width: slot.width
-                        index: peek.firstIndex + slot.index
+                        index: slot.index
+                        messageIndex: peek.firstIndex + slot.index
                         messageId: slot.messageId
                         rowData: slot.rowData
                     }

@@ -25,7 +25,8 @@ MobileSwipeReply {
         id: row
         x: root.offset
         width: root.width
-        index: root.messageIndex
+        index: root.index
+        messageIndex: root.messageIndex
         messageId: root.messageId
         rowData: root.rowData
         Behavior on x {
