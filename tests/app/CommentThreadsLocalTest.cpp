@@ -82,10 +82,12 @@ TEST(CommentThreadsLocal, ThePostsThreadShowsOnlyItsCommentsUnderItsStartAndTake
     // The post's copy and the three comments: the group's word of welcome is no part of the thread.
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 4; }, 10000))
         << "the list shows " << list->property("count").toInt() << " rows";
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return shownCaption(boris, QStringLiteral("Отличная новость!"))
-            && shownCaption(boris, QStringLiteral("Уже готовим, следите за каналом"));
-    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shownCaption(boris, QStringLiteral("Отличная новость!"))
+                && shownCaption(boris, QStringLiteral("Уже готовим, следите за каналом"));
+        },
+        5000));
     EXPECT_FALSE(shownCaption(boris, QStringLiteral("Здесь обсуждаем посты канала")));
 
     // The start of the discussion sits under the post, above the first comment, and is drawn.

@@ -107,9 +107,8 @@ TEST(ComposerRightsLocal, AChannelReaderSuggestsAPostFromTheNoticeAndTheServiceR
     const auto forged = QCoro::waitFor(borisClient->client->chats().sendText(kChannelChat, QStringLiteral("Мой пост")));
     EXPECT_EQ(forged.status, services::Status::PermissionDenied);
     const auto posts = anna->history(kChannelChat, 0, 5).messages;
-    EXPECT_TRUE(std::none_of(posts.begin(), posts.end(), [](const model::Message &m) {
-        return m.text == QStringLiteral("Мой пост");
-    }));
+    EXPECT_TRUE(std::none_of(
+        posts.begin(), posts.end(), [](const model::Message &m) { return m.text == QStringLiteral("Мой пост"); }));
 }
 
 TEST(ComposerRightsLocal, ARestrictionTakesTheFieldAwayWithItsNoticeAndTheLiftBringsItBack)
@@ -126,8 +125,7 @@ TEST(ComposerRightsLocal, ARestrictionTakesTheFieldAwayWithItsNoticeAndTheLiftBr
     auto anna = service.client(kAnna);
     ASSERT_TRUE(anna);
     const qint64 until = QDateTime::currentMSecsSinceEpoch() + 86'400'000;
-    ASSERT_TRUE(
-        QCoro::waitFor(anna->client->admin().restrictMember(kGroup, QStringLiteral("u2"), 0, until)).ok());
+    ASSERT_TRUE(QCoro::waitFor(anna->client->admin().restrictMember(kGroup, QStringLiteral("u2"), 0, until)).ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return boris.find(QStringLiteral("postNotice"), 0); }, 10000))
         << "the restriction did not reach the composer";
     const DrawnNotice notice = drawnNotice(boris);
@@ -141,8 +139,8 @@ TEST(ComposerRightsLocal, ARestrictionTakesTheFieldAwayWithItsNoticeAndTheLiftBr
     const auto forged = QCoro::waitFor(borisClient->client->chats().sendText(kGroup, QStringLiteral("Можно?")));
     EXPECT_EQ(forged.status, services::Status::PermissionDenied) << "the service let a restricted member post";
 
-    ASSERT_TRUE(
-        QCoro::waitFor(anna->client->admin().restrictMember(kGroup, QStringLiteral("u2"), 0, 0, true)).ok());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fieldShown(boris) && !boris.find(QStringLiteral("postNotice"), 0); }, 10000))
+    ASSERT_TRUE(QCoro::waitFor(anna->client->admin().restrictMember(kGroup, QStringLiteral("u2"), 0, 0, true)).ok());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fieldShown(boris) && !boris.find(QStringLiteral("postNotice"), 0); }, 10000))
         << "the lifted restriction left the notice";
 }
