@@ -88,8 +88,7 @@ void MessageRows::rebuild()
     bool selecting = false;
     for (int i = 0; i < int(messages.size()); ++i) {
         const state::MessagePtr &m = messages[size_t(i)];
-        // The root opens its thread, its comments follow.
-        if (!m || (m->threadRootId() != m_root && m->id != m_root))
+        if (!m || !m_app->tags()->inThreadView(*m))
             continue;
         rowOf.insert(m.get(), int(shown.size()));
         shown.push_back(m);

@@ -158,8 +158,9 @@ TEST_F(MobileChatTest, HeaderCountsOtherChatsAndTurnsIntoTheThreadHeader)
 
 TEST_F(MobileChatTest, ThreadRowsUseTheChatsIndexesAndFollowEveryChange)
 {
+    // The root m1 names no thread of its own, as the service sends it; it opens its thread all the same.
     std::vector<model::Message> all = history(6);
-    for (int i : {0, 2, 4})
+    for (int i : {2, 4})
         all[size_t(i)].setThreadRootId(QStringLiteral("m1"));
     openWith(QStringLiteral("a"), all);
     conversation::MessageRows rows;
