@@ -9,11 +9,18 @@ namespace conversation {
 MessageRows::MessageRows(QObject *parent)
     : QIdentityProxyModel(parent)
 {
-    // Rows put in or taken out in front move the indexes of the rows after them. Told after this model has
-    // announced the change itself; inside a thread the rebuild tells it.
+    // Rows put in or taken out in front move the indexes of the rows after them. Told on the next turn of the
+    // loop: views connected after this model hear the insert itself only after this handler, and would take a
+    // change told now for the rows as they stood before it. Inside a thread the rebuild tells it.
     const auto moved = [this] {
-        if (!thread() && rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {state::MessageListModel::MessageIndexRole});
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!thread() && rowCount() > 0)
+                    emit dataChanged(
+                        index(0, 0), index(rowCount() - 1, 0), {state::MessageListModel::MessageIndexRole});
+            },
+            Qt::QueuedConnection);
     };
     connect(this, &QAbstractItemModel::rowsInserted, this, moved);
     connect(this, &QAbstractItemModel::rowsRemoved, this, moved);

@@ -184,7 +184,8 @@ Item {
     MessageRowView {
         id: view
         app: row.app
-        index: row.messageIndex
+        // Outside a thread the list's own index is the message's, and follows every insert and move at once.
+        index: row.app !== null && row.app.tags.threadRootId !== "" ? row.messageIndex : row.index
         rowData: row.rowData
     }
 

@@ -143,7 +143,7 @@ Item {
                     MessageRow {
                         id: peekRow
                         width: slot.width
-                        index: slot.index
+                        index: peek.firstIndex + slot.index
                         messageIndex: peek.firstIndex + slot.index
                         messageId: slot.messageId
                         rowData: slot.rowData
