@@ -1,6 +1,7 @@
 // A channel post's comment thread in the wide window against the local service: Boris opens the seeded post's
 // comments from its bar, the list shows the post and its comments only (not the rest of the discussion group),
-// with "Начало обсуждения" under the post, and his comment goes to the service as one of the thread.
+// with "Начало обсуждения" under the post, and his comment goes to the service as one of the thread; the header's
+// way back takes him to the channel.
 #include "LocalAppHarness.h"
 
 #include "localservice/Seed.h"
@@ -90,6 +91,15 @@ TEST(CommentThreadsLocal, ThePostsThreadShowsOnlyItsCommentsUnderItsStartAndTake
         5000));
     EXPECT_FALSE(shownCaption(boris, QStringLiteral("Здесь обсуждаем посты канала")));
 
+    // The header is the thread's: its name and count, no chat buttons.
+    QQuickItem *threadTitle = boris.find(QStringLiteral("headerThreadTitle"));
+    ASSERT_TRUE(threadTitle);
+    EXPECT_EQ(threadTitle->property("text").toString(), QStringLiteral("Обсуждение"));
+    QQuickItem *threadCount = boris.find(QStringLiteral("headerThreadCount"));
+    ASSERT_TRUE(threadCount);
+    EXPECT_EQ(threadCount->property("text").toString(), QStringLiteral("3 комментария"));
+    EXPECT_FALSE(boris.find(QStringLiteral("headerSearch"), 0));
+
     // The start of the discussion sits under the post, above the first comment, and is drawn.
     QQuickItem *start = boris.find(QStringLiteral("startOfDiscussion"));
     ASSERT_TRUE(start);
@@ -134,4 +144,16 @@ TEST(CommentThreadsLocal, ThePostsThreadShowsOnlyItsCommentsUnderItsStartAndTake
         << "the service did not get the comment in the thread";
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 5; }, 5000));
     EXPECT_TRUE(shownCaption(boris, QStringLiteral("Спасибо за новости")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return threadCount->property("text").toString() == QStringLiteral("4 комментария"); }, 5000));
+
+    // Back to the channel: its posts again, the chat's own header.
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("headerThreadBack")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boris.appState().nav()->active() == kChannelChat; }, 5000));
+    EXPECT_TRUE(boris.appState().discussion()->openThreadRootId().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() > 4; }, 5000));
+    QQuickItem *name = boris.find(QStringLiteral("headerName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Новости Zelmor"));
+    EXPECT_FALSE(boris.find(QStringLiteral("headerThreadTitle"), 0));
 }
