@@ -80,7 +80,7 @@ TEST(CommentThreadsLocal, ThePostsThreadShowsOnlyItsCommentsUnderItsStartAndTake
     ASSERT_FALSE(rootId.isEmpty());
     QQuickItem *list = boris.find(QStringLiteral("messageList"));
     ASSERT_TRUE(list);
-    // The post's copy and the three comments: the group's word of welcome is no part of the thread.
+    // The post's copy and the three comments: the group's word of welcome stays out of the thread.
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 4; }, 10000))
         << "the list shows " << list->property("count").toInt() << " rows";
     EXPECT_TRUE(QTest::qWaitFor(
