@@ -230,6 +230,7 @@ State seedWorld(const std::vector<SeedAccount> &accounts)
     state.chats.push_back(makeChat(seedchats::kGroup, "group", "Общий чат", {"u1", "u2", "u3"}, "u1"));
     state.chats.push_back(makeChat(seedchats::kChannel, "channel", "Новости Zelmor", {"u1", "u2", "u3"}, "u1"));
     state.chats.push_back(makeChat(seedchats::kLongHistory, "group", "Длинная история", {"u1", "u2"}, "u1"));
+    state.chats.push_back(makeChat(seedchats::kDiscussion, "group", "Обсуждение новостей", {"u1", "u2", "u3"}, "u1"));
     StoredChat &annaBoris = state.chats[0];
     StoredChat &annaVera = state.chats[1];
     StoredChat &borisVera = state.chats[2];
@@ -266,12 +267,34 @@ State seedWorld(const std::vector<SeedAccount> &accounts)
     for (int i = 1; i <= seedchats::kLongHistoryCount; ++i)
         add(state, longHistory, i % 2 ? "u1" : "u2", "Сообщение №" + std::to_string(i), kWorldStart - 400000 + i * 30);
 
+    // The channel's discussion: a word of welcome, then the copy of one post (its thread's root) and the
+    // comments on it, all before the channel's newest post.
+    StoredChat &discussion = state.chats[6];
+    StoredChat &news = channel;
+    discussion.description = "Комментарии к постам канала";
+    discussion.linkedChatId = news.id;
+    news.linkedChatId = discussion.id;
+    const StoredMessage &post = news.messages[std::size_t(seedchats::kCommentedPost - 1)];
+    add(state, discussion, "u1", "Здесь обсуждаем посты канала", post.timeUnix - 600);
+    StoredMessage &root = add(state, discussion, news.ownerId, post.text, post.timeUnix);
+    root.forwardFromId = news.id;
+    root.forwardFromName = news.name;
+    root.discussionPostId = post.id;
+    const std::string rootId = root.id;
+    const char *comments[][2] = {{"u2", "Отличная новость!"}, {"u3", "А когда следующее обновление?"},
+        {"u1", "Уже готовим, следите за каналом"}};
+    static_assert(std::size(comments) == seedchats::kSeedComments);
+    for (std::size_t i = 0; i < std::size(comments); ++i)
+        add(state, discussion, comments[i][0], comments[i][1], post.timeUnix + 300 * std::int64_t(i + 1)).threadRootId
+            = rootId;
+
     readAll(annaBoris, 3);
     readAll(annaVera);
     readAll(borisVera, 1);
     readAll(group, 5);
     readAll(channel);
     readAll(longHistory);
+    readAll(discussion);
     annaBoris.member("u1")->pin = true;
     channel.member("u3")->mute = true;
     return state;

@@ -42,6 +42,10 @@ inline constexpr const char *kGroup = "g4";
 inline constexpr const char *kChannel = "c5";
 inline constexpr const char *kLongHistory = "g6";
 inline constexpr int kLongHistoryCount = 10000;
+// The channel's discussion group: the comments of its second newest post live there.
+inline constexpr const char *kDiscussion = "g_comments";
+inline constexpr int kCommentedPost = 199; // the post "(#199)"
+inline constexpr int kSeedComments = 3;
 } // namespace seedchats
 
 // The preview card of a link of the seeded messages; false for any other address. Nothing is fetched: the
@@ -49,8 +53,9 @@ inline constexpr int kLongHistoryCount = 10000;
 bool seededLinkPreview(const std::string &url, talvik::LinkPreview &out);
 
 // The deterministic world: the accounts, three direct chats, a group of all three, a channel with
-// posts, about 2,000 messages with replies, forwards, reactions and inline mark-up, and a chat of
-// 10,000 messages. The same every time, apart from password salts.
+// posts, about 2,000 messages with replies, forwards, reactions and inline mark-up, the channel's
+// discussion group with the comments of one post, and a chat of 10,000 messages. The same every time, apart from
+// password salts.
 State seedWorld(const std::vector<SeedAccount> &accounts);
 
 } // namespace localservice

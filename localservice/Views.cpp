@@ -67,6 +67,26 @@ std::string reactionRoster(State &state, const StoredMessage &message)
     return roster;
 }
 
+namespace {
+
+// The comments on a channel post: the messages of its discussion group answering the post's copy there.
+int postComments(State &state, const StoredChat &channel, const StoredMessage &post)
+{
+    const StoredChat *group = channel.linkedChatId.empty() ? nullptr : state.chat(channel.linkedChatId);
+    if (!group)
+        return 0;
+    std::string rootId;
+    for (const auto &m : group->messages)
+        if (m.discussionPostId == post.id && m.forwardFromId == channel.id)
+            rootId = m.id;
+    if (rootId.empty())
+        return 0;
+    return int(std::count_if(group->messages.begin(), group->messages.end(),
+        [&](const StoredMessage &m) { return m.threadRootId == rootId; }));
+}
+
+} // namespace
+
 talvik::Message messageView(State &state, const StoredChat &chat, const StoredMessage &m, const std::string &viewerId)
 {
     talvik::Message out;
@@ -80,6 +100,9 @@ talvik::Message messageView(State &state, const StoredChat &chat, const StoredMe
     out.set_sender_id(m.senderId);
     if (!m.threadRootId.empty())
         out.set_thread_root_id(m.threadRootId);
+    if (chat.kind == "channel")
+        if (const int comments = postComments(state, chat, m); comments > 0)
+            out.set_comment_count(comments);
     // Channel posts speak for the channel, everything else for its author.
     out.set_sender(chat.kind == "channel" ? chat.name : displayName(state, m.senderId));
     if (!m.sticker.empty())

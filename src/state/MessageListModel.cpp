@@ -217,6 +217,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         row.snapping = !m_snapping.isEmpty() && m_snapping.contains(rowKey(index.row()));
         return QVariant::fromValue(row);
     }
+    case MessageIndexRole:
+        return index.row();
     default:
         return {};
     }
@@ -255,6 +257,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {SelectedRole, "selected"},
         {SnappingRole, "snapping"},
         {RowDataRole, "rowData"},
+        {MessageIndexRole, "messageIndex"},
     };
     return names;
 }

@@ -66,6 +66,9 @@ public:
         SnappingRole,
         // All of the above as one MessageRowData: announced with every change of any of them.
         RowDataRole,
+        // The message's index in the open chat's list: the row itself here; a view of some of the rows (a
+        // comment thread) names the chat's index, which the row's actions and keys use.
+        MessageIndexRole,
     };
 
     // Where the rows' outside parts come from.

@@ -57,10 +57,11 @@ bool ownerOf(const StateContext &ctx, const ChatStore &chats, const model::Chat 
 
 } // namespace
 
-bool canPostIn(const StateContext &ctx, const ChatStore &chats, const model::Chat &chat)
+bool canIPost(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId)
 {
-    // Guild channels are no groups on the wire; their mask decides.
-    if (!chat.group && chat.guildId.isEmpty())
+    // Guild channels are no groups on the wire; their mask decides. A channel is never open to every reader,
+    // even when its record comes without the group flag.
+    if (!chat.group && !isChannel(chat) && chat.guildId.isEmpty())
         return true;
     if (!chat.guildId.isEmpty()) {
         if (chat.myPerms & kGuildAdministrator)
@@ -68,9 +69,10 @@ bool canPostIn(const StateContext &ctx, const ChatStore &chats, const model::Cha
         return chat.kind == QLatin1String("guild_news") ? (chat.myPerms & kGuildManageMessages) != 0
                                                         : (chat.myPerms & kGuildSend) != 0;
     }
-    const model::ChatAdminState *admin = adminIn(chats, chat.id);
-    if (!admin)
-        return !isChannel(chat) || ownerOf(ctx, chats, chat);
+    if (!admin) {
+        const bool owner = !myUserId.isEmpty() && !chat.ownerId.isEmpty() && chat.ownerId == myUserId;
+        return !isChannel(chat) || owner;
+    }
     if (admin->myRole == QLatin1String("owner"))
         return true;
     if (admin->myRole == QLatin1String("admin"))
@@ -79,6 +81,22 @@ bool canPostIn(const StateContext &ctx, const ChatStore &chats, const model::Cha
     if (isChannel(chat) || admin->myRestrictedUntil != 0)
         return false;
     return (admin->defaultPerms & kMembersWrite) != 0;
+}
+
+QString postingNotice(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId)
+{
+    if (canIPost(chat, admin, myUserId))
+        return {};
+    if (isChannel(chat))
+        return QStringLiteral("Только администраторы могут публиковать");
+    if (admin && admin->myRestrictedUntil > 0)
+        return QStringLiteral("Вы ограничены в этой группе");
+    return QStringLiteral("Вы не можете писать в этой группе");
+}
+
+bool canPostIn(const StateContext &ctx, const ChatStore &chats, const model::Chat &chat)
+{
+    return canIPost(chat, adminIn(chats, chat.id), ctx.myUserId());
 }
 
 bool rejectIfCannotPost(StateContext &ctx, const ChatStore &chats, const model::Chat &chat)
@@ -138,6 +156,12 @@ bool PostingRights::canIInvite(const model::Chat &chat) const
 bool PostingRights::canIPostHere() const
 {
     return canIPost(m_chats.activeChat());
+}
+
+QString PostingRights::noticeHere() const
+{
+    const model::Chat chat = m_chats.activeChat();
+    return postingNotice(chat, adminOf(chat.id), m_ctx.myUserId());
 }
 
 bool PostingRights::canIPinHere() const

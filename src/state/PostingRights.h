@@ -21,6 +21,14 @@ class ChatStore;
 class HistoryState;
 class StateContext;
 
+// May the user write into the chat: direct chats always; guild channels by their permission mask; groups and
+// channels (a channel whether or not the service flags it a group) by the cached administration state.
+bool canIPost(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId);
+// Why the composer of a chat the user may not post to shows no field: a channel is for its admins, a
+// restriction names itself, any other refusal is a plain one. The text is its lookup key (the view translates
+// it, so a change of language shows at once); empty where the user may post.
+QString postingNotice(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId);
+
 // Who may write in a chat, for senders without the topic at hand (media, polls, GIFs).
 bool canPostIn(const StateContext &ctx, const ChatStore &chats, const model::Chat &chat);
 // True, after the refusal toast, when the chat refuses the user's post; an unknown chat refuses nothing.
@@ -44,6 +52,8 @@ public:
     bool canIPin(const model::Chat &chat) const;
     bool canIInvite(const model::Chat &chat) const;
     Q_INVOKABLE bool canIPostHere() const;
+    // The notice the composer of the open chat shows instead of its field; empty where the user may post.
+    QString noticeHere() const;
     Q_INVOKABLE bool canIPinHere() const;
     // True, after the refusal toast, when the open chat refuses the user's post.
     bool rejectIfCannotPost();

@@ -194,7 +194,9 @@ void SavedTagsState::setThreadRootId(const QString &id)
 
 bool SavedTagsState::inThreadView(const model::Message &message) const
 {
-    return m_threadRootId.isEmpty() || message.threadRootId() == m_threadRootId;
+    // The root opens its thread, its comments follow.
+    return m_threadRootId.isEmpty() || message.threadRootId() == m_threadRootId
+        || message.id.value_or(QString()) == m_threadRootId;
 }
 
 int SavedTagsState::threadCommentCount()

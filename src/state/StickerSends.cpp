@@ -12,6 +12,7 @@
 #include "state/MessagePreview.h"
 #include "state/MessageStore.h"
 #include "state/OutgoingEcho.h"
+#include "state/PostingRights.h"
 #include "state/StateContext.h"
 #include "state/StickerPorts.h"
 #include "state/StickerState.h"
@@ -26,45 +27,12 @@ namespace state {
 
 namespace {
 
-constexpr qint64 kGuildAdministrator = 8388608;
-constexpr qint64 kGuildSend = 256;
-constexpr qint64 kGuildNewsSend = 8192;
-constexpr qint64 kChannelPublish = 64;
-
 bool isChannel(const model::Chat &chat)
 {
     return chat.kind == QLatin1String("channel");
 }
 
-bool iAmOwner(const model::Chat &chat, const model::ChatAdminState *admin, const QString &me)
-{
-    if (!me.isEmpty() && !chat.ownerId.isEmpty() && chat.ownerId == me)
-        return true;
-    return admin && admin->myRole == QLatin1String("owner");
-}
-
 } // namespace
-
-bool canIPost(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId)
-{
-    // Guild channels are no groups on the wire; their mask decides.
-    if (!chat.group && chat.guildId.isEmpty())
-        return true;
-    if (!chat.guildId.isEmpty()) {
-        if (chat.myPerms & kGuildAdministrator)
-            return true;
-        return chat.myPerms & (chat.kind == QLatin1String("guild_news") ? kGuildNewsSend : kGuildSend);
-    }
-    if (!admin)
-        return !isChannel(chat) || iAmOwner(chat, admin, myUserId);
-    if (admin->myRole == QLatin1String("owner"))
-        return true;
-    if (admin->myRole == QLatin1String("admin"))
-        return !isChannel(chat) || (admin->myRights & kChannelPublish);
-    if (isChannel(chat) || admin->myRestrictedUntil != 0)
-        return false;
-    return admin->defaultPerms & int(util::MemberPermission::WriteMessages);
-}
 
 bool canISendStickers(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId)
 {
@@ -74,7 +42,7 @@ bool canISendStickers(const model::Chat &chat, const model::ChatAdminState *admi
     if (!groupOrChannel || !chat.guildId.isEmpty())
         return true;
     if (!admin)
-        return !isChannel(chat) || iAmOwner(chat, admin, myUserId);
+        return true; // a channel without its state has let only its owner post
     if (admin->myRole == QLatin1String("owner") || admin->myRole == QLatin1String("admin"))
         return true;
     if (admin->myRestrictedUntil != 0)
@@ -127,11 +95,8 @@ bool StickerSends::rejectIfCannotSend()
         return true;
     const auto it = m_chats.adminStates().constFind(chat->id);
     const model::ChatAdminState *admin = it == m_chats.adminStates().cend() ? nullptr : &*it;
-    if (!canIPost(*chat, admin, m_ctx.myUserId())) {
-        m_ctx.showToast(isChannel(*chat) ? l10n::tr(QStringLiteral("Только администраторы могут публиковать"))
-                                         : l10n::tr(QStringLiteral("Вы не можете писать в этой группе")));
+    if (state::rejectIfCannotPost(m_ctx, m_chats, *chat))
         return true;
-    }
     if (!canISendStickers(*chat, admin, m_ctx.myUserId())) {
         m_ctx.showToast(l10n::tr(QStringLiteral("Невозможно отправить сообщение")));
         return true;

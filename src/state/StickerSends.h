@@ -26,9 +26,6 @@ class MessageStore;
 class StateContext;
 class StickerState;
 
-// May the user write into the chat (direct chats always; guild channels by their permission mask; groups
-// and channels by the cached administration state).
-bool canIPost(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId);
 // Stickers and GIFs additionally need the member permission for them in groups and channels.
 bool canISendStickers(const model::Chat &chat, const model::ChatAdminState *admin, const QString &myUserId);
 

@@ -169,8 +169,8 @@ const QVariantMap &initialPropertiesOf(const QString &relative)
     static const QVariantMap none;
     static const QHash<QString, QVariantMap> table{
         {QStringLiteral("src/features/conversation/qml/MessageRow.qml"),
-            {{QStringLiteral("index"), 0}, {QStringLiteral("messageId"), QStringLiteral("m1")},
-                {QStringLiteral("rowData"), QVariant()}}},
+            {{QStringLiteral("index"), 0}, {QStringLiteral("messageIndex"), 0},
+                {QStringLiteral("messageId"), QStringLiteral("m1")}, {QStringLiteral("rowData"), QVariant()}}},
         {QStringLiteral("src/features/mobilechat/qml/MobileChatSwipeRow.qml"),
             {{QStringLiteral("index"), 0}, {QStringLiteral("messageIndex"), 0},
                 {QStringLiteral("messageId"), QStringLiteral("m1")}, {QStringLiteral("rowData"), QVariant()}}},

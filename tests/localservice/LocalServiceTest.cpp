@@ -194,7 +194,8 @@ TEST_F(LocalService, RestartMidStreamLosesAndDoublesNothing)
     EXPECT_EQ(page.messages[page.messages.size() - 2].id, before->id);
     EXPECT_EQ(page.messages.back().id, afterRestart->id);
     const auto chats = boris->chats();
-    EXPECT_EQ(chats.size(), 5); // three direct chats minus Anna-Vera, the group, the channel, the long chat
+    // Three direct chats minus Anna-Vera, the group, the channel, its discussion, the long chat.
+    EXPECT_EQ(chats.size(), 6);
 }
 
 TEST_F(LocalService, BadRequestsGetAClearStatusAndChangeNothing)

@@ -4,6 +4,7 @@
 #include "ListsFixture.h"
 
 #include "state/MessageKey.h"
+#include "state/PostingRights.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -464,6 +465,10 @@ TEST_F(MessageMenuStateTest, CanIPostFollowsGuildBitsAdminStateAndRestrictions)
         {"group member who may write", true, "group", {}, {}, 0, member(1), true},
         {"group member without the write bit", true, "group", {}, {}, 0, member(0), false},
         {"restricted, whenever it ends", true, "group", {}, {}, 0, member(1, 1), false},
+        // A channel is for its admins even when the service does not flag it a group.
+        {"channel without the group flag, reader", false, "channel", {}, "u9", 0, member(1), false},
+        {"channel without the group flag or admin state, reader", false, "channel", {}, "u9", 0, {}, false},
+        {"channel without the group flag, owner", false, "channel", {}, "u1", 0, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,6 +482,46 @@ TEST_F(MessageMenuStateTest, CanIPostFollowsGuildBitsAdminStateAndRestrictions)
             app->chatStore()->adminStates().insert(QStringLiteral("x"), *c.admin);
         EXPECT_EQ(app->posting()->canIPost(ch), c.expected);
     }
+}
+
+TEST(PostingNoticeTest, TheComposerNamesWhyTheUserMayNotPost)
+{
+    const auto chatOf = [](const char *kind, const char *owner = "u9") {
+        model::Chat c;
+        c.id = QStringLiteral("x");
+        c.group = true;
+        c.kind = QString::fromLatin1(kind);
+        c.ownerId = QString::fromLatin1(owner);
+        return c;
+    };
+    const auto member = [](qint64 perms, qint64 until = 0) {
+        model::ChatAdminState s;
+        s.myRole = QStringLiteral("member");
+        s.defaultPerms = perms;
+        s.myRestrictedUntil = until;
+        return s;
+    };
+    struct Case
+    {
+        const char *name;
+        model::Chat chat;
+        std::optional<model::ChatAdminState> admin;
+        QString notice;
+    };
+    const std::vector<Case> cases = {
+        {"group member who may write", chatOf("group"), member(1), {}},
+        {"channel owner", chatOf("channel", "u1"), std::nullopt, {}},
+        {"channel reader", chatOf("channel"), member(1), QStringLiteral("Только администраторы могут публиковать")},
+        {"channel reader before the admin state", chatOf("channel"), std::nullopt,
+            QStringLiteral("Только администраторы могут публиковать")},
+        {"restricted member", chatOf("group"), member(1, 1'900'000'000'000),
+            QStringLiteral("Вы ограничены в этой группе")},
+        {"member without the write bit", chatOf("group"), member(0),
+            QStringLiteral("Вы не можете писать в этой группе")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(state::postingNotice(c.chat, c.admin ? &*c.admin : nullptr, QStringLiteral("u1")), c.notice)
+            << c.name;
 }
 
 TEST_F(MessageMenuStateTest, ARefusedPostShowsItsToastAndKeepsTheText)

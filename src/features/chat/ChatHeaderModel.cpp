@@ -1,12 +1,15 @@
 #include "features/chat/ChatHeaderModel.h"
 
+#include "l10n/L10n.h"
 #include "state/CallSignals.h"
 #include "state/ChatLabels.h"
 #include "state/ChatListState.h"
+#include "state/DiscussionState.h"
 #include "state/JumpState.h"
 #include "state/LiveEventHandlers.h"
 #include "state/NavigationState.h"
 #include "state/OverlayState.h"
+#include "state/SavedTagsState.h"
 #include "state/StateContext.h"
 
 #include <algorithm>
@@ -37,9 +40,11 @@ void ChatHeaderModel::setApp(state::AppState *app)
         m_links << connect(rows, &QAbstractItemModel::modelReset, this, &ChatHeaderModel::refresh);
         m_links << connect(m_app->context(), &state::StateContext::onlineChanged, this, &ChatHeaderModel::refresh);
         m_links << connect(m_app, &state::AppState::msgsRevChanged, this, [this] {
-            if (countsSenders())
+            if (countsSenders() || m_thread)
                 refresh();
         });
+        m_links << connect(m_app->discussion(), &state::DiscussionState::changed, this, &ChatHeaderModel::refresh);
+        m_links << connect(m_app->tags(), &state::SavedTagsState::tagsChanged, this, &ChatHeaderModel::refresh);
     }
     emit appChanged();
     refresh();
@@ -59,7 +64,22 @@ void ChatHeaderModel::refresh()
     m_subtitle = line.text;
     m_typing = line.typing;
     m_online = m_chat.online && !connecting;
+    m_thread = !m_app->tags()->threadRootId().isEmpty();
+    m_threadComments = m_thread ? m_app->tags()->threadCommentCount() : 0;
     emit changed();
+}
+
+QString ChatHeaderModel::threadCountLine(int comments)
+{
+    return comments > 0 ? state::ChatLabels::plural(
+               comments, QStringLiteral("комментарий"), QStringLiteral("комментария"), QStringLiteral("комментариев"))
+                        : l10n::tr(QStringLiteral("Пока нет комментариев"));
+}
+
+void ChatHeaderModel::closeThread()
+{
+    if (m_app && m_thread)
+        m_app->discussion()->close();
 }
 
 void ChatHeaderModel::rowsChanged(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles)

@@ -36,6 +36,9 @@ class ChatHeaderModel : public QObject
     Q_PROPERTY(bool guildChannel READ guildChannel NOTIFY changed)
     Q_PROPERTY(QString channelIcon READ channelIcon NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)
+    // Inside a comment thread the header is a way back and the thread's count.
+    Q_PROPERTY(bool thread READ thread NOTIFY changed)
+    Q_PROPERTY(QString threadSubtitle READ threadSubtitle NOTIFY changed)
 public:
     explicit ChatHeaderModel(QObject *parent = nullptr);
 
@@ -58,6 +61,11 @@ public:
     bool guildChannel() const { return m_chat.isGuildChannel(); }
     QString channelIcon() const;
     const QString &description() const { return m_chat.description; }
+    bool thread() const { return m_thread; }
+    QString threadSubtitle() const { return threadCountLine(m_threadComments); }
+    // The line under "Обсуждение": the thread's comments (its messages other than its root), or that there are
+    // none yet.
+    static QString threadCountLine(int comments);
 
     // A tap on the title: a guild channel's members, the info of a group or channel, the profile of a direct
     // chat's peer.
@@ -68,6 +76,8 @@ public:
     Q_INVOKABLE void openMenu(double x, double y);
     // A voice or video call in the open chat.
     Q_INVOKABLE void call(bool video);
+    // Out of the open comment thread, back to the channel it was opened from.
+    Q_INVOKABLE void closeThread();
 
 signals:
     void appChanged();
@@ -85,6 +95,8 @@ private:
     bool m_typing = false;
     bool m_online = false;
     bool m_saved = false;
+    bool m_thread = false;
+    int m_threadComments = 0;
 };
 
 } // namespace chat

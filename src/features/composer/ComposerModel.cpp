@@ -4,6 +4,7 @@
 #include "l10n/L10n.h"
 #include "state/ComposerState.h"
 #include "state/NavigationState.h"
+#include "state/PostingRights.h"
 #include "state/ReplyActions.h"
 #include "util/Markdown.h"
 #include "util/TextLimits.h"
@@ -54,10 +55,24 @@ void ComposerModel::setApp(state::AppState *app)
         m_links << connect(composer, &state::ComposerState::replyChanged, this, &ComposerModel::barChanged);
         m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &ComposerModel::barChanged);
         m_links << connect(m_app->forward(), &state::ForwardState::forwardChanged, this, &ComposerModel::barChanged);
+        // The right to post follows the open chat, its record and its administration state as they arrive.
+        m_links << connect(m_app->nav(), &state::NavigationState::activeChanged, this, &ComposerModel::updateNotice);
+        m_links << connect(m_app->nav(), &state::NavigationState::peopleChanged, this, &ComposerModel::updateNotice);
+        m_links << connect(m_app, &state::AppState::chatsRevChanged, this, &ComposerModel::updateNotice);
     }
     emit appChanged();
     emit barChanged();
+    updateNotice();
     syncFromDraft();
+}
+
+void ComposerModel::updateNotice()
+{
+    const QString notice = m_app && !m_app->nav()->active().isEmpty() ? m_app->posting()->noticeHere() : QString();
+    if (notice == m_postNotice)
+        return;
+    m_postNotice = notice;
+    emit postNoticeChanged();
 }
 
 void ComposerModel::setField(QQuickItem *field)

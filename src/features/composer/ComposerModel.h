@@ -34,6 +34,8 @@ class ComposerModel : public QObject
     Q_PROPERTY(bool forwardShown READ forwardShown NOTIFY barChanged)
     Q_PROPERTY(QString forwardTitle READ forwardTitle NOTIFY barChanged)
     Q_PROPERTY(QString forwardBody READ forwardBody NOTIFY barChanged)
+    // Where the user may not post: the notice shown instead of the field (empty where they may).
+    Q_PROPERTY(QString postNotice READ postNotice NOTIFY postNoticeChanged)
     // The longest text the field holds: what the service takes in a message.
     Q_PROPERTY(int textLimit READ textLimit CONSTANT)
 public:
@@ -49,6 +51,7 @@ public:
     bool barShown() const;
     QString barTitle() const;
     QString barBody() const;
+    const QString &postNotice() const { return m_postNotice; }
     bool forwardShown() const;
     QString forwardTitle() const;
     QString forwardBody() const;
@@ -79,6 +82,7 @@ signals:
     void sendingChanged();
     void selectionChanged();
     void barChanged();
+    void postNoticeChanged();
     // The input menu's paste was cut to the limit.
     void pasteCut();
 
@@ -87,6 +91,7 @@ private slots:
 
 private:
     void syncFromDraft();
+    void updateNotice();
     void setSending(bool on);
     QString fieldText() const;
     void setFieldText(const QString &text, int selStart, int selEnd);
@@ -99,6 +104,7 @@ private:
     util::TimerHandle m_guard;
     // What the last send took from the field, for the input method's re-commit during the guard.
     QString m_sentText;
+    QString m_postNotice;
 };
 
 } // namespace composer

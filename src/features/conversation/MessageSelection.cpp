@@ -176,9 +176,12 @@ QList<MessageSelection::Row> MessageSelection::rows() const
         auto *view = qobject_cast<MessageRowView *>(child->property("view").value<QObject *>());
         if (!view)
             continue;
-        // Rows waiting in the reuse pool keep their last index; only the list's own row of an index counts.
+        // Rows waiting in the reuse pool keep their last index; only the list's own row of an index counts. The
+        // list's index of a row is its own (in a thread it is not its message's index in the chat).
         QQuickItem *own = nullptr;
-        QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, own), Q_ARG(int, view->index()));
+        const QVariant listIndex = child->property("index");
+        QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, own),
+            Q_ARG(int, listIndex.isValid() ? listIndex.toInt() : view->index()));
         if (own != child)
             continue;
         const QRectF box = mapRectFromItem(child, QRectF(0, 0, child->width(), child->height()));

@@ -1,5 +1,6 @@
 #include "features/mobilechat/MobileChatRules.h"
 
+#include "features/chat/ChatHeaderModel.h"
 #include "features/chat/ChatMenuRules.h"
 #include "l10n/L10n.h"
 #include "state/ChatLabels.h"
@@ -13,10 +14,7 @@ HeaderTexts headerTexts(const HeaderFacts &f)
     HeaderTexts t;
     if (f.thread) {
         t.title = l10n::tr(QStringLiteral("Обсуждение"));
-        const int n = f.threadComments;
-        t.subtitle = n > 0 ? state::ChatLabels::plural(n, QStringLiteral("комментарий"), QStringLiteral("комментария"),
-                         QStringLiteral("комментариев"))
-                           : l10n::tr(QStringLiteral("Пока нет комментариев"));
+        t.subtitle = chat::ChatHeaderModel::threadCountLine(f.threadComments);
         return t;
     }
     const model::Chat &c = f.chat;

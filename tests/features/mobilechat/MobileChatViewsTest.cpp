@@ -3,11 +3,11 @@
 // (scrolling, the scroll-down button, swipe to reply with the mouse, back).
 #include "features/common/AppEnv.h"
 #include "features/conversation/MessageListController.h"
+#include "features/conversation/MessageRows.h"
 #include "features/mobilechat/MobileChatHeaderModel.h"
 #include "features/mobilechat/MobileChatPeekModel.h"
 #include "features/mobilechat/MobileChatScreenState.h"
 #include "features/mobilechat/MobileListTracker.h"
-#include "features/mobilechat/MobileMessageRows.h"
 #include "state/ChatListState.h"
 #include "state/ComposerState.h"
 #include "state/HistoryState.h"
@@ -158,11 +158,12 @@ TEST_F(MobileChatTest, HeaderCountsOtherChatsAndTurnsIntoTheThreadHeader)
 
 TEST_F(MobileChatTest, ThreadRowsUseTheChatsIndexesAndFollowEveryChange)
 {
+    // The root m1 names no thread of its own, as the service sends it; it opens its thread all the same.
     std::vector<model::Message> all = history(6);
-    for (int i : {0, 2, 4})
+    for (int i : {2, 4})
         all[size_t(i)].setThreadRootId(QStringLiteral("m1"));
     openWith(QStringLiteral("a"), all);
-    mobilechat::MobileMessageRows rows;
+    conversation::MessageRows rows;
     QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     rows.setApp(app.get());
     EXPECT_EQ(rows.rowCount(), 6);
@@ -174,7 +175,7 @@ TEST_F(MobileChatTest, ThreadRowsUseTheChatsIndexesAndFollowEveryChange)
     const auto idAt = [&](int row) { return rows.index(row, 0).data(state::MessageListModel::IdRole).toString(); };
     EXPECT_EQ(idAt(2), QStringLiteral("m5"));
     // The row's message index is the chat's, the one its actions and keys use.
-    EXPECT_EQ(rows.index(2, 0).data(mobilechat::MobileMessageRows::MessageIndexRole).toInt(), 4);
+    EXPECT_EQ(rows.index(2, 0).data(state::MessageListModel::MessageIndexRole).toInt(), 4);
     EXPECT_EQ(rows.rowOfMessage(4), 2);
     EXPECT_EQ(rows.rowOfMessage(3), -1);
 
@@ -193,7 +194,7 @@ TEST_F(MobileChatTest, ThreadRowsUseTheChatsIndexesAndFollowEveryChange)
     app->history()->takeOlderPage(QStringLiteral("a"), {older}, false);
     settle();
     EXPECT_EQ(rows.rowCount(), 3);
-    EXPECT_EQ(rows.index(2, 0).data(mobilechat::MobileMessageRows::MessageIndexRole).toInt(), 5);
+    EXPECT_EQ(rows.index(2, 0).data(state::MessageListModel::MessageIndexRole).toInt(), 5);
 
     // A new comment comes in as a row of its own.
     auto comment = std::make_shared<model::Message>(message(QStringLiteral("m7"), 7));

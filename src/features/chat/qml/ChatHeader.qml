@@ -4,7 +4,8 @@ import Zelmor.Features.Common
 import Zelmor.Features.Chat
 
 // The title capsule of the open chat: avatar, name, live subtitle, search, calls and the chat menu; for a
-// guild's channel its kind's icon, name and topic, and the members button.
+// guild's channel its kind's icon, name and topic, and the members button. Inside a comment thread only the
+// way back and the thread's count.
 Item {
     id: root
     readonly property var app: AppEnv.appState
@@ -30,9 +31,51 @@ Item {
             x: 6
             width: parent.width - 12
             height: 44
+            Row {
+                objectName: "headerThread"
+                visible: header.thread
+                height: 44
+                spacing: 8
+                HoverButton {
+                    objectName: "headerThreadBack"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    radius: 16
+                    hoverColor: ViewEnv.tokens.chromeHover
+                    onTapped: header.closeThread()
+                    SvgIcon {
+                        width: 18
+                        height: 18
+                        size: 18
+                        strokeWidth: 2
+                        path: "M19 12H5M12 19l-7-7 7-7"
+                        color: ViewEnv.tokens.chromeIcon
+                    }
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        objectName: "headerThreadTitle"
+                        text: ViewEnv.tr("Обсуждение", ViewEnv.localeRev)
+                        textFormat: Text.PlainText
+                        color: ViewEnv.tokens.text
+                        font: Style.ts(13, 500)
+                    }
+                    Text {
+                        objectName: "headerThreadCount"
+                        text: header.threadSubtitle
+                        textFormat: Text.PlainText
+                        color: ViewEnv.tokens.chromeMuted
+                        font: Style.ts(10.5)
+                    }
+                }
+            }
             HoverButton {
                 id: title
                 objectName: "headerTitle"
+                visible: !header.thread
                 width: buttons.x - 6
                 height: 44
                 onTapped: header.openTitle()
@@ -161,7 +204,7 @@ Item {
             }
             VerifiedBadge {
                 objectName: "headerVerified"
-                visible: header.verified && !header.guildChannel
+                visible: header.verified && !header.guildChannel && !header.thread
                 x: title.x + titleColumn.x + headerName.width + 5
                 y: titleColumn.y + nameRow.y + (nameRow.height - height) / 2
                 size: 13
@@ -170,6 +213,7 @@ Item {
             }
             Row {
                 id: buttons
+                visible: !header.thread
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2

@@ -6,15 +6,17 @@ import Zelmor.Features.Capture
 import Zelmor.Features.Composer
 
 // The message composer: a glass plate with the forward and reply/edit bars over the attach button, the
-// field of one to four lines, the emoji button and the send button.
+// field of one to four lines, the emoji button and the send button. Where the user may not post, a card
+// with the reason instead (and in a channel the way to suggest a post).
 Item {
     id: root
     readonly property var app: AppEnv.appState
     readonly property alias model: composer
     readonly property alias field: edit
+    readonly property bool mayPost: composer.postNotice === ""
 
     objectName: "composer"
-    implicitHeight: plate.height
+    implicitHeight: mayPost ? plate.height : notice.height
 
     ComposerModel {
         id: composer
@@ -27,8 +29,42 @@ Item {
         field: edit
         limit: composer.textLimit
     }
+    Rectangle {
+        id: notice
+        objectName: "postNotice"
+        visible: !root.mayPost
+        width: root.width
+        height: noticeColumn.implicitHeight + 28
+        radius: 22
+        color: ViewEnv.tokens.cardBg
+        border.width: 1
+        border.color: ViewEnv.tokens.border
+        Column {
+            id: noticeColumn
+            width: parent.width - 28
+            x: 14
+            y: 14
+            spacing: 10
+            Text {
+                objectName: "postNoticeText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: ViewEnv.tr(composer.postNotice, ViewEnv.localeRev)
+                textFormat: Text.PlainText
+                font: Style.ts(13.5, 500)
+                color: ViewEnv.tokens.dim
+            }
+            SuggestionEntry {
+                objectName: "suggestPostButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                serves: SuggestionEntryModel.Suggest
+            }
+        }
+    }
     LiquidGlass {
         id: plate
+        visible: root.mayPost
         width: root.width
         height: column.implicitHeight
         radius: 22

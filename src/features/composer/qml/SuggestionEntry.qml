@@ -3,12 +3,14 @@ import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Composer
 
-// Above the composer of a channel: "📥 Предложить пост" for a reader, "📥 Предложка" for whoever may post.
+// The ways into a channel's suggested posts: "📥 Предложка" above the composer for whoever may post, "📥
+// Предложить пост" in the notice that stands for the composer of a reader. Each entry shows for its own mode.
 HoverButton {
     id: root
+    property int serves: SuggestionEntryModel.Review
 
     objectName: "suggestionEntry"
-    visible: entry.mode !== SuggestionEntryModel.None
+    visible: entry.mode === root.serves
     width: label.implicitWidth + 24
     height: 28
     radius: 14

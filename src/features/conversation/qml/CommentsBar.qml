@@ -7,6 +7,7 @@ Item {
     property string label: ""
     signal open
 
+    objectName: "commentsBar"
     readonly property bool fillWidth: true
     readonly property real minimumWidth: 180
     implicitWidth: 180

@@ -3,7 +3,8 @@ import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Conversation
 
-// The open chat's messages, oldest at the top and newest at the bottom, with a day row before every day.
+// The open chat's messages, oldest at the top and newest at the bottom, with a day row before every day; a
+// comment thread shows only its root and its comments.
 Item {
     id: root
     property real topPad: 66
@@ -12,10 +13,15 @@ Item {
     readonly property alias controller: controller
     readonly property alias listView: list
     readonly property alias selection: selection
+    readonly property alias rows: rows
     readonly property bool loading: app !== null && app.history.activeLoading
     readonly property bool empty: list.count === 0
     readonly property string loadError: app !== null ? app.history.activeLoadError : ""
 
+    MessageRows {
+        id: rows
+        app: root.app
+    }
     // Text selection across the rows: the list sits inside it, so it sees every press on the rows first.
     MessageSelection {
         id: selection
@@ -32,7 +38,7 @@ Item {
         parent: selection
         anchors.fill: parent
         clip: true
-        model: root.app !== null ? root.app.history.model : null
+        model: rows
         // Short histories sit at the bottom, as a list laid out from the bottom up would place them.
         topMargin: root.topPad + controller.extraTop
         bottomMargin: root.bottomPad
@@ -73,6 +79,7 @@ Item {
         app: root.app
         view: list
         live: list.visible
+        model: rows.thread ? rows.rows : null
         topPad: root.topPad
         bottomPad: root.bottomPad
     }

@@ -9,7 +9,9 @@ import Zelmor.Features.Conversation
 // only when shown, so making a row while scrolling stays cheap.
 Item {
     id: row
+    // The row's place in its list, and its message's index in the open chat's list (the two differ in a thread).
     required property int index
+    required property int messageIndex
     required property string messageId
     // The record and what the row shows beside it, in one role.
     required property var rowData
@@ -29,8 +31,11 @@ Item {
     readonly property bool tagHidden: app !== null && app.tags.savedTagFilter !== ""
         && app.nav.active === app.chatList.savedChatId && view.tags.indexOf(app.tags.savedTagFilter) < 0
 
+    // The root message of the open comment thread: the start of the discussion follows it.
+    readonly property bool threadStart: app !== null && app.tags.threadRootId !== "" && messageId === app.tags.threadRootId
+
     objectName: "messageRow_" + view.key
-    implicitHeight: view.spaceAbove + line.height
+    implicitHeight: view.spaceAbove + line.height + (threadStart ? discussionStart.height : 0)
     height: tagHidden ? 0 : implicitHeight
     visible: !tagHidden
 
@@ -152,6 +157,16 @@ Item {
         }
     }
 
+    Loader {
+        id: discussionStart
+        active: row.threadStart
+        visible: active
+        y: line.y + line.height
+        width: row.width
+        height: item ? item.implicitHeight : 0
+        sourceComponent: StartOfDiscussion {}
+    }
+
     QtObject {
         id: entrance
         property real t: 1
@@ -169,7 +184,8 @@ Item {
     MessageRowView {
         id: view
         app: row.app
-        index: row.index
+        // Outside a thread the list's own index is the message's, and follows every insert and move at once.
+        index: row.app !== null && row.app.tags.threadRootId !== "" ? row.messageIndex : row.index
         rowData: row.rowData
     }
 

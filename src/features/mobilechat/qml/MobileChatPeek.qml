@@ -144,6 +144,7 @@ Item {
                         id: peekRow
                         width: slot.width
                         index: peek.firstIndex + slot.index
+                        messageIndex: peek.firstIndex + slot.index
                         messageId: slot.messageId
                         rowData: slot.rowData
                     }

@@ -5,7 +5,7 @@ import Zelmor.Features.Conversation
 import Zelmor.Features.MobileChat
 
 // One row of the narrow list: the desktop's message row, which a leftward swipe moves to reply to its message.
-// `messageIndex` is the message's index in the open chat, which the row's actions use.
+// The row's view names the message's index in the open chat, which the row's actions use.
 MobileSwipeReply {
     id: root
     required property int index
@@ -19,13 +19,14 @@ MobileSwipeReply {
     implicitHeight: row.height
     height: row.height
     clip: offset !== 0
-    onReplied: if (app !== null) app.replies.replyToMessage(messageIndex)
+    onReplied: if (app !== null) app.replies.replyToMessage(row.view.index)
 
     MessageRow {
         id: row
         x: root.offset
         width: root.width
-        index: root.messageIndex
+        index: root.index
+        messageIndex: root.messageIndex
         messageId: root.messageId
         rowData: root.rowData
         Behavior on x {

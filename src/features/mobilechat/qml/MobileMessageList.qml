@@ -25,7 +25,7 @@ Item {
 
     objectName: "mobileMessageList"
 
-    MobileMessageRows {
+    MessageRows {
         id: rows
         app: root.app
     }

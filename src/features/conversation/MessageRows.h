@@ -8,12 +8,13 @@
 #include <QPointer>
 #include <QtQmlIntegration>
 
-namespace mobilechat {
+namespace conversation {
 
-// The rows of the narrow message list: the open chat's list model, or inside a comment thread a list of the
-// thread's own messages kept in step with it. Every row also names its message's index in the open chat's
-// list (`messageIndex`), the one index the row's actions, keys and jumps use in both cases.
-class MobileMessageRows : public QIdentityProxyModel
+// The rows of a message list (the wide one and the narrow one): the open chat's list model, or inside a comment
+// thread a list of the thread's root and its comments kept in step with it. Every row also names its message's
+// index in the open chat's list (`messageIndex`), the one index the row's actions, keys and jumps use in both
+// cases.
+class MessageRows : public QIdentityProxyModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -22,9 +23,7 @@ class MobileMessageRows : public QIdentityProxyModel
     Q_PROPERTY(state::MessageListModel *rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool thread READ thread NOTIFY rowsChanged)
 public:
-    enum Role { MessageIndexRole = Qt::UserRole + 500 };
-
-    explicit MobileMessageRows(QObject *parent = nullptr);
+    explicit MessageRows(QObject *parent = nullptr);
 
     state::AppState *app() const { return m_app; }
     void setApp(state::AppState *app);
@@ -55,4 +54,4 @@ private:
     QHash<const model::Message *, int> m_threadRow;
 };
 
-} // namespace mobilechat
+} // namespace conversation

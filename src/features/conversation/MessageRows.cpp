@@ -1,41 +1,48 @@
-#include "features/mobilechat/MobileMessageRows.h"
+#include "features/conversation/MessageRows.h"
 
 #include "state/HistoryState.h"
 #include "state/MessageKey.h"
 #include "state/SavedTagsState.h"
 
-namespace mobilechat {
+namespace conversation {
 
-MobileMessageRows::MobileMessageRows(QObject *parent)
+MessageRows::MessageRows(QObject *parent)
     : QIdentityProxyModel(parent)
 {
-    // Rows put in or taken out in front move the indexes of the rows after them. Told after this model has
-    // announced the change itself; inside a thread the rebuild tells it.
+    // Rows put in or taken out in front move the indexes of the rows after them. Told on the next turn of the
+    // loop: views connected after this model hear the insert itself only after this handler, and would take a
+    // change told now for the rows as they stood before it. Inside a thread the rebuild tells it.
     const auto moved = [this] {
-        if (!thread() && rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {MessageIndexRole});
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!thread() && rowCount() > 0)
+                    emit dataChanged(
+                        index(0, 0), index(rowCount() - 1, 0), {state::MessageListModel::MessageIndexRole});
+            },
+            Qt::QueuedConnection);
     };
     connect(this, &QAbstractItemModel::rowsInserted, this, moved);
     connect(this, &QAbstractItemModel::rowsRemoved, this, moved);
     connect(this, &QAbstractItemModel::rowsMoved, this, moved);
 }
 
-void MobileMessageRows::setApp(state::AppState *app)
+void MessageRows::setApp(state::AppState *app)
 {
     if (m_app == app)
         return;
     m_links.clear();
     m_app = app;
     if (m_app) {
-        m_links << connect(m_app->tags(), &state::SavedTagsState::tagsChanged, this, &MobileMessageRows::follow);
+        m_links << connect(m_app->tags(), &state::SavedTagsState::tagsChanged, this, &MessageRows::follow);
         // Every change of the open chat's rows reaches the thread's rows: a thread never shows a stale row.
         state::MessageListModel *all = m_app->history()->model();
-        m_links << connect(all, &QAbstractItemModel::modelReset, this, &MobileMessageRows::rebuild);
-        m_links << connect(all, &QAbstractItemModel::rowsInserted, this, &MobileMessageRows::rebuild);
-        m_links << connect(all, &QAbstractItemModel::rowsRemoved, this, &MobileMessageRows::rebuild);
-        m_links << connect(all, &QAbstractItemModel::rowsMoved, this, &MobileMessageRows::rebuild);
-        m_links << connect(all, &QAbstractItemModel::layoutChanged, this, &MobileMessageRows::rebuild);
-        m_links << connect(all, &QAbstractItemModel::dataChanged, this, &MobileMessageRows::sourceDataChanged);
+        m_links << connect(all, &QAbstractItemModel::modelReset, this, &MessageRows::rebuild);
+        m_links << connect(all, &QAbstractItemModel::rowsInserted, this, &MessageRows::rebuild);
+        m_links << connect(all, &QAbstractItemModel::rowsRemoved, this, &MessageRows::rebuild);
+        m_links << connect(all, &QAbstractItemModel::rowsMoved, this, &MessageRows::rebuild);
+        m_links << connect(all, &QAbstractItemModel::layoutChanged, this, &MessageRows::rebuild);
+        m_links << connect(all, &QAbstractItemModel::dataChanged, this, &MessageRows::sourceDataChanged);
     }
     emit appChanged();
     m_root.clear();
@@ -45,14 +52,14 @@ void MobileMessageRows::setApp(state::AppState *app)
     emit rowsChanged();
 }
 
-state::MessageListModel *MobileMessageRows::rows() const
+state::MessageListModel *MessageRows::rows() const
 {
     if (!m_app)
         return nullptr;
     return thread() ? const_cast<state::MessageListModel *>(&m_thread) : m_app->history()->model();
 }
 
-void MobileMessageRows::follow()
+void MessageRows::follow()
 {
     if (!m_app)
         return;
@@ -73,7 +80,7 @@ void MobileMessageRows::follow()
     emit rowsChanged();
 }
 
-void MobileMessageRows::rebuild()
+void MessageRows::rebuild()
 {
     if (!m_app)
         return;
@@ -88,7 +95,7 @@ void MobileMessageRows::rebuild()
     bool selecting = false;
     for (int i = 0; i < int(messages.size()); ++i) {
         const state::MessagePtr &m = messages[size_t(i)];
-        if (!m || m->threadRootId() != m_root)
+        if (!m || !m_app->tags()->inThreadView(*m))
             continue;
         rowOf.insert(m.get(), int(shown.size()));
         shown.push_back(m);
@@ -115,10 +122,10 @@ void MobileMessageRows::rebuild()
     });
     m_thread.setSnapping(snapping);
     if (mapChanged && rowCount() > 0 && sourceModel() == &m_thread)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {MessageIndexRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {state::MessageListModel::MessageIndexRole});
 }
 
-void MobileMessageRows::sourceDataChanged(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles)
+void MessageRows::sourceDataChanged(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles)
 {
     if (!m_app || !thread())
         return;
@@ -138,21 +145,19 @@ void MobileMessageRows::sourceDataChanged(const QModelIndex &from, const QModelI
     }
 }
 
-QVariant MobileMessageRows::data(const QModelIndex &index, int role) const
+QVariant MessageRows::data(const QModelIndex &index, int role) const
 {
-    if (role == MessageIndexRole)
+    if (role == state::MessageListModel::MessageIndexRole)
         return messageIndex(index.row());
     return QIdentityProxyModel::data(index, role);
 }
 
-QHash<int, QByteArray> MobileMessageRows::roleNames() const
+QHash<int, QByteArray> MessageRows::roleNames() const
 {
-    QHash<int, QByteArray> names = m_thread.roleNames(); // the same table for every message list
-    names.insert(MessageIndexRole, "messageIndex");
-    return names;
+    return m_thread.roleNames(); // the same table for every message list
 }
 
-int MobileMessageRows::messageIndex(int row) const
+int MessageRows::messageIndex(int row) const
 {
     if (row < 0 || row >= rowCount())
         return -1;
@@ -161,11 +166,11 @@ int MobileMessageRows::messageIndex(int row) const
     return row < m_indexMap.size() ? m_indexMap[row] : -1;
 }
 
-int MobileMessageRows::rowOfMessage(int messageIndex) const
+int MessageRows::rowOfMessage(int messageIndex) const
 {
     if (!thread())
         return messageIndex >= 0 && messageIndex < rowCount() ? messageIndex : -1;
     return int(m_indexMap.indexOf(messageIndex));
 }
 
-} // namespace mobilechat
+} // namespace conversation
