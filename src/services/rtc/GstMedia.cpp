@@ -191,6 +191,24 @@ GstElement *parseBin(const QString &description, QString *error)
     return bin;
 }
 
+// A device monitor starts every device provider of a rank, whatever its filters: Vulkan's lists the GPUs and
+// opens every Vulkan driver of the machine to do so (some 15 MiB of the call window's memory), for devices no
+// filter of ours takes. The providers of none of our kinds are ranked out before the first monitor starts (ours,
+// or Qt Multimedia's, whose classes are the same).
+void keepDeviceProvidersOfUse()
+{
+    GList *factories = gst_device_provider_factory_list_get_device_providers(GST_RANK_MARGINAL);
+    for (GList *item = factories; item; item = item->next) {
+        auto *factory = GST_DEVICE_PROVIDER_FACTORY(item->data);
+        bool wanted = false;
+        for (const char *classes : kDeviceClasses)
+            wanted = wanted || gst_device_provider_factory_has_classes(factory, classes);
+        if (!wanted)
+            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(factory), GST_RANK_NONE);
+    }
+    gst_plugin_feature_list_free(factories);
+}
+
 } // namespace
 
 bool gstReady()
@@ -198,6 +216,7 @@ bool gstReady()
     static const bool ready = [] {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
+        keepDeviceProvidersOfUse();
         for (const char *name : {"webrtcbin", "opusenc", "opusdec", "vp8enc", "vp8dec", "rtpopuspay", "rtpvp8pay",
                  "rtpopusdepay", "rtpvp8depay", "nicesrc"}) {
             if (!hasElement(name)) {
