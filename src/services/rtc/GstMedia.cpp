@@ -191,10 +191,10 @@ GstElement *parseBin(const QString &description, QString *error)
     return bin;
 }
 
-// A device monitor starts every device provider of a rank, whatever its filters: Vulkan's lists the GPUs and
-// opens every Vulkan driver of the machine to do so (some 15 MiB of the call window's memory), for devices no
-// filter of ours takes. The providers of none of our kinds are ranked out before the first monitor starts (ours,
-// or Qt Multimedia's, whose classes are the same).
+// Qt Multimedia's device monitor, started with its first video sink, also starts GStreamer's Vulkan device
+// provider, which lists the GPUs and opens every Vulkan driver of the machine to do so (some 11 MiB of the call
+// window's memory) for devices no list of ours shows. The providers of none of our kinds are ranked out before
+// any monitor starts.
 void keepDeviceProvidersOfUse()
 {
     GList *factories = gst_device_provider_factory_list_get_device_providers(GST_RANK_MARGINAL);
