@@ -224,7 +224,9 @@ int main(int argc, char *argv[])
             const struct mallinfo2 heap = mallinfo2();
             std::printf("    heap: %.1f MiB in use, %.1f MiB free in the arenas, %.1f MiB mapped apart\n",
                 heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0);
-            printMappings(14);
+            // ZELMOR_BENCH_MAPPINGS=N lists N files, to compare two steps library by library.
+            const int listed = qEnvironmentVariableIntValue("ZELMOR_BENCH_MAPPINGS");
+            printMappings(listed > 0 ? listed : 14);
         }
         if (types)
             printTypes(view, 100);

@@ -16,6 +16,7 @@
 #include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QSGGeometry>
+#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -776,5 +777,62 @@ SkeletonBubbles {
     QQuickItem *area = boxes[0]->parentItem()->parentItem()->parentItem();
     EXPECT_TRUE(area->clip());
     EXPECT_EQ(QRectF(area->mapToScene({0, 0}), area->size()), QRectF(18, 66, 400 - 36, 300 - 66 - 94));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(View, RoundedPictureShowsTheCentredCropWithItsCornersCut)
+{
+    if (view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        GTEST_SKIP() << "a shader effect draws only through a graphics API";
+    // A wide picture of three upright bands and a tall one of three lying bands, each in a square: a cropping
+    // fill shows only the middle band.
+    QTemporaryDir dir;
+    const auto bands = [&](const QString &name, QSize size, bool upright) {
+        QImage picture(size, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        const QList<QColor> colors = {Qt::red, Qt::green, Qt::blue};
+        for (int i = 0; i < 3; ++i)
+            painter.fillRect(upright ? QRect(i * size.width() / 3, 0, size.width() / 3, size.height())
+                                     : QRect(0, i * size.height() / 3, size.width(), size.height() / 3),
+                colors[i]);
+        painter.end();
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(picture.save(path));
+        return QUrl::fromLocalFile(path).toString().toUtf8();
+    };
+    const QByteArray wide = bands(QStringLiteral("wide.png"), QSize(300, 100), true);
+    const QByteArray tall = bands(QStringLiteral("tall.png"), QSize(100, 300), false);
+    load("import QtQuick\nimport Zelmor.Widgets\nRectangle {\n width: 400; height: 300; color: \"white\"\n"
+         " Image { id: wide; source: \""
+        + wide + "\"; visible: false }\n Image { id: tall; source: \"" + tall
+        + "\"; visible: false }\n"
+          " RoundedPicture { x: 20; y: 20; width: 120; height: 120; source: wide; radius: 30 }\n"
+          " RoundedPicture { x: 200; y: 20; width: 120; height: 120; source: tall; radius: 0 }\n}\n");
+    ASSERT_TRUE(waitForFrame(&view));
+    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
+    const struct
+    {
+        QPoint at;
+        QColor want;
+        const char *what;
+    } cases[] = {
+        {{80, 80}, Qt::green, "the wide picture's middle"},
+        {{23, 80}, Qt::green, "its left edge: the crop, not the red band"},
+        {{137, 80}, Qt::green, "its right edge: not the blue band"},
+        {{22, 22}, Qt::white, "a cut corner"},
+        {{137, 137}, Qt::white, "the opposite cut corner"},
+        {{80, 21}, Qt::green, "the top edge between the corners"},
+        {{260, 23}, Qt::green, "the tall picture's top edge: not the red band"},
+        {{260, 137}, Qt::green, "its bottom edge: not the blue band"},
+        {{201, 21}, Qt::green, "its corner, with no radius"},
+        {{170, 80}, Qt::white, "between the two"},
+    };
+    for (const auto &c : cases) {
+        const QColor got = shot.pixelColor(c.at);
+        EXPECT_LE(std::abs(got.red() - c.want.red()) + std::abs(got.green() - c.want.green())
+                + std::abs(got.blue() - c.want.blue()),
+            6)
+            << c.what << ": " << got.name().toStdString();
+    }
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }

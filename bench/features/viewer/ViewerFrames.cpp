@@ -206,7 +206,10 @@ int main(int argc, char *argv[])
         [&] {
             if (!watching || !item)
                 return;
-            synced.screenSize = showing(item, {QStringLiteral("viewerPhoto")});
+            // The page's picture on screen, or carried by the flying picture before it lands.
+            const QObject *hero = item->findChild<QObject *>(QStringLiteral("viewerHero"));
+            synced.screenSize = showing(item, {QStringLiteral("viewerPhoto")})
+                || (controller && controller->heroActive() && hero && hero->property("sharp").toBool());
             synced.screenSizeDecoded = showing(item, {QStringLiteral("viewerPhoto")}, false);
             synced.picture = synced.screenSize || (controller && controller->heroActive()) || showing(item, anyPicture);
         },
@@ -250,10 +253,9 @@ int main(int argc, char *argv[])
     QObject::disconnect(look);
     QObject::disconnect(stamp);
     const double firstFrameMs = frames.empty() ? -1 : double(frames.front().first) / 1e6;
-    // The page's picture shows once the tile's picture has landed: the opening flight's frames bound that figure
-    // from below, whatever the decode takes, so its decode is printed beside it.
+    // The flying picture takes the page's picture once it is decoded, so its decode bounds the figure from below.
     std::printf("open 12 MP: viewer made %.1f ms, first frame %.1f ms, first picture %.1f ms (goal <= 100 ms); "
-                "screen-size picture decoded %.1f ms, shown %.1f ms (after the opening flight)\n",
+                "screen-size picture decoded %.1f ms, shown %.1f ms\n",
         createdMs, firstFrameMs, firstShowing(&Seen::picture), firstShowing(&Seen::screenSizeDecoded),
         firstShowing(&Seen::screenSize));
     benchfig::spinFor(1000);

@@ -69,9 +69,8 @@ GstDeviceRegistry::GstDeviceRegistry(QObject *parent)
     if (!gstReady() && !gst_is_initialized())
         return;
     m_monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(m_monitor, "Audio/Source", nullptr);
-    gst_device_monitor_add_filter(m_monitor, "Audio/Sink", nullptr);
-    gst_device_monitor_add_filter(m_monitor, "Video/Source", nullptr);
+    for (const char *classes : kDeviceClasses)
+        gst_device_monitor_add_filter(m_monitor, classes, nullptr);
     GstBus *bus = gst_device_monitor_get_bus(m_monitor);
     struct Context
     {

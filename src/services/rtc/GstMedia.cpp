@@ -194,6 +194,24 @@ GstElement *parseBin(const QString &description, QString *error)
     return bin;
 }
 
+// Qt Multimedia's device monitor, started with its first video sink, also starts GStreamer's Vulkan device
+// provider, which lists the GPUs and opens every Vulkan driver of the machine to do so (some 11 MiB of the call
+// window's memory) for devices no list of ours shows. The providers of none of our kinds are ranked out before
+// any monitor starts.
+void keepDeviceProvidersOfUse()
+{
+    GList *factories = gst_device_provider_factory_list_get_device_providers(GST_RANK_MARGINAL);
+    for (GList *item = factories; item; item = item->next) {
+        auto *factory = GST_DEVICE_PROVIDER_FACTORY(item->data);
+        bool wanted = false;
+        for (const char *classes : kDeviceClasses)
+            wanted = wanted || gst_device_provider_factory_has_classes(factory, classes);
+        if (!wanted)
+            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(factory), GST_RANK_NONE);
+    }
+    gst_plugin_feature_list_free(factories);
+}
+
 } // namespace
 
 bool gstReady()
@@ -201,6 +219,7 @@ bool gstReady()
     static const bool ready = [] {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
+        keepDeviceProvidersOfUse();
         for (const char *name : {"webrtcbin", "opusenc", "opusdec", "vp8enc", "vp8dec", "rtpopuspay", "rtpvp8pay",
                  "rtpopusdepay", "rtpvp8depay", "nicesrc"}) {
             if (!hasElement(name)) {

@@ -21,6 +21,9 @@ namespace rtc {
 // Prepares GStreamer once per process; false when webrtcbin or the codecs are missing.
 bool gstReady();
 
+// The kinds of device the calls list: microphones, speakers and cameras.
+inline constexpr const char *kDeviceClasses[] = {"Audio/Source", "Audio/Sink", "Video/Source"};
+
 // A decoded video frame handed from a media thread to the loop.
 struct RawFrame
 {

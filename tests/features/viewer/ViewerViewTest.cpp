@@ -175,13 +175,18 @@ TEST_F(ViewerViewTest, TheTilesPictureFliesInAndBackAndDragsTurnPagesOrClose)
 
     // Opening: the picture leaves the tile's place and ends in the file's place fitted in the window
     // (800×600 in 1280×800: 1066.67×800 at x 106.67).
+    // Once the page's own picture is decoded the flying picture shows it instead of its small decode.
     std::vector<QRectF> seen;
+    bool flewSharp = false;
     QObject::connect(hero, &QQuickItem::widthChanged, hero, [&] {
-        if (hero->isVisible() && hero->width() > 0)
+        if (hero->isVisible() && hero->width() > 0) {
             seen.push_back(QRectF(hero->x(), hero->y(), hero->width(), hero->height()));
+            flewSharp = flewSharp || hero->property("sharp").toBool();
+        }
     });
     ASSERT_TRUE(spinUntil([&] { return controller->opened(); }, 2000));
     ASSERT_FALSE(seen.empty()) << "the hero flew";
+    EXPECT_TRUE(flewSharp) << "the page's picture flew before it landed";
     EXPECT_GT(seen.front().width(), 150);
     EXPECT_LT(seen.front().width(), 1066);
     for (const QRectF &r : seen)

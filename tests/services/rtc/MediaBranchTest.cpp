@@ -2,6 +2,9 @@
 #ifdef TALVIK_RTC_REAL
 #include "services/rtc/GstMedia.h"
 
+#include <QFile>
+#include <QVideoSink>
+
 #include <gst/gst.h>
 
 #include <gtest/gtest.h>
@@ -55,6 +58,35 @@ TEST(MediaBranchTest, DetachReturnsWhileTheSendPadAndThePreviewHoldTheirStreamin
     }
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
+}
+
+// Listing the devices, ours and Qt Multimedia's, starts no provider of devices the calls never list: Vulkan's
+// opened every Vulkan driver of the machine for its GPUs. Microphones, speakers and cameras stay listed.
+TEST(MediaDevicesTest, ListingDevicesOpensNoVulkanDriverAndKeepsTheSoundAndCameraProviders)
+{
+    if (!rtc::gstReady())
+        GTEST_SKIP() << "no real media stack";
+    const auto rank = [](const char *name) -> int {
+        GstDeviceProviderFactory *factory = gst_device_provider_factory_find(name);
+        if (!factory)
+            return -1;
+        const int r = int(gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory)));
+        gst_object_unref(factory);
+        return r;
+    };
+    for (const char *name : {"pulsedeviceprovider", "v4l2deviceprovider", "pipewiredeviceprovider"})
+        if (rank(name) >= 0)
+            EXPECT_GT(rank(name), 0) << name;
+    if (rank("vulkandeviceprovider") < 0)
+        GTEST_SKIP() << "no Vulkan device provider on this machine";
+    EXPECT_EQ(rank("vulkandeviceprovider"), 0);
+    (void)rtc::deviceRegistry();
+    {
+        QVideoSink sink; // starts Qt Multimedia's own device monitor
+    }
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libvulkan_")) << "a Vulkan driver was opened";
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Dialogs
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.State
 import Zelmor.Features.Viewer
@@ -79,9 +78,13 @@ FocusScope {
                 readonly property bool isCurrent: offset === 0
                 // The page's picture is decoded (a video page has none to wait for).
                 readonly property bool settled: status === Loader.Ready && slot.item.settled !== false
+                // The opened item's page picture, for the flying picture to take over while it flies.
+                readonly property Item sharp: isCurrent && row === ctl.openIndex && status === Loader.Ready
+                                              ? (slot.item.screenPicture || null) : null
                 onSettledChanged: if (isCurrent) root.currentSettled = settled
-                onIsCurrentChanged: if (isCurrent) root.currentSettled = settled
-                Component.onCompleted: if (isCurrent) root.currentSettled = settled
+                onIsCurrentChanged: if (isCurrent) { root.currentSettled = settled; root.heroSharp = sharp }
+                onSharpChanged: if (isCurrent) root.heroSharp = sharp
+                Component.onCompleted: if (isCurrent) { root.currentSettled = settled; root.heroSharp = sharp }
                 x: offset * pages.width
                 width: pages.width
                 height: pages.height
@@ -116,16 +119,19 @@ FocusScope {
 
     // The picture of the item the viewer was opened on, flying between its tile and its place.
     readonly property var openItem: root.viewer.items.get(ctl.openIndex)
+    property Item heroSharp: null
     Item {
         id: hero
         objectName: "viewerHero"
+        // It shows the page's own picture, decoded at the page's size, instead of its small decode.
+        readonly property bool sharp: root.heroSharp !== null
         readonly property var frame: ctl.heroActive ? ctl.heroFrame(root.openT, root.width, root.height) : ({})
         visible: ctl.heroActive && frame.width !== undefined
         x: frame.x || 0
         y: frame.y || 0
         width: frame.width || 0
         height: frame.height || 0
-        // A small decode: it flies at once, and the page's own picture takes over when it lands.
+        // A small decode: it flies at once, and the page's own picture takes over once decoded.
         Image {
             id: heroFill
             anchors.fill: parent
@@ -136,10 +142,10 @@ FocusScope {
             visible: false
             onStatusChanged: ctl.heroPicture = status === Image.Ready
         }
-        OpacityMask {
+        RoundedPicture {
             anchors.fill: parent
-            source: heroFill
-            maskSource: Rectangle { width: hero.width; height: hero.height; radius: hero.frame.radius || 0 }
+            source: root.heroSharp || heroFill
+            radius: hero.frame.radius || 0
         }
     }
 

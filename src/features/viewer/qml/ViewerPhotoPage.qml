@@ -11,6 +11,8 @@ Item {
     // A page beside the current one waits with its decode until the current picture is up.
     property bool hold: false
     // The decode ended, with a picture or an error.
+    // The picture at the page's size on screen, once decoded: the opening flight shows it as soon as it is up.
+    readonly property Item screenPicture: picture.status === Image.Ready ? picture : null
     readonly property bool settled: page.width > 0 && (picture.status === Image.Ready || picture.status === Image.Error
                                                        || page.fileSource === "")
     signal menu(point pos)
