@@ -91,14 +91,23 @@ def cmake_errors():
     return errors
 
 
+def state_files(folder):
+    """The files of src/state and of its topic folders; auth/ is a controller of its own, checked as a layer."""
+    for path in folder.iterdir():
+        if path.is_dir() and path.name != "auth":
+            yield from (p for p in path.iterdir() if p.is_file())
+        elif path.is_file():
+            yield path
+
+
 def state_topic_errors(root):
     """A topic of the state includes the composition above it (state/AppState.h)."""
     errors = []
     folder = root / "src" / "state"
     if not folder.is_dir():
         return errors
-    for path in sorted(p for p in folder.iterdir() if p.suffix in (".h", ".cpp")):
-        if path.name in STATE_COMPOSITION:
+    for path in sorted(p for p in state_files(folder) if p.suffix in (".h", ".cpp")):
+        if path.name in STATE_COMPOSITION and path.parent == folder:
             continue
         for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
             m = INCLUDE.match(line)
@@ -108,21 +117,22 @@ def state_topic_errors(root):
 
 
 def state_include_circles(root):
-    """Files of src/state (a .h with its .cpp) that include each other in a loop; one line per loop."""
+    """Files of src/state and its topics (a .h with its .cpp) that include each other in a loop; one line per loop."""
     folder = root / "src" / "state"
     if not folder.is_dir():
         return []
     graph = {}
-    for path in folder.iterdir():
+    for path in state_files(folder):
         if path.suffix not in (".h", ".cpp"):
             continue
-        deps = graph.setdefault(path.stem, set())
+        name = path.relative_to(folder).with_suffix("").as_posix()
+        deps = graph.setdefault(name, set())
         for line in path.read_text(errors="replace").splitlines():
             m = INCLUDE.match(line)
-            if m and m.group(1).startswith("state/") and m.group(1).count("/") == 1:
-                stem = Path(m.group(1)).stem
-                if stem != path.stem and (folder / (stem + ".h")).exists():
-                    deps.add(stem)
+            if m and m.group(1).startswith("state/") and not m.group(1).startswith("state/auth/"):
+                dep = m.group(1)[len("state/"):-len(".h")]
+                if dep != name and (folder / (dep + ".h")).exists():
+                    deps.add(dep)
     # Tarjan's strongly connected components: a component of more than one file is a circle.
     index, low, stack, on, circles = {}, {}, [], set(), []
 

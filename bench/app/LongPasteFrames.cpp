@@ -4,7 +4,7 @@
 // <= 100 ms each), then the same for select-all and Backspace. Each field holds no more than the service takes.
 #include "app/AppQmlPlugins.h"
 #include "state/AppState.h"
-#include "state/SettingsState.h"
+#include "state/settings/SettingsState.h"
 
 #include "SignedInWindow.h"
 #include "support/FrameFigures.h"

@@ -6,9 +6,9 @@
 #include "app/session/AdminSessionBackend.h"
 #include "app/session/SessionBackend.h"
 #include "features/common/AppEnv.h"
-#include "state/AdminState.h"
 #include "state/AppState.h"
-#include "state/ChatStore.h"
+#include "state/admin/AdminState.h"
+#include "state/chatlist/ChatStore.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/FrameFigures.h"

@@ -10,9 +10,9 @@
 #include "app/AppQmlPlugins.h"
 #include "features/mobile/MobileShellState.h"
 #include "state/AppState.h"
-#include "state/HistoryState.h"
-#include "state/MessageListModel.h"
-#include "state/NavigationState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageListModel.h"
+#include "state/navigation/NavigationState.h"
 
 #include "SignedInWindow.h"
 #include "support/FrameFigures.h"

@@ -4,12 +4,12 @@
 // (scripts/bench-chat-panel.sh); the figures are counters.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/ChatListOrder.h"
-#include "state/ChatListState.h"
-#include "state/ChatRowsProxy.h"
-#include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
-#include "state/NavigationState.h"
+#include "state/chatlist/ChatListOrder.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/ChatRowsProxy.h"
+#include "state/messages/HistoryState.h"
+#include "state/navigation/NavigationState.h"
 #include "widgets/SceneDefaults.h"
 
 #include <QElapsedTimer>

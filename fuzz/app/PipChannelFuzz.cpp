@@ -1,6 +1,6 @@
 // The picture-in-picture window's messages ("expand", "closed") and arguments: any text reads as a state,
 // and the state the window writes reads back as written.
-#include "state/VideoPipProtocol.h"
+#include "state/media/VideoPipProtocol.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The account settings text the service keeps for the user (any client may have written it): read as far as
 // it goes without a crash, its values within their ranges, and what is written back reads as itself.
-#include "state/SettingsJson.h"
+#include "state/settings/SettingsJson.h"
 
 #include <cstddef>
 #include <cstdint>

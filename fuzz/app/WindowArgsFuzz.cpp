@@ -2,7 +2,7 @@
 // of window, and the kind's own reader takes it; the call window's arguments read back as written.
 #include "app/windows/WindowArgs.h"
 #include "features/calls/CallMessages.h"
-#include "state/VideoPipProtocol.h"
+#include "state/media/VideoPipProtocol.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,8 +11,8 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/NavigationState.h"
-#include "state/ProfileLookup.h"
+#include "state/navigation/NavigationState.h"
+#include "state/profiles/ProfileLookup.h"
 #include "util/InviteLinks.h"
 
 #include <QQmlEngine>

@@ -14,7 +14,7 @@
 #include "services/CallTokens.h"
 #include "services/GrpcChannel.h"
 #include "state/AppState.h"
-#include "state/CallSignals.h"
+#include "state/calls/CallSignals.h"
 #include "storage/PrefsStore.h"
 
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 #include "features/calls/CallSounds.h"
 #include "features/calls/CallWindowChannel.h"
 #include "features/calls/IncomingCall.h"
-#include "state/CallPorts.h"
+#include "state/calls/CallPorts.h"
 
 #include <QHash>
 #include <QObject>

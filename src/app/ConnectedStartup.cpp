@@ -14,8 +14,8 @@
 #include "services/media/MediaHost.h"
 #include "services/media/quick/MediaImageProvider.h"
 #include "state/AppState.h"
-#include "state/LinkPreviewState.h"
 #include "state/auth/AuthController.h"
+#include "state/messages/LinkPreviewState.h"
 #include "util/ServiceHost.h"
 #include "widgets/AvatarLook.h"
 

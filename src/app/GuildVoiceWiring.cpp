@@ -5,10 +5,10 @@
 #include "l10n/L10n.h"
 #include "services/ServerSession.h"
 #include "state/AppState.h"
-#include "state/GuildState.h"
-#include "state/NavigationState.h"
-#include "state/OverlayState.h"
 #include "state/auth/AuthController.h"
+#include "state/guilds/GuildState.h"
+#include "state/navigation/NavigationState.h"
+#include "state/navigation/OverlayState.h"
 
 namespace app {
 

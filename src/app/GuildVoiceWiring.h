@@ -3,8 +3,8 @@
 #include "features/calls/CallSharing.h"
 #include "features/calls/LiveKitRoom.h"
 #include "models/AuthUser.h"
-#include "state/GuildVoice.h"
-#include "state/OverlayState.h"
+#include "state/guilds/GuildVoice.h"
+#include "state/navigation/OverlayState.h"
 
 #include <QObject>
 #include <QPointer>

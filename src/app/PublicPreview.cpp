@@ -3,9 +3,9 @@
 #include "app/SessionGate.h"
 #include "l10n/L10n.h"
 #include "models/InvitePreview.h"
-#include "state/AdminState.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
+#include "state/admin/AdminState.h"
 #include "util/Identity.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/ShellLayout.h"
 
-#include "state/PreferencesState.h"
+#include "state/settings/PreferencesState.h"
 
 #include <QPointer>
 

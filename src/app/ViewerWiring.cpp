@@ -5,7 +5,7 @@
 #include "services/media/MediaHost.h"
 #include "services/media/MediaImage.h"
 #include "state/AppState.h"
-#include "state/ViewerState.h"
+#include "state/media/ViewerState.h"
 
 #include <QPointer>
 #include <QQmlApplicationEngine>

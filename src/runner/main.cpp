@@ -14,8 +14,8 @@
 #include "app/windows/WindowHost.h"
 #include "features/auth/IconFont.h"
 #include "state/AppState.h"
-#include "state/SharedDrafts.h"
 #include "state/auth/AuthController.h"
+#include "state/composer/SharedDrafts.h"
 #include "storage/DataFolderLock.h"
 #include "util/HeapDefaults.h"
 

@@ -1,10 +1,10 @@
 // AppState: switching accounts and signing out.
 #include "state/AppState.h"
 
-#include "state/ChatListState.h"
-#include "state/ChatStore.h"
 #include "state/Detach.h"
-#include "state/MessageStore.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/messages/MessageStore.h"
 #include "storage/PrefsStore.h"
 #include "util/ErrorText.h"
 

@@ -4,15 +4,15 @@
 #include "crypto/E2eeInner.h"
 #include "l10n/L10n.h"
 #include "models/ReactionRoster.h"
-#include "state/CallSignals.h"
-#include "state/ChatListState.h"
-#include "state/ChatStore.h"
-#include "state/ComposerState.h"
 #include "state/Detach.h"
-#include "state/HistoryState.h"
-#include "state/MessagePreview.h"
-#include "state/NavigationState.h"
 #include "state/StateContext.h"
+#include "state/calls/CallSignals.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/composer/ComposerState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessagePreview.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QPointer>
 

@@ -7,12 +7,12 @@
 #include "app/SessionGate.h"
 #include "localservice/Secrets.h"
 #include "state/AppState.h"
-#include "state/ChatListModel.h"
-#include "state/ChatListState.h"
-#include "state/OwnProfileState.h"
-#include "state/SettingsState.h"
 #include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
+#include "state/chatlist/ChatListModel.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/profiles/OwnProfileState.h"
+#include "state/settings/SettingsState.h"
 #include "support/Wait.h"
 
 #include <QBuffer>

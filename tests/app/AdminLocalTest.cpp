@@ -6,10 +6,10 @@
 #include "services/AdminOperations.h"
 #include "services/ChatOperations.h"
 #include "services/ServerSession.h"
-#include "state/AdminState.h"
 #include "state/AppState.h"
-#include "state/ChatStore.h"
-#include "state/NavigationState.h"
+#include "state/admin/AdminState.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/navigation/NavigationState.h"
 #include "support/QmlHarness.h"
 
 #include <QCoro/QCoroTask>

@@ -12,9 +12,9 @@
 #include "app/windows/WindowHost.h"
 #include "services/rtc/RtcTesting.h"
 #include "state/AppState.h"
-#include "state/CallSignals.h"
-#include "state/NavigationState.h"
 #include "state/auth/AuthController.h"
+#include "state/calls/CallSignals.h"
+#include "state/navigation/NavigationState.h"
 #include "support/LocalRoomService.h"
 #include "support/QmlHarness.h"
 

@@ -7,10 +7,10 @@
 
 #include "services/GuildOperations.h"
 #include "services/ServerSession.h"
-#include "state/AdminState.h"
 #include "state/AppState.h"
-#include "state/GuildState.h"
-#include "state/NavigationState.h"
+#include "state/admin/AdminState.h"
+#include "state/guilds/GuildState.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QCoro/QCoroTask>
 #include <QQuickItem>

@@ -7,9 +7,9 @@
 #include "services/ChatOperations.h"
 #include "services/ServerSession.h"
 #include "state/AppState.h"
-#include "state/HistoryState.h"
-#include "state/MessageListModel.h"
-#include "state/NavigationState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageListModel.h"
+#include "state/navigation/NavigationState.h"
 #include "support/QmlHarness.h"
 
 #include <QCoro/QCoroTask>

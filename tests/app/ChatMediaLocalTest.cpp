@@ -6,12 +6,12 @@
 
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
-#include "state/HistoryState.h"
-#include "state/MediaSendState.h"
-#include "state/MessageListModel.h"
-#include "state/MessageStore.h"
-#include "state/PlaybackState.h"
-#include "state/ViewerState.h"
+#include "state/composer/MediaSendState.h"
+#include "state/media/PlaybackState.h"
+#include "state/media/ViewerState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageListModel.h"
+#include "state/messages/MessageStore.h"
 #include "support/QmlHarness.h"
 
 #include <QDir>

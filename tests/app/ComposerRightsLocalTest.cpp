@@ -8,7 +8,7 @@
 #include "services/ChatOperations.h"
 #include "services/ServerSession.h"
 #include "state/AppState.h"
-#include "state/StickerSends.h"
+#include "state/stickers/StickerSends.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -6,9 +6,9 @@
 
 #include "localservice/Store.h"
 #include "state/AppState.h"
-#include "state/ChatListState.h"
-#include "state/HistoryState.h"
-#include "state/MessageListModel.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageListModel.h"
 
 #include <QQuickItem>
 #include <QTest>

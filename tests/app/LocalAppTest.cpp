@@ -3,8 +3,8 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/ChatListState.h"
 #include "state/auth/AuthController.h"
+#include "state/chatlist/ChatListState.h"
 
 #include <QQuickItem>
 #include <QQuickView>

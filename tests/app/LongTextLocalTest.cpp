@@ -4,8 +4,8 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/SettingsState.h"
 #include "state/auth/AuthController.h"
+#include "state/settings/SettingsState.h"
 #include "util/TextLimits.h"
 
 #include <QClipboard>

@@ -6,12 +6,12 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/ChatLabels.h"
 #include "state/Detach.h"
-#include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
-#include "state/MediaTopics.h"
-#include "state/MessageStore.h"
+#include "state/chatlist/ChatLabels.h"
+#include "state/composer/MediaTopics.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageStore.h"
 #include "support/QmlHarness.h"
 
 #include <QBuffer>

@@ -4,10 +4,10 @@
 
 #include "services/ServerSession.h"
 #include "state/AppState.h"
-#include "state/ForwardState.h"
-#include "state/HistoryState.h"
-#include "state/MessageListModel.h"
-#include "state/NavigationState.h"
+#include "state/messages/ForwardState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageListModel.h"
+#include "state/navigation/NavigationState.h"
 #include "support/QmlHarness.h"
 
 #include <QQuickItem>

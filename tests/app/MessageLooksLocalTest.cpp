@@ -4,8 +4,8 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/HistoryState.h"
-#include "state/MessageListModel.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageListModel.h"
 #include "support/QmlHarness.h"
 
 #include <QDateTime>

@@ -4,12 +4,12 @@
 
 #include "features/mobile/MobileShellState.h"
 #include "state/AppState.h"
-#include "state/ChatListState.h"
-#include "state/ComposerState.h"
-#include "state/FolderState.h"
-#include "state/MessageStore.h"
-#include "state/NavigationState.h"
-#include "state/SettingsState.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/FolderState.h"
+#include "state/composer/ComposerState.h"
+#include "state/messages/MessageStore.h"
+#include "state/navigation/NavigationState.h"
+#include "state/settings/SettingsState.h"
 
 #include <QPointer>
 #include <QPointingDevice>

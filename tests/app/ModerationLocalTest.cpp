@@ -11,14 +11,14 @@
 #include "features/moderation/ModerationSession.h"
 #include "localservice/Secrets.h"
 #include "state/AppState.h"
-#include "state/HistoryState.h"
-#include "state/MessageListModel.h"
-#include "state/ReplyActions.h"
 #include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
 #include "state/auth/StaffAppointState.h"
 #include "state/auth/StaffDesk.h"
 #include "state/auth/StaffDeskScreen.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageListModel.h"
+#include "state/messages/ReplyActions.h"
 #include "widgets/ViewEnv.h"
 
 #include <QClipboard>

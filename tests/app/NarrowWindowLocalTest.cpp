@@ -6,8 +6,8 @@
 #include "app/ShellLayout.h"
 #include "app/windows/WindowControls.h"
 #include "state/AppState.h"
-#include "state/PreferencesState.h"
-#include "state/SettingsState.h"
+#include "state/settings/PreferencesState.h"
+#include "state/settings/SettingsState.h"
 
 #include <QImage>
 #include <QQuickItem>

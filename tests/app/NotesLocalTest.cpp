@@ -7,8 +7,8 @@
 #include "app/session/NotesWiring.h"
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
-#include "state/ComposerState.h"
-#include "state/MessageStore.h"
+#include "state/composer/ComposerState.h"
+#include "state/messages/MessageStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

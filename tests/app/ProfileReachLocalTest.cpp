@@ -9,11 +9,11 @@
 #include "services/ServerSession.h"
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
-#include "state/ChatStore.h"
-#include "state/NavigationState.h"
-#include "state/SettingsState.h"
-#include "state/StickerState.h"
 #include "state/auth/AuthController.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/navigation/NavigationState.h"
+#include "state/settings/SettingsState.h"
+#include "state/stickers/StickerState.h"
 
 #include "auth.pb.h"
 

@@ -6,10 +6,10 @@
 
 #include "features/moderation/ModerationSession.h"
 #include "state/AppState.h"
-#include "state/NavigationState.h"
-#include "state/OverlayState.h"
-#include "state/ReplyActions.h"
-#include "state/SettingsState.h"
+#include "state/messages/ReplyActions.h"
+#include "state/navigation/NavigationState.h"
+#include "state/navigation/OverlayState.h"
+#include "state/settings/SettingsState.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -6,12 +6,12 @@
 
 #include "app/windows/AppRun.h"
 #include "state/AppState.h"
-#include "state/ChatStore.h"
-#include "state/GuildState.h"
-#include "state/GuildVoice.h"
-#include "state/HistoryState.h"
-#include "state/MessageListModel.h"
-#include "state/SavedTagsState.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/guilds/GuildState.h"
+#include "state/guilds/GuildVoice.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageListModel.h"
+#include "state/messages/SavedTagsState.h"
 #include "support/QmlHarness.h"
 
 #include <QCoro/QCoroTask>

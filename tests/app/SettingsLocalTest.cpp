@@ -5,7 +5,7 @@
 #include "support/QmlHarness.h"
 
 #include "state/AppState.h"
-#include "state/SettingsState.h"
+#include "state/settings/SettingsState.h"
 
 #include <QFile>
 #include <QQuickItem>

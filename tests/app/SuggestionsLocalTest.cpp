@@ -4,7 +4,7 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/StickerSends.h"
+#include "state/stickers/StickerSends.h"
 
 #include <QQuickItem>
 #include <QTest>

@@ -6,8 +6,8 @@
 
 #include "features/viewer/VideoPlayer.h"
 #include "state/AppState.h"
-#include "state/HistoryState.h"
-#include "state/MediaSendState.h"
+#include "state/composer/MediaSendState.h"
+#include "state/messages/HistoryState.h"
 #include "support/QmlHarness.h"
 #include "support/XvfbDisplay.h"
 

@@ -5,9 +5,9 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/HistoryState.h"
-#include "state/MediaSendState.h"
-#include "state/MediaTopics.h"
+#include "state/composer/MediaSendState.h"
+#include "state/composer/MediaTopics.h"
+#include "state/messages/HistoryState.h"
 #include "support/QmlHarness.h"
 #include "support/XvfbDisplay.h"
 

@@ -7,9 +7,9 @@
 #include "features/viewer/VideoPlayer.h"
 #include "features/viewer/ViewerController.h"
 #include "state/AppState.h"
-#include "state/MediaSendState.h"
-#include "state/MessageStore.h"
-#include "state/ViewerState.h"
+#include "state/composer/MediaSendState.h"
+#include "state/media/ViewerState.h"
+#include "state/messages/MessageStore.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -12,8 +12,8 @@
 
 #include "services/rtc/RtcTesting.h"
 #include "state/AppState.h"
-#include "state/GuildState.h"
-#include "state/GuildVoice.h"
+#include "state/guilds/GuildState.h"
+#include "state/guilds/GuildVoice.h"
 #include "support/LocalRoomService.h"
 #include "support/QmlHarness.h"
 #include "support/XvfbDisplay.h"

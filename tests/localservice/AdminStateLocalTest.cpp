@@ -8,10 +8,10 @@
 #include "app/session/AdminSessionBackend.h"
 #include "app/session/SessionBackend.h"
 #include "localservice/Secrets.h"
-#include "state/AdminRights.h"
 #include "state/AppState.h"
-#include "state/ComposerState.h"
 #include "state/Detach.h"
+#include "state/admin/AdminRights.h"
+#include "state/composer/ComposerState.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

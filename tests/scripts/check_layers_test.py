@@ -23,37 +23,39 @@ class StateTopicRule(unittest.TestCase):
 
     def test_a_topic_that_includes_the_composition_is_named_by_file_and_line(self):
         root = self.tree({
-            "ChatListState.cpp": '#include "state/ChatListState.h"\n\n#include "state/AppState.h"\n',
-            "NavigationState.h": '#pragma once\n#include "AppState.h"\n',
+            "chatlist/ChatListState.cpp": '#include "state/chatlist/ChatListState.h"\n\n#include "state/AppState.h"\n',
+            "navigation/NavigationState.h": '#pragma once\n#include "AppState.h"\n',
+            "LiveEventHandlers.cpp": '#include "state/AppState.h"\n',
         })
         self.assertEqual(check_layers.state_topic_errors(root), [
-            "src/state/ChatListState.cpp:3: a state topic includes the composition (AppState.h)",
-            "src/state/NavigationState.h:2: a state topic includes the composition (AppState.h)",
+            "src/state/LiveEventHandlers.cpp:1: a state topic includes the composition (AppState.h)",
+            "src/state/chatlist/ChatListState.cpp:3: a state topic includes the composition (AppState.h)",
+            "src/state/navigation/NavigationState.h:2: a state topic includes the composition (AppState.h)",
         ])
 
     def test_the_composition_and_topics_below_it_pass(self):
         root = self.tree({
-            "AppState.cpp": '#include "state/AppState.h"\n#include "state/ChatListState.h"\n',
+            "AppState.cpp": '#include "state/AppState.h"\n#include "state/chatlist/ChatListState.h"\n',
             "AppStateSession.cpp": '#include "state/AppState.h"\n',
-            "ChatListState.cpp": '#include "state/ChatStore.h"\n// "state/AppState.h" in a comment\n',
-            "ComposerState.cpp": '#include "state/ChatListState.h"\n#include "state/AppStateFixture.h"\n',
+            "chatlist/ChatListState.cpp": '#include "state/chatlist/ChatStore.h"\n// "state/AppState.h" in a comment\n',
+            "composer/ComposerState.cpp": '#include "state/chatlist/ChatListState.h"\n#include "state/AppStateFixture.h"\n',
         })
         self.assertEqual(check_layers.state_topic_errors(root), [])
 
     def test_topics_that_include_each_other_in_a_loop_are_a_circle(self):
         root = self.tree({
-            "ChatStore.h": '#pragma once\n#include "state/StateContext.h"\n',
+            "chatlist/ChatStore.h": '#pragma once\n#include "state/StateContext.h"\n',
             "StateContext.h": "#pragma once\n",
-            "HistoryState.h": '#pragma once\n#include "state/ChatStore.h"\n',
-            "HistoryState.cpp": '#include "state/HistoryState.h"\n#include "state/ComposerState.h"\n',
-            "ComposerState.h": '#pragma once\n#include "state/ChatListState.h"\n',
-            "ChatListState.h": "#pragma once\n",
-            "ChatListState.cpp": '#include "state/ChatListState.h"\n#include "state/HistoryState.h"\n',
+            "messages/HistoryState.h": '#pragma once\n#include "state/chatlist/ChatStore.h"\n',
+            "messages/HistoryState.cpp": '#include "state/messages/HistoryState.h"\n#include "state/composer/ComposerState.h"\n',
+            "composer/ComposerState.h": '#pragma once\n#include "state/chatlist/ChatListState.h"\n',
+            "chatlist/ChatListState.h": "#pragma once\n",
+            "chatlist/ChatListState.cpp": '#include "state/chatlist/ChatListState.h"\n#include "state/messages/HistoryState.h"\n',
         })
         self.assertEqual(check_layers.state_include_circles(root), [
-            "src/state: ChatListState, ComposerState, HistoryState include each other in a circle",
+            "src/state: chatlist/ChatListState, composer/ComposerState, messages/HistoryState include each other in a circle",
         ])
-        (root / "src" / "state" / "HistoryState.cpp").write_text('#include "state/HistoryState.h"\n')
+        (root / "src" / "state" / "messages" / "HistoryState.cpp").write_text('#include "state/messages/HistoryState.h"\n')
         self.assertEqual(check_layers.state_include_circles(root), [])
 
     def test_the_tree_as_it_stands_passes(self):

@@ -4,10 +4,10 @@
 #include "AppStateFixture.h"
 #include "FakeAdmin.h"
 
-#include "state/AdminPorts.h"
-#include "state/AdminRights.h"
-#include "state/AdminState.h"
-#include "state/EditInfoForm.h"
+#include "state/admin/AdminPorts.h"
+#include "state/admin/AdminRights.h"
+#include "state/admin/AdminState.h"
+#include "state/admin/EditInfoForm.h"
 
 #include <QDateTime>
 

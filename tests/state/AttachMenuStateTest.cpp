@@ -3,8 +3,8 @@
 // closing with Escape.
 #include "AppStateFixture.h"
 
-#include "state/OverlayState.h"
-#include "state/StickerState.h"
+#include "state/navigation/OverlayState.h"
+#include "state/stickers/StickerState.h"
 
 namespace {
 

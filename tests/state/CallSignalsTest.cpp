@@ -4,10 +4,10 @@
 #include "AppStateFixture.h"
 #include "FakeAdmin.h"
 
-#include "state/AdminState.h"
-#include "state/CallSignals.h"
-#include "state/ChatStore.h"
-#include "state/NavigationState.h"
+#include "state/admin/AdminState.h"
+#include "state/calls/CallSignals.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QPromise>
 #include <QSignalSpy>

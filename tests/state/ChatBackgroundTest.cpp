@@ -3,8 +3,8 @@
 // becomes the background.
 #include "AppStateFixture.h"
 
-#include "state/ChatBackground.h"
-#include "state/SettingsState.h"
+#include "state/settings/ChatBackground.h"
+#include "state/settings/SettingsState.h"
 #include "support/Wait.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // Which chats the list shows and in what order, folders with their membership rule and editing, the
 // pinned-chat order, the archive and the row preview line.
 #include "ListsFixture.h"
-#include "state/FolderStore.h"
-#include "state/MessagePreview.h"
+#include "state/chatlist/FolderStore.h"
+#include "state/messages/MessagePreview.h"
 
 #include <QSignalSpy>
 

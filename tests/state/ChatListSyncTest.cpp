@@ -1,4 +1,4 @@
-#include "state/ChatListSync.h"
+#include "state/chatlist/ChatListSync.h"
 
 #include <gtest/gtest.h>
 

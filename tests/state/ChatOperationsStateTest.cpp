@@ -1,6 +1,6 @@
 #include "AppStateFixture.h"
 
-#include "state/MessagePreview.h"
+#include "state/messages/MessagePreview.h"
 #include "util/Markdown.h"
 
 namespace {

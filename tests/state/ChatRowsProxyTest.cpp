@@ -1,5 +1,5 @@
-#include "state/ChatRowsProxy.h"
-#include "state/ChatListModel.h"
+#include "state/chatlist/ChatRowsProxy.h"
+#include "state/chatlist/ChatListModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Saved-message tags, the pinned bar, thread counts, jumps to messages and the in-chat search.
 #include "ListsFixture.h"
-#include "state/SavedTagStore.h"
+#include "state/messages/SavedTagStore.h"
 
 #include <QSignalSpy>
 #include <QTest>

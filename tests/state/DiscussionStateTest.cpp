@@ -3,8 +3,8 @@
 #include "AppStateFixture.h"
 #include "FakeGuilds.h"
 
-#include "state/DiscussionState.h"
-#include "state/MessageStore.h"
+#include "state/messages/DiscussionState.h"
+#include "state/messages/MessageStore.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "FakeBackend.h"
-#include "state/AdminPorts.h"
+#include "state/admin/AdminPorts.h"
 
 #include <QHash>
 #include <QSet>

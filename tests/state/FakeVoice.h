@@ -1,7 +1,7 @@
 // A guild voice port and room that record their calls, for the voice tests of the state and the views.
 #pragma once
 
-#include "state/GuildVoice.h"
+#include "state/guilds/GuildVoice.h"
 
 #include <QStringList>
 

@@ -2,9 +2,9 @@
 #include "AppStateFixture.h"
 #include "FakeGuilds.h"
 
-#include "state/ChatLabels.h"
-#include "state/GuildState.h"
-#include "state/SearchState.h"
+#include "state/chatlist/ChatLabels.h"
+#include "state/chatlist/SearchState.h"
+#include "state/guilds/GuildState.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "FakeGuilds.h"
 #include "FakeVoice.h"
 
-#include "state/GuildState.h"
+#include "state/guilds/GuildState.h"
 #include "storage/PrefsStore.h"
 
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
 // Guild voice: one joined channel at a time with its room, the user's flags reported to the service, the
 // presence map fed by voice events and snapshots, and who is speaking.
-#include "state/GuildVoice.h"
+#include "state/guilds/GuildVoice.h"
 #include "FakeVoice.h"
 
 #include "support/Wait.h"

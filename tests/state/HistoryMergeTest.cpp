@@ -1,4 +1,4 @@
-#include "state/HistoryMerge.h"
+#include "state/messages/HistoryMerge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "state/ChatListModel.h"
-#include "state/MessageListModel.h"
+#include "state/chatlist/ChatListModel.h"
+#include "state/messages/MessageListModel.h"
 
 #include <gtest/gtest.h>
 

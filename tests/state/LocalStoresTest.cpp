@@ -1,13 +1,13 @@
 // The per-account stores: what a damaged stored value loads as, the cloud forms of stickers and emoji,
 // the account scoping with its one-time move of device-wide values, and the emoji keyword index.
 #include "state/AccountPrefs.h"
-#include "state/EmojiKeywords.h"
-#include "state/EmojiStore.h"
-#include "state/FolderStore.h"
-#include "state/RecentEmojiStore.h"
-#include "state/RecentSearchStore.h"
-#include "state/SavedTagStore.h"
-#include "state/StickerStore.h"
+#include "state/chatlist/FolderStore.h"
+#include "state/chatlist/RecentSearchStore.h"
+#include "state/messages/SavedTagStore.h"
+#include "state/stickers/EmojiKeywords.h"
+#include "state/stickers/EmojiStore.h"
+#include "state/stickers/RecentEmojiStore.h"
+#include "state/stickers/StickerStore.h"
 #include "storage/PrefsStore.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "AppStateFixture.h"
 
 #include "l10n/L10n.h"
-#include "state/FileIntake.h"
-#include "state/MediaPorts.h"
+#include "state/composer/FileIntake.h"
+#include "state/composer/MediaPorts.h"
 
 #include <QFile>
 #include <QFuture>

@@ -3,8 +3,8 @@
 #include "FakeAdmin.h"
 #include "ListsFixture.h"
 
-#include "state/MessageKey.h"
-#include "state/PostingRights.h"
+#include "state/admin/PostingRights.h"
+#include "state/messages/MessageKey.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "AppStateFixture.h"
 
-#include "state/MessageStore.h"
-#include "state/NotesState.h"
+#include "state/messages/MessageStore.h"
+#include "state/messages/NotesState.h"
 
 #include <QTemporaryDir>
 

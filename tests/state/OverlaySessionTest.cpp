@@ -1,11 +1,11 @@
 // The Escape order of the overlays, what blocks gestures, the shell's chrome record, the context menus,
 // and signing out with another account signing in on the same machine.
 #include "ListsFixture.h"
-#include "state/EmojiStore.h"
-#include "state/FolderStore.h"
-#include "state/RecentSearchStore.h"
-#include "state/SavedTagStore.h"
-#include "state/StickerStore.h"
+#include "state/chatlist/FolderStore.h"
+#include "state/chatlist/RecentSearchStore.h"
+#include "state/messages/SavedTagStore.h"
+#include "state/stickers/EmojiStore.h"
+#include "state/stickers/StickerStore.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
 // The own profile: the record rebuilt from the account and the local overrides, the photo and banner
 // changes, the profile saves (success only once the service took it), the editor and the profile track.
-#include "state/OwnProfileState.h"
+#include "state/profiles/OwnProfileState.h"
 #include "AppStateFixture.h"
 #include "storage/PrefsStore.h"
 #include "support/Wait.h"

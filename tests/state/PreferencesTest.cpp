@@ -3,9 +3,9 @@
 #include "data/DefaultStickers.h"
 #include "l10n/L10n.h"
 #include "state/AccountPrefs.h"
-#include "state/EmojiStore.h"
-#include "state/RecentEmojiStore.h"
-#include "state/StickerStore.h"
+#include "state/stickers/EmojiStore.h"
+#include "state/stickers/RecentEmojiStore.h"
+#include "state/stickers/StickerStore.h"
 
 class PreferencesTest : public ListsTest
 {

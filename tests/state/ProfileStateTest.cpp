@@ -1,5 +1,5 @@
 #include "AppStateFixture.h"
-#include "state/ChatWindowPorts.h"
+#include "state/navigation/ChatWindowPorts.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The sidebar search with its debounce and stale answers, the recent picks, and opening what was found:
 // chats, message hits, public groups, people, @handles and forwarded origins.
 #include "ListsFixture.h"
-#include "state/RecentSearchStore.h"
+#include "state/chatlist/RecentSearchStore.h"
 
 using namespace state;
 

@@ -1,6 +1,6 @@
 // Two windows of one account (the main window and a pop-out) over one process's shared drafts: two real
 // application states on one manual clock, each with its own scripted server session.
-#include "state/SharedDrafts.h"
+#include "state/composer/SharedDrafts.h"
 #include "FakeBackend.h"
 #include "state/AppState.h"
 

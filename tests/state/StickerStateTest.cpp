@@ -3,10 +3,10 @@
 // their wire form, the posting check, saving another user's sticker and the settings text.
 #include "AppStateFixture.h"
 
-#include "state/StickerBot.h"
-#include "state/StickerPorts.h"
-#include "state/StickerSends.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerBot.h"
+#include "state/stickers/StickerPorts.h"
+#include "state/stickers/StickerSends.h"
+#include "state/stickers/StickerState.h"
 #include "storage/PrefsStore.h"
 #include "support/Wait.h"
 #include "util/JsonText.h"

@@ -1,7 +1,7 @@
 // The media viewer's pages, the jump to a page's message, the picture-in-picture hand-overs and their window
 // protocol, and the measured sizes of videos.
 #include "ListsFixture.h"
-#include "state/VideoPipProtocol.h"
+#include "state/media/VideoPipProtocol.h"
 
 #include <QSignalSpy>
 #include <QTest>

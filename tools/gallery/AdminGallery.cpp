@@ -3,11 +3,11 @@
 // group, new channel and join preview dialogs. Run under Xvfb (scripts/screens.sh).
 #include "GalleryTheme.h"
 #include "features/common/AppEnv.h"
-#include "state/AdminState.h"
 #include "state/AppState.h"
-#include "state/ChatListState.h"
-#include "state/ChatStore.h"
-#include "state/NavigationState.h"
+#include "state/admin/AdminState.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

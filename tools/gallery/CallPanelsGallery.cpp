@@ -8,9 +8,9 @@
 #include "features/calls/CallWindowHost.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/CallSignals.h"
-#include "state/ChatListState.h"
-#include "state/SettingsState.h"
+#include "state/calls/CallSignals.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/settings/SettingsState.h"
 #include "support/QmlHarness.h"
 #include "support/rtc/FakeRoom.h"
 

@@ -9,7 +9,7 @@
 #include "features/calls/IncomingCall.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/SettingsState.h"
+#include "state/settings/SettingsState.h"
 #include "support/rtc/FakeRoom.h"
 
 #include <QEventLoop>

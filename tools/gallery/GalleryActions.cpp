@@ -2,13 +2,13 @@
 
 #include "features/chat/ContextMenuLayer.h"
 #include "state/AppState.h"
-#include "state/ForwardState.h"
-#include "state/HistoryState.h"
-#include "state/JumpState.h"
 #include "state/LiveEventHandlers.h"
-#include "state/MessageActions.h"
-#include "state/NavigationState.h"
-#include "state/OverlayState.h"
+#include "state/messages/ForwardState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/JumpState.h"
+#include "state/messages/MessageActions.h"
+#include "state/navigation/NavigationState.h"
+#include "state/navigation/OverlayState.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>

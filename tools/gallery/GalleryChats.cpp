@@ -1,11 +1,11 @@
 #include "GalleryChats.h"
 
 #include "state/AppState.h"
-#include "state/ChatListState.h"
-#include "state/ComposerState.h"
-#include "state/HistoryState.h"
 #include "state/LiveEventHandlers.h"
-#include "state/NavigationState.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/composer/ComposerState.h"
+#include "state/messages/HistoryState.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
-#include "state/SettingsState.h"
+#include "state/settings/SettingsState.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "MediaGallery.h"
 
 #include "state/AppState.h"
-#include "state/ChatListState.h"
-#include "state/HistoryState.h"
-#include "state/NavigationState.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/messages/HistoryState.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QBuffer>
 #include <QImage>

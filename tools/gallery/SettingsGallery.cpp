@@ -3,10 +3,10 @@
 // section, and the full-page appearance editor. Run under Xvfb (scripts/screens.sh).
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/BlockState.h"
 #include "state/Detach.h"
-#include "state/OwnProfileState.h"
-#include "state/SettingsState.h"
+#include "state/profiles/BlockState.h"
+#include "state/profiles/OwnProfileState.h"
+#include "state/settings/SettingsState.h"
 #include "widgets/ViewEnv.h"
 
 #include <QEventLoop>

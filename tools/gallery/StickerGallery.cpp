@@ -1,7 +1,7 @@
 #include "StickerGallery.h"
 
 #include "state/AppState.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerState.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

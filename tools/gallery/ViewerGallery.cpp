@@ -9,8 +9,8 @@
 #include "features/viewer/ViewerController.h"
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
-#include "state/PlaybackState.h"
-#include "state/ViewerState.h"
+#include "state/media/PlaybackState.h"
+#include "state/media/ViewerState.h"
 
 #include <QDate>
 #include <QDir>

@@ -4,9 +4,9 @@
 // Run under Xvfb with software GL (scripts/bench-message-menu.sh); the figures are for reading.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/MessageActions.h"
-#include "state/MessageListModel.h"
-#include "state/OverlayState.h"
+#include "state/messages/MessageActions.h"
+#include "state/messages/MessageListModel.h"
+#include "state/navigation/OverlayState.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/ConversationScene.h"

@@ -5,7 +5,7 @@
 #include "FakeGuilds.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/GuildState.h"
+#include "state/guilds/GuildState.h"
 
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"

@@ -6,7 +6,7 @@
 #include "services/account/AccountClient.h"
 #include "services/http/HttpsEndpoint.h"
 #include "services/media/MediaHost.h"
-#include "state/UsernameCheck.h"
+#include "state/profiles/UsernameCheck.h"
 #include "support/Wait.h"
 
 #include <QBuffer>

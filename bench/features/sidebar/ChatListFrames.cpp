@@ -5,10 +5,10 @@
 #include "features/common/AppEnv.h"
 #include "features/sidebar/SidebarModel.h"
 #include "state/AppState.h"
-#include "state/ChatListModel.h"
-#include "state/ChatListOrder.h"
-#include "state/ChatListState.h"
 #include "state/LiveEventHandlers.h"
+#include "state/chatlist/ChatListModel.h"
+#include "state/chatlist/ChatListOrder.h"
+#include "state/chatlist/ChatListState.h"
 #include "widgets/ViewEnv.h"
 
 #include <QElapsedTimer>

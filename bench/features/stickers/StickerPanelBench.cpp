@@ -5,7 +5,7 @@
 // Xvfb with software GL (scripts/bench-sticker-panel.sh); the figures are for reading, nothing here asserts them.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerState.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/ConversationScene.h"

@@ -6,7 +6,7 @@
 #include "features/viewer/VideoPlayer.h"
 #include "features/viewer/ViewerController.h"
 #include "state/AppState.h"
-#include "state/ViewerState.h"
+#include "state/media/ViewerState.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/ConversationScene.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/AdminPorts.h"
+#include "state/admin/AdminPorts.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/GuildPorts.h"
+#include "state/guilds/GuildPorts.h"
 
 namespace services {
 class MediaCache;

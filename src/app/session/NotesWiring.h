@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/http/HttpsEndpoint.h"
-#include "state/NotesState.h"
+#include "state/messages/NotesState.h"
 
 #include <QSslConfiguration>
 

@@ -2,7 +2,7 @@
 
 #include "services/gifs/KlipyService.h"
 #include "services/media/MediaHost.h"
-#include "state/MediaPorts.h"
+#include "state/composer/MediaPorts.h"
 
 namespace services {
 class ServerSession;

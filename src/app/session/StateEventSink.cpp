@@ -2,8 +2,8 @@
 
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/GuildVoice.h"
 #include "state/auth/AuthController.h"
+#include "state/guilds/GuildVoice.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/StickerPorts.h"
+#include "state/stickers/StickerPorts.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "app/windows/WindowHost.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/GuildVoice.h"
+#include "state/guilds/GuildVoice.h"
 
 #include <QGuiApplication>
 #include <QQuickView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/windows/WindowControls.h"
-#include "state/ChatWindowPorts.h"
+#include "state/navigation/ChatWindowPorts.h"
 
 #include <QJsonObject>
 #include <QObject>

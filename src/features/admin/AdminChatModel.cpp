@@ -1,12 +1,12 @@
 #include "features/admin/AdminChatModel.h"
 
 #include "l10n/L10n.h"
-#include "state/AdminRights.h"
-#include "state/AdminState.h"
-#include "state/ChatListState.h"
-#include "state/ChatStore.h"
 #include "state/Detach.h"
-#include "state/PostingRights.h"
+#include "state/admin/AdminRights.h"
+#include "state/admin/AdminState.h"
+#include "state/admin/PostingRights.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/ChatStore.h"
 #include "util/InviteLinks.h"
 
 #include <QClipboard>

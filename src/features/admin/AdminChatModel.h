@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
-#include "state/EditInfoForm.h"
+#include "state/admin/EditInfoForm.h"
 
 #include <QList>
 #include <QMetaObject>

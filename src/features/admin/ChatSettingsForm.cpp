@@ -1,10 +1,10 @@
 #include "features/admin/ChatSettingsForm.h"
 
 #include "l10n/L10n.h"
-#include "state/AdminRights.h"
-#include "state/AdminState.h"
-#include "state/ChatStore.h"
 #include "state/Detach.h"
+#include "state/admin/AdminRights.h"
+#include "state/admin/AdminState.h"
+#include "state/chatlist/ChatStore.h"
 
 namespace admin {
 

@@ -1,9 +1,9 @@
 #include "features/admin/InviteJoin.h"
 
-#include "state/AdminState.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/NavigationState.h"
+#include "state/admin/AdminState.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QPointer>
 

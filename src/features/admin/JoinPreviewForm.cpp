@@ -2,10 +2,10 @@
 
 #include "features/admin/InviteCardText.h"
 #include "features/admin/InviteJoin.h"
-#include "state/AdminState.h"
 #include "state/Detach.h"
-#include "state/NavigationState.h"
-#include "state/ProfileLookup.h"
+#include "state/admin/AdminState.h"
+#include "state/navigation/NavigationState.h"
+#include "state/profiles/ProfileLookup.h"
 
 namespace admin {
 

@@ -1,8 +1,8 @@
 #include "features/admin/MemberListModel.h"
 
-#include "state/AdminRights.h"
-#include "state/AdminState.h"
-#include "state/ChatStore.h"
+#include "state/admin/AdminRights.h"
+#include "state/admin/AdminState.h"
+#include "state/chatlist/ChatStore.h"
 
 namespace admin {
 

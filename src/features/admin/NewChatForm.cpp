@@ -1,9 +1,9 @@
 #include "features/admin/NewChatForm.h"
 
 #include "l10n/L10n.h"
-#include "state/AdminState.h"
 #include "state/Detach.h"
-#include "state/NavigationState.h"
+#include "state/admin/AdminState.h"
+#include "state/navigation/NavigationState.h"
 
 namespace admin {
 

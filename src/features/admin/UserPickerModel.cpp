@@ -1,7 +1,7 @@
 #include "features/admin/UserPickerModel.h"
 
-#include "state/AdminState.h"
 #include "state/Detach.h"
+#include "state/admin/AdminState.h"
 
 #include <algorithm>
 

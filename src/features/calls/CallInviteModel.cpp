@@ -1,9 +1,9 @@
 #include "features/calls/CallInviteModel.h"
 
 #include "state/AppState.h"
-#include "state/CallSignals.h"
-#include "state/ChatListState.h"
-#include "state/ChatStore.h"
+#include "state/calls/CallSignals.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/ChatStore.h"
 
 namespace calls {
 

@@ -2,7 +2,7 @@
 
 #include "features/calls/CallPalette.h"
 #include "l10n/L10n.h"
-#include "state/CallSignals.h"
+#include "state/calls/CallSignals.h"
 #include "util/Identity.h"
 
 #include <QVariantMap>

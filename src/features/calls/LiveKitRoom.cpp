@@ -1,7 +1,7 @@
 #include "features/calls/LiveKitRoom.h"
 
 #include "features/calls/Within.h"
-#include "state/CallErrors.h"
+#include "state/calls/CallErrors.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -2,8 +2,8 @@
 
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
-#include "state/ChatStore.h"
-#include "state/MessageRowData.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/messages/MessageRowData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "services/playback/MpvVideoOutput.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/ViewerState.h"
+#include "state/media/ViewerState.h"
 
 #include <QTimer>
 

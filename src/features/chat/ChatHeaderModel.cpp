@@ -1,16 +1,16 @@
 #include "features/chat/ChatHeaderModel.h"
 
 #include "l10n/L10n.h"
-#include "state/CallSignals.h"
-#include "state/ChatLabels.h"
-#include "state/ChatListState.h"
-#include "state/DiscussionState.h"
-#include "state/JumpState.h"
 #include "state/LiveEventHandlers.h"
-#include "state/NavigationState.h"
-#include "state/OverlayState.h"
-#include "state/SavedTagsState.h"
 #include "state/StateContext.h"
+#include "state/calls/CallSignals.h"
+#include "state/chatlist/ChatLabels.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/messages/DiscussionState.h"
+#include "state/messages/JumpState.h"
+#include "state/messages/SavedTagsState.h"
+#include "state/navigation/NavigationState.h"
+#include "state/navigation/OverlayState.h"
 
 #include <algorithm>
 

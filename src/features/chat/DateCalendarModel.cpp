@@ -1,11 +1,11 @@
 #include "features/chat/DateCalendarModel.h"
 
 #include "l10n/L10n.h"
-#include "state/ChatStore.h"
-#include "state/HistoryState.h"
-#include "state/JumpState.h"
-#include "state/MessageActions.h"
-#include "state/SavedTagsState.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/JumpState.h"
+#include "state/messages/MessageActions.h"
+#include "state/messages/SavedTagsState.h"
 #include "widgets/AvatarLook.h"
 
 #include <QSet>

@@ -2,10 +2,10 @@
 
 #include "features/composer/InputFormat.h"
 #include "l10n/L10n.h"
-#include "state/ComposerState.h"
-#include "state/NavigationState.h"
-#include "state/PostingRights.h"
-#include "state/ReplyActions.h"
+#include "state/admin/PostingRights.h"
+#include "state/composer/ComposerState.h"
+#include "state/messages/ReplyActions.h"
+#include "state/navigation/NavigationState.h"
 #include "util/Markdown.h"
 #include "util/TextLimits.h"
 

@@ -1,9 +1,9 @@
 #include "features/composer/ComposerSuggestions.h"
 
-#include "state/ComposerState.h"
-#include "state/PostingRights.h"
-#include "state/StickerSends.h"
-#include "state/StickerState.h"
+#include "state/admin/PostingRights.h"
+#include "state/composer/ComposerState.h"
+#include "state/stickers/StickerSends.h"
+#include "state/stickers/StickerState.h"
 
 namespace composer {
 

@@ -4,7 +4,7 @@
 #include "features/conversation/LocalPictures.h"
 #include "features/conversation/MediaTileRules.h"
 #include "state/AppState.h"
-#include "state/MediaSendState.h"
+#include "state/composer/MediaSendState.h"
 
 #include <QFileInfo>
 #include <QQmlEngine>

@@ -1,9 +1,9 @@
 #include "features/composer/SuggestionEntryModel.h"
 
 #include "state/AppState.h"
-#include "state/NavigationState.h"
-#include "state/PostingRights.h"
-#include "state/StickerSends.h"
+#include "state/admin/PostingRights.h"
+#include "state/navigation/NavigationState.h"
+#include "state/stickers/StickerSends.h"
 
 namespace composer {
 

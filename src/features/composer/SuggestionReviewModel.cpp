@@ -3,7 +3,7 @@
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/StickerSends.h"
+#include "state/stickers/StickerSends.h"
 
 #include <QVariantMap>
 

@@ -2,7 +2,7 @@
 
 #include "features/conversation/MediaTileRules.h"
 #include "state/AppState.h"
-#include "state/ViewerState.h"
+#include "state/media/ViewerState.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -7,9 +7,9 @@
 #include "services/playback/MpvVideoOutput.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/OverlayState.h"
-#include "state/SettingsState.h"
-#include "state/ViewerState.h"
+#include "state/media/ViewerState.h"
+#include "state/navigation/OverlayState.h"
+#include "state/settings/SettingsState.h"
 
 namespace conversation {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/conversation/MediaTileView.h"
-#include "state/HistoryMerge.h"
+#include "state/messages/HistoryMerge.h"
 
 #include <QObject>
 #include <QPointer>

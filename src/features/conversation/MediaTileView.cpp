@@ -9,11 +9,11 @@
 #include "models/MediaKind.h"
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
-#include "state/ChatStore.h"
 #include "state/Detach.h"
-#include "state/MediaTopics.h"
-#include "state/PlaybackState.h"
-#include "state/ViewerState.h"
+#include "state/chatlist/ChatStore.h"
+#include "state/composer/MediaTopics.h"
+#include "state/media/PlaybackState.h"
+#include "state/media/ViewerState.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/MessageRowData.h"
+#include "state/messages/MessageRowData.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "features/conversation/MessageListController.h"
 
 #include "features/conversation/DayGrouping.h"
-#include "state/HistoryState.h"
-#include "state/JumpState.h"
-#include "state/MessageListModel.h"
-#include "state/NavigationState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/JumpState.h"
+#include "state/messages/MessageListModel.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QEasingCurve>
 #include <QScopedValueRollback>

@@ -2,7 +2,7 @@
 
 #include "features/conversation/MessageRules.h"
 #include "state/AppState.h"
-#include "state/MessageRowData.h"
+#include "state/messages/MessageRowData.h"
 
 #include <QColor>
 #include <QObject>

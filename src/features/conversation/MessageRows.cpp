@@ -1,8 +1,8 @@
 #include "features/conversation/MessageRows.h"
 
-#include "state/HistoryState.h"
-#include "state/MessageKey.h"
-#include "state/SavedTagsState.h"
+#include "state/messages/HistoryState.h"
+#include "state/messages/MessageKey.h"
+#include "state/messages/SavedTagsState.h"
 
 namespace conversation {
 

@@ -5,9 +5,9 @@
 #include "features/conversation/MessageText.h"
 #include "features/conversation/MessageTextItem.h"
 #include "state/AppState.h"
-#include "state/MessageListModel.h"
-#include "state/NavigationState.h"
-#include "state/OverlayState.h"
+#include "state/messages/MessageListModel.h"
+#include "state/navigation/NavigationState.h"
+#include "state/navigation/OverlayState.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

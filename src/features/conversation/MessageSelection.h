@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/HistoryMerge.h"
+#include "state/messages/HistoryMerge.h"
 #include "util/Links.h"
 
 #include <QBasicTimer>

@@ -1,10 +1,10 @@
 #include "features/guilds/GuildListModels.h"
 
 #include "l10n/L10n.h"
-#include "state/ChatLabels.h"
 #include "state/Detach.h"
-#include "state/GuildState.h"
 #include "state/LiveEventHandlers.h"
+#include "state/chatlist/ChatLabels.h"
+#include "state/guilds/GuildState.h"
 
 #include <QColor>
 #include <QDateTime>

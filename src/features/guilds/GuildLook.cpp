@@ -2,8 +2,8 @@
 
 #include "features/guilds/GuildViewRules.h"
 #include "l10n/L10n.h"
-#include "state/FolderState.h"
-#include "state/GuildState.h"
+#include "state/chatlist/FolderState.h"
+#include "state/guilds/GuildState.h"
 #include "util/Identity.h"
 
 namespace guilds {

@@ -3,7 +3,7 @@
 #include "features/guilds/GuildViewRules.h"
 #include "l10n/L10n.h"
 #include "state/Detach.h"
-#include "state/GuildState.h"
+#include "state/guilds/GuildState.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "features/calls/LiveKitRoom.h"
 #include "state/AppState.h"
-#include "state/GuildState.h"
-#include "state/GuildVoice.h"
+#include "state/guilds/GuildState.h"
+#include "state/guilds/GuildVoice.h"
 
 namespace guilds {
 

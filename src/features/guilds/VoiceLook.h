@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-Q_MOC_INCLUDE("state/GuildVoice.h")
+Q_MOC_INCLUDE("state/guilds/GuildVoice.h")
 
 namespace state {
 class AppState;

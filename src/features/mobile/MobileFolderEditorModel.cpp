@@ -1,8 +1,8 @@
 #include "features/mobile/MobileFolderEditorModel.h"
 
 #include "l10n/L10n.h"
-#include "state/ChatListState.h"
-#include "state/FolderState.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/FolderState.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
 #include "features/mobile/MobileFolderMenuModel.h"
 
-#include "state/FolderState.h"
+#include "state/chatlist/FolderState.h"
 
 #include <QVariantMap>
 

@@ -3,8 +3,8 @@
 #include "features/mobile/MobileFolderRules.h"
 #include "features/settings/FolderActions.h"
 #include "features/settings/SettingsFormat.h"
-#include "state/ChatListOrder.h"
-#include "state/FolderState.h"
+#include "state/chatlist/ChatListOrder.h"
+#include "state/chatlist/FolderState.h"
 
 #include <algorithm>
 #include <climits>

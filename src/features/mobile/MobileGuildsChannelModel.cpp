@@ -2,8 +2,8 @@
 
 #include "MobilePagesRules.h"
 #include "state/Detach.h"
-#include "state/GuildState.h"
-#include "state/GuildVoice.h"
+#include "state/guilds/GuildState.h"
+#include "state/guilds/GuildVoice.h"
 
 namespace mobile {
 

@@ -3,8 +3,8 @@
 #include "features/sidebar/SidebarRules.h"
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/ChatListModel.h"
 #include "state/Detach.h"
+#include "state/chatlist/ChatListModel.h"
 
 #include <QVariantMap>
 

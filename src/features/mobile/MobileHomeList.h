@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
-#include "state/ChatRowsProxy.h"
+#include "state/chatlist/ChatRowsProxy.h"
 
 #include <QObject>
 #include <QPointer>

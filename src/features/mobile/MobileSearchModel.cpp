@@ -2,9 +2,9 @@
 
 #include "features/sidebar/SearchResultLists.h"
 #include "l10n/L10n.h"
-#include "state/ChatListOrder.h"
-#include "state/ChatListState.h"
-#include "state/SearchState.h"
+#include "state/chatlist/ChatListOrder.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/SearchState.h"
 
 #include <QSet>
 #include <QVariantMap>

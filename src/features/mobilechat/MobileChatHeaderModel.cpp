@@ -1,14 +1,14 @@
 #include "features/mobilechat/MobileChatHeaderModel.h"
 
 #include "features/sidebar/SidebarRules.h"
-#include "state/CallSignals.h"
-#include "state/ChatListModel.h"
-#include "state/ChatListState.h"
-#include "state/DiscussionState.h"
-#include "state/GuildState.h"
-#include "state/JumpState.h"
-#include "state/NavigationState.h"
-#include "state/SavedTagsState.h"
+#include "state/calls/CallSignals.h"
+#include "state/chatlist/ChatListModel.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/guilds/GuildState.h"
+#include "state/messages/DiscussionState.h"
+#include "state/messages/JumpState.h"
+#include "state/messages/SavedTagsState.h"
+#include "state/navigation/NavigationState.h"
 
 namespace mobilechat {
 

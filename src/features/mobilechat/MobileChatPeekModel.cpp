@@ -1,14 +1,14 @@
 #include "features/mobilechat/MobileChatPeekModel.h"
 
 #include "l10n/L10n.h"
-#include "state/ChatLabels.h"
-#include "state/ChatListModel.h"
-#include "state/ChatListState.h"
 #include "state/Detach.h"
-#include "state/GuildState.h"
-#include "state/HistoryState.h"
-#include "state/PostingRights.h"
-#include "state/ProfileLookup.h"
+#include "state/admin/PostingRights.h"
+#include "state/chatlist/ChatLabels.h"
+#include "state/chatlist/ChatListModel.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/guilds/GuildState.h"
+#include "state/messages/HistoryState.h"
+#include "state/profiles/ProfileLookup.h"
 
 #include <QVariantMap>
 

@@ -1,12 +1,12 @@
 #include "features/mobilechat/MobileChatScreenState.h"
 
 #include "features/mobilechat/MobileChatRules.h"
-#include "state/ChatListModel.h"
-#include "state/ChatListState.h"
-#include "state/JumpState.h"
-#include "state/NavigationState.h"
-#include "state/PostingRights.h"
-#include "state/SavedTagsState.h"
+#include "state/admin/PostingRights.h"
+#include "state/chatlist/ChatListModel.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/messages/JumpState.h"
+#include "state/messages/SavedTagsState.h"
+#include "state/navigation/NavigationState.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "features/mobilechat/MobileComposerState.h"
 
-#include "state/ComposerState.h"
 #include "state/Detach.h"
-#include "state/NavigationState.h"
-#include "state/PostingRights.h"
-#include "state/SettingsState.h"
+#include "state/admin/PostingRights.h"
+#include "state/composer/ComposerState.h"
+#include "state/navigation/NavigationState.h"
+#include "state/settings/SettingsState.h"
 
 #include <algorithm>
 

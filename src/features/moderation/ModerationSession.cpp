@@ -5,8 +5,6 @@
 #include "services/SafeUri.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/NavigationState.h"
-#include "state/ReplyActions.h"
 #include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
 #include "state/auth/NoticeAppeals.h"
@@ -15,6 +13,8 @@
 #include "state/auth/StaffCaseView.h"
 #include "state/auth/StaffDesk.h"
 #include "state/auth/StaffDeskScreen.h"
+#include "state/messages/ReplyActions.h"
+#include "state/navigation/NavigationState.h"
 #include "util/Clock.h"
 #include "util/StaffAccess.h"
 

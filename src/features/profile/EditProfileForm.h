@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
-#include "state/UsernameCheck.h"
+#include "state/profiles/UsernameCheck.h"
 
 #include <QObject>
 #include <QPointer>

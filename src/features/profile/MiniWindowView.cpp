@@ -2,8 +2,8 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/HistoryState.h"
-#include "state/ProfileState.h"
+#include "state/messages/HistoryState.h"
+#include "state/profiles/ProfileState.h"
 #include "util/Identity.h"
 
 #include <utility>

@@ -1,10 +1,10 @@
 #include "features/profile/ProfileCalls.h"
 
 #include "state/AppState.h"
-#include "state/CallSignals.h"
-#include "state/ChatListSync.h"
-#include "state/NavigationState.h"
-#include "state/ProfileLookup.h"
+#include "state/calls/CallSignals.h"
+#include "state/chatlist/ChatListSync.h"
+#include "state/navigation/NavigationState.h"
+#include "state/profiles/ProfileLookup.h"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/FolderRules.h"
-#include "state/FolderState.h"
+#include "state/chatlist/FolderRules.h"
+#include "state/chatlist/FolderState.h"
 
 #include <QVariantMap>
 

@@ -2,8 +2,8 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/OverlayState.h"
-#include "state/SettingsState.h"
+#include "state/navigation/OverlayState.h"
+#include "state/settings/SettingsState.h"
 
 #include <QVariantMap>
 

@@ -1,9 +1,9 @@
 #include "features/sidebar/SearchResultLists.h"
 
 #include "state/AppState.h"
-#include "state/ChatListState.h"
-#include "state/ProfileLookup.h"
-#include "state/SearchState.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/SearchState.h"
+#include "state/profiles/ProfileLookup.h"
 
 #include <QVariantMap>
 

@@ -2,14 +2,14 @@
 
 #include "features/sidebar/SearchResultLists.h"
 #include "state/AppState.h"
-#include "state/ChatListModel.h"
-#include "state/ChatListOrder.h"
-#include "state/ChatListState.h"
-#include "state/FolderState.h"
-#include "state/NavigationState.h"
-#include "state/ProfileLookup.h"
-#include "state/SearchState.h"
-#include "state/StickerState.h"
+#include "state/chatlist/ChatListModel.h"
+#include "state/chatlist/ChatListOrder.h"
+#include "state/chatlist/ChatListState.h"
+#include "state/chatlist/FolderState.h"
+#include "state/chatlist/SearchState.h"
+#include "state/navigation/NavigationState.h"
+#include "state/profiles/ProfileLookup.h"
+#include "state/stickers/StickerState.h"
 
 namespace sidebar {
 

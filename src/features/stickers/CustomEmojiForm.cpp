@@ -6,7 +6,7 @@
 #include "services/stickers/StickerRaster.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerState.h"
 
 #include <qcoro/qcorofuture.h>
 

@@ -1,6 +1,6 @@
 #include "features/stickers/EmojiRowsModel.h"
 
-#include "state/EmojiCatalog.h"
+#include "state/stickers/EmojiCatalog.h"
 
 namespace stickers {
 

@@ -2,9 +2,9 @@
 
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/GifState.h"
-#include "state/MediaTopics.h"
-#include "state/StickerState.h"
+#include "state/composer/GifState.h"
+#include "state/composer/MediaTopics.h"
+#include "state/stickers/StickerState.h"
 
 namespace stickers {
 

@@ -4,7 +4,7 @@
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerState.h"
 
 #include <QVariantMap>
 

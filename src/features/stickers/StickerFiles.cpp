@@ -1,7 +1,7 @@
 #include "features/stickers/StickerFiles.h"
 
 #include "features/common/DroppedFiles.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerState.h"
 
 #include <QFile>
 #include <QVariantMap>

@@ -5,7 +5,7 @@
 #include "features/common/DroppedFiles.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerState.h"
 
 #include <QVariantMap>
 

@@ -2,8 +2,8 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/StickerSends.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerSends.h"
+#include "state/stickers/StickerState.h"
 
 #include <QVariantMap>
 

@@ -2,10 +2,10 @@
 
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/EmojiCatalog.h"
-#include "state/EmojiKeywords.h"
-#include "state/StickerSends.h"
-#include "state/StickerState.h"
+#include "state/stickers/EmojiCatalog.h"
+#include "state/stickers/EmojiKeywords.h"
+#include "state/stickers/StickerSends.h"
+#include "state/stickers/StickerState.h"
 
 #include <QVariantMap>
 

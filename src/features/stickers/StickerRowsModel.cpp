@@ -1,7 +1,7 @@
 #include "features/stickers/StickerRowsModel.h"
 
 #include "l10n/L10n.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerState.h"
 
 #include <QVariantMap>
 

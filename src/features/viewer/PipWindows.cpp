@@ -1,8 +1,8 @@
 #include "features/viewer/PipWindows.h"
 
 #include "features/viewer/ViewerRules.h"
-#include "state/VideoPipProtocol.h"
-#include "state/ViewerState.h"
+#include "state/media/VideoPipProtocol.h"
+#include "state/media/ViewerState.h"
 
 #include <QDebug>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/VideoPipWindow.h"
-#include "state/ViewerState.h"
+#include "state/media/VideoPipWindow.h"
+#include "state/media/ViewerState.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "features/viewer/ViewerFormat.h"
 #include "services/playback/PlaybackService.h"
-#include "state/PlaybackState.h"
+#include "state/media/PlaybackState.h"
 
 namespace viewer {
 

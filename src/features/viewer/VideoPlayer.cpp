@@ -5,7 +5,7 @@
 #include "services/playback/MpvPlayer.h"
 #include "services/playback/MpvVideoOutput.h"
 #include "state/Detach.h"
-#include "state/ViewerState.h"
+#include "state/media/ViewerState.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

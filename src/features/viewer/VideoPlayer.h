@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/ViewerState.h"
+#include "state/media/ViewerState.h"
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/ViewerState.h"
+#include "state/media/ViewerState.h"
 #include "storage/AtomicFile.h"
 #include "util/ImageMetadata.h"
 

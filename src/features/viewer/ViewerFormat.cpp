@@ -4,7 +4,7 @@
 #include "l10n/L10n.h"
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
-#include "state/PlaybackState.h"
+#include "state/media/PlaybackState.h"
 #include "util/EqShare.h"
 
 #include <QQmlEngine>

@@ -8,7 +8,7 @@
 #include "features/admin/ComposeForm.h"
 #include "features/admin/UserPickerModel.h"
 #include "features/common/AppEnv.h"
-#include "state/AdminState.h"
+#include "state/admin/AdminState.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
 #include "util/InviteLinks.h"

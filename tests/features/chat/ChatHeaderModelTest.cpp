@@ -1,9 +1,9 @@
 // The open chat's header over the real application state: where a tap on its title leads.
 #include "features/chat/ChatHeaderModel.h"
-#include "state/AdminState.h"
-#include "state/GuildState.h"
 #include "state/ListsFixture.h"
-#include "state/NavigationState.h"
+#include "state/admin/AdminState.h"
+#include "state/guilds/GuildState.h"
+#include "state/navigation/NavigationState.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "features/chat/ChatMenuRules.h"
 #include "features/chat/ForwardPickerRows.h"
 #include "features/chat/MessageMenuRules.h"
-#include "state/MessageActions.h"
+#include "state/messages/MessageActions.h"
 
 #include <gtest/gtest.h>
 

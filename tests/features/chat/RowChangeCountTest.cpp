@@ -2,9 +2,9 @@
 // changes exactly the rows and roles it concerns, and nothing else is told anything.
 #include "features/common/AppEnv.h"
 #include "features/conversation/MessageRowView.h"
-#include "state/ChatListState.h"
 #include "state/ListsFixture.h"
 #include "state/LiveEventHandlers.h"
+#include "state/chatlist/ChatListState.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 

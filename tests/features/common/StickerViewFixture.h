@@ -4,7 +4,7 @@
 // temporary folder for picking and dropping.
 #include "features/common/AppEnv.h"
 #include "state/AppStateFixture.h"
-#include "state/StickerState.h"
+#include "state/stickers/StickerState.h"
 #include "support/QmlHarness.h"
 
 #include <QBuffer>

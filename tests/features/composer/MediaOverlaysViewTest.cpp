@@ -7,9 +7,9 @@
 #include "features/composer/MediaPreviewModel.h"
 #include "features/conversation/InlineVideoModel.h"
 #include "features/conversation/MediaTileView.h"
-#include "state/MediaSendState.h"
-#include "state/PollState.h"
-#include "state/SettingsState.h"
+#include "state/composer/MediaSendState.h"
+#include "state/composer/PollState.h"
+#include "state/settings/SettingsState.h"
 
 #include <QSignalSpy>
 

@@ -11,7 +11,7 @@
 #include "features/guilds/GuildSettingsModel.h"
 #include "features/guilds/GuildViewRules.h"
 #include "features/guilds/VoiceLook.h"
-#include "state/GuildState.h"
+#include "state/guilds/GuildState.h"
 #include "support/QmlHarness.h"
 #include "util/InviteLinks.h"
 

@@ -7,9 +7,9 @@
 #include "features/mobile/MobileFolderMenuModel.h"
 #include "features/mobile/MobileFolderRows.h"
 #include "features/settings/SettingsPages.h"
-#include "state/ChatListOrder.h"
-#include "state/FolderState.h"
 #include "state/StateContext.h"
+#include "state/chatlist/ChatListOrder.h"
+#include "state/chatlist/FolderState.h"
 #include "support/QmlHarness.h"
 
 #include <QAbstractItemModelTester>

@@ -7,12 +7,12 @@
 #include "features/mobile/MobileGuildsChannelModel.h"
 #include "features/mobile/MobilePagesLook.h"
 #include "features/mobile/MobilePagesRules.h"
-#include "state/GuildState.h"
-#include "state/GuildVoice.h"
-#include "state/OwnProfileState.h"
-#include "state/SettingsState.h"
-#include "state/StickerState.h"
-#include "state/ViewerState.h"
+#include "state/guilds/GuildState.h"
+#include "state/guilds/GuildVoice.h"
+#include "state/media/ViewerState.h"
+#include "state/profiles/OwnProfileState.h"
+#include "state/settings/SettingsState.h"
+#include "state/stickers/StickerState.h"
 #include "support/QmlHarness.h"
 
 #include <QAbstractItemModelTester>

@@ -3,7 +3,7 @@
 #include "AppStateFixture.h"
 #include "features/common/AppEnv.h"
 #include "features/mobile/MobileSearchModel.h"
-#include "state/SearchState.h"
+#include "state/chatlist/SearchState.h"
 #include "support/QmlHarness.h"
 
 #include <QQmlComponent>

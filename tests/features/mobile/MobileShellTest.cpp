@@ -8,7 +8,7 @@
 #include "features/mobile/MobileDrawerEntries.h"
 #include "features/mobile/MobileHomeList.h"
 #include "features/mobile/MobileShellState.h"
-#include "state/OwnProfileState.h"
+#include "state/profiles/OwnProfileState.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
 

@@ -11,9 +11,9 @@
 #include "features/mobilechat/MobileComposerState.h"
 #include "features/mobilechat/MobileRecordingState.h"
 #include "features/mobilechat/MobileSheetDrag.h"
-#include "state/ComposerState.h"
-#include "state/PostingRights.h"
-#include "state/StickerState.h"
+#include "state/admin/PostingRights.h"
+#include "state/composer/ComposerState.h"
+#include "state/stickers/StickerState.h"
 #include "support/QmlHarness.h"
 #include "util/ChatRights.h"
 

@@ -5,8 +5,8 @@
 #include "state/FakeGuilds.h"
 
 #include "features/profile/ChatInfoModel.h"
-#include "state/AdminState.h"
-#include "state/GuildState.h"
+#include "state/admin/AdminState.h"
+#include "state/guilds/GuildState.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // click, the selection bar, the QR card, and closing by the cross; the pinned-track row.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/OwnProfileState.h"
-#include "state/SettingsState.h"
+#include "state/profiles/OwnProfileState.h"
+#include "state/settings/SettingsState.h"
 #include "support/QmlHarness.h"
 
 #include <QQmlComponent>

@@ -4,7 +4,7 @@
 #include "features/profile/MiniWindowView.h"
 #include "features/profile/ProfileCard.h"
 #include "features/profile/ProfileQrItem.h"
-#include "state/ProfileState.h"
+#include "state/profiles/ProfileState.h"
 
 #include <QColor>
 #include <gtest/gtest.h>

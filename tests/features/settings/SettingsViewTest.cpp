@@ -1,8 +1,8 @@
 // The settings screen and sub-window in a real window, driven by mouse and key events: the layout switch at
 // 1000 px, the rail and its search, the privacy chooser, the narrow back steps, and the folders page.
 #include "features/common/AppEnv.h"
-#include "state/FolderState.h"
 #include "state/ListsFixture.h"
+#include "state/chatlist/FolderState.h"
 #include "support/QmlHarness.h"
 
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 // What the sidebar search and the narrow search share over the application state: the snapshot of the hits,
 // the rows as the views read them and the opening of a hit through the lookup.
 #include "features/sidebar/SearchResultLists.h"
-#include "state/ChatListSync.h"
-#include "state/JumpState.h"
 #include "state/ListsFixture.h"
-#include "state/NavigationState.h"
-#include "state/SearchState.h"
+#include "state/chatlist/ChatListSync.h"
+#include "state/chatlist/SearchState.h"
+#include "state/messages/JumpState.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QVariantMap>
 

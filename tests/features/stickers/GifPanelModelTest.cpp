@@ -3,9 +3,9 @@
 // filter and the placeholders.
 #include "features/stickers/GifPanelModel.h"
 #include "state/AppStateFixture.h"
-#include "state/GifState.h"
-#include "state/MediaPorts.h"
-#include "state/MediaTopics.h"
+#include "state/composer/GifState.h"
+#include "state/composer/MediaPorts.h"
+#include "state/composer/MediaTopics.h"
 
 #include <QAbstractItemModelTester>
 #include <QPromise>

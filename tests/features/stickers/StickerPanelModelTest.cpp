@@ -2,8 +2,8 @@
 // over the real application state.
 #include "features/stickers/StickerPanelModel.h"
 #include "state/AppStateFixture.h"
-#include "state/EmojiKeywords.h"
-#include "state/StickerState.h"
+#include "state/stickers/EmojiKeywords.h"
+#include "state/stickers/StickerState.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
