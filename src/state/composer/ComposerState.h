@@ -164,7 +164,7 @@ private:
         QString text;
         qint64 atMs = 0;
         // The stream copy the echo took by its text before the answer named the send's own id.
-        std::optional<model::Message> adopted;
+        std::optional<model::Message> adopted = std::nullopt;
     };
     QCoro::Task<> backgroundSend(QString chatId, QString text, std::optional<model::ReplyQuote> quote,
         QString threadRootId, MessagePtr echo, QString clientId);

@@ -39,7 +39,7 @@ bool portalDark()
     return services::portalPrefersDark();
 }
 
-QString tr(const char *text)
+QString localized(const char *text)
 {
     return l10n::L10n::I().tr(QString::fromUtf8(text));
 }
@@ -429,10 +429,10 @@ static bool writeFile(const QString &pathOrUrl, const QByteArray &bytes)
 void SettingsState::exportSettingsBackup(const QString &path)
 {
     if (path.isEmpty()) {
-        m_ctx.showToast(tr("Отменено"));
+        m_ctx.showToast(localized("Отменено"));
         return;
     }
-    m_ctx.showToast(writeFile(path, backupBytes()) ? tr("Файл сохранён") : tr("Не удалось сохранить"));
+    m_ctx.showToast(writeFile(path, backupBytes()) ? localized("Файл сохранён") : localized("Не удалось сохранить"));
 }
 
 bool SettingsState::applyBackup(const QByteArray &bytes)
@@ -472,7 +472,7 @@ void SettingsState::importSettingsBackup(const QString &path)
     const auto bytes = readPicked(path);
     if (bytes && bytes->isEmpty())
         return;
-    m_ctx.showToast(bytes && applyBackup(*bytes) ? tr("Настройки импортированы") : tr("Не удалось загрузить"));
+    m_ctx.showToast(bytes && applyBackup(*bytes) ? localized("Настройки импортированы") : localized("Не удалось загрузить"));
 }
 
 void SettingsState::importLanguage(const QString &path)
@@ -481,18 +481,18 @@ void SettingsState::importLanguage(const QString &path)
         return;
     const auto bytes = readPicked(path);
     if (!bytes) {
-        m_ctx.showToast(tr("Не удалось загрузить"));
+        m_ctx.showToast(localized("Не удалось загрузить"));
         return;
     }
     if (bytes->isEmpty())
         return;
     if (!util::parseJsonText(std::string_view(bytes->constData(), size_t(bytes->size())))) {
-        m_ctx.showToast(tr("Не удалось загрузить"));
+        m_ctx.showToast(localized("Не удалось загрузить"));
         return;
     }
     const auto catalog = l10n::L10n::decodeImported(*bytes);
     if (!catalog) {
-        m_ctx.showToast(tr("Неверный файл"));
+        m_ctx.showToast(localized("Неверный файл"));
         return;
     }
     const QUrl url(path);
@@ -500,17 +500,17 @@ void SettingsState::importLanguage(const QString &path)
     name.remove(QStringLiteral(".json"));
     m_preferences.setCustomCatalog(*catalog, name);
     m_preferences.setLocale(QStringLiteral("custom"));
-    m_ctx.showToast(tr("Язык загружен"));
+    m_ctx.showToast(localized("Язык загружен"));
 }
 
 void SettingsState::exportLanguage(const QString &path)
 {
     if (path.isEmpty()) {
-        m_ctx.showToast(tr("Отменено"));
+        m_ctx.showToast(localized("Отменено"));
         return;
     }
     const QByteArray bytes = l10n::L10n::encodeCatalog(l10n::L10n::I().exportCatalog());
-    m_ctx.showToast(writeFile(path, bytes) ? tr("Файл сохранён") : tr("Не удалось сохранить"));
+    m_ctx.showToast(writeFile(path, bytes) ? localized("Файл сохранён") : localized("Не удалось сохранить"));
 }
 
 // --- Cache and updates.
@@ -556,7 +556,7 @@ QCoro::Task<> SettingsState::clearCacheNow()
     }
     co_await measureCacheNow();
     if (self)
-        m_ctx.showToast(tr("Кэш очищен"));
+        m_ctx.showToast(localized("Кэш очищен"));
 }
 
 void SettingsState::checkForUpdates()
