@@ -201,6 +201,7 @@ Item {
             Connections {
                 target: attachMenu.item
                 function onCaptureRequested() { composer.capturePhoto() }
+                function onPickRequested(kind) { composer.pickFiles(kind) }
             }
         }
         Loader {
