@@ -437,6 +437,22 @@ TEST(MessageMenusLocal, TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedH
     QQuickItem *floating = anna.find(QStringLiteral("floatingDatePill"));
     QQuickItem *searchBar = anna.find(QStringLiteral("inChatSearchBar"));
     ASSERT_TRUE(floating && searchBar);
+    // The bar is set in 14 px from the panel's sides and 6 under the header, its ends rounded: its corner
+    // shows what lies beside it, the middle of its top edge its own fill.
+    QQuickItem *panelArea = anna.find(QStringLiteral("chatPanelContent"));
+    QQuickItem *header = anna.find(QStringLiteral("chatHeader"));
+    ASSERT_TRUE(panelArea && header);
+    const QRectF barRect = searchBar->mapRectToScene(QRectF(0, 0, searchBar->width(), searchBar->height()));
+    const QRectF panelRect = panelArea->mapRectToScene(QRectF(0, 0, panelArea->width(), panelArea->height()));
+    EXPECT_NEAR(barRect.left() - panelRect.left(), 14, 0.5);
+    EXPECT_NEAR(panelRect.right() - barRect.right(), 14, 0.5);
+    EXPECT_NEAR(barRect.top() - header->mapToScene(QPointF(0, header->height())).y(), 6, 0.5);
+    const QImage shot = anna.window()->grabWindow();
+    const qreal dpr = shot.devicePixelRatio();
+    const auto at = [&](qreal x, qreal y) { return shot.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
+    const QColor corner = at(barRect.left() + 1, barRect.top() + 1);
+    const QColor edge = at(barRect.center().x(), barRect.top() + 1);
+    EXPECT_NE(corner.rgb(), edge.rgb()) << "the corner is not rounded";
     EXPECT_GE(floating->mapToScene(QPointF(0, 0)).y(), searchBar->mapToScene(QPointF(0, searchBar->height())).y());
     ASSERT_TRUE(tap(anna, QStringLiteral("inChatPrev")));
     EXPECT_EQ(app.jumps()->inChatHitIndex(), first);
