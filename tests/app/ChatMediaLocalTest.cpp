@@ -165,7 +165,9 @@ TEST_F(ChatMediaLocal, ADocumentRowDownloadsAndOpensTheFileAndAMusicRowPlays)
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.write(content);
     document.close();
-    const QString song = ffmpeg(QStringLiteral("tune.mp3"), {"-f", "lavfi", "-i", "sine=frequency=440:duration=30"});
+    const QString song = ffmpeg(QStringLiteral("tune.mp3"),
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-metadata", "title=Lakeside", "-metadata",
+            "artist=Zelmor Band"});
     ASSERT_FALSE(song.isEmpty());
 
     LocalApp anna(service);
@@ -205,6 +207,15 @@ TEST_F(ChatMediaLocal, ADocumentRowDownloadsAndOpensTheFileAndAMusicRowPlays)
     QQuickItem *tune = inBubble(anna, music, QStringLiteral("fileRow0"));
     ASSERT_TRUE(tune);
     ASSERT_TRUE(findItem(tune, QStringLiteral("filePlay")));
+    // The row reads the song's tags: its title, and under it the artist and the file's name.
+    const auto rowText = [&](const char *name) {
+        QQuickItem *row = inBubble(anna, music, QStringLiteral("fileRow0"));
+        QQuickItem *text = row ? findItem(row, QString::fromLatin1(name)) : nullptr;
+        return text ? text->property("text").toString() : QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowText("fileTitle") == QLatin1String("Lakeside"); }, 10000))
+        << rowText("fileTitle").toStdString();
+    EXPECT_EQ(rowText("fileMeta"), QStringLiteral("Zelmor Band · tune.mp3"));
     anna.click(tune);
     services::PlaybackService *player = anna.appState().playback()->service();
     const auto playsTune = [&] {
@@ -219,6 +230,15 @@ TEST_F(ChatMediaLocal, ADocumentRowDownloadsAndOpensTheFileAndAMusicRowPlays)
             return again && findItem(again, QStringLiteral("filePause"));
         },
         5000));
+    // While it plays the row tells where the player is in the song's thirty seconds.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString meta = rowText("fileMeta");
+            return meta.contains(QLatin1String(" / 0:30 · Zelmor Band · tune.mp3"))
+                && !meta.startsWith(QLatin1String("0:00 /"));
+        },
+        10000))
+        << rowText("fileMeta").toStdString();
     // Tapped again, it pauses.
     anna.click(inBubble(anna, music, QStringLiteral("fileRow0")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !player->playing(); }, 5000));

@@ -41,6 +41,22 @@ Column {
                     height: 44
                     radius: 22
                     color: ViewEnv.tokens.accent
+                    clip: true
+                    // A music file's cover from its tags, under a veil that keeps the play mark readable.
+                    Image {
+                        objectName: "fileCover"
+                        visible: parent.parent.modelData.audio && parent.parent.modelData.cover !== undefined
+                                 && parent.parent.modelData.cover !== ""
+                        anchors.fill: parent
+                        source: visible ? parent.parent.modelData.cover : ""
+                        sourceSize: Qt.size(88, 88)
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        Rectangle {
+                            anchors.fill: parent
+                            color: "#4D000000"
+                        }
+                    }
                     Text {
                         visible: !parent.parent.modelData.audio
                         anchors.centerIn: parent
@@ -77,8 +93,10 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 54
                     Text {
+                        objectName: "fileTitle"
                         width: parent.width
-                        text: parent.parent.modelData.name
+                        text: parent.parent.modelData.audio && parent.parent.modelData.title ? parent.parent.modelData.title
+                                                                                             : parent.parent.modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: rows.textColor
@@ -87,7 +105,12 @@ Column {
                     Text {
                         objectName: "fileMeta"
                         width: parent.width
+                        readonly property var meta: parent.parent.modelData.meta || []
+                        // Playing: where the player is and how long the clip is, before the artist and name.
                         text: rows.tile.uploading ? rows.tile.uploadLabel
+                            : parent.parent.modelData.current && rows.tile.clipLine !== ""
+                                ? [rows.tile.clipLine].concat(meta).join(" · ")
+                            : parent.parent.modelData.audio && meta.length > 0 ? meta.join(" · ")
                             : parent.parent.modelData.audio && parent.parent.modelData.dur !== ""
                                 ? parent.parent.modelData.dur : parent.parent.modelData.size
                         textFormat: Text.PlainText
