@@ -334,4 +334,18 @@ void MediaTileView::openFile(int fileIndex)
     state::detach(openMessageFile(a, file, m_uploading), QStringLiteral("Files"));
 }
 
+void MediaTileView::openCover(int fileIndex)
+{
+    auto *a = appState();
+    const state::MessagePtr message = m_data.message;
+    if (!a || !message || fileIndex < 0 || fileIndex >= int(message->media.size()))
+        return;
+    const model::MediaFile &file = message->media.at(fileIndex);
+    if (!musicTile(file, true, m_uploading || m_failed))
+        return;
+    const auto tags = a->playback()->trackTagsFor(file);
+    if (tags && tags->cover && !tags->cover->isEmpty())
+        a->viewer()->openCoverViewer(*tags->cover, file.name);
+}
+
 } // namespace conversation

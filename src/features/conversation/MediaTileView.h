@@ -122,6 +122,8 @@ public:
     // A tap on a file row: a photo or video opens the viewer, a music file of a sent message plays (or pauses
     // when it is the one playing), any other file opens with the system's handler.
     Q_INVOKABLE void openFile(int fileIndex);
+    // A long press on a music row with a cover: the cover full-window.
+    Q_INVOKABLE void openCover(int fileIndex);
 
     // The message shown and the window's state, for the parts of the block that act on them.
     const state::MessagePtr &message() const { return m_data.message; }

@@ -29,6 +29,7 @@ Column {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: rows.tile.openFile(entry.index)
+                onPressAndHold: if (entry.modelData.cover) rows.tile.openCover(entry.index)
             }
             Row {
                 id: line
