@@ -233,6 +233,10 @@ TEST_F(ChatMediaLocal, ADocumentRowDownloadsAndOpensTheFileAndAMusicRowPlays)
     const QPointF inDisc = cover->mapToScene(QPointF(cover->width() / 2, cover->height() / 4));
     const QColor disc = shot.pixelColor((inDisc * shot.devicePixelRatio()).toPoint());
     EXPECT_GT(disc.green(), disc.red() + 40) << disc.name().toStdString() << " (the cover under its veil)";
+    // Cut round: its box's corner shows the bubble, not the cover.
+    const QPointF corner = cover->mapToScene(QPointF(2, 2));
+    const QColor outside = shot.pixelColor((corner * shot.devicePixelRatio()).toPoint());
+    EXPECT_FALSE(outside.green() > outside.red() + 40) << outside.name().toStdString();
     const QPoint hold = anna.centreOf(inBubble(anna, music, QStringLiteral("fileRow0")));
     QTest::mousePress(anna.window(), Qt::LeftButton, {}, hold);
     QTest::qWait(1200);

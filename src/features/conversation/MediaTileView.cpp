@@ -200,7 +200,8 @@ void MediaTileView::refresh()
                     {QStringLiteral("current"), current}, {QStringLiteral("title"), lines.title},
                     {QStringLiteral("meta"), lines.meta},
                     {QStringLiteral("cover"),
-                        cover.isEmpty() ? QString() : LocalPictures::sourceFor(qmlEngine(this), cover)}});
+                        cover.isEmpty() ? QString()
+                                        : LocalPictures::sourceFor(qmlEngine(this), cover) + QStringLiteral("/disc")}});
             }
         }
         if (m_uploading) {

@@ -42,8 +42,8 @@ Column {
                     height: 44
                     radius: 22
                     color: ViewEnv.tokens.accent
-                    clip: true
-                    // A music file's cover from its tags, under a veil that keeps the play mark readable.
+                    // A music file's cover from its tags, decoded as a disc, under a veil that keeps the play
+                    // mark readable.
                     Image {
                         objectName: "fileCover"
                         visible: parent.parent.modelData.audio && parent.parent.modelData.cover !== undefined
@@ -55,6 +55,7 @@ Column {
                         asynchronous: true
                         Rectangle {
                             anchors.fill: parent
+                            radius: width / 2
                             color: "#4D000000"
                         }
                     }
