@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -165,7 +166,12 @@ TEST_F(ChatMediaLocal, ADocumentRowDownloadsAndOpensTheFileAndAMusicRowPlays)
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.write(content);
     document.close();
-    const QString song = ffmpeg(QStringLiteral("tune.mp3"), {"-f", "lavfi", "-i", "sine=frequency=440:duration=30"});
+    // With its title, artist and a green front cover.
+    const QString art = picture(QStringLiteral("art.jpg"), QColor(20, 200, 40));
+    const QString song = ffmpeg(QStringLiteral("tune.mp3"),
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-i", art, "-map", "0:a", "-map", "1:v", "-c:v",
+            "mjpeg", "-disposition:v", "attached_pic", "-id3v2_version", "3", "-metadata", "title=Lakeside",
+            "-metadata", "artist=Zelmor Band"});
     ASSERT_FALSE(song.isEmpty());
 
     LocalApp anna(service);
@@ -205,6 +211,47 @@ TEST_F(ChatMediaLocal, ADocumentRowDownloadsAndOpensTheFileAndAMusicRowPlays)
     QQuickItem *tune = inBubble(anna, music, QStringLiteral("fileRow0"));
     ASSERT_TRUE(tune);
     ASSERT_TRUE(findItem(tune, QStringLiteral("filePlay")));
+    // The row reads the song's tags: its title, and under it the artist and the file's name.
+    const auto rowText = [&](const char *name) {
+        QQuickItem *row = inBubble(anna, music, QStringLiteral("fileRow0"));
+        QQuickItem *text = row ? findItem(row, QString::fromLatin1(name)) : nullptr;
+        return text ? text->property("text").toString() : QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowText("fileTitle") == QLatin1String("Lakeside"); }, 10000))
+        << rowText("fileTitle").toStdString();
+    EXPECT_EQ(rowText("fileMeta"), QStringLiteral("Zelmor Band · tune.mp3"));
+    // Its cover fills the disc, and a long press shows it full-window.
+    QQuickItem *cover = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *row = inBubble(anna, music, QStringLiteral("fileRow0"));
+            cover = row ? findItem(row, QStringLiteral("fileCover")) : nullptr;
+            return cover && cover->isVisible() && cover->property("status").toInt() == 1 /* Image.Ready */;
+        },
+        10000));
+    const QImage shot = anna.window()->grabWindow();
+    const QPointF inDisc = cover->mapToScene(QPointF(cover->width() / 2, cover->height() / 4));
+    const QColor disc = shot.pixelColor((inDisc * shot.devicePixelRatio()).toPoint());
+    EXPECT_GT(disc.green(), disc.red() + 40) << disc.name().toStdString() << " (the cover under its veil)";
+    // Cut round: its box's corner shows the bubble, not the cover.
+    const QPointF corner = cover->mapToScene(QPointF(2, 2));
+    const QColor outside = shot.pixelColor((corner * shot.devicePixelRatio()).toPoint());
+    EXPECT_FALSE(outside.green() > outside.red() + 40) << outside.name().toStdString();
+    const QPoint hold = anna.centreOf(inBubble(anna, music, QStringLiteral("fileRow0")));
+    QTest::mousePress(anna.window(), Qt::LeftButton, {}, hold);
+    QTest::qWait(1200);
+    QTest::mouseRelease(anna.window(), Qt::LeftButton, {}, hold);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.appState().viewer()->isOpen(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QColor middle = centreColour(anna);
+            return middle.green() > middle.red() + 80;
+        },
+        5000))
+        << centreColour(anna).name().toStdString();
+    EXPECT_FALSE(anna.appState().playback()->service()->hasClip()) << "a long press shows the cover, not the song";
+    anna.appState().viewer()->closeMediaViewer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.appState().viewer()->isOpen(); }, 5000));
     anna.click(tune);
     services::PlaybackService *player = anna.appState().playback()->service();
     const auto playsTune = [&] {
@@ -219,6 +266,15 @@ TEST_F(ChatMediaLocal, ADocumentRowDownloadsAndOpensTheFileAndAMusicRowPlays)
             return again && findItem(again, QStringLiteral("filePause"));
         },
         5000));
+    // While it plays the row tells where the player is in the song ("position / length"), before the tags.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            static const QRegularExpression line(
+                QStringLiteral("^\\d+:\\d\\d / \\d+:\\d\\d · Zelmor Band · tune\\.mp3$"));
+            return line.match(rowText("fileMeta")).hasMatch();
+        },
+        10000))
+        << rowText("fileMeta").toStdString();
     // Tapped again, it pauses.
     anna.click(inBubble(anna, music, QStringLiteral("fileRow0")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !player->playing(); }, 5000));

@@ -9,13 +9,16 @@
 #include "state/Detach.h"
 #include "state/LiveEventHandlers.h"
 #include "state/chatlist/ChatLabels.h"
+#include "state/composer/MediaSendState.h"
 #include "state/composer/MediaTopics.h"
 #include "state/messages/HistoryState.h"
 #include "state/messages/MessageStore.h"
+#include "state/settings/SettingsState.h"
 #include "support/QmlHarness.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QQuickItem>
@@ -247,6 +250,99 @@ TEST_F(MediaSendLocal, LargeFileCancelledFromItsRowThenRetriedThroughAKilledServ
     EXPECT_EQ(copiesNamed(anna, kAnnaBorisChat, name), 1);
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+// The attachment menu's "Галерея" and "Файл" open the composer's picker, which outlives the menu: what it hands
+// back opens the preview (a photo as media, a PDF as a file) and is sent; the menu offers both again, newest
+// first. In the light theme the menu is an opaque plate over the conversation.
+TEST_F(MediaSendLocal, TheMenusGalleryAndFilePicksOpenThePreviewAndAreSent)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    anna.appState().settings()->applyThemeMode(QStringLiteral("light"));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    QQuickItem *composer = anna.find(QStringLiteral("composer"));
+    ASSERT_TRUE(composer);
+    QObject *picker = composer->findChild<QObject *>(QStringLiteral("attachPicker"));
+    ASSERT_TRUE(picker);
+    const auto openMenu = [&]() -> QQuickItem * {
+        QTest::mouseMove(anna.window(), anna.centreOf(anna.find(QStringLiteral("attachButton"))));
+        return anna.find(QStringLiteral("attachmentMenu"));
+    };
+
+    struct Pick
+    {
+        const char *source;
+        QString path;
+        bool asFile;
+    };
+    const Pick picks[] = {
+        {"attachSource_gallery", writePhoto(QStringLiteral("beach.jpg"), QColor(200, 40, 40), {800, 600}), false},
+        {"attachSource_file", writePdf(QStringLiteral("notes.pdf"), 4096), true},
+    };
+    for (const Pick &pick : picks) {
+        SCOPED_TRACE(pick.source);
+        QQuickItem *menu = openMenu();
+        ASSERT_TRUE(menu);
+        if (!pick.asFile) {
+            // The plate hides the conversation under it: the menu looks the same with the message list gone.
+            const QRect area = menu->mapRectToScene(QRectF(8, 8, menu->width() - 16, menu->height() - 16)).toRect();
+            QImage shown;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    // Settled: the theme's and the menu's fades are over.
+                    const QImage again = anna.window()->grabWindow().copy(area);
+                    const bool same = again == shown;
+                    shown = again;
+                    return same;
+                },
+                5000));
+            QQuickItem *list = anna.find(QStringLiteral("messageList"));
+            ASSERT_TRUE(list);
+            list->setVisible(false);
+            const QImage bare = anna.window()->grabWindow().copy(area);
+            list->setVisible(true);
+            int differ = 0;
+            for (int y = 0; y < bare.height(); ++y) {
+                for (int x = 0; x < bare.width(); ++x)
+                    differ += shown.pixel(x, y) != bare.pixel(x, y);
+            }
+            EXPECT_EQ(differ, 0) << "pixels of the conversation through the menu";
+        }
+        anna.click(anna.find(QString::fromLatin1(pick.source)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("visible").toBool(); }, 5000));
+        // The pointer is over the dialog now: the menu goes, the picker stays.
+        QTest::mouseMove(anna.window(), QPoint(anna.window()->width() / 2, 60));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("attachmentMenu"), 0); }, 5000));
+        // What the dialog hands back when it is accepted.
+        QMetaObject::invokeMethod(picker, "close");
+        QMetaObject::invokeMethod(composer, "filesPicked",
+            Q_ARG(QVariant, QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(pick.path)})),
+            Q_ARG(QVariant, picker->property("kind")));
+        ASSERT_TRUE(anna.find(QStringLiteral("mediaPreviewModal")));
+        EXPECT_EQ(anna.appState().media()->uploads()->previewAsFile(), pick.asFile);
+        ASSERT_TRUE(anna.find(pick.asFile ? QStringLiteral("previewFile0") : QStringLiteral("previewTile0")));
+        anna.click(anna.find(QStringLiteral("previewSend")));
+        const QString name = QFileInfo(pick.path).fileName();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto m = newest(anna, kAnnaBorisChat);
+                return m && m->id && m->media.size() == 1 && m->media[0].name == name && m->media[0].url;
+            },
+            30000))
+            << describe(newest(anna, kAnnaBorisChat));
+        EXPECT_TRUE(anna.find(pick.asFile ? QStringLiteral("fileRow0") : QStringLiteral("albumTile0"), 5000));
+    }
+
+    // Both are offered again, the newest first.
+    QQuickItem *menu = openMenu();
+    ASSERT_TRUE(menu);
+    QQuickItem *first = anna.find(QStringLiteral("attachTile0"));
+    QQuickItem *second = anna.find(QStringLiteral("attachTile1"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->property("file").toMap().value(QStringLiteral("name")).toString(), QStringLiteral("notes.pdf"));
+    EXPECT_EQ(second->property("file").toMap().value(QStringLiteral("name")).toString(), QStringLiteral("beach.jpg"));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
 TEST_F(MediaSendLocal, PollFromTheDialogIsVotedByBothAndClosed)

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 using namespace apptest;
@@ -437,11 +438,104 @@ TEST(MessageMenusLocal, TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedH
     QQuickItem *floating = anna.find(QStringLiteral("floatingDatePill"));
     QQuickItem *searchBar = anna.find(QStringLiteral("inChatSearchBar"));
     ASSERT_TRUE(floating && searchBar);
+    // The bar is set in 14 px from the panel's sides and 6 under the header, its ends rounded: its corner
+    // shows what lies beside it, the middle of its top edge its own fill.
+    QQuickItem *panelArea = anna.find(QStringLiteral("chatPanelContent"));
+    QQuickItem *header = anna.find(QStringLiteral("chatHeader"));
+    ASSERT_TRUE(panelArea && header);
+    const QRectF barRect = searchBar->mapRectToScene(QRectF(0, 0, searchBar->width(), searchBar->height()));
+    const QRectF panelRect = panelArea->mapRectToScene(QRectF(0, 0, panelArea->width(), panelArea->height()));
+    EXPECT_NEAR(barRect.left() - panelRect.left(), 14, 0.5);
+    EXPECT_NEAR(panelRect.right() - barRect.right(), 14, 0.5);
+    EXPECT_NEAR(barRect.top() - header->mapToScene(QPointF(0, header->height())).y(), 6, 0.5);
+    const QImage shot = anna.window()->grabWindow();
+    const qreal dpr = shot.devicePixelRatio();
+    const auto at = [&](qreal x, qreal y) { return shot.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
+    const QColor corner = at(barRect.left() + 1, barRect.top() + 1);
+    const QColor edge = at(barRect.center().x(), barRect.top() + 1);
+    EXPECT_NE(corner.rgb(), edge.rgb()) << "the corner is not rounded";
     EXPECT_GE(floating->mapToScene(QPointF(0, 0)).y(), searchBar->mapToScene(QPointF(0, searchBar->height())).y());
     ASSERT_TRUE(tap(anna, QStringLiteral("inChatPrev")));
     EXPECT_EQ(app.jumps()->inChatHitIndex(), first);
     QQuickItem *counter = anna.find(QStringLiteral("inChatCounter"));
     ASSERT_TRUE(counter);
     EXPECT_TRUE(counter->property("text").toString().contains(QString::number(app.jumps()->inChatHitCount())));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// The message menu is as tall as its rows: no empty band above the time footer, whichever message it opens on
+// (own or incoming, with reactions, media, a reply or an edit, a long text, near the window's bottom).
+TEST(MessageMenusLocal, TheMessageMenuHasNoEmptyBandAboveItsFooter)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    auto borisClient = service.client(kBoris);
+    ASSERT_TRUE(borisClient);
+    QString longText;
+    for (int i = 0; i < 60; ++i)
+        longText += QStringLiteral("Длинная строка номер %1 для проверки меню. ").arg(i);
+    const auto longOne = borisClient->send(kAnnaBorisChat, longText);
+    const auto shortOne = borisClient->send(kAnnaBorisChat, QStringLiteral("Короткое внизу"));
+    ASSERT_TRUE(longOne && longOne->id && shortOne && shortOne->id);
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    const state::MessageList *list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            list = anna.appState().history()->list(kAnnaBorisChat);
+            return shown(anna, kAnnaBorisChat, *shortOne->id) && list && list->size() > 6;
+        },
+        10000));
+    QStringList ids{*longOne->id, *shortOne->id};
+    // One of each: own, own with reactions, incoming with reactions, with media, with a reply, edited.
+    std::array<bool, 6> taken{};
+    for (const auto &m : *list) {
+        if (!m->id)
+            continue;
+        const bool kinds[] = {m->out, m->out && !m->reacts.isEmpty(), !m->out && !m->reacts.isEmpty(),
+            !m->media.empty(), bool(m->reply), m->edited};
+        for (size_t k = 0; k < taken.size(); ++k) {
+            if (kinds[k] && !taken[k]) {
+                taken[k] = true;
+                ids << *m->id;
+                break;
+            }
+        }
+    }
+    for (const QString &id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        QQuickItem *bubble = bubbleOf(anna, id);
+        ASSERT_TRUE(bubble && bringForward(anna));
+        QPoint at = anna.centreOf(bubble);
+        at.setY(std::min(at.y(), anna.window()->height() - 120));
+        QTest::mouseClick(anna.window(), Qt::RightButton, {}, at);
+        QQuickItem *panel = anna.find(QStringLiteral("contextMenuPanel"));
+        ASSERT_TRUE(panel);
+        QTest::qWait(300);
+        QQuickItem *footer = anna.find(QStringLiteral("ctxFooter"), 0);
+        QQuickItem *column = anna.find(QStringLiteral("ctx_reply"), 0);
+        column = column ? column->parentItem()->parentItem() : nullptr;
+        ASSERT_TRUE(column);
+        // The lowest shown part of the menu's column ends right at the panel's bottom (6 px of padding).
+        qreal lowest = 0;
+        QStringList parts;
+        for (QQuickItem *row : column->childItems()) {
+            if (!row->isVisible() || row->height() <= 0)
+                continue;
+            parts << QStringLiteral("%1@%2+%3").arg(row->objectName()).arg(row->y()).arg(row->height());
+            if (row != footer)
+                lowest = std::max(lowest, row->y() + row->height());
+        }
+        if (footer && footer->isVisible()) {
+            EXPECT_LE(footer->y() - lowest, 1) << parts.join(u' ').toStdString();
+            lowest = footer->y() + footer->height();
+        }
+        const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QRectF end = column->mapRectToScene(QRectF(0, 0, column->width(), lowest));
+        EXPECT_LE(box.bottom() - end.bottom(), 7) << parts.join(u' ').toStdString() << " panel " << panel->height();
+        QTest::keyClick(anna.window(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("contextMenuPanel"), 0); }, 3000));
+    }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

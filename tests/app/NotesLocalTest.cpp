@@ -8,7 +8,9 @@
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
 #include "state/composer/ComposerState.h"
+#include "state/media/PlaybackState.h"
 #include "state/messages/MessageStore.h"
+#include "support/QmlHarness.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +25,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace apptest;
 
@@ -156,6 +160,25 @@ TEST_F(NotesLocal, VoiceAndRoundNotesTravelAndPlay)
         boris, play, [&] { return played.has_value(); }, 10000));
     EXPECT_EQ(*played, services::PlaybackKind::Voice);
     EXPECT_FALSE(title.isEmpty()); // the sender's name
+    // It plays in the window's one player: the capsule shows over the conversation and the tile's mark turns to a
+    // pause (the received note is fetched through a fresh signature of this window's media side).
+    bool capsuleShown = false, paused = false;
+    (void)QTest::qWaitFor(
+        [&] {
+            capsuleShown = capsuleShown || boris.find(QStringLiteral("playerCapsule"), 0);
+            QQuickItem *tile = boris.find(QStringLiteral("voiceTile"), 0);
+            QQuickItem *button = tile ? findItem(tile, QStringLiteral("voicePlay")) : nullptr;
+            const auto marks = button ? button->childItems() : QList<QQuickItem *>();
+            paused = paused || std::any_of(marks.begin(), marks.end(), [](QQuickItem *mark) {
+                return mark->property("path").toString() == QLatin1String("M7 5v14M17 5v14");
+            });
+            return capsuleShown && paused;
+        },
+        8000);
+    EXPECT_EQ(boris.appState().playback()->service(), playback);
+    EXPECT_TRUE(capsuleShown);
+    EXPECT_TRUE(paused) << "the play mark never turned to a pause";
+    playback->stop();
     QQuickItem *transcribe = boris.find(QStringLiteral("voiceTranscribe"));
     ASSERT_TRUE(transcribe);
     ASSERT_TRUE(clickUntil(

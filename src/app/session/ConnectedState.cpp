@@ -53,6 +53,12 @@ namespace app {
 namespace {
 
 // A song's bytes for its tags: the address signed afresh, fetched over the session's TLS settings.
+// The host is a parameter, so the coroutine keeps its own copy while it waits.
+QCoro::Task<QString> playableMedia(services::MediaHost host, QString url)
+{
+    co_return co_await host.playableMediaUrl(std::move(url));
+}
+
 QCoro::Task<services::PlaybackService::FetchResult> fetchTrackBytes(services::MediaHost host, QString url)
 {
     services::PlaybackService::FetchResult out;
@@ -525,6 +531,8 @@ void ConnectedState::makeMedia()
     auto store = m_options.mediaDir.isEmpty() ? std::make_shared<services::MediaStore>()
                                               : std::make_shared<services::MediaStore>(m_options.mediaDir);
     m_mediaCache = std::make_unique<services::MediaCache>(services::MediaHost(endpoint), std::move(store));
+    m_appRef->playback()->service()->setSigner(
+        [host = services::MediaHost(endpoint)](QString url) { return playableMedia(host, std::move(url)); });
     m_appRef->playback()->service()->setFetcher(
         [host = services::MediaHost(endpoint)](QString url) { return fetchTrackBytes(host, std::move(url)); });
     // Uploads, polls, GIFs and translation of the state go through the same session and host.
@@ -540,6 +548,8 @@ void ConnectedState::makeMedia()
     };
     notes.httpsBase = m_options.httpsBase;
     notes.ssl = endpoint.ssl;
+    // Notes play in the window's player: one clip at a time, shown in the capsule.
+    notes.player = m_appRef->playback()->service();
     m_notes = std::make_unique<NotesWiring>(std::move(notes), *m_appRef->notes());
     // A picture still refused after its re-signing: a fresh chat list brings freshly signed addresses.
     QPointer<state::AppState> app(m_appRef);

@@ -15,17 +15,22 @@ NotesWiring::NotesWiring(Options options, state::NotesState &notes)
     : m_options(std::move(options))
     , m_notes(notes)
 {
-    services::PlaybackService::Options playback;
-    if (!m_options.httpsBase.isEmpty()) {
-        playback.mediaHost = QUrl(m_options.httpsBase).host();
-        playback.mediaPort = QUrl(m_options.httpsBase).port(443);
+    if (m_options.player) {
+        m_player = m_options.player;
+    } else {
+        services::PlaybackService::Options playback;
+        if (!m_options.httpsBase.isEmpty()) {
+            playback.mediaHost = QUrl(m_options.httpsBase).host();
+            playback.mediaPort = QUrl(m_options.httpsBase).port(443);
+        }
+        m_ownPlayer = std::make_unique<services::PlaybackService>(playback);
+        m_player = m_ownPlayer.get();
+        // The end of a clip: the next note or track of the chat, or stop.
+        m_player->onCompleted = [this](std::shared_ptr<const services::NowPlaying> now) {
+            if (now)
+                m_notes.onPlaybackCompleted(*now);
+        };
     }
-    m_playback = std::make_unique<services::PlaybackService>(playback);
-    // The end of a clip: the next note or track of the chat, or stop.
-    m_playback->onCompleted = [this](std::shared_ptr<const services::NowPlaying> now) {
-        if (now)
-            m_notes.onPlaybackCompleted(*now);
-    };
     services::LocalTranscriber::Options local;
     local.serviceBase = m_options.httpsBase;
     local.ssl = m_options.ssl;
@@ -34,7 +39,7 @@ NotesWiring::NotesWiring(Options options, state::NotesState &notes)
     m_notes.setBackend(this);
     m_notes.setPlayer(this);
     m_notes.setTranscriber(this);
-    m_notes.setPlayback(m_playback.get());
+    m_notes.setPlayback(m_player);
 }
 
 NotesWiring::~NotesWiring()
@@ -43,7 +48,8 @@ NotesWiring::~NotesWiring()
     m_notes.setPlayer(nullptr);
     m_notes.setTranscriber(nullptr);
     m_notes.setPlayback(nullptr);
-    m_playback->dispose();
+    if (m_ownPlayer)
+        m_ownPlayer->dispose();
 }
 
 QCoro::Task<services::Result<QString>> NotesWiring::uploadFile(QString path, QString ext)
@@ -75,23 +81,23 @@ QString NotesWiring::absoluteUploadUrl(const QString &path) const
 
 void NotesWiring::playVoice(const QString &chatId, const model::Message &message, const QString &title)
 {
-    state::detach(m_playback->playVoice(chatId, message, title), QStringLiteral("Playback"));
+    state::detach(m_player->playVoice(chatId, message, title), QStringLiteral("Playback"));
 }
 
 void NotesWiring::playCircle(const QString &chatId, const model::Message &message, const QString &title)
 {
-    state::detach(m_playback->playCircle(chatId, message, title), QStringLiteral("Playback"));
+    state::detach(m_player->playCircle(chatId, message, title), QStringLiteral("Playback"));
 }
 
 void NotesWiring::playMusic(const QString &chatId, const model::Message &message, const model::MediaFile &file,
     const QString &source, const QString &title)
 {
-    state::detach(m_playback->playMusic(chatId, message, file, source, title), QStringLiteral("Playback"));
+    state::detach(m_player->playMusic(chatId, message, file, source, title), QStringLiteral("Playback"));
 }
 
 void NotesWiring::stop()
 {
-    m_playback->stop();
+    m_player->stop();
 }
 
 QCoro::Task<> NotesWiring::transcribe(model::VoiceData voice, std::function<bool(const QString &)> sink)

@@ -28,12 +28,15 @@ public:
         std::function<QCoro::Task<std::optional<QString>>()> token;
         QString httpsBase; // empty: the service host
         std::optional<QSslConfiguration> ssl;
+        // The window's one player, which the capsule shows and the end of a clip hands on; when none, a player
+        // of its own.
+        services::PlaybackService *player = nullptr;
     };
 
     NotesWiring(Options options, state::NotesState &notes);
     ~NotesWiring() override;
 
-    services::PlaybackService *playback() const { return m_playback.get(); }
+    services::PlaybackService *playback() const { return m_player; }
 
     // state::NoteBackend
     QCoro::Task<services::Result<QString>> uploadFile(QString path, QString ext) override;
@@ -52,7 +55,8 @@ public:
 private:
     Options m_options;
     state::NotesState &m_notes;
-    std::unique_ptr<services::PlaybackService> m_playback;
+    std::unique_ptr<services::PlaybackService> m_ownPlayer;
+    services::PlaybackService *m_player = nullptr;
     std::unique_ptr<services::FallbackTranscriber> m_transcriber;
 };
 

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -71,12 +73,15 @@ QString LocalPictures::sourceFor(QQmlEngine *engine, const QByteArray &bytes)
 
 QImage LocalPictures::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
+    // "<key>/disc": the centre square cut to a circle, for round places that draw it as it comes.
+    const bool disc = id.endsWith(QLatin1String("/disc"));
+    const QString key = disc ? id.chopped(5) : id;
     QByteArray bytes;
     {
         Registry &r = registry();
         QMutexLocker lock(&r.mutex);
         for (const auto &entry : r.entries) {
-            if (entry.first == id)
+            if (entry.first == key)
                 bytes = entry.second;
         }
     }
@@ -93,6 +98,19 @@ QImage LocalPictures::requestImage(const QString &id, QSize *size, const QSize &
         && full.width() > requestedSize.width())
         reader.setScaledSize(QSize(requestedSize.width(), full.height() * requestedSize.width() / full.width()));
     QImage image = reader.read();
+    if (disc && !image.isNull()) {
+        const int side = std::min(image.width(), image.height());
+        QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
+        round.fill(Qt::transparent);
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(0, 0, side, side));
+        painter.setClipPath(circle);
+        painter.drawImage(QPoint(-(image.width() - side) / 2, -(image.height() - side) / 2), image);
+        painter.end();
+        image = round;
+    }
     if (size)
         *size = image.size();
     return image;

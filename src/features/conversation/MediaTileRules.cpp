@@ -177,6 +177,26 @@ bool musicTile(const model::MediaFile &file, bool hasMessage, bool uploadingOrFa
     return file.mime.value_or(QString()).startsWith(QLatin1String("audio/")) || music.contains(file.ext());
 }
 
+MusicLines musicLines(
+    const model::MediaFile &file, const std::optional<QString> &tagTitle, const std::optional<QString> &tagArtist)
+{
+    const auto given = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
+    MusicLines lines;
+    lines.title = given(tagTitle) ? *tagTitle : file.name;
+    if (given(tagArtist))
+        lines.meta << *tagArtist;
+    if (given(tagTitle)) {
+        if (!file.name.isEmpty())
+            lines.meta << file.name;
+    } else {
+        for (const QString &part : {file.sizeLabel(), file.ext()}) {
+            if (!part.isEmpty())
+                lines.meta << part;
+        }
+    }
+    return lines;
+}
+
 bool photoPreviewKeepsBytes(qint64 size)
 {
     return size >= 1 && size <= kPhotoPreviewReadLimit;

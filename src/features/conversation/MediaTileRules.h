@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -57,6 +58,15 @@ QString fileBadge(const model::MediaFile &file);
 // A file of a message plays in the player as music: an audio type or a music extension, on a sent message
 // (not in the preview before sending, not while uploading or after a failed upload).
 bool musicTile(const model::MediaFile &file, bool hasMessage, bool uploadingOrFailed);
+// A music tile's lines from the file and its tags (none until they are read): the tag title, else the file name;
+// under it the artist, the file name when the title came from the tags, else the size and the extension.
+struct MusicLines
+{
+    QString title;
+    QStringList meta;
+};
+MusicLines musicLines(
+    const model::MediaFile &file, const std::optional<QString> &tagTitle, const std::optional<QString> &tagArtist);
 // A photo read from its local path is shown only when it holds 1 byte to 16 MiB.
 bool photoPreviewKeepsBytes(qint64 size);
 

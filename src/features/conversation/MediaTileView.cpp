@@ -41,6 +41,8 @@ void MediaTileView::setAppObject(QObject *app)
     disconnect(m_pollsLink);
     disconnect(m_favouritesLink);
     disconnect(m_playbackLink);
+    disconnect(m_positionLink);
+    disconnect(m_durationLink);
     m_app = app;
     if (auto *a = appState()) {
         // Progress and poll answers change the record in place; the row learns of them here.
@@ -50,10 +52,16 @@ void MediaTileView::setAppObject(QObject *app)
         m_favouritesLink
             = connect(a->media()->gifs(), &state::GifState::favoritesChanged, this, &MediaTileView::refresh);
         // A music row's play mark follows the player (its clip and pause, not its position).
-        m_playbackLink = connect(a->playback()->service(), &services::PlaybackService::changed, this, [this] {
+        services::PlaybackService *player = a->playback()->service();
+        m_playbackLink = connect(player, &services::PlaybackService::changed, this, [this] {
             if (m_kind == Files)
                 refresh();
         });
+        // Only the time line follows the position: the rows themselves stay as they are.
+        m_positionLink
+            = connect(player, &services::PlaybackService::positionChanged, this, &MediaTileView::refreshClipLine);
+        m_durationLink
+            = connect(player, &services::PlaybackService::durationChanged, this, &MediaTileView::refreshClipLine);
     }
     emit appChanged();
     refresh();
@@ -86,6 +94,7 @@ void MediaTileView::refresh()
     m_blockWidth = m_blockHeight = 0;
     m_tiles.clear();
     m_files.clear();
+    m_musicCurrent = false;
     m_uploading = m_failed = false;
     m_uploadLabel.clear();
     m_uploadProgress = 0;
@@ -173,14 +182,26 @@ void MediaTileView::refresh()
         } else {
             m_kind = Files;
             m_blockWidth = std::min(m_maxWidth, 280.0);
-            const services::PlaybackService *player = appState() ? appState()->playback()->service() : nullptr;
+            state::PlaybackState *playback = appState() ? appState()->playback() : nullptr;
+            const services::PlaybackService *player = playback ? playback->service() : nullptr;
             for (const auto &file : std::as_const(message->media)) {
                 const bool music = musicTile(file, true, m_uploading || m_failed);
-                const bool playing = music && player && player->playing() && player->isCurrentFile(*message, file);
+                const bool current = music && player && player->isCurrentFile(*message, file);
+                m_musicCurrent = m_musicCurrent || current;
+                // The tags are read in the background; the player's change notice brings them here.
+                const auto tags = music && playback ? playback->trackTagsFor(file) : std::nullopt;
+                const MusicLines lines
+                    = musicLines(file, tags ? tags->title : std::nullopt, tags ? tags->artist : std::nullopt);
+                const QByteArray cover = tags ? tags->cover.value_or(QByteArray()) : QByteArray();
                 m_files.push_back(QVariantMap{{QStringLiteral("name"), file.name},
                     {QStringLiteral("badge"), fileBadge(file)}, {QStringLiteral("size"), file.sizeLabel()},
                     {QStringLiteral("audio"), music || file.kind == QLatin1String("audio")},
-                    {QStringLiteral("dur"), file.dur}, {QStringLiteral("playing"), playing}});
+                    {QStringLiteral("dur"), file.dur}, {QStringLiteral("playing"), current && player->playing()},
+                    {QStringLiteral("current"), current}, {QStringLiteral("title"), lines.title},
+                    {QStringLiteral("meta"), lines.meta},
+                    {QStringLiteral("cover"),
+                        cover.isEmpty() ? QString()
+                                        : LocalPictures::sourceFor(qmlEngine(this), cover) + QStringLiteral("/disc")}});
             }
         }
         if (m_uploading) {
@@ -190,6 +211,21 @@ void MediaTileView::refresh()
         }
     }
     emit changed();
+    refreshClipLine();
+}
+
+void MediaTileView::refreshClipLine()
+{
+    QString line;
+    if (const auto *a = appState(); a && m_musicCurrent) {
+        const services::PlaybackService *player = a->playback()->service();
+        line = services::fmtClip(std::chrono::milliseconds(player->positionMs())) + QStringLiteral(" / ")
+            + services::fmtClip(std::chrono::milliseconds(player->durationMs()));
+    }
+    if (line == m_clipLine)
+        return;
+    m_clipLine = line;
+    emit clipLineChanged();
 }
 
 void MediaTileView::tapOption(const QString &optionId)
@@ -297,6 +333,20 @@ void MediaTileView::openFile(int fileIndex)
         return;
     }
     state::detach(openMessageFile(a, file, m_uploading), QStringLiteral("Files"));
+}
+
+void MediaTileView::openCover(int fileIndex)
+{
+    auto *a = appState();
+    const state::MessagePtr message = m_data.message;
+    if (!a || !message || fileIndex < 0 || fileIndex >= int(message->media.size()))
+        return;
+    const model::MediaFile &file = message->media.at(fileIndex);
+    if (!musicTile(file, true, m_uploading || m_failed))
+        return;
+    const auto tags = a->playback()->trackTagsFor(file);
+    if (tags && tags->cover && !tags->cover->isEmpty())
+        a->viewer()->openCoverViewer(*tags->cover, file.name);
 }
 
 } // namespace conversation

@@ -32,6 +32,8 @@ class MediaTileView : public QObject
     // audio row is a music file that plays in the player and `playing` says the player plays it now.
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     Q_PROPERTY(QVariantList files READ files NOTIFY changed)
+    // While one of its music files plays: "position / length" of the player.
+    Q_PROPERTY(QString clipLine READ clipLine NOTIFY clipLineChanged)
     Q_PROPERTY(bool uploading READ uploading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(QString uploadLabel READ uploadLabel NOTIFY changed)
@@ -88,6 +90,7 @@ public:
     double blockHeight() const { return m_blockHeight; }
     const QVariantList &tiles() const { return m_tiles; }
     const QVariantList &files() const { return m_files; }
+    const QString &clipLine() const { return m_clipLine; }
     bool uploading() const { return m_uploading; }
     bool failed() const { return m_failed; }
     const QString &uploadLabel() const { return m_uploadLabel; }
@@ -119,6 +122,8 @@ public:
     // A tap on a file row: a photo or video opens the viewer, a music file of a sent message plays (or pauses
     // when it is the one playing), any other file opens with the system's handler.
     Q_INVOKABLE void openFile(int fileIndex);
+    // A long press on a music row with a cover: the cover full-window.
+    Q_INVOKABLE void openCover(int fileIndex);
 
     // The message shown and the window's state, for the parts of the block that act on them.
     const state::MessagePtr &message() const { return m_data.message; }
@@ -130,9 +135,11 @@ signals:
     void indexChanged();
     void maxWidthChanged();
     void changed();
+    void clipLineChanged();
 
 private:
     void refresh();
+    void refreshClipLine();
 
     QPointer<QObject> m_app;
     state::MessageRowData m_data;
@@ -144,6 +151,8 @@ private:
     double m_blockHeight = 0;
     QVariantList m_tiles;
     QVariantList m_files;
+    bool m_musicCurrent = false;
+    QString m_clipLine;
     bool m_uploading = false;
     bool m_failed = false;
     QString m_uploadLabel;
@@ -170,6 +179,8 @@ private:
     QMetaObject::Connection m_pollsLink;
     QMetaObject::Connection m_favouritesLink;
     QMetaObject::Connection m_playbackLink;
+    QMetaObject::Connection m_positionLink;
+    QMetaObject::Connection m_durationLink;
 };
 
 } // namespace conversation

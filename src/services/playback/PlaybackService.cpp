@@ -165,11 +165,39 @@ bool PlaybackService::sourceAllowed(const QString &source) const
         && url.host().compare(m_mediaHost, Qt::CaseInsensitive) == 0 && url.port(443) == m_mediaPort;
 }
 
+QString PlaybackService::noteSource(const std::optional<QString> &url, const QString &path) const
+{
+    // A received note's address was made with the built-in host; the window may talk to another one.
+    if (!path.contains(QLatin1String("://")) || path.startsWith(QLatin1String("file:")) || !hasText(url)
+        || !url->startsWith(u'/') || url->startsWith(QLatin1String("//")))
+        return path;
+    if (m_sign)
+        return *url; // made absolute by the signer
+    if (m_mediaHost.isEmpty())
+        return path;
+    QUrl address;
+    address.setScheme(QStringLiteral("https"));
+    address.setHost(m_mediaHost);
+    if (m_mediaPort != 443)
+        address.setPort(m_mediaPort);
+    return address.toString() + *url;
+}
+
+QCoro::Task<QString> PlaybackService::playable(QString source) const
+{
+    if (!m_sign || !source.contains(QLatin1String("/media/")) || source.startsWith(QLatin1String("file:"))
+        || (!source.startsWith(u'/') && !source.contains(QLatin1String("://"))))
+        co_return source;
+    QCoro::Task<QString> sign = m_sign(source);
+    const QString signedSource = co_await std::move(sign);
+    co_return signedSource.isEmpty() ? source : signedSource;
+}
+
 QCoro::Task<> PlaybackService::playVoice(QString chatId, const model::Message &message, QString title)
 {
     if (!message.voice || !hasText(message.voice->path))
         co_return;
-    const QString path = *message.voice->path;
+    const QString path = noteSource(message.voice->url, *message.voice->path);
     stopEngines();
     auto clip = std::make_shared<NowPlaying>();
     *clip = NowPlaying{chatId, message, std::nullopt, PlaybackKind::Voice, title, &message, nullptr};
@@ -221,9 +249,13 @@ QCoro::Task<> PlaybackService::playVoice(QString chatId, const model::Message &m
 
     QPointer self(this);
     QPointer guard(player);
+    QCoro::Task<QString> resolve = playable(path);
+    const QString source = co_await std::move(resolve);
+    if (!self || !guard || !current())
+        co_return;
     bool opened = false;
-    if (sourceAllowed(path))
-        opened = co_await player->open(path);
+    if (sourceAllowed(source))
+        opened = co_await player->open(source);
     if (!self || !guard || !current())
         co_return;
     if (!opened) {
@@ -240,7 +272,7 @@ QCoro::Task<> PlaybackService::playCircle(QString chatId, const model::Message &
         co_return;
     auto clip = std::make_shared<NowPlaying>();
     *clip = NowPlaying{chatId, message, std::nullopt, PlaybackKind::Circle, title, &message, nullptr};
-    co_await startMk(std::move(clip), *message.circle->path, message.circle->dur);
+    co_await startMk(std::move(clip), noteSource(message.circle->url, *message.circle->path), message.circle->dur);
 }
 
 QCoro::Task<> PlaybackService::playMusic(
@@ -306,9 +338,13 @@ QCoro::Task<> PlaybackService::startMk(std::shared_ptr<NowPlaying> clip, QString
         if (!self || !guard || !current())
             co_return;
     }
+    QCoro::Task<QString> resolve = playable(std::move(source));
+    const QString address = co_await std::move(resolve);
+    if (!self || !guard || !current())
+        co_return;
     bool opened = false;
-    if (sourceAllowed(source))
-        opened = co_await player->open(source);
+    if (sourceAllowed(address))
+        opened = co_await player->open(address);
     if (!self || !guard || !current())
         co_return; // replaced or stopped meanwhile: nothing to report
     if (!opened)

@@ -94,6 +94,10 @@ public:
     void setMediaOrigin(const QString &host, int port);
     // How remote files are fetched for their tags (the signed-in session signs and fetches them).
     void setFetcher(Fetcher fetch) { m_fetch = std::move(fetch); }
+    // Makes an upload's address playable (absolute on the window's media side, freshly signed when its signature
+    // is missing or stale): the media side serves signed addresses only.
+    using Signer = std::function<QCoro::Task<QString>(QString pathOrUrl)>;
+    void setSigner(Signer sign) { m_sign = std::move(sign); }
     ~PlaybackService() override;
 
     // Called when a clip has played to its end; it starts the next clip or calls stop().
@@ -196,6 +200,9 @@ private:
     QCoro::Task<> readMetadata(QPointer<MpvPlayer> player);
     QCoro::Task<> loadTags(QString key, model::MediaFile file, QString source);
     bool sourceAllowed(const QString &source) const;
+    // Where a note is played from: its file on this device, else its upload on this window's media side.
+    QString noteSource(const std::optional<QString> &url, const QString &path) const;
+    QCoro::Task<QString> playable(QString source) const;
     MpvCore::Options playerOptions(bool video) const;
     void setPosition(std::chrono::milliseconds position);
     void setDuration(std::chrono::milliseconds duration);
@@ -207,6 +214,7 @@ private:
     QString m_mediaHost;
     int m_mediaPort = 443;
     Fetcher m_fetch;
+    Signer m_sign;
     qint64 m_videoAttachWaitMs;
 
     std::shared_ptr<const NowPlaying> m_nowPlaying;

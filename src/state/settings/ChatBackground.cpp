@@ -98,8 +98,8 @@ QCoro::Task<> ChatBackground::pickNow(QString picked)
     if (!back.failedStage.isEmpty()) {
         qCWarning(lcChatBackground).noquote().nospace()
             << "chat background check failed at " << back.failedStage << ": " << back.error;
-        m_ctx.showToast(localized("Фон загружен, но сервер не отдаёт его обратно") + QStringLiteral(" (") + back.failedStage
-            + QLatin1Char(')'));
+        m_ctx.showToast(localized("Фон загружен, но сервер не отдаёт его обратно") + QStringLiteral(" (")
+            + back.failedStage + QLatin1Char(')'));
         co_return;
     }
     m_settings.setChatBackground(path);

@@ -472,7 +472,8 @@ void SettingsState::importSettingsBackup(const QString &path)
     const auto bytes = readPicked(path);
     if (bytes && bytes->isEmpty())
         return;
-    m_ctx.showToast(bytes && applyBackup(*bytes) ? localized("Настройки импортированы") : localized("Не удалось загрузить"));
+    m_ctx.showToast(
+        bytes && applyBackup(*bytes) ? localized("Настройки импортированы") : localized("Не удалось загрузить"));
 }
 
 void SettingsState::importLanguage(const QString &path)

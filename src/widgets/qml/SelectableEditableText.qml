@@ -11,6 +11,9 @@ Item {
     property color selectionColor: ViewEnv.tokens.accentSoft
     property font font: Style.ts(14, 400)
     property string placeholder: ""
+    property color placeholderColor: ViewEnv.tokens.faint
+    // The name of the editor itself, for what looks it up (its focus and text are the editor's).
+    property alias editorName: editor.objectName
     property bool autofocus: false
     property alias cursorDelegate: editor.cursorDelegate
     readonly property alias input: editor
@@ -30,7 +33,7 @@ Item {
         anchors.fill: editor
         visible: editor.text === "" && root.placeholder !== ""
         text: root.placeholder
-        color: ViewEnv.tokens.faint
+        color: root.placeholderColor
         font: root.font
         textFormat: Text.PlainText
         elide: Text.ElideRight

@@ -201,6 +201,36 @@ TEST(MediaTileRules, DownloadNamesAndMusicRows)
     EXPECT_FALSE(conversation::musicTile(doc, true, false));
 }
 
+TEST(MediaTileRules, MusicLinesComeFromTheTagsElseFromTheFile)
+{
+    model::MediaFile song;
+    song.name = QStringLiteral("tune.mp3");
+    song.size = 2 * 1024 * 1024;
+    const QString size = song.sizeLabel();
+    const std::optional<QString> none;
+    struct Case
+    {
+        std::optional<QString> title, artist;
+        QString shownTitle;
+        QStringList meta;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Lakeside"), QStringLiteral("Zelmor Band"), QStringLiteral("Lakeside"),
+            {QStringLiteral("Zelmor Band"), QStringLiteral("tune.mp3")}},
+        {QStringLiteral("Lakeside"), none, QStringLiteral("Lakeside"), {QStringLiteral("tune.mp3")}},
+        {none, QStringLiteral("Zelmor Band"), QStringLiteral("tune.mp3"),
+            {QStringLiteral("Zelmor Band"), size, QStringLiteral("MP3")}},
+        // Tags not read yet, or blank: the file's own name, size and extension.
+        {none, none, QStringLiteral("tune.mp3"), {size, QStringLiteral("MP3")}},
+        {QStringLiteral("  "), QString(), QStringLiteral("tune.mp3"), {size, QStringLiteral("MP3")}},
+    };
+    for (const Case &c : cases) {
+        const auto lines = conversation::musicLines(song, c.title, c.artist);
+        EXPECT_EQ(lines.title, c.shownTitle) << c.title.value_or(QStringLiteral("-")).toStdString();
+        EXPECT_EQ(lines.meta, c.meta) << c.title.value_or(QStringLiteral("-")).toStdString();
+    }
+}
+
 TEST(MediaTileRules, InlineVideoGates)
 {
     EXPECT_TRUE(conversation::inlineVideoPlays(true, false));

@@ -235,6 +235,35 @@ TEST_F(PlaybackTest, VoiceNotePlaysToItsEndOnce)
     EXPECT_EQ(service.position(), milliseconds(0));
 }
 
+// A received note names its upload; the window's media side signs it and says where it lies (here a local
+// copy), whatever host the address of the message was made with. A note of this device plays from its file.
+TEST_F(PlaybackTest, AReceivedNotePlaysFromTheAddressItsUploadIsSignedAs)
+{
+    const QString copy = file(QStringLiteral("n1.wav"), wav(4000));
+    PlaybackService service(nullOutput());
+    QStringList asked;
+    service.setSigner([&](QString url) -> QCoro::Task<QString> {
+        asked << url;
+        co_return copy;
+    });
+    model::Message received
+        = voiceMessage(QStringLiteral("m1"), QStringLiteral("https://elsewhere.example/media/n1.wav"));
+    received.voice->url = QStringLiteral("/media/n1.wav");
+    wait(service.playVoice(QStringLiteral("c1"), received, QStringLiteral("Boris")));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("/media/n1.wav")});
+    ASSERT_TRUE(service.hasClip()) << "the note was not opened";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.duration() == milliseconds(4000); }, 20000));
+    service.stop();
+
+    const QString own = file(QStringLiteral("own.wav"), wav(4000));
+    model::Message mine = voiceMessage(QStringLiteral("m2"), own);
+    mine.voice->url = QStringLiteral("/media/own.wav");
+    wait(service.playVoice(QStringLiteral("c1"), mine, QStringLiteral("Вы")));
+    EXPECT_EQ(asked.size(), 1) << "a file of this device needs no signature";
+    EXPECT_TRUE(service.hasClip());
+    service.stop();
+}
+
 // libmpv and the libraries it brings are not part of a start: the first player opens it.
 TEST_F(PlaybackTest, LibmpvOpensWithTheFirstPlayerOnly)
 {

@@ -96,10 +96,18 @@ Item {
             id: underHeader
             y: header.height
             width: parent.width
-            InChatSearchBar {
+            // Set in from the panel's sides and rounded, as the pinned message under it.
+            Item {
                 width: parent.width
                 visible: root.app !== null && root.app.jumps.inChatSearchOpen
-                height: visible ? 46 : 0
+                height: visible ? searchBar.height + 6 : 0
+                InChatSearchBar {
+                    id: searchBar
+                    x: 14
+                    y: 6
+                    width: parent.width - 28
+                    radius: 16
+                }
             }
             PinnedBar {
                 width: parent.width
@@ -201,6 +209,7 @@ Item {
             Connections {
                 target: attachMenu.item
                 function onCaptureRequested() { composer.capturePhoto() }
+                function onPickRequested(kind) { composer.pickFiles(kind) }
             }
         }
         Loader {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Capture
 import Zelmor.Features.Composer
@@ -13,12 +12,16 @@ LiquidGlass {
     property real available: 600
     // Opens the photo capture (the composer's).
     signal captureRequested()
+    // Opens the composer's picker for a kind of AttachmentMenuModel: the menu may close while it is open, so
+    // the picker and what it hands back must outlive the menu.
+    signal pickRequested(int kind)
 
     objectName: "attachmentMenu"
     width: 372
     height: column.implicitHeight + 20
     radius: 22
-    fillOpacity: 0.14
+    // Opaque as the other menus: the conversation's bubbles must not show through the tiles and sources.
+    fillColor: ViewEnv.tokens.panelStrong
     shadow: true
 
     AttachmentMenuModel {
@@ -245,15 +248,5 @@ LiquidGlass {
         if (key === "paste") menu.paste(); else if (key === "poll") menu.openPoll()
         else pick(key === "gallery" ? AttachmentMenuModel.Gallery : key === "file" ? AttachmentMenuModel.File : AttachmentMenuModel.Music)
     }
-    function pick(kind) { picker.kind = kind; picker.open() }
-    FileDialog {
-        id: picker
-        currentFolder: PickerFolder.folder
-        property int kind: AttachmentMenuModel.File
-        fileMode: FileDialog.OpenFiles
-        nameFilters: kind === AttachmentMenuModel.Gallery ? [ViewEnv.tr("Фото и видео (*.jpg *.jpeg *.png *.gif *.webp *.heic *.bmp *.mp4 *.mov *.webm *.m4v *.mkv)", ViewEnv.localeRev)]
-                     : kind === AttachmentMenuModel.Music ? [ViewEnv.tr("Музыка (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav *.wma *.aiff)", ViewEnv.localeRev)] : []
-        onAccepted: { PickerFolder.remember(selectedFiles); menu.picked(selectedFiles, kind) }
-        onRejected: menu.picked([], kind)
-    }
+    function pick(kind) { root.pickRequested(kind) }
 }

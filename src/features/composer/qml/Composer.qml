@@ -244,6 +244,31 @@ Item {
         fileMode: FileDialog.OpenFiles
         onAccepted: { PickerFolder.remember(selectedFiles); root.app.media.uploads.addLocalUrls(selectedFiles) }
     }
+    // The attachment menu's sources pick here: the menu closes once the pointer leaves it for the dialog, and
+    // the files chosen still go to the preview and the menu's recent files.
+    function pickFiles(kind) {
+        menuPicker.kind = kind
+        menuPicker.open()
+    }
+    function filesPicked(urls, kind) {
+        PickerFolder.remember(urls)
+        pickIntake.picked(urls, kind)
+    }
+    AttachmentMenuModel {
+        id: pickIntake
+        app: root.app
+    }
+    FileDialog {
+        id: menuPicker
+        objectName: "attachPicker"
+        property int kind: AttachmentMenuModel.File
+        currentFolder: PickerFolder.folder
+        fileMode: FileDialog.OpenFiles
+        nameFilters: kind === AttachmentMenuModel.Gallery ? [ViewEnv.tr("Фото и видео (*.jpg *.jpeg *.png *.gif *.webp *.heic *.bmp *.mp4 *.mov *.webm *.m4v *.mkv)", ViewEnv.localeRev)]
+                     : kind === AttachmentMenuModel.Music ? [ViewEnv.tr("Музыка (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav *.wma *.aiff)", ViewEnv.localeRev)] : []
+        onAccepted: root.filesPicked(selectedFiles, kind)
+        onRejected: root.filesPicked([], kind)
+    }
     // Puts a picked emoji at the caret.
     function insertText(text) { edit.insert(edit.cursorPosition, text) }
     InputFormatMenu {

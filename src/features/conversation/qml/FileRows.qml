@@ -29,6 +29,7 @@ Column {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: rows.tile.openFile(entry.index)
+                onPressAndHold: if (entry.modelData.cover) rows.tile.openCover(entry.index)
             }
             Row {
                 id: line
@@ -41,6 +42,23 @@ Column {
                     height: 44
                     radius: 22
                     color: ViewEnv.tokens.accent
+                    // A music file's cover from its tags, decoded as a disc, under a veil that keeps the play
+                    // mark readable.
+                    Image {
+                        objectName: "fileCover"
+                        visible: parent.parent.modelData.audio && parent.parent.modelData.cover !== undefined
+                                 && parent.parent.modelData.cover !== ""
+                        anchors.fill: parent
+                        source: visible ? parent.parent.modelData.cover : ""
+                        sourceSize: Qt.size(88, 88)
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: "#4D000000"
+                        }
+                    }
                     Text {
                         visible: !parent.parent.modelData.audio
                         anchors.centerIn: parent
@@ -77,8 +95,10 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 54
                     Text {
+                        objectName: "fileTitle"
                         width: parent.width
-                        text: parent.parent.modelData.name
+                        text: parent.parent.modelData.audio && parent.parent.modelData.title ? parent.parent.modelData.title
+                                                                                             : parent.parent.modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: rows.textColor
@@ -87,7 +107,12 @@ Column {
                     Text {
                         objectName: "fileMeta"
                         width: parent.width
+                        readonly property var meta: parent.parent.modelData.meta || []
+                        // Playing: where the player is and how long the clip is, before the artist and name.
                         text: rows.tile.uploading ? rows.tile.uploadLabel
+                            : parent.parent.modelData.current && rows.tile.clipLine !== ""
+                                ? [rows.tile.clipLine].concat(meta).join(" · ")
+                            : parent.parent.modelData.audio && meta.length > 0 ? meta.join(" · ")
                             : parent.parent.modelData.audio && parent.parent.modelData.dur !== ""
                                 ? parent.parent.modelData.dur : parent.parent.modelData.size
                         textFormat: Text.PlainText

@@ -12,13 +12,15 @@ Rectangle {
     objectName: "inChatSearchBar"
     height: 46
     color: ViewEnv.tokens.search
+    // Full width it ends in a line; set in as a rounded plate it needs none.
     Rectangle {
+        visible: bar.radius === 0
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1
         color: ViewEnv.tokens.border
     }
-    onVisibleChanged: if (visible) field.forceActiveFocus()
+    onVisibleChanged: if (visible) field.ensureFocus()
     SvgIcon {
         id: glass
         x: 12
@@ -30,27 +32,26 @@ Rectangle {
         color: ViewEnv.tokens.dim
         strokeWidth: 1.8
     }
-    TextInput {
+    SelectableEditableText {
         id: field
-        objectName: "inChatSearchField"
+        editorName: "inChatSearchField"
         x: glass.x + glass.width + 8
         anchors.verticalCenter: parent.verticalCenter
         width: counter.x - x - 8
         text: bar.app ? bar.app.jumps.inChatQuery : ""
-        color: ViewEnv.tokens.text
+        textColor: ViewEnv.tokens.text
         selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.28)
-        font: Style.ts(14)
-        clip: true
-        onTextEdited: bar.app.jumps.setInChatQuery(text)
-        Keys.onReturnPressed: bar.app.jumps.nextMatch()
-        Keys.onEscapePressed: bar.app.jumps.closeChatSearch()
-        Text {
-            visible: field.text === ""
-            text: ViewEnv.tr("Поиск в чате", ViewEnv.localeRev)
-            textFormat: Text.PlainText
-            color: ViewEnv.tokens.dim
-            font: Style.ts(14)
+        cursorDelegate: Rectangle {
+            width: 1.5
+            color: ViewEnv.tokens.accent
+            visible: field.input.cursorVisible
         }
+        font: Style.ts(14)
+        placeholder: ViewEnv.tr("Поиск в чате", ViewEnv.localeRev)
+        placeholderColor: ViewEnv.tokens.dim
+        onEdited: text => bar.app.jumps.setInChatQuery(text)
+        onSubmitted: bar.app.jumps.nextMatch()
+        Keys.onEscapePressed: bar.app.jumps.closeChatSearch()
     }
     Text {
         id: counter

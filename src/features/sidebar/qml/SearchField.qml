@@ -7,7 +7,7 @@ import Zelmor.Features.Sidebar
 Rectangle {
     id: field
     property SidebarModel sidebar: SidebarModel {}
-    readonly property alias input: input
+    readonly property alias input: input.input
 
     height: 32
     radius: 16
@@ -27,19 +27,19 @@ Rectangle {
         color: nav.icon
         strokeWidth: 2
     }
-    TextInput {
+    SelectableEditableText {
         id: input
-        objectName: "searchInput"
+        editorName: "searchInput"
         x: glass.x + glass.width + 8
         width: field.width - x - (clear.visible ? clear.width + 11 : 11)
         anchors.verticalCenter: parent.verticalCenter
-        clip: true
         font: Style.ts(12.5)
-        color: ViewEnv.tokens.text
+        textColor: ViewEnv.tokens.text
         selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.28)
-        selectByMouse: true
-        onTextEdited: field.sidebar.editSearch(text)
-        onActiveFocusChanged: field.sidebar.searchFocused = activeFocus
+        placeholder: ViewEnv.tr("Поиск", ViewEnv.localeRev)
+        placeholderColor: nav.prev
+        onEdited: text => field.sidebar.editSearch(text)
+        onEditingChanged: field.sidebar.searchFocused = editing
         Connections {
             target: field.sidebar
             function onSearchTextChanged() {
@@ -48,15 +48,9 @@ Rectangle {
             }
             // A pick on the pre-search surface lets go of the field, so the next click into it takes it again.
             function onModeChanged() {
-                if (!field.sidebar.searchFocused && input.activeFocus)
-                    input.focus = false
+                if (!field.sidebar.searchFocused && input.editing)
+                    input.input.focus = false
             }
-        }
-        Text {
-            visible: input.text.length === 0
-            text: ViewEnv.tr("Поиск", ViewEnv.localeRev)
-            font: Style.ts(12.5)
-            color: nav.prev
         }
     }
     HoverButton {
