@@ -74,6 +74,116 @@ ListView {
     return {percentile(intervals, 0.5), percentile(intervals, 0.99)};
 }
 
+// A bare window's colour blend: the whole window and a column of text lines change colour every frame for a
+// second, `rounds` times; each frame's time from its update request to its swap (as FrameClock takes it).
+inline BareFigures bareBlend(QSize size, int rounds)
+{
+    QQuickView view;
+    view.resize(size);
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+import QtQuick
+Rectangle {
+    id: root
+    property bool dark: true
+    color: dark ? "#0B0A12" : "#F4F5F8"
+    Behavior on color { ColorAnimation { duration: 1000 } }
+    Column {
+        x: 16
+        y: 16
+        spacing: 12
+        Repeater {
+            model: 24
+            Text {
+                required property int index
+                text: "Строка номер " + index + ": цвет меняется вместе с темой"
+                color: root.dark ? "#F4F1FF" : "#12101A"
+                font.pixelSize: 14
+                Behavior on color { ColorAnimation { duration: 1000 } }
+            }
+        }
+    }
+}
+)",
+        QUrl(QStringLiteral("bare-blend.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root)
+        return {};
+    view.setContent(QUrl(), &component, root);
+    root->setSize(QSizeF(size));
+    FrameClock frames(view);
+    view.show();
+    (void)settle(view, 200, 3000);
+    std::vector<double> work;
+    for (int round = 0; round < rounds; ++round) {
+        frames.clear();
+        root->setProperty("dark", !root->property("dark").toBool());
+        spinFor(1100);
+        work.insert(work.end(), frames.work.begin(), frames.work.end());
+        spinFor(200);
+    }
+    return {percentile(work, 0.5), percentile(work, 0.99)};
+}
+
+// A bare window's page flight: a page of text lines slides in over another from the right edge in `ms`, and
+// back, `rounds` times; each frame's time as FrameClock takes it.
+inline BareFigures bareSlide(QSize size, int ms, int rounds)
+{
+    QQuickView view;
+    view.resize(size);
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+import QtQuick
+Rectangle {
+    id: root
+    property bool open: false
+    property int ms: 280
+    color: "#0B0A12"
+    component Page: Column {
+        x: 16
+        y: 16
+        spacing: 12
+        Repeater {
+            model: 30
+            Text {
+                required property int index
+                text: "Строка номер " + index
+                color: "#F4F1FF"
+                font.pixelSize: 14
+            }
+        }
+    }
+    Page {}
+    Rectangle {
+        x: root.open ? 0 : root.width
+        width: root.width
+        height: root.height
+        color: "#15141D"
+        Behavior on x { NumberAnimation { duration: root.ms } }
+        Page {}
+    }
+}
+)",
+        QUrl(QStringLiteral("bare-slide.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root)
+        return {};
+    root->setProperty("ms", ms);
+    view.setContent(QUrl(), &component, root);
+    root->setSize(QSizeF(size));
+    FrameClock frames(view);
+    view.show();
+    (void)settle(view, 200, 3000);
+    std::vector<double> work;
+    for (int round = 0; round < 2 * rounds; ++round) {
+        frames.clear();
+        root->setProperty("open", !root->property("open").toBool());
+        spinFor(ms + 150);
+        work.insert(work.end(), frames.work.begin(), frames.work.end());
+    }
+    return {percentile(work, 0.5), percentile(work, 0.99)};
+}
+
 inline void printBare(const char *what, const BareFigures &bare)
 {
     std::printf("  bare window beside (%s): p50 %.1f ms, p99 %.1f ms\n", what, bare.p50, bare.p99);
