@@ -11,6 +11,7 @@
 #include "state/chatlist/ChatStore.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/BareScroll.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
 
@@ -299,6 +300,7 @@ int main(int argc, char *argv[])
         intervals.size(), kStep, percentile(intervals, 0.5), percentile(intervals, 0.99), percentile(intervals, 1.0));
     std::printf("  resident memory: %.0f MiB with the chat open, %.0f MiB after the scroll\n", double(chatKiB) / 1024.0,
         double(benchfig::residentKiB()) / 1024.0);
+    benchfig::printBare("the same steps", benchfig::bareScroll(QSize(1180, 760), -kStep, int(swaps.size())));
 
     return ok ? 0 : 1;
 }

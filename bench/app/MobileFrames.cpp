@@ -15,6 +15,7 @@
 #include "state/navigation/NavigationState.h"
 
 #include "SignedInWindow.h"
+#include "support/BareScroll.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
 
@@ -266,6 +267,8 @@ int main(int argc, char *argv[])
         percentile(tapMs, 1.0));
     escape.print("back with Escape");
     drag.print("back with the edge drag");
+    benchfig::printBare("a page sliding in and back, frame time",
+        benchfig::bareSlide(kNarrow, mobile::MobileShellState::kChatMs, kRounds));
 
     // Across the desktop width with the chat open: to the settled frame, both ways.
     const auto heapAt = [] { return heapMiB(); };

@@ -3,6 +3,7 @@
 // Goals: first frame <= 50 ms after the answer, scrolling p99 <= 16.7 ms.
 #include "features/moderation/DeskRowsModel.h"
 
+#include "support/BareScroll.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
 
@@ -131,5 +132,6 @@ int main(int argc, char *argv[])
     std::printf(
         "desk scrolling: p50 %.1f ms, p99 %.1f ms (goal p99 <= 16.7)%s\n", p50, p99, p99 <= 16.7 ? "" : "  MISSED");
     std::printf("resident memory: %ld KiB\n", benchfig::residentKiB());
+    benchfig::printBare("600 frames of 40 px", benchfig::bareScroll(QSize(1180, 760), 40, 600));
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
 
+#include "support/BareScroll.h"
 #include "support/BenchHistory.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
@@ -162,5 +163,6 @@ int main(int argc, char *argv[])
     for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i)
         std::printf(" %.2f@%d", work[order[i]], positions[order[i]]);
     std::printf("\n");
+    benchfig::printBare("a one-second colour blend, frame time", benchfig::bareBlend(QSize(1180, 760), kSwitches));
     return 0;
 }

@@ -109,7 +109,10 @@ Rectangle {
             clip: true
             reuseItems: true
             model: root.rows
-            delegate: Rectangle {
+            // The row's ring is drawn above its texts (it never covers them): the rows' rings, titles and
+            // lines then each go to the screen in one batch instead of one draw per item, which a software
+            // rasteriser pays for on every scrolled frame.
+            delegate: Item {
                 id: row
                 required property string rowId
                 required property bool journal
@@ -125,9 +128,13 @@ Rectangle {
                 x: 12
                 width: ListView.view.width - 24
                 height: Math.max(rowBody.implicitHeight, side.implicitHeight) + 20
-                radius: 12
-                color: selected ? Qt.alpha(ViewEnv.tokens.accent, 0.12) : "transparent"
-                border.color: selected ? ViewEnv.tokens.accent : ViewEnv.tokens.border
+                Rectangle {
+                    visible: row.selected
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    radius: 11
+                    color: Qt.alpha(ViewEnv.tokens.accent, 0.12)
+                }
                 Column {
                     id: rowBody
                     x: 10
@@ -184,6 +191,12 @@ Rectangle {
                         font.pixelSize: 20
                         color: ViewEnv.tokens.faint
                     }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: "transparent"
+                    border.color: row.selected ? ViewEnv.tokens.accent : ViewEnv.tokens.border
                 }
                 TapHandler {
                     onTapped: {
