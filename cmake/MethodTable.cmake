@@ -15,8 +15,9 @@ foreach(line IN LISTS lines)
     if(op STREQUAL "register" OR op STREQUAL "delete" OR op STREQUAL "new")
       set(op "${op}_")
     endif()
-    # The account operations whose caller may add metadata (the captcha token) per call.
-    if(method MATCHES "^(Login|Register|ResendEmailCode|RequestPasswordReset)$" AND PROTO MATCHES "auth.proto$")
+    # The account operations whose caller may add metadata (the captcha token) or a deadline per call (Me:
+    # the live stream's liveness question).
+    if(method MATCHES "^(Login|Register|ResendEmailCode|RequestPasswordReset|Me)$" AND PROTO MATCHES "auth.proto$")
       string(APPEND body "TALVIK_UNARY_OPTS(${method}, ${op}, ${req}, ${resp})\n")
     elseif(stream)
       string(APPEND body "TALVIK_STREAM(${method}, ${op}, ${req}, ${resp})\n")

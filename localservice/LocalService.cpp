@@ -108,10 +108,6 @@ void LocalService::start()
         *this, RoomServiceConfig{m_options.roomUrl, m_options.roomApiKey, m_options.roomApiSecret});
     grpc::ServerBuilder builder;
     builder.AddListeningPort("127.0.0.1:" + std::to_string(m_options.port), grpc::SslServerCredentials(ssl), &m_port);
-    // The clients ping every 10 s while a call is open, to learn when the service stops answering: allowed,
-    // also without data, and never counted against them.
-    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 5000);
-    builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
     builder.RegisterService(m_auth.get());
     builder.RegisterService(m_chat.get());
     builder.RegisterService(m_guild.get());

@@ -1,7 +1,7 @@
 #pragma once
 
 // The four service clients. Their operations come from the method tables generated from the
-// schema: one lowerCamel operation per method, taking the request (and, for the four account
+// schema: one lowerCamel operation per method, taking the request (and, for the five account
 // operations that allow it, extra call options merged over the defaults for that call only).
 #include "gen/ServiceClient.h"
 #include "gen/Wire.h"

@@ -35,13 +35,6 @@ std::shared_ptr<grpc::Channel> makeChannel(const ChannelTarget &target)
     // retry's pace, a service that is back is reached by the next retry.
     args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 1000);
     args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, int(kMaxConnectBackoffMs));
-    // A service that stops answering without closing its connections (a stopped process, a dead route) is
-    // seen by an unanswered ping: the connection is closed, its calls fail as unreached and the live stream
-    // goes offline. Pings go only while a call is open (the live stream keeps one), also without data.
-    args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, int(kKeepaliveMs));
-    args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, int(kKeepaliveTimeoutMs));
-    args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 0);
-    args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
     args.SetMaxReceiveMessageSize(int(kMaxReceiveBytes));
     if (!target.sslTargetNameOverride.empty())
         args.SetSslTargetNameOverride(target.sslTargetNameOverride);

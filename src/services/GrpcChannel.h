@@ -31,14 +31,8 @@ inline constexpr long kMaxReceiveBytes = 8L * 1024 * 1024;
 // gRPC's connect back-off grows to this at most (the live stream retries every 3 s).
 inline constexpr long kMaxConnectBackoffMs = 3000;
 
-// While a call is open the connection is pinged this often; a ping unanswered for the time-out closes it, so
-// a service that stopped answering is known as away within about 15 s. The service must accept a ping
-// every 10 s without data (gRPC servers refuse pings more often than every 5 minutes by default).
-inline constexpr long kKeepaliveMs = 10000;
-inline constexpr long kKeepaliveTimeoutMs = 5000;
-
 // A TLS channel with the client's settings (idle connections closed after 300 s, no deadlines, the
-// receive limit, the capped connect back-off and the keep-alive pings above). gRPC
+// receive limit and the capped connect back-off above; gRPC's own keep-alive left at its defaults). gRPC
 // C++ 1.51 has no client-side maximum connection age, so the 3,000 s limit is kept by the session,
 // which opens a new channel for new calls (ServiceCore::renewChannelIfOld).
 std::shared_ptr<grpc::Channel> makeChannel(const ChannelTarget &target);

@@ -29,8 +29,7 @@ LiveStream::LiveStream(std::function<gen::ChatServiceClient &()> chat, TokenProv
 LiveStream::~LiveStream()
 {
     m_reconnectTimer.cancel();
-    m_readyTimer.cancel();
-    m_call.reset(); // cancels the call; the guard below keeps its last callbacks out
+    dropCall(); // cancels the call; the guard below keeps its last callbacks out
 }
 
 QString LiveStream::token() const
@@ -65,6 +64,7 @@ void LiveStream::connect()
             [this, guard](const wire::Envelope &envelope) {
                 if (!guard)
                     return;
+                m_unanswered = false; // an envelope is an answer
                 setOnline(true);
                 m_pipeline.push(envelope);
             },
@@ -78,6 +78,7 @@ void LiveStream::connect()
                         wireText(status.error_message()));
             });
         m_callToken = callToken;
+        ++m_callSerial;
         liveLogLine(QStringLiteral("[TalvikService] subscribed (gRPC) as ") + m_clientId);
         const bool again = m_subscribedBefore;
         m_subscribedBefore = true;
@@ -94,8 +95,12 @@ void LiveStream::connect()
 
 void LiveStream::setOnline(bool on)
 {
-    if (on)
+    if (on) {
         m_readyTimer.cancel(); // an envelope said it before the channel check did
+        armProbe();
+    } else {
+        m_probeTimer.cancel();
+    }
     if (m_online == on)
         return;
     m_online = on;
@@ -108,6 +113,14 @@ void LiveStream::watchReady()
     m_readyTimer.cancel();
     if (!isSubscribed() || m_online)
         return;
+    if (m_unanswered && m_probe) {
+        // The channel stayed connected to a service that did not answer: only an answer counts.
+        if (!m_probing)
+            ask();
+        else
+            m_readyTimer = m_clock.after(kReadyCheckMs, &m_context, [this] { watchReady(); });
+        return;
+    }
     if (!m_channelReady || m_channelReady()) {
         setOnline(true);
         return;
@@ -115,11 +128,69 @@ void LiveStream::watchReady()
     m_readyTimer = m_clock.after(kReadyCheckMs, &m_context, [this] { watchReady(); });
 }
 
+void LiveStream::dropCall()
+{
+    m_readyTimer.cancel();
+    m_probeTimer.cancel();
+    if (m_call) {
+        m_call.reset();
+        ++m_callSerial;
+    }
+}
+
+void LiveStream::armProbe()
+{
+    if (!m_probe || m_probing || m_probeTimer.active() || !isSubscribed())
+        return;
+    m_probeTimer = m_clock.after(kProbeEveryMs, &m_context, [this] {
+        m_probeTimer = {};
+        if (m_online)
+            ask();
+    });
+}
+
+void LiveStream::ask()
+{
+    if (!m_probe || m_probing || !isSubscribed() || token().isEmpty())
+        return;
+    m_probing = true;
+    const QPointer<QObject> guard(&m_context);
+    const quint64 serial = m_callSerial;
+    m_probe(kProbeDeadlineMs, [this, guard, serial](int code) {
+        if (!guard)
+            return;
+        m_probing = false;
+        if (serial != m_callSerial) {
+            // Asked under a call that has ended: the current one, if up, asks for itself.
+            if (m_online)
+                armProbe();
+            else
+                watchReady();
+            return;
+        }
+        onAnswer(code);
+    });
+}
+
+void LiveStream::onAnswer(int code)
+{
+    constexpr int kDeadlineExceeded = 4;
+    constexpr int kUnavailable = 14;
+    if (code == kDeadlineExceeded || code == kUnavailable) {
+        m_unanswered = true;
+        scheduleReconnect(
+            QStringLiteral("no answer within ") + QString::number(kProbeDeadlineMs / 1000) + QStringLiteral(" s"));
+        return;
+    }
+    // Any other answer, even a refusal, means the service is there; the stream's own call says the rest.
+    m_unanswered = false;
+    setOnline(true);
+}
+
 void LiveStream::reconnect()
 {
     m_reconnectTimer.cancel();
-    m_readyTimer.cancel();
-    m_call.reset();
+    dropCall();
     connect();
 }
 
@@ -133,14 +204,13 @@ void LiveStream::renew()
 void LiveStream::close()
 {
     m_reconnectTimer.cancel();
-    m_readyTimer.cancel();
-    m_call.reset(); // no callback of the call runs after this
+    dropCall(); // no callback of the call runs after this
+    m_unanswered = false;
 }
 
 void LiveStream::scheduleReconnect(const QString &error, int code, const QString &message)
 {
-    m_call.reset();
-    m_readyTimer.cancel();
+    dropCall();
     setOnline(false);
     if (m_reconnectTimer.active())
         return;

@@ -25,8 +25,12 @@ class LivePipeline;
 // posts a SessionRefusedEvent. A second before each reconnect the
 // fresh-connect hook lets the channel connect anew (gRPC's own back-off would otherwise keep a service that
 // is back unreached for many retries), so the retry finds the connection made. Every subscription after the
-// first posts a ReconnectedEvent. Destroying it cancels the call and the timer: nothing is delivered
-// afterwards.
+// first posts a ReconnectedEvent. While it counts as up, the probe asks the service every kProbeEveryMs,
+// one question at a time, each bounded by kProbeDeadlineMs: a stopped service keeps its connections open, so
+// only a missed answer (deadline exceeded, unavailable) tells it is away; the stream then counts as down and
+// reconnects, and the next subscription counts as up only once the service answers again (an envelope or an
+// answered probe), not on the channel's word. A slow answer within the deadline changes nothing. Destroying
+// it cancels the call and the timers: nothing is delivered afterwards.
 class LiveStream
 {
 public:
@@ -34,6 +38,11 @@ public:
     static constexpr qint64 kFreshConnectLeadMs = 1000;
     // How often a subscription not yet seen up asks whether its channel is connected.
     static constexpr qint64 kReadyCheckMs = 200;
+    static constexpr qint64 kProbeEveryMs = 10000;
+    static constexpr qint64 kProbeDeadlineMs = 5000;
+
+    // Asks the service one cheap question bounded by `deadlineMs`; `done` gets the gRPC status code (0: answered).
+    using Probe = std::function<void(qint64 deadlineMs, std::function<void(int code)> done)>;
 
     // `chat` gives the stub each subscription goes through (a renewed channel has a new one); it, `pipeline`
     // and `clock` must outlive the stream.
@@ -52,7 +61,10 @@ public:
     // Told when the stream is seen up (its channel connected under an open subscription, or an envelope came)
     // and when it is seen down (it failed or ended), each once per change.
     void setOnOnline(std::function<void(bool)> onOnline) { m_onOnline = std::move(onOnline); }
+    // None: nothing asks, the stream counts as up until its call fails.
+    void setProbe(Probe probe) { m_probe = std::move(probe); }
     bool online() const { return m_online; }
+    bool probing() const { return m_probing; }
 
     // Opens the stream when it is not open and a token is held.
     void connect();
@@ -74,6 +86,11 @@ private:
     void setOnline(bool on);
     // Until the channel is connected under the open subscription, asks every kReadyCheckMs.
     void watchReady();
+    // Ends the open call (if any) and its timers; answers to questions asked under it are ignored.
+    void dropCall();
+    void armProbe();
+    void ask();
+    void onAnswer(int code);
 
     std::function<gen::ChatServiceClient &()> m_chat;
     TokenProvider m_tokenProvider;
@@ -86,11 +103,16 @@ private:
     std::function<void()> m_freshConnect;
     std::function<bool()> m_channelReady;
     std::function<void(bool)> m_onOnline;
+    Probe m_probe;
     util::TimerHandle m_reconnectTimer;
     util::TimerHandle m_readyTimer;
+    util::TimerHandle m_probeTimer;
     bool m_online = false;
     bool m_connecting = false;
     bool m_subscribedBefore = false;
+    bool m_probing = false;
+    bool m_unanswered = false; // a question went unanswered: the channel's word does not count as up
+    quint64 m_callSerial = 0; // grows with every call opened or dropped
 };
 
 } // namespace services

@@ -1,6 +1,7 @@
 #include "services/ServerSession.h"
 
 #include "crypto/E2eeMessageCache.h"
+#include "gen/ServiceClients.h"
 #include "services/GrpcChannel.h"
 #include "services/LivePipeline.h"
 #include "services/LiveStream.h"
@@ -24,6 +25,25 @@ class NoSink final : public LiveEventSink
 public:
     void onEvent(const LiveEvent &) override { }
 };
+
+// The live stream's question: who am I, answered within `deadlineMs` or counted as unanswered.
+QCoro::Task<> askWhoAmI(std::shared_ptr<grpc::ChannelInterface> channel, TokenProvider tokens,
+    std::shared_ptr<const PermanentBan> ban, qint64 deadlineMs, std::function<void(int)> done)
+{
+    int code = -1;
+    try {
+        const gen::AuthServiceClient auth(std::move(channel), gen::CallOptions{},
+            gen::ServiceClient::Interceptors{std::make_shared<AuthInterceptor>(std::move(tokens), std::move(ban))});
+        gen::CallOptions bounded;
+        bounded.timeout = std::chrono::milliseconds(deadlineMs);
+        wire::MeRequest request;
+        const gen::Reply<wire::AuthResponse> reply = co_await auth.me(std::move(request), std::move(bounded));
+        code = reply.code();
+    } catch (const std::exception &) {
+        code = -1; // not a gRPC status: not taken as a missed answer
+    }
+    done(code);
+}
 
 } // namespace
 
@@ -98,6 +118,10 @@ ServerSession::ServerSession(Options options)
     m_stream->setFreshConnect([core = m_core.get()] { core->freshConnect(); });
     m_stream->setChannelReady(
         [core = m_core.get()] { return core->channel && core->channel->GetState(false) == GRPC_CHANNEL_READY; });
+    m_stream->setProbe([core = m_core.get()](qint64 deadlineMs, std::function<void(int)> done) {
+        auto asking = askWhoAmI(core->channel, core->tokenProvider, core->ban, deadlineMs, std::move(done));
+        Q_UNUSED(asking); // the frame frees itself when the answer is in
+    });
 }
 
 ServerSession::~ServerSession()

@@ -223,7 +223,7 @@ TEST(SendFailuresLocal, WhileTheServiceIsStoppedTheHeaderSaysItConnectsAndTextsW
     ASSERT_FALSE(presence.isEmpty());
     ASSERT_NE(presence, QStringLiteral("Соединение…"));
 
-    // Stopped with its connections open: nothing closes them, the unanswered pings tell both windows.
+    // Stopped with its connections open: nothing closes them, the unanswered questions tell both windows.
     sides.service.pause();
     const QStringList texts = textsFor("paused");
     for (const QString &text : texts)

@@ -36,7 +36,7 @@ TEST(Reconnect, TheStreamIsBackWithinAboutOneRetryAfterATwentySecondOutage)
     EXPECT_LT(back.elapsed(), 4500) << "the stream came back only after " << back.elapsed() << " ms";
 }
 
-TEST(Reconnect, AStoppedServiceIsSeenAwayByTheUnansweredPingsAndTheStreamIsBackWhenItAnswers)
+TEST(Reconnect, AStoppedServiceIsSeenAwayByItsMissedAnswerAndTheStreamIsBackWhenItAnswers)
 {
     storage::DeviceInstall::resetForTesting();
     QTemporaryDir dir;
@@ -48,12 +48,14 @@ TEST(Reconnect, AStoppedServiceIsSeenAwayByTheUnansweredPingsAndTheStreamIsBackW
     anna->connect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream.online(); }, 10000));
 
-    // Stopped, its connections stay open: only a ping left unanswered tells.
+    // Stopped, its connections stay open: only a question left unanswered past its deadline tells.
     service.pause();
     QElapsedTimer away;
     away.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !stream.online(); }, 30000));
     EXPECT_LT(away.elapsed(), 20000) << "seen away only after " << away.elapsed() << " ms";
+    // Its retries subscribe over the same open connection: still away until it answers.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return stream.online(); }, 8000));
 
     service.resume();
     EXPECT_TRUE(QTest::qWaitFor([&] { return stream.online(); }, 15000));

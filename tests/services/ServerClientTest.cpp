@@ -127,6 +127,18 @@ struct Recorder : services::LiveEventSink
 class ServerClient : public ::testing::Test
 {
 protected:
+    // Up once its channel check (on the manual clock) sees the channel connected.
+    bool waitUp(services::LiveStream &stream)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (!stream.online())
+                    clock.advance(services::LiveStream::kReadyCheckMs);
+                return stream.online();
+            },
+            5000);
+    }
+
     void SetUp() override { storage::DeviceInstall::resetForTesting(); }
 
     std::unique_ptr<ServerSession> makeClient(const TestService *on = nullptr)
@@ -335,11 +347,111 @@ TEST_F(ServerClient, ReconnectPolicyKeepsOneTimerAndReconnectStartsAgain)
     // reconnect() drops the pending timer and subscribes at once; its later failure arms a fresh one.
     client->stream().reconnect();
     EXPECT_FALSE(client->stream().reconnectPending());
-    EXPECT_EQ(clock.pending(), 0);
+    // What may wait is the new stream's own (its channel check or, once up, its first question).
+    EXPECT_EQ(clock.pending(), 1);
+    EXPECT_LE(clock.nextDueIn(), services::LiveStream::kProbeEveryMs);
+    EXPECT_NE(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs - services::LiveStream::kFreshConnectLeadMs);
     ASSERT_TRUE(service.waitForStreams(1));
     service.endStreams(grpc::Status::OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return client->stream().reconnectPending(); }, 5000));
     EXPECT_EQ(clock.nextDueIn(), services::LiveStream::kReconnectDelayMs - services::LiveStream::kFreshConnectLeadMs);
+}
+
+// A stopped service keeps its connections open: the up stream asks, one question at a time, and only a
+// missed answer takes it down; the stream it reconnects counts as up only once the service answers again.
+TEST_F(ServerClient, AnUpStreamAsksOneQuestionAtATimeAndOnlyAMissedAnswerTakesItDown)
+{
+    using services::LiveStream;
+    auto client = makeClient();
+    LiveStream &stream = client->stream();
+    std::vector<std::function<void(int)>> asked;
+    std::vector<qint64> deadlines;
+    stream.setProbe([&](qint64 deadlineMs, std::function<void(int)> done) {
+        deadlines.push_back(deadlineMs);
+        asked.push_back(std::move(done));
+    });
+    stream.connect();
+    ASSERT_TRUE(service.waitForStreams(1));
+    ASSERT_TRUE(waitUp(stream));
+
+    clock.advance(LiveStream::kProbeEveryMs - 1);
+    EXPECT_TRUE(asked.empty());
+    clock.advance(1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(deadlines[0], LiveStream::kProbeDeadlineMs);
+    clock.advance(3 * LiveStream::kProbeEveryMs); // an unanswered question is never joined by another
+    EXPECT_EQ(asked.size(), 1u);
+
+    // Any answer in time is the service being there, a refusal too.
+    for (const grpc::StatusCode answer : {grpc::StatusCode::OK, grpc::StatusCode::UNAUTHENTICATED,
+             grpc::StatusCode::INTERNAL, grpc::StatusCode::RESOURCE_EXHAUSTED}) {
+        SCOPED_TRACE(int(answer));
+        const size_t before = asked.size();
+        asked.back()(int(answer));
+        EXPECT_TRUE(stream.online());
+        EXPECT_FALSE(stream.reconnectPending());
+        clock.advance(LiveStream::kProbeEveryMs);
+        ASSERT_EQ(asked.size(), before + 1);
+    }
+
+    for (const grpc::StatusCode missed : {grpc::StatusCode::DEADLINE_EXCEEDED, grpc::StatusCode::UNAVAILABLE}) {
+        SCOPED_TRACE(int(missed));
+        asked.back()(int(missed));
+        EXPECT_FALSE(stream.online());
+        EXPECT_FALSE(stream.isSubscribed());
+        EXPECT_TRUE(stream.reconnectPending());
+        const size_t before = asked.size();
+        clock.advance(LiveStream::kReconnectDelayMs - 1); // down: nothing asks until the retry subscribes
+        EXPECT_EQ(asked.size(), before);
+        clock.advance(1);
+        ASSERT_TRUE(stream.isSubscribed());
+        // The channel still says connected, which a stopped service does too: only an answer brings it up.
+        ASSERT_EQ(asked.size(), before + 1);
+        QTest::qWait(50);
+        EXPECT_FALSE(stream.online());
+    }
+    asked.back()(0);
+    EXPECT_TRUE(stream.online());
+
+    // Signed out with a question open: its answer changes nothing and nothing asks again.
+    clock.advance(LiveStream::kProbeEveryMs);
+    ASSERT_TRUE(stream.probing());
+    stream.close();
+    asked.back()(int(grpc::StatusCode::DEADLINE_EXCEEDED));
+    EXPECT_FALSE(stream.reconnectPending());
+    const size_t closedAt = asked.size();
+    clock.advance(10 * LiveStream::kProbeEveryMs);
+    EXPECT_EQ(asked.size(), closedAt);
+    EXPECT_EQ(clock.pending(), 0);
+}
+
+// The real question over TLS: who am I, with the session's token and its own deadline; a slow answer within
+// it keeps the stream up, one past it takes the stream down.
+TEST_F(ServerClient, TheServiceIsAskedWhoAmIAndOnlyAnAnswerPastTheDeadlineCounts)
+{
+    using services::LiveStream;
+    auto client = makeClient();
+    LiveStream &stream = client->stream();
+    stream.connect();
+    ASSERT_TRUE(service.waitForStreams(1));
+    ASSERT_TRUE(waitUp(stream));
+
+    service.script(kMe, Outcome{grpc::StatusCode::OK, {}, {}, std::chrono::milliseconds(3000)});
+    clock.advance(LiveStream::kProbeEveryMs);
+    ASSERT_TRUE(service.waitForCalls(kMe, 1));
+    EXPECT_EQ(service.callsTo(kMe)[0].header("authorization"), "Bearer tok");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stream.probing(); }, 8000));
+    EXPECT_TRUE(stream.online());
+    EXPECT_FALSE(stream.reconnectPending());
+
+    service.script(kMe, Outcome{grpc::StatusCode::OK, {}, {}, std::chrono::milliseconds(7000)});
+    clock.advance(LiveStream::kProbeEveryMs);
+    ASSERT_TRUE(service.waitForCalls(kMe, 2));
+    QElapsedTimer asked;
+    asked.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stream.online(); }, 8000));
+    EXPECT_GE(asked.elapsed(), LiveStream::kProbeDeadlineMs - 500);
+    EXPECT_TRUE(stream.reconnectPending());
 }
 
 TEST_F(ServerClient, DispatchByType)

@@ -323,9 +323,6 @@ TestService::TestService(int port, std::optional<TestCert> cert)
     ssl.pem_key_cert_pairs.push_back({m_impl->cert.keyPem, m_impl->cert.certPem});
     grpc::ServerBuilder builder;
     builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::SslServerCredentials(ssl), &m_impl->port);
-    // As the service: the clients' keep-alive pings while a call is open are allowed.
-    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 5000);
-    builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
     builder.RegisterCallbackGenericService(m_impl->generic.get());
     m_impl->server = builder.BuildAndStart();
     if (!m_impl->server)
