@@ -96,9 +96,10 @@ QStringList requestsSince(LocalService &service, int from, const QString &userId
     QStringList found;
     const QStringList lines = service.lines();
     for (int i = from; i < lines.size(); ++i)
-        // The chat list's own sync runs on its timer, whatever is shown.
+        // The chat list's own sync and the live stream's liveness question run on their timers, whatever is shown.
         if (lines[i].contains(QStringLiteral(" user=") + userId + u' ')
-            && !lines[i].startsWith(QStringLiteral("ChatService/GetChats ")))
+            && !lines[i].startsWith(QStringLiteral("ChatService/GetChats "))
+            && !lines[i].startsWith(QStringLiteral("AuthService/Me ")))
             found << lines[i];
     return found;
 }

@@ -392,7 +392,8 @@ TEST_F(SettingsStateTest, BackupRoundTripAndPartialFiles)
 
     // A file with only the language switches it and nothing else.
     settings->importSettingsBackup(file(QStringLiteral("l.json"), R"({"locale":"en"})"));
-    EXPECT_EQ(app->toast(), QStringLiteral("Настройки импортированы"));
+    // Said in the language just chosen.
+    EXPECT_EQ(app->toast(), QStringLiteral("Settings imported"));
     EXPECT_EQ(app->preferences()->locale(), QStringLiteral("en"));
     EXPECT_EQ(settings->fontScale(), 1.15);
     app->preferences()->setLocale(QStringLiteral("ru"));
@@ -427,7 +428,8 @@ TEST_F(SettingsStateTest, LanguageCatalogueImport)
         {"list.json", "[1]", "Неверный файл"},
         {"number.json", "42", "Неверный файл"},
         {"broken.json", "{oops", "Не удалось загрузить"},
-        {"Deutsch.json.json", R"({"Привет":"Hallo","Число":7})", "Язык загружен"},
+        // Said in the language just loaded; a text it lacks comes from the English catalogue.
+        {"Deutsch.json.json", R"({"Привет":"Hallo","Число":7})", "Language loaded"},
     };
     for (const auto &c : cases) {
         app->clearToast();

@@ -22,7 +22,7 @@ namespace state {
 
 namespace {
 
-QString localized(const char *text)
+QString lookUp(const char *text)
 {
     return l10n::L10n::I().tr(QString::fromUtf8(text));
 }
@@ -61,7 +61,7 @@ QCoro::Task<> ChatBackground::pickNow(QString picked)
         co_return;
     const auto bytes = SettingsState::readPicked(picked, intake::kReadLimitBytes);
     if (!bytes || bytes->isEmpty()) {
-        m_ctx.showToast(localized("Не удалось загрузить фон"));
+        m_ctx.showToast(lookUp("Не удалось загрузить фон"));
         co_return;
     }
     const QUrl url(picked);
@@ -70,11 +70,11 @@ QCoro::Task<> ChatBackground::pickNow(QString picked)
         ext = QStringLiteral("jpg");
     if (const auto error = undecodable(*bytes)) {
         qCWarning(lcChatBackground).noquote().nospace() << "chat background: undecodable (" << ext << "): " << *error;
-        m_ctx.showToast(localized("Формат фона не поддерживается, выберите JPG или PNG"));
+        m_ctx.showToast(lookUp("Формат фона не поддерживается, выберите JPG или PNG"));
         co_return;
     }
     if (!m_ports.upload || !m_ports.fetchBack) {
-        m_ctx.showToast(localized("Не удалось отправить фон на сервер"));
+        m_ctx.showToast(lookUp("Не удалось отправить фон на сервер"));
         co_return;
     }
     QPointer self(this);
@@ -82,7 +82,7 @@ QCoro::Task<> ChatBackground::pickNow(QString picked)
     if (!self)
         co_return;
     if (!uploaded.ok() || !uploaded.value || uploaded.value->isEmpty()) {
-        m_ctx.showToast(localized("Не удалось отправить фон на сервер"));
+        m_ctx.showToast(lookUp("Не удалось отправить фон на сервер"));
         co_return;
     }
     const QString path = *uploaded.value;
@@ -98,7 +98,7 @@ QCoro::Task<> ChatBackground::pickNow(QString picked)
     if (!back.failedStage.isEmpty()) {
         qCWarning(lcChatBackground).noquote().nospace()
             << "chat background check failed at " << back.failedStage << ": " << back.error;
-        m_ctx.showToast(localized("Фон загружен, но сервер не отдаёт его обратно") + QStringLiteral(" (")
+        m_ctx.showToast(lookUp("Фон загружен, но сервер не отдаёт его обратно") + QStringLiteral(" (")
             + back.failedStage + QLatin1Char(')'));
         co_return;
     }

@@ -39,7 +39,7 @@ bool portalDark()
     return services::portalPrefersDark();
 }
 
-QString localized(const char *text)
+QString lookUp(const char *text)
 {
     return l10n::L10n::I().tr(QString::fromUtf8(text));
 }
@@ -429,10 +429,10 @@ static bool writeFile(const QString &pathOrUrl, const QByteArray &bytes)
 void SettingsState::exportSettingsBackup(const QString &path)
 {
     if (path.isEmpty()) {
-        m_ctx.showToast(localized("Отменено"));
+        m_ctx.showToast(lookUp("Отменено"));
         return;
     }
-    m_ctx.showToast(writeFile(path, backupBytes()) ? localized("Файл сохранён") : localized("Не удалось сохранить"));
+    m_ctx.showToast(writeFile(path, backupBytes()) ? lookUp("Файл сохранён") : lookUp("Не удалось сохранить"));
 }
 
 bool SettingsState::applyBackup(const QByteArray &bytes)
@@ -472,8 +472,7 @@ void SettingsState::importSettingsBackup(const QString &path)
     const auto bytes = readPicked(path);
     if (bytes && bytes->isEmpty())
         return;
-    m_ctx.showToast(
-        bytes && applyBackup(*bytes) ? localized("Настройки импортированы") : localized("Не удалось загрузить"));
+    m_ctx.showToast(bytes && applyBackup(*bytes) ? lookUp("Настройки импортированы") : lookUp("Не удалось загрузить"));
 }
 
 void SettingsState::importLanguage(const QString &path)
@@ -482,18 +481,18 @@ void SettingsState::importLanguage(const QString &path)
         return;
     const auto bytes = readPicked(path);
     if (!bytes) {
-        m_ctx.showToast(localized("Не удалось загрузить"));
+        m_ctx.showToast(lookUp("Не удалось загрузить"));
         return;
     }
     if (bytes->isEmpty())
         return;
     if (!util::parseJsonText(std::string_view(bytes->constData(), size_t(bytes->size())))) {
-        m_ctx.showToast(localized("Не удалось загрузить"));
+        m_ctx.showToast(lookUp("Не удалось загрузить"));
         return;
     }
     const auto catalog = l10n::L10n::decodeImported(*bytes);
     if (!catalog) {
-        m_ctx.showToast(localized("Неверный файл"));
+        m_ctx.showToast(lookUp("Неверный файл"));
         return;
     }
     const QUrl url(path);
@@ -501,17 +500,17 @@ void SettingsState::importLanguage(const QString &path)
     name.remove(QStringLiteral(".json"));
     m_preferences.setCustomCatalog(*catalog, name);
     m_preferences.setLocale(QStringLiteral("custom"));
-    m_ctx.showToast(localized("Язык загружен"));
+    m_ctx.showToast(lookUp("Язык загружен"));
 }
 
 void SettingsState::exportLanguage(const QString &path)
 {
     if (path.isEmpty()) {
-        m_ctx.showToast(localized("Отменено"));
+        m_ctx.showToast(lookUp("Отменено"));
         return;
     }
     const QByteArray bytes = l10n::L10n::encodeCatalog(l10n::L10n::I().exportCatalog());
-    m_ctx.showToast(writeFile(path, bytes) ? localized("Файл сохранён") : localized("Не удалось сохранить"));
+    m_ctx.showToast(writeFile(path, bytes) ? lookUp("Файл сохранён") : lookUp("Не удалось сохранить"));
 }
 
 // --- Cache and updates.
@@ -557,7 +556,7 @@ QCoro::Task<> SettingsState::clearCacheNow()
     }
     co_await measureCacheNow();
     if (self)
-        m_ctx.showToast(localized("Кэш очищен"));
+        m_ctx.showToast(lookUp("Кэш очищен"));
 }
 
 void SettingsState::checkForUpdates()

@@ -144,7 +144,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 48
         visible: !root.failed && root.screen !== null && root.screen.mediaError !== ""
-        text: root.screen ? root.screen.mediaError : ""
+        text: root.screen ? ViewEnv.tr(root.screen.mediaError, ViewEnv.localeRev) : ""
         canEnable: root.screen !== null && !root.screen.micOn
         onEnable: root.screen.toggleMic()
         onDismiss: root.screen.clearMediaError()
