@@ -11,6 +11,9 @@
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
 
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QPointingDevice>
 #include <QQuickItem>
@@ -643,4 +646,120 @@ TEST_F(MobileLocal, RecordAVoiceNoteAndSendIt)
     // The mouse's back button takes the user home.
     QTest::mouseClick(anna->window(), Qt::BackButton, {}, QPoint(210, 300));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->chatOpen() && homeShows(kAnnaBorisChat); }, 3000));
+}
+
+namespace {
+
+// Share of the pixels of `area` whose colour differs noticeably between two grabs of the window.
+double changedShare(const QImage &a, const QImage &b, QRect area)
+{
+    area &= a.rect() & b.rect();
+    if (area.isEmpty())
+        return 0;
+    const double dpr = a.devicePixelRatio();
+    const QRect px(QPoint(int(area.left() * dpr), int(area.top() * dpr)), area.size() * dpr);
+    int changed = 0;
+    int total = 0;
+    for (int y = px.top(); y < px.bottom() && y < a.height() && y < b.height(); y += 2)
+        for (int x = px.left(); x < px.right() && x < a.width() && x < b.width(); x += 2) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            ++total;
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 30)
+                ++changed;
+        }
+    return total ? double(changed) / total : 0;
+}
+
+struct FlightFrame
+{
+    QImage shot;
+    bool cardShown = false;
+    bool chatShown = false;
+    QRectF card;
+    double opacity = 0;
+};
+
+} // namespace
+
+// Tapping a row opens its chat under a card that grows from the row to the whole window and fades out; with
+// reduce motion the chat is simply there, no card drawn.
+TEST_F(MobileLocal, TheChatOpensUnderACardGrowingFromTheTappedRow)
+{
+    const QSize window = anna->window()->size();
+    for (const bool reduce : {true, false}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        app().settings()->setReduceMotion(reduce);
+        QQuickItem *row = anna->find(rowOf(kAnnaBorisChat), 10000);
+        ASSERT_TRUE(row);
+        anna->click(row);
+        const QRectF from(row->mapToScene(QPointF(0, 0)), row->size());
+        ASSERT_GT(from.height(), 20);
+
+        // Frames as they are drawn while the chat opens, until the card has gone again.
+        std::vector<FlightFrame> frames;
+        QElapsedTimer clock;
+        clock.start();
+        bool seen = false;
+        while (clock.elapsed() < 1500) {
+            QTest::qWait(5); // the flight's frames come from the event loop
+            FlightFrame f;
+            f.chatShown = chatShown(kAnnaBorisChat);
+            f.shot = anna->window()->grabWindow();
+            if (QQuickItem *card = anna->findWhere(
+                    [](QQuickItem *i) { return i->objectName() == QLatin1String("mobileChatFlightCard"); })) {
+                f.cardShown = card->isVisible();
+                f.card = QRectF(card->x(), card->y(), card->width(), card->height());
+                f.opacity = card->opacity();
+            }
+            seen = seen || f.cardShown;
+            frames.push_back(f);
+            if (seen && !f.cardShown)
+                break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chatShown(kAnnaBorisChat); }, 5000));
+        QTest::qWait(300);
+        const QImage settled = anna->window()->grabWindow();
+
+        if (reduce) {
+            // No card in any frame. Pixels: the chat's own content still comes in over its first frames, so
+            // only from then on (well within the time a flight would last) must where the row was show the
+            // settled chat.
+            EXPECT_FALSE(seen);
+            int chatFrames = 0;
+            for (const FlightFrame &f : frames)
+                if (f.chatShown && ++chatFrames > 15)
+                    EXPECT_LT(changedShare(f.shot, settled, from.toAlignedRect()), 0.05) << chatFrames;
+            EXPECT_GT(chatFrames, 30);
+        } else {
+            std::vector<FlightFrame> flying;
+            for (const FlightFrame &f : frames)
+                if (f.cardShown)
+                    flying.push_back(f);
+            ASSERT_GE(flying.size(), 2u);
+            const QRectF whole(QPointF(0, 0), window);
+            for (size_t i = 0; i < flying.size(); ++i) {
+                const FlightFrame &f = flying[i];
+                // Between the row and the whole window, never past it.
+                EXPECT_TRUE(f.card.adjusted(-1, -1, 1, 1).contains(from)) << i;
+                EXPECT_TRUE(whole.adjusted(-1, -1, 1, 1).contains(f.card)) << i;
+                if (i > 0) {
+                    EXPECT_GE(f.card.height(), flying[i - 1].card.height()) << i;
+                    EXPECT_LE(f.opacity, flying[i - 1].opacity) << i;
+                }
+            }
+            EXPECT_LT(flying.front().card.height(), window.height() * 0.75);
+            EXPECT_GT(flying.front().opacity, 0.25);
+            EXPECT_LT(flying.back().opacity, flying.front().opacity);
+            // The card is drawn over the chat already in front: where the row was differs from the settled chat
+            // while the card is still clear to see.
+            EXPECT_TRUE(flying.front().chatShown);
+            EXPECT_GT(changedShare(flying.front().shot, settled, from.toAlignedRect()), 0.05);
+        }
+
+        // Back home for the next case.
+        QTest::keyClick(anna->window(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->chatOpen() && !shell->chatBuilt(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return homeShows(kAnnaBorisChat); }, 3000));
+    }
 }

@@ -44,7 +44,10 @@ Item {
 
     function settle(target) { settleAnim.to = target; settleAnim.restart() }
     function onTap(action) {
-        if (action === "open") row.tapped(Qt.rect(0, 0, 0, 0))
+        if (action === "open") {
+            const at = row.mapToItem(null, 0, 0)
+            row.tapped(Qt.rect(at.x, at.y, row.width, row.height))
+        }
         else if (action === "close") row.settle(0)
     }
     function act(key) {
