@@ -59,9 +59,8 @@ Item {
     objectName: "mobileChatRow_" + chatId
     width: ListView.view ? ListView.view.width : 360
     height: size.top + size.avatar + 11
-    // Only a pulled row reaches past its bounds; a clip on every row at rest would make each its own batch,
-    // a draw per item on every frame of the list, the chat-open flight over it included.
-    clip: row.offset !== 0
+    // Without the clip, what a row draws reaches past it: over the narrow window's title bar.
+    clip: true
 
     NumberAnimation {
         id: settleAnim
