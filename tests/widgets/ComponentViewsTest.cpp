@@ -836,3 +836,95 @@ TEST_F(View, RoundedPictureShowsTheCentredCropWithItsCornersCut)
     }
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
+
+// The shared text field with room for four lines: it wraps, grows a line at a time up to four and then
+// scrolls to the caret; its text follows the editor both ways; a key handler may take Enter; a right
+// press focuses it and reports where; password mode stays one line whatever it was given.
+TEST_F(View, SelectableEditableTextGrowsToItsLinesThenScrollsAndPasswordStaysOneLine)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    property bool takeEnter: false
+    property int enters: 0
+    property var tappedAt: null
+    property string lastEdit: ""
+    SelectableEditableText {
+        objectName: "box"; editorName: "boxEditor"; scrollerName: "boxScroller"
+        x: 20; y: 20; width: 200; height: implicitHeight; maxLines: 4
+        onKeyPressed: e => { if (parent.takeEnter && e.key === Qt.Key_Return) { parent.enters++; e.accepted = true } }
+        onSecondaryTapped: pos => parent.tappedAt = pos
+        onEdited: t => parent.lastEdit = t
+    }
+    SelectableEditableText { objectName: "secret"; editorName: "secretEditor"; y: 250; width: 200; maxLines: 4; password: true }
+    property string query: ""
+    SelectableEditableText { objectName: "search"; editorName: "searchEditor"; x: 250; y: 250; width: 120; text: parent.query }
+})");
+    QQuickItem *box = find("box");
+    QQuickItem *editor = find("boxEditor");
+    QQuickItem *scroller = find("boxScroller");
+    ASSERT_TRUE(box && editor && scroller);
+    EXPECT_TRUE(editor->inherits("QQuickTextEdit"));
+    QObject *root = view.rootObject();
+
+    // A right press focuses the field and gives the press's window position.
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(60, 28));
+    EXPECT_TRUE(editor->hasActiveFocus());
+    EXPECT_EQ(root->property("tappedAt").toPointF(), QPointF(60, 28));
+
+    const qreal oneLine = box->height();
+    EXPECT_GT(oneLine, 0);
+    QList<qreal> heights;
+    for (int line = 1; line <= 6; ++line) {
+        if (line > 1)
+            QTest::keyClick(&view, Qt::Key_Return);
+        for (const char c : QStringLiteral("line %1").arg(line).toLatin1())
+            QTest::keyClick(&view, c);
+        heights.append(box->height());
+    }
+    EXPECT_EQ(heights[0], oneLine);
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_GT(heights[3], heights[2]);
+    EXPECT_EQ(heights[4], heights[3]) << "no more than four lines";
+    EXPECT_EQ(heights[5], heights[3]);
+    EXPECT_GT(scroller->property("contentY").toReal(), 0) << "scrolled to the caret";
+    const QString typed = editor->property("text").toString();
+    EXPECT_EQ(typed.count(u'\n'), 5);
+    EXPECT_EQ(box->property("text").toString(), typed);
+    EXPECT_EQ(root->property("lastEdit").toString(), typed);
+
+    // A handler that takes Enter keeps it out of the text.
+    root->setProperty("takeEnter", true);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(root->property("enters").toInt(), 1);
+    EXPECT_EQ(editor->property("text").toString(), typed);
+
+    // Text set from outside reaches the editor, and the field shrinks back to one line.
+    box->setProperty("text", QStringLiteral("коротко"));
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("коротко"));
+    EXPECT_EQ(box->height(), oneLine);
+
+    // Text far past a one-line input's own limit stays whole.
+    const QString longText(40000, u'x');
+    box->setProperty("text", longText);
+    EXPECT_EQ(editor->property("text").toString().size(), longText.size());
+    EXPECT_EQ(box->property("text").toString().size(), longText.size());
+
+    // A one-line field's binding on its text survives typing.
+    QQuickItem *search = find("searchEditor");
+    ASSERT_TRUE(search);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, search->mapToScene(QPointF(10, 5)).toPoint());
+    EXPECT_TRUE(search->hasActiveFocus());
+    QTest::keyClick(&view, 'a');
+    EXPECT_EQ(search->property("text").toString(), QStringLiteral("a"));
+    root->setProperty("query", QStringLiteral("от модели"));
+    EXPECT_EQ(search->property("text").toString(), QStringLiteral("от модели"));
+
+    QQuickItem *secret = find("secretEditor");
+    ASSERT_TRUE(secret);
+    EXPECT_TRUE(secret->inherits("QQuickTextInput"));
+    EXPECT_NE(secret->property("echoMode").toInt(), 0);
+    EXPECT_FALSE(find("secret")->property("multiLine").toBool());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}

@@ -12,7 +12,7 @@ Item {
     id: root
     readonly property var app: AppEnv.appState
     readonly property alias model: composer
-    readonly property alias field: edit
+    readonly property alias field: box.area
     readonly property bool mayPost: composer.postNotice === ""
 
     objectName: "composer"
@@ -21,12 +21,12 @@ Item {
     ComposerModel {
         id: composer
         app: root.app
-        field: edit
+        field: root.field
         onPasteCut: textLimit.showCut()
     }
     FieldLimit {
         id: textLimit
-        field: edit
+        field: root.field
         limit: composer.textLimit
     }
     Rectangle {
@@ -109,7 +109,7 @@ Item {
                 id: fieldRow
                 width: parent.width
                 // The field grows from one line to four and then scrolls.
-                height: Math.max(52, scroller.height + 30)
+                height: Math.max(52, box.height + 30)
                 RoundButton {
                     id: attach
                     objectName: "attachButton"
@@ -128,53 +128,29 @@ Item {
                 // A press anywhere on the plate between the buttons puts the caret there, not only one on the text.
                 MouseArea {
                     objectName: "composerPlate"
-                    x: scroller.x
-                    width: scroller.width
+                    x: box.x
+                    width: box.width
                     height: parent.height
                     cursorShape: Qt.IBeamCursor
-                    onPressed: mouse => { edit.forceActiveFocus(); edit.cursorPosition = edit.positionAt(mapToItem(edit, mouse.x, mouse.y).x, mapToItem(edit, mouse.x, mouse.y).y) }
+                    onPressed: mouse => { root.field.forceActiveFocus(); root.field.cursorPosition = root.field.positionAt(mapToItem(root.field, mouse.x, mouse.y).x, mapToItem(root.field, mouse.x, mouse.y).y) }
                 }
-                Flickable {
-                    id: scroller
-                    objectName: "composerScroller"
+                SelectableEditableText {
+                    id: box
+                    editorName: "composerField"
+                    scrollerName: "composerScroller"
                     x: attach.x + attach.width + 6
                     width: sendSlot.x - x - (emoji.visible ? emoji.width + 4 : 0) - 6
-                    height: Math.min(edit.implicitHeight, 4 * edit.lineHeight)
+                    height: implicitHeight
                     anchors.verticalCenter: parent.verticalCenter
-                    contentWidth: width
-                    contentHeight: edit.implicitHeight
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    function follow(r) { if (contentY > r.y) contentY = r.y; else if (contentY + height < r.y + r.height) contentY = r.y + r.height - height }
-                    TextEdit {
-                        id: edit
-                        objectName: "composerField"
-                        // The height of a line as laid out (the font's own height rounds up past it).
-                        readonly property real lineHeight: lineCount > 0 ? contentHeight / lineCount : Math.ceil(fontMetrics.height)
-                        width: scroller.width
-                        wrapMode: TextEdit.Wrap
-                        textFormat: TextEdit.PlainText
-                        selectByMouse: true
-                        color: ViewEnv.tokens.text
-                        selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
-                        selectedTextColor: ViewEnv.tokens.text
-                        cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: edit.cursorVisible }
-                        font: Style.ts(13.5)
-                        Keys.onPressed: e => e.accepted = composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
-                        onCursorRectangleChanged: scroller.follow(cursorRectangle)
-                        FontMetrics {
-                            id: fontMetrics
-                            font: edit.font
-                        }
-                        AsWrittenText {
-                            document: edit.textDocument
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        acceptedButtons: Qt.RightButton
-                        onPressed: mouse => menu.openAt(mapToItem(null, mouse.x, mouse.y))
-                    }
+                    maxLines: 4
+                    font: Style.ts(13.5)
+                    selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
+                    cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: root.field.cursorVisible }
+                    onKeyPressed: e => e.accepted = composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
+                    onSecondaryTapped: pos => menu.openAt(pos)
+                }
+                AsWrittenText {
+                    document: root.field.textDocument
                 }
                 RoundButton {
                     id: emoji
@@ -236,7 +212,7 @@ Item {
     // Reply, quote and edit hand the keyboard to the field, so typing goes on where the action left off.
     Connections {
         target: root.app ? root.app.replies : null
-        function onComposerFocusRequested() { edit.forceActiveFocus() }
+        function onComposerFocusRequested() { root.field.forceActiveFocus() }
     }
     FileDialog {
         id: directPicker
@@ -270,7 +246,7 @@ Item {
         onRejected: root.filesPicked([], kind)
     }
     // Puts a picked emoji at the caret.
-    function insertText(text) { edit.insert(edit.cursorPosition, text) }
+    function insertText(text) { root.field.insert(root.field.cursorPosition, text) }
     InputFormatMenu {
         id: menu
         composer: composer
