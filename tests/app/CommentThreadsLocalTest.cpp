@@ -1,7 +1,7 @@
 // A channel post's comment thread in the wide window against the local service: Boris opens the seeded post's
 // comments from its bar, the list shows the post and its comments only (not the rest of the discussion group),
-// with "Начало обсуждения" under the post, and his comment goes to the service as one of the thread; the header's
-// way back takes him to the channel.
+// with "Начало обсуждения" under the post and the post quoted above each comment, and his comment goes to the service
+// as one of the thread; the header's way back takes him to the channel.
 #include "LocalAppHarness.h"
 
 #include "localservice/Seed.h"
@@ -124,6 +124,20 @@ TEST(CommentThreadsLocal, ThePostsThreadShowsOnlyItsCommentsUnderItsStartAndTake
     ASSERT_TRUE(commentBubble);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sceneBox(start).bottom() <= sceneBox(commentBubble).top() + 0.5; }, 3000))
         << "the start is not above the first comment";
+    // A comment shows the post it belongs to as its quote, drawn, as one typed here carries it.
+    QQuickItem *quote = findItem(commentRow, QStringLiteral("replyQuote"));
+    ASSERT_TRUE(quote) << "a comment of the thread shows no quote of its post";
+    QQuickItem *quoteText = findItem(quote, QStringLiteral("replyQuoteText"));
+    ASSERT_TRUE(quoteText);
+    QString postText;
+    for (const auto &m : rows)
+        if (m->id == rootId)
+            postText = m->text.value_or(QString());
+    EXPECT_TRUE(postText.startsWith(quoteText->property("text").toString().left(12)))
+        << quoteText->property("text").toString().toStdString();
+    EXPECT_FALSE(quote->property("name").toString().isEmpty());
+    EXPECT_GT(inkIn(boris, sceneBox(quoteText), sceneBox(quote).topLeft() + QPointF(6, 3)), 30);
+
     const QRectF textBox = sceneBox(startText);
     EXPECT_GT(inkIn(boris, textBox, QPointF(textBox.left() - 6, textBox.center().y())), 30)
         << "the pill's words are not drawn";

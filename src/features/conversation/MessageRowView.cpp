@@ -14,6 +14,7 @@
 #include "state/media/PlaybackState.h"
 #include "state/messages/MessageListModel.h"
 #include "state/messages/MessagePreview.h"
+#include "state/messages/ReplyActions.h"
 #include "state/stickers/StickerState.h"
 #include "util/Css.h"
 #include "util/EqShare.h"
@@ -150,12 +151,17 @@ void MessageRowView::refresh()
     m_forwardId = m.forwarded ? m.forwarded->fromId.value_or(QString()) : QString();
     m_forwardTappable = !m_forwardId.isEmpty();
 
-    m_hasReply = m.reply.has_value();
-    m_replyName = m.reply ? m.reply->name : QString();
-    m_replyText = m.reply ? util::plainPreview(m.reply->text) : QString();
-    if (m.reply && m_app && m_app->history()->isHiddenMsg(chat.id, m.reply->msgId))
-        m_replyText = l10n::tr(QStringLiteral("Сообщение удалено"));
-    m_replyId = m.reply ? m.reply->msgId : QString();
+    // The quote shown: the message's own, or in a comment thread the thread's post; named as the chat sees
+    // its author ("Вы" for one's own).
+    std::optional<model::ReplyQuote> quote;
+    if (m_app)
+        quote = m_app->replies()->displayReply(m);
+    else if (m.reply)
+        quote = *m.reply;
+    m_hasReply = quote.has_value();
+    m_replyName = !quote ? QString() : m_app ? m_app->replies()->replyQuoteNameFor(*quote, m) : quote->name;
+    m_replyText = quote ? util::plainPreview(quote->text) : QString();
+    m_replyId = quote ? quote->msgId : QString();
 
     m_text = m.text.value_or(QString());
     m_mentions = mentionsOn(isGroup, !chat.guildId.isEmpty(), chat.kind);

@@ -18,8 +18,11 @@ Item {
     property color placeholderColor: ViewEnv.tokens.faint
     // The name of the editor in use, for what looks it up (its focus and text are the editor's).
     property string editorName: ""
-    // The name of the scrolling box of a multi-line field.
+    // The name of the scrolling box of a multi-line field, and of the placeholder.
     property string scrollerName: ""
+    property alias placeholderName: placeholderText.objectName
+    // Keeps the selection shown while the focus is elsewhere (a multi-line field's format bar acts on it).
+    property bool persistentSelection: false
     property bool autofocus: false
     property Component cursorDelegate: null
     readonly property bool multiLine: maxLines > 1 && !password
@@ -49,6 +52,7 @@ Item {
         font: root.font
     }
     Text {
+        id: placeholderText
         anchors.fill: root.multiLine ? scrollBox : editor
         visible: root.text === "" && root.placeholder !== ""
         text: root.placeholder
@@ -100,6 +104,7 @@ Item {
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             selectByMouse: true
+            persistentSelection: root.persistentSelection
             color: root.textColor
             selectionColor: root.selectionColor
             selectedTextColor: root.textColor

@@ -185,31 +185,26 @@ Item {
             }
         }
     }
-    // The sent text's box flying from the field towards where the bubble appears (wide windows only).
+    // The sent text's box flying from the field towards where the bubble appears (wide windows only), on
+    // the shared spring.
+    MorphFlight {
+        id: flightPath
+        reduceMotion: ViewEnv.reduceMotion
+    }
     Rectangle {
         id: flight
-        property rect from
-        property rect to
-        property real t: 0
+        function start(a, b) { flightPath.from = a; flightPath.to = b; flightPath.start() }
+        objectName: "sendFlightBox"
         // The window's content item is the parent: window coordinates are its own.
-        function start(a, b) { from = a; to = b; anim.restart() }
         parent: root.Window.window ? root.Window.window.contentItem : root
-        visible: anim.running
-        x: from.x + (to.x - from.x) * t
-        y: from.y + (to.y - from.y) * t
-        width: from.width + (to.width - from.width) * t
-        height: from.height + (to.height - from.height) * t
+        z: 1000
+        visible: flightPath.running
+        x: flightPath.rect.x
+        y: flightPath.rect.y
+        width: flightPath.rect.width
+        height: flightPath.rect.height
         radius: 20
         color: ViewEnv.tokens.accent
-        opacity: Math.max(0, Math.min(1, 1 - (t - 0.55) / 0.45))
-        NumberAnimation {
-            id: anim
-            target: flight
-            property: "t"
-            from: 0
-            to: 1
-            duration: 420
-            easing.type: Easing.OutCubic
-        }
+        opacity: Math.max(0, Math.min(1, 1 - (flightPath.progress - 0.55) / 0.45))
     }
 }

@@ -8,7 +8,7 @@ LiquidGlass {
     id: root
     property ComposerModel composer: null
     property bool formatOpen: false
-    readonly property alias edit: edit
+    readonly property alias edit: box.area
     signal formatToggled()
     signal stickersToggled()
     signal focused()
@@ -18,11 +18,11 @@ LiquidGlass {
     // Its contents follow its width, so the width never comes from them.
     implicitWidth: 280
     fillColor: Effects.glassPlateColor(ViewEnv.dark, Effects.glassFillAlpha())
-    height: Math.max(48, scroller.height + 28)
+    height: Math.max(48, box.height + 28)
 
     FieldLimit {
         id: textLimit
-        field: edit
+        field: root.edit
         limit: root.composer !== null ? root.composer.textLimit : 0
     }
     Connections {
@@ -38,49 +38,26 @@ LiquidGlass {
     }
     // A press anywhere on the capsule puts the caret in the field.
     TapHandler {
-        onTapped: if (!edit.activeFocus) edit.forceActiveFocus()
+        onTapped: if (!root.edit.activeFocus) root.edit.forceActiveFocus()
     }
-    Flickable {
-        id: scroller
+    SelectableEditableText {
+        id: box
+        editorName: "composerField"
+        scrollerName: "composerScroller"
+        placeholderName: "composerPlaceholder"
         x: 16
         y: parent.height - height - 14
         width: toggles.x - x - 4
-        height: Math.max(22, Math.min(edit.implicitHeight, 5 * edit.lineHeight))
-        contentWidth: width
-        contentHeight: edit.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        function follow(r) { if (contentY > r.y) contentY = r.y; else if (contentY + height < r.y + r.height) contentY = r.y + r.height - height }
-        TextEdit {
-            id: edit
-            objectName: "composerField"
-            readonly property real lineHeight: Math.ceil(metrics.height)
-            width: scroller.width
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.PlainText
-            persistentSelection: true
-            selectByMouse: true
-            color: ViewEnv.tokens.text
-            selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
-            selectedTextColor: ViewEnv.tokens.text
-            cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: edit.cursorVisible }
-            font: Style.ts(14.5)
-            Keys.onPressed: e => e.accepted = root.composer !== null && root.composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
-            onCursorRectangleChanged: scroller.follow(cursorRectangle)
-            onActiveFocusChanged: if (activeFocus) root.focused()
-            FontMetrics {
-                id: metrics
-                font: edit.font
-            }
-        }
-        Text {
-            objectName: "composerPlaceholder"
-            visible: edit.text === ""
-            text: ViewEnv.tr("Сообщение", ViewEnv.localeRev)
-            textFormat: Text.PlainText
-            color: ViewEnv.tokens.dim
-            font: edit.font
-        }
+        height: Math.max(22, implicitHeight)
+        maxLines: 5
+        persistentSelection: true
+        font: Style.ts(14.5)
+        placeholder: ViewEnv.tr("Сообщение", ViewEnv.localeRev)
+        placeholderColor: ViewEnv.tokens.dim
+        selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
+        cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: root.edit.cursorVisible }
+        onKeyPressed: e => e.accepted = root.composer !== null && root.composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
+        onEditingChanged: if (editing) root.focused()
     }
     Row {
         id: toggles
