@@ -88,6 +88,18 @@ TEST(ProfileReachLocal, DrawerOpensSettingsAboutSavedAndTheOwnProfileWithItsEdit
     anna.appState().settings()->setReduceMotion(true);
     state::AppState &app = anna.appState();
 
+    // Escape closes the open drawer, as a click on its scrim does; the next Escape finds nothing to close.
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuButton")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app.nav()->drawerOpen() && anna.find(QStringLiteral("drawerPanel"), 0); }, 3000));
+    QQuickItem *drawerPanel = anna.find(QStringLiteral("drawerPanel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawerPanel->isVisible() && drawerPanel->x() > 0; }, 3000));
+    QTest::keyClick(anna.window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.nav()->drawerOpen() && !drawerPanel->isVisible(); }, 3000))
+        << "Escape left the drawer open";
+    QTest::keyClick(anna.window(), Qt::Key_Escape);
+    EXPECT_FALSE(app.nav()->drawerOpen());
+
     // "Настройки": the desktop settings window with its rail, on the account section.
     ASSERT_TRUE(fromDrawer(anna, QStringLiteral("drawerEntry_settings")));
     ASSERT_TRUE(anna.find(QStringLiteral("settingsWindow")));

@@ -14,14 +14,14 @@ import Zelmor.Features.Stickers
 import Zelmor.Features.Composer
 
 // What a signed-in user sees: the desktop layout with its overlay stack, or the narrow layout. Escape closes
-// the topmost overlay; with none open the key goes on to whoever else wants it. In the narrow layout Escape,
-// Alt+Left and the mouse's back button are the system back, which never leaves the app.
+// the topmost overlay, else the drawer; with neither open the key goes on to whoever else wants it. In the
+// narrow layout Escape, Alt+Left and the mouse's back button are the system back, which never leaves the app.
 FocusScope {
     id: root
     focus: true
     readonly property var narrow: ShellLayout.desktop ? null : narrowLayer.item
     Keys.onEscapePressed: event => event.accepted = root.narrow ? root.narrow.handleBack() || true
-                                                                : AppEnv.appState !== null && AppEnv.appState.overlays.closeTopOverlay()
+                                                                : AppEnv.appState !== null && (AppEnv.appState.overlays.closeTopOverlay() || AppEnv.appState.nav.closeDrawer())
     Keys.onPressed: event => { if (root.narrow && event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) event.accepted = root.narrow.handleBack() || true }
 
     Binding {

@@ -273,10 +273,12 @@ void NavigationState::openDrawer()
     emit overlaysChanged();
 }
 
-void NavigationState::closeDrawer()
+bool NavigationState::closeDrawer()
 {
+    const bool wasOpen = m_drawerOpen;
     m_drawerOpen = false;
     emit overlaysChanged();
+    return wasOpen;
 }
 
 void NavigationState::closeCtx()

@@ -95,7 +95,8 @@ public:
     // Whether the open modal shows this chat (a direct chat's profile, `peerId` its other member).
     bool modalShowsChat(const QString &chatId, const QString &peerId) const;
     Q_INVOKABLE void openDrawer();
-    Q_INVOKABLE void closeDrawer();
+    // True when the drawer was open.
+    Q_INVOKABLE bool closeDrawer();
     void closeCtx();
     quint64 mobileChatRequests() const { return m_mobileChatRequests; }
     void requestMobileChat()
