@@ -284,9 +284,19 @@ TEST_F(NotesLocal, TheRoundRecorderAndTheSentNoteAreDrawnInsideTheWindow)
     ASSERT_TRUE(button);
     anna.click(record);
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("circleMode").toBool(); }, 2000));
-    QTest::qWait(300); // the mode switch's own glyph change has settled
+    // The mode switch's glyph and whatever the chat's opening still moves (its date chip, rows rising) settle
+    // first: the chat above the composer (its caret blinks) looks the same twice in a row.
     const QRectF composerBox = sceneRect(composer);
-    const QImage before = anna.window()->grabWindow();
+    QImage before = anna.window()->grabWindow();
+    const QRect above(0, 0, before.width(), int(composerBox.top() * before.devicePixelRatio()) - 2);
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(300);
+        const QImage again = anna.window()->grabWindow();
+        const bool still = again.copy(above) == before.copy(above);
+        before = again;
+        if (still)
+            break;
+    }
     const qreal dpr = before.width() / qreal(anna.window()->width());
 
     const QPoint at = anna.centreOf(record);
