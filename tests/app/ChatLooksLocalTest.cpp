@@ -1,6 +1,7 @@
 // How a conversation and its search are drawn in the real main window over the local service: a guild
 // channel's incoming messages carry their author's name in the role colour and an avatar, a search hit draws
-// the query in the accent colour, and with a pinned message the rows start under the whole top column.
+// the query in the accent colour, with a pinned message the rows start under the whole top column, and a typed
+// line break shows as two lines.
 #include "LocalAppHarness.h"
 
 #include "services/AdminOperations.h"
@@ -174,4 +175,75 @@ TEST(ChatLooksLocal, WithAPinnedMessageTheRowsStartUnderThePinnedBar)
     EXPECT_GE(sceneRect(fade).top() + fade->property("topFade").toReal(), barBox.bottom());
 
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// A line break typed with Shift+Enter travels and is drawn: Boris's bubble shows the two lines one under the
+// other.
+TEST(ChatLooksLocal, ALineBreakTypedWithShiftEnterShowsAsTwoLinesAtTheOtherSide)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto borisClient = service.client(kBoris);
+    ASSERT_TRUE(borisClient);
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("composerField")));
+    anna.type(QStringLiteral("один"));
+    QTest::keyClick(anna.window(), Qt::Key_Return, Qt::ShiftModifier);
+    anna.type(QStringLiteral("два"));
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    const QString sent = QStringLiteral("один\nдва");
+    QString id;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const model::Message &m : borisClient->history(kAnnaBorisChat, 0, 5).messages)
+                if (m.text == sent && m.id)
+                    id = *m.id;
+            return !id.isEmpty();
+        },
+        10000))
+        << "the service did not get the two lines";
+
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+    {
+        const QSize size(1180, 760);
+        QQuickItem *text = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QQuickItem *bubble = bubbleOf(boris, id);
+                text = bubble ? findItem(bubble, QStringLiteral("messageText")) : nullptr;
+                return text && text->isVisible() && text->height() > 0;
+            },
+            10000))
+            << size.width();
+        // Both halves hold glyphs once the row is drawn: "один" above, "два" below. Glyphs are pixels far from
+        // the bubble's own fill, taken just beside the text.
+        const auto drawnLines = [&] {
+            const QRectF box = sceneRect(text);
+            const QImage shot = boris.window()->grabWindow();
+            const qreal ratio = shot.devicePixelRatio();
+            const QColor ground = shot.pixelColor((QPointF(box.left() - 4, box.center().y()) * ratio).toPoint());
+            const auto inked = [&](const QRectF &part) {
+                return countPixels(boris, part, [&](QColor c) {
+                    return std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                        + std::abs(c.blue() - ground.blue())
+                        > 120;
+                });
+            };
+            return std::pair{inked(QRectF(box.left(), box.top(), box.width(), box.height() / 2)),
+                inked(QRectF(box.left(), box.center().y(), box.width(), box.height() / 2))};
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto [top, bottom] = drawnLines();
+                return top > 20 && bottom > 20;
+            },
+            5000))
+            << size.width() << ": ink above " << drawnLines().first << ", below " << drawnLines().second;
+        EXPECT_GT(text->height(), 30) << size.width() << ": one line high";
+    }
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }

@@ -221,7 +221,16 @@ void MessageTextItem::relayout()
 {
     m_restyle = false;
     m_colouredRuns = false;
-    m_layout = std::make_unique<QTextLayout>(m_plain, baseFont());
+    // A layout breaks lines only at the line separator: each typed break becomes one, in place, so every
+    // index into the text stays as it is ("\r" of a "\r\n" is dropped from view the same way).
+    QString shown = m_plain;
+    for (QChar &c : shown) {
+        if (c == u'\n')
+            c = QChar::LineSeparator;
+        else if (c == u'\r')
+            c = QChar(0x200B);
+    }
+    m_layout = std::make_unique<QTextLayout>(shown, baseFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_layout->setTextOption(option);

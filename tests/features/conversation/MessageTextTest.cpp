@@ -252,6 +252,28 @@ TEST_F(MessageTextItemTest, SpoilerRevealsOnceAndNeverEmits)
     EXPECT_EQ(emitted, 0);
 }
 
+// A line break the writer typed starts a new line, however short the lines; the text keeps its "\n" for
+// copying, and a blank line between two keeps its height.
+TEST_F(MessageTextItemTest, TypedLineBreaksStartNewLines)
+{
+    set(QStringLiteral("one"));
+    const double oneLine = item.implicitHeight();
+    struct Case
+    {
+        const char *text;
+        int lines;
+    };
+    for (const Case &c :
+        {Case{"one\ntwo", 2}, Case{"one\n\nthree", 3}, Case{"**one**\ntwo\n@anna", 3}, Case{"one\r\ntwo", 2}}) {
+        set(QString::fromUtf8(c.text).replace(u'\r', u' ').replace(u'\n', u' '));
+        const double joinedWidth = item.implicitWidth();
+        set(QString::fromUtf8(c.text));
+        EXPECT_DOUBLE_EQ(item.implicitHeight(), oneLine * c.lines) << c.text;
+        EXPECT_LT(item.implicitWidth(), joinedWidth * 0.75) << c.text << ": the lines are side by side";
+        EXPECT_TRUE(item.plainText().contains(u'\n')) << c.text;
+    }
+}
+
 TEST_F(MessageTextItemTest, TrailingMetaStaysOnTheLastLineWhenItFits)
 {
     set(QStringLiteral("short"));
