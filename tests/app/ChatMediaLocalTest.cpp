@@ -252,7 +252,11 @@ TEST_F(ChatMediaLocal, ADocumentRowDownloadsAndOpensTheFileAndAMusicRowPlays)
     EXPECT_FALSE(anna.appState().playback()->service()->hasClip()) << "a long press shows the cover, not the song";
     anna.appState().viewer()->closeMediaViewer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.appState().viewer()->isOpen(); }, 5000));
-    anna.click(tune);
+    // The list may have made the row anew meanwhile: the tap goes to the row shown now.
+    QQuickItem *tuneNow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (tuneNow = inBubble(anna, music, QStringLiteral("fileRow0"))) && tuneNow->isVisible(); }, 5000));
+    anna.click(tuneNow);
     services::PlaybackService *player = anna.appState().playback()->service();
     const auto playsTune = [&] {
         const auto now = player->nowPlaying();
