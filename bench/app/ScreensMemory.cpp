@@ -220,6 +220,15 @@ int main(int argc, char *argv[])
             name, statusMiB("VmRSS"), statusMiB("RssAnon"), static_cast<long long>(files.count() - filesBefore),
             static_cast<long long>(objects));
         filesBefore = files.count();
+        // ZELMOR_BENCH_SMAPS=<folder> keeps each step's /proc/self/smaps there, to split a mapping's pages
+        // into clean and dirty, shared and private.
+        if (const QString folder = qEnvironmentVariable("ZELMOR_BENCH_SMAPS"); !folder.isEmpty()) {
+            QFile smaps(QStringLiteral("/proc/self/smaps"));
+            QFile copy(
+                QStringLiteral("%1/%2.smaps").arg(folder, QString::fromUtf8(name).section(QLatin1Char(','), 0, 0)));
+            if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+                copy.write(smaps.readAll());
+        }
         if (mappings) {
             const struct mallinfo2 heap = mallinfo2();
             std::printf("    heap: %.1f MiB in use, %.1f MiB free in the arenas, %.1f MiB mapped apart\n",

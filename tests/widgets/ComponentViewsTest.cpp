@@ -522,17 +522,25 @@ TEST_F(View, GlyphWarmupDrawsEachWeightOnceAfterTheFirstFrameAndThenRests)
     EXPECT_EQ(frames, 0);
 }
 
-// The backdrop blur is made only while it has a backdrop (it builds its shaders when made), and then shows the
-// backdrop under the bar, cut to the bar's rounded shape.
-TEST_F(View, BackdropBlurIsMadeOnlyWithABackdropAndShowsIt)
+// The backdrop blur is made only while it has a backdrop, and then shows the backdrop under the bar blurred (a
+// sharp edge behind comes out as a ramp, flat colour far from it stays) and cut to the bar's rounded shape.
+TEST_F(View, BackdropBlurIsMadeOnlyWithABackdropAndShowsItBlurred)
 {
+    if (view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        GTEST_SKIP() << "a shader effect draws only through a graphics API";
     load(R"(import QtQuick
 import Zelmor.Widgets
 Rectangle {
     width: 400; height: 300
     color: "white"
-    Rectangle { id: behind; objectName: "behind"; width: 400; height: 300; color: "#2040c0" }
-    LiveBackdropBlur { objectName: "bar"; x: 100; y: 100; width: 200; height: 46; at: Qt.point(100, 100) }
+    Item {
+        id: behind; objectName: "behind"; width: 400; height: 300
+        Rectangle { width: 200; height: 300; color: "#2040c0" }
+        Rectangle { x: 200; width: 200; height: 300; color: "#c04020" }
+    }
+    LiveBackdropBlur { objectName: "bar"; x: 60; y: 100; width: 280; height: 46; at: Qt.point(60, 100) }
+    // Over the blue half, showing the red one.
+    LiveBackdropBlur { objectName: "shifted"; x: 20; y: 200; width: 100; height: 46; at: Qt.point(280, 200) }
 })");
     QQuickItem *bar = find("bar");
     ASSERT_TRUE(bar);
@@ -541,19 +549,34 @@ Rectangle {
     EXPECT_FALSE(bar->isVisible());
 
     bar->setProperty("backdrop", QVariant::fromValue(find("behind")));
+    find("shifted")->setProperty("backdrop", QVariant::fromValue(find("behind")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("backdropBlur") != nullptr; }, 2000));
+    QTest::qWait(50);
     const QImage image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
-    const QColor middle = image.pixelColor(200, 123);
-    EXPECT_NEAR(middle.blue(), 0xc0, 8) << qPrintable(middle.name());
-    EXPECT_NEAR(middle.red(), 0x20, 8) << qPrintable(middle.name());
+    // Far from the edge: the flat colours.
+    const QColor blue = image.pixelColor(90, 123);
+    EXPECT_NEAR(blue.blue(), 0xc0, 8) << qPrintable(blue.name());
+    EXPECT_NEAR(blue.red(), 0x20, 8) << qPrintable(blue.name());
+    const QColor red = image.pixelColor(310, 123);
+    EXPECT_NEAR(red.red(), 0xc0, 8) << qPrintable(red.name());
+    // At the edge about half of each, a few pixels off it still mixed: a blur of sigma 14, not a cut.
+    const QColor edge = image.pixelColor(200, 123);
+    EXPECT_NEAR(edge.red(), (0x20 + 0xc0) / 2, 24) << qPrintable(edge.name());
+    const QColor near = image.pixelColor(190, 123);
+    EXPECT_GT(near.red(), 0x20 + 24) << qPrintable(near.name());
+    EXPECT_LT(near.red(), (0x20 + 0xc0) / 2) << qPrintable(near.name());
+    // The shifted bar shows the red half, and its rounded corner lets the blue under it through.
+    EXPECT_NEAR(image.pixelColor(70, 223).red(), 0xc0, 8) << qPrintable(image.pixelColor(70, 223).name());
+    EXPECT_EQ(image.pixelColor(21, 201), QColor("#2040c0")) << qPrintable(image.pixelColor(21, 201).name());
 
     bar->setProperty("backdrop", QVariant::fromValue<QQuickItem *>(nullptr));
+    find("shifted")->setProperty("backdrop", QVariant::fromValue<QQuickItem *>(nullptr));
     EXPECT_TRUE(QTest::qWaitFor([&] { return find("backdropBlur") == nullptr; }, 2000));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
-// Over a solid backdrop the fade is drawn as veils of the backdrop's colour: each row must show the content
-// mixed with the backdrop by the mask's alpha there, as the masked fade would.
+// Over a solid backdrop the fade is drawn as veils of the backdrop's colour, elsewhere the content's own alpha
+// is ramped: either way each row must show the content mixed with what is behind by the ramp there.
 TEST_F(View, EdgeFadeOverASolidBackdropMixesTheContentByTheMask)
 {
     load(R"(import QtQuick
@@ -568,9 +591,13 @@ Rectangle {
     EdgeFade { objectName: "short"; x: 200; width: 10; height: 100; topFade: 60; bottomFade: 90
         backdrop: "#f7f7f9"
         Rectangle { anchors.fill: parent; color: "#c03020" } }
+    EdgeFade { objectName: "ramped"; x: 300; width: 60; height: 300; topFade: 60; bottomFade: 90
+        Rectangle { anchors.fill: parent; color: "#c03020" } }
 })");
     EXPECT_FALSE(find("masked")->property("veiled").toBool());
     EXPECT_TRUE(find("veiled")->property("veiled").toBool());
+    // The ramped content is shaded only where a graphics API draws.
+    const bool software = view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
     const QImage image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
     const QColor back("#f7f7f9");
@@ -588,9 +615,10 @@ Rectangle {
     for (int y : {0, 15, 30, 45, 59, 61, 150, 210, 240, 270, 299}) {
         const double centre = y + 0.5;
         const double alpha = std::clamp(std::min(centre / 60, (300 - centre) / 90), 0.0, 1.0);
-        EXPECT_TRUE(near(image.pixelColor(90, y), mixed(alpha)))
-            << "y " << y << ": " << image.pixelColor(90, y).name().toStdString() << ", want "
-            << mixed(alpha).name().toStdString();
+        for (int x : software ? QList<int>{90} : QList<int>{90, 330})
+            EXPECT_TRUE(near(image.pixelColor(x, y), mixed(alpha)))
+                << "x " << x << " y " << y << ": " << image.pixelColor(x, y).name().toStdString() << ", want "
+                << mixed(alpha).name().toStdString();
     }
     // Fades longer than the item meet where the mask's stops do, the content fully shown only there.
     const double meet = find("short")->property("opaqueFrom").toDouble();
@@ -598,6 +626,31 @@ Rectangle {
     EXPECT_TRUE(near(image.pixelColor(205, int(meet * 100)), content)) << meet;
     EXPECT_TRUE(near(image.pixelColor(205, 0), back));
     EXPECT_TRUE(near(image.pixelColor(205, 99), back));
+}
+
+// A layer cut by RoundedClip shows its content inside the rounded shape and what is under it at the corners.
+TEST_F(View, RoundedClipCutsALayersCorners)
+{
+    if (view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        GTEST_SKIP() << "a shader effect draws only through a graphics API";
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Rectangle {
+    width: 400; height: 300
+    color: "white"
+    Rectangle {
+        x: 100; y: 100; width: 120; height: 80; color: "#c03020"
+        layer.enabled: true
+        layer.effect: RoundedClip { radius: 20 }
+    }
+})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
+    const QImage image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(image.pixelColor(160, 140), QColor("#c03020"));
+    EXPECT_EQ(image.pixelColor(102, 140), QColor("#c03020")); // the straight edge stays
+    for (QPoint corner : {QPoint(101, 101), QPoint(218, 101), QPoint(101, 178), QPoint(218, 178)})
+        EXPECT_EQ(image.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
 TEST_F(View, HorizontalDragAreaLeavesTheEdgeZonesAlone)

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 
 // Fades its content out over `topFade` px at the top and `bottomFade` px at the bottom: the content's alpha is
@@ -23,19 +22,12 @@ Item {
         id: body
         anchors.fill: parent
         layer.enabled: !root.veiled
-        layer.effect: OpacityMask {
-            maskSource: mask
-        }
-    }
-    Rectangle {
-        id: mask
-        anchors.fill: parent
-        visible: false
-        gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: root.opaqueFrom; color: "black" }
-            GradientStop { position: root.opaqueTo; color: "black" }
-            GradientStop { position: 1; color: "transparent" }
+        // The ramp is worked out per pixel from the two stops: no mask texture beside the content's.
+        layer.effect: ShaderEffect {
+            property variant source
+            property real opaqueFrom: root.opaqueFrom
+            property real opaqueTo: root.opaqueTo
+            fragmentShader: "qrc:/Zelmor/Widgets/shaders/edgefade.frag.qsb"
         }
     }
     Rectangle {

@@ -1,9 +1,11 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // What lies behind a floating bar, blurred (sigma 14) and cut to the bar's rounded shape: the bar's glass
 // plate goes over it, so moving content under the bar never reads through. `backdrop` is the item behind,
 // which must not contain the bar.
+// The backdrop is taken at a quarter of its resolution (for sigma 14) and blurred along each axis in turn, the
+// second pass cutting the rounded shape: two small offscreen textures and no mask, where a full-size blur of
+// 63 samples a pixel and a mask over it cost four textures and most of a software renderer's frame.
 Item {
     id: root
     property Item backdrop: null
@@ -14,42 +16,64 @@ Item {
     property point at: Qt.point(0, 0)
     // Room around the bar taken into the blur, so its edges do not fade into nothing.
     readonly property real margin: 3 * root.sigma
+    // The shader's kernel has a sigma of 3.5 texels: the backdrop is scaled down to match.
+    readonly property real scale: Math.max(1, root.sigma / 3.5)
+    readonly property size taken: Qt.size(Math.max(1, Math.ceil((width + 2 * margin) / scale)),
+                                          Math.max(1, Math.ceil((height + 2 * margin) / scale)))
 
     visible: root.backdrop !== null
-    layer.enabled: visible
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: root.width
-            height: root.height
-            radius: root.radius
-        }
-    }
-    ShaderEffectSource {
-        id: behind
-        x: -root.margin
-        y: -root.margin
-        width: root.width + 2 * root.margin
-        height: root.height + 2 * root.margin
-        sourceItem: root.backdrop
-        sourceRect: Qt.rect(root.at.x - root.margin, root.at.y - root.margin, width, height)
-        live: true
-        hideSource: false
-        visible: false
-    }
-    // Made only while there is a backdrop: the blur builds and compiles its shaders when it is made, which
-    // costs memory and a stall for a bar that may never show.
+    // Made only while there is a backdrop: a source taken is drawn offscreen for as long as it is taken.
     Loader {
-        x: -root.margin
-        y: -root.margin
-        width: behind.width
-        height: behind.height
+        anchors.fill: parent
         active: root.backdrop !== null
-        sourceComponent: GaussianBlur {
-            objectName: "backdropBlur"
-            source: behind
-            radius: 31
-            samples: 63
-            deviation: root.sigma
+        sourceComponent: Item {
+            ShaderEffectSource {
+                id: behind
+                width: root.taken.width
+                height: root.taken.height
+                sourceItem: root.backdrop
+                sourceRect: Qt.rect(root.at.x - root.margin, root.at.y - root.margin, root.width + 2 * root.margin,
+                                    root.height + 2 * root.margin)
+                textureSize: root.taken
+                live: true
+                hideSource: false
+                visible: false
+            }
+            ShaderEffect {
+                id: across
+                width: root.taken.width
+                height: root.taken.height
+                visible: false
+                property variant source: behind
+                readonly property size size: Qt.size(width, height)
+                readonly property real radius: 0
+                readonly property vector2d direction: Qt.vector2d(1 / root.taken.width, 0)
+                readonly property vector4d crop: Qt.vector4d(0, 0, 1, 1)
+                fragmentShader: "qrc:/Zelmor/Widgets/shaders/backdropblur.frag.qsb"
+            }
+            ShaderEffectSource {
+                id: acrossTexture
+                width: root.taken.width
+                height: root.taken.height
+                sourceItem: across
+                textureSize: root.taken
+                hideSource: true
+                visible: false
+            }
+            ShaderEffect {
+                objectName: "backdropBlur"
+                anchors.fill: parent
+                property variant source: acrossTexture
+                readonly property size size: Qt.size(width, height)
+                readonly property real radius: root.radius
+                readonly property vector2d direction: Qt.vector2d(0, 1 / root.taken.height)
+                // The bar's own part of the taken rectangle, margins left out.
+                readonly property vector4d crop: {
+                    const w = root.width + 2 * root.margin, h = root.height + 2 * root.margin
+                    return Qt.vector4d(root.margin / w, root.margin / h, root.width / w, root.height / h)
+                }
+                fragmentShader: "qrc:/Zelmor/Widgets/shaders/backdropblur.frag.qsb"
+            }
         }
     }
 }

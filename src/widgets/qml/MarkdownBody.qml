@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 
 // A Markdown article or legal text, block by block (see Markdown.h); the text is parsed again on each change.
@@ -164,9 +163,7 @@ Column {
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                         layer.enabled: parent.shown
-                        layer.effect: OpacityMask {
-                            maskSource: Rectangle { width: picture.width; height: picture.height; radius: 10 }
-                        }
+                        layer.effect: RoundedClip { radius: 10 }
                     }
                 }
             }

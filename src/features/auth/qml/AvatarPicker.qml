@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Auth
 
@@ -48,12 +47,12 @@ Column {
             source: root.photo
             fillMode: Image.PreserveAspectCrop
         }
-        OpacityMask {
+        RoundedPicture {
             width: 72
             height: 72
-            visible: root.hasPhoto
+            visible: root.hasPhoto && picture.status === Image.Ready
             source: picture
-            maskSource: Rectangle { width: 72; height: 72; radius: 36 }
+            radius: 36
         }
         Rectangle {
             width: 72

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Capture
 
@@ -26,9 +25,7 @@ Item {
         border.color: "#E6FFFFFF"
         // The picture clipped, anti-aliased, to the note's shape.
         layer.enabled: preview.live || tile.note.current
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: frame.width; height: frame.height; radius: frame.radius }
-        }
+        layer.effect: RoundedClip { radius: frame.radius }
         // The player draws through OpenGL: without it (a software scene graph) the tile stays still.
         readonly property bool canDraw: GraphicsInfo.api === GraphicsInfo.OpenGL
         RoundInlinePreview {

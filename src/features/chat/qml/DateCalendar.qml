@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Chat
@@ -239,13 +238,7 @@ Item {
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                                 layer.enabled: visible
-                                layer.effect: OpacityMask {
-                                    maskSource: Rectangle {
-                                        width: 34
-                                        height: 34
-                                        radius: 17
-                                    }
-                                }
+                                layer.effect: RoundedClip { radius: 17 }
                             }
                             Rectangle {
                                 visible: !cell.c.end && cell.hasThumb

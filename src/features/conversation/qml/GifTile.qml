@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Conversation
 
@@ -19,13 +18,7 @@ Item {
         anchors.fill: parent
         // Clipped, anti-aliased, to the tile's corners.
         layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: face.width
-                height: face.height
-                radius: 14
-            }
-        }
+        layer.effect: RoundedClip { radius: 14 }
 
         GradientFill {
             anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Conversation
 
@@ -34,13 +33,7 @@ Item {
         color: card.out ? "#1FFFFFFF" : ViewEnv.tokens.cardBg
         // The picture and the left border clipped, anti-aliased, to the rounded card.
         layer.enabled: card.hasPreview
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: box.width
-                height: box.height
-                radius: 12
-            }
-        }
+        layer.effect: RoundedClip { radius: 12 }
 
         Image {
             id: picture
@@ -89,13 +82,7 @@ Item {
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     layer.enabled: status === Image.Ready
-                    layer.effect: OpacityMask {
-                        maskSource: Rectangle {
-                            width: 42
-                            height: 42
-                            radius: 9
-                        }
-                    }
+                    layer.effect: RoundedClip { radius: 9 }
                 }
             }
             Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Guilds
@@ -65,17 +64,10 @@ Item {
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
-            Rectangle {
-                id: mask
+            RoundedPicture {
                 anchors.fill: parent
-                radius: picture.corner
-                visible: false
-            }
-            OpacityMask {
-                anchors.fill: parent
-                visible: image.status === Image.Ready
                 source: image
-                maskSource: mask
+                radius: picture.corner
             }
         }
     }

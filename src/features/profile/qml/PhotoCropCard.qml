@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Zelmor.Widgets
 import Zelmor.Features.Profile
 
@@ -50,9 +49,7 @@ Rectangle {
             Item {
                 anchors.fill: parent
                 layer.enabled: true
-                layer.effect: OpacityMask {
-                    maskSource: Rectangle { width: box.width; height: box.height; radius: box.radius }
-                }
+                layer.effect: RoundedClip { radius: box.radius }
             PhotoCropImage {
                 objectName: "photoCropImage"
                 model: root.model
