@@ -247,3 +247,35 @@ TEST(ChatLooksLocal, ALineBreakTypedWithShiftEnterShowsAsTwoLinesAtTheOtherSide)
     }
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
+
+// The field's right-click menu, made on its first opening: "Выделить всё", then "Форматирование" and "Жирный"
+// wrap what was typed, and the marked text is what the service gets.
+TEST(ChatLooksLocal, TheFieldsMenuOpensOnARightClickAndItsFormatWrapsTheText)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto borisClient = service.client(kBoris);
+    ASSERT_TRUE(borisClient);
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("composerField")));
+    anna.type(QStringLiteral("слово"));
+    QQuickItem *field = anna.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(anna.findWhere([](QQuickItem *i) { return i->objectName() == QStringLiteral("menuRow_Жирный"); }));
+    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(field));
+    for (const char *row : {"menuRow_Выделить всё", "menuRow_Форматирование", "menuRow_Жирный"})
+        ASSERT_TRUE(anna.clickNamed(QString::fromUtf8(row))) << row;
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const model::Message &m : borisClient->history(kAnnaBorisChat, 0, 5).messages)
+                if (m.text == QStringLiteral("**слово**"))
+                    return true;
+            return false;
+        },
+        10000))
+        << "the service did not get the bold text";
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}

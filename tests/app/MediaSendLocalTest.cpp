@@ -310,7 +310,7 @@ TEST_F(MediaSendLocal, TheMenusGalleryAndFilePicksOpenThePreviewAndAreSent)
             EXPECT_EQ(differ, 0) << "pixels of the conversation through the menu";
         }
         anna.click(anna.find(QString::fromLatin1(pick.source)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("visible").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("shown").toBool(); }, 5000));
         // The pointer is over the dialog now: the menu goes, the picker stays.
         QTest::mouseMove(anna.window(), QPoint(anna.window()->width() / 2, 60));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("attachmentMenu"), 0); }, 5000));

@@ -653,6 +653,82 @@ Rectangle {
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
+// The list's scroll handle: none while everything fits; a press on the track or a drag of the thumb moves the
+// list there, the ends included.
+TEST_F(View, ScrollHandleShowsOnlyWhenTheListScrollsAndDragsIt)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    property int rows: 100
+    ListView {
+        id: list; objectName: "list"; width: 400; height: 300
+        model: parent.rows
+        delegate: Rectangle { width: 400; height: 30; color: index % 2 ? "#ddd" : "#bbb" }
+    }
+    ScrollHandle { objectName: "handle"; flickable: list; x: 390; height: 300 }
+})");
+    QQuickItem *list = find("list");
+    QQuickItem *handle = find("handle");
+    ASSERT_TRUE(list && handle);
+    EXPECT_TRUE(handle->isVisible());
+    const auto contentY = [&] { return list->property("contentY").toDouble(); };
+    // A drag of the thumb from the top to the track's end: the last row at the bottom.
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(396, 10));
+    for (int y = 20; y <= 320; y += 20)
+        QTest::mouseMove(&view, QPoint(396, y));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(396, 299));
+    EXPECT_NEAR(contentY(), 100 * 30 - 300, 1);
+    // A press on the track's middle: the list about half way.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(396, 150));
+    EXPECT_NEAR(contentY(), (100 * 30 - 300) / 2.0, 40);
+    // A list that fits has no handle.
+    view.rootObject()->setProperty("rows", 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !handle->isVisible(); }, 1000));
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+}
+
+// A picker dialog is made on its first opening, with what its owner set (a name proposed for saving), and hands
+// back what the dialog accepted.
+TEST_F(View, PickerDialogIsMadeOnItsFirstOpeningAndHandsBackThePick)
+{
+    load(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    property url picked
+    PickerDialog {
+        objectName: "picker"
+        fileMode: PickerDialog.SaveFile
+        title: "Save"
+        selectedFile: "file:///tmp/proposed.txt"
+        onAccepted: parent.picked = selectedFile
+    }
+})");
+    QQuickItem *picker = find("picker");
+    ASSERT_TRUE(picker);
+    const auto dialog = [&]() -> QObject * {
+        for (QObject *o : picker->findChildren<QObject *>())
+            if (o->inherits("QQuickFileDialog"))
+                return o;
+        return nullptr;
+    };
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(picker->property("shown").toBool());
+    QMetaObject::invokeMethod(picker, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 3000));
+    EXPECT_EQ(dialog()->property("title").toString(), QStringLiteral("Save"));
+    EXPECT_EQ(dialog()->property("fileMode").toInt(), 2);
+    EXPECT_EQ(dialog()->property("selectedFile").toUrl().fileName(), QStringLiteral("proposed.txt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker->property("shown").toBool(); }, 3000));
+    QMetaObject::invokeMethod(dialog(), "accept");
+    const QUrl accepted = dialog()->property("selectedFile").toUrl();
+    EXPECT_FALSE(accepted.isEmpty());
+    EXPECT_EQ(view.rootObject()->property("picked").toUrl(), accepted);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->property("shown").toBool(); }, 3000));
+}
+
 TEST_F(View, HorizontalDragAreaLeavesTheEdgeZonesAlone)
 {
     load(R"(import QtQuick

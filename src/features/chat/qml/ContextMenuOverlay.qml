@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Conversation
@@ -72,10 +71,10 @@ Item {
         }
     }
     // The platform's save dialog (the desktop portal where there is one) for the message menu's files.
-    FileDialog {
+    PickerDialog {
         id: saveDialog
         objectName: "messageSaveDialog"
-        fileMode: FileDialog.SaveFile
+        fileMode: PickerDialog.SaveFile
         onAccepted: ctx.saveDialogAnswered(selectedFile)
         onRejected: ctx.saveDialogAnswered("")
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Capture
@@ -214,10 +213,10 @@ Item {
         target: root.app ? root.app.replies : null
         function onComposerFocusRequested() { root.field.forceActiveFocus() }
     }
-    FileDialog {
+    PickerDialog {
         id: directPicker
         currentFolder: PickerFolder.folder
-        fileMode: FileDialog.OpenFiles
+        fileMode: PickerDialog.OpenFiles
         onAccepted: { PickerFolder.remember(selectedFiles); root.app.media.uploads.addLocalUrls(selectedFiles) }
     }
     // The attachment menu's sources pick here: the menu closes once the pointer leaves it for the dialog, and
@@ -234,12 +233,12 @@ Item {
         id: pickIntake
         app: root.app
     }
-    FileDialog {
+    PickerDialog {
         id: menuPicker
         objectName: "attachPicker"
         property int kind: AttachmentMenuModel.File
         currentFolder: PickerFolder.folder
-        fileMode: FileDialog.OpenFiles
+        fileMode: PickerDialog.OpenFiles
         nameFilters: kind === AttachmentMenuModel.Gallery ? [ViewEnv.tr("Фото и видео (*.jpg *.jpeg *.png *.gif *.webp *.heic *.bmp *.mp4 *.mov *.webm *.m4v *.mkv)", ViewEnv.localeRev)]
                      : kind === AttachmentMenuModel.Music ? [ViewEnv.tr("Музыка (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav *.wma *.aiff)", ViewEnv.localeRev)] : []
         onAccepted: root.filesPicked(selectedFiles, kind)
@@ -247,9 +246,24 @@ Item {
     }
     // Puts a picked emoji at the caret.
     function insertText(text) { root.field.insert(root.field.cursorPosition, text) }
-    InputFormatMenu {
+    // Made on its first opening: the menu is a Popup, whose controls module loads only then.
+    Loader {
         id: menu
-        composer: composer
+        property point at
+        active: false
+        source: "InputFormatMenu.qml"
+        onLoaded: {
+            item.composer = composer
+            item.openAt(at)
+        }
+        function openAt(p) {
+            if (item) {
+                item.openAt(p)
+            } else {
+                at = p
+                active = true
+            }
+        }
     }
 
     // Recording notes.

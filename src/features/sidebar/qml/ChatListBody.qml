@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Sidebar
@@ -88,7 +87,6 @@ Item {
         spacing: 2
         reuseItems: true
         model: body.sidebar.mode === "archive" ? body.sidebar.archived : body.sidebar.chats
-        ScrollBar.vertical: ScrollBar {}
         header: Item {
             width: chatList.width
             // The back header of the archive is followed by the list's 2 px gap, the entry is not.
@@ -132,5 +130,12 @@ Item {
             compact: body.compact
             listView: chatList
         }
+    }
+    ScrollHandle {
+        flickable: chatList
+        visible: chatList.visible && needed
+        x: chatList.x + chatList.width - width
+        y: chatList.topMargin
+        height: chatList.height - chatList.topMargin - chatList.bottomMargin
     }
 }

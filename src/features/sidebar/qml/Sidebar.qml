@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Sidebar
@@ -118,7 +117,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: composeMenu.opened ? composeMenu.close() : composeMenu.openUnder(composeButton)
+                        onClicked: composeMenu.toggle(composeButton)
                     }
                 }
             }
@@ -133,8 +132,25 @@ Item {
             }
         }
     }
-    ComposeMenu {
+    // Made on its first opening: the menu is a Popup, whose controls module loads only then.
+    Loader {
         id: composeMenu
-        sidebar: model
+        property Item button: null
+        active: false
+        source: "ComposeMenu.qml"
+        onLoaded: {
+            item.sidebar = model
+            item.openUnder(button)
+        }
+        function toggle(under) {
+            if (!item) {
+                button = under
+                active = true
+            } else if (item.opened) {
+                item.close()
+            } else {
+                item.openUnder(under)
+            }
+        }
     }
 }
