@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 
 // A profile's pinned track: the play button and the title; on the own editable profile also pinning and
@@ -77,11 +76,11 @@ Item {
             }
         }
     }
-    FileDialog {
+    PickerDialog {
         id: musicDialog
         currentFolder: PickerFolder.folder
         title: ViewEnv.tr("Выберите трек", ViewEnv.localeRev)
-        fileMode: FileDialog.OpenFile
+        fileMode: PickerDialog.OpenFile
         nameFilters: [ViewEnv.tr("Аудио", ViewEnv.localeRev)
             + " (*.mp3 *.m4a *.aac *.flac *.ogg *.oga *.opus *.wav *.wma *.aiff *.alac)"]
         onAccepted: { PickerFolder.remember(selectedFile); if (root.app) root.app.ownProfile.pickProfileMusic(selectedFile.toString()) }

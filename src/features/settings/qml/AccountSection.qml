@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Profile
@@ -41,10 +40,10 @@ Column {
     function takePhoto(file, banner) {
         photos.pick(file, banner)
     }
-    FileDialog {
+    PickerDialog {
         id: photoDialog
         title: ViewEnv.tr("Выберите фото", ViewEnv.localeRev)
-        fileMode: FileDialog.OpenFile
+        fileMode: PickerDialog.OpenFile
         nameFilters: [ViewEnv.tr("Изображения", ViewEnv.localeRev) + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
         onAccepted: photos.pick(selectedFile.toString(), root.pickBanner)
     }

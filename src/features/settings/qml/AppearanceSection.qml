@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Settings
@@ -118,10 +117,10 @@ Column {
         id: pages
         app: AppEnv.appState
     }
-    FileDialog {
+    PickerDialog {
         id: backgroundDialog
         currentFolder: PickerFolder.folder
-        fileMode: FileDialog.OpenFile
+        fileMode: PickerDialog.OpenFile
         nameFilters: ["JPG, PNG (*.jpg *.jpeg *.png *.webp)"]
         onAccepted: { PickerFolder.remember(selectedFile); pages.pickBackground(selectedFile) }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Settings
@@ -80,17 +79,17 @@ Column {
         label: ViewEnv.tr("Импорт настроек", ViewEnv.localeRev)
         onTapped: openDialog.open()
     }
-    FileDialog {
+    PickerDialog {
         id: saveDialog
         currentFolder: PickerFolder.folder
-        fileMode: FileDialog.SaveFile
+        fileMode: PickerDialog.SaveFile
         nameFilters: ["JSON (*.json)"]
         onAccepted: { PickerFolder.remember(selectedFile); root.settings.exportSettingsBackup(selectedFile) }
     }
-    FileDialog {
+    PickerDialog {
         id: openDialog
         currentFolder: PickerFolder.folder
-        fileMode: FileDialog.OpenFile
+        fileMode: PickerDialog.OpenFile
         nameFilters: ["JSON (*.json)"]
         onAccepted: { PickerFolder.remember(selectedFile); root.settings.importSettingsBackup(selectedFile) }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelmor.Widgets
 import Zelmor.Features.Common
 import Zelmor.Features.Settings
@@ -46,17 +45,17 @@ Column {
         font.pixelSize: 12
         color: ViewEnv.tokens.faint
     }
-    FileDialog {
+    PickerDialog {
         id: saveDialog
         title: ViewEnv.tr("Скачать перевод", ViewEnv.localeRev)
-        fileMode: FileDialog.SaveFile
+        fileMode: PickerDialog.SaveFile
         nameFilters: ["JSON (*.json)"]
         onAccepted: root.app.settings.exportLanguage(selectedFile)
         onRejected: root.app.showToast(ViewEnv.tr("Отменено", ViewEnv.localeRev))
     }
-    FileDialog {
+    PickerDialog {
         id: openDialog
-        fileMode: FileDialog.OpenFile
+        fileMode: PickerDialog.OpenFile
         nameFilters: ["JSON (*.json)"]
         onAccepted: root.app.settings.importLanguage(selectedFile)
     }
