@@ -367,6 +367,12 @@ TEST_F(SidebarViewTest, TheComposeMenuOpensUnderItsButtonAndClosesOnAnyTapOutsid
     EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
     EXPECT_TRUE(app->nav()->modal().isEmpty());
 
+    // Escape closes it too.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItem() != nullptr; }, 2000));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuItem() == nullptr; }, 2000));
+
     // An item closes the menu and runs its operation.
     QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menuItem() != nullptr; }, 2000));

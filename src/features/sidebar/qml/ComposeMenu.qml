@@ -18,6 +18,8 @@ Popup {
     modal: true
     dim: false
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    // Takes the keyboard while open, so that Escape reaches it.
+    focus: true
 
     function openUnder(button) {
         if (button.width <= 0 || button.height <= 0) {
