@@ -103,8 +103,8 @@ TEST(LoadErrorsLocal, AServiceThatIsGoneShowsAnErrorNotAnEmptyChat)
     EXPECT_FALSE(anna.find(QStringLiteral("historyLoadError"), 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("chatListError"), 0); }, 15000));
     // Pictures asked for while the service was gone fail to load, and the image views say so; nothing else.
+    // (Qt names the view "QML Image" or, when another module registered the class too, "QQuickImage".)
     QStringList warnings = anna.warnings();
-    warnings.removeIf(
-        [](const QString &line) { return line.contains(QLatin1String("QQuickImage: MediaFetchException")); });
+    warnings.removeIf([](const QString &line) { return line.contains(QLatin1String("Image: MediaFetchException")); });
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
