@@ -17,6 +17,7 @@
 
 #include "support/FrameLoop.h"
 #include "util/HeapDefaults.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QQuickView>
 #include <QSslCertificate>
@@ -41,6 +42,7 @@ namespace benchfig {
 inline void prepareBenchProcess()
 {
     util::HeapDefaults::apply(); // as the application does
+    widgets::SceneDefaults::apply(); // environment variables, before the service's threads start
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
     if (qEnvironmentVariableIsEmpty("ZELMOR_BENCH_PRIVATE_BUS"))

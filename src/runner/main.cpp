@@ -18,6 +18,7 @@
 #include "state/composer/SharedDrafts.h"
 #include "storage/DataFolderLock.h"
 #include "util/HeapDefaults.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -49,6 +50,7 @@ void raiseMainWindow()
 int main(int argc, char *argv[])
 {
     util::HeapDefaults::apply();
+    widgets::SceneDefaults::apply(); // sets environment variables: before any thread
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     qSetMessagePattern(QStringLiteral("%{message}"));

@@ -3,7 +3,9 @@
 namespace widgets {
 
 // Process-wide scene graph settings every window of the application draws with, applied before a window is
-// made; a setting the environment already names is left as it is.
+// made; a setting the environment already names is left as it is. They are environment variables: a process
+// applies them first in main, before any thread starts, since setting one while another thread reads the
+// environment (gRPC's threads do) can crash that thread.
 struct SceneDefaults
 {
     // The texture atlas the scene graph packs small pictures (icons, avatar discs) into is allocated whole on

@@ -23,6 +23,7 @@
 #include "storage/PrefsStore.h"
 #include "storage/SecretStore.h"
 #include "support/QmlHarness.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +43,10 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+// The windows' scene settings are environment variables: set before main, as the runner sets them first, so
+// that no window sets one while the service's gRPC threads read the environment.
+[[maybe_unused]] static const bool kSceneDefaultsApplied = (widgets::SceneDefaults::apply(), true);
 
 namespace apptest {
 
