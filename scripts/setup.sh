@@ -10,10 +10,10 @@ PKGS=(
   g++ cmake ninja-build pkg-config ccache git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
-  qt6-multimedia-dev qt6-5compat-dev qt6-shadertools-dev
+  qt6-multimedia-dev qt6-shadertools-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-controls
-  qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
+  qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   qcoro-qt6-dev libssl-dev zlib1g-dev openssl gnome-keyring dbus

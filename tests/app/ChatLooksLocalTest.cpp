@@ -264,6 +264,17 @@ TEST(ChatLooksLocal, TheFieldsMenuOpensOnARightClickAndItsFormatWrapsTheText)
     QQuickItem *field = anna.find(QStringLiteral("composerField"));
     ASSERT_TRUE(field);
     EXPECT_FALSE(anna.findWhere([](QQuickItem *i) { return i->objectName() == QStringLiteral("menuRow_Жирный"); }));
+    // Escape in the field closes the menu and leaves the text as typed.
+    const auto menuShown = [&] {
+        return anna.findWhere([](QQuickItem *i) {
+            return i->objectName() == QStringLiteral("menuRow_Вставить") && i->isVisible();
+        }) != nullptr;
+    };
+    QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(field));
+    ASSERT_TRUE(QTest::qWaitFor(menuShown, 5000));
+    QTest::keyClick(anna.window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 5000)) << "Escape did not close the menu";
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("слово"));
     QTest::mouseClick(anna.window(), Qt::RightButton, {}, anna.centreOf(field));
     for (const char *row : {"menuRow_Выделить всё", "menuRow_Форматирование", "menuRow_Жирный"})
         ASSERT_TRUE(anna.clickNamed(QString::fromUtf8(row))) << row;

@@ -145,7 +145,7 @@ Item {
                     font: Style.ts(13.5)
                     selectionColor: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
                     cursorDelegate: Rectangle { width: 1.5; color: ViewEnv.tokens.accent; visible: root.field.cursorVisible }
-                    onKeyPressed: e => e.accepted = composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
+                    onKeyPressed: e => e.accepted = (e.key === Qt.Key_Escape && menu.dismiss()) || composer.handleKey(e.key, e.modifiers, e.isAutoRepeat)
                     onSecondaryTapped: pos => menu.openAt(pos)
                 }
                 AsWrittenText {
@@ -255,6 +255,14 @@ Item {
         onLoaded: {
             item.composer = composer
             item.openAt(at)
+        }
+        // The menu leaves the keyboard with the field (its format actions need the field's selection), so the
+        // field's Escape closes it first.
+        function dismiss() {
+            if (!item || !item.opened)
+                return false
+            item.close()
+            return true
         }
         function openAt(p) {
             if (item) {
