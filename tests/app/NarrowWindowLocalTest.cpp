@@ -75,14 +75,17 @@ TEST(NarrowWindowLocal, TheWindowNarrowsToTheNarrowLayoutWithItsControls)
         ASSERT_TRUE(button) << name;
         EXPECT_TRUE(barRect.contains(button->mapRectToScene(button->boundingRect()))) << name;
     }
-    // Drawn: the bar's colour at its free left part, and its caption.
-    const QImage shot = window->grabWindow();
+    // Drawn: the bar's colour at its free left part, and its caption. The shell may still be fading in over
+    // the splash when a fast run gets here.
     const QColor barColour = bar->property("color").value<QColor>();
-    const QColor drawn = shot.pixelColor(200, 4);
-    EXPECT_LE(std::abs(drawn.red() - barColour.red()) + std::abs(drawn.green() - barColour.green())
-            + std::abs(drawn.blue() - barColour.blue()),
-        12)
-        << drawn.name().toStdString() << " vs " << barColour.name().toStdString();
+    QColor drawn;
+    const auto barDrawn = [&] {
+        drawn = window->grabWindow().pixelColor(200, 4);
+        return std::abs(drawn.red() - barColour.red()) + std::abs(drawn.green() - barColour.green())
+            + std::abs(drawn.blue() - barColour.blue())
+            <= 12;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(barDrawn, 3000)) << drawn.name().toStdString() << " vs " << barColour.name().toStdString();
     EXPECT_TRUE(anna.findWhere([&](QQuickItem *item) {
         return item->isVisible() && item->property("text").toString() == QLatin1String("Zelmor Chat")
             && barRect.contains(item->mapToScene(QPointF(1, 1)));
