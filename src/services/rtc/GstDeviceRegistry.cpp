@@ -94,6 +94,7 @@ GstDeviceRegistry::GstDeviceRegistry(QObject *parent)
                     },
                     Qt::QueuedConnection);
             }
+            gst_message_unref(message); // a dropped message is the handler's to free, with the device it holds
             return GST_BUS_DROP;
         },
         new Context{this, m_alive}, [](gpointer data) { delete static_cast<Context *>(data); });

@@ -64,6 +64,9 @@ WebRtcPeer::WebRtcPeer(Role role, PadHandler onPad, QObject *parent)
         bus,
         [](GstBus *, GstMessage *message, gpointer self) -> GstBusSyncReply {
             static_cast<WebRtcPeer *>(self)->onBusMessage(message);
+            // A dropped message is the handler's to free: each holds its element, and one kept would keep the
+            // whole pipeline (its sockets, threads and descriptors) after the call.
+            gst_message_unref(message);
             return GST_BUS_DROP;
         },
         this, nullptr);

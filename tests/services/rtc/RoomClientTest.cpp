@@ -6,6 +6,7 @@
 #include "support/SpinUntil.h"
 #include "support/Wait.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -693,6 +694,37 @@ TEST_F(RoomClientTest, MicrophoneFailureKeepsTheStackWords)
     wait(anna->disconnect());
 }
 
+// The descriptors the process holds: sockets, pipes, event descriptors, files.
+qsizetype openDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+TEST_F(RoomClientTest, ACallThatEndsLetsGoOfItsSocketsAndDescriptors)
+{
+    // One call with sound both ways: both sides' publishing and receiving pipelines are made and ended.
+    const auto call = [&] {
+        HeardAudio heard;
+        auto anna = joined(QStringLiteral("anna"));
+        auto boris = joined(QStringLiteral("boris"));
+        ASSERT_TRUE(anna->connected() && boris->connected());
+        ASSERT_TRUE(wait(anna->localParticipant()->setMicrophoneEnabled(true, {})).ok());
+        ASSERT_TRUE(spinUntil([&] { return remoteAudio(*boris, QStringLiteral("anna")) != nullptr; }, 10000));
+        const QString sid = remoteAudio(*boris, QStringLiteral("anna"))->sid();
+        ASSERT_TRUE(spinUntil([&] { return heard.count(sid) > 0; }, 10000)) << "no sound heard";
+        wait(anna->disconnect());
+        wait(boris->disconnect());
+    };
+    call(); // the media stack's own threads and clock start with the first call and stay
+    spinUntil([] { return false; }, 500);
+    const qsizetype before = openDescriptors();
+    for (int i = 0; i < 3; ++i)
+        call();
+    // Pipelines end on their own threads a moment after the room goes.
+    EXPECT_TRUE(spinUntil([&] { return openDescriptors() <= before + 2; }, 5000))
+        << "open descriptors: " << before << " before three calls, " << openDescriptors() << " after";
+}
+
 TEST(DeviceRegistryTest, ListsWithoutDevices)
 {
     rtc::DeviceRegistry &registry = rtc::deviceRegistry();
@@ -737,3 +769,4 @@ TEST(CameraPreviewTest, RunsOutsideARoomAndAMissingCameraGivesNone)
 }
 
 } // namespace
+
