@@ -85,7 +85,8 @@ TEST(NarrowWindowLocal, TheWindowNarrowsToTheNarrowLayoutWithItsControls)
             + std::abs(drawn.blue() - barColour.blue())
             <= 12;
     };
-    EXPECT_TRUE(QTest::qWaitFor(barDrawn, 3000)) << drawn.name().toStdString() << " vs " << barColour.name().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(barDrawn, 3000))
+        << drawn.name().toStdString() << " vs " << barColour.name().toStdString();
     EXPECT_TRUE(anna.findWhere([&](QQuickItem *item) {
         return item->isVisible() && item->property("text").toString() == QLatin1String("Zelmor Chat")
             && barRect.contains(item->mapToScene(QPointF(1, 1)));

@@ -769,4 +769,3 @@ TEST(CameraPreviewTest, RunsOutsideARoomAndAMissingCameraGivesNone)
 }
 
 } // namespace
-
