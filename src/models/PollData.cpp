@@ -86,6 +86,11 @@ bool PollData::isE2eeWireLabel(const QString &text)
 
 void PollData::applyUpdate(PollData update, bool remote)
 {
+    // Closing is final: a copy that shows the poll still open was taken before it closed, and is late (a vote's
+    // answer overtaken by the close, or a stream event behind it). Taking it would reopen the poll on screen,
+    // with the counts of before.
+    if (closed && !update.closed)
+        return;
     struct Known
     {
         bool me = false;

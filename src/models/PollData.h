@@ -36,7 +36,8 @@ struct PollData
     static bool isE2eeWireLabel(const QString &text);
 
     // Merges a newer copy of this poll in place. `remote` marks an event-stream update, which knows nothing
-    // of the user's own choices; the answers to the user's own calls carry them.
+    // of the user's own choices; the answers to the user's own calls carry them. A copy that shows a closed poll
+    // open predates the closing and changes nothing.
     void applyUpdate(PollData update, bool remote);
 
     bool operator==(const PollData &) const = default;

@@ -99,6 +99,36 @@ TEST(PollData, OwnAnswerTakesServerMarksAndReadableTextsOverLabels)
     EXPECT_TRUE(empty.question.isEmpty()); // a label never replaces a local question, even an empty one
 }
 
+// Closing is final, so a copy that shows the poll open is one taken before it closed: the vote answer or stream
+// event that the close overtook. It must not reopen the poll nor bring back the counts of before.
+TEST(PollData, ALateOpenCopyNeverReopensAClosedPoll)
+{
+    const auto copy = [](bool closed, qint64 votes) {
+        PollData c;
+        c.question = QStringLiteral("Куда идём?");
+        c.options = {option("1", QStringLiteral("Кино"), false, votes), option("2", QStringLiteral("Парк"))};
+        c.totalVoters = votes;
+        c.closed = closed;
+        return c;
+    };
+    struct Case
+    {
+        bool closedBefore;
+        bool closedCopy;
+        bool remote;
+        bool closedAfter;
+        qint64 votesAfter;
+    };
+    for (const Case &c : {Case{true, false, true, true, 2}, Case{true, false, false, true, 2},
+             Case{true, true, true, true, 5}, Case{false, true, false, true, 5}, Case{false, false, true, false, 5}}) {
+        PollData poll = copy(c.closedBefore, 2);
+        poll.applyUpdate(copy(c.closedCopy, 5), c.remote);
+        EXPECT_EQ(poll.closed, c.closedAfter) << c.closedBefore << c.closedCopy << c.remote;
+        EXPECT_EQ(poll.totalVoters, c.votesAfter) << c.closedBefore << c.closedCopy << c.remote;
+        EXPECT_EQ(poll.options[0].votes, c.votesAfter) << c.closedBefore << c.closedCopy << c.remote;
+    }
+}
+
 TEST(PollData, WireLabelsAndClosing)
 {
     EXPECT_FALSE(PollData::isE2eeWireLabel({}));

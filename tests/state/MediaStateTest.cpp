@@ -621,6 +621,35 @@ TEST_F(PollStateTest, AFailedEarlierVoteDoesNotUndoALaterOne)
     EXPECT_FALSE(m->poll->options[0].me);
 }
 
+// The user votes and closes the poll at once; the close is answered first, then the vote's answer, taken while
+// the poll was still open: the poll stays closed, with the closing counts.
+TEST_F(PollStateTest, AVoteAnsweredAfterTheCloseLeavesThePollClosed)
+{
+    auto m = pollMessage(twoOptions());
+    auto vote = media.hold(QStringLiteral("vote c1 p1 a"));
+    start(polls().votePoll(m, {QStringLiteral("a")}));
+    spin();
+    model::PollData closing = *m->poll;
+    closing.options[1].votes = 1; // someone else's vote came in before the close
+    closing.totalVoters = 2;
+    closing.closed = true;
+    media.pollAnswers.push_back(services::Result<std::optional<model::PollData>>::success(closing));
+    start(polls().closePollMsg(m));
+    spin();
+    ASSERT_TRUE(m->poll->closed);
+    model::PollData voted = closing;
+    voted.options[1].votes = 0;
+    voted.totalVoters = 1;
+    voted.closed = false;
+    media.pollAnswers.push_back(services::Result<std::optional<model::PollData>>::success(voted));
+    vote->release();
+    spin();
+    EXPECT_TRUE(m->poll->closed);
+    EXPECT_EQ(m->poll->totalVoters, 2);
+    EXPECT_EQ(m->poll->options[1].votes, 1);
+    EXPECT_TRUE(m->poll->options[0].me);
+}
+
 TEST_F(PollStateTest, SendPollAdoptsTheIdOrIsRemovedWhenRefused)
 {
     polls().openNewPoll();
