@@ -4,6 +4,9 @@
 #include "AppStateFixture.h"
 
 #include "l10n/L10n.h"
+#include "state/chatlist/ChatLabels.h"
+#include "state/chatlist/ChatListModel.h"
+#include "state/chatlist/ChatListState.h"
 #include "state/composer/FileIntake.h"
 #include "state/composer/MediaPorts.h"
 
@@ -15,6 +18,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -743,6 +747,34 @@ TEST_F(MediaState, FavouriteToggleShowsAtOnceAndTheServiceWins)
     spin();
     EXPECT_TRUE(gifs().isFavoriteGif(QStringLiteral("g1")));
     EXPECT_FALSE(gifs().isFavoriteGif(QString()));
+}
+
+// A poll or a GIF confirmed by the service changes no preview, yet its chat's row must lose the clock it showed
+// while the message was on its way, and tell the view so.
+TEST_F(MediaState, TheChatRowLosesItsClockOnceAPollOrAGifIsConfirmed)
+{
+    state::ChatListModel &rows = *app->chatList()->model();
+    const QModelIndex row = rows.index(rows.rowOf(QStringLiteral("c1")));
+    ASSERT_TRUE(row.isValid());
+    model::GifData gif;
+    gif.id = QStringLiteral("g1");
+    gif.url = QStringLiteral("https://h/g1");
+    for (const bool poll : {true, false}) {
+        media.nextId = poll ? QStringLiteral("m1") : QStringLiteral("m2");
+        auto hold = media.hold(poll ? QStringLiteral("send c1 poll:Q ") : QStringLiteral("send c1 gif:g1 "));
+        start(poll ? app->media()->polls()->sendPoll(twoOptions()) : gifs().sendGif(gif));
+        spin();
+        ASSERT_EQ(rows.data(row, state::ChatListModel::MarksRole).toInt(), state::ChatLabels::kMarksPending) << poll;
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        hold->release();
+        spin();
+        const bool told = std::any_of(changed.cbegin(), changed.cend(), [&](const QList<QVariant> &args) {
+            return args[0].toModelIndex().row() <= row.row() && args[1].toModelIndex().row() >= row.row()
+                && args[2].value<QList<int>>().contains(state::ChatListModel::MarksRole);
+        });
+        EXPECT_TRUE(told) << poll;
+        EXPECT_EQ(rows.data(row, state::ChatListModel::MarksRole).toInt(), 1) << poll;
+    }
 }
 
 TEST_F(MediaState, SendGifAdoptsItsIdShowsOnceAndFailsVisibly)

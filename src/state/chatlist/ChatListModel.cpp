@@ -403,7 +403,7 @@ void ChatListModel::messagesChanged()
     if (!m_context)
         return;
     // Collected first: the views read the rows again while they hear of them.
-    QStringList changed;
+    QHash<QString, QList<int>> changed;
     for (auto it = m_shownLines.begin(); it != m_shownLines.end(); ++it) {
         const model::Chat *chat = find(it.key());
         if (!chat)
@@ -411,11 +411,16 @@ void ChatListModel::messagesChanged()
         QString now = m_context->previewLine(*chat);
         if (*it != now) {
             *it = std::move(now);
-            changed << it.key();
+            changed[it.key()] << PreviewLineRole;
         }
     }
-    for (const QString &id : std::as_const(changed))
-        emitRow(id, {PreviewLineRole});
+    // The marks follow the last message too: a poll, GIF or sticker confirmed by the service changes no preview,
+    // and its row kept the clock of a message still on its way.
+    for (auto it = m_shownMarks.cbegin(); it != m_shownMarks.cend(); ++it)
+        if (*it != m_context->deliveryMarks(it.key()))
+            changed[it.key()] << MarksRole;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        emitRow(it.key(), it.value());
 }
 
 ChatListModel::Placement ChatListModel::placement(const QString &id) const
