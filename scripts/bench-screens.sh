@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The resident memory of the signed-in main window after each main screen is opened once (the chats, the
-# 10,000-message chat scrolled, a guild, the settings, a call window), one line a step, from an optimised build
-# (BUILD_DIR, default build-rel; it needs the local service's test support, so the tests stay configured on),
-# under Xvfb with software GL against the local service. With --stored-session the session is stored before the
+# 10,000-message chat scrolled, a guild, the settings, a call window), one line a step with how often the windows
+# released their garbage at rest before it was read, from an optimised build (BUILD_DIR, default build-rel; it
+# needs the local service's test support, so the tests stay configured on), under Xvfb with software GL against
+# the local service. With --stored-session the session is stored before the
 # window opens, as on a usual start after an earlier sign-in: the window goes from its splash to the shell, and
 # the sign-in card is neither shown nor measured, and the shader caches are those of an earlier run.
 #   ./scripts/bench-screens.sh [--sign-in-card-only | --signed-in-only | --chat-only] [--stored-session]

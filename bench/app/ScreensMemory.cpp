@@ -6,6 +6,9 @@
 // her session is stored first, as a start after an earlier sign-in finds it, and the card is never shown.
 #include "app/AppQmlPlugins.h"
 #include "app/CallWindows.h"
+#include "app/windows/WindowFacility.h"
+#include "app/windows/WindowHost.h"
+#include "app/windows/WindowRest.h"
 #include "state/AppState.h"
 #include "state/calls/CallPorts.h"
 #include "state/chatlist/ChatListState.h"
@@ -118,11 +121,22 @@ private:
     QSet<QUrl> m_printed;
 };
 
-// Idle for `ms` with frames drawn, then the allocator's free pages handed back, so the figure counts what is held.
-void settle(int ms)
+// Idle for `ms` with frames drawn, then until every window has come to rest and handed back what it can make
+// again (app::WindowRest: the script garbage, the renderer's caches, the freed heap pages), or 15 s pass (its
+// releases are at least 10 s apart). The figure is what the application itself holds at rest: the benchmark
+// trims nothing of its own.
+void settle(app::WindowFacility &facility, int ms)
 {
     benchfig::spinFor(ms);
-    malloc_trim(0);
+    benchfig::waitFor(
+        [&] {
+            for (quint64 id : facility.windowIds())
+                if (app::WindowHost *host = facility.window(id); host && host->rest() && host->rest()->releaseDue())
+                    return false;
+            return true;
+        },
+        15000);
+    benchfig::spinFor(200);
 }
 
 // With --types: the items in the window's scene by the QML file that declares them, most first, to tell what a
@@ -207,18 +221,26 @@ int main(int argc, char *argv[])
     if (!host)
         return 1;
     QQuickView *view = host->view();
-    settle(1500);
+    settle(session.facility, 1500);
 
     const bool mappings = application.arguments().contains(QStringLiteral("--mappings"));
     const bool types = application.arguments().contains(QStringLiteral("--types"));
     const bool listFiles = application.arguments().contains(QStringLiteral("--files"));
     qsizetype filesBefore = 0;
     const auto step = [&](const char *name) {
-        settle(1500);
+        settle(session.facility, 1500);
         const qsizetype objects = view->rootObject() ? view->rootObject()->findChildren<QObject *>().size() : 0;
-        std::printf("%-32s resident %6.1f MiB, anonymous %6.1f MiB, +%lld QML files, %lld objects in the window\n",
+        int releases = 0;
+        bool due = false;
+        for (quint64 id : session.facility.windowIds())
+            if (app::WindowHost *window = session.facility.window(id); window && window->rest()) {
+                releases += window->rest()->releases();
+                due = due || window->rest()->releaseDue();
+            }
+        std::printf("%-32s resident %6.1f MiB, anonymous %6.1f MiB, +%lld QML files, %lld objects in the window, "
+                    "%d releases at rest%s\n",
             name, statusMiB("VmRSS"), statusMiB("RssAnon"), static_cast<long long>(files.count() - filesBefore),
-            static_cast<long long>(objects));
+            static_cast<long long>(objects), releases, due ? ", one still due" : "");
         filesBefore = files.count();
         // ZELMOR_BENCH_SMAPS=<folder> keeps each step's /proc/self/smaps there, to split a mapping's pages
         // into clean and dirty, shared and private.

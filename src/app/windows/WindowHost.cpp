@@ -2,6 +2,7 @@
 
 #include "app/windows/EngineServices.h"
 #include "app/windows/WindowControls.h"
+#include "app/windows/WindowRest.h"
 #include "widgets/SceneDefaults.h"
 
 #include <QQmlEngine>
@@ -33,6 +34,7 @@ WindowHost::WindowHost(WindowDefinition definition, QObject *parent)
     // Every window's engine, the main one and each secondary one, gets the same native services.
     registerAllServices(*m_view->engine());
     WindowControls::of(m_view->engine())->attach(m_view.get());
+    m_rest = std::make_unique<WindowRest>(*m_view, *m_view->engine());
     connect(m_view.get(), &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
             emit closed();

@@ -13,6 +13,7 @@ class QQuickView;
 namespace app {
 
 class WindowControls;
+class WindowRest;
 
 // One window of the process with its own QML engine: what a window entry builds its views in.
 class WindowHost : public QObject
@@ -27,6 +28,7 @@ public:
     QQuickView *view() const { return m_view.get(); }
     QQmlEngine *engine() const;
     WindowControls *controls() const;
+    WindowRest *rest() const { return m_rest.get(); }
 
     // Loads a root view; false (with the errors logged) when it does not build.
     bool load(const QUrl &url, const QVariantMap &initialProperties = {});
@@ -43,6 +45,7 @@ signals:
 private:
     WindowDefinition m_definition;
     std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<WindowRest> m_rest; // goes before the view it watches
     QString m_errors;
 };
 
