@@ -161,7 +161,9 @@ TEST(ChatLooksLocal, WithAPinnedMessageTheRowsStartUnderThePinnedBar)
                 return false;
             row = sceneRect(first);
             pill = sceneRect(dayPill);
-            return !list->property("moving").toBool();
+            // Rows measured while it waited move the list's origin: only a list still at its top counts.
+            const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+            return !list->property("moving").toBool() && qAbs(list->property("contentY").toReal() - top) < 0.5;
         },
         15000);
     ASSERT_TRUE(settled);
