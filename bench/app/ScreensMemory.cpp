@@ -35,8 +35,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -121,21 +119,30 @@ private:
     QSet<QUrl> m_printed;
 };
 
-// Idle for `ms` with frames drawn, then until every window has come to rest and handed back what it can make
-// again (app::WindowRest: the script garbage, the renderer's caches, the freed heap pages), or 15 s pass (its
-// releases are at least 10 s apart). The figure is what the application itself holds at rest: the benchmark
-// trims nothing of its own.
+// What the windows' rests have done: releases made, and whether one is still due.
+struct Rests
+{
+    int releases = 0;
+    bool due = false;
+};
+Rests rests(app::WindowFacility &facility)
+{
+    Rests all;
+    for (quint64 id : facility.windowIds())
+        if (app::WindowHost *host = facility.window(id); host && host->rest()) {
+            all.releases += host->rest()->releases();
+            all.due = all.due || host->rest()->releaseDue();
+        }
+    return all;
+}
+
+// Idle for `ms` with frames drawn, then until every window has come to rest and handed back its script garbage
+// and freed heap pages (app::WindowRest), or 15 s pass (its releases are at least 10 s apart). The figure is what
+// the application itself holds at rest: the benchmark trims nothing of its own.
 void settle(app::WindowFacility &facility, int ms)
 {
     benchfig::spinFor(ms);
-    benchfig::waitFor(
-        [&] {
-            for (quint64 id : facility.windowIds())
-                if (app::WindowHost *host = facility.window(id); host && host->rest() && host->rest()->releaseDue())
-                    return false;
-            return true;
-        },
-        15000);
+    benchfig::waitFor([&] { return !rests(facility).due; }, 15000);
     benchfig::spinFor(200);
 }
 
@@ -230,17 +237,11 @@ int main(int argc, char *argv[])
     const auto step = [&](const char *name) {
         settle(session.facility, 1500);
         const qsizetype objects = view->rootObject() ? view->rootObject()->findChildren<QObject *>().size() : 0;
-        int releases = 0;
-        bool due = false;
-        for (quint64 id : session.facility.windowIds())
-            if (app::WindowHost *window = session.facility.window(id); window && window->rest()) {
-                releases += window->rest()->releases();
-                due = due || window->rest()->releaseDue();
-            }
+        const Rests now = rests(session.facility);
         std::printf("%-32s resident %6.1f MiB, anonymous %6.1f MiB, +%lld QML files, %lld objects in the window, "
                     "%d releases at rest%s\n",
             name, statusMiB("VmRSS"), statusMiB("RssAnon"), static_cast<long long>(files.count() - filesBefore),
-            static_cast<long long>(objects), releases, due ? ", one still due" : "");
+            static_cast<long long>(objects), now.releases, now.due ? ", one still due" : "");
         filesBefore = files.count();
         // ZELMOR_BENCH_SMAPS=<folder> keeps each step's /proc/self/smaps there, to split a mapping's pages
         // into clean and dirty, shared and private.

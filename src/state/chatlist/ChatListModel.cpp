@@ -366,11 +366,14 @@ void ChatListModel::addMarks(const QString &id, QList<int> &roles) const
 {
     if (roles.contains(PreviewLineRole))
         m_shownLines.remove(id); // read again with the new preview
-    if (!m_context || !(roles.contains(PreviewRole) || roles.contains(PeerReadSeqRole)))
-        return;
-    const auto shown = m_shownMarks.constFind(id);
-    if (shown != m_shownMarks.cend() && *shown != m_context->deliveryMarks(id))
+    if ((roles.contains(PreviewRole) || roles.contains(PeerReadSeqRole)) && marksMoved(id))
         roles.push_back(MarksRole);
+}
+
+bool ChatListModel::marksMoved(const QString &id) const
+{
+    const auto shown = m_shownMarks.constFind(id);
+    return m_context && shown != m_shownMarks.cend() && *shown != m_context->deliveryMarks(id);
 }
 
 void ChatListModel::contextChanged(const QString &chatId, const QList<int> &roles)
@@ -380,10 +383,8 @@ void ChatListModel::contextChanged(const QString &chatId, const QList<int> &role
 
 void ChatListModel::refreshMarks(const QString &chatId)
 {
-    const auto shown = m_shownMarks.constFind(chatId);
-    if (!m_context || shown == m_shownMarks.cend() || *shown == m_context->deliveryMarks(chatId))
-        return; // never shown, or unchanged
-    emitRow(chatId, {MarksRole});
+    if (marksMoved(chatId))
+        emitRow(chatId, {MarksRole});
 }
 
 void ChatListModel::draftChanged(const QString &chatId)
@@ -417,7 +418,7 @@ void ChatListModel::messagesChanged()
     // The marks follow the last message too: a poll, GIF or sticker confirmed by the service changes no preview,
     // and its row kept the clock of a message still on its way.
     for (auto it = m_shownMarks.cbegin(); it != m_shownMarks.cend(); ++it)
-        if (*it != m_context->deliveryMarks(it.key()))
+        if (marksMoved(it.key()))
             changed[it.key()] << MarksRole;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it)
         emitRow(it.key(), it.value());

@@ -167,6 +167,8 @@ private:
     // The marks follow the last message and the peer's read position: announced when they differ from
     // what the row last showed. A new preview also drops the preview line the row showed.
     void addMarks(const QString &id, QList<int> &roles) const;
+    // The row was shown with delivery marks it no longer has.
+    bool marksMoved(const QString &id) const;
 
     model::Chat &recordAt(int row) { return m_slots[size_t(m_order[size_t(row)])]; }
     // A slot for a new record, and the slot of one that left.
