@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
