@@ -10,6 +10,8 @@ PKGS=(
   g++ cmake ninja-build pkg-config ccache git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
+  # The software scene graph's texture pixels, which the painted effects read (widgets/PaintedEffect).
+  qt6-declarative-private-dev
   qt6-multimedia-dev qt6-shadertools-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-controls

@@ -1,6 +1,8 @@
 // The floor of a start-up: a bare Qt Quick window of the main window's size with one line of text and
 // nothing else, started the way the app is (scripts/bench-start.sh compares the two). With --tick a 20 px
 // square changes colour 10 times a second: the floor of a window kept drawing by one small animation at that rate.
+#include "widgets/SceneDefaults.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     QGuiApplication application(argc, argv);
     QQmlEngine engine;
     QQmlComponent component(&engine);

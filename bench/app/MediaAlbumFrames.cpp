@@ -9,6 +9,7 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/chatlist/ChatStore.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/BareScroll.h"
@@ -148,6 +149,7 @@ using benchfig::percentile;
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     QTemporaryDir scratch;

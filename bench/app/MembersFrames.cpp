@@ -9,6 +9,7 @@
 #include "state/AppState.h"
 #include "state/admin/AdminState.h"
 #include "state/chatlist/ChatStore.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/FrameFigures.h"
@@ -54,6 +55,7 @@ using benchfig::percentile;
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     QTemporaryDir data;

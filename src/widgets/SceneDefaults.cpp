@@ -1,6 +1,8 @@
 #include "widgets/SceneDefaults.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QQuickWindow>
 #include <QThread>
 #include <QtGlobal>
@@ -9,8 +11,33 @@
 
 namespace widgets {
 
+bool SceneDefaults::prefersSoftwareRenderer(const QByteArray &quickBackend, const QByteArray &rhiBackend,
+    const QByteArray &softwareGl, const QByteArray &galliumDriver, bool hasGpuDevice)
+{
+    if (!quickBackend.isEmpty() || !rhiBackend.isEmpty())
+        return false;
+    // Mesa's own switches for its software rasterisers.
+    const QByteArray forced = softwareGl.trimmed().toLower();
+    if (!forced.isEmpty() && forced != "0" && forced != "false")
+        return true;
+    const QByteArray driver = galliumDriver.trimmed().toLower();
+    if (driver == "llvmpipe" || driver == "softpipe" || driver == "swr")
+        return true;
+    return !hasGpuDevice;
+}
+
+bool SceneDefaults::hasGpuDevice()
+{
+    if (QFileInfo::exists(QStringLiteral("/dev/nvidiactl")))
+        return true;
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+}
+
 void SceneDefaults::apply()
 {
+    if (prefersSoftwareRenderer(qgetenv("QT_QUICK_BACKEND"), qgetenv("QSG_RHI_BACKEND"),
+            qgetenv("LIBGL_ALWAYS_SOFTWARE"), qgetenv("GALLIUM_DRIVER"), hasGpuDevice()))
+        qputenv("QT_QUICK_BACKEND", "software");
     // The scene graph reads these as each window's render context starts.
     if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH"))
         qputenv("QSG_ATLAS_WIDTH", QByteArray::number(kAtlasWidth));

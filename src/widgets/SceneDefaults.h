@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace widgets {
 
 // Process-wide scene graph settings every window of the application draws with, applied before a window is
@@ -18,6 +20,15 @@ struct SceneDefaults
     static constexpr int kRasterThreads = 3;
 
     static void apply();
+
+    // Whether the windows should draw with Qt Quick's software renderer rather than through OpenGL: on a
+    // machine without a GPU, where OpenGL is Mesa's software rasteriser, the software renderer draws our 2D
+    // windows as fast and holds about 100 MiB less (the rasteriser's shader compiler alone is half of that).
+    // Never when the environment names a renderer itself. `hasGpuDevice` tells whether the kernel shows a GPU
+    // (a DRM render node or NVIDIA's device).
+    static bool prefersSoftwareRenderer(const QByteArray &quickBackend, const QByteArray &rhiBackend,
+        const QByteArray &softwareGl, const QByteArray &galliumDriver, bool hasGpuDevice);
+    static bool hasGpuDevice();
 };
 
 } // namespace widgets

@@ -526,8 +526,6 @@ TEST_F(View, GlyphWarmupDrawsEachWeightOnceAfterTheFirstFrameAndThenRests)
 // sharp edge behind comes out as a ramp, flat colour far from it stays) and cut to the bar's rounded shape.
 TEST_F(View, BackdropBlurIsMadeOnlyWithABackdropAndShowsItBlurred)
 {
-    if (view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
-        GTEST_SKIP() << "a shader effect draws only through a graphics API";
     load(R"(import QtQuick
 import Zelmor.Widgets
 Rectangle {
@@ -596,8 +594,6 @@ Rectangle {
 })");
     EXPECT_FALSE(find("masked")->property("veiled").toBool());
     EXPECT_TRUE(find("veiled")->property("veiled").toBool());
-    // The ramped content is shaded only where a graphics API draws.
-    const bool software = view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
     const QImage image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
     const QColor back("#f7f7f9");
@@ -615,7 +611,7 @@ Rectangle {
     for (int y : {0, 15, 30, 45, 59, 61, 150, 210, 240, 270, 299}) {
         const double centre = y + 0.5;
         const double alpha = std::clamp(std::min(centre / 60, (300 - centre) / 90), 0.0, 1.0);
-        for (int x : software ? QList<int>{90} : QList<int>{90, 330})
+        for (int x : {90, 330})
             EXPECT_TRUE(near(image.pixelColor(x, y), mixed(alpha)))
                 << "x " << x << " y " << y << ": " << image.pixelColor(x, y).name().toStdString() << ", want "
                 << mixed(alpha).name().toStdString();
@@ -631,8 +627,6 @@ Rectangle {
 // A layer cut by RoundedClip shows its content inside the rounded shape and what is under it at the corners.
 TEST_F(View, RoundedClipCutsALayersCorners)
 {
-    if (view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
-        GTEST_SKIP() << "a shader effect draws only through a graphics API";
     load(R"(import QtQuick
 import Zelmor.Widgets
 Rectangle {
@@ -642,12 +636,26 @@ Rectangle {
         x: 100; y: 100; width: 120; height: 80; color: "#c03020"
         layer.enabled: true
         layer.effect: RoundedClip { radius: 20 }
+        Rectangle { y: 60; width: 120; height: 20; color: "#2040c0" }
+    }
+    // A translucent card over a colour shows that colour through it.
+    Rectangle {
+        x: 250; y: 100; width: 140; height: 100; color: "#6040c0"
+        Rectangle {
+            x: 10; y: 10; width: 120; height: 80; radius: 12; color: "#40ffffff"
+            layer.enabled: true
+            layer.effect: RoundedClip { radius: 12 }
+        }
     }
 })");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
     const QImage image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(image.pixelColor(160, 140), QColor("#c03020"));
     EXPECT_EQ(image.pixelColor(102, 140), QColor("#c03020")); // the straight edge stays
+    EXPECT_EQ(image.pixelColor(160, 170), QColor("#2040c0")); // the right way up
+    const QColor through = image.pixelColor(320, 150);
+    EXPECT_NEAR(through.red(), 0x60 + (255 - 0x60) * 0x40 / 255, 2) << through.name().toStdString();
+    EXPECT_NEAR(through.blue(), 0xc0 + (255 - 0xc0) * 0x40 / 255, 2) << through.name().toStdString();
     for (QPoint corner : {QPoint(101, 101), QPoint(218, 101), QPoint(101, 178), QPoint(218, 178)})
         EXPECT_EQ(image.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
@@ -911,8 +919,6 @@ SkeletonBubbles {
 
 TEST_F(View, RoundedPictureShowsTheCentredCropWithItsCornersCut)
 {
-    if (view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
-        GTEST_SKIP() << "a shader effect draws only through a graphics API";
     // A wide picture of three upright bands and a tall one of three lying bands, each in a square: a cropping
     // fill shows only the middle band.
     QTemporaryDir dir;

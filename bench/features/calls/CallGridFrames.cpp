@@ -6,6 +6,7 @@
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallScreenModel.h"
 #include "features/calls/CallVideoItem.h"
+#include "widgets/SceneDefaults.h"
 
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
@@ -83,6 +84,7 @@ std::vector<QRectF> rectsOf(const std::vector<QQuickItem *> &items)
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
 

@@ -7,6 +7,7 @@
 #include "state/messages/MessageActions.h"
 #include "state/messages/MessageListModel.h"
 #include "state/navigation/OverlayState.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/ConversationScene.h"
@@ -46,6 +47,7 @@ using benchfig::percentile;
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     QGuiApplication application(argc, argv);
     state::AppState app(state::AppState::Ports{});
     benchfig::openTextChat(app, kMessages);

@@ -3,6 +3,7 @@
 // software GL (scripts/bench-message-rows.sh); the figures are for reading, nothing here asserts them.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/BenchHistory.h"
@@ -62,6 +63,7 @@ using benchfig::residentKiB;
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     QGuiApplication application(argc, argv);
     // A second argument: the number of flick frames (default 600).
     if (argc > 2)

@@ -3,6 +3,7 @@
 // and hashtags, emoji, one long word. Each case grows to 64 K characters too, to show the cost grows with the
 // length and no faster.
 #include "features/conversation/MessageTextItem.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -81,6 +82,7 @@ void BM_MessageText(benchmark::State &state, const Case &c, qsizetype size)
 
 int main(int argc, char **argv)
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     for (const Case &c : cases()) {

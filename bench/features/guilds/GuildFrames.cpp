@@ -6,6 +6,7 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/guilds/GuildState.h"
+#include "widgets/SceneDefaults.h"
 
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
@@ -87,6 +88,7 @@ using benchfig::percentile;
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     FakeGuilds guilds;

@@ -2,6 +2,7 @@
 // first frame after an answer of 5,000 open cases arrives, and scrolling through it (frame intervals p50/p99).
 // Goals: first frame <= 50 ms after the answer, scrolling p99 <= 16.7 ms.
 #include "features/moderation/DeskRowsModel.h"
+#include "widgets/SceneDefaults.h"
 
 #include "support/BareScroll.h"
 #include "support/FrameFigures.h"
@@ -76,6 +77,7 @@ using benchfig::percentile;
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
 

@@ -7,6 +7,7 @@
 #include "support/ConversationScene.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -57,6 +58,7 @@ void wait(int ms)
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     QGuiApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     BenchAccount account;

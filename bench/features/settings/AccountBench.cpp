@@ -8,6 +8,7 @@
 #include "services/media/MediaHost.h"
 #include "state/profiles/UsernameCheck.h"
 #include "support/Wait.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -54,6 +55,7 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     QGuiApplication application(argc, argv);
     QTemporaryDir dir;
     localtest::ServiceProcess service(dir.path());

@@ -10,6 +10,7 @@
 #include "state/messages/HistoryState.h"
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
+#include "widgets/SceneDefaults.h"
 
 #include "support/BareScroll.h"
 #include "support/BenchHistory.h"
@@ -81,6 +82,7 @@ void searchFigures()
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     // One thread animates and renders, so a frame's cost is measured where it is made: the swap intervals of
     // an animation under Xvfb carry the emulated vertical sync's own jitter (p99 over 17 ms for a bare
     // moving rectangle).

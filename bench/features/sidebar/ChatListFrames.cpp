@@ -9,6 +9,7 @@
 #include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListOrder.h"
 #include "state/chatlist/ChatListState.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include <QElapsedTimer>
@@ -122,6 +123,7 @@ bool waitFrames(QQuickWindow &window, const std::function<bool()> &done, int tim
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     // One thread renders and animates, so a frame's cost is measured where it is made.
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");

@@ -6,6 +6,7 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/stickers/StickerState.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/ConversationScene.h"
@@ -126,6 +127,7 @@ using benchfig::residentKiB;
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     QGuiApplication application(argc, argv);
     if (argc > 1)
         kFrames = std::max(10, atoi(argv[1]));

@@ -7,6 +7,7 @@
 #include "features/viewer/ViewerController.h"
 #include "state/AppState.h"
 #include "state/media/ViewerState.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include "support/ConversationScene.h"
@@ -140,6 +141,7 @@ using benchfig::percentile;
 
 int main(int argc, char *argv[])
 {
+    widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C"); // libmpv refuses to start under another numeric locale

@@ -24,10 +24,19 @@ Item {
         layer.enabled: !root.veiled
         // The ramp is worked out per pixel from the two stops: no mask texture beside the content's.
         layer.effect: ShaderEffect {
+            id: ramp
             property variant source
             property real opaqueFrom: root.opaqueFrom
             property real opaqueTo: root.opaqueTo
             fragmentShader: "qrc:/Zelmor/Widgets/shaders/edgefade.frag.qsb"
+
+            // Without a graphics API the ramp is painted.
+            PaintedEffect {
+                anchors.fill: parent
+                source: ramp.source
+                fadeFrom: ramp.opaqueFrom
+                fadeTo: ramp.opaqueTo
+            }
         }
     }
     Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 
 // What lies behind a floating bar, blurred (sigma 14) and cut to the bar's rounded shape: the bar's glass
 // plate goes over it, so moving content under the bar never reads through. `backdrop` is the item behind,
@@ -20,6 +21,11 @@ Item {
     readonly property real scale: Math.max(1, root.sigma / 3.5)
     readonly property size taken: Qt.size(Math.max(1, Math.ceil((width + 2 * margin) / scale)),
                                           Math.max(1, Math.ceil((height + 2 * margin) / scale)))
+    // The bar's own part of the taken rectangle, margins left out.
+    readonly property vector4d barCrop: {
+        const w = root.width + 2 * root.margin, h = root.height + 2 * root.margin
+        return Qt.vector4d(root.margin / w, root.margin / h, root.width / w, root.height / h)
+    }
 
     visible: root.backdrop !== null
     // Made only while there is a backdrop: a source taken is drawn offscreen for as long as it is taken.
@@ -39,40 +45,56 @@ Item {
                 hideSource: false
                 visible: false
             }
-            ShaderEffect {
-                id: across
-                width: root.taken.width
-                height: root.taken.height
-                visible: false
-                property variant source: behind
-                readonly property size size: Qt.size(width, height)
-                readonly property real radius: 0
-                readonly property vector2d direction: Qt.vector2d(1 / root.taken.width, 0)
-                readonly property vector4d crop: Qt.vector4d(0, 0, 1, 1)
-                fragmentShader: "qrc:/Zelmor/Widgets/shaders/backdropblur.frag.qsb"
-            }
-            ShaderEffectSource {
-                id: acrossTexture
-                width: root.taken.width
-                height: root.taken.height
-                sourceItem: across
-                textureSize: root.taken
-                hideSource: true
-                visible: false
-            }
-            ShaderEffect {
-                objectName: "backdropBlur"
+            // Without a graphics API the blur is painted from the one small texture.
+            Loader {
                 anchors.fill: parent
-                property variant source: acrossTexture
-                readonly property size size: Qt.size(width, height)
-                readonly property real radius: root.radius
-                readonly property vector2d direction: Qt.vector2d(0, 1 / root.taken.height)
-                // The bar's own part of the taken rectangle, margins left out.
-                readonly property vector4d crop: {
-                    const w = root.width + 2 * root.margin, h = root.height + 2 * root.margin
-                    return Qt.vector4d(root.margin / w, root.margin / h, root.width / w, root.height / h)
+                sourceComponent: root.GraphicsInfo.api === GraphicsInfo.Software ? painted : shaded
+            }
+            Component {
+                id: painted
+                PaintedEffect {
+                    objectName: "backdropBlur"
+                    source: behind
+                    blur: 3.5
+                    radius: root.radius
+                    crop: root.barCrop
                 }
-                fragmentShader: "qrc:/Zelmor/Widgets/shaders/backdropblur.frag.qsb"
+            }
+            Component {
+                id: shaded
+                Item {
+                    ShaderEffect {
+                        id: across
+                        width: root.taken.width
+                        height: root.taken.height
+                        visible: false
+                        property variant source: behind
+                        readonly property size size: Qt.size(width, height)
+                        readonly property real radius: 0
+                        readonly property vector2d direction: Qt.vector2d(1 / root.taken.width, 0)
+                        readonly property vector4d crop: Qt.vector4d(0, 0, 1, 1)
+                        fragmentShader: "qrc:/Zelmor/Widgets/shaders/backdropblur.frag.qsb"
+                    }
+                    ShaderEffectSource {
+                        id: acrossTexture
+                        width: root.taken.width
+                        height: root.taken.height
+                        sourceItem: across
+                        textureSize: root.taken
+                        hideSource: true
+                        visible: false
+                    }
+                    ShaderEffect {
+                        objectName: "backdropBlur"
+                        anchors.fill: parent
+                        property variant source: acrossTexture
+                        readonly property size size: Qt.size(width, height)
+                        readonly property real radius: root.radius
+                        readonly property vector2d direction: Qt.vector2d(0, 1 / root.taken.height)
+                        readonly property vector4d crop: root.barCrop
+                        fragmentShader: "qrc:/Zelmor/Widgets/shaders/backdropblur.frag.qsb"
+                    }
+                }
             }
         }
     }

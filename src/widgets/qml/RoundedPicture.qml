@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 
 // A picture with rounded corners, cut as a cropping Image would fill the item, drawn in one pass straight from the
 // picture's texture: a mask over layers draws the picture and the mask offscreen at the item's size on every
@@ -25,4 +26,12 @@ ShaderEffect {
     }
     visible: source !== null && (source.status === undefined || source.status === Image.Ready)
     fragmentShader: "qrc:/Zelmor/Widgets/shaders/roundedpicture.frag.qsb"
+
+    // Without a graphics API the picture is painted.
+    PaintedEffect {
+        anchors.fill: parent
+        source: root.source
+        radius: root.radius
+        crop: root.crop
+    }
 }
