@@ -161,6 +161,27 @@ TEST_F(VideoItem, KeepsTheVideosShapeAtAnyItemSize)
     item->setOutput(nullptr);
 }
 
+// The software scene graph draws no layer effects, so a round note's item cuts its picture's corners itself: the
+// corner shows the window behind, the middle and the edges' midpoints the video.
+TEST_F(VideoItem, CutsTheCornersItIsGivenUnderTheSoftwareSceneGraph)
+{
+    if (wantedApi() != QSGRendererInterface::Software)
+        GTEST_SKIP() << "under OpenGL a layer clips the picture";
+    QQuickView view;
+    view.setColor(Qt::white);
+    MpvVideoItem *item = show(view, QSize(64, 64), QSizeF(64, 64));
+    item->setSoftwareRadius(32);
+    play(item, QStringLiteral(TALVIK_TEST_DATA_DIR "/red.mp4"));
+    const auto round = [&] {
+        const QImage frame = view.grabWindow();
+        const QColor corner = frame.pixelColor(2, 2);
+        return isRed(frame.pixelColor(32, 32)) && isRed(frame.pixelColor(32, 2)) && isRed(frame.pixelColor(2, 32))
+            && corner.red() > 240 && corner.green() > 240 && corner.blue() > 240;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(round, 10000));
+    item->setOutput(nullptr);
+}
+
 // An item without a size yet (a delegate before its layout) has nothing to draw into and leaves the output free;
 // once sized it takes the output up.
 TEST_F(VideoItem, AnItemWithoutASizeTakesTheOutputOnlyOnceSized)

@@ -17,6 +17,7 @@
 #include <mpv/render_gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace services {
 
@@ -194,6 +195,16 @@ void MpvVideoItem::setOutput(QObject *output)
     follow();
 }
 
+void MpvVideoItem::setSoftwareRadius(qreal radius)
+{
+    radius = std::max<qreal>(0, radius);
+    if (qFuzzyCompare(radius + 1, m_softwareRadius + 1))
+        return;
+    m_softwareRadius = radius;
+    emit softwareRadiusChanged();
+    polish();
+}
+
 std::shared_ptr<MpvCore> MpvVideoItem::core() const
 {
     return m_output ? m_output->core() : nullptr;
@@ -355,11 +366,13 @@ void MpvVideoItem::updatePolish()
     const QSize target = targetSize();
     if (target.isEmpty())
         return;
-    if (m_frame.size() != target)
-        m_frame = QImage(target, QImage::Format_RGB32);
+    // Cut corners need an alpha channel: premultiplied, the same word as Format_RGB32 where a pixel is opaque.
+    const QImage::Format kind = m_softwareRadius > 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (m_frame.size() != target || m_frame.format() != kind)
+        m_frame = QImage(target, kind);
     if (m_frame.isNull())
         return; // no memory for it
-    // Format_RGB32 is a native-endian 0xffRRGGBB word.
+    // Both formats are a native-endian 0xAARRGGBB word.
     char *format = const_cast<char *>(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "bgr0" : "0rgb");
     int size[2] = {target.width(), target.height()};
     size_t stride = size_t(m_frame.bytesPerLine());
@@ -376,8 +389,39 @@ void MpvVideoItem::updatePolish()
         for (int x = 0; x < target.width(); ++x)
             line[x] |= 0xff000000u;
     }
+    if (m_softwareRadius > 0)
+        cutCorners(m_softwareRadius * target.width() / width());
     m_frameChanged = true;
     update();
+}
+
+void MpvVideoItem::cutCorners(qreal radius)
+{
+    const int w = m_frame.width();
+    const int h = m_frame.height();
+    radius = std::min({radius, w / 2.0, h / 2.0});
+    const int span = int(std::ceil(radius));
+    for (int y = 0; y < h; ++y) {
+        const qreal dy = std::max<qreal>({0, radius - (y + 0.5), (y + 0.5) - (h - radius)});
+        if (dy <= 0)
+            continue; // a row between the corners
+        auto *line = reinterpret_cast<quint32 *>(m_frame.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (x == span && w - span > span)
+                x = w - span; // the row's middle keeps its pixels
+            const qreal dx = std::max<qreal>({0, radius - (x + 0.5), (x + 0.5) - (w - radius)});
+            if (dx <= 0)
+                continue;
+            // Coverage of the pixel by the corner's circle, over one pixel's width of its edge.
+            const qreal cover = std::clamp(radius - std::hypot(dx, dy) + 0.5, 0.0, 1.0);
+            if (cover >= 1)
+                continue;
+            const auto scale = [cover](quint32 channel) { return quint32(qRound(channel * cover)); };
+            const quint32 p = line[x];
+            line[x]
+                = scale(p >> 24) << 24 | scale((p >> 16) & 0xff) << 16 | scale((p >> 8) & 0xff) << 8 | scale(p & 0xff);
+        }
+    }
 }
 
 QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

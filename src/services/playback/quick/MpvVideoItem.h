@@ -24,6 +24,9 @@ class MpvVideoItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QObject *output READ output WRITE setOutput NOTIFY outputChanged)
+    // The picture's corners cut to this radius, anti-aliased, in the software drawing: that scene graph draws no
+    // shader effects, so a layer cannot clip it there (under OpenGL one does, and this is left alone).
+    Q_PROPERTY(qreal softwareRadius READ softwareRadius WRITE setSoftwareRadius NOTIFY softwareRadiusChanged)
 
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
@@ -31,11 +34,14 @@ public:
 
     QObject *output() const;
     void setOutput(QObject *output);
+    qreal softwareRadius() const { return m_softwareRadius; }
+    void setSoftwareRadius(qreal radius);
     // The core now shown, read by the OpenGL renderer on the render thread while the GUI thread waits.
     std::shared_ptr<MpvCore> core() const;
 
 signals:
     void outputChanged();
+    void softwareRadiusChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -52,8 +58,10 @@ private:
     void askVideoSize();
     QSize targetSize() const;
     void tellOutput(bool attached);
+    void cutCorners(qreal radius);
 
     QPointer<MpvVideoOutput> m_output;
+    qreal m_softwareRadius = 0;
     QQuickItem *m_framebuffer = nullptr; // the OpenGL drawing, while the window draws through OpenGL
 
     // The software drawing (GUI thread only).
