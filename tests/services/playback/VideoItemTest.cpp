@@ -8,6 +8,7 @@
 #include "support/Wait.h"
 
 #include <QProcess>
+#include <QQuickFramebufferObject>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
@@ -62,6 +63,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         // A run that falls back to another scene graph would test the wrong drawing.
         EXPECT_EQ(view.rendererInterface()->graphicsApi(), wantedApi());
+        // Under OpenGL the frames go through a framebuffer object, never through the CPU's image.
+        const bool framebuffer = !item->findChildren<QQuickFramebufferObject *>().isEmpty();
+        EXPECT_EQ(framebuffer, wantedApi() == QSGRendererInterface::OpenGL);
         return item;
     }
 

@@ -173,6 +173,7 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+    follow(); // a parent given here was set before this class's itemChange could see the window
 }
 
 MpvVideoItem::~MpvVideoItem()
