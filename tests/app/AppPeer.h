@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -40,6 +42,15 @@ inline LocalApp::ChannelMaker peerChannel()
 inline Account peerAccount()
 {
     return Account{qEnvironmentVariable("TALVIK_PEER_EMAIL"), qEnvironmentVariable("TALVIK_PEER_PASSWORD")};
+}
+
+// In the peer process: the scene graph a window draws with, "opengl" or "software" ("other" for any else).
+inline std::string peerSceneGraph(QQuickWindow *window)
+{
+    const QSGRendererInterface::GraphicsApi api = window->rendererInterface()->graphicsApi();
+    if (api == QSGRendererInterface::OpenGL)
+        return "opengl";
+    return api == QSGRendererInterface::Software ? "software" : "other";
 }
 
 // In the peer process: hands each command line but "quit" to `serve`, the app running while none waits;

@@ -23,7 +23,6 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -166,12 +165,11 @@ TEST_F(MediaSendLocal, AlbumWithAVideoAndACaptionArrivesAsTilesAfterTheUploadAct
     // The caption shows under the tiles on both sides.
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownCaption(boris, QStringLiteral("Поездка")); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownCaption(anna, QStringLiteral("Поездка")); }, 5000));
-    // The video plays inline where the scene can draw the player's frames; elsewhere its poster stays.
+    // The video plays inline, on this window's software scene graph as well.
     QQuickItem *videoTile = boris.find(QStringLiteral("albumTile3"), 5000);
     ASSERT_TRUE(videoTile);
-    if (boris.window()->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL) {
-        EXPECT_TRUE(boris.find(QStringLiteral("inlineVideo"), 15000));
-    }
+    QQuickItem *inlineVideo = boris.find(QStringLiteral("inlineVideo"), 15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inlineVideo && inlineVideo->isVisible(); }, 15000));
     QQuickItem *length = findItem(videoTile, QStringLiteral("videoLabel"));
     ASSERT_TRUE(length);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !length->property("text").toString().isEmpty(); }, 10000));

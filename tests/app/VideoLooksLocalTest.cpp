@@ -1,6 +1,7 @@
-// A video whose top half is red and bottom half blue, in a real window drawn with OpenGL on an X display (a
-// second app process on an Xvfb of the test's own): its inline tile, the viewer opened by a click on the tile and
-// the picture-in-picture window all draw it with red at the top.
+// A video whose top half is red and bottom half blue, in a real window on an X display (a second app process on
+// an Xvfb of the test's own), drawn with OpenGL and, as on a machine without a GPU, with the software scene graph:
+// its inline tile, the viewer opened by a click on the tile and the picture-in-picture window all draw it with
+// red at the top.
 #include "AppPeer.h"
 #include "LocalAppHarness.h"
 
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,7 +67,8 @@ std::string sample(QQuickWindow *window, QQuickItem *item)
 
 // The sender's window. Commands, one answer line each:
 //   send <path>   sends the file and waits until it is stored          -> sent | failed
-//   tile          the inline tile's colours                             -> <top> <bottom> | no-gl | none
+//   api           the scene graph the window draws with                 -> opengl | software | other
+//   tile          the inline tile's colours                             -> <top> <bottom> | none
 //   viewer        clicks the tile; the viewer's video page's colours    -> <top> <bottom> | none
 //   pip           the picture-in-picture button; that window's colours  -> <top> <bottom> | none
 void servePeer()
@@ -88,11 +89,9 @@ void servePeer()
                 },
                 60000);
             peerSay(stored ? "sent" : "failed");
+        } else if (verb == QLatin1String("api")) {
+            peerSay(peerSceneGraph(app.window()));
         } else if (verb == QLatin1String("tile")) {
-            if (app.window()->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
-                peerSay("no-gl");
-                return;
-            }
             QQuickItem *video = app.find(QStringLiteral("inlineVideo"), 20000);
             peerSay(video ? sample(app.window(), video) : "none");
         } else if (verb == QLatin1String("viewer")) {
@@ -145,7 +144,10 @@ TEST(VideoLooksPeer, DISABLED_Serve)
     servePeer();
 }
 
-TEST(VideoLooksLocal, AVideoWithARedTopIsDrawnRedAtTheTopInItsTileTheViewerAndThePictureInPicture)
+namespace {
+
+// The inline tile, the viewer and the picture-in-picture window of a peer whose window draws with `sceneGraph`.
+void looksRightWith(const QString &sceneGraph)
 {
     if (!testsupport::XvfbDisplay::available())
         GTEST_SKIP() << "Xvfb is not installed";
@@ -166,13 +168,28 @@ TEST(VideoLooksLocal, AVideoWithARedTopIsDrawnRedAtTheTopInItsTileTheViewerAndTh
     Peer anna;
     anna.env.insert(QStringLiteral("DISPLAY"), display.name());
     anna.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (sceneGraph == QLatin1String("software"))
+        anna.env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     ASSERT_TRUE(anna.start(service, kAnna, kPeerFilter));
+    const QString api = anna.ask(QStringLiteral("api"), 10000);
+    if (sceneGraph == QLatin1String("opengl") && api != sceneGraph)
+        GTEST_SKIP() << "the display gives no OpenGL";
+    ASSERT_EQ(api, sceneGraph);
     ASSERT_EQ(anna.ask(QStringLiteral("send ") + clip, 90000), QStringLiteral("sent"));
 
-    const QString tile = anna.ask(QStringLiteral("tile"), 60000);
-    if (tile == QLatin1String("no-gl"))
-        GTEST_SKIP() << "the display gives no OpenGL";
-    EXPECT_EQ(tile, QStringLiteral("red blue")) << "the inline tile";
+    EXPECT_EQ(anna.ask(QStringLiteral("tile"), 60000), QStringLiteral("red blue")) << "the inline tile";
     EXPECT_EQ(anna.ask(QStringLiteral("viewer"), 60000), QStringLiteral("red blue")) << "the viewer";
     EXPECT_EQ(anna.ask(QStringLiteral("pip"), 60000), QStringLiteral("red blue")) << "the picture-in-picture window";
+}
+
+} // namespace
+
+TEST(VideoLooksLocal, AVideoWithARedTopIsDrawnRedAtTheTopInItsTileTheViewerAndThePictureInPicture)
+{
+    looksRightWith(QStringLiteral("opengl"));
+}
+
+TEST(VideoLooksLocal, AVideoWithARedTopIsDrawnRedAtTheTopUnderTheSoftwareSceneGraphToo)
+{
+    looksRightWith(QStringLiteral("software"));
 }

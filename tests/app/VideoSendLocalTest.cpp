@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,7 +37,7 @@ state::MessagePtr newest(LocalApp &app, const QString &chatId)
 //   send <caption>|<path>[|<path>...]  sends the files with the caption through the preview, and waits until the
 //                                      message is stored                       -> sent | failed <state>
 //   loop                               waits until the newest message's inline video has played round once
-//                                      -> looped | no-gl | still <label>
+//                                      -> looped | still <label>
 void servePeer()
 {
     const std::unique_ptr<LocalApp> peer = peerAppInChat(kAnnaBorisChat);
@@ -69,10 +68,6 @@ void servePeer()
             const auto m = newest(app, kAnnaBorisChat);
             peerSay(stored ? "sent" : "failed " + (m ? m->uploadStatus().toStdString() : std::string("none")));
         } else if (verb == QLatin1String("loop")) {
-            if (app.window()->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
-                peerSay("no-gl");
-                return;
-            }
             // The label counts the time left down while the video plays; once it goes up again the clip came round.
             QString last;
             bool wentDown = false;
@@ -166,7 +161,7 @@ TEST(VideoSendLocal, AVideoAloneAndInAnAlbumWithAPhotoArriveWhileTheSenderPlaysT
         ASSERT_TRUE(list);
         // The sender's window plays its own copy inline and lives on (the answer comes from a running process).
         const QString played = anna.ask(QStringLiteral("loop"), 90000);
-        EXPECT_TRUE(played == QLatin1String("looped") || played == QLatin1String("no-gl")) << played.toStdString();
+        EXPECT_EQ(played, QStringLiteral("looped"));
     }
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }

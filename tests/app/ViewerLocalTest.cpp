@@ -195,8 +195,8 @@ TEST_F(ViewerLocal, ThePictureShownIsSavedThroughTheMenuAndTheSaveDialog)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
-// Window tests draw with the software renderer, where the video has no picture and must still play, seek and
-// move: the player takes a null video output without OpenGL.
+// Window tests draw with the software scene graph, where the video draws through mpv's software renderer: it
+// plays, seeks and moves as on OpenGL.
 TEST_F(ViewerLocal, AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
 {
     const QString clip = video(6);

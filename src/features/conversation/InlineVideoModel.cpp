@@ -61,14 +61,6 @@ void InlineVideoModel::setFileIndex(int index)
     emit inputChanged();
 }
 
-void InlineVideoModel::setCanDraw(bool on)
-{
-    if (on == m_canDraw)
-        return;
-    m_canDraw = on;
-    emit inputChanged();
-}
-
 QObject *InlineVideoModel::outputObject() const
 {
     return m_output.get();
@@ -125,7 +117,7 @@ void InlineVideoModel::evaluate()
         teardown(); // another video in this tile
         m_source = src;
     }
-    if (m_canDraw && allowed() && !m_source.isEmpty()) {
+    if (allowed() && !m_source.isEmpty()) {
         if (!m_player && !m_delay.isActive())
             m_delay.start();
     } else if (m_player || m_delay.isActive()) {
@@ -136,7 +128,7 @@ void InlineVideoModel::evaluate()
 
 void InlineVideoModel::start()
 {
-    if (m_player || !m_canDraw || !allowed() || m_source.isEmpty())
+    if (m_player || !allowed() || m_source.isEmpty())
         return;
     services::ensureMediaEngine();
     const services::MpvCore::Options options = {

@@ -33,8 +33,6 @@ class InlineVideoModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(conversation::MediaTileView *tile READ tile WRITE setTile NOTIFY inputChanged)
     Q_PROPERTY(int fileIndex READ fileIndex WRITE setFileIndex NOTIFY inputChanged)
-    // False where the scene cannot draw the player's frames: the tile keeps its poster.
-    Q_PROPERTY(bool canDraw READ canDraw WRITE setCanDraw NOTIFY inputChanged)
     Q_PROPERTY(QObject *output READ outputObject NOTIFY changed)
     Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY changed)
     Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
@@ -49,8 +47,6 @@ public:
     void setTile(MediaTileView *tile);
     int fileIndex() const { return m_fileIndex; }
     void setFileIndex(int index);
-    bool canDraw() const { return m_canDraw; }
-    void setCanDraw(bool on);
     QObject *outputObject() const;
     bool showsVideo() const;
     bool waiting() const { return m_delay.isActive(); }
@@ -75,7 +71,6 @@ private:
 
     QPointer<MediaTileView> m_tile;
     int m_fileIndex = -1;
-    bool m_canDraw = false;
     QTimer m_delay;
     std::unique_ptr<services::MpvPlayer> m_player;
     std::unique_ptr<services::MpvVideoOutput> m_output;

@@ -7,9 +7,6 @@
 #include "state/Detach.h"
 #include "state/media/ViewerState.h"
 
-#include <QGuiApplication>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QUrl>
 #include <QWindow>
 
@@ -26,18 +23,6 @@ QList<QPair<QByteArray, QByteArray>> &testOptions()
 {
     static QList<QPair<QByteArray, QByteArray>> options;
     return options;
-}
-
-// The frame item draws through an OpenGL render context only. Under another scene graph (the software
-// renderer on a machine without GL) mpv's render-context output has nothing to attach to, fails and ends the
-// file at once; without a picture the video must still play: sound, position and seeking.
-bool framesDrawable()
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->rendererInterface())
-            return quick->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
-    }
-    return true;
 }
 
 qint64 toMs(double seconds)
@@ -149,7 +134,7 @@ QCoro::Task<> VideoPlayer::startTask(
         {"msg-level", "all=error"},
         {"keep-open", "yes"},
         {"demuxer-lavf-o", "protocol_whitelist=[tcp,tls,file,http,https,crypto]"},
-        {"vo", framesDrawable() ? "libmpv" : "null"},
+        {"vo", "libmpv"},
         {"pause", playing ? "no" : "yes"},
     };
     options += testOptions();

@@ -266,7 +266,6 @@ TEST_F(MediaOverlaysView, InlineVideoWaitsOnlyWhileAutoplayIsOnAndNothingCoversT
     conversation::InlineVideoModel video;
     video.setFileIndex(0);
     video.setTile(&tile);
-    video.setCanDraw(true);
     EXPECT_TRUE(video.waiting());
     EXPECT_FALSE(video.live());
     EXPECT_EQ(video.label(), QStringLiteral("0:07"));
@@ -280,8 +279,6 @@ TEST_F(MediaOverlaysView, InlineVideoWaitsOnlyWhileAutoplayIsOnAndNothingCoversT
     EXPECT_FALSE(video.waiting());
     app->settings()->setAutoplayVideos(true);
     EXPECT_TRUE(video.waiting());
-    video.setCanDraw(false); // a scene without OpenGL keeps the poster
-    EXPECT_FALSE(video.waiting());
 
     // The first frame's size is stored once for a video without one.
     video.frameSize(640, 360);

@@ -23,14 +23,14 @@ Item {
         color: ViewEnv.tokens.cardBg
         border.width: tile.note.current ? 3 : 0
         border.color: "#E6FFFFFF"
-        // The picture clipped, anti-aliased, to the note's shape.
-        layer.enabled: preview.live || tile.note.current
+        // The picture clipped, anti-aliased, to the note's shape. The software scene graph draws no shader
+        // effects: there the video item cuts its own corners.
+        readonly property bool drawsEffects: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: drawsEffects && (preview.live || tile.note.current)
         layer.effect: RoundedClip { radius: frame.radius }
-        // The player draws through OpenGL: without it (a software scene graph) the tile stays still.
-        readonly property bool canDraw: GraphicsInfo.api === GraphicsInfo.OpenGL
         RoundInlinePreview {
             id: preview
-            note: frame.canDraw ? tile.note : null
+            note: tile.note
             pool: RoundPreviewPool
         }
         NoteVideo {
@@ -38,12 +38,16 @@ Item {
             anchors.fill: parent
             visible: preview.live && !tile.note.current
             output: preview.output
+            softwareRadius: frame.drawsEffects ? 0 : frame.radius
         }
         // The window's player shows the note while it is the current clip.
         Loader {
             anchors.fill: parent
-            active: frame.canDraw && tile.note.current && tile.note.app !== null && tile.note.app.notes.playback !== null
-            sourceComponent: NoteVideo { output: tile.note.app.notes.playback.videoController }
+            active: tile.note.current && tile.note.app !== null && tile.note.app.notes.playback !== null
+            sourceComponent: NoteVideo {
+                output: tile.note.app.notes.playback.videoController
+                softwareRadius: frame.drawsEffects ? 0 : frame.radius
+            }
         }
         SvgIcon {
             anchors.centerIn: parent

@@ -46,7 +46,7 @@ Item {
                     : AvatarLook.photoSource(parent.modelData.url, 0, Screen.devicePixelRatio,
                                              Math.max(parent.width, parent.height), AvatarLook.generation)
             }
-            // A video plays inline, muted and looping, where the scene can draw the player's frames.
+            // A video plays inline, muted and looping.
             Loader {
                 id: inline
                 readonly property bool showsVideo: item !== null && item.model.showsVideo
@@ -54,14 +54,11 @@ Item {
                 anchors.fill: parent
                 active: parent.modelData.video
                 sourceComponent: Item {
-                    id: frame
                     readonly property alias model: video
                     InlineVideoModel {
                         id: video
                         tile: album.tile
                         fileIndex: inline.parent.index
-                        // The scene's API is attached to items only: asked of the model it is never known.
-                        canDraw: frame.GraphicsInfo.api === GraphicsInfo.OpenGL
                     }
                     NoteVideo {
                         objectName: "inlineVideo"
