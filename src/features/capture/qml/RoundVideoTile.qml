@@ -23,8 +23,8 @@ Item {
         color: ViewEnv.tokens.cardBg
         border.width: tile.note.current ? 3 : 0
         border.color: "#E6FFFFFF"
-        // The picture clipped, anti-aliased, to the note's shape. The software scene graph draws no shader
-        // effects: there the video item cuts its own corners.
+        // The picture clipped, anti-aliased, to the note's shape. Under the software scene graph a layer is
+        // drawn offscreen and painted again on every frame: there the video item cuts its own corners.
         readonly property bool drawsEffects: GraphicsInfo.api !== GraphicsInfo.Software
         layer.enabled: drawsEffects && (preview.live || tile.note.current)
         layer.effect: RoundedClip { radius: frame.radius }
