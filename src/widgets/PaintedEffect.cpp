@@ -125,7 +125,7 @@ public:
         m_made = m_look;
         m_from = m_look.from.isValid() && !pixels.isNull()
             ? QRectF(m_look.from.x() * pixels.width(), m_look.from.y() * pixels.height(),
-                  m_look.from.width() * pixels.width(), m_look.from.height() * pixels.height())
+                m_look.from.width() * pixels.width(), m_look.from.height() * pixels.height())
             : QRectF();
         if (pixels.isNull() || m_from.isEmpty()) {
             m_picture = {};
@@ -290,8 +290,7 @@ QImage PaintedEffect::faded(const QImage &image, double from, double to)
         auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
             const QRgb p = row[x];
-            row[x] = qRgba(qRed(p) * scale >> 8, qGreen(p) * scale >> 8, qBlue(p) * scale >> 8,
-                qAlpha(p) * scale >> 8);
+            row[x] = qRgba(qRed(p) * scale >> 8, qGreen(p) * scale >> 8, qBlue(p) * scale >> 8, qAlpha(p) * scale >> 8);
         }
     }
     return out;
