@@ -49,6 +49,17 @@ void onUpdate(void *data)
         QMetaObject::invokeMethod(notice->item.data(), &QQuickItem::update, Qt::QueuedConnection);
 }
 
+// Frees a render context, no longer called back, and the notice it called.
+void freeContext(mpv_render_context *&context, std::unique_ptr<MpvFrameNotice> &notice)
+{
+    if (context) {
+        mpv_render_context_set_update_callback(context, nullptr, nullptr);
+        mpv_render_context_free(context);
+        context = nullptr;
+    }
+    notice.reset();
+}
+
 void *procAddress(void *, const char *name)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
@@ -138,12 +149,7 @@ private:
     // The render context goes before the core it draws.
     void release()
     {
-        if (m_context) {
-            mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-            mpv_render_context_free(m_context);
-            m_context = nullptr;
-        }
-        m_notice.reset();
+        freeContext(m_context, m_notice);
         if (m_core)
             tellOutput(m_output, false);
         m_core.reset();
@@ -282,12 +288,7 @@ void MpvVideoItem::attachSoftware(const std::shared_ptr<MpvCore> &core)
 // The render context goes before the core it draws.
 void MpvVideoItem::releaseSoftware()
 {
-    if (m_context) {
-        mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-        mpv_render_context_free(m_context);
-        m_context = nullptr;
-    }
-    m_notice.reset();
+    freeContext(m_context, m_notice);
     if (m_core)
         tellOutput(false);
     m_core.reset();
