@@ -20,8 +20,12 @@ namespace widgets {
 
 namespace {
 
+// Qt exports no type information for its software renderer's classes, which the sanitizer's dynamic type check
+// would need: the two functions that reach into them go unchecked (the class name was compared first).
+#define TALVIK_PRIVATE_QT_TYPES __attribute__((no_sanitize("vptr")))
+
 // The pixels of a software renderer's texture (a layer's or a picture's); null for any other.
-QImage softwarePixels(QSGTexture *texture)
+TALVIK_PRIVATE_QT_TYPES QImage softwarePixels(QSGTexture *texture)
 {
     if (!texture)
         return {};
@@ -36,7 +40,7 @@ QImage softwarePixels(QSGTexture *texture)
 // A layer makes its pixmap without an alpha channel, where a translucent item drawn over its clear comes out
 // over black: given one, it keeps it (the pixmap is made anew only when the layer's size changes). True when
 // the layer must be drawn again.
-bool keepAlpha(QSGTexture *texture)
+TALVIK_PRIVATE_QT_TYPES bool keepAlpha(QSGTexture *texture)
 {
     if (!texture || std::strcmp(texture->metaObject()->className(), "QSGSoftwareLayer") != 0)
         return false;
