@@ -35,8 +35,11 @@ bool SceneDefaults::hasGpuDevice()
 
 void SceneDefaults::apply()
 {
-    if (prefersSoftwareRenderer(qgetenv("QT_QUICK_BACKEND"), qgetenv("QSG_RHI_BACKEND"),
-            qgetenv("LIBGL_ALWAYS_SOFTWARE"), qgetenv("GALLIUM_DRIVER"), hasGpuDevice()))
+    // Every window applies these: once a renderer is named (by us or the environment) /dev is not read again.
+    const QByteArray quickBackend = qgetenv("QT_QUICK_BACKEND"), rhiBackend = qgetenv("QSG_RHI_BACKEND");
+    if (quickBackend.isEmpty() && rhiBackend.isEmpty()
+        && prefersSoftwareRenderer(
+            quickBackend, rhiBackend, qgetenv("LIBGL_ALWAYS_SOFTWARE"), qgetenv("GALLIUM_DRIVER"), hasGpuDevice()))
         qputenv("QT_QUICK_BACKEND", "software");
     // The scene graph reads these as each window's render context starts.
     if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH"))
