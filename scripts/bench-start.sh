@@ -9,6 +9,8 @@
 # Beside them two other desktop messengers Debian ships, Nheko and Telegram Desktop, started the same way on their
 # sign-in screens (fresh HOME, no network) in the same rounds; the setup script installs them when missing
 # (./scripts/setup.sh --bench-peers, for this benchmark only). The medians of each and the app's ratios to each.
+# Then the goals against the bare window, each "goal met: ..." or "goal missed: ...": first paint <= 1.5x, resident
+# memory at most 30 MiB above it, CPU 0-5 s <= 3x; the script ends non-zero when one was missed.
 #   ./scripts/bench-start.sh [--rounds N] [--runs N] [--no-peers]    (default 2 rounds of 5 starts)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -135,4 +137,18 @@ print("%-20s" % "" + "".join("%13s" % ("app/" + label.replace(" ", "")) for _, l
 for label, key, unit in rows:
     print("%-20s" % label + "".join("%13s" % ratio(figures["app"][1][key], figures[name][1][key])
                                     for name, _ in others))
+
+# The goals, against the bare window drawn by the same renderer in the same run.
+app, bare = figures["app"][1], figures["bare"][1]
+goals = [("first paint against the bare window's", app["paint_s"] / bare["paint_s"] if bare["paint_s"] else float("nan"),
+          1.5, "x"),
+         ("resident memory at 5 s above the bare window's", app["rss5_MiB"] - bare["rss5_MiB"], 30, "MiB"),
+         ("CPU 0-5 s against the bare window's", app["cpu0_5_s"] / bare["cpu0_5_s"] if bare["cpu0_5_s"] else float("nan"),
+          3, "x")]
+missed = 0
+for what, figure, limit, unit in goals:
+    met = figure == figure and figure <= limit
+    missed += not met
+    print("goal %s: %s %.2f %s (goal <= %g %s)" % ("met" if met else "missed", what, figure, unit, limit, unit))
+sys.exit(1 if missed else 0)
 EOF

@@ -2,8 +2,11 @@
 # Runs every benchmark from an optimised build in its own folder (build-rel): the Google Benchmark programs,
 # the memory figures each in a process of its own (memory an earlier benchmark freed would hide what a later
 # one takes), and the window programs (message rows, chat-list frames) under Xvfb with software GL.
-# A benchmark that stops before its end does not stop the others: each one's verdict is printed at the end, and
-# the script ends non-zero when any did not run to its end.
+# A benchmark that stops before its end does not stop the others: each one's verdict is printed at the end with
+# the goals it met and missed (each program prints "goal met: ..." or "goal missed: ..." lines; the Google
+# Benchmark programs' goals are in bench/goals.tsv, judged by scripts/bench-goals.py), and the script ends
+# non-zero when any did not run to its end or missed a goal. The smoke run judges no goal: its figures are
+# too brief to mean anything.
 #   ./scripts/bench.sh           all of them, optimised
 #   ./scripts/bench.sh --smoke   each once and briefly, from the test build (BUILD_DIR, default build), just to
 #                                prove they run; the window programs are left to the full run
@@ -63,25 +66,53 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 verdicts=()
 broken=0
-# step LABEL COMMAND...: runs one benchmark (or one part of one) and keeps its verdict: ran to its end, ran to
-# its end but printed a FAILED line (a scene that did not come about; a missed goal is a figure, not a verdict),
-# or stopped (non-zero exit, a crash or an abort).
+missed_total=0
+# step [--judge PROGRAM] LABEL COMMAND...: runs one benchmark (or one part of one) and keeps its verdict: ran to
+# its end, ran to its end but printed a FAILED line (a scene that did not come about), or stopped (non-zero exit,
+# a crash or an abort); then the goals it met and the ones it missed, each missed one with its figure. --judge
+# names a Google Benchmark program, whose JSON result is judged against bench/goals.tsv.
 step() {
+  local judge=
+  if [ "$1" = --judge ]; then
+    judge="$2"
+    shift 2
+  fi
   local label="$1"
   shift
   echo "bench: $label"
   local log="$logs/${#verdicts[@]}" rc=0
-  "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
-  local failed
+  if [ -n "$judge" ] && [ "$smoke" = 0 ]; then
+    "$@" --benchmark_out="$log.json" --benchmark_out_format=json 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
+    ./scripts/bench-goals.py "$judge" "$log.json" | tee -a "$log" ||
+      echo "goal missed: $judge: its goals could not be judged" | tee -a "$log"
+  else
+    "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
+  fi
+  local failed verdict met=0 missed=0
   failed=$(grep -c '^FAILED' "$log" || true)
   if [ "$rc" -ne 0 ]; then
-    verdicts+=("$label|did not run to its end (exit $rc)")
+    verdict="did not run to its end (exit $rc)"
     broken=$((broken + 1))
   elif [ "$failed" -gt 0 ]; then
-    verdicts+=("$label|ran to its end; $failed FAILED line(s)")
+    verdict="ran to its end; $failed FAILED line(s)"
   else
-    verdicts+=("$label|ran to its end")
+    verdict="ran to its end"
   fi
+  if [ "$smoke" = 0 ]; then
+    met=$(grep -c '^goal met: ' "$log" || true)
+    missed=$(grep -c '^goal missed: ' "$log" || true)
+    if [ $((met + missed)) -gt 0 ]; then
+      verdict="$verdict; goals: $met met, $missed missed"
+    fi
+    missed_total=$((missed_total + missed))
+    while IFS= read -r line; do
+      verdict="$verdict|    missed: ${line#goal missed: }"
+    done < <(grep '^goal missed: ' "$log" || true)
+    while IFS= read -r line; do
+      verdict="$verdict|    met: ${line#goal met: }"
+    done < <(grep '^goal met: ' "$log" || true)
+  fi
+  verdicts+=("$label|$verdict")
 }
 
 while IFS= read -r bin; do
@@ -93,15 +124,20 @@ while IFS= read -r bin; do
   # Listed without a display: a program that needs one, or takes no Google Benchmark flags, lists nothing here
   # and gets its verdict from its run.
   memory=$("$bin" --benchmark_list_tests=true 2>/dev/null | grep "$memory_filter" || true)
+  # Only a program that lists its benchmarks takes Google Benchmark's output flags.
+  judge=()
+  if "$bin" --benchmark_list_tests=true >/dev/null 2>&1 && [ -n "$("$bin" --benchmark_list_tests=true 2>/dev/null)" ]; then
+    judge=(--judge "$name")
+  fi
   if [ -z "$memory" ]; then
-    step "$name" $runner "$bin" "${args[@]}"
+    step "${judge[@]}" "$name" $runner "$bin" "${args[@]}"
     continue
   fi
   if "$bin" --benchmark_list_tests=true 2>/dev/null | grep -qv "$memory_filter"; then
-    step "$name" $runner "$bin" "${args[@]}" --benchmark_filter="-$memory_filter"
+    step "${judge[@]}" "$name" $runner "$bin" "${args[@]}" --benchmark_filter="-$memory_filter"
   fi
   for one in $memory; do
-    step "$name $one" $runner "$bin" "${args[@]}" --benchmark_filter="^${one}\$"
+    step "${judge[@]}" "$name $one" $runner "$bin" "${args[@]}" --benchmark_filter="^${one}\$"
   done
 done < <(find "$dir/bench" -type f -executable -name 'bench_*' | sort)
 
@@ -128,10 +164,25 @@ fi
 echo
 echo "bench: verdicts (load $(cut -d' ' -f1-3 /proc/loadavg))"
 for v in "${verdicts[@]}"; do
-  printf '  %-58s %s\n' "${v%%|*}" "${v#*|}"
+  rest="${v#*|}"
+  printf '  %-58s %s\n' "${v%%|*}" "${rest%%|*}"
+  # The goals, each on a line of its own under its benchmark: the missed ones first.
+  while [ "$rest" != "${rest#*|}" ]; do
+    rest="${rest#*|}"
+    printf '  %s\n' "${rest%%|*}"
+  done
 done
+rc=0
 if [ "$broken" -gt 0 ]; then
   echo "bench: $broken of ${#verdicts[@]} did not run to their end" >&2
-  exit 1
+  rc=1
+else
+  echo "bench: all ${#verdicts[@]} ran to their end"
 fi
-echo "bench: all ${#verdicts[@]} ran to their end"
+if [ "$missed_total" -gt 0 ]; then
+  echo "bench: $missed_total goal(s) missed" >&2
+  rc=1
+elif [ "$smoke" = 0 ]; then
+  echo "bench: every goal met"
+fi
+exit "$rc"

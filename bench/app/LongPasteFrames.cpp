@@ -115,6 +115,9 @@ void print(const char *what, const Step &s)
     std::printf("%s: holds %d characters; resident %+.1f MiB (goal <= +50), first frame after %.1f ms, longest "
                 "stall %.1f ms (goal <= 100)\n",
         what, s.held, s.residentMiB, s.firstFrameMs, s.longestStallMs);
+    benchfig::goal(std::string(what) + ": resident", s.residentMiB, 50, "MiB");
+    benchfig::goal(std::string(what) + ": first frame", s.firstFrameMs, 100);
+    benchfig::goal(std::string(what) + ": longest stall", s.longestStallMs, 100);
 }
 
 void pasteInto(QQuickView *view, QQuickItem *field, const char *name)

@@ -248,6 +248,9 @@ int main(int argc, char *argv[])
     std::printf("  ratio %.2f (goal <= 2.00)\n", magickMs > 0 ? sendMs / magickMs : -1.0);
     std::printf("  resident memory: %.0f MiB before, peak %.0f MiB, +%.0f MiB (goal <= +200)\n",
         double(beforeKiB) / 1024.0, double(peakKiB) / 1024.0, double(peakKiB - beforeKiB) / 1024.0);
+    benchfig::goal(
+        "album send against ImageMagick's resizing, ratio", magickMs > 0 ? sendMs / magickMs : qQNaN(), 2, "");
+    benchfig::goal("album send, resident peak", double(peakKiB - beforeKiB) / 1024.0, 200, "MiB");
 
     // A chat of 200 albums of 1 to 10 prepared photos, scrolled from its end a step a frame.
     QStringList pictures;
@@ -300,6 +303,7 @@ int main(int argc, char *argv[])
     std::printf("chat of 200 albums: %zu scroll frames of %.0f px, p50 %.2f ms, p99 %.2f ms, max %.2f ms (goal p99 "
                 "<= 16.7)\n",
         intervals.size(), kStep, percentile(intervals, 0.5), percentile(intervals, 0.99), percentile(intervals, 1.0));
+    benchfig::goal("chat of 200 albums: scroll frame p99", percentile(intervals, 0.99), 16.7);
     std::printf("  resident memory: %.0f MiB with the chat open, %.0f MiB after the scroll\n", double(chatKiB) / 1024.0,
         double(benchfig::residentKiB()) / 1024.0);
     benchfig::printBare("the same steps", benchfig::bareScroll(QSize(1180, 760), -kStep, int(swaps.size())));

@@ -133,6 +133,8 @@ int main(int argc, char *argv[])
     std::printf("first frame after the answer: %.1f ms (goal <= 50)\n", firstFrameMs);
     std::printf("scroll frames: %zu, p50 %.1f ms, p99 %.1f ms (goal <= 16.7)\n", intervals.size(),
         percentile(intervals, 0.5), percentile(intervals, 0.99));
+    benchfig::goal("members: first frame after the answer", firstFrameMs, 50);
+    benchfig::goal("members: scroll frame p99", percentile(intervals, 0.99), 16.7);
     std::printf("resident memory: %ld KiB\n", benchfig::residentKiB());
     root.reset();
     app.admin()->setBackend(nullptr);

@@ -111,6 +111,7 @@ struct Figures
         std::printf("%s: %zu frames over %zu runs\n", what, work.size(), first.size());
         std::printf("  frame time p50 %.2f ms, p99 %.2f ms, max %.2f ms (goal p99 <= 16.7)\n", percentile(work, 0.5),
             percentile(work, 0.99), percentile(work, 1.0));
+        benchfig::goal(std::string(what) + ": frame time p99", percentile(work, 0.99), 16.7);
         std::printf("  input to first frame p50 %.1f ms, max %.1f ms; swap intervals p50 %.2f ms, p99 %.2f ms\n",
             percentile(first, 0.5), percentile(first, 1.0), percentile(intervals, 0.5), percentile(intervals, 0.99));
     }
@@ -317,13 +318,16 @@ int main(int argc, char *argv[])
                 "(goal <= 100)\n",
         percentile(toNarrow, 0.5), percentile(toNarrow, 1.0), kRounds);
     std::printf("  to its first frame: p50 %.1f ms\n", percentile(firstNarrow, 0.5));
+    benchfig::goal("wide -> narrow with the chat open, to the settled frame, p99", percentile(toNarrow, 0.99), 100);
     std::printf("narrow -> wide with the chat open, to the settled frame: p50 %.1f ms, max %.1f ms over %d "
                 "(goal <= 100)\n",
         percentile(toWide, 0.5), percentile(toWide, 1.0), kRounds);
     std::printf("  to its first frame: p50 %.1f ms\n", percentile(firstWide, 0.5));
+    benchfig::goal("narrow -> wide with the chat open, to the settled frame, p99", percentile(toWide, 0.99), 100);
     std::printf("memory of the narrow views over the desktop's, chat open: heap %+.1f MiB (first switch), %+.1f MiB "
                 "(last), resident %+.1f MiB (goal <= +40)\n",
         narrowHeaps.front() - wideHeap, narrowHeaps.back() - wideHeap, double(narrowKiB - wideKiB) / 1024.0);
+    benchfig::goal("memory of the narrow views, resident", double(narrowKiB - wideKiB) / 1024.0, 40, "MiB");
     std::printf("heap of the wide window after %d round trips: %+.1f MiB; resident now %.0f MiB\n", kRounds,
         wideHeapAfter - wideHeap, double(benchfig::residentKiB()) / 1024.0);
     return 0;

@@ -162,6 +162,8 @@ int main(int argc, char *argv[])
     std::printf("pop-out of %s, first round: request %.1f ms, first frame %.1f ms (goal <= 300), chat shown %.1f ms; "
                 "heap %+.1f MiB, resident %+.1f MiB (goal <= +40)\n",
         qPrintable(kChat), first.requestMs, first.firstFrameMs, first.chatFrameMs, first.heapMiB, first.residentMiB);
+    benchfig::goal("pop-out first frame, first round", first.firstFrameMs, 300);
+    benchfig::goal("pop-out resident memory, first round", first.residentMiB, 40, "MiB");
     if (rounds.size() > 1) {
         const bool skip = true;
         std::printf("later rounds (%zu): request p50 %.1f ms; first frame p50 %.1f ms, max %.1f ms; chat shown p50 "

@@ -240,9 +240,10 @@ int main(int argc, char *argv[])
         settle(session.facility, 1500);
         const qsizetype objects = view->rootObject() ? view->rootObject()->findChildren<QObject *>().size() : 0;
         const Rests now = rests(session.facility);
+        const double resident = statusMiB("VmRSS");
         std::printf("%-32s resident %6.1f MiB, anonymous %6.1f MiB, +%lld QML files, %lld objects in the window, "
                     "%d releases at rest%s\n",
-            name, statusMiB("VmRSS"), statusMiB("RssAnon"), static_cast<long long>(files.count() - filesBefore),
+            name, resident, statusMiB("RssAnon"), static_cast<long long>(files.count() - filesBefore),
             static_cast<long long>(objects), now.releases, now.due ? ", one still due" : "");
         filesBefore = files.count();
         // ZELMOR_BENCH_SMAPS=<folder> keeps each step's /proc/self/smaps there, to split a mapping's pages
@@ -266,6 +267,7 @@ int main(int argc, char *argv[])
             printTypes(view, 100);
         if (listFiles)
             std::printf("    %s\n", qPrintable(files.takeNew().join(QLatin1Char(' '))));
+        return resident;
     };
     std::printf("%-32s resident %6.1f MiB\n", "process before the window", atStart);
     if (!storedSession)
@@ -325,7 +327,7 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    step("10,000-message chat, scrolled");
+    benchfig::goal("resident with the 10,000-message chat scrolled", step("10,000-message chat, scrolled"), 210, "MiB");
     // With --revisit the whole history is scrolled down and up again twice: what the scroll took is what the
     // rows and the renderer keep, not something that grows with every pass.
     if (list && application.arguments().contains(QStringLiteral("--revisit"))) {
@@ -391,6 +393,6 @@ int main(int argc, char *argv[])
         std::printf("FAILED: no call window\n");
         return 1;
     }
-    step("call window (lobby)");
+    benchfig::goal("resident with the call lobby", step("call window (lobby)"), 230, "MiB");
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include "support/Goals.h"
+
 #include <algorithm>
 #include <vector>
 

@@ -195,6 +195,7 @@ int main(int argc, char *argv[])
         std::printf("  frames %zu (%.1f per second)\n", swaps.size(), double(swaps.size()) / 5.0);
         std::printf("  frame time p50 %.2f ms, p99 %.2f ms (goal <= 16.7)\n", benchfig::percentile(frameMs, 0.5),
             benchfig::percentile(frameMs, 0.99));
+        benchfig::goal("call grid of video tiles: frame time p99", benchfig::percentile(frameMs, 0.99), 16.7);
         std::printf("  CPU %.0f%% of one core\n", cpu * 100);
     }
 
@@ -230,6 +231,8 @@ int main(int argc, char *argv[])
         benchfig::percentile(toFocus, 1.0));
     std::printf("  focus -> grid p50 %.1f ms, max %.1f ms (goal <= 100)\n", benchfig::percentile(toGrid, 0.5),
         benchfig::percentile(toGrid, 1.0));
+    benchfig::goal("call grid -> focus, worst", benchfig::percentile(toFocus, 1.0), 100);
+    benchfig::goal("call focus -> grid, worst", benchfig::percentile(toGrid, 1.0), 100);
     feed.stop();
     return 0;
 }

@@ -158,6 +158,8 @@ int main(int argc, char *argv[])
     std::printf("member rows: %d, scroll frames: %zu, p50 %.1f ms, p99 %.1f ms (goal <= 16.7)\n",
         list ? list->property("count").toInt() : 0, intervals.size(), percentile(intervals, 0.5),
         percentile(intervals, 0.99));
+    benchfig::goal("guild switch to first frame, p99 of ten", percentile(switches, 0.99), 50);
+    benchfig::goal("guild member list scroll frame p99", percentile(intervals, 0.99), 16.7);
     std::printf("resident memory: %ld KiB\n", benchfig::residentKiB());
     delete sidebar;
     delete memberList;

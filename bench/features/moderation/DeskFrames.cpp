@@ -129,10 +129,10 @@ int main(int argc, char *argv[])
     const double p50 = percentile(intervals, 0.5);
     const double p99 = percentile(intervals, 0.99);
 
-    std::printf("desk first frame after 5000 cases: %.1f ms (goal <= 50)%s\n", firstFrameMs,
-        firstFrameMs <= 50 ? "" : "  MISSED");
-    std::printf(
-        "desk scrolling: p50 %.1f ms, p99 %.1f ms (goal p99 <= 16.7)%s\n", p50, p99, p99 <= 16.7 ? "" : "  MISSED");
+    std::printf("desk first frame after 5000 cases: %.1f ms\n", firstFrameMs);
+    std::printf("desk scrolling: p50 %.1f ms, p99 %.1f ms\n", p50, p99);
+    benchfig::goal("desk first frame after 5000 cases", benchfig::known(firstFrameMs), 50);
+    benchfig::goal("desk scroll frame p99", p99, 16.7);
     std::printf("resident memory: %ld KiB\n", benchfig::residentKiB());
     benchfig::printBare("600 frames of 40 px", benchfig::bareScroll(QSize(1180, 760), 40, 600));
     return 0;

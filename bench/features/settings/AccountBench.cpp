@@ -7,6 +7,7 @@
 #include "services/http/HttpsEndpoint.h"
 #include "services/media/MediaHost.h"
 #include "state/profiles/UsernameCheck.h"
+#include "support/Goals.h"
 #include "support/Wait.h"
 #include "widgets/SceneDefaults.h"
 
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
     }
     std::printf("username check: p50 %.1f ms, max %.1f ms, %d requests for %d names (goal <= 450 ms, one each)\n",
         percentile(checkMs, 0.5), percentile(checkMs, 1.0), requests, kRuns);
+    benchfig::goal("username check, worst", percentile(checkMs, 1.0), 450);
+    benchfig::goal("username check requests per name", double(requests) / kRuns, 1, "");
 
     // A 12 MP photo: decode, crop to the avatar, encode, upload.
     QImage photo(4000, 3000, QImage::Format_RGB32);
@@ -139,5 +142,6 @@ int main(int argc, char *argv[])
     std::printf("avatar of a 12 MP photo (%lld KiB): p50 %.1f ms, max %.1f ms%s (goal <= 1000 ms)\n",
         static_cast<long long>(jpeg.size() / 1024), percentile(photoMs, 0.5), percentile(photoMs, 1.0),
         uploaded ? "" : ", UPLOAD FAILED");
+    benchfig::goal("avatar of a 12 MP photo, worst", uploaded ? percentile(photoMs, 1.0) : benchfig::known(-1), 1000);
     return uploaded && requests == kRuns ? 0 : 1;
 }

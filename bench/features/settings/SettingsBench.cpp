@@ -76,6 +76,7 @@ void searchFigures()
             }
     std::printf("settings search: %d keystrokes, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", int(times.size()),
         benchfig::percentile(times, 0.5), benchfig::percentile(times, 0.99), benchfig::percentile(times, 1.0));
+    benchfig::goal("settings search per keystroke, worst", benchfig::percentile(times, 1.0), 2);
 }
 
 } // namespace
@@ -155,6 +156,7 @@ int main(int argc, char *argv[])
                 "(goal p99 <= 16.7)\n",
         kSwitches, int(work.size()), benchfig::percentile(work, 0.5), benchfig::percentile(work, 0.99),
         benchfig::percentile(work, 1.0));
+    benchfig::goal("theme switch frame time p99", benchfig::percentile(work, 0.99), 16.7);
     std::printf("  swap intervals p50 %.2f ms, p99 %.2f ms\n", benchfig::percentile(intervals, 0.5),
         benchfig::percentile(intervals, 0.99));
     std::vector<size_t> order(work.size());

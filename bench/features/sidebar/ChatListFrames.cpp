@@ -9,6 +9,7 @@
 #include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListOrder.h"
 #include "state/chatlist/ChatListState.h"
+#include "support/Goals.h"
 #include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
@@ -263,6 +264,7 @@ int main(int argc, char *argv[])
     std::printf("frame time (animation step to swapped frame): p50 %.2f ms, p99 %.2f ms, max %.2f ms (goal p99 <= "
                 "16.7 ms)\n",
         percentile(work, 50), percentile(work, 99), percentile(work, 100));
+    benchfig::goal("chat list flick frame time p99", percentile(work, 99), 16.7);
     std::printf("frame interval: p50 %.2f ms, p99 %.2f ms\n", percentile(intervals, 50), percentile(intervals, 99));
     std::printf("new message to the frame with the row on top: p50 %.2f ms, max %.2f ms over %d messages\n",
         percentile(moveMs, 50), percentile(moveMs, 100), kMoves);

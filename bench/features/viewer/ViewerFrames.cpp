@@ -260,6 +260,7 @@ int main(int argc, char *argv[])
                 "screen-size picture decoded %.1f ms, shown %.1f ms\n",
         createdMs, firstFrameMs, firstShowing(&Seen::picture), firstShowing(&Seen::screenSizeDecoded),
         firstShowing(&Seen::screenSize));
+    benchfig::goal("viewer: 12 MP photo's first picture", benchfig::known(firstShowing(&Seen::picture)), 100);
     benchfig::spinFor(1000);
 
     // Paging through 200 photos, one arrow key per frame.
@@ -287,8 +288,10 @@ int main(int argc, char *argv[])
                 "with the thumbnail only %d, with nothing %d\n",
         intervals.size(), percentile(intervals, 0.5), percentile(intervals, 0.99),
         controller ? controller->current() : -1, thumbOnly, blank);
+    benchfig::goal("viewer: paging frame p99", percentile(intervals, 0.99), 16.7);
     std::printf("memory: chat %.0f MiB, after paging %.0f MiB, +%.0f MiB (goal <= +150)\n", rssChat, rssAfter,
         rssAfter - rssChat);
+    benchfig::goal("viewer: memory after paging 200", rssAfter - rssChat, 150, "MiB");
 
     if (!video.isEmpty()) {
         root.reset();

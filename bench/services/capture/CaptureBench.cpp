@@ -4,6 +4,7 @@
 //   bench_capture [seconds]   (default 60)
 #include "services/capture/CaptureSources.h"
 #include "services/capture/NoteRecorder.h"
+#include "support/Goals.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,6 +112,9 @@ int main(int argc, char **argv)
         for (double mb : run.rss)
             std::printf(" %.1f", mb);
         std::printf(" MB, growth after the first tenth %.1f MB (goal <= 5)\n", growth);
+        benchfig::goal(std::string(goal.name) + ": CPU share of a core", run.cpuShare * 100, goal.cpuMax * 100, "%");
+        benchfig::goal(std::string(goal.name) + ": first level", benchfig::known(run.firstLevelMs), 150);
+        benchfig::goal(std::string(goal.name) + ": memory growth after the first tenth", growth, 5, "MB");
         recorded = recorded && !run.rss.empty();
         ok = ok && run.cpuShare <= goal.cpuMax && run.firstLevelMs >= 0 && run.firstLevelMs <= 150 && growth <= 5;
     }

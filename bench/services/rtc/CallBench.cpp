@@ -6,6 +6,7 @@
 // Usage: callbench [--minutes N] [--calls N]
 #include "services/rtc/RoomClient.h"
 #include "services/rtc/RtcTesting.h"
+#include "support/Goals.h"
 #include "support/LocalRoomService.h"
 
 #include <QCoreApplication>
@@ -210,6 +211,7 @@ int main(int argc, char **argv)
     }
     std::printf("callbench: setup_ms median=%.0f max=%.0f calls=%zu (goal <= 1500)\n", median(setups),
         setups.empty() ? NAN : *std::max_element(setups.begin(), setups.end()), setups.size());
+    benchfig::goal("call setup, median", setups.empty() ? NAN : median(setups), 1500);
 
     // Latency and CPU on one audio-only call.
     {
@@ -245,6 +247,7 @@ int main(int argc, char **argv)
         idle(10000);
         const double cpu = (cpuSeconds() - cpuStart) / (wall.elapsed() / 1000.0) * 100.0;
         std::printf("callbench: audio_call_cpu_percent per_side=%.1f both=%.1f (goal <= 10 per side)\n", cpu / 2, cpu);
+        benchfig::goal("audio call CPU per side", cpu / 2, 10, "%");
         await(a->disconnect());
         await(b->disconnect());
     }
