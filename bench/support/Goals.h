@@ -11,8 +11,7 @@
 
 namespace benchfig {
 
-enum class Bound
-{
+enum class Bound {
     AtMost,
     AtLeast,
 };
@@ -25,8 +24,8 @@ inline double known(double figure)
 
 // Prints the goal's line and says whether it was met. A figure that is not a number (a scene that never came
 // about gives none) misses its goal.
-inline bool goal(const std::string &what, double figure, double limit, const char *unit = "ms",
-    Bound bound = Bound::AtMost)
+inline bool goal(
+    const std::string &what, double figure, double limit, const char *unit = "ms", Bound bound = Bound::AtMost)
 {
     const bool met = figure == figure && (bound == Bound::AtMost ? figure <= limit : figure >= limit);
     const char *sep = *unit ? " " : "";

@@ -20,6 +20,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -363,6 +364,48 @@ TEST_F(MobileLocal, TheKeptNarrowShellFollowsTheDesktopAcrossWidths)
     EXPECT_FALSE(kept->chatOpen());
     EXPECT_FALSE(anna->find(QStringLiteral("mobileChatScreen"), 0));
     EXPECT_TRUE(homeShows(kAnnaBorisChat));
+}
+
+TEST_F(MobileLocal, ALayoutSwitchWithALongChatOpenShowsNoFloatingDay)
+{
+    // The 10,000-message group, open at its newest: the lists place themselves again at each switch (a new
+    // size, the rows' estimate made again), which is no scroll toward older, so the floating day never shows.
+    ASSERT_TRUE(anna->find(rowOf(kLongHistoryChat), 10000));
+    ASSERT_TRUE(openChatFromHome(kLongHistoryChat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app().history()->model()->count() > 0; }, 10000));
+    QTest::qWait(600);
+    const auto pillShows = [&] {
+        return anna->findWhere([](QQuickItem *item) {
+            return item->objectName() == QLatin1String("floatingDatePill") && item->isVisible() && item->opacity() > 0;
+        }) != nullptr;
+    };
+    int framesWithPill = 0;
+    QObject::connect(
+        anna->window(), &QQuickWindow::frameSwapped, anna->window(), [&] { framesWithPill += pillShows(); });
+    for (int round = 0; round < 3; ++round) {
+        anna->window()->resize(1180, 760);
+        ASSERT_TRUE(anna->find(QStringLiteral("sidebar"), 5000)) << round;
+        QTest::qWait(500);
+        EXPECT_EQ(framesWithPill, 0) << "wide, round " << round;
+        anna->window()->resize(420, 800);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chatShown(kLongHistoryChat); }, 5000)) << round;
+        QTest::qWait(500);
+        EXPECT_EQ(framesWithPill, 0) << "narrow, round " << round;
+    }
+    // The wheel toward older still brings it.
+    QQuickItem *list = anna->findWhere([](QQuickItem *item) {
+        return item->objectName() == QLatin1String("messageList") && item->isVisible()
+            && within(item, QStringLiteral("mobileMessageList"));
+    });
+    ASSERT_TRUE(list);
+    const QPoint at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+    for (int step = 0; step < 5; ++step) {
+        QWheelEvent event(QPointF(at), anna->window()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(anna->window(), &event);
+        QTest::qWait(30);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(pillShows, 2000));
 }
 
 TEST_F(MobileLocal, SwipeMutesAndThePeekArchivesAndBringsBack)

@@ -217,6 +217,9 @@ double MessageListController::viewHeight() const
 
 void MessageListController::keepNewest()
 {
+    // A new margin (the composer or the bars above grew or shrank) can move the list back within its bounds:
+    // no scroll either.
+    m_rebase = true;
     if (m_view && m_atBottom && m_openJumped)
         toEnd();
 }
@@ -254,6 +257,9 @@ void MessageListController::toEnd()
             m_view->setProperty("contentY", y);
         }
     }
+    // Brought to its end by the list itself (newest rows, a new size, shown again): never a scroll toward older,
+    // even when a refined estimate of the content's height puts the end a little higher than the last time.
+    m_rebase = true;
     viewMoved();
 }
 
@@ -659,6 +665,9 @@ void MessageListController::viewResized()
 void MessageListController::contentResized()
 {
     if (!m_live || !restingAboveNewest()) {
+        // The view keeps its rows where they were as its estimate of the content changes, which moves
+        // contentY: that is no scroll, so the pill stays as it was.
+        m_rebase = true;
         viewMoved();
         return;
     }
@@ -720,12 +729,15 @@ void MessageListController::viewMoved()
     const bool hide = dayStart && topItem && (topItem->y() - contentY) / h < 0.18;
     bool visible = m_pillVisible;
     // Only a scroll moves the pill: a move the list makes itself (a new size, rows rewrapped or grown while the
-    // view stays put, shown again after a layout switch) only sets where the next scroll starts from.
+    // view stays put, shown again after a layout switch, its origin estimated again as rows are made at its
+    // top) only sets where the next scroll starts from.
     const QSizeF size(m_view->width(), h);
-    const bool relaid
-        = std::exchange(m_rebase, false) || (!m_seenSize.isEmpty() && size != m_seenSize) || contentY == m_seenContentY;
+    const double originY = m_view->property("originY").toDouble();
+    const bool relaid = std::exchange(m_rebase, false) || (!m_seenSize.isEmpty() && size != m_seenSize)
+        || contentY == m_seenContentY || (originY != m_seenOriginY && !userMoving());
     m_seenSize = size;
     m_seenContentY = contentY;
+    m_seenOriginY = originY;
     if (m_lastTopRow != -1 && !relaid) {
         const bool older = top < m_lastTopRow || (top == m_lastTopRow && edge < m_lastTopEdge);
         const bool newer = top > m_lastTopRow || (top == m_lastTopRow && edge > m_lastTopEdge);

@@ -159,6 +159,7 @@ private:
     bool m_rebase = false;
     bool m_placing = false; // toEnd is moving the list
     double m_seenContentY = 0;
+    double m_seenOriginY = 0;
     int m_highlightRow = -1;
     // An older page in front: the row in view and its distance from the view's top, kept across the insert.
     int m_anchorRow = -1;
