@@ -3,8 +3,8 @@
 // closing with Escape.
 #include "AppStateFixture.h"
 
-#include "state/navigation/OverlayState.h"
 #include "state/stickers/StickerState.h"
+#include "state/stores/OverlayState.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "state/admin/AdminState.h"
 #include "state/calls/CallSignals.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatStore.h"
 
 #include <QPromise>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // pinned-chat order, the archive and the row preview line.
 #include "ListsFixture.h"
 #include "state/chatlist/FolderStore.h"
-#include "state/messages/MessagePreview.h"
+#include "state/stores/MessagePreview.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
 #include "state/chatlist/ChatRowsProxy.h"
-#include "state/chatlist/ChatListModel.h"
+#include "state/stores/ChatListModel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "FakeGuilds.h"
 
 #include "state/messages/DiscussionState.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/MessageStore.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <gtest/gtest.h>
 

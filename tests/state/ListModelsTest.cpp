@@ -1,5 +1,5 @@
-#include "state/chatlist/ChatListModel.h"
-#include "state/messages/MessageListModel.h"
+#include "state/stores/ChatListModel.h"
+#include "state/stores/MessageListModel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "AppStateFixture.h"
 
 #include "l10n/L10n.h"
-#include "state/chatlist/ChatLabels.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/composer/FileIntake.h"
 #include "state/composer/MediaPorts.h"
+#include "state/live/ChatLabels.h"
+#include "state/stores/ChatListModel.h"
 
 #include <QFile>
 #include <QFuture>

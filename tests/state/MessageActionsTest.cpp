@@ -1,6 +1,6 @@
 // Reactions, deleting with the removal delay, and the forward in preparation with its delivery.
 #include "ListsFixture.h"
-#include "state/messages/MessageKey.h"
+#include "state/stores/MessageKey.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

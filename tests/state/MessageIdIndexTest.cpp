@@ -1,7 +1,7 @@
 // The id index of a chat's loaded messages: every id finds its message through the table's growth, an id not
 // held finds nothing, the two ways in (replace, or keep what is there) keep their difference, and erasing
 // (a long history's window giving its newest rows back) leaves every other id found.
-#include "state/messages/MessageIdIndex.h"
+#include "state/stores/MessageIdIndex.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "FakeAdmin.h"
 #include "ListsFixture.h"
 
-#include "state/admin/PostingRights.h"
-#include "state/messages/MessageKey.h"
+#include "state/composer/PostingRights.h"
+#include "state/stores/MessageKey.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

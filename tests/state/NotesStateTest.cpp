@@ -1,7 +1,7 @@
 #include "AppStateFixture.h"
 
-#include "state/messages/MessageStore.h"
 #include "state/messages/NotesState.h"
+#include "state/stores/MessageStore.h"
 
 #include <QTemporaryDir>
 

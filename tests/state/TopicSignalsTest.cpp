@@ -2,8 +2,8 @@
 // reach the labels and the rows through the live topic's signals and the list model's rows, nothing else.
 #include "AppStateFixture.h"
 
-#include "state/LiveEventHandlers.h"
-#include "state/chatlist/ChatLabels.h"
+#include "state/live/ChatLabels.h"
+#include "state/live/LiveEventHandlers.h"
 
 #include <QSignalSpy>
 

@@ -5,10 +5,10 @@
 #include "features/common/AppEnv.h"
 #include "features/sidebar/SidebarModel.h"
 #include "state/AppState.h"
-#include "state/LiveEventHandlers.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListOrder.h"
 #include "state/chatlist/ChatListState.h"
+#include "state/live/LiveEventHandlers.h"
+#include "state/stores/ChatListModel.h"
 #include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 

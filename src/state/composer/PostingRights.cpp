@@ -1,11 +1,11 @@
-#include "state/admin/PostingRights.h"
+#include "state/composer/PostingRights.h"
 
 #include "l10n/L10n.h"
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/StatePorts.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/HistoryState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
 
 #include <QPointer>
 #include <QRegularExpression>

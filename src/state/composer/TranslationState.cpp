@@ -1,10 +1,10 @@
-#include "state/messages/TranslationState.h"
+#include "state/composer/TranslationState.h"
 
 #include "l10n/L10n.h"
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/composer/MediaPorts.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/MessageStore.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "state/chatlist/ChatLabels.h"
+#include "state/live/ChatLabels.h"
 
 #include "l10n/L10n.h"
-#include "state/LiveEventHandlers.h"
 #include "state/StateContext.h"
 #include "state/calls/CallSignals.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/ComposerState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessagePreview.h"
+#include "state/live/LiveEventHandlers.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessagePreview.h"
 
 #include <QSet>
 

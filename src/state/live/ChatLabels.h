@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/Chat.h"
-#include "state/chatlist/ChatRowContext.h"
+#include "state/stores/ChatRowContext.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,4 +1,4 @@
-#include "state/LiveEventHandlers.h"
+#include "state/live/LiveEventHandlers.h"
 
 #include "crypto/E2eeEnvelope.h"
 #include "crypto/E2eeInner.h"
@@ -8,11 +8,11 @@
 #include "state/StateContext.h"
 #include "state/calls/CallSignals.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/ComposerState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessagePreview.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessagePreview.h"
 
 #include <QPointer>
 

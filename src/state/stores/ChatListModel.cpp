@@ -1,7 +1,7 @@
-#include "state/chatlist/ChatListModel.h"
+#include "state/stores/ChatListModel.h"
 
-#include "state/chatlist/ChatRowContext.h"
-#include "state/messages/MessagePreview.h"
+#include "state/stores/ChatRowContext.h"
+#include "state/stores/MessagePreview.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/Chat.h"
-#include "state/chatlist/ChatRows.h"
+#include "state/stores/ChatRows.h"
 #include "util/TextHash.h"
 
 #include <QHash>

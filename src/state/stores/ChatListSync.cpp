@@ -1,4 +1,4 @@
-#include "state/chatlist/ChatListSync.h"
+#include "state/stores/ChatListSync.h"
 
 #include "util/TextHash.h"
 

@@ -1,7 +1,7 @@
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 
 #include "state/StateContext.h"
-#include "state/chatlist/ChatListSync.h"
+#include "state/stores/ChatListSync.h"
 
 namespace state {
 

@@ -5,7 +5,7 @@
 #include "models/ChatMember.h"
 #include "models/ReplyQuote.h"
 #include "models/UserResult.h"
-#include "state/chatlist/ChatListModel.h"
+#include "state/stores/ChatListModel.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "state/messages/HistoryState.h"
+#include "state/stores/HistoryState.h"
 
 #include "state/Detach.h"
 #include "state/StateContext.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 
 #include "l10n/L10n.h"
 

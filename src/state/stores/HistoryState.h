@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/messages/HistoryMerge.h"
-#include "state/messages/MessageListModel.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/HistoryMerge.h"
+#include "state/stores/MessageListModel.h"
+#include "state/stores/MessageStore.h"
 #include "util/Clock.h"
 #include "util/TextHash.h"
 

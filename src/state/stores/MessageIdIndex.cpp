@@ -1,4 +1,4 @@
-#include "state/messages/MessageIdIndex.h"
+#include "state/stores/MessageIdIndex.h"
 
 #include "util/TextHash.h"
 

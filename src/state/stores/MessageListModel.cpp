@@ -1,6 +1,6 @@
-#include "state/messages/MessageListModel.h"
+#include "state/stores/MessageListModel.h"
 
-#include "state/messages/MessageKey.h"
+#include "state/stores/MessageKey.h"
 
 #include "models/LocalTime.h"
 

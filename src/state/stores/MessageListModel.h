@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/messages/HistoryMerge.h"
-#include "state/messages/MessageRowData.h"
+#include "state/stores/HistoryMerge.h"
+#include "state/stores/MessageRowData.h"
 
 #include <QAbstractListModel>
 #include <QHash>

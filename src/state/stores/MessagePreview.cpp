@@ -1,4 +1,4 @@
-#include "state/messages/MessagePreview.h"
+#include "state/stores/MessagePreview.h"
 
 #include "crypto/E2eeEnvelope.h"
 #include "l10n/L10n.h"

@@ -1,8 +1,8 @@
-#include "state/messages/MessageStore.h"
+#include "state/stores/MessageStore.h"
 
 #include "l10n/L10n.h"
 #include "state/StateContext.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 
 #include <algorithm>
 #include <utility>

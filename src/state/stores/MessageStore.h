@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/messages/HistoryMerge.h"
-#include "state/messages/MessageIdIndex.h"
-#include "state/messages/MessageListModel.h"
+#include "state/stores/HistoryMerge.h"
+#include "state/stores/MessageIdIndex.h"
+#include "state/stores/MessageListModel.h"
 
 #include "util/TextHash.h"
 

@@ -1,4 +1,4 @@
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 
 namespace state {
 
