@@ -7,6 +7,10 @@ A source of src/ may include its own layer and the layers its target links direc
 and fuzz targets of a layer may include that layer, everything below it and the test helpers of those
 layers. Includes are resolved the way the compiler does (the including file's folder first), so a
 relative "../x.h" or "e2ee/x.h" counts as an edge to the layer it reaches.
+
+Inside the state layer, its folders have an order of their own, listed in ARCHITECTURE.md one line per
+folder with what it may include; an include of a folder its line does not name fails, and so does a
+folder the list leaves out.
 """
 import re
 import sys
@@ -163,6 +167,91 @@ def state_include_circles(root):
     return circles
 
 
+STATE_ORDER_START = "<!-- state folders: scripts/check-layers.py -->"
+STATE_ORDER_END = "<!-- end of state folders -->"
+STATE_ORDER_LINE = re.compile(r"^\s+(\S+)\s+→(.*)$")
+
+
+def state_order(root):
+    """The folders of src/state from the bottom, each with what it may include, as ARCHITECTURE.md lists them.
+
+    Returns (the names in order, name -> the names it may use, errors). "context" is the files directly in
+    src/state that are not the composition, "composition" those that are; a folder is written "stores/".
+    """
+    doc = root / "ARCHITECTURE.md"
+    text = doc.read_text() if doc.is_file() else ""
+    if STATE_ORDER_START not in text or STATE_ORDER_END not in text:
+        return [], {}, [f"ARCHITECTURE.md: no list of the state's folders ({STATE_ORDER_START})"]
+    block = text.split(STATE_ORDER_START, 1)[1].split(STATE_ORDER_END, 1)[0]
+    names, uses, errors = [], {}, []
+    for line in block.splitlines():
+        m = STATE_ORDER_LINE.match(line)
+        if not m:
+            continue
+        name = m.group(1).rstrip("/")
+        wanted = [u.strip().rstrip("/") for u in m.group(2).split(",") if u.strip()]
+        for u in wanted:
+            if u not in names:
+                errors.append(f"ARCHITECTURE.md: the state's {name} may use {u}, which is not listed below it")
+        names.append(name)
+        uses[name] = set(wanted)
+    return names, uses, errors
+
+
+def state_part(path, folder):
+    """The name of the order a file of src/state belongs to: its folder, or context or composition at the top."""
+    rel = path.resolve().relative_to(folder.resolve())
+    if len(rel.parts) > 1:
+        return rel.parts[0]
+    return "composition" if path.name in STATE_COMPOSITION else "context"
+
+
+def state_include_target(inc, path, folder):
+    """The file of src/state an include names, found as the compiler finds it: beside the including file, by
+    its "state/..." spelling, or by bare name in any folder of the state (each is on the target's include path)."""
+    here = (path.parent / inc).resolve()
+    if here.is_file():
+        return here if folder.resolve() in here.parents else None
+    if inc.startswith("state/"):
+        p = folder / inc[len("state/"):]
+        return p.resolve() if p.is_file() else None
+    if "/" not in inc:
+        for p in sorted([folder / inc] + [d / inc for d in folder.iterdir() if d.is_dir()]):
+            if p.is_file():
+                return p.resolve()
+    return None
+
+
+def state_order_errors(root):
+    """Includes inside src/state that do not run down ARCHITECTURE.md's order of its folders (with the count)."""
+    folder = root / "src" / "state"
+    if not folder.is_dir():
+        return [], 0
+    names, uses, errors = state_order(root)
+    if not names:
+        return errors, 0
+    for d in sorted(p for p in folder.iterdir() if p.is_dir()):
+        if d.name not in uses:
+            errors.append(f"src/state/{d.name}/: not in ARCHITECTURE.md's list of the state's folders")
+    wrong = 0
+    for path in sorted(p for p in folder.rglob("*") if p.suffix in (".h", ".cpp")):
+        own = state_part(path, folder)
+        for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            target = state_include_target(m.group(1), path, folder)
+            if target is None:
+                continue
+            to = state_part(target, folder)
+            if to == own or to in uses.get(own, ()):
+                continue
+            wrong += 1
+            errors.append(f'{path.relative_to(root)}:{n}: the state\'s {own} includes "{m.group(1)}" of {to}, '
+                          "which ARCHITECTURE.md does not list under it")
+    return errors, wrong
+
+
 def layer_of_src(path, folders):
     rel = path.relative_to(SRC).parent.as_posix()
     while rel not in folders:
@@ -213,7 +302,9 @@ def resolve(inc, path):
 
 def main():
     folders, links, rank = read_layers()
-    errors, edges, test_edges = cmake_errors() + state_topic_errors(ROOT) + state_include_circles(ROOT), {}, 0
+    order_errors, against_order = state_order_errors(ROOT)
+    errors = cmake_errors() + state_topic_errors(ROOT) + state_include_circles(ROOT) + order_errors
+    edges, test_edges = {}, 0
     for dep_from, deps in links.items():
         for dep in deps:
             if rank[dep] >= rank[dep_from]:
@@ -277,6 +368,7 @@ def main():
     for (a, b), count in sorted(edges.items(), key=lambda e: (rank.get(e[0][0], 99), e[0])):
         print(f"  {a} -> {b}: {count}")
     print(f"tests, benchmarks and fuzz targets: {test_edges} includes of other layers")
+    print(f"includes inside src/state against the order of its folders: {against_order}")
     if errors:
         print("wrong edges:", file=sys.stderr)
         for e in errors:

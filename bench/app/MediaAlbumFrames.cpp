@@ -8,7 +8,7 @@
 #include "app/session/SessionMediaBackend.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 #include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 

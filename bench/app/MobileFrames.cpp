@@ -10,9 +10,9 @@
 #include "app/AppQmlPlugins.h"
 #include "features/mobile/MobileShellState.h"
 #include "state/AppState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 
 #include "SignedInWindow.h"
 #include "support/BareScroll.h"

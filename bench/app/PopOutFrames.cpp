@@ -9,10 +9,10 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/navigation/NavigationState.h"
 #include "state/profiles/ProfileState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 
 #include "SignedInWindow.h"
 #include "support/FrameFigures.h"

@@ -13,10 +13,10 @@
 #include "state/calls/CallPorts.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/guilds/GuildState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 
 #include "SignedInWindow.h"
 #include "support/FrameFigures.h"

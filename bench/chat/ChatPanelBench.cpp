@@ -4,12 +4,12 @@
 // (scripts/bench-chat-panel.sh); the figures are counters.
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/LiveEventHandlers.h"
 #include "state/chatlist/ChatListOrder.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/chatlist/ChatRowsProxy.h"
-#include "state/messages/HistoryState.h"
+#include "state/live/LiveEventHandlers.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
 #include "widgets/SceneDefaults.h"
 
 #include <QElapsedTimer>

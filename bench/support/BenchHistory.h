@@ -2,7 +2,7 @@
 
 // The long chat histories the window benchmarks scroll, open menus on and restyle.
 
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QString>
 

@@ -7,8 +7,8 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/messages/HistoryState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
 
 #include "support/BenchHistory.h"
 

@@ -8,7 +8,7 @@
 #include "state/auth/AuthController.h"
 #include "state/guilds/GuildState.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include "features/calls/LiveKitRoom.h"
 #include "models/AuthUser.h"
 #include "state/guilds/GuildVoice.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,26 +1,28 @@
 #include "state/AppState.h"
 
 #include "services/playback/PlaybackService.h"
-#include "state/LiveEventHandlers.h"
 #include "state/calls/CallSignals.h"
-#include "state/chatlist/ChatLabels.h"
 #include "state/chatlist/ChatListOrder.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/chatlist/FolderState.h"
 #include "state/chatlist/SearchState.h"
 #include "state/composer/ComposerState.h"
-#include "state/messages/HistoryState.h"
+#include "state/live/ChatLabels.h"
+#include "state/live/LiveEventHandlers.h"
 #include "state/messages/JumpState.h"
-#include "state/messages/MessageKey.h"
-#include "state/messages/MessageStore.h"
 #include "state/messages/SavedTagsState.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
 #include "state/profiles/ProfileLookup.h"
 #include "state/settings/ChatBackground.h"
 #include "state/settings/SettingsOverlays.h"
 #include "state/stickers/StickerBot.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageKey.h"
+#include "state/stores/MessageStore.h"
+#include "state/stores/OverlayState.h"
+
+#include <QPointer>
 
 namespace state {
 
@@ -69,10 +71,24 @@ AppState::AppState(Ports ports, QObject *parent)
     });
     m_forward = new ForwardState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_nav, *m_overlays, this);
     m_viewer = new ViewerState(*m_ctx, *m_chats, *m_msgs, *m_history, *m_jumps, *m_overlays, this);
-    m_playback = new PlaybackState(*m_ctx, *m_chats, *m_history, *m_chatList, *m_jumps, *m_lookup, *m_viewer, this);
+    m_playback = new PlaybackState(
+        *m_ctx, *m_chats, *m_history, *m_chatList, *m_jumps,
+        [this](const QString &chatId, const QString &target) { m_lookup->openChatAtMessage(chatId, target); },
+        *m_viewer, this);
     m_live = new LiveEventHandlers(*m_ctx, *m_chats, *m_history, *m_chatList, *m_composer, *m_calls, *m_nav, this);
     m_media = new MediaTopics(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, this);
-    m_media->wireShell(*m_overlays, *m_stickers);
+    m_media->wireShell(*m_overlays);
+    // The attachment menu and the sticker panel never show together.
+    QPointer<StickerState> panel(m_stickers);
+    AttachMenuState *attach = m_media->attach();
+    connect(attach, &AttachMenuState::openChanged, m_stickers, [attach, panel] {
+        if (attach->open() && panel)
+            panel->setStickerPanelOpen(false);
+    });
+    connect(m_stickers, &StickerState::overlaysChanged, attach, [attach, panel] {
+        if (panel && panel->stickerPanelOpen())
+            attach->close();
+    });
     m_notes = new NotesState(*m_ctx, *m_chats, *m_msgs, *m_chatList, *m_composer, this);
     m_settings = new SettingsState(*m_ctx, *m_stickers, *m_preferences, this);
     // Settings close step by step under Escape; the folder-settings roads open the folders page; the custom

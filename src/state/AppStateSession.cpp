@@ -3,8 +3,8 @@
 
 #include "state/Detach.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/MessageStore.h"
 #include "storage/PrefsStore.h"
 #include "util/ErrorText.h"
 

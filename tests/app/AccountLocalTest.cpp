@@ -9,10 +9,10 @@
 #include "state/AppState.h"
 #include "state/auth/AccountActions.h"
 #include "state/auth/AuthController.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/profiles/OwnProfileState.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/ChatListModel.h"
 #include "support/Wait.h"
 
 #include <QBuffer>

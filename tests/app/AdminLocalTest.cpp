@@ -8,8 +8,8 @@
 #include "services/ServerSession.h"
 #include "state/AppState.h"
 #include "state/admin/AdminState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatStore.h"
 #include "support/QmlHarness.h"
 
 #include <QCoro/QCoroTask>

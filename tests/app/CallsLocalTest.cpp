@@ -14,7 +14,7 @@
 #include "state/auth/AuthController.h"
 #include "state/calls/CallSignals.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/messages/HistoryState.h"
+#include "state/stores/HistoryState.h"
 #include "support/LocalRoomService.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"

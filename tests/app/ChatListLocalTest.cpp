@@ -6,12 +6,12 @@
 #include "app/windows/WindowFacility.h"
 
 #include "state/AppState.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListOrder.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/chatlist/SearchState.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/ChatListModel.h"
+#include "state/stores/OverlayState.h"
 
 #include <QQuickItem>
 #include <QQuickView>

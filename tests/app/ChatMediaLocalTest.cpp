@@ -9,9 +9,9 @@
 #include "state/composer/MediaSendState.h"
 #include "state/media/PlaybackState.h"
 #include "state/media/ViewerState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
+#include "state/stores/MessageStore.h"
 #include "support/QmlHarness.h"
 
 #include <QDir>

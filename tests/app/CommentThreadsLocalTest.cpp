@@ -9,9 +9,9 @@
 #include "services/ServerSession.h"
 #include "state/AppState.h"
 #include "state/messages/DiscussionState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 #include "support/QmlHarness.h"
 
 #include <QCoro/QCoroTask>

@@ -4,14 +4,14 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/messages/ForwardState.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
 #include "state/profiles/OwnProfileState.h"
 #include "state/settings/PreferencesState.h"
 #include "state/settings/SettingsState.h"
 #include "state/stickers/StickerState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/OverlayState.h"
 #include "support/Wait.h"
 
 #include <QQuickItem>

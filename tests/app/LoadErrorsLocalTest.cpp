@@ -7,8 +7,8 @@
 #include "localservice/Store.h"
 #include "state/AppState.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 
 #include <QQuickItem>
 #include <QTest>

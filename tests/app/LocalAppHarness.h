@@ -4,7 +4,7 @@
 // and main windows wired to it exactly as the runner wires them, each with its own preference file, keyring
 // entry and state. Tests drive the windows with key and mouse events.
 #include "LocalServiceFixture.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QPoint>
 #include <QSize>

@@ -7,13 +7,13 @@
 
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/LiveEventHandlers.h"
-#include "state/chatlist/ChatLabels.h"
 #include "state/composer/MediaSendState.h"
 #include "state/composer/MediaTopics.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageStore.h"
+#include "state/live/ChatLabels.h"
+#include "state/live/LiveEventHandlers.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageStore.h"
 #include "support/QmlHarness.h"
 
 #include <QBuffer>

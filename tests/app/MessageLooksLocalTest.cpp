@@ -4,8 +4,8 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 #include "support/QmlHarness.h"
 
 #include <QDateTime>

@@ -12,12 +12,12 @@
 #include "state/composer/ComposerState.h"
 #include "state/media/PlaybackState.h"
 #include "state/messages/ForwardState.h"
-#include "state/messages/HistoryState.h"
 #include "state/messages/JumpState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/messages/SavedTagsState.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
+#include "state/stores/OverlayState.h"
 #include "support/QmlHarness.h"
 
 #include <QCoro/QCoroTask>

@@ -7,9 +7,9 @@
 #include "state/chatlist/ChatListState.h"
 #include "state/chatlist/FolderState.h"
 #include "state/composer/ComposerState.h"
-#include "state/messages/MessageStore.h"
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/MessageStore.h"
 
 #include <QColor>
 #include <QElapsedTimer>

@@ -16,9 +16,9 @@
 #include "state/auth/StaffAppointState.h"
 #include "state/auth/StaffDesk.h"
 #include "state/auth/StaffDeskScreen.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/messages/ReplyActions.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 #include "widgets/ViewEnv.h"
 
 #include <QClipboard>

@@ -9,7 +9,7 @@
 #include "state/AppState.h"
 #include "state/composer/ComposerState.h"
 #include "state/media/PlaybackState.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/MessageStore.h"
 #include "support/QmlHarness.h"
 
 #include <QElapsedTimer>

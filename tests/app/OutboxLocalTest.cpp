@@ -6,7 +6,7 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/messages/HistoryState.h"
+#include "state/stores/HistoryState.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>

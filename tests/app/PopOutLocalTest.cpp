@@ -8,8 +8,8 @@
 #include "app/windows/WindowHost.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/messages/HistoryState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
 #include "support/QmlHarness.h"
 
 #include <QQuickItem>

@@ -10,10 +10,10 @@
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
 #include "state/auth/AuthController.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
 #include "state/stickers/StickerState.h"
+#include "state/stores/ChatStore.h"
 
 #include "auth.pb.h"
 

@@ -17,7 +17,7 @@
 #include "state/composer/MediaSendState.h"
 #include "state/composer/MediaTopics.h"
 #include "state/media/PlaybackState.h"
-#include "state/messages/HistoryState.h"
+#include "state/stores/HistoryState.h"
 #include "storage/DataFolderLock.h"
 #include "util/EqShare.h"
 

@@ -8,8 +8,8 @@
 #include "state/AppState.h"
 #include "state/messages/ReplyActions.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QGuiApplication>
 #include <QImage>

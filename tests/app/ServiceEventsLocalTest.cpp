@@ -6,12 +6,12 @@
 
 #include "app/windows/AppRun.h"
 #include "state/AppState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/guilds/GuildState.h"
 #include "state/guilds/GuildVoice.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/messages/SavedTagsState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 #include "support/QmlHarness.h"
 
 #include <QCoro/QCoroTask>

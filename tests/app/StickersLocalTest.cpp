@@ -4,12 +4,12 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/GifState.h"
 #include "state/composer/MediaTopics.h"
-#include "state/messages/HistoryState.h"
 #include "state/stickers/StickerSends.h"
 #include "state/stickers/StickerState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
 #include "support/Wait.h"
 
 #include <QBuffer>

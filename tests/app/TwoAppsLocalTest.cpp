@@ -7,10 +7,10 @@
 
 #include "services/GrpcChannel.h"
 #include "state/AppState.h"
-#include "state/chatlist/ChatLabels.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageListModel.h"
+#include "state/live/ChatLabels.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 #include "support/QmlHarness.h"
 
 #include <QElapsedTimer>

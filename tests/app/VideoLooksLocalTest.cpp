@@ -8,7 +8,7 @@
 #include "features/viewer/VideoPlayer.h"
 #include "state/AppState.h"
 #include "state/composer/MediaSendState.h"
-#include "state/messages/HistoryState.h"
+#include "state/stores/HistoryState.h"
 #include "support/QmlHarness.h"
 #include "support/XvfbDisplay.h"
 

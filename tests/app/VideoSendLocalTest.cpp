@@ -7,7 +7,7 @@
 #include "state/AppState.h"
 #include "state/composer/MediaSendState.h"
 #include "state/composer/MediaTopics.h"
-#include "state/messages/HistoryState.h"
+#include "state/stores/HistoryState.h"
 #include "support/QmlHarness.h"
 #include "support/XvfbDisplay.h"
 

@@ -9,7 +9,7 @@
 #include "state/AppState.h"
 #include "state/composer/MediaSendState.h"
 #include "state/media/ViewerState.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/MessageStore.h"
 
 #include <QGuiApplication>
 #include <QImage>

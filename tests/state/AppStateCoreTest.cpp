@@ -1,8 +1,8 @@
 #include "AppStateFixture.h"
 
 #include "state/StateContext.h"
-#include "state/chatlist/ChatLabels.h"
 #include "state/composer/ComposerState.h"
+#include "state/live/ChatLabels.h"
 
 #include <QDateTime>
 #include <QSignalSpy>

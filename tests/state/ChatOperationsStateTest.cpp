@@ -1,6 +1,6 @@
 #include "AppStateFixture.h"
 
-#include "state/messages/MessagePreview.h"
+#include "state/stores/MessagePreview.h"
 #include "util/Markdown.h"
 
 namespace {

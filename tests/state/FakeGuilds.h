@@ -2,7 +2,7 @@
 #pragma once
 
 #include "FakeBackend.h"
-#include "state/guilds/GuildPorts.h"
+#include "state/GuildPorts.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,9 +2,9 @@
 #include "AppStateFixture.h"
 #include "FakeGuilds.h"
 
-#include "state/chatlist/ChatLabels.h"
 #include "state/chatlist/SearchState.h"
 #include "state/guilds/GuildState.h"
+#include "state/live/ChatLabels.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "state/AppState.h"
 #include "state/admin/AdminState.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatStore.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

@@ -2,13 +2,13 @@
 
 #include "features/chat/ContextMenuLayer.h"
 #include "state/AppState.h"
-#include "state/LiveEventHandlers.h"
+#include "state/live/LiveEventHandlers.h"
 #include "state/messages/ForwardState.h"
-#include "state/messages/HistoryState.h"
 #include "state/messages/JumpState.h"
 #include "state/messages/MessageActions.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>

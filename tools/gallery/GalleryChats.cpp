@@ -1,11 +1,11 @@
 #include "GalleryChats.h"
 
 #include "state/AppState.h"
-#include "state/LiveEventHandlers.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/composer/ComposerState.h"
-#include "state/messages/HistoryState.h"
+#include "state/live/LiveEventHandlers.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
 
 #include <QDate>
 

@@ -2,8 +2,8 @@
 
 #include "state/AppState.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/messages/HistoryState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "features/capture/RecordButton.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/messages/MessageRowData.h"
+#include "state/stores/MessageRowData.h"
 #include "util/Clock.h"
 
 #include <QEventLoop>

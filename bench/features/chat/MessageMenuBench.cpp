@@ -5,8 +5,8 @@
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/messages/MessageActions.h"
-#include "state/messages/MessageListModel.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/MessageListModel.h"
+#include "state/stores/OverlayState.h"
 #include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 

@@ -7,9 +7,9 @@
 #include "features/settings/SettingsCatalog.h"
 #include "state/AppState.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/messages/HistoryState.h"
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/HistoryState.h"
 #include "widgets/SceneDefaults.h"
 
 #include "support/BareScroll.h"

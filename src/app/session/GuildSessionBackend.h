@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/guilds/GuildPorts.h"
+#include "state/GuildPorts.h"
 
 namespace services {
 class MediaCache;

@@ -4,9 +4,9 @@
 #include "state/Detach.h"
 #include "state/admin/AdminRights.h"
 #include "state/admin/AdminState.h"
-#include "state/admin/PostingRights.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/composer/PostingRights.h"
+#include "state/stores/ChatStore.h"
 #include "util/InviteLinks.h"
 
 #include <QClipboard>

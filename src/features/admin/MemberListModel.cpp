@@ -2,7 +2,7 @@
 
 #include "state/admin/AdminRights.h"
 #include "state/admin/AdminState.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 
 namespace admin {
 

@@ -3,7 +3,7 @@
 #include "state/AppState.h"
 #include "state/calls/CallSignals.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 
 namespace calls {
 

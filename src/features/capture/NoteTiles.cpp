@@ -2,8 +2,8 @@
 
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/MessageRowData.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/MessageRowData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 #include "features/chat/ChatHeaderModel.h"
 
 #include "l10n/L10n.h"
-#include "state/LiveEventHandlers.h"
 #include "state/StateContext.h"
 #include "state/calls/CallSignals.h"
-#include "state/chatlist/ChatLabels.h"
 #include "state/chatlist/ChatListState.h"
+#include "state/live/ChatLabels.h"
+#include "state/live/LiveEventHandlers.h"
 #include "state/messages/DiscussionState.h"
 #include "state/messages/JumpState.h"
 #include "state/messages/SavedTagsState.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 
 #include <algorithm>
 

@@ -12,8 +12,8 @@
 #include "state/composer/MediaTopics.h"
 #include "state/messages/MessageActions.h"
 #include "state/messages/SavedTagsState.h"
-#include "state/navigation/OverlayState.h"
 #include "state/profiles/ProfileState.h"
+#include "state/stores/OverlayState.h"
 #include "util/Css.h"
 
 #include <QClipboard>

@@ -1,11 +1,11 @@
 #include "features/chat/DateCalendarModel.h"
 
 #include "l10n/L10n.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/HistoryState.h"
 #include "state/messages/JumpState.h"
 #include "state/messages/MessageActions.h"
 #include "state/messages/SavedTagsState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
 #include "widgets/AvatarLook.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QMouseEvent>
 #include <QQmlEngine>

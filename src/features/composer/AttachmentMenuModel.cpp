@@ -3,9 +3,9 @@
 #include "features/conversation/LocalPictures.h"
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/ComposerState.h"
 #include "state/composer/FileIntake.h"
+#include "state/stores/ChatStore.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -2,8 +2,8 @@
 
 #include "features/composer/InputFormat.h"
 #include "l10n/L10n.h"
-#include "state/admin/PostingRights.h"
 #include "state/composer/ComposerState.h"
+#include "state/composer/PostingRights.h"
 #include "state/messages/ReplyActions.h"
 #include "state/navigation/NavigationState.h"
 #include "util/Markdown.h"

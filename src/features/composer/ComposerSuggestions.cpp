@@ -1,7 +1,7 @@
 #include "features/composer/ComposerSuggestions.h"
 
-#include "state/admin/PostingRights.h"
 #include "state/composer/ComposerState.h"
+#include "state/composer/PostingRights.h"
 #include "state/stickers/StickerSends.h"
 #include "state/stickers/StickerState.h"
 

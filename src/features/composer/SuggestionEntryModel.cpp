@@ -1,7 +1,7 @@
 #include "features/composer/SuggestionEntryModel.h"
 
 #include "state/AppState.h"
-#include "state/admin/PostingRights.h"
+#include "state/composer/PostingRights.h"
 #include "state/navigation/NavigationState.h"
 #include "state/stickers/StickerSends.h"
 

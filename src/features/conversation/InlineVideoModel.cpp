@@ -8,8 +8,8 @@
 #include "state/AppState.h"
 #include "state/Detach.h"
 #include "state/media/ViewerState.h"
-#include "state/navigation/OverlayState.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/OverlayState.h"
 
 namespace conversation {
 

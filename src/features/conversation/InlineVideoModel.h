@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/conversation/MediaTileView.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QObject>
 #include <QPointer>

@@ -10,10 +10,10 @@
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/MediaTopics.h"
 #include "state/media/PlaybackState.h"
 #include "state/media/ViewerState.h"
+#include "state/stores/ChatStore.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/messages/MessageRowData.h"
+#include "state/stores/MessageRowData.h"
 
 #include <QObject>
 #include <QPointer>

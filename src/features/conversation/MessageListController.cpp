@@ -1,10 +1,10 @@
 #include "features/conversation/MessageListController.h"
 
 #include "features/conversation/DayGrouping.h"
-#include "state/messages/HistoryState.h"
 #include "state/messages/JumpState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageListModel.h"
 
 #include <QEasingCurve>
 #include <QScopedValueRollback>

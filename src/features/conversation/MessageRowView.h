@@ -2,7 +2,7 @@
 
 #include "features/conversation/MessageRules.h"
 #include "state/AppState.h"
-#include "state/messages/MessageRowData.h"
+#include "state/stores/MessageRowData.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "features/conversation/MessageRows.h"
 
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageKey.h"
 #include "state/messages/SavedTagsState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageKey.h"
 
 namespace conversation {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
-#include "state/messages/MessageListModel.h"
+#include "state/stores/MessageListModel.h"
 #include "util/Links.h"
 
 #include <QIdentityProxyModel>

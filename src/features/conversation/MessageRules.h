@@ -2,7 +2,7 @@
 
 #include "models/MediaKind.h"
 #include "models/Message.h"
-#include "state/messages/MessageListModel.h"
+#include "state/stores/MessageListModel.h"
 
 #include <QColor>
 #include <QString>

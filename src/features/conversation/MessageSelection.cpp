@@ -5,9 +5,9 @@
 #include "features/conversation/MessageText.h"
 #include "features/conversation/MessageTextItem.h"
 #include "state/AppState.h"
-#include "state/messages/MessageListModel.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/MessageListModel.h"
+#include "state/stores/OverlayState.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

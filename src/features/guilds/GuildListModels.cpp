@@ -2,9 +2,9 @@
 
 #include "l10n/L10n.h"
 #include "state/Detach.h"
-#include "state/LiveEventHandlers.h"
-#include "state/chatlist/ChatLabels.h"
 #include "state/guilds/GuildState.h"
+#include "state/live/ChatLabels.h"
+#include "state/live/LiveEventHandlers.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
-#include "state/chatlist/ChatListModel.h"
+#include "state/stores/ChatListModel.h"
 
 #include <QVariantMap>
 

@@ -2,13 +2,13 @@
 
 #include "features/sidebar/SidebarRules.h"
 #include "state/calls/CallSignals.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/guilds/GuildState.h"
 #include "state/messages/DiscussionState.h"
 #include "state/messages/JumpState.h"
 #include "state/messages/SavedTagsState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatListModel.h"
 
 namespace mobilechat {
 

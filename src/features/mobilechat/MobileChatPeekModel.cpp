@@ -2,13 +2,13 @@
 
 #include "l10n/L10n.h"
 #include "state/Detach.h"
-#include "state/admin/PostingRights.h"
-#include "state/chatlist/ChatLabels.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListState.h"
+#include "state/composer/PostingRights.h"
 #include "state/guilds/GuildState.h"
-#include "state/messages/HistoryState.h"
+#include "state/live/ChatLabels.h"
 #include "state/profiles/ProfileLookup.h"
+#include "state/stores/ChatListModel.h"
+#include "state/stores/HistoryState.h"
 
 #include <QVariantMap>
 

@@ -2,7 +2,7 @@
 
 #include "features/mobilechat/MobileChatRules.h"
 #include "state/AppState.h"
-#include "state/messages/MessageListModel.h"
+#include "state/stores/MessageListModel.h"
 #include "util/Links.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "features/chat/ChatHeaderModel.h"
 #include "features/chat/ChatMenuRules.h"
 #include "l10n/L10n.h"
-#include "state/chatlist/ChatLabels.h"
+#include "state/live/ChatLabels.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "features/mobilechat/MobileChatScreenState.h"
 
 #include "features/mobilechat/MobileChatRules.h"
-#include "state/admin/PostingRights.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListState.h"
+#include "state/composer/PostingRights.h"
 #include "state/messages/JumpState.h"
 #include "state/messages/SavedTagsState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatListModel.h"
 
 #include <cmath>
 

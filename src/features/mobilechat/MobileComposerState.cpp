@@ -1,8 +1,8 @@
 #include "features/mobilechat/MobileComposerState.h"
 
 #include "state/Detach.h"
-#include "state/admin/PostingRights.h"
 #include "state/composer/ComposerState.h"
+#include "state/composer/PostingRights.h"
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
 

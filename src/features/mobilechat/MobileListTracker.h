@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/conversation/MessageListController.h"
-#include "state/messages/MessageListModel.h"
+#include "state/stores/MessageListModel.h"
 #include "util/Links.h"
 
 #include <QObject>

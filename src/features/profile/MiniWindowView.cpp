@@ -2,8 +2,8 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/messages/HistoryState.h"
 #include "state/profiles/ProfileState.h"
+#include "state/stores/HistoryState.h"
 #include "util/Identity.h"
 
 #include <utility>

@@ -2,9 +2,9 @@
 
 #include "state/AppState.h"
 #include "state/calls/CallSignals.h"
-#include "state/chatlist/ChatListSync.h"
 #include "state/navigation/NavigationState.h"
 #include "state/profiles/ProfileLookup.h"
+#include "state/stores/ChatListSync.h"
 
 #include <optional>
 

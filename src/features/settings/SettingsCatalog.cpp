@@ -2,8 +2,8 @@
 
 #include "l10n/L10n.h"
 #include "state/AppState.h"
-#include "state/navigation/OverlayState.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QVariantMap>
 

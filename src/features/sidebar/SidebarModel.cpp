@@ -2,7 +2,6 @@
 
 #include "features/sidebar/SearchResultLists.h"
 #include "state/AppState.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/ChatListOrder.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/chatlist/FolderState.h"
@@ -10,6 +9,7 @@
 #include "state/navigation/NavigationState.h"
 #include "state/profiles/ProfileLookup.h"
 #include "state/stickers/StickerState.h"
+#include "state/stores/ChatListModel.h"
 
 namespace sidebar {
 

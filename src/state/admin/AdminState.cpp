@@ -5,12 +5,12 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/StatePorts.h"
-#include "state/admin/PostingRights.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/HistoryState.h"
+#include "state/composer/PostingRights.h"
 #include "state/messages/MessageActions.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

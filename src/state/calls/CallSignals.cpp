@@ -3,7 +3,7 @@
 #include "l10n/L10n.h"
 #include "state/StateContext.h"
 #include "state/calls/CallErrors.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

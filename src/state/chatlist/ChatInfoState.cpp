@@ -1,7 +1,7 @@
 #include "state/chatlist/ChatInfoState.h"
 
 #include "state/StateContext.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 
 namespace state {
 

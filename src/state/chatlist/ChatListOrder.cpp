@@ -2,11 +2,11 @@
 
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/chatlist/FolderRules.h"
 #include "state/chatlist/FolderState.h"
 #include "state/chatlist/SearchState.h"
-#include "state/messages/HistoryState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
 
 namespace state {
 

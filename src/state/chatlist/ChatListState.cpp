@@ -3,9 +3,9 @@
 #include "l10n/L10n.h"
 #include "state/Detach.h"
 #include "state/StateContext.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessagePreview.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessagePreview.h"
+#include "state/stores/OverlayState.h"
 #include "storage/PrefsStore.h"
 
 #include <QLoggingCategory>

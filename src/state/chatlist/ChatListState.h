@@ -2,9 +2,9 @@
 
 #include "models/Chat.h"
 #include "models/ReplyQuote.h"
-#include "state/chatlist/ChatListModel.h"
-#include "state/chatlist/ChatListSync.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatListModel.h"
+#include "state/stores/ChatListSync.h"
+#include "state/stores/ChatStore.h"
 #include "util/Clock.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/chatlist/ChatRows.h"
+#include "state/stores/ChatRows.h"
 
 #include <QHash>
 #include <QPointer>

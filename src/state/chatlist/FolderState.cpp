@@ -4,8 +4,8 @@
 #include "state/chatlist/ChatListState.h"
 #include "state/chatlist/FolderRules.h"
 #include "state/chatlist/FolderStore.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessagePreview.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessagePreview.h"
 
 #include <QSet>
 

@@ -1,8 +1,7 @@
 #include "state/chatlist/RecentSearchStore.h"
 
 #include "state/AccountPrefs.h"
-#include "state/stickers/RecentEmojiStore.h"
-#include "state/stickers/StickerStore.h"
+#include "state/stores/StoredJson.h"
 
 namespace state {
 

@@ -3,9 +3,9 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/chatlist/RecentSearchStore.h"
-#include "state/messages/HistoryState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
 #include "util/SearchMatch.h"
 #include "util/TextFold.h"
 

@@ -4,7 +4,7 @@
 #include "models/ReplyQuote.h"
 #include "state/composer/DraftMap.h"
 #include "state/composer/Outbox.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 #include "util/Clock.h"
 
 #include <QHash>

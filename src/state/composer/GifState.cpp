@@ -2,12 +2,12 @@
 
 #include "l10n/L10n.h"
 #include "state/StateContext.h"
-#include "state/admin/PostingRights.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/ComposerState.h"
 #include "state/composer/MediaPorts.h"
 #include "state/composer/MediaSendState.h"
-#include "state/messages/MessageStore.h"
+#include "state/composer/PostingRights.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/MessageStore.h"
 
 #include <QPointer>
 

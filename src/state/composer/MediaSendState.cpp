@@ -4,12 +4,12 @@
 #include "models/MediaKind.h"
 #include "state/Detach.h"
 #include "state/StateContext.h"
-#include "state/admin/PostingRights.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/ComposerState.h"
 #include "state/composer/FileIntake.h"
-#include "state/messages/MessageStore.h"
+#include "state/composer/PostingRights.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/MessageStore.h"
 
 #include <QFile>
 #include <QFuture>

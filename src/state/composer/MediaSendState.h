@@ -3,7 +3,7 @@
 #include "models/MediaFile.h"
 #include "models/ReplyQuote.h"
 #include "state/composer/MediaPorts.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QHash>
 #include <QObject>

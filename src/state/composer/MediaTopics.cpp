@@ -1,9 +1,6 @@
 #include "state/composer/MediaTopics.h"
 
 #include "state/composer/ComposerState.h"
-#include "state/stickers/StickerState.h"
-
-#include <QPointer>
 
 namespace state {
 
@@ -19,7 +16,7 @@ void MediaTopics::connectFiles(ComposerState &composer)
     });
 }
 
-void MediaTopics::wireShell(OverlayState &overlays, StickerState &stickers)
+void MediaTopics::wireShell(OverlayState &overlays)
 {
     overlays.addOverlay(Overlay::FilePreview, this);
     overlays.addOverlay(Overlay::NewPoll, this);
@@ -32,15 +29,6 @@ void MediaTopics::wireShell(OverlayState &overlays, StickerState &stickers)
         if (m_polls->newPollOpen())
             m_attach->close();
         emit overlays.overlaysChanged();
-    });
-    QPointer<StickerState> panel(&stickers);
-    connect(m_attach, &AttachMenuState::openChanged, &stickers, [this, panel] {
-        if (m_attach->open() && panel)
-            panel->setStickerPanelOpen(false);
-    });
-    connect(&stickers, &StickerState::overlaysChanged, m_attach, [this, panel] {
-        if (panel && panel->stickerPanelOpen())
-            m_attach->close();
     });
 }
 

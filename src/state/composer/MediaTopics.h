@@ -5,8 +5,8 @@
 #include "state/composer/GifState.h"
 #include "state/composer/MediaSendState.h"
 #include "state/composer/PollState.h"
-#include "state/messages/TranslationState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/composer/TranslationState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -14,7 +14,6 @@
 namespace state {
 
 class MediaBackend;
-class StickerState;
 
 // The media topics of a window's state: the preview and uploads, polls, GIFs, translation and the chat-info
 // writes, over one media port; and the attachment menu with the recent files.
@@ -50,9 +49,8 @@ public:
     ChatInfoState *chatInfo() const { return m_chatInfo; }
     AttachMenuState *attach() const { return m_attach; }
 
-    // The preview and the poll creator close with Escape in their overlay ranks; the attachment menu and the
-    // sticker panel never show together, and the preview or the poll creator closes the menu.
-    void wireShell(OverlayState &overlays, StickerState &stickers);
+    // The preview and the poll creator close with Escape in their overlay ranks, and either closes the menu.
+    void wireShell(OverlayState &overlays);
     bool overlayOpen(Overlay rank) const override;
     void closeOverlay(Overlay rank) override;
 

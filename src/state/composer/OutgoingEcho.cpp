@@ -3,7 +3,7 @@
 #include "l10n/L10n.h"
 
 #include "state/StateContext.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/MessageStore.h"
 
 namespace state {
 

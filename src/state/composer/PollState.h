@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/PollData.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QHash>
 #include <QObject>

@@ -3,10 +3,10 @@
 #include "l10n/L10n.h"
 #include "state/Detach.h"
 #include "state/StateContext.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
 #include "state/profiles/ProfileLookup.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/OverlayState.h"
 #include "storage/PrefsStore.h"
 
 #include <QJsonArray>

@@ -9,8 +9,8 @@
 #include "models/GuildRole.h"
 #include "models/GuildSnapshot.h"
 #include "models/InviteLink.h"
-#include "state/guilds/GuildPorts.h"
-#include "state/navigation/OverlayState.h"
+#include "state/GuildPorts.h"
+#include "state/stores/OverlayState.h"
 
 #include <QColor>
 #include <QHash>

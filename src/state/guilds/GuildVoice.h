@@ -2,7 +2,7 @@
 
 #include "models/VoiceJoin.h"
 #include "models/VoiceState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QHash>
 #include <QList>

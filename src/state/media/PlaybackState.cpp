@@ -5,12 +5,11 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/media/ViewerState.h"
-#include "state/messages/HistoryState.h"
 #include "state/messages/JumpState.h"
-#include "state/messages/MessagePreview.h"
-#include "state/profiles/ProfileLookup.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessagePreview.h"
 #include "util/EqShare.h"
 
 #include <QFileInfo>
@@ -40,14 +39,14 @@ bool hasCircle(const model::Message &m)
 } // namespace
 
 PlaybackState::PlaybackState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
-    JumpState &jumps, ProfileLookup &lookup, ViewerState &viewer, QObject *parent)
+    JumpState &jumps, OpenChatAt openChatAt, ViewerState &viewer, QObject *parent)
     : QObject(parent)
     , m_ctx(ctx)
     , m_chats(chats)
     , m_history(history)
     , m_chatList(chatList)
     , m_jumps(jumps)
-    , m_lookup(lookup)
+    , m_openChatAt(std::move(openChatAt))
     , m_viewer(viewer)
 {
     useService(std::make_unique<services::PlaybackService>());
@@ -241,7 +240,7 @@ void PlaybackState::jumpToPlaybackMessage()
         m_jumps.setJumpTarget(target);
         return;
     }
-    m_lookup.openChatAtMessage(now->chatId, target);
+    m_openChatAt(now->chatId, target);
 }
 
 void PlaybackState::playAdjacentClip(int offset)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/playback/PlaybackService.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -19,7 +19,6 @@ class ChatStore;
 class HistoryState;
 class ChatListState;
 class JumpState;
-class ProfileLookup;
 class StateContext;
 class ViewerState;
 class MediaAddresses;
@@ -41,8 +40,10 @@ class PlaybackState : public QObject
     QML_UNCREATABLE("part of the application state")
     Q_PROPERTY(services::PlaybackService *service READ service CONSTANT)
 public:
+    // Opens another chat at one of its messages (the profile lookup's, which lies above the player).
+    using OpenChatAt = std::function<void(const QString &chatId, const QString &target)>;
     PlaybackState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList, JumpState &jumps,
-        ProfileLookup &lookup, ViewerState &viewer, QObject *parent = nullptr);
+        OpenChatAt openChatAt, ViewerState &viewer, QObject *parent = nullptr);
     ~PlaybackState() override;
 
     services::PlaybackService *service() const { return m_service.get(); }
@@ -86,7 +87,7 @@ private:
     HistoryState &m_history;
     ChatListState &m_chatList;
     JumpState &m_jumps;
-    ProfileLookup &m_lookup;
+    OpenChatAt m_openChatAt;
     ViewerState &m_viewer;
     const MediaAddresses *m_addresses = nullptr;
     std::unique_ptr<services::PlaybackService> m_service;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QAbstractListModel>
 #include <QHash>

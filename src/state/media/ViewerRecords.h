@@ -2,7 +2,7 @@
 
 #include "models/MediaFile.h"
 #include "models/Message.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QRectF>
 

@@ -3,10 +3,10 @@
 #include "l10n/L10n.h"
 #include "state/Detach.h"
 #include "state/StateContext.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/HistoryState.h"
 #include "state/messages/JumpState.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageStore.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "state/media/VideoPipWindow.h"
 #include "state/media/ViewerItemsModel.h"
 #include "state/media/ViewerRecords.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QObject>
 #include <QPointF>

@@ -1,13 +1,13 @@
 #include "state/messages/DiscussionState.h"
 
 #include "state/Detach.h"
+#include "state/GuildPorts.h"
 #include "state/StateContext.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/ComposerState.h"
-#include "state/guilds/GuildPorts.h"
-#include "state/messages/MessageStore.h"
 #include "state/messages/SavedTagsState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/MessageStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -4,12 +4,12 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/ComposerState.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessagePreview.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessagePreview.h"
+#include "state/stores/OverlayState.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "state/composer/ComposerState.h"
-#include "state/messages/HistoryMerge.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/HistoryMerge.h"
+#include "state/stores/OverlayState.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -2,9 +2,9 @@
 
 #include "state/Detach.h"
 #include "state/StateContext.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/HistoryState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QPointer>
 

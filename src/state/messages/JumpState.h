@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 #include "util/Clock.h"
 
 #include <QList>

@@ -5,11 +5,11 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/HistoryState.h"
-#include "state/messages/MessageKey.h"
-#include "state/messages/MessageStore.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/MessageKey.h"
+#include "state/stores/MessageStore.h"
+#include "state/stores/OverlayState.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

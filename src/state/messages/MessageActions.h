@@ -2,7 +2,7 @@
 
 #include "models/Chat.h"
 #include "models/Message.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 #include "util/Clock.h"
 
 #include <QHash>

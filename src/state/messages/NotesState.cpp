@@ -4,11 +4,11 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/composer/ComposerState.h"
 #include "state/composer/OutgoingEcho.h"
-#include "state/messages/MessagePreview.h"
-#include "state/messages/MessageStore.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/MessagePreview.h"
+#include "state/stores/MessageStore.h"
 #include "util/ClockSleep.h"
 
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "services/playback/NowPlaying.h"
 #include "services/playback/PlaybackService.h"
 #include "services/result/Result.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 #include "util/Clock.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "models/Message.h"
 #include "models/ReplyQuote.h"
 #include "models/ReportDraft.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QObject>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #include "state/messages/SavedTagStore.h"
 
 #include "state/AccountPrefs.h"
-#include "state/stickers/StickerStore.h"
+#include "state/stores/StoredJson.h"
 
 namespace state {
 

@@ -2,10 +2,10 @@
 
 #include "l10n/L10n.h"
 #include "state/StateContext.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/messages/HistoryState.h"
 #include "state/messages/SavedTagStore.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/OverlayState.h"
 
 namespace state {
 

@@ -2,7 +2,7 @@
 
 #include "models/Message.h"
 #include "models/ReplyQuote.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QMap>
 #include <QObject>

@@ -4,12 +4,12 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatListSync.h"
-#include "state/chatlist/ChatStore.h"
 #include "state/chatlist/SearchState.h"
 #include "state/composer/ComposerState.h"
-#include "state/messages/HistoryState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/ChatListSync.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/HistoryState.h"
+#include "state/stores/OverlayState.h"
 #include "util/Identity.h"
 
 #include <QPointer>

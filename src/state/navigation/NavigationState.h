@@ -4,8 +4,8 @@
 #include "models/ChatAdminState.h"
 #include "models/ChatMember.h"
 #include "models/UserResult.h"
-#include "state/chatlist/ChatStore.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/ChatStore.h"
+#include "state/stores/OverlayState.h"
 
 #include <QHash>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "state/Detach.h"
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
-#include "state/chatlist/ChatStore.h"
+#include "state/stores/ChatStore.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "models/Chat.h"
 #include "models/GroupResult.h"
 #include "models/UserResult.h"
-#include "state/messages/HistoryMerge.h"
+#include "state/stores/HistoryMerge.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -3,6 +3,7 @@
 #include "models/MediaUrl.h"
 #include "state/AccountPrefs.h"
 #include "state/stickers/StickerStore.h"
+#include "state/stores/StoredJson.h"
 
 namespace state {
 

@@ -1,27 +1,9 @@
 #include "state/stickers/RecentEmojiStore.h"
 
 #include "state/AccountPrefs.h"
-#include "state/stickers/StickerStore.h"
+#include "state/stores/StoredJson.h"
 
 namespace state {
-
-QStringList loadStoredTextList(const AccountPrefs &prefs, const QString &key)
-{
-    QStringList out;
-    const std::optional<model::Json> json = readStoredJson(prefs, key);
-    if (!json || !json->is_array())
-        return out;
-    for (const auto &element : *json) {
-        if (element.is_string())
-            out << model::textOf(element);
-    }
-    return out;
-}
-
-void saveStoredTextList(AccountPrefs &prefs, const QString &key, const QStringList &texts)
-{
-    writeStoredJson(prefs, key, model::jsonTextList(texts));
-}
 
 QStringList RecentEmojiStore::load(const AccountPrefs &prefs)
 {

@@ -15,8 +15,4 @@ public:
     static void save(AccountPrefs &prefs, const QStringList &emoji);
 };
 
-// The text elements of a stored JSON list, others skipped; empty for anything else.
-QStringList loadStoredTextList(const AccountPrefs &prefs, const QString &key);
-void saveStoredTextList(AccountPrefs &prefs, const QString &key, const QStringList &texts);
-
 } // namespace state

@@ -4,7 +4,7 @@
 #include "models/CustomSticker.h"
 #include "models/MediaFile.h"
 #include "models/StickerPack.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 
 #include <QObject>
 #include <QPointer>

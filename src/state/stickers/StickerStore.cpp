@@ -2,21 +2,9 @@
 
 #include "models/MediaUrl.h"
 #include "state/AccountPrefs.h"
+#include "state/stores/StoredJson.h"
 
 namespace state {
-
-std::optional<model::Json> readStoredJson(const AccountPrefs &prefs, const QString &key)
-{
-    const std::optional<QString> text = prefs.getString(key);
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    return model::parseJson(model::toUtf8(*text));
-}
-
-void writeStoredJson(AccountPrefs &prefs, const QString &key, const model::Json &value)
-{
-    prefs.setString(key, model::fromUtf8(model::dumpCompact(value)));
-}
 
 namespace {
 

@@ -38,8 +38,4 @@ public:
     static std::optional<model::StickerPack> readPack(const model::Json &object);
 };
 
-// Reads one stored JSON text of the account; none when missing, empty or not JSON.
-std::optional<model::Json> readStoredJson(const AccountPrefs &prefs, const QString &key);
-void writeStoredJson(AccountPrefs &prefs, const QString &key, const model::Json &value);
-
 } // namespace state

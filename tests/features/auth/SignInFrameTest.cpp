@@ -4,7 +4,7 @@
 #include "features/auth/SignInSession.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 #include "support/QmlHarness.h"
 #include "util/Clock.h"
 #include "widgets/ViewEnv.h"

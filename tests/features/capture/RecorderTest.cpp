@@ -7,7 +7,7 @@
 #include "features/capture/RecorderRules.h"
 #include "features/capture/RoundInlinePreview.h"
 #include "features/capture/VoiceRecorder.h"
-#include "state/messages/MessageRowData.h"
+#include "state/stores/MessageRowData.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

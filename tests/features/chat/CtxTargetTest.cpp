@@ -3,7 +3,7 @@
 #include "features/common/CtxTarget.h"
 #include "features/common/AppEnv.h"
 #include "state/ListsFixture.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 #include "support/QmlHarness.h"
 
 #include <QQmlComponent>

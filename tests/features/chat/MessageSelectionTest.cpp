@@ -4,7 +4,7 @@
 #include "features/common/AppEnv.h"
 #include "features/conversation/MessageTextItem.h"
 #include "state/ListsFixture.h"
-#include "state/navigation/OverlayState.h"
+#include "state/stores/OverlayState.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
 

@@ -3,8 +3,8 @@
 #include "features/common/AppEnv.h"
 #include "features/conversation/MessageRowView.h"
 #include "state/ListsFixture.h"
-#include "state/LiveEventHandlers.h"
 #include "state/chatlist/ChatListState.h"
+#include "state/live/LiveEventHandlers.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 

@@ -7,7 +7,7 @@
 #include "features/conversation/LinkPreviews.h"
 #include "features/conversation/MessageTextItem.h"
 #include "state/AppStateFixture.h"
-#include "state/LiveEventHandlers.h"
+#include "state/live/LiveEventHandlers.h"
 #include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 

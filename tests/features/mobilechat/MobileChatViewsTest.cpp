@@ -11,10 +11,10 @@
 #include "state/ListsFixture.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/composer/ComposerState.h"
-#include "state/messages/HistoryState.h"
 #include "state/messages/JumpState.h"
 #include "state/messages/SavedTagsState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/HistoryState.h"
 #include "support/QmlHarness.h"
 #include "support/SpinUntil.h"
 

@@ -2,10 +2,10 @@
 // the rows as the views read them and the opening of a hit through the lookup.
 #include "features/sidebar/SearchResultLists.h"
 #include "state/ListsFixture.h"
-#include "state/chatlist/ChatListSync.h"
 #include "state/chatlist/SearchState.h"
 #include "state/messages/JumpState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/stores/ChatListSync.h"
 
 #include <QVariantMap>
 

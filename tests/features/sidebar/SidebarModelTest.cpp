@@ -1,10 +1,10 @@
 // The sidebar's own state against the real application state on a manual clock.
 #include "features/sidebar/SidebarModel.h"
 #include "state/ListsFixture.h"
-#include "state/LiveEventHandlers.h"
-#include "state/chatlist/ChatListModel.h"
 #include "state/chatlist/FolderState.h"
 #include "state/chatlist/SearchState.h"
+#include "state/live/LiveEventHandlers.h"
+#include "state/stores/ChatListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -3,15 +3,15 @@
 #include "features/common/AppEnv.h"
 #include "features/sidebar/SidebarModel.h"
 #include "state/ListsFixture.h"
-#include "state/LiveEventHandlers.h"
-#include "state/chatlist/ChatLabels.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/chatlist/FolderState.h"
 #include "state/chatlist/SearchState.h"
+#include "state/live/ChatLabels.h"
+#include "state/live/LiveEventHandlers.h"
 #include "state/navigation/NavigationState.h"
-#include "state/navigation/OverlayState.h"
 #include "state/settings/PreferencesState.h"
 #include "state/stickers/StickerState.h"
+#include "state/stores/OverlayState.h"
 #include "support/QmlHarness.h"
 
 #include <QQmlComponent>
