@@ -271,7 +271,7 @@ class Participant {
                 if (entry.info.type === lk.TrackType.AUDIO)
                     this.audioPackets++;
                 for (const forward of entry.forwards.values())
-                    if (forward.active)
+                    if (forward.active && forward.negotiated)
                         forward.sender.sendRtp(rtp).catch(() => {});
             });
             this.room.broadcastUpdate(this);
@@ -289,7 +289,9 @@ class Participant {
         const transceiver = this.subscriber.addTransceiver(kind, { direction: 'sendonly' });
         transceiver.sender.streamId = `${source.sid}|${entry.info.sid}`;
         transceiver.sender.trackId = entry.info.sid;
-        const forward = { sender: transceiver.sender, transceiver, active: true, subscriber: this };
+        // Forwarded once the subscriber took the offer that carries it: packets that reach its webrtcbin before its
+        // m-section does find no receiver there, and it never adds the track's pad (a second video stayed dark).
+        const forward = { sender: transceiver.sender, transceiver, active: true, negotiated: false, subscriber: this };
         entry.forwards.set(this.sid, forward);
         if (kind === 'video') {
             // A new subscriber needs a key frame to start decoding.
@@ -322,6 +324,7 @@ class Participant {
             return;
         }
         this.subscriberBusy = true;
+        this.offeredForwards = this.forwardsToMe();
         try {
             const offer = await this.subscriber.createOffer();
             await this.subscriber.setLocalDescription(offer);
@@ -334,10 +337,24 @@ class Participant {
         }
     }
 
+    // The forwards of the others' tracks to this participant.
+    forwardsToMe() {
+        const forwards = [];
+        for (const other of this.room.others(this))
+            for (const entry of other.tracks.values()) {
+                const forward = entry.forwards.get(this.sid);
+                if (forward)
+                    forwards.push(forward);
+            }
+        return forwards;
+    }
+
     async onSubscriberAnswer(sdp) {
         debug('subscriber answer', sdp);
         try {
             await this.subscriber.setRemoteDescription({ type: 'answer', sdp });
+            for (const forward of this.offeredForwards || [])
+                forward.negotiated = true;
         } catch (error) {
             log('subscriber answer refused:', String(error && error.message));
         }

@@ -241,6 +241,16 @@ void LiveKitRoom::attachListeners()
             }
             safeNotify();
         });
+    m_listeners << QObject::connect(
+        room, &rtc::Room::localTrackLost, this, [this](rtc::TrackSource source, const QString &reason) {
+            // Out before the connection dropped and not out again: the button reads it off, the notice says so.
+            if (source == rtc::TrackSource::Microphone) {
+                m_micPublished = false;
+                m_micWanted = false;
+            }
+            m_mediaError = describeLostTrack(source, reason);
+            safeNotify();
+        });
     m_listeners << QObject::connect(room, &rtc::Room::trackUnmuted, this, notify);
     m_listeners << QObject::connect(room, &rtc::Room::activeSpeakersChanged, this, notify);
 }
@@ -595,6 +605,22 @@ void LiveKitRoom::dispose()
 QString LiveKitRoom::friendlyCallError(int grpcCode, const QString &message)
 {
     return state::friendlyCallError(grpcCode, message);
+}
+
+QString LiveKitRoom::describeLostTrack(rtc::TrackSource source, const QString &reason)
+{
+    switch (source) {
+    case rtc::TrackSource::Microphone:
+        return describeMediaError(reason);
+    case rtc::TrackSource::Camera:
+        return QStringLiteral("Камера не включилась после переподключения. Включите её снова.");
+    case rtc::TrackSource::ScreenShare:
+    case rtc::TrackSource::ScreenShareAudio:
+        return QStringLiteral("Показ экрана прервался при переподключении. Начните его снова.");
+    case rtc::TrackSource::Unknown:
+        break;
+    }
+    return QStringLiteral("Не удалось вернуть звук или видео после переподключения.");
 }
 
 QString LiveKitRoom::describeMediaError(const QString &error)

@@ -121,6 +121,8 @@ public:
         return friendlyCallError(r.code, r.message);
     }
     static QString describeMediaError(const QString &error);
+    // A local track that did not go out again after a reconnection.
+    static QString describeLostTrack(rtc::TrackSource source, const QString &reason);
 
     // Read by the views.
     const QString &roomName() const { return m_roomName; }

@@ -49,6 +49,21 @@ struct WaitForEndingsAtExit
     }
 };
 
+// libmpv's own list of audio outputs goes on to JACK's and SDL's once the usual ones failed (a machine without
+// a sound device). Both keep one state for the whole process: two cores trying them at once (a ring that goes
+// as the end sound starts) called through SDL's cleared table, a call to address 0 on a core thread, or waited
+// on each other for good. A core not given an output tries the usual ones only, and plays no sound where none
+// opens (an output this libmpv lacks is passed over).
+constexpr auto kAudioOutputs = "pipewire,pulse,alsa";
+
+void chooseAudioOutputs(mpv_handle *handle, const MpvCore::Options &options)
+{
+    for (const auto &option : options)
+        if (option.first == "ao")
+            return;
+    mpv_set_option_string(handle, "ao", kAudioOutputs);
+}
+
 void onWakeup(void *data)
 {
     auto *wakeup = static_cast<MpvCore::Wakeup *>(data);
@@ -65,6 +80,7 @@ std::shared_ptr<MpvCore> MpvCore::create(const Options &options)
     mpv_handle *handle = mpv_create();
     if (!handle)
         return nullptr;
+    chooseAudioOutputs(handle, options);
     for (const auto &[name, value] : options)
         mpv_set_option_string(handle, name.constData(), value.constData());
     if (mpv_initialize(handle) < 0) {
@@ -116,6 +132,12 @@ MpvCore::~MpvCore()
         --all.pending;
         all.done.notify_all();
     }).detach();
+}
+
+int MpvCore::endingCores()
+{
+    const std::lock_guard lock(endings().mutex);
+    return endings().pending;
 }
 
 void MpvCore::setListener(Handler listener)

@@ -46,6 +46,8 @@ public:
 
     // Requests without their reply yet (tests).
     size_t pendingReplies() const { return m_replies.size(); }
+    // Cores of the process still ending on their threads (tests).
+    static int endingCores();
 
     struct Wakeup;
 

@@ -251,6 +251,7 @@ void GstRoom::beginReconnect(const QString &why)
     qCInfo(lcRoomClient).noquote().nospace() << "[RoomClient] reconnecting: " << why;
     m_state = State::Reconnecting;
     m_reconnectAttempts = 0;
+    ++m_joins;
     // Told before the remotes go: their leaving is the drop's, not theirs (a one-to-one call would hang up).
     emit reconnecting();
     m_pingTimer.stop();
@@ -282,6 +283,7 @@ void GstRoom::finish(const QString &reason)
 {
     const bool wasLive = m_state != State::Idle && m_state != State::Closed;
     m_state = State::Closed;
+    ++m_joins;
     m_pingTimer.stop();
     m_reconnectTimer.stop();
     m_pending->joinTimer.stop();

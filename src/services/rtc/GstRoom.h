@@ -215,6 +215,7 @@ private:
     void onRemoteBranch(std::shared_ptr<MediaBranch> branch);
     void attachRemoteTrack(GstRemoteParticipant *participant, GstPublication *publication);
     void beginReconnect(const QString &why);
+    QCoro::Task<void> republish();
     void finish(const QString &reason);
     void clearRemotes(bool announce);
     void sendPing();
@@ -247,6 +248,7 @@ private:
     int m_reconnectAttempts = 0;
     int m_pingTimeoutMs = 15000;
     int m_nextCid = 1;
+    quint64 m_joins = 0; // republishing stops at a newer join
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

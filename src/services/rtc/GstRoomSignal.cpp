@@ -129,19 +129,8 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
         if (again) {
             m_reconnectAttempts = 0;
             emit reconnected();
-            // What was published before goes out again on the new connection.
-            const auto published = m_published;
-            m_published.clear();
-            for (const LocalSourceChoice &choice : published) {
-                const bool live = !m_mutedSources.contains(choice.source);
-                [](QPointer<GstRoom> room, LocalSourceChoice choice, bool live) -> QCoro::Task<void> {
-                    const Outcome outcome = co_await room->publishOnce(choice, live);
-                    if (!outcome.ok())
-                        qCWarning(lcRoomClient).noquote().nospace()
-                            << "[RoomClient] publish after reconnecting failed: " << outcome.message;
-                }(this, choice, live);
-            }
-            m_mutedSources.clear();
+            auto republishing = republish();
+            Q_UNUSED(republishing); // runs on by itself; a newer join or the room's end stops it
         } else if (m_pending->join) {
             auto promise = std::move(m_pending->join);
             promise->addResult(Outcome::success({}));
@@ -325,6 +314,40 @@ void GstRoom::onSocketMessage(const QByteArray &bytes)
         break;
     default:
         break;
+    }
+}
+
+QCoro::Task<void> GstRoom::republish()
+{
+    // What was published before goes out again on the new connection, one track after the other, each once the
+    // service answered the offer carrying the one before: tracks attached together went out in one offer before
+    // their media had started, the next offer named them again with other SSRCs, and the service forwarded
+    // neither picture whole. A source turned off meanwhile leaves the list; one turned on again is out already.
+    const QSet<TrackSource> muted = std::exchange(m_mutedSources, {});
+    const quint64 join = ++m_joins;
+    QPointer<GstRoom> self(this);
+    for (const TrackSource source :
+        {TrackSource::Microphone, TrackSource::Camera, TrackSource::ScreenShare, TrackSource::ScreenShareAudio}) {
+        if (!m_published.contains(source) || localPublication(source) || m_publishing.contains(source))
+            continue;
+        const LocalSourceChoice choice = m_published.take(source);
+        const Outcome outcome = co_await publishOnce(choice, !muted.contains(source));
+        if (!self)
+            co_return;
+        if (m_joins != join) {
+            // The connection dropped again: what did not go out waits for the next join, muted or not as before.
+            if (!outcome.ok() && !m_published.contains(source) && m_state == State::Reconnecting)
+                m_published.insert(source, choice);
+            for (const TrackSource left : muted)
+                if (!localPublication(left))
+                    m_mutedSources.insert(left);
+            co_return;
+        }
+        if (!outcome.ok()) {
+            qCWarning(lcRoomClient).noquote().nospace()
+                << "[RoomClient] publish after reconnecting failed: " << outcome.message;
+            emit localTrackLost(source, outcome.message);
+        }
     }
 }
 

@@ -245,11 +245,8 @@ QCoro::Task<Outcome> GstLocalParticipant::setCameraEnabled(bool on, VideoCapture
     if (!room)
         co_return Outcome::failure(services::Status::Offline, QStringLiteral("not connected"));
     GstPublication *current = room->localPublication(TrackSource::Camera);
-    if (!on) {
-        if (current)
-            co_return co_await room->unpublish(TrackSource::Camera);
-        co_return Outcome::success({});
-    }
+    if (!on) // also a camera still waiting to go out again after a reconnection
+        co_return co_await room->unpublish(TrackSource::Camera);
     if (current) {
         if (room->m_published.value(TrackSource::Camera).deviceId == options.deviceId)
             co_return Outcome::success({});

@@ -188,6 +188,8 @@ signals:
     void trackUnmuted(rtc::TrackPublication *publication, rtc::Participant *participant);
     void localTrackPublished(rtc::TrackPublication *publication);
     void localTrackUnpublished(rtc::TrackPublication *publication);
+    // A local track that was out before a reconnection could not go out again; `reason` says why.
+    void localTrackLost(rtc::TrackSource source, QString reason);
     void activeSpeakersChanged();
     void reconnecting();
     void reconnected();

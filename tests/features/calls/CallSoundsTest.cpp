@@ -2,6 +2,8 @@
 // stops, and how long a one-shot player lives.
 #include "features/calls/CallSounds.h"
 
+#include "services/playback/MpvCore.h"
+
 #include "support/SpinUntil.h"
 #include "support/StuckAudio.h"
 #include "support/Wait.h"
@@ -94,6 +96,27 @@ TEST(CallSoundsOutput, NeitherAHangingOutputNorNoDeviceStopsTheWindow)
         EXPECT_LT(watch.longestMs(), 1000);
         EXPECT_GT(watch.ticks(), 40);
     }
+}
+
+// Call ends over and over on the system's output (this machine has no sound device, so every player tries
+// each output it has): the ring goes as the leave and end sounds start, and a mute sound follows. Players
+// trying the outputs at once once ended the app on a core thread, or left cores waiting on each other for good;
+// every sound now goes and every core ends.
+TEST(CallSoundsOutput, CallEndsOverAndOverWithoutADeviceLeaveNoCoreBehind)
+{
+    QTemporaryDir assets;
+    calls::CallSounds sounds{calls::CallSounds::Options{nullptr, QString(), assets.path(), {}}};
+    for (int round = 0; round < 20; ++round) {
+        wait(sounds.startIncomingRing());
+        sounds.play(calls::CallSound::Leave);
+        sounds.play(calls::CallSound::End);
+        wait(sounds.stopRing());
+        sounds.play(calls::CallSound::Mute);
+        QTest::qWait(40);
+    }
+    EXPECT_TRUE(spinUntil([&] { return sounds.liveShots() == 0; }, 30000)) << sounds.liveShots();
+    EXPECT_TRUE(spinUntil([] { return services::MpvCore::endingCores() == 0; }, 20000))
+        << services::MpvCore::endingCores() << " cores still ending";
 }
 
 } // namespace

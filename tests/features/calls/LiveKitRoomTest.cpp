@@ -384,6 +384,32 @@ TEST_F(RoomFixture, RoomEventsDriveReconnectingAndDisconnected)
     EXPECT_EQ(room->phase(), LkPhase::Disconnected);
 }
 
+// A track that was out before a reconnection and could not go out again says which, and a lost microphone is
+// off for the button as well.
+TEST_F(RoomFixture, ATrackThatDoesNotComeBackAfterAReconnectionSaysSo)
+{
+    const struct
+    {
+        rtc::TrackSource source;
+        const char *text;
+    } cases[] = {
+        {rtc::TrackSource::Camera, "Камера не включилась после переподключения. Включите её снова."},
+        {rtc::TrackSource::ScreenShare, "Показ экрана прервался при переподключении. Начните его снова."},
+        {rtc::TrackSource::Microphone, "Микрофон не найден. Подключите его и нажмите «Включить микрофон»."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        auto room = make(options());
+        wait(room->connect());
+        ASSERT_TRUE(room->micWanted());
+        QSignalSpy changed(room.get(), &LiveKitRoom::changed);
+        emit fake().localTrackLost(c.source, QStringLiteral("NotFoundError: Requested device not found"));
+        EXPECT_GE(changed.count(), 1);
+        EXPECT_EQ(room->mediaError(), QString::fromUtf8(c.text));
+        EXPECT_EQ(room->micWanted(), c.source != rtc::TrackSource::Microphone);
+    }
+}
+
 TEST_F(RoomFixture, ParticipantsComeLocalFirstThenByJoinTime)
 {
     auto room = make(options());

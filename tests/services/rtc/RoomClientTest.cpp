@@ -563,6 +563,82 @@ TEST_F(RoomClientTest, CameraAndScreenArePublishedAndStoppedEachOnItsOwn)
     wait(boris->disconnect());
 }
 
+// Camera and screen both on while the service restarts, twice: both come back, for the other side and in the
+// sharer's own previews. They went out again together in one offer and once more with other SSRCs under the
+// same ids, and the service forwarded neither picture whole.
+TEST_F(RoomClientTest, CameraAndScreenBothComeBackAfterTheServiceRestarts)
+{
+    using S = rtc::TrackSource;
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    ASSERT_TRUE(spinUntil([&] { return remote(*anna, QStringLiteral("boris")) != nullptr; }, 5000));
+    rtc::LocalParticipant *me = boris->localParticipant();
+    // Boris as Anna sees him: a new participant after each reconnection.
+    const auto seen = [&](rtc::TrackSource source) {
+        spinUntil([&] { return remote(*anna, QStringLiteral("boris")) != nullptr; }, 10000);
+        return nameOf(remotePicture(remote(*anna, QStringLiteral("boris")), source, 15000));
+    };
+    const auto own = [&](rtc::TrackSource source) { return nameOf(remotePicture(me, source, 15000)); };
+    ASSERT_TRUE(wait(me->setCameraEnabled(true, {})).ok());
+    ASSERT_STREQ(seen(S::Camera), "camera");
+    ASSERT_TRUE(wait(me->publishScreen(QString(), {})).ok());
+    ASSERT_STREQ(seen(S::ScreenShare), "screen");
+
+    int reconnected = 0;
+    QList<rtc::TrackSource> lost;
+    for (rtc::Room *room : {anna.get(), boris.get()})
+        QObject::connect(room, &rtc::Room::reconnected, room, [&] { ++reconnected; });
+    QObject::connect(boris.get(), &rtc::Room::localTrackLost, boris.get(),
+        [&](rtc::TrackSource source, const QString &) { lost << source; });
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE(restart);
+        m_service.kill();
+        ASSERT_TRUE(m_service.start()) << m_service.error().toStdString();
+        ASSERT_TRUE(spinUntil([&] { return reconnected == 2 * restart; }, 20000)) << reconnected;
+        EXPECT_STREQ(seen(S::Camera), "camera");
+        EXPECT_STREQ(seen(S::ScreenShare), "screen");
+        EXPECT_STREQ(own(S::Camera), "camera");
+        EXPECT_STREQ(own(S::ScreenShare), "screen");
+        EXPECT_EQ(me->videoPublications().size(), 2);
+    }
+    EXPECT_TRUE(lost.isEmpty());
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
+// A track that cannot go out again after the service restarts says so: the restarted service answers only the
+// first offer, so the camera comes back and the screen is reported lost, with the reason.
+TEST_F(RoomClientTest, ATrackThatCannotComeBackAfterARestartIsReportedLost)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    rtc::LocalParticipant *me = boris->localParticipant();
+    ASSERT_TRUE(wait(me->setCameraEnabled(true, {})).ok());
+    ASSERT_TRUE(wait(me->publishScreen(QString(), {})).ok());
+    QList<rtc::TrackSource> lost;
+    QString reason;
+    QObject::connect(
+        boris.get(), &rtc::Room::localTrackLost, boris.get(), [&](rtc::TrackSource source, const QString &why) {
+            lost << source;
+            reason = why;
+        });
+    m_service.kill();
+    qputenv("TALVIK_ROOM_ANSWERED_OFFERS", "1");
+    const bool started = m_service.start();
+    qunsetenv("TALVIK_ROOM_ANSWERED_OFFERS");
+    ASSERT_TRUE(started) << m_service.error().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !lost.isEmpty(); }, 40000));
+    EXPECT_EQ(lost, QList<rtc::TrackSource>{rtc::TrackSource::ScreenShare});
+    EXPECT_TRUE(reason.contains(QLatin1String("did not accept"))) << reason.toStdString();
+    ASSERT_EQ(me->videoPublications().size(), 1);
+    EXPECT_EQ(me->videoPublications().first()->source(), rtc::TrackSource::Camera);
+    spinUntil([&] { return remote(*anna, QStringLiteral("boris")) != nullptr; }, 10000);
+    EXPECT_STREQ(
+        nameOf(remotePicture(remote(*anna, QStringLiteral("boris")), rtc::TrackSource::Camera, 15000)), "camera");
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
 // A service that takes a track but leaves the offer carrying it unanswered: the publish fails with that reason
 // instead of showing a track nobody receives, and the next offer still goes out.
 TEST(RoomClientUnansweredTest, APublishTheServiceNeverAnswersFails)
