@@ -1,7 +1,7 @@
 // How a conversation and its search are drawn in the real main window over the local service: a guild
 // channel's incoming messages carry their author's name in the role colour and an avatar, a search hit draws
 // the query in the accent colour, with a pinned message the rows start under the whole top column and are blurred
-// away behind the bar, and a typed line break shows as two lines.
+// away behind the bar, the glass bars' outline shows on all four edges, and a typed line break shows as two lines.
 #include "LocalAppHarness.h"
 
 #include "services/AdminOperations.h"
@@ -249,6 +249,53 @@ TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
         }
         EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
     }
+}
+
+// The glass bars' thin outline is drawn whole: along each of the four edges of the chat header's capsule and of the
+// composer the outermost pixels are lighter than the plate inside them and the panel outside them, as an outline
+// drawn blended on every edge is.
+TEST(ChatLooksLocal, TheGlassBarsOutlineShowsOnAllFourEdges)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    QTest::qWait(300);
+    const QImage shot = anna.window()->grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto brightness = [&](QPointF at) {
+        const QPointF p = at * ratio;
+        const QColor c = shot.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
+        return c.red() + c.green() + c.blue();
+    };
+    for (const char *name : {"headerCapsule", "composerPlate"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *plate = anna.find(QString::fromLatin1(name));
+        ASSERT_TRUE(plate);
+        const QRectF box = sceneRect(plate);
+        // Half way along each edge, clear of the rounded corners: the edge's pixel, one 4 px inside, one 4 px out.
+        struct Edge
+        {
+            const char *side;
+            QPointF at, in;
+        };
+        const QPointF middle = box.center();
+        const Edge edges[] = {
+            {"top", {middle.x(), box.top() + 0.5}, {0, 1}},
+            {"bottom", {middle.x(), box.bottom() - 0.5}, {0, -1}},
+            {"left", {box.left() + 0.5, middle.y()}, {1, 0}},
+            {"right", {box.right() - 0.5, middle.y()}, {-1, 0}},
+        };
+        for (const Edge &edge : edges) {
+            const int line = brightness(edge.at);
+            const int inside = brightness(edge.at + 4 * edge.in);
+            const int outside = brightness(edge.at - 4 * edge.in);
+            EXPECT_GT(line - std::max(inside, outside), 80)
+                << edge.side << ": edge " << line << ", inside " << inside << ", outside " << outside;
+        }
+    }
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
 // A line break typed with Shift+Enter travels and is drawn: Boris's bubble shows the two lines one under the
