@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QSGRendererInterface>
 #include <QScreen>
 
 namespace widgets {
@@ -69,6 +70,11 @@ QFont Style::mts(double size, int weight, double letterSpacing) const
 QFont Style::mtsH(int weight, double size, double letterSpacing) const
 {
     return font(mobileFamilies(), size, weight, letterSpacing);
+}
+
+double Style::hairline(int graphicsApi) const
+{
+    return graphicsApi == QSGRendererInterface::Software ? 1.0 : 0.5;
 }
 
 QString Style::hex(const QColor &color) const

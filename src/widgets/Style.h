@@ -35,6 +35,10 @@ public:
     Q_INVOKABLE QFont mts(double size = 14, int weight = 400, double letterSpacing = 0) const;
     // The narrow layout's heading style: weight and size both required.
     Q_INVOKABLE QFont mtsH(int weight, double size, double letterSpacing = 0) const;
+    // The width of a thin outline for a window that draws with `graphicsApi` (a `GraphicsInfo.api`): half a
+    // pixel, which a graphics API draws blended on every edge; the software renderer fills a border of half a
+    // pixel on whole pixels, losing the edges that fall between them, so there it is one pixel.
+    Q_INVOKABLE double hairline(int graphicsApi) const;
     // "#rrggbb" of the colour, alpha left out.
     Q_INVOKABLE QString hex(const QColor &color) const;
 

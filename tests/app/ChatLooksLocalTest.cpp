@@ -1,7 +1,7 @@
 // How a conversation and its search are drawn in the real main window over the local service: a guild
 // channel's incoming messages carry their author's name in the role colour and an avatar, a search hit draws
-// the query in the accent colour, with a pinned message the rows start under the whole top column, and a typed
-// line break shows as two lines.
+// the query in the accent colour, with a pinned message the rows start under the whole top column and are blurred
+// away behind the bar, the glass bars' outline shows on all four edges, and a typed line break shows as two lines.
 #include "LocalAppHarness.h"
 
 #include "services/AdminOperations.h"
@@ -20,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace apptest;
@@ -176,6 +177,124 @@ TEST(ChatLooksLocal, WithAPinnedMessageTheRowsStartUnderThePinnedBar)
     ASSERT_TRUE(fade);
     EXPECT_GE(sceneRect(fade).top() + fade->property("topFade").toReal(), barBox.bottom());
 
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// Rows scrolling under the pinned bar are blurred away behind its plate, in the wide and the narrow layout: in the
+// bar's empty middle no glyph edge of the long lines under it shows, while the same lines below the bar are sharp.
+TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto annaElsewhere = service.client(kAnna);
+    ASSERT_TRUE(annaElsewhere);
+    const auto group = QCoro::waitFor(annaElsewhere->client->admin().createGroup(
+        QStringLiteral("Размытие"), QString(), {QStringLiteral("u2")}, QStringLiteral("group")));
+    ASSERT_TRUE(group.ok());
+    const QString chat = group.value->id;
+    const auto pinned = annaElsewhere->send(chat, QStringLiteral("Коротко"));
+    ASSERT_TRUE(pinned && pinned->id);
+    // Long own lines fill the right side of the list edge to edge, white on the accent.
+    const QString line = QStringLiteral("Ширшее WWWW ЖЖЖЖ шшшш ММММ ").repeated(6);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(annaElsewhere->send(chat, line));
+    ASSERT_TRUE(QCoro::waitFor(annaElsewhere->client->chats().pinMessage(chat, *pinned->id)).ok());
+
+    // The largest step between neighbouring pixels of a box, in any channel: glyph edges are steps of 40 or more
+    // through the plate, a blur of sigma 14 leaves a few levels.
+    const auto roughness = [&](const QImage &shot, const QRectF &box) {
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect area = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect() & shot.rect();
+        int most = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x < area.right(); ++x) {
+                const QColor a = shot.pixelColor(x, y), b = shot.pixelColor(x + 1, y);
+                most = std::max({most, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                    std::abs(a.blue() - b.blue())});
+            }
+        return most;
+    };
+    for (const QSize size : {QSize(1180, 760), QSize(420, 800)}) {
+        SCOPED_TRACE(size.width());
+        LocalApp anna(service, size);
+        ASSERT_TRUE(anna.signInDirect(kAnna));
+        if (size.width() > 600)
+            ASSERT_TRUE(anna.openChat(chat));
+        else
+            ASSERT_TRUE(anna.clickNamed(QStringLiteral("mobileChatRow_") + chat, 10000));
+        QQuickItem *bar = anna.find(QStringLiteral("pinnedBar"), 10000);
+        ASSERT_TRUE(bar);
+        QQuickItem *plate = findItem(bar, QStringLiteral("pinnedPlate"));
+        ASSERT_TRUE(plate);
+        QQuickItem *list = anna.find(QStringLiteral("messageList"));
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return anna.find(QStringLiteral("backdropBlur"), 0) != nullptr; }, 5000))
+            << "nothing blurs behind the bar";
+        // Scrolled a few rows up from the end, with rows behind the bar as well as below it; still and moving.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 5000));
+        list->setProperty("contentY", list->property("contentY").toReal() - 300);
+        QTest::qWait(300);
+        const QRectF barBox = sceneRect(plate);
+        // The bar's middle right of its short text and left of its cross, and the same columns of the rows
+        // clear of the fade under the top column.
+        const QRectF inside(
+            barBox.left() + barBox.width() * 0.55, barBox.top() + 8, barBox.width() * 0.3, barBox.height() - 16);
+        const QRectF below(inside.left(), barBox.bottom() + 40, inside.width(), 60);
+        for (int frame = 0; frame < 4; ++frame) {
+            const QImage shot = anna.window()->grabWindow();
+            EXPECT_GT(roughness(shot, below), 60) << frame << ": no sharp lines under the bar to blur";
+            EXPECT_LT(roughness(shot, inside), 12) << frame << ": the rows read through the pinned bar";
+            QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 1200));
+            QTest::qWait(120);
+        }
+        EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    }
+}
+
+// The glass bars' thin outline is drawn whole: along each of the four edges of the chat header's capsule and of the
+// composer the outermost pixels are lighter than the plate inside them and the panel outside them, as an outline
+// drawn blended on every edge is.
+TEST(ChatLooksLocal, TheGlassBarsOutlineShowsOnAllFourEdges)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    QTest::qWait(300);
+    const QImage shot = anna.window()->grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto brightness = [&](QPointF at) {
+        const QPointF p = at * ratio;
+        const QColor c = shot.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
+        return c.red() + c.green() + c.blue();
+    };
+    for (const char *name : {"headerCapsule", "composerPlate"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *plate = anna.find(QString::fromLatin1(name));
+        ASSERT_TRUE(plate);
+        const QRectF box = sceneRect(plate);
+        // Half way along each edge, clear of the rounded corners: the edge's pixel, one 4 px inside, one 4 px out.
+        struct Edge
+        {
+            const char *side;
+            QPointF at, in;
+        };
+        const QPointF middle = box.center();
+        const Edge edges[] = {
+            {"top", {middle.x(), box.top() + 0.5}, {0, 1}},
+            {"bottom", {middle.x(), box.bottom() - 0.5}, {0, -1}},
+            {"left", {box.left() + 0.5, middle.y()}, {1, 0}},
+            {"right", {box.right() - 0.5, middle.y()}, {-1, 0}},
+        };
+        for (const Edge &edge : edges) {
+            const int line = brightness(edge.at);
+            const int inside = brightness(edge.at + 4 * edge.in);
+            const int outside = brightness(edge.at - 4 * edge.in);
+            EXPECT_GT(line - std::max(inside, outside), 80)
+                << edge.side << ": edge " << line << ", inside " << inside << ", outside " << outside;
+        }
+    }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 

@@ -113,6 +113,17 @@ protected:
             .arg(m->id.value_or(QString()), m->text.value_or(QString()))
             .toStdString();
     }
+    // The colour the window shows at `at` inside `item`.
+    static QColor shownAt(LocalApp &app, QQuickItem *item, QPointF at)
+    {
+        const QImage shot = app.window()->grabWindow();
+        return shot.pixelColor((item->mapToScene(at) * shot.devicePixelRatio()).toPoint());
+    }
+    static bool near(QColor a, QColor b, int by)
+    {
+        return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by
+            && std::abs(a.blue() - b.blue()) <= by;
+    }
     static state::MessagePtr newest(LocalApp &app, const QString &chatId)
     {
         const auto *list = app.appState().history()->list(chatId);
@@ -173,6 +184,20 @@ TEST_F(MediaSendLocal, AlbumWithAVideoAndACaptionArrivesAsTilesAfterTheUploadAct
     QQuickItem *length = findItem(videoTile, QStringLiteral("videoLabel"));
     ASSERT_TRUE(length);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !length->property("text").toString().isEmpty(); }, 10000));
+    // The time left sits on a dark pill: beside its text the frame is shown at 40 % at most.
+    QQuickItem *pill = findItem(videoTile, QStringLiteral("videoPill"));
+    ASSERT_TRUE(pill && pill->isVisible());
+    for (const QPointF at : {QPointF(2, pill->height() / 2), QPointF(pill->width() - 2, pill->height() / 2)})
+        EXPECT_LT(shownAt(boris, pill, at).value(), 110) << shownAt(boris, pill, at).name().toStdString();
+    // The captioned album's corners are cut round inside the bubble: its red first photo leaves the corner
+    // pixel to the bubble's fill, a few pixels in it is red.
+    QQuickItem *bubble = bubbleOf(anna, *newest(anna, kAnnaBorisChat)->id);
+    QQuickItem *album = bubble ? findItem(bubble, QStringLiteral("albumTiles")) : nullptr;
+    ASSERT_TRUE(album);
+    QTest::qWait(300);
+    EXPECT_FALSE(near(shownAt(anna, album, {1, 1}), Qt::red, 60)) << shownAt(anna, album, {1, 1}).name().toStdString();
+    EXPECT_TRUE(near(shownAt(anna, album, {14, 14}), Qt::red, 60))
+        << shownAt(anna, album, {14, 14}).name().toStdString();
     EXPECT_FALSE(seenActions.isEmpty());
     // Anna's own copy is the stored message, once.
     const auto *mine = anna.appState().history()->list(kAnnaBorisChat);
@@ -253,7 +278,7 @@ TEST_F(MediaSendLocal, LargeFileCancelledFromItsRowThenRetriedThroughAKilledServ
 // The attachment menu's "Галерея" and "Файл" open the composer's picker, which outlives the menu: what it hands
 // back opens the preview (a photo as media, a PDF as a file) and is sent; the menu offers both again, newest
 // first. In the light theme the menu is an opaque plate over the conversation.
-TEST_F(MediaSendLocal, TheMenusGalleryAndFilePicksOpenThePreviewAndAreSent)
+TEST_F(MediaSendLocal, TheMenusGalleryAndFilePicksOpenThePreviewAndAreSentAndDrawn)
 {
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
@@ -330,6 +355,32 @@ TEST_F(MediaSendLocal, TheMenusGalleryAndFilePicksOpenThePreviewAndAreSent)
             30000))
             << describe(newest(anna, kAnnaBorisChat));
         EXPECT_TRUE(anna.find(pick.asFile ? QStringLiteral("fileRow0") : QStringLiteral("albumTile0"), 5000));
+        QTest::qWait(300);
+        if (pick.asFile) {
+            // The document's badge stands out from the accent bubble: a translucent white square with round
+            // corners, whose corner pixel is the bubble's own fill.
+            QQuickItem *bubble = bubbleOf(anna, *newest(anna, kAnnaBorisChat)->id);
+            QQuickItem *badge = bubble ? findItem(bubble, QStringLiteral("fileBadge")) : nullptr;
+            ASSERT_TRUE(badge);
+            const QColor accent = shownAt(anna, badge, {-5, badge->height() / 2});
+            const QColor fill = shownAt(anna, badge, {3, badge->height() / 2});
+            EXPECT_GT(fill.red() + fill.green() + fill.blue() - accent.red() - accent.green() - accent.blue(), 30)
+                << fill.name().toStdString() << " on " << accent.name().toStdString();
+            EXPECT_TRUE(near(shownAt(anna, badge, {1, 1}), accent, 12))
+                << shownAt(anna, badge, {1, 1}).name().toStdString();
+        } else {
+            // A photo alone stands bare, 260 wide, its corners cut round to the chat's ground.
+            QQuickItem *bubble = bubbleOf(anna, *newest(anna, kAnnaBorisChat)->id);
+            QQuickItem *album = bubble ? findItem(bubble, QStringLiteral("albumTiles")) : nullptr;
+            ASSERT_TRUE(album);
+            EXPECT_DOUBLE_EQ(album->width(), 260);
+            EXPECT_NEAR(album->height(), 195, 1);
+            const QColor ground = shownAt(anna, album, {-6, 20});
+            EXPECT_TRUE(near(shownAt(anna, album, {1, 1}), ground, 16))
+                << shownAt(anna, album, {1, 1}).name().toStdString();
+            EXPECT_TRUE(near(shownAt(anna, album, {1, album->height() - 1}), ground, 16));
+            EXPECT_TRUE(near(shownAt(anna, album, {14, 14}), QColor(200, 40, 40), 40));
+        }
     }
 
     // Both are offered again, the newest first.
@@ -340,6 +391,14 @@ TEST_F(MediaSendLocal, TheMenusGalleryAndFilePicksOpenThePreviewAndAreSent)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->property("file").toMap().value(QStringLiteral("name")).toString(), QStringLiteral("notes.pdf"));
     EXPECT_EQ(second->property("file").toMap().value(QStringLiteral("name")).toString(), QStringLiteral("beach.jpg"));
+    QTest::qWait(300);
+    // In the light theme: the document's tile is a light card, the photo's picture is cut to the tile's corners.
+    EXPECT_GT(shownAt(anna, first, {12, first->height() / 2}).lightness(), 180)
+        << shownAt(anna, first, {12, first->height() / 2}).name().toStdString();
+    EXPECT_FALSE(near(shownAt(anna, second, {1, 1}), QColor(200, 40, 40), 60))
+        << shownAt(anna, second, {1, 1}).name().toStdString();
+    EXPECT_TRUE(near(shownAt(anna, second, {12, second->height() - 30}), QColor(200, 40, 40), 40))
+        << shownAt(anna, second, {12, second->height() - 30}).name().toStdString();
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 

@@ -4,11 +4,15 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QVideoFrame>
+
+#include <algorithm>
 
 namespace calls {
 
@@ -191,6 +195,16 @@ void CallVideoItem::setMirror(bool mirror)
     emit lookChanged();
 }
 
+void CallVideoItem::setSoftwareRadius(double radius)
+{
+    if (radius == m_softwareRadius)
+        return;
+    m_softwareRadius = radius;
+    m_frameDirty = true;
+    update();
+    emit lookChanged();
+}
+
 void CallVideoItem::detach()
 {
     if (m_track)
@@ -242,11 +256,37 @@ QRectF CallVideoItem::source(QSizeF frame, QSizeF box, bool cover)
     return {(frame.width() - shown.width()) / 2, (frame.height() - shown.height()) / 2, shown.width(), shown.height()};
 }
 
+QImage CallVideoItem::cut(const QImage &frame, QSize pixels, bool cover, bool mirror, double radius)
+{
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    if (frame.isNull() || pixels.isEmpty())
+        return out;
+    const QSizeF box(pixels);
+    QPainter painter(&out);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath shape;
+    const double r = std::min({radius, box.width() / 2, box.height() / 2});
+    shape.addRoundedRect(QRectF(QPointF(), box), r, r);
+    painter.setClipPath(shape);
+    if (mirror) {
+        painter.translate(box.width(), 0);
+        painter.scale(-1, 1);
+    }
+    painter.drawImage(
+        cover ? QRectF(QPointF(), box) : target(frame.size(), box, false), frame, source(frame.size(), box, cover));
+    return out;
+}
+
 void CallVideoItem::geometryChange(const QRectF &next, const QRectF &last)
 {
     QQuickItem::geometryChange(next, last);
-    if (next.size() != last.size())
+    if (next.size() != last.size()) {
+        // A picture cut to the item's corners is cut again at its new size.
+        if (m_softwareRadius > 0)
+            m_frameDirty = true;
         update();
+    }
 }
 
 QSGNode *CallVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
@@ -264,12 +304,27 @@ QSGNode *CallVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         m_frameDirty = true;
     }
     QSGImageNode *image = holder->image();
+    const QSizeF box = size();
+    // Without a graphics API no layer effect cuts the tile's corners: the picture is drawn cut, at the item's
+    // size in pixels, from each frame.
+    const bool cutHere
+        = m_softwareRadius > 0 && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (cutHere) {
+        if (m_frameDirty) {
+            m_frameDirty = false;
+            const qreal ratio = window()->effectiveDevicePixelRatio();
+            holder->show(window(), cut(m_frame, (box * ratio).toSize(), m_cover, m_mirror, m_softwareRadius * ratio));
+        }
+        image->setSourceRect(QRectF(QPointF(), image->texture()->textureSize()));
+        image->setRect(QRectF(QPointF(), box));
+        image->setTextureCoordinatesTransform(QSGImageNode::NoTransform);
+        return holder;
+    }
     if (m_frameDirty) {
         m_frameDirty = false;
         holder->show(window(), m_frame);
     }
     const QSizeF frame = m_frame.size();
-    const QSizeF box = size();
     image->setSourceRect(source(frame, box, m_cover));
     image->setRect(m_cover ? QRectF(QPointF(), box) : target(frame, box, false));
     image->setTextureCoordinatesTransform(m_mirror ? QSGImageNode::MirrorHorizontally : QSGImageNode::NoTransform);

@@ -26,6 +26,8 @@ class CallVideoItem : public QQuickItem
     Q_PROPERTY(bool cover READ cover WRITE setCover NOTIFY lookChanged)
     Q_PROPERTY(bool mirror READ mirror WRITE setMirror NOTIFY lookChanged)
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY frameChanged)
+    // Under the software renderer, where no layer effect cuts it, the picture's corners are cut to this radius.
+    Q_PROPERTY(double softwareRadius READ softwareRadius WRITE setSoftwareRadius NOTIFY lookChanged)
 public:
     explicit CallVideoItem(QQuickItem *parent = nullptr);
     ~CallVideoItem() override;
@@ -43,6 +45,8 @@ public:
     bool mirror() const { return m_mirror; }
     void setMirror(bool mirror);
     bool hasFrame() const { return !m_frame.isNull(); }
+    double softwareRadius() const { return m_softwareRadius; }
+    void setSoftwareRadius(double radius);
     QVideoSink *sink() { return &m_sink; }
     rtc::Track *track() const { return m_track; }
 
@@ -50,6 +54,9 @@ public:
     static QRectF target(QSizeF frame, QSizeF box, bool cover);
     // The part of the frame that shows: all of it letterboxed, the centre that fills the box covered.
     static QRectF source(QSizeF frame, QSizeF box, bool cover);
+    // `frame` as a box of `pixels` shows it, placed, mirrored and with the box's corners cut to `radius` (in
+    // the box's pixels), clear outside.
+    static QImage cut(const QImage &frame, QSize pixels, bool cover, bool mirror, double radius);
 
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
@@ -71,6 +78,7 @@ private:
     bool m_active = false;
     bool m_cover = true;
     bool m_mirror = false;
+    double m_softwareRadius = 0;
     QPointer<rtc::Track> m_track;
     QVideoSink m_sink;
     QImage m_frame;

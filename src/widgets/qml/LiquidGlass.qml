@@ -1,7 +1,7 @@
 import QtQuick
 import Zelmor.Widgets
 
-// The glass plate: at least 80 % opaque, a 0.5 px border and an optional shadow. The backdrop blur needs a
+// The glass plate: at least 80 % opaque, a hairline border and an optional shadow. The backdrop blur needs a
 // GPU renderer, so this plate relies on its opacity alone.
 Item {
     id: root
@@ -29,7 +29,7 @@ Item {
         anchors.fill: parent
         radius: root.radius
         color: root.fillColor
-        border.width: 0.5
+        border.width: Style.hairline(GraphicsInfo.api)
         border.color: ViewEnv.dark ? "#33FFFFFF" : "#22000000"
         clip: true
         Item {

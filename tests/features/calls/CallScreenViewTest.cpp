@@ -18,6 +18,7 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -170,6 +171,20 @@ TEST_F(CallScreenView, CamerasCoverScreensLetterboxAndOnlyTheOwnCameraMirrors)
     EXPECT_TRUE(near(at("tile_screen:boris", 0.45), Qt::red));
     // mirrored, the own camera shows its right half on the left
     EXPECT_TRUE(near(at("tile_cam:self", 0.1), Qt::blue));
+    // both cameras are cut to the tile's rounded corners: the corner pixels show the tile, not the picture
+    for (const char *tile : {"tile_cam:self", "tile_cam:boris"}) {
+        QQuickItem *t = item(QString::fromLatin1(tile));
+        const QPointF corners[]
+            = {{2.5, 2.5}, {t->width() - 2.5, 2.5}, {2.5, t->height() - 2.5}, {t->width() - 2.5, t->height() - 2.5}};
+        for (const QPointF corner : corners) {
+            const QColor c = pixel(shot, t, corner);
+            EXPECT_FALSE(near(c, Qt::red) || near(c, Qt::blue))
+                << tile << " at " << corner.x() << "," << corner.y() << ": " << qPrintable(c.name());
+            EXPECT_LT(std::max({c.red(), c.green(), c.blue()}), 0x40) << tile << " " << qPrintable(c.name());
+        }
+        EXPECT_TRUE(near(pixel(shot, t, QPointF(14, 14)), Qt::red) || near(pixel(shot, t, QPointF(14, 14)), Qt::blue))
+            << tile << " " << qPrintable(pixel(shot, t, QPointF(14, 14)).name());
+    }
 
     // a later frame replaces the picture, of the same size or of another
     auto *borisVideo = qobject_cast<calls::CallVideoItem *>(

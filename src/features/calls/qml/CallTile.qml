@@ -37,12 +37,18 @@ Rectangle {
     border.color: tile.hovered ? "#3A3A46" : "#23232B"
     Behavior on border.color { ColorAnimation { duration: 180 } }
 
+    // The picture cut to the tile's rounded corners: a clip is a rectangle. Under the software renderer a layer is
+    // drawn offscreen and painted again on every frame: there the video item cuts its own corners.
     Rectangle {
+        id: videoFrame
+        readonly property bool drawsEffects: GraphicsInfo.api !== GraphicsInfo.Software
         anchors.fill: parent
         anchors.margins: 1
         visible: tile.hasVideo
-        radius: tile.radius
+        radius: tile.radius - 1
         color: "#050507"
+        layer.enabled: drawsEffects && tile.hasVideo
+        layer.effect: RoundedClip { radius: videoFrame.radius }
         CallVideoItem {
             id: video
             objectName: "tileVideo"
@@ -53,6 +59,7 @@ Rectangle {
             active: tile.hasVideo
             cover: !tile.screen
             mirror: tile.local && !tile.screen && tile.mirrorSelf
+            softwareRadius: videoFrame.drawsEffects ? 0 : videoFrame.radius
         }
     }
 

@@ -1,8 +1,9 @@
 import QtQuick
 import Zelmor.Widgets
 
-// A recent file of the attachment menu: its picture, else a play mark for a video or its extension; the
-// selection number in the corner and an accent border while selected; the length of a clip at the bottom.
+// A recent file of the attachment menu: its picture cut to the tile's corners, else a play mark for a video or
+// its extension on the theme's card colour; the selection number in the corner and an accent border while
+// selected; the length of a clip at the bottom.
 Rectangle {
     id: tile
     required property var file
@@ -11,8 +12,7 @@ Rectangle {
     width: 114
     height: 114
     radius: 10
-    clip: true
-    color: "#0B0C10"
+    color: ViewEnv.dark ? "#0B0C10" : ViewEnv.tokens.cardBg
     border.width: file.number > 0 ? 2 : 0
     border.color: ViewEnv.tokens.accent
 
@@ -20,10 +20,18 @@ Rectangle {
         id: picture
         anchors.fill: parent
         anchors.margins: tile.border.width
+        visible: false
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         sourceSize.width: 228
         source: tile.file.source
+    }
+    // A clip is a rectangle: the picture is drawn with its corners cut.
+    RoundedPicture {
+        objectName: "attachTilePicture"
+        anchors.fill: picture
+        source: picture
+        radius: tile.radius - tile.border.width
     }
     // Nothing to draw, or a picture that failed: a play mark only for a video that never had a picture.
     SvgIcon {
@@ -32,16 +40,16 @@ Rectangle {
         width: 26
         height: 26
         size: 26
-        color: "white"
         filled: true
         path: "M7 4.5 19 12 7 19.5Z"
+        color: ViewEnv.dark ? "white" : ViewEnv.tokens.dim
     }
     Text {
         visible: picture.status !== Image.Ready && !(tile.file.video && tile.file.source === "")
         anchors.centerIn: parent
         text: tile.file.label
         textFormat: Text.PlainText
-        color: "#C8CCD4"
+        color: ViewEnv.dark ? "#C8CCD4" : ViewEnv.tokens.dim
         font: Style.ts(15, 700)
     }
     Rectangle {

@@ -63,6 +63,7 @@ Item {
     }
     LiquidGlass {
         id: plate
+        objectName: "composerPlate"
         visible: root.mayPost
         width: root.width
         height: column.implicitHeight

@@ -8,14 +8,20 @@ import Zelmor.Features.Conversation
 Item {
     id: album
     required property MediaTileView tile
+    // The album's outer corners; the tiles meet square inside it.
+    property real radius: 13
 
     objectName: "albumTiles"
     implicitWidth: tile.blockWidth
     implicitHeight: tile.blockHeight
+    // A clip is a rectangle on every renderer: the corners are cut from the album's layer.
+    layer.enabled: radius > 0
+    layer.effect: RoundedClip { radius: album.radius }
 
     Repeater {
         model: album.tile.tiles
         delegate: Rectangle {
+            id: cell
             required property var modelData
             required property int index
             objectName: "albumTile" + index
@@ -23,7 +29,6 @@ Item {
             y: modelData.y
             width: modelData.width
             height: modelData.height
-            radius: 6
             clip: true
             color: ViewEnv.dark ? "#2A2F36" : "#E3E7EC"
             // A tap opens the viewer on this file, the picture flying from where the tile is.
@@ -85,32 +90,41 @@ Item {
                     path: "M7 4.5 19 12 7 19.5Z"
                 }
             }
-            // No emoji in outlined text: Qt 6.4 writes past its glyph buffer drawing a colour emoji with an outline.
-            Text {
-                id: videoLabel
-                objectName: "videoLabel"
-                visible: parent.modelData.video && text !== ""
+            // The time left (or the stored length) on a dark pill, with the muted mark while it plays inline.
+            Rectangle {
+                objectName: "videoPill"
+                visible: cell.modelData.video && (videoLabel.text !== "" || inline.showsVideo)
                 x: 6
                 y: 6
-                text: inline.label !== "" ? inline.label : parent.modelData.dur
-                textFormat: Text.PlainText
-                color: "white"
-                font: Style.ts(11.5, 600)
-                style: Text.Outline
-                styleColor: "#59000000"
-            }
-            SvgIcon {
-                objectName: "videoMuted"
-                visible: videoLabel.visible && inline.showsVideo
-                anchors.left: videoLabel.right
-                anchors.leftMargin: 4
-                anchors.verticalCenter: videoLabel.verticalCenter
-                width: 13
-                height: 13
-                size: 13
-                strokeWidth: 2
-                color: "white"
-                path: "M11 5 6 9H2v6h4l5 4Z M22 9l-6 6 M16 9l6 6"
+                width: pillRow.implicitWidth + 12
+                height: pillRow.implicitHeight + 5
+                radius: 9
+                color: "#99000000"
+                Row {
+                    id: pillRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Text {
+                        id: videoLabel
+                        objectName: "videoLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: inline.label !== "" ? inline.label : cell.modelData.dur
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font: Style.ts(11, 600)
+                    }
+                    SvgIcon {
+                        objectName: "videoMuted"
+                        visible: inline.showsVideo
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 11
+                        height: 11
+                        size: 11
+                        strokeWidth: 2
+                        color: "white"
+                        path: "M11 5 6 9H2v6h4l5 4Z M22 9l-6 6 M16 9l6 6"
+                    }
+                }
             }
         }
     }

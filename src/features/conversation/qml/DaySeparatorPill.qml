@@ -30,7 +30,7 @@ Item {
         radius: 13
         color: Qt.rgba(ViewEnv.tokens.glassPlate.r, ViewEnv.tokens.glassPlate.g, ViewEnv.tokens.glassPlate.b,
                        root.floating ? 0.9 : 0.75)
-        border.width: root.floating ? 0.5 : 1
+        border.width: root.floating ? Style.hairline(GraphicsInfo.api) : 1
         border.color: ViewEnv.tokens.border
         Text {
             id: label

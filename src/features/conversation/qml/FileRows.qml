@@ -2,13 +2,15 @@ import QtQuick
 import Zelmor.Widgets
 import Zelmor.Features.Conversation
 
-// Documents and music of a message: a round badge (the extension, or a note for audio), the name and size or
-// length; while uploading the byte counter and a cancel, after a failure a retry.
+// Documents and music of a message: a badge with the extension, or the disc of a music file with its play mark,
+// the name and size or length; while uploading the byte counter and a cancel, after a failure a retry. On an
+// outgoing bubble the badge is translucent white: the accent would vanish into the bubble's own.
 Column {
     id: rows
     required property MediaTileView tile
     property color textColor: ViewEnv.tokens.text
     property color metaColor: ViewEnv.tokens.faint
+    property bool out: false
 
     objectName: "fileRows"
     width: tile.blockWidth
@@ -37,11 +39,13 @@ Column {
                 spacing: 10
                 width: parent.width
                 Rectangle {
+                    readonly property bool audio: parent.modelData.audio
                     objectName: "fileBadge"
                     width: 44
                     height: 44
-                    radius: 22
-                    color: ViewEnv.tokens.accent
+                    radius: audio ? 22 : 12
+                    color: audio ? (rows.out ? "#3DFFFFFF" : ViewEnv.tokens.accent)
+                        : (rows.out ? "#33FFFFFF" : ViewEnv.tokens.accentSoft)
                     // A music file's cover from its tags, decoded as a disc, under a veil that keeps the play
                     // mark readable.
                     Image {
@@ -67,8 +71,8 @@ Column {
                         elide: Text.ElideRight
                         text: parent.parent.modelData.badge
                         textFormat: Text.PlainText
-                        color: "white"
-                        font: Style.ts(10.5, 700)
+                        color: rows.textColor
+                        font: Style.ts(9.5, 800)
                     }
                     // A music file plays here: a play mark, two bars while it plays.
                     SvgIcon {

@@ -9,6 +9,8 @@ Loader {
     property color textColor: ViewEnv.tokens.text
     property color metaColor: ViewEnv.tokens.faint
     property bool out: false
+    // An album's corners: 13, or 15 where a captioned album's bubble cuts it.
+    property real albumRadius: 13
 
     objectName: "mediaBlock"
     active: tile.kind !== MediaTileView.None
@@ -19,11 +21,11 @@ Loader {
 
     Component {
         id: album
-        AlbumTiles { tile: block.tile }
+        AlbumTiles { tile: block.tile; radius: block.albumRadius }
     }
     Component {
         id: files
-        FileRows { tile: block.tile; textColor: block.textColor; metaColor: block.metaColor }
+        FileRows { tile: block.tile; textColor: block.textColor; metaColor: block.metaColor; out: block.out }
     }
     Component {
         id: gif

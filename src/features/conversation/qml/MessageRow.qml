@@ -405,15 +405,18 @@ Item {
                         active: bubble.view.hasMedia
                         visible: active
                         sourceComponent: MediaBlock {
+                            // Only a captioned album takes the bubble's width; media alone or beside other parts
+                            // stay 260 wide.
                             tile: MediaTileView {
                                 app: bubble.view.app
                                 rowData: bubble.view.rowData
                                 index: bubble.view.index
-                                maxWidth: bubble.innerMax
+                                maxWidth: bubble.view.captionBody ? bubble.innerMax : Math.min(260, bubble.innerMax)
                             }
                             textColor: bubble.bodyColor
                             metaColor: bubble.metaColor
                             out: bubble.onAccent
+                            albumRadius: bubble.view.captionBody ? 15 : 13
                         }
                     }
                     // A captioned album's text and meta row, in a column as wide as the album (at least 220).

@@ -131,7 +131,7 @@ Item {
             height: homeList.pinnedCount * (chats.currentItem ? chats.currentItem.height : 61)
             radius: 22
             color: "transparent"
-            border.width: 0.5
+            border.width: Style.hairline(GraphicsInfo.api)
             border.color: ViewEnv.dark ? Qt.rgba(1, 1, 1, 0.13) : ViewEnv.tokens.border
         }
         delegate: MobileChatRow {

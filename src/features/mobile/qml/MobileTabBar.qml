@@ -69,7 +69,7 @@ Item {
                 x: (Math.max(-1, Math.min(1, pill.lensPos)) + 1) * pill.width / 3
                 radius: 22
                 color: Qt.rgba(ViewEnv.tokens.accent.r, ViewEnv.tokens.accent.g, ViewEnv.tokens.accent.b, 0.3)
-                border.width: 0.5
+                border.width: Style.hairline(GraphicsInfo.api)
                 border.color: "#33FFFFFF"
             }
             Row {

@@ -29,18 +29,23 @@ Item {
         composerHeight: composer.height
         keyboardInset: ViewEnv.keyboardInset
     }
-    Wallpaper {
+    // What lies behind the header's bars: the pinned bar blurs it under its plate.
+    Item {
+        id: underBars
         anchors.fill: parent
-    }
-    EdgeFade {
-        anchors.fill: parent
-        topFade: 14 + screen.topReserve
-        bottomFade: screen.bottomReserve + 10
-        MobileMessageList {
-            id: messages
+        Wallpaper {
             anchors.fill: parent
-            topPad: screen.topReserve + 10
-            bottomPad: screen.bottomReserve + 10
+        }
+        EdgeFade {
+            anchors.fill: parent
+            topFade: 14 + screen.topReserve
+            bottomFade: screen.bottomReserve + 10
+            MobileMessageList {
+                id: messages
+                anchors.fill: parent
+                topPad: screen.topReserve + 10
+                bottomPad: screen.bottomReserve + 10
+            }
         }
     }
     // A tap anywhere on the list takes the keyboard away; the tap still reaches the rows.
@@ -78,6 +83,8 @@ Item {
         PinnedBar {
             width: parent.width
             visible: screen.pinnedShown
+            backdrop: underBars
+            backdropOffset: Qt.point(parent.x + x, parent.y + y)
         }
         SavedTagBar {
             width: parent.width

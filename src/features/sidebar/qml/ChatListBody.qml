@@ -115,7 +115,7 @@ Item {
             height: rows * ((body.compact ? 50 : 48) + chatList.spacing) + 6
             radius: 16
             color: "transparent"
-            border.width: 0.5
+            border.width: Style.hairline(GraphicsInfo.api)
             border.color: "#21FFFFFF"
         }
         delegate: PinDragRow {
