@@ -6,8 +6,10 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -35,6 +37,7 @@ void FieldLimit::setField(QQuickItem *field)
     emit fieldChanged();
     emit countChanged();
     emit warnChanged();
+    holdToLimit();
 }
 
 void FieldLimit::setLimit(int limit)
@@ -45,6 +48,16 @@ void FieldLimit::setLimit(int limit)
     emit limitChanged();
     emit countChanged();
     emit warnChanged();
+    holdToLimit();
+}
+
+// A field that holds more than a limit it gets keeps the start that fits.
+void FieldLimit::holdToLimit()
+{
+    if (!m_field || m_limit <= 0 || util::codePointCount(m_last) <= m_limit)
+        return;
+    m_last.clear();
+    onText();
 }
 
 bool FieldLimit::nearLimit() const
@@ -62,9 +75,19 @@ QString FieldLimit::cutNotice(int limit)
     return l10n::tr(QStringLiteral("Текст обрезан до %1 символов")).arg(limit);
 }
 
+QString FieldLimit::fullNotice(int limit)
+{
+    return l10n::tr(QStringLiteral("Не больше %1 символов")).arg(limit);
+}
+
 void FieldLimit::showCut()
 {
     setNotice(cutNotice(m_limit));
+}
+
+void FieldLimit::showFull()
+{
+    setNotice(fullNotice(m_limit));
 }
 
 void FieldLimit::setNotice(const QString &notice)
@@ -121,11 +144,11 @@ bool FieldLimit::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_field || m_limit <= 0 || m_field->property("readOnly").toBool())
         return false;
     // Only a paste that does not fit is taken over: one that fits goes the field's own way.
-    const auto tooLong = [this](const QString &text) {
-        const QString now = fieldText();
-        const int from = m_field->property("selectionStart").toInt();
-        const int to = m_field->property("selectionEnd").toInt();
-        return util::fitInsert(now, from, to, text, m_limit).cut;
+    const auto tooLongAt = [this](const QString &text, int from, int to) {
+        return util::fitInsert(fieldText(), from, to, text, m_limit).cut;
+    };
+    const auto tooLong = [&](const QString &text) {
+        return tooLongAt(text, m_field->property("selectionStart").toInt(), m_field->property("selectionEnd").toInt());
     };
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -147,28 +170,74 @@ bool FieldLimit::eventFilter(QObject *watched, QEvent *event)
         drop->acceptProposedAction();
         return true;
     }
+    // The X primary selection, pasted with the middle button where the button is let go (the fields paste it
+    // on the release): read once, and never handed whole to the field, which would lay out megabytes first.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (mouse->button() != Qt::MiddleButton || !clipboard->supportsSelection())
+            return false;
+        const QString primary = clipboard->text(QClipboard::Selection);
+        const int at = clickPosition(mouse->position());
+        if (primary.isEmpty() || !tooLongAt(primary, at, at))
+            return false;
+        putOverSelection(primary, at, at);
+        mouse->accept();
+        return true;
+    }
+    // An input method's commit is cut before the field takes it in.
+    if (event->type() == QEvent::InputMethod) {
+        auto *input = static_cast<QInputMethodEvent *>(event);
+        const QString commit = input->commitString();
+        if (commit.isEmpty())
+            return false;
+        int from = m_field->property("selectionStart").toInt();
+        int to = m_field->property("selectionEnd").toInt();
+        if (from == to && input->replacementLength() > 0) {
+            from = m_field->property("cursorPosition").toInt() + input->replacementStart();
+            to = from + input->replacementLength();
+        }
+        const util::FittedInsert fitted = util::fitInsert(fieldText(), from, to, commit, m_limit);
+        if (!fitted.cut)
+            return false;
+        input->setCommitString(fitted.inserted, input->replacementStart(), input->replacementLength());
+        if (fitted.inserted.isEmpty() && from == to)
+            showCut(); // the field's text stays as it is
+        else
+            m_cutCommit = true; // said once the field has taken it in
+        return false;
+    }
     return false;
 }
 
-// Anything else that made the text longer than the limit (typing, an input method): the part it added is cut
-// to what fits, the rest of the text stays as it was. A text that replaced the whole field was set from outside
-// (a draft, a message to edit) and stays as it is.
+int FieldLimit::clickPosition(QPointF point) const
+{
+    // A TextEdit pastes where it was clicked; a TextInput at its caret, which the press put there.
+    if (m_field->metaObject()->indexOfMethod("positionAt(double,double)") >= 0) {
+        int at = -1;
+        QMetaObject::invokeMethod(
+            m_field, "positionAt", Q_RETURN_ARG(int, at), Q_ARG(double, point.x()), Q_ARG(double, point.y()));
+        if (at >= 0)
+            return at;
+    }
+    return m_field->property("cursorPosition").toInt();
+}
+
+// Anything else that left the field over the limit (typing, a text set from outside such as a draft or a
+// message to edit): the part it changed is cut to what fits, the rest of the text stays as it was.
 void FieldLimit::onText()
 {
     if (!m_field || m_writing)
         return;
     const QString now = fieldText();
-    const int count = util::codePointCount(now);
-    qsizetype head = 0;
-    qsizetype tail = 0;
-    if (m_limit > 0 && count > m_limit && count > util::codePointCount(m_last)) {
+    if (m_limit > 0 && now != m_last && util::codePointCount(now) > m_limit) {
+        qsizetype head = 0;
+        qsizetype tail = 0;
         const qsizetype most = std::min(now.size(), m_last.size());
         while (head < most && now[head] == m_last[head])
             ++head;
         while (tail < most - head && now[now.size() - 1 - tail] == m_last[m_last.size() - 1 - tail])
             ++tail;
-    }
-    if (head + tail > 0) {
         // Never split a pair of surrogates at the seams.
         if (head > 0 && now[head - 1].isHighSurrogate())
             --head;
@@ -177,15 +246,26 @@ void FieldLimit::onText()
         const QString added = now.mid(head, now.size() - tail - head);
         const qsizetype replacedTo = m_last.size() - tail;
         const util::FittedInsert fitted = util::fitInsert(m_last, head, replacedTo, added, m_limit);
-        const QString kept = m_last.left(head) + fitted.inserted + m_last.mid(replacedTo);
+        QString kept = m_last.left(head) + fitted.inserted + m_last.mid(replacedTo);
+        qsizetype caret = head + fitted.inserted.size();
+        if (util::codePointCount(kept) > m_limit) {
+            kept.truncate(util::codePointPrefix(kept, m_limit)); // what it held before was over the limit too
+            caret = std::min(caret, kept.size());
+        }
         m_writing = true;
         m_field->setProperty("text", kept);
         m_writing = false;
-        m_field->setProperty("cursorPosition", int(head + fitted.inserted.size()));
+        m_field->setProperty("cursorPosition", int(caret));
         m_last = kept;
-        if (added.size() - fitted.inserted.size() > 1)
+        // One key that did not fit says nothing: the counter shows the field full.
+        if (added.size() - fitted.inserted.size() > 1 || m_cutCommit)
             showCut();
+        m_cutCommit = false;
         emit textPut();
+    } else if (m_cutCommit) {
+        m_cutCommit = false;
+        m_last = now;
+        showCut();
     } else {
         if (!m_notice.isEmpty() && now != m_last)
             setNotice({});

@@ -8,9 +8,10 @@
 
 namespace widgets {
 
-// Keeps a text field (a TextEdit or TextInput) at the length the service takes: a paste or drop is cut to
-// what fits and says so, typing past the limit adds nothing, and a counter shows near the limit. Characters
-// are counted as the service counts them. A text set from outside that is already longer stays as it is.
+// Keeps a text field (a TextEdit or TextInput) at the length the service takes, whatever puts the text in: a
+// paste by key, menu, drop or middle click (the X primary selection), an input method's commit and a text set
+// from outside are cut to what fits and say so, typing past the limit adds nothing, and a counter shows near
+// the limit. Characters are counted as the service counts them.
 class FieldLimit : public QObject
 {
     Q_OBJECT
@@ -44,9 +45,13 @@ public:
     Q_INVOKABLE void insert(const QString &text);
     // A paste cut elsewhere (by the field's own model): the notice shows.
     Q_INVOKABLE void showCut();
+    // A change refused by the field's own model because it would not fit (formatting a full field).
+    Q_INVOKABLE void showFull();
 
     // The notice of a cut paste.
     static QString cutNotice(int limit);
+    // The notice of a change that did not fit.
+    static QString fullNotice(int limit);
 
 signals:
     void fieldChanged();
@@ -66,6 +71,9 @@ private slots:
 
 private:
     QString fieldText() const;
+    void holdToLimit();
+    // Where a middle click at the point (the field's own coordinates) pastes.
+    int clickPosition(QPointF point) const;
     void putOverSelection(const QString &text, qsizetype from, qsizetype to);
     void setNotice(const QString &notice);
 
@@ -75,6 +83,7 @@ private:
     QString m_last; // the text after the last edit that was let through
     QString m_notice;
     bool m_writing = false;
+    bool m_cutCommit = false; // an input method's commit was cut on its way in
 };
 
 // The limits of the fields, for the views.

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace widgets {
 
@@ -36,6 +38,28 @@ void PickerFolder::remember(const QVariant &picked)
         return;
     m_folder = folder;
     emit folderChanged();
+}
+
+QVariantList PickerFolder::shownChoice(QQuickWindow *window, const QVariant &picked) const
+{
+    QVariantList accepted;
+    for (const QVariant &url : picked.value<QVariantList>())
+        accepted << url.toUrl();
+    if (!window || accepted.size() != 1)
+        return accepted;
+    // The drawn dialog's list of files (its dialog, whose own choice is the accepted file, is the window's).
+    QQuickItem *list = nullptr;
+    for (QQuickItem *item : window->findChildren<QQuickItem *>(QStringLiteral("fileDialogListView"))) {
+        if (item->parent() && item->parent()->property("selectedFile").toUrl() == accepted.front().toUrl()) {
+            list = item;
+            break;
+        }
+    }
+    QQuickItem *row = list ? list->property("currentItem").value<QQuickItem *>() : nullptr;
+    const QUrl shown = row ? row->property("file").toUrl() : QUrl();
+    if (!shown.isLocalFile() || shown == accepted.front().toUrl() || QFileInfo(shown.toLocalFile()).isDir())
+        return accepted;
+    return {shown};
 }
 
 } // namespace widgets

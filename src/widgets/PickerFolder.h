@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQuickWindow>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -25,6 +26,10 @@ public:
     QUrl folder() const;
     // The folder of a picked file: a file URL, or a list of them (the first counts). Anything else is ignored.
     Q_INVOKABLE void remember(const QVariant &picked);
+    // What a dialog shown in `window` accepted, as the user saw it chosen. The toolkit's own drawn dialog, used
+    // again, can accept the file it had chosen the time before while its list shows another row chosen (the
+    // new filter hid the old file, and its first row is highlighted): the row shown is the pick then.
+    Q_INVOKABLE QVariantList shownChoice(QQuickWindow *window, const QVariant &accepted) const;
 
 signals:
     void folderChanged();

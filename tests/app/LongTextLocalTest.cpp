@@ -1,17 +1,22 @@
 // Text at and over its limit in the real main window against the local service: a paste of megabytes into
 // the composer and into the bio is cut to what the service takes and says so, the counter shows near the
-// limit, the window keeps answering, and the composer grows from one line to four and then scrolls.
+// limit, the window keeps answering, and the composer grows from one line to four and then scrolls. A full
+// composer stays at its limit against formatting, an input method and a draft set from outside.
+#include "AppPeer.h"
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
 #include "state/auth/AuthController.h"
+#include "state/composer/ComposerState.h"
 #include "state/settings/SettingsState.h"
+#include "support/XvfbDisplay.h"
 #include "util/TextLimits.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -215,4 +220,129 @@ TEST(LongTextLocal, ABioPasteOverTheLimitIsCutSaysSoAndSaves)
         << service.lines().join(u'\n').toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return anna.auth().user() && anna.auth().user()->bio == held; }, 8000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// A full composer keeps its limit against everything else that puts text in: a bold that would go over it is
+// left out and says why, an input method's commit is cut and says so, and a draft set from outside keeps the
+// start that fits; what is sent is what the field shows.
+TEST(LongTextLocal, AFullComposerStaysAtItsLimitAgainstFormattingAnInputMethodAndADraftSetFromOutside)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    QQuickItem *field = anna.find(QStringLiteral("composerField"));
+    QQuickItem *counter = anna.find(QStringLiteral("composerCounter"), 0);
+    ASSERT_TRUE(field);
+    anna.click(field);
+
+    const QString full = QString(util::limits::kMessage - 5, u'ж') + QStringLiteral(" word");
+    QGuiApplication::clipboard()->setText(full);
+    QTest::keyClick(anna.window(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(textOf(field), full);
+    counter = anna.find(QStringLiteral("composerCounter"));
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(textOf(counter), QStringLiteral("4096 / 4096"));
+
+    // Ctrl+B on the word at the caret: its markers do not fit.
+    QTest::keyClick(anna.window(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(textOf(field), full) << "nothing typed changes";
+    EXPECT_EQ(textOf(counter), QStringLiteral("Не больше 4096 символов"));
+    EXPECT_EQ(anna.appState().composer()->draftText(), full);
+
+    // An input method commits over a selection of the word: what fits replaces it.
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, int(full.size()) - 4), Q_ARG(int, int(full.size())));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("longer words"));
+    QGuiApplication::sendEvent(anna.window(), &commit);
+    const QString committed = full.left(full.size() - 4) + QStringLiteral("long");
+    EXPECT_EQ(textOf(field), committed);
+    EXPECT_EQ(textOf(counter), QStringLiteral("Текст обрезан до 4096 символов"));
+
+    // A draft set from outside: the field keeps the start that fits, and so does the draft.
+    const QString longDraft = QString(util::limits::kMessage + 904, u'д');
+    anna.appState().composer()->setDraftText(longDraft);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textOf(field) == longDraft.left(util::limits::kMessage); }, 3000))
+        << textOf(field).size();
+    EXPECT_EQ(anna.appState().composer()->draftText(), longDraft.left(util::limits::kMessage));
+    EXPECT_EQ(textOf(counter), QStringLiteral("Текст обрезан до 4096 символов"));
+
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto page = boris->history(kAnnaBorisChat);
+            return !page.messages.empty() && page.messages.back().text == longDraft.left(util::limits::kMessage);
+        },
+        10000));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
+constexpr auto kMiddlePeer = "LongTextPeer.DISABLED_Serve";
+
+} // namespace
+
+// The window on an X display: "middle <bytes>" selects that much text as the primary selection and pastes it with
+// the middle button into the composer, answering the characters the field holds and its counter's line;
+// "send" presses Enter.
+TEST(LongTextPeer, DISABLED_Serve)
+{
+    const std::unique_ptr<LocalApp> peer = peerAppInChat(kAnnaBorisChat);
+    if (!peer)
+        return;
+    LocalApp &app = *peer;
+    servePeerVerbs([&](const QString &verb, const QString &arg) {
+        QQuickItem *field = app.find(QStringLiteral("composerField"));
+        if (!field) {
+            peerSay("no field");
+        } else if (verb == QLatin1String("middle")) {
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            if (!clipboard->supportsSelection()) {
+                peerSay("no primary selection");
+                return;
+            }
+            clipboard->setText(pastedMegabytes(arg.toInt()), QClipboard::Selection);
+            QTest::mouseClick(app.window(), Qt::MiddleButton, {}, app.centreOf(field));
+            QQuickItem *counter = app.find(QStringLiteral("composerCounter"));
+            peerSay(
+                QStringLiteral("%1|%2").arg(util::codePointCount(textOf(field))).arg(textOf(counter)).toStdString());
+        } else if (verb == QLatin1String("send")) {
+            QTest::keyClick(app.window(), Qt::Key_Return);
+            peerSay(QTest::qWaitFor([&] { return textOf(field).isEmpty(); }, 5000) ? "sent" : "kept");
+        }
+    });
+}
+
+// Megabytes selected elsewhere and pasted with the middle button into the composer of a window on an X display:
+// the field takes only the start that fits and says so, at once, and the service stores that.
+TEST(LongTextLocal, AMiddleClickPasteOfMegabytesIsCutInTheComposerAtOnce)
+{
+    if (!testsupport::XvfbDisplay::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::XvfbDisplay display;
+    ASSERT_TRUE(display.start({QStringLiteral("1280x800x24")}));
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    Peer anna;
+    anna.env.insert(QStringLiteral("DISPLAY"), display.name());
+    anna.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    ASSERT_TRUE(anna.start(service, kAnna, kMiddlePeer));
+    const int bytes = 5 * 1024 * 1024;
+    // Before, the field laid the whole paste out and the window stopped answering for minutes.
+    EXPECT_EQ(
+        anna.ask(QStringLiteral("middle %1").arg(bytes), 20000), QStringLiteral("4096|Текст обрезан до 4096 символов"));
+    ASSERT_EQ(anna.ask(QStringLiteral("send")), QStringLiteral("sent"));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    const QString expected = pastedMegabytes(bytes).left(util::limits::kMessage).trimmed();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto page = boris->history(kAnnaBorisChat);
+            return !page.messages.empty() && page.messages.back().text == expected;
+        },
+        10000));
 }

@@ -9,7 +9,9 @@
 #include "state/stores/HistoryState.h"
 #include "support/QmlHarness.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -324,5 +326,110 @@ TEST(SendFailuresLocal, AStartWhileTheServiceIsAwaySaysItWaitsAndOpensTheChatsOn
     ASSERT_TRUE(service.start({}));
     EXPECT_TRUE(anna.find(QStringLiteral("chatRow_") + kAnnaBorisChat, 30000)) << "the chats come once it is back";
     EXPECT_FALSE(anna.find(QStringLiteral("splashWaiting"), 0));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
+// The bubble of the refused text, found by its failure mark; none when it is not shown.
+QQuickItem *failedBubble(const LocalApp &app, const QString &text)
+{
+    QQuickItem *row = app.findWhere([&](QQuickItem *item) {
+        if (!item->isVisible() || !item->objectName().startsWith(QLatin1String("messageRow_")))
+            return false;
+        QQuickItem *mark = findItem(item, QStringLiteral("sendFailedMark"));
+        QQuickItem *body = findItem(item, QStringLiteral("messageText"));
+        return mark && mark->isVisible() && body && body->property("text").toString() == text;
+    });
+    return row ? findItem(row, QStringLiteral("bubble")) : nullptr;
+}
+
+// The rows the open message menu shows, in order from the top.
+QStringList menuRows(const LocalApp &app)
+{
+    std::vector<QQuickItem *> rows;
+    app.findWhere([&](QQuickItem *item) {
+        if (item->isVisible() && item->objectName().startsWith(QLatin1String("ctx_")))
+            rows.push_back(item);
+        return false;
+    });
+    std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    QStringList keys;
+    for (QQuickItem *row : rows)
+        keys << row->objectName().mid(4);
+    return keys;
+}
+
+bool openMenuOn(LocalApp &app, const QString &text)
+{
+    QQuickItem *bubble = failedBubble(app, text);
+    if (!bubble)
+        return false;
+    app.window()->requestActivate();
+    QTest::mouseClick(app.window(), Qt::RightButton, {}, app.centreOf(bubble));
+    // The menu grows out of the pointer; a click lands where it rests.
+    const bool shown = app.find(QStringLiteral("ctx_delete")) != nullptr;
+    QTest::qWait(260);
+    return shown;
+}
+
+} // namespace
+
+// A refused text's menu offers what fits a message that never went: retry, edit before the retry, copy and
+// delete; no reactions, time or ticks, reply, forward or delete for everyone. Its edit sends the edited text as
+// the message, with no edit asked of the service; its delete takes it away here without asking.
+TEST(SendFailuresLocal, ARefusedTextsMenuRetriesCopiesDeletesAndSendsItEditedInItsPlace)
+{
+    TwoSides sides;
+    ASSERT_TRUE(sides.open());
+    LocalApp &anna = *sides.anna;
+    ASSERT_TRUE(sides.readerSignedIn());
+    sides.service.command(QStringLiteral("write-ban ") + kAnna.email + QStringLiteral(" 600"));
+    ASSERT_TRUE(sides.service.waitForLines(QStringLiteral("may not write"), 1));
+    const QString first = QStringLiteral("refused and mended");
+    const QString second = QStringLiteral("refused and dropped");
+    const QString third = QStringLiteral("refused and retried");
+    enter(anna, first);
+    enter(anna, second);
+    enter(anna, third);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, QStringLiteral("sendFailedMark")) == 3; }, 15000));
+
+    ASSERT_TRUE(openMenuOn(anna, first));
+    EXPECT_EQ(menuRows(anna), (QStringList{"retry", "edit", "copyText", "delete"}));
+    EXPECT_FALSE(anna.find(QStringLiteral("reactStrip"), 0)) << "no reactions on a message never sent";
+    EXPECT_FALSE(anna.find(QStringLiteral("ctxFooter"), 0)) << "no time or ticks";
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("ctx_copyText")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), first);
+
+    // Deleted without the choice of for whom: it was never anywhere else.
+    ASSERT_TRUE(openMenuOn(anna, second));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("ctx_delete")));
+    EXPECT_FALSE(anna.find(QStringLiteral("deleteChoice"), 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copiesIn(anna, kAnnaBorisChat, second).empty(); }, 5000));
+    EXPECT_FALSE(failedBubble(anna, second));
+
+    // Allowed again, edited and sent: the edited text goes once, as the message, and the refused one never.
+    sides.service.command(QStringLiteral("write-ban ") + kAnna.email + QStringLiteral(" 0"));
+    ASSERT_TRUE(sides.service.waitForLines(QStringLiteral("may not write for 0 s"), 1));
+    ASSERT_TRUE(openMenuOn(anna, first));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("ctx_edit")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText(anna, QStringLiteral("composerField")) == first; }, 3000))
+        << shownText(anna, QStringLiteral("composerField")).toStdString();
+    QTest::keyClick(anna.window(), Qt::Key_A, Qt::ControlModifier);
+    anna.type(QStringLiteral("mended at last"));
+    QTest::keyClick(anna.window(), Qt::Key_Return);
+    ASSERT_TRUE(openMenuOn(anna, third));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("ctx_retry")));
+    sides.expectArrivedOnce({QStringLiteral("mended at last"), third});
+    EXPECT_EQ(onService(*sides.reader, first), 0);
+    EXPECT_EQ(onService(*sides.reader, second), 0);
+    EXPECT_TRUE(copiesIn(anna, kAnnaBorisChat, first).empty());
+    EXPECT_TRUE(shownCaption(anna, QStringLiteral("mended at last")));
+    const auto mended = copiesIn(anna, kAnnaBorisChat, QStringLiteral("mended at last"));
+    ASSERT_EQ(mended.size(), 1u);
+    EXPECT_FALSE(mended.front()->edited) << "sent once as it is, never edited on the service";
+    EXPECT_FALSE(sides.service.lines().join(u'\n').contains(QStringLiteral("ChatService/EditMessage")));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

@@ -737,6 +737,89 @@ Item {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->property("shown").toBool(); }, 3000));
 }
 
+namespace {
+
+// The first shown item under `root` for which `match` holds.
+QQuickItem *shownWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (match(root))
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = shownWhere(child, match))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// The picker reused for picks of different kinds: each Open hands back the row the dialog shows chosen, the
+// highlighted first row too, never the file of the pick before, which the new kind's filter hides.
+TEST_F(View, PickerDialogHandsBackTheRowShownChosen)
+{
+    QTemporaryDir folder;
+    for (const char *name : {"notes.txt", "song.mp3", "zebra.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    load(QByteArray(R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    width: 400; height: 300
+    property var picked: []
+    property var filters: []
+    PickerDialog {
+        objectName: "picker"
+        fileMode: PickerDialog.OpenFiles
+        currentFolder: ")")
+        + QUrl::fromLocalFile(folder.path()).toEncoded() + R"("
+        nameFilters: parent.filters
+        onAccepted: parent.picked = selectedFiles
+    }
+})");
+    view.resize(700, 560);
+    QQuickItem *picker = find("picker");
+    ASSERT_TRUE(picker);
+    const auto rowOf = [&](const QString &name) {
+        return shownWhere(view.contentItem(), [&](QQuickItem *item) {
+            return item->objectName().startsWith(QLatin1String("fileDialogDelegate"))
+                && item->property("fileName").toString() == name;
+        });
+    };
+    const auto openButton = [&] {
+        return shownWhere(view.contentItem(), [](QQuickItem *item) {
+            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QLatin1String("Open");
+        });
+    };
+    const auto pick = [&](const QString &row) -> QString {
+        view.rootObject()->setProperty("picked", QVariantList());
+        QMetaObject::invokeMethod(picker, "open");
+        if (!QTest::qWaitFor([&] { return picker->property("shown").toBool() && rowOf(row) && openButton(); }, 5000))
+            return QStringLiteral("<no dialog with %1>").arg(row);
+        QTest::qWait(300); // the dialog's opening is over
+        QQuickItem *rowItem = rowOf(row);
+        if (!rowItem->property("highlighted").toBool())
+            QTest::mouseClick(&view, Qt::LeftButton, {}, rowItem->mapToScene({20, rowItem->height() / 2}).toPoint());
+        QQuickItem *open = openButton();
+        QTest::mouseClick(
+            &view, Qt::LeftButton, {}, open->mapToScene({open->width() / 2, open->height() / 2}).toPoint());
+        if (!QTest::qWaitFor([&] { return !picker->property("shown").toBool(); }, 3000))
+            return QStringLiteral("<still open>");
+        const QVariantList picked = view.rootObject()->property("picked").toList();
+        return picked.size() == 1 ? picked.front().toUrl().fileName() : QStringLiteral("<%1 files>").arg(picked.size());
+    };
+    EXPECT_EQ(pick(QStringLiteral("zebra.txt")), QStringLiteral("zebra.txt"));
+    // Only the song is listed, highlighted: Open takes it.
+    view.rootObject()->setProperty("filters", QStringList{QStringLiteral("Музыка (*.mp3)")});
+    EXPECT_EQ(pick(QStringLiteral("song.mp3")), QStringLiteral("song.mp3"));
+    // All listed again, the first row highlighted: Open takes it.
+    view.rootObject()->setProperty("filters", QStringList{});
+    EXPECT_EQ(pick(QStringLiteral("notes.txt")), QStringLiteral("notes.txt"));
+    EXPECT_EQ(pick(QStringLiteral("song.mp3")), QStringLiteral("song.mp3"));
+}
+
 TEST_F(View, HorizontalDragAreaLeavesTheEdgeZonesAlone)
 {
     load(R"(import QtQuick

@@ -1,11 +1,13 @@
 // A field kept at the service's limit, in a window with real keys, for both editors the views use: a paste that
 // does not fit is cut and says so, one that fits goes in whole, typing past the limit adds nothing, characters
-// count as the service counts them, and a text set from outside stays as it is.
+// count as the service counts them, and the primary selection pasted with the middle button, an input method's
+// commit and a text set from outside are cut to what fits too.
 #include "widgets/FieldLimit.h"
 #include "util/TextLimits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -24,9 +26,12 @@ protected:
     void make(int limit, const QString &text)
     {
         QQmlComponent component(&engine);
-        component.setData(QByteArray("import QtQuick\nimport Zelmor.Widgets\nItem { width: 300; height: 100\n")
+        // The longest text the editor ever held, seen before the limit sees it.
+        component.setData(QByteArray("import QtQuick\nimport Zelmor.Widgets\nItem { width: 300; height: 100\n"
+                                     "  property int longest: 0\n")
                 + GetParam()
-                + " { id: edit; objectName: \"edit\"; width: 300; height: 40; focus: true }\n"
+                + " { id: edit; objectName: \"edit\"; width: 300; height: 40; focus: true;"
+                  " onTextChanged: parent.longest = Math.max(parent.longest, text.length) }\n"
                   "  FieldLimit { objectName: \"limit\"; field: edit } }",
             QUrl(QStringLiteral("qrc:/FieldLimitTest.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
@@ -115,17 +120,67 @@ TEST_P(FieldLimitTest, CharactersCountAsTheServiceCountsThem)
     EXPECT_EQ(util::codePointCount(text()), 3);
 }
 
-TEST_P(FieldLimitTest, ATextSetFromOutsideStaysAsItIs)
+TEST_P(FieldLimitTest, ATextSetFromOutsideKeepsTheStartThatFitsAndSaysSo)
 {
-    make(10, QString());
-    edit->setProperty("text", QString(20, u'x'));
-    EXPECT_EQ(text().size(), 20);
-    EXPECT_EQ(limiter->counterText(), QStringLiteral("20 / 10"));
-    EXPECT_TRUE(limiter->warn());
-    // Typing into it adds nothing more.
-    edit->setProperty("cursorPosition", 20);
+    // Held before the limit came: cut once it does.
+    make(10, QStringLiteral("abcdefghijkl"));
+    EXPECT_EQ(text(), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(limiter->notice(), QStringLiteral("Текст обрезан до 10 символов"));
     type(QStringLiteral("y"));
-    EXPECT_EQ(text().size(), 20);
+    EXPECT_EQ(text(), QStringLiteral("abcdefghij"));
+
+    // Set over the whole field (a draft, a message to edit).
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    EXPECT_TRUE(limiter->notice().isEmpty());
+    edit->setProperty("text", QStringLiteral("0123456789") + QString(20, u'x'));
+    EXPECT_EQ(text(), QStringLiteral("0123456789"));
+    EXPECT_EQ(limiter->counterText(), QStringLiteral("10 / 10"));
+    EXPECT_EQ(limiter->notice(), QStringLiteral("Текст обрезан до 10 символов"));
+    // Inserted by the view's own code (a picked emoji) at the caret.
+    edit->setProperty("text", QStringLiteral("abc"));
+    QMetaObject::invokeMethod(edit, "insert", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("0123456789")));
+    EXPECT_EQ(text(), QStringLiteral("a0123456bc")) << "what was there stays, the insert is cut";
+}
+
+TEST_P(FieldLimitTest, AnInputMethodsCommitIsCutBeforeTheFieldTakesItIn)
+{
+    make(10, QStringLiteral("abc"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("0123456789"));
+    QGuiApplication::sendEvent(&window, &commit);
+    EXPECT_EQ(text(), QStringLiteral("abc0123456"));
+    EXPECT_EQ(limiter->notice(), QStringLiteral("Текст обрезан до 10 символов"));
+
+    // At the limit a commit adds nothing and says so.
+    QInputMethodEvent more;
+    more.setCommitString(QStringLiteral("xyz"));
+    QGuiApplication::sendEvent(&window, &more);
+    EXPECT_EQ(text(), QStringLiteral("abc0123456"));
+    EXPECT_EQ(limiter->notice(), QStringLiteral("Текст обрезан до 10 символов"));
+}
+
+// Where the platform has a primary selection (X11): megabytes selected elsewhere and pasted with the middle
+// button are cut where the field was clicked, and the field never holds them whole.
+TEST_P(FieldLimitTest, AMiddleClickPasteOfThePrimarySelectionIsCutWhereItWasClicked)
+{
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "the platform has no primary selection";
+    make(10, QStringLiteral("abc"));
+    QString selected = QStringLiteral("0123456789");
+    while (selected.size() < 5 * 1024 * 1024 / 2)
+        selected += selected;
+    QGuiApplication::clipboard()->setText(selected, QClipboard::Selection);
+    // Before the first character: the paste goes there.
+    QTest::mouseClick(&window, Qt::MiddleButton, {}, QPoint(1, 10));
+    EXPECT_EQ(text(), QStringLiteral("0123456abc"));
+    EXPECT_EQ(limiter->notice(), QStringLiteral("Текст обрезан до 10 символов"));
+    EXPECT_LE(root->property("longest").toInt(), 10) << "the field held the whole paste for a while";
+
+    // One that fits goes the field's own way.
+    edit->setProperty("text", QStringLiteral("abc"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("xy"), QClipboard::Selection);
+    QTest::mouseClick(&window, Qt::MiddleButton, {}, QPoint(1, 10));
+    EXPECT_EQ(text(), QStringLiteral("xyabc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, FieldLimitTest, ::testing::Values("TextEdit", "TextInput"),

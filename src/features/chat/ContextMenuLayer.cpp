@@ -9,6 +9,8 @@
 #include "state/admin/AdminState.h"
 #include "state/calls/CallSignals.h"
 #include "state/chatlist/FolderState.h"
+#include "state/composer/ComposerState.h"
+#include "state/composer/MediaSendState.h"
 #include "state/composer/MediaTopics.h"
 #include "state/messages/MessageActions.h"
 #include "state/messages/SavedTagsState.h"
@@ -100,6 +102,7 @@ namespace {
 QString iconFor(const QString &key)
 {
     static const QHash<QString, QString> icons = {
+        {QStringLiteral("retry"), QStringLiteral("M3 12a9 9 0 1 0 3-6.7M3 4v5h5")},
         {QStringLiteral("reply"), QStringLiteral("M9 14 4 9l5-5M4 9h10.5a5.5 5.5 0 0 1 0 11H11")},
         {QStringLiteral("replyQuote"), QStringLiteral("M7 7h4v4H7zM13 7h4v4h-4zM7 11c0 3-1 5-3 6M13 11c0 3-1 5-3 6")},
         {QStringLiteral("edit"), QStringLiteral("M12 20h9M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4Z")},
@@ -151,6 +154,7 @@ void ContextMenuLayer::rebuild()
     m_rows.clear();
     m_footer.clear();
     m_footerEdited = false;
+    m_reactable = false;
     m_folderRows.clear();
     if (m_now->kind == QLatin1String("msg")) {
         buildMessageRows();
@@ -184,9 +188,17 @@ void ContextMenuLayer::buildMessageRows()
     f.out = m.out;
     f.system = bool(m.system);
     f.hasId = m.id && !m.id->isEmpty();
+    f.failed = m.uploadStatus() == QLatin1String("failed");
+    if (f.failed) {
+        const state::MessagePtr held = (*list)[size_t(index)];
+        f.editableBeforeRetry = m_app->composer()->holdsFailedText(held);
+        f.retryable = f.editableBeforeRetry || !m.media.isEmpty();
+    }
+    m_reactable = !f.failed;
     for (const QString &key : messageMenuRows(f))
         m_rows << rowMap(key, messageMenuLabel(key, f.translationShown), key == QLatin1String("delete"));
-    if (m.out || m.edited) {
+    // A message never sent has no time of its own to show, nor marks.
+    if (!f.failed && (m.out || m.edited)) {
         // From the message's moment when it has one: history and forwarded copies carry no day text.
         const QString date = m.localDate();
         const QString day = date.isEmpty() ? QString() : conversation::dayLabel(date, m_app->nowDate());
@@ -304,7 +316,7 @@ void ContextMenuLayer::setReactExpanded(bool on)
 
 void ContextMenuLayer::react(const QString &emoji)
 {
-    if (m_app && m_now && m_now->kind == QLatin1String("msg"))
+    if (m_app && m_now && m_now->kind == QLatin1String("msg") && m_reactable)
         m_app->actions()->addReaction(m_app->nav()->active(), m_now->index, emoji);
 }
 
@@ -318,7 +330,14 @@ void ContextMenuLayer::trigger(const QString &key)
     const QString selection = app->overlays()->selectedText().trimmed();
     const state::MessageList *list = app->history()->list(app->nav()->active());
     const state::MessagePtr m = list && i >= 0 && i < int(list->size()) ? (*list)[size_t(i)] : state::MessagePtr();
-    if (key == QLatin1String("reply")) {
+    const bool failed = m && m->uploadStatus() == QLatin1String("failed");
+    if (key == QLatin1String("retry")) {
+        close();
+        if (failed && app->composer()->holdsFailedText(m))
+            app->composer()->retryText(m);
+        else if (failed && !m->media.isEmpty())
+            app->media()->uploads()->retryUploadOf(app->nav()->active(), i);
+    } else if (key == QLatin1String("reply")) {
         app->replies()->replyToMessage(i);
     } else if (key == QLatin1String("replyQuote")) {
         app->replies()->replyWithQuote(i, selection);
@@ -369,8 +388,10 @@ void ContextMenuLayer::trigger(const QString &key)
             app->replies()->openMessageReport(i);
     } else if (key == QLatin1String("delete")) {
         close();
-        // In the saved messages a delete never asks.
-        if (app->tags()->isSavedActive())
+        // A message never sent is only here: it goes without asking. In the saved messages a delete never asks.
+        if (failed)
+            app->actions()->deleteMessageForMe(i);
+        else if (app->tags()->isSavedActive())
             app->actions()->deleteMessage(i);
         else
             emit deleteChoiceRequested(i, (m && m->out) || app->actions()->canDeleteOthersHere());

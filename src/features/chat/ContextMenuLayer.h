@@ -48,6 +48,8 @@ class ContextMenuLayer : public QObject
     // The message menu's quick-reaction strip: {emoji, chosen}; all 54 while unfolded.
     Q_PROPERTY(QVariantList reactions READ reactions NOTIFY rowsChanged)
     Q_PROPERTY(bool reactExpanded READ reactExpanded WRITE setReactExpanded NOTIFY rowsChanged)
+    // The message takes reactions (one never sent does not): the strip shows.
+    Q_PROPERTY(bool reactable READ reactable NOTIFY rowsChanged)
     // The time footer of an own or edited message; empty for none.
     Q_PROPERTY(QString footer READ footer NOTIFY rowsChanged)
     Q_PROPERTY(bool footerEdited READ footerEdited NOTIFY rowsChanged)
@@ -83,6 +85,7 @@ public:
     QVariantList reactions() const;
     bool reactExpanded() const { return m_reactExpanded; }
     void setReactExpanded(bool on);
+    bool reactable() const { return m_reactable; }
     QString footer() const { return m_footer; }
     bool footerEdited() const { return m_footerEdited; }
     // Runs the row's action.
@@ -126,6 +129,7 @@ private:
     QList<QMetaObject::Connection> m_watch;
     QVariantList m_rows;
     bool m_reactExpanded = false;
+    bool m_reactable = false;
     QString m_footer;
     bool m_footerEdited = false;
     bool m_showTags = false;

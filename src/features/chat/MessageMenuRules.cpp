@@ -6,6 +6,17 @@ namespace chat {
 
 QStringList messageMenuRows(const MsgMenuFacts &f)
 {
+    if (f.failed) {
+        QStringList rows;
+        if (f.retryable)
+            rows << QStringLiteral("retry");
+        if (f.mine && f.hasText && f.editableBeforeRetry)
+            rows << QStringLiteral("edit");
+        if (f.hasText)
+            rows << QStringLiteral("copyText");
+        rows << QStringLiteral("delete");
+        return rows;
+    }
     QStringList rows{QStringLiteral("reply")};
     if (f.selection)
         rows << QStringLiteral("replyQuote");
@@ -37,6 +48,7 @@ QStringList messageMenuRows(const MsgMenuFacts &f)
 QString messageMenuLabel(const QString &key, bool translationShown)
 {
     static const QHash<QString, const char *> labels = {
+        {QStringLiteral("retry"), "Повторить"},
         {QStringLiteral("reply"), "Ответить"},
         {QStringLiteral("replyQuote"), "Ответить с цитатой"},
         {QStringLiteral("edit"), "Изменить"},

@@ -26,6 +26,10 @@ struct MsgMenuFacts
     bool out = false;
     bool system = false;
     bool hasId = false;
+    // Refused by the service or cut off on its way: never sent, so only what mends or drops it applies.
+    bool failed = false;
+    bool retryable = false; // a retry sends it again
+    bool editableBeforeRetry = false; // a text whose retry may send an edited text
 };
 
 // The row keys of the message menu in order; "divider" stands for the line before "select".

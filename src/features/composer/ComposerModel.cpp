@@ -107,6 +107,9 @@ void ComposerModel::setFieldText(const QString &text, int selStart, int selEnd)
         m_field->setProperty("text", text);
     m_writing = false;
     QMetaObject::invokeMethod(m_field, "select", Q_ARG(int, selStart), Q_ARG(int, selEnd));
+    // The field's limit cut what was set (a draft or a message to edit over it): the draft is what it holds.
+    if (m_app && fieldText() != text && fieldText() != m_app->composer()->draftText())
+        m_app->composer()->setDraft(fieldText());
 }
 
 // The draft changed elsewhere (another chat, an edit, a send): the field follows it, caret at the end.
@@ -289,6 +292,12 @@ void ComposerModel::wrap(const QString &open, const QString &close)
     const FieldText now{
         fieldText(), m_field->property("selectionStart").toInt(), m_field->property("selectionEnd").toInt()};
     const FieldText next = wrapSelection(now, open, close);
+    // Markers that would take the text over the limit are not put in: cutting would change what was typed.
+    const int count = util::codePointCount(next.text);
+    if (count > textLimit() && count > util::codePointCount(now.text)) {
+        emit formatTooLong();
+        return;
+    }
     setFieldText(next.text, next.selStart, next.selEnd);
     m_app->composer()->setDraft(next.text);
 }

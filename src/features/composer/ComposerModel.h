@@ -85,6 +85,8 @@ signals:
     void postNoticeChanged();
     // The input menu's paste was cut to the limit.
     void pasteCut();
+    // A format's markers did not fit under the limit and were left out.
+    void formatTooLong();
 
 private slots:
     void onFieldText();

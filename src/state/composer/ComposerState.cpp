@@ -416,6 +416,12 @@ void ComposerState::retryText(const MessagePtr &echo)
     detach(backgroundSend(chatId, failed.text, failed.reply, failed.threadRootId, echo, failed.clientId));
 }
 
+bool ComposerState::holdsFailedText(const MessagePtr &echo) const
+{
+    return echo && echo->uploadStatus() == QLatin1String("failed")
+        && std::any_of(m_failed.begin(), m_failed.end(), [&](const FailedText &f) { return f.echo == echo; });
+}
+
 void ComposerState::releaseAdopted(const QString &chatId, const model::Message &copy)
 {
     if (!copy.id || copy.id->isEmpty() || m_msgs.containsId(chatId, *copy.id))
@@ -497,11 +503,25 @@ void ComposerState::applyEdit(const QString &text)
     if (text.isEmpty())
         return;
     const QString chatId = m_editing->chatId;
-    MessagePtr target = m_msgs.findById(chatId, m_editing->messageId);
+    MessagePtr target
+        = holdsFailedText(m_editing->message) ? m_editing->message : m_msgs.findById(chatId, m_editing->messageId);
     if (!target) {
         const MessageList *list = m_msgs.list(chatId);
         if (list && m_editing->index >= 0 && m_editing->index < int(list->size()))
             target = (*list)[size_t(m_editing->index)];
+    }
+    if (const auto failed = std::find_if(
+            m_failed.begin(), m_failed.end(), [&](const FailedText &f) { return target && f.echo == target; });
+        failed != m_failed.end() && target->uploadStatus() == QLatin1String("failed")) {
+        // A refused text edited before it goes again: the retry sends the text as edited, as a message never
+        // sent before, so there is nothing to edit on the service.
+        failed->text = text;
+        target->text = text;
+        setEditing(std::nullopt);
+        setDraftText(QString());
+        retryText(target);
+        emit composerChanged();
+        return;
     }
     if (target && text != target->text.value_or(QString()).trimmed()) {
         target->text = text;

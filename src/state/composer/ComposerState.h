@@ -32,6 +32,8 @@ struct Editing
     QString chatId;
     int index = -1;
     QString messageId;
+    // The message itself: one never sent has no id, and its index moves as messages arrive.
+    MessagePtr message = nullptr;
 };
 
 // What may take the composer's send for itself (a forward waiting in the open chat sends its messages with
@@ -79,6 +81,8 @@ public:
     Q_INVOKABLE void send();
     // A text the service refused, shown failed, goes again (nothing for any other message).
     void retryText(const MessagePtr &echo);
+    // The message is such a text: retryText sends it, and an edit of it sends the edited text in its place.
+    bool holdsFailedText(const MessagePtr &echo) const;
     void setSendHook(SendHook *hook) { m_sendHook = hook; }
     // Asked before a new text message goes (not a forward or an edit): true refuses it.
     void setPostGuard(std::function<bool()> guard) { m_postGuard = std::move(guard); }

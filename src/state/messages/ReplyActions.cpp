@@ -75,7 +75,7 @@ void ReplyActions::editMessage(int index)
     const MessagePtr m = at(index);
     if (!m || !m->out)
         return;
-    m_composer.setEditing(Editing{m_chats.active(), index, m->id.value_or(QString())});
+    m_composer.setEditing(Editing{m_chats.active(), index, m->id.value_or(QString()), m});
     m_composer.setDraftText(m->text.value_or(QString()));
     m_composer.setReplyTo(std::nullopt);
     m_overlays.closeCtx();

@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 
 // A file dialog made on its first opening and kept for the next. The dialogs' module, and the controls its
 // own dialog is built of, load then, instead of with every screen that has a way to pick or save a file.
@@ -28,7 +29,7 @@ Item {
     }
     // An open dialog refuses a file that does not exist, the empty one too: only a name to save under is passed on.
     function propose() {
-        if (root.selectedFile.toString() !== "")
+        if (root.fileMode === PickerDialog.SaveFile && root.selectedFile.toString() !== "")
             loader.item.selectedFile = root.selectedFile
     }
     function close() {
@@ -52,8 +53,8 @@ Item {
     Connections {
         target: loader.item
         function onAccepted() {
-            root.selectedFiles = loader.item.selectedFiles
-            root.selectedFile = loader.item.selectedFile
+            root.selectedFiles = PickerFolder.shownChoice(root.Window.window, loader.item.selectedFiles)
+            root.selectedFile = root.selectedFiles.length > 0 ? root.selectedFiles[0] : loader.item.selectedFile
             root.accepted()
         }
         function onRejected() { root.rejected() }

@@ -33,6 +33,15 @@ TEST(MenuRules, TheMessageMenuShowsEachRowUnderItsRule)
     system.translateAvailable = false;
     MsgMenuFacts document;
     document.hasId = document.saveables = document.documents = true;
+    MsgMenuFacts refusedText = ownEdited;
+    refusedText.hasId = false;
+    refusedText.failed = refusedText.retryable = refusedText.editableBeforeRetry = true;
+    refusedText.canPin = refusedText.translateAvailable = refusedText.selection = true;
+    MsgMenuFacts failedAlbum = refusedText;
+    failedAlbum.editableBeforeRetry = false;
+    failedAlbum.saveables = failedAlbum.images = true;
+    MsgMenuFacts failedNote;
+    failedNote.mine = failedNote.out = failedNote.failed = true;
     const std::vector<Case> cases = {
         {"another's text in a group", theirsInGroup,
             {"reply", "copyText", "translate", "forward", "report", "delete", "divider", "select"}},
@@ -48,6 +57,10 @@ TEST(MenuRules, TheMessageMenuShowsEachRowUnderItsRule)
             {"reply", "edit", "copyText", "addTag", "forward", "delete", "divider", "select"}},
         {"system message", system, {"reply", "copyText", "forward", "delete", "divider", "select"}},
         {"a file", document, {"reply", "saveAs", "copyFileName", "forward", "report", "delete", "divider", "select"}},
+        // Never sent: only what mends or drops it.
+        {"a refused text", refusedText, {"retry", "edit", "copyText", "delete"}},
+        {"an album whose upload failed", failedAlbum, {"retry", "copyText", "delete"}},
+        {"a failed note with no retry of its own", failedNote, {"delete"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(messageMenuRows(c.facts), c.rows) << c.name;

@@ -82,12 +82,12 @@ Item {
         id: menu
         objectName: "contextMenu"
         readonly property bool isMsg: ctx.kind === "msg"
-        readonly property real stripHeight: isMsg ? strip.height + 8 : 0
+        readonly property real stripHeight: isMsg && ctx.reactable ? strip.height + 8 : 0
         readonly property real fullHeight: stripHeight + panel.fullHeight
         readonly property var placement: ctx.place(layer.width, layer.height, width, fullHeight)
         x: placement.left
         y: placement.top
-        width: isMsg ? Math.max(222, strip.width) : 240
+        width: isMsg && ctx.reactable ? Math.max(222, strip.width) : isMsg ? 222 : 240
         height: Math.min(fullHeight, placement.maxHeight)
         enabled: ctx.open
         transform: Scale {
@@ -104,7 +104,7 @@ Item {
         }
         ReactStrip {
             id: strip
-            visible: menu.isMsg && ctx.rows.length > 0
+            visible: menu.isMsg && ctx.reactable && ctx.rows.length > 0
             reactions: ctx.reactions
             expanded: ctx.reactExpanded
             onToggle: ctx.reactExpanded = !ctx.reactExpanded

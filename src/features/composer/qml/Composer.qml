@@ -22,6 +22,7 @@ Item {
         app: root.app
         field: root.field
         onPasteCut: textLimit.showCut()
+        onFormatTooLong: textLimit.showFull()
     }
     FieldLimit {
         id: textLimit

@@ -28,6 +28,7 @@ LiquidGlass {
     Connections {
         target: root.composer
         function onPasteCut() { textLimit.showCut() }
+        function onFormatTooLong() { textLimit.showFull() }
     }
     // Near the limit, over the capsule: how much the field holds, or that a paste was cut.
     LimitCounter {
