@@ -141,7 +141,7 @@ void AppStartup::openWaitingLink()
     }
     const WaitingLink link = *std::exchange(m_waiting, std::nullopt);
     if (link.profile)
-        m_state->nav()->openProfile(QString(), link.value);
+        state::detach(m_state->nav()->openLinkedProfile(link.value));
     else
         state::detach(m_state->lookup()->openJoinPreview(link.value));
 }

@@ -1,5 +1,6 @@
 #include "app/ViewerWiring.h"
 
+#include "app/windows/WindowControls.h"
 #include "features/viewer/PipWindows.h"
 #include "services/media/MediaCache.h"
 #include "services/media/MediaHost.h"
@@ -8,7 +9,6 @@
 #include "state/media/ViewerState.h"
 
 #include <QPointer>
-#include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QWindow>
 
@@ -71,18 +71,13 @@ void wireViewer(QQmlEngine &engine, state::AppState &appState, services::MediaCa
     viewer->pipWindow()->setHost(windows);
     QPointer<QQmlEngine> owner(&engine);
     viewer->setFocusWindow([owner] {
-        if (!owner)
+        // The window this engine's controls drive: the main window or a popped chat, never the video's own
+        // window, which shares the engine. Activated, it gets the keys again (Escape closes the viewer).
+        QWindow *window = owner ? WindowControls::of(owner.data())->window() : nullptr;
+        if (!window)
             return;
-        auto *appEngine = qobject_cast<QQmlApplicationEngine *>(owner.data());
-        if (!appEngine)
-            return;
-        for (QObject *root : appEngine->rootObjects()) {
-            if (auto *window = qobject_cast<QWindow *>(root)) {
-                window->show();
-                window->requestActivate();
-                return;
-            }
-        }
+        window->show();
+        window->requestActivate();
     });
 }
 

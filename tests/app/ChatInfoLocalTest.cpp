@@ -282,6 +282,85 @@ TEST(ChatInfoLocal, TagFieldStartsWithTheTagAndSavesOnlyAChange)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
+// An edited tag is never dropped without a word: leaving the settings with ×, going to another section or
+// pressing Tab saves it; a refused one keeps the settings open with the refusal, and × again closes them.
+TEST(ChatInfoLocal, AnEditedTagIsSavedOnCloseSectionAndTabOrItsRefusalShown)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(openGuildChannel(anna, QStringLiteral("gch_general")));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    const auto storedTag = [&] {
+        const auto got = QCoro::waitFor(boris->client->guilds().getGuild(kGuild));
+        return got.ok() ? got.value->guild.username : QStringLiteral("?");
+    };
+    const auto openSettings = [&] {
+        if (!anna.find(QStringLiteral("guildSettingsScreen"), 0)) {
+            EXPECT_TRUE(anna.clickNamed(QStringLiteral("guildHeader")));
+            EXPECT_TRUE(anna.clickNamed(QStringLiteral("menuSettings")));
+        }
+        QQuickItem *field = anna.find(QStringLiteral("guildTag"));
+        EXPECT_TRUE(field);
+        return field;
+    };
+    const auto typeTag = [&](QQuickItem *field, const QString &tag) {
+        anna.click(field);
+        QTest::keyClick(anna.window(), Qt::Key_A, Qt::ControlModifier);
+        anna.type(tag);
+    };
+
+    const struct
+    {
+        const char *leave;
+        QString tag;
+        bool closes;
+    } cases[] = {
+        {"×", QStringLiteral("zelmor_close"), true},
+        {"another section", QStringLiteral("zelmor_section"), false},
+        {"Tab", QStringLiteral("zelmor_tab"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.leave);
+        QQuickItem *field = openSettings();
+        ASSERT_TRUE(field);
+        typeTag(field, c.tag);
+        if (c.closes)
+            ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsHeaderClose")));
+        else if (QString::fromUtf8(c.leave) == QLatin1String("Tab"))
+            QTest::keyClick(anna.window(), Qt::Key_Tab);
+        else
+            ASSERT_TRUE(anna.clickNamed(QStringLiteral("nav_bans")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return storedTag() == c.tag; }, 5000)) << storedTag().toStdString();
+        if (c.closes) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("guildSettingsScreen"), 0); }, 3000));
+            continue;
+        }
+        EXPECT_TRUE(drawnText(field, c.tag)) << "the field shows what was saved";
+        if (QString::fromUtf8(c.leave) == QLatin1String("Tab")) {
+            anna.type(QStringLiteral("x"));
+            EXPECT_EQ(field->property("text").toString(), c.tag) << "the keyboard left the field";
+        }
+    }
+
+    // A refused tag: × keeps the settings open and says why; × once more closes them, the stored tag unchanged.
+    QQuickItem *field = openSettings();
+    ASSERT_TRUE(field);
+    typeTag(field, QStringLiteral("ab"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsHeaderClose")));
+    QQuickItem *error = anna.find(QStringLiteral("guildTagError"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->property("text").toString(), QStringLiteral("Недопустимый тег"));
+    EXPECT_TRUE(anna.find(QStringLiteral("guildSettingsScreen"), 0));
+    EXPECT_EQ(storedTag(), QStringLiteral("zelmor_tab"));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("settingsHeaderClose")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.find(QStringLiteral("guildSettingsScreen"), 0); }, 3000));
+    EXPECT_EQ(storedTag(), QStringLiteral("zelmor_tab"));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
 TEST(ChatInfoLocal, DeleteServerSitsAtTheColumnFoot)
 {
     LocalService service;

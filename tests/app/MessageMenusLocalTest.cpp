@@ -360,6 +360,56 @@ TEST(MessageMenusLocal, AnEqualiserShareShowsOneCardToItsSender)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 
+// Boris reads Anna's newest message and closes his app; while it is closed she deletes it for everyone. He opens
+// the app again: once the chat's newest page came, the message is gone for good; the next start never shows it,
+// not even from the stored copy before the page.
+TEST(MessageMenusLocal, ADeleteForEveryoneWhileTheReceiversAppWasClosedStaysGone)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto anna = service.client(kAnna);
+    ASSERT_TRUE(anna);
+    const auto before = anna->send(kAnnaBorisChat, QStringLiteral("Останется"));
+    ASSERT_TRUE(before && before->id);
+    QString id;
+    {
+        LocalApp boris(service);
+        ASSERT_TRUE(boris.signInDirect(kBoris));
+        ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+        const auto gone = anna->send(kAnnaBorisChat, QStringLiteral("Удалю, пока он не в сети"));
+        ASSERT_TRUE(gone && gone->id);
+        id = *gone->id;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownCaption(boris, QStringLiteral("Удалю, пока он")); }, 10000));
+        QTest::qWait(state::HistoryState::kHistorySnapshotMs + 500); // the chat's stored copy is written
+    }
+    ASSERT_TRUE(QCoro::waitFor(anna->client->chats().deleteMessage(kAnnaBorisChat, id)).ok());
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("start " + std::to_string(run));
+        LocalApp boris(service);
+        ASSERT_TRUE(boris.signInDirect(kBoris));
+        ASSERT_TRUE(boris.openChat(kAnnaBorisChat));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownCaption(boris, QStringLiteral("Останется")); }, 10000));
+        // The first start shows the copy of the run before until the newest page came; the copy written then is
+        // without it.
+        if (run == 1)
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return boris.appState().history()->isLoaded(kAnnaBorisChat)
+                        && !boris.appState().history()->isStale(kAnnaBorisChat);
+                },
+                10000));
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_FALSE(shown(boris, kAnnaBorisChat, id)) << "after " << i * 100 << " ms";
+            QTest::qWait(100);
+        }
+        EXPECT_FALSE(boris.find(QStringLiteral("messageRow_") + id, 0));
+        EXPECT_FALSE(shownCaption(boris, QStringLiteral("Удалю, пока он")));
+        QTest::qWait(state::HistoryState::kHistorySnapshotMs + 500);
+        EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+    }
+}
+
 // In the seeded channel, whose posts are an hour apart, so its newest page already crosses days.
 TEST(MessageMenusLocal, TheCalendarJumpsToADayAndTheSearchStepsThroughTheLoadedHits)
 {

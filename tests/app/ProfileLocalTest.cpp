@@ -8,6 +8,8 @@
 #include "services/ChatOperations.h"
 #include "services/ServerSession.h"
 #include "state/AppState.h"
+#include "state/messages/ReplyActions.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -306,4 +308,41 @@ TEST(ProfileLocal, AStartLinkTheServiceDoesNotShowLeavesTheSignInGate)
         [&] { return app.gate().status() == app::SessionGate::Status::SignedOut && !app.gate().publicPreview(); },
         15000));
     EXPECT_EQ(app.gate().screen(), app::SessionGate::Screen::Gate);
+}
+
+// "Пожаловаться" on Boris's profile opens the report sheet above the profile: its choices take the clicks (none
+// reach the profile under it), Escape closes the sheet and leaves the profile open, and a report sent from the
+// sheet opened again reaches the service.
+TEST(ProfileLocal, TheReportSheetFromAProfileOpensAboveItAndTakesItsKeys)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("headerTitle")));
+    ASSERT_TRUE(anna.find(QStringLiteral("profileModal")));
+    ASSERT_EQ(anna.appState().nav()->profileUserId().value_or(QString()), QStringLiteral("u2"));
+
+    for (const bool send : {false, true}) {
+        SCOPED_TRACE(send ? "sent" : "closed with Escape");
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("reportRow")));
+        ASSERT_TRUE(anna.find(QStringLiteral("reportSend")));
+        QTest::qWait(400); // the sheet grows in; taps land once it rests
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("reportCategory_spam")));
+        QQuickItem *spam = anna.find(QStringLiteral("reportCategory_spam"));
+        ASSERT_TRUE(spam);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spam->property("chosen").toBool(); }, 2000))
+            << "the click reached the sheet, not the profile over it";
+        if (!send) {
+            QTest::keyClick(anna.window(), Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.appState().replies()->reportOpen(); }, 3000));
+            EXPECT_EQ(anna.appState().nav()->modal(), QStringLiteral("profile")) << "the profile stays";
+            continue;
+        }
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("reportSend")));
+        EXPECT_TRUE(service.waitForLines(QStringLiteral("AuthService/FileReport user=u1 status=0"), 1, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.appState().replies()->reportOpen(); }, 5000));
+    }
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }

@@ -17,6 +17,7 @@
 #include "state/composer/MediaSendState.h"
 #include "state/composer/MediaTopics.h"
 #include "state/media/PlaybackState.h"
+#include "state/navigation/NavigationState.h"
 #include "state/stores/HistoryState.h"
 #include "storage/DataFolderLock.h"
 #include "util/EqShare.h"
@@ -586,6 +587,29 @@ TEST(ReachLocal, ALinkClickedElsewhereReachesTheRunningWindow)
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 #endif
+
+// A person's link with an id the service knows no one by: the window says the user was not found and opens no
+// profile, so there is no empty card whose "Написать", "Позвонить" or "Заблокировать" would act on nobody.
+TEST(ReachLocal, AProfileLinkToNoOneSaysTheUserWasNotFound)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    QString token;
+    {
+        auto anna = localtest::signIn(service, kAnna.email, kAnna.password);
+        ASSERT_TRUE(anna);
+        token = anna->token;
+    }
+    LocalApp anna(service, LocalApp::StartLink{{}, QStringLiteral("talvik://user/u404nobody"), token});
+    ASSERT_TRUE(anna.window());
+    ASSERT_TRUE(anna.find(QStringLiteral("sidebar"), 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return findText(anna.window()->contentItem(), QStringLiteral("Пользователь не найден")) != nullptr; },
+        10000));
+    EXPECT_FALSE(anna.find(QStringLiteral("profilePanel"), 1000));
+    EXPECT_NE(anna.appState().nav()->modal(), QStringLiteral("profile"));
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
 
 // Started with a link while a session is stored: the window signs in with it first, then opens what the
 // link names, a chat's join preview or a person's profile; started signed out, once the user signs in.

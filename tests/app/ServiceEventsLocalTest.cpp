@@ -15,6 +15,7 @@
 #include "support/QmlHarness.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -169,6 +170,70 @@ TEST(ServiceEventsLocal, PresenceAndVoiceFollowTheOtherAppsStreams)
         EXPECT_TRUE(annaOnline(false)) << "and offline";
     }
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
+
+// Whether the chat's row in the sidebar draws its green presence dot (its pixels, not only its flag); none while
+// the row is not on screen.
+std::optional<bool> rowDotDrawn(LocalApp &app, const QString &chatId)
+{
+    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 0);
+    if (!row)
+        return std::nullopt;
+    QQuickItem *dot = findItem(row, QStringLiteral("presenceDot"));
+    if (!dot || !dot->isVisible())
+        return false;
+    const QImage shot = app.window()->grabWindow();
+    const QPointF centre = dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2));
+    const QColor drawn = shot.pixelColor((centre * shot.devicePixelRatio()).toPoint());
+    const QColor online = dot->property("color").value<QColor>();
+    return std::abs(drawn.red() - online.red()) < 40 && std::abs(drawn.green() - online.green()) < 40
+        && std::abs(drawn.blue() - online.blue()) < 40;
+}
+
+// Boris's window while the service goes away and comes back, Anna online the whole time on her own device:
+// meanwhile nobody shows online, neither in the chat list nor in the guild's member list; the guild opened
+// again meanwhile lists its members once the service is back, and Anna is online again in both.
+TEST(ServiceEventsLocal, WhileTheServiceIsAwayNobodyShowsOnlineAndTheMembersComeBack)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    auto anna = service.client(kAnna);
+    ASSERT_TRUE(anna);
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    state::GuildState *guilds = boris.appState().guilds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guilds->loaded() && !guilds->guilds().isEmpty(); }, 10000));
+    const auto showGuild = [&] {
+        return boris.clickNamed(QStringLiteral("rail_") + kGuild) && boris.find(QStringLiteral("channelList"));
+    };
+    const auto showChats = [&] {
+        return boris.clickNamed(QStringLiteral("railChats")) && boris.find(QStringLiteral("chatRow_") + kAnnaBorisChat);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowDotDrawn(boris, kAnnaBorisChat) == true; }, 10000));
+    ASSERT_TRUE(showGuild());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOnline(boris, QStringLiteral("u1")) == true; }, 10000));
+
+    service.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOnline(boris, QStringLiteral("u1")) == false; }, 20000))
+        << "the member list's dot is off while the service is away";
+    ASSERT_TRUE(showChats());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowDotDrawn(boris, kAnnaBorisChat) == false; }, 5000))
+        << "and the chat list's";
+    // The guild opened again while the service is away: its member list cannot come yet.
+    ASSERT_TRUE(showGuild());
+    QTest::qWait(1500);
+    EXPECT_NE(shownOnline(boris, QStringLiteral("u1")), true);
+
+    ASSERT_TRUE(service.start({}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOnline(boris, QStringLiteral("u2")).has_value(); }, 30000))
+        << "the member list came once the service was back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOnline(boris, QStringLiteral("u1")) == true; }, 30000));
+    ASSERT_TRUE(showChats());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowDotDrawn(boris, kAnnaBorisChat) == true; }, 30000));
+    // Pictures asked for while the service was gone fail to load, and the image views say so; nothing else.
+    QStringList warnings = boris.warnings();
+    warnings.removeIf([](const QString &line) { return line.contains(QLatin1String("Image: MediaFetchException")); });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 // Anna pins her message in the group and deletes it for everyone: the pinned bar leaves both windows.

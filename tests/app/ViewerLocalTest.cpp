@@ -2,6 +2,7 @@
 // its pictures fetched from the service, pages with the arrow key and a sideways drag, and closes with a downward
 // drag. Written but not yet run on a real window (off until then): the shown picture saved through the menu and
 // the save dialog, and a video that plays, seeks, goes to the picture-in-picture window and comes back where it was.
+#include "AppPeer.h"
 #include "LocalAppHarness.h"
 
 #include "features/viewer/VideoPlayer.h"
@@ -10,6 +11,7 @@
 #include "state/composer/MediaSendState.h"
 #include "state/media/ViewerState.h"
 #include "state/stores/MessageStore.h"
+#include "support/XvfbDisplay.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -264,3 +266,104 @@ TEST_F(ViewerLocal, AVideoPlaysSeeksAndComesBackFromPictureInPictureWhereItWas)
 }
 
 } // namespace
+
+namespace {
+
+constexpr auto kPipPeerFilter = "ViewerPipPeer.DISABLED_Serve";
+
+// Anna's window on an X display, her chat with Boris open. Commands, one answer line each:
+//   pip <path>   sends the video, opens it, moves it to its own window with the window's button and gives that
+//                window the keyboard, as a click on it does under a window manager    -> pip | failed <why>
+//   expand       the window's ⤢ clicked; which window then has the keyboard       -> main | pip | none
+//   escape       Escape pressed on the window that has the keyboard; the viewer  -> closed | open
+void servePipPeer()
+{
+    viewer::VideoPlayer::setTestOptions({{"ao", "null"}});
+    const std::unique_ptr<LocalApp> peer = peerAppInChat(kAnnaBorisChat);
+    if (!peer)
+        return;
+    LocalApp &app = *peer;
+    state::ViewerState *viewer = app.appState().viewer();
+    QQuickView *pip = nullptr;
+    const auto findPip = [&]() -> QQuickView * {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            auto *view = qobject_cast<QQuickView *>(window);
+            if (view && view != app.window() && view->isVisible() && view->rootObject()
+                && view->rootObject()->findChild<viewer::VideoPlayer *>())
+                return view;
+        }
+        return nullptr;
+    };
+    servePeerVerbs([&](const QString &verb, const QString &arg) {
+        if (verb == QLatin1String("pip")) {
+            const state::MessagePtr sent = sendFiles(app, {arg});
+            if (!sent) {
+                peerSay("failed send");
+                return;
+            }
+            viewer->openMediaViewer(sent, 0);
+            QQuickItem *button = app.find(QStringLiteral("pipButton"), 20000);
+            if (!button) {
+                peerSay("failed viewer");
+                return;
+            }
+            app.click(button);
+            if (!QTest::qWaitFor([&] { return (pip = findPip()) != nullptr; }, 20000)) {
+                peerSay("failed window");
+                return;
+            }
+            pip->requestActivate();
+            peerSay(QTest::qWaitForWindowActive(pip) ? "pip" : "failed focus");
+        } else if (verb == QLatin1String("expand")) {
+            QQuickItem *expand
+                = pip ? pip->rootObject()->findChild<QQuickItem *>(QStringLiteral("pipExpand")) : nullptr;
+            if (!expand) {
+                peerSay("none");
+                return;
+            }
+            // The corner buttons show while the pointer is over the window.
+            const QPoint at = expand->mapToScene(QPointF(expand->width() / 2, expand->height() / 2)).toPoint();
+            QTest::mouseMove(pip, at);
+            (void)QTest::qWaitFor([&] { return expand->isVisible() && expand->opacity() > 0.99; }, 3000);
+            QTest::mouseClick(pip, Qt::LeftButton, {}, at);
+            (void)QTest::qWaitFor([&] { return viewer->isOpen() && findPip() == nullptr; }, 10000);
+            (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == app.window(); }, 3000);
+            QWindow *focused = QGuiApplication::focusWindow();
+            peerSay(focused == app.window() ? "main" : focused ? "pip" : "none");
+        } else if (verb == QLatin1String("escape")) {
+            if (QWindow *focused = QGuiApplication::focusWindow())
+                QTest::keyClick(focused, Qt::Key_Escape);
+            peerSay(QTest::qWaitFor([&] { return !viewer->isOpen(); }, 3000) ? "closed" : "open");
+        } else {
+            peerSay("failed unknown");
+        }
+    });
+}
+
+} // namespace
+
+TEST(ViewerPipPeer, DISABLED_Serve)
+{
+    servePipPeer();
+}
+
+// Back from the picture-in-picture window with its ⤢, the video is in the main window's viewer and the main
+// window has the keyboard again: Escape closes the viewer at once. On an X display without a window manager,
+// where nothing but the app itself moves the keyboard between its windows.
+TEST_F(ViewerLocal, BackFromPictureInPictureTheMainWindowTakesEscape)
+{
+    if (!testsupport::XvfbDisplay::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const QString clip = video(4);
+    ASSERT_FALSE(clip.isEmpty()) << "ffmpeg made no video";
+    testsupport::XvfbDisplay display;
+    ASSERT_TRUE(display.start({QStringLiteral("1280x800x24")}));
+    Peer anna;
+    anna.env.insert(QStringLiteral("DISPLAY"), display.name());
+    anna.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    anna.env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    ASSERT_TRUE(anna.start(service, kAnna, kPipPeerFilter));
+    ASSERT_EQ(anna.ask(QStringLiteral("pip ") + clip, 90000), QStringLiteral("pip"));
+    EXPECT_EQ(anna.ask(QStringLiteral("expand"), 20000), QStringLiteral("main"));
+    EXPECT_EQ(anna.ask(QStringLiteral("escape"), 10000), QStringLiteral("closed"));
+}

@@ -155,6 +155,11 @@ FocusScope {
         anchors.fill: parent
         adminPages: Component { ChatAdminPages {} }
     }
+    // "Пожаловаться" from the profile or the chat info opens above them.
+    ReportLayer {
+        anchors.fill: parent
+        anchors.topMargin: 34
+    }
     // The emoji status picker and the custom emoji dialog, above the profile and the settings that open them.
     EmojiStatusLayers {
         anchors.fill: parent

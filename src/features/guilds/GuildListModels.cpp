@@ -2,6 +2,7 @@
 
 #include "l10n/L10n.h"
 #include "state/Detach.h"
+#include "state/StateContext.h"
 #include "state/guilds/GuildState.h"
 #include "state/live/ChatLabels.h"
 #include "state/live/LiveEventHandlers.h"
@@ -245,10 +246,16 @@ void GuildMembersModel::setApp(state::AppState *app)
     if (m_app) {
         disconnect(m_app->guilds(), nullptr, this, nullptr);
         disconnect(m_app->live(), nullptr, this, nullptr);
+        disconnect(m_app->context(), nullptr, this, nullptr);
     }
     m_app = app;
     if (m_app) {
         connect(m_app->guilds(), &state::GuildState::changed, this, &GuildMembersModel::layout);
+        // A list asked for while the service was away came back empty: it is asked again once it is back.
+        connect(m_app->context(), &state::StateContext::onlineChanged, this, [this] {
+            if (m_app && m_app->context()->online() && !m_loading && m_members.isEmpty() && !m_guildId.isEmpty())
+                state::detach(load(m_guildId), QStringLiteral("GuildMembers"));
+        });
         // A member coming online or going offline moves between the two groups.
         connect(m_app->live(), &state::LiveEventHandlers::presenceChanged, this, [this](const QString &userId) {
             if (std::any_of(m_members.cbegin(), m_members.cend(),

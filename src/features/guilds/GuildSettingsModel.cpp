@@ -5,6 +5,8 @@
 #include "state/Detach.h"
 #include "state/guilds/GuildState.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <algorithm>
 
 namespace guilds {
@@ -89,6 +91,7 @@ void GuildSettingsModel::updateGuildTag()
     if (tag == m_guildTag)
         return;
     m_guildTag = tag;
+    m_typedTag.reset(); // the field shows the stored tag again
     emit guildTagChanged();
 }
 
@@ -219,6 +222,9 @@ QStringList GuildSettingsModel::colorChoices()
 
 void GuildSettingsModel::setSection(const QString &section)
 {
+    // Another section leaves the tag field as a press elsewhere does: its change is saved.
+    if (tagPending())
+        saveTag(*m_typedTag);
     if (m_app)
         m_app->guilds()->setSettingsSection(section);
 }
@@ -301,6 +307,7 @@ void GuildSettingsModel::saveTag(const QString &typed)
 
 void GuildSettingsModel::tagEdited(const QString &typed)
 {
+    m_typedTag = typed;
     if (m_tagError.isEmpty() || m_tagSaving || !validGuildTag(normalisedTag(typed)))
         return;
     m_tagError.clear();
@@ -323,6 +330,7 @@ QCoro::Task<> GuildSettingsModel::saveTagNow(QString typed)
     if (!self)
         co_return;
     m_tagSaving = false;
+    m_refusedTag = word ? tag : QString();
     if (!word)
         m_tagError.clear();
     else if (*word == QLatin1String("taken"))
@@ -392,8 +400,32 @@ void GuildSettingsModel::deleteGuild()
     m_app->guilds()->closeSettings();
 }
 
+bool GuildSettingsModel::tagPending() const
+{
+    return m_typedTag && canManageGuild() && normalisedTag(*m_typedTag) != m_guildTag;
+}
+
 void GuildSettingsModel::close()
 {
+    state::detach(closeNow(), QStringLiteral("GuildSettings"));
+}
+
+QCoro::Task<> GuildSettingsModel::closeNow()
+{
+    QPointer self(this);
+    // A save under way (the field just lost the focus) ends first: its refusal is the one to show.
+    while (m_tagSaving) {
+        co_await qCoro(this, &GuildSettingsModel::tagChanged);
+        if (!self)
+            co_return;
+    }
+    if (tagPending() && (m_tagError.isEmpty() || normalisedTag(*m_typedTag) != m_refusedTag)) {
+        co_await saveTagNow(*m_typedTag);
+        if (!self)
+            co_return;
+        if (!m_tagError.isEmpty())
+            co_return; // open, the refusal under the field
+    }
     if (m_app)
         m_app->guilds()->closeSettings();
 }

@@ -12,6 +12,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 namespace guilds {
 
 // The audit sentence of one entry: the actor, the verb of its action word (unknown words as they are), the
@@ -97,10 +99,13 @@ public:
     Q_INVOKABLE void tagEdited(const QString &typed);
     Q_INVOKABLE void unban(const QString &userId);
     Q_INVOKABLE void deleteGuild();
+    // Closes the settings once a changed tag is saved; a refused one keeps them open with its error, and a close
+    // asked again over that error closes them without it.
     Q_INVOKABLE void close();
 
     QCoro::Task<> createRoleNow();
     QCoro::Task<> saveTagNow(QString typed);
+    QCoro::Task<> closeNow();
     QCoro::Task<> loadList();
 
 signals:
@@ -122,7 +127,12 @@ private:
     QList<model::AuditEntry> m_audit;
     void updateGuildTag();
 
+    // A typed tag not yet saved or refused, the field's text otherwise being the stored tag.
+    bool tagPending() const;
+
     QString m_guildTag;
+    std::optional<QString> m_typedTag; // the field's text since the user last edited it
+    QString m_refusedTag; // the typed text whose refusal the field shows
     QString m_tagError;
     bool m_tagSaving = false;
 };

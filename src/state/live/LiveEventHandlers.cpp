@@ -35,7 +35,26 @@ LiveEventHandlers::LiveEventHandlers(StateContext &ctx, ChatStore &chats, Histor
     , m_composer(composer)
     , m_calls(calls)
     , m_nav(nav)
-{ }
+{
+    // Nobody is known to be online while the service is away: the stream that comes back says who is.
+    connect(&ctx, &StateContext::onlineChanged, this, [this] {
+        if (!m_ctx.online())
+            forgetPresence();
+    });
+}
+
+void LiveEventHandlers::forgetPresence()
+{
+    std::vector<QString> chats;
+    for (const auto &c : m_chatList.chats())
+        if (c.online && !c.peerId.isEmpty())
+            chats.push_back(c.id);
+    for (const auto &id : chats)
+        m_chatList.modify(id, [](model::Chat &c) { c.online = false; });
+    const QSet<QString> users = std::exchange(m_online, {});
+    for (const QString &userId : users)
+        emit presenceChanged(userId);
+}
 
 bool LiveEventHandlers::notificationsEnabled() const
 {

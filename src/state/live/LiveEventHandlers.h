@@ -94,6 +94,8 @@ signals:
 private:
     void osNotifyIncoming(const QString &chatId, const model::Message &message);
     void expireTyping(const QString &chatId, const QString &name);
+    // Every presence dot off: the users' own and their direct chats'.
+    void forgetPresence();
 
     StateContext &m_ctx;
     ChatStore &m_chats;

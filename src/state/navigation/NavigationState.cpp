@@ -177,6 +177,28 @@ void NavigationState::openProfile(const QString &name, const QString &userId)
     emit overlaysChanged();
 }
 
+QCoro::Task<> NavigationState::openLinkedProfile(QString userId)
+{
+    ChatBackend *backend = m_ctx.backend();
+    if (userId.isEmpty() || userId == m_ctx.myUserId() || m_chats.userCache().contains(userId) || !backend) {
+        openProfile(QString(), userId);
+        co_return;
+    }
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    const auto card = co_await backend->getUser(userId);
+    if (!self || generation != m_generation)
+        co_return;
+    if (card.status == services::Status::NotFound) {
+        m_ctx.showToast(l10n::tr(QStringLiteral("Пользователь не найден")));
+        co_return;
+    }
+    // Any other failure (the service away) cannot tell: the profile opens with what is known.
+    if (card.ok())
+        m_chats.userCache().insert(userId, *card.value);
+    openProfile(card.ok() ? card.value->name : QString(), userId);
+}
+
 QCoro::Task<> NavigationState::fetchUser(QString userId)
 {
     m_userFetches.insert(userId);

@@ -80,6 +80,9 @@ public:
     QCoro::Task<> openSavedMessages();
     Q_INVOKABLE void openProfile(const QString &name, const QString &userId);
     QCoro::Task<> fetchUser(QString userId);
+    // A person's profile named by a link, which holds no more than an id: a person the service does not know
+    // opens no profile, the toast "Пользователь не найден" says so.
+    QCoro::Task<> openLinkedProfile(QString userId);
     QCoro::Task<> joinPreview();
     // Asks the administration to load a chat's admin state and its member list (they live there).
     void requestAdminState(const QString &chatId) { emit peopleWanted(chatId, true, false); }

@@ -68,6 +68,7 @@ void HistoryState::forget(const QString &chatId)
 {
     m_loadError.remove(chatId);
     m_store.forget(chatId);
+    m_restored.remove(chatId);
     m_loaded.remove(chatId);
     m_stale.remove(chatId);
     m_hasMore.remove(chatId);
@@ -129,6 +130,7 @@ QCoro::Task<> HistoryState::ensureHistory(QString chatId)
             std::erase_if(records, [&](const model::Message &m) { return isDeleted(chatId, m); });
         }
         if (!page.value->messages.empty() || !hasMemory) {
+            dropRestoredMissingFrom(chatId, page.value->messages);
             const MessageList fetched = MessageStore::fromRecords(page.value->messages, m_chats.isSaved(chatId));
             m_store.takePage(chatId, fetched);
             markLoaded(chatId);
@@ -313,6 +315,11 @@ QCoro::Task<> HistoryState::restoreHistoryFromDisk(QString chatId)
         }
         records.push_back(std::move(*m));
     }
+    QSet<QString> &restored = m_restored[chatId];
+    restored.clear();
+    for (const model::Message &m : records)
+        if (m.id && !m.id->isEmpty())
+            restored.insert(*m.id);
     setList(chatId, m_store.withoutHiddenOf(chatId, MessageStore::fromRecords(std::move(records), false)));
     m_stale.insert(chatId);
     m_ctx.bumpMsgs();
@@ -343,6 +350,20 @@ void HistoryState::persistSnapshot(const QString &chatId, bool evenEmpty)
 bool HistoryState::isDeleted(const QString &chatId, const model::Message &m) const
 {
     return !m_deleted.isEmpty() && m.id && !m.id->isEmpty() && m_deleted.contains(deletedKey(chatId, *m.id));
+}
+
+void HistoryState::dropRestoredMissingFrom(const QString &chatId, const std::vector<model::Message> &page)
+{
+    const auto it = m_restored.find(chatId);
+    if (it == m_restored.end())
+        return;
+    QSet<QString> gone = std::move(*it);
+    m_restored.erase(it);
+    for (const model::Message &m : page)
+        if (m.id)
+            gone.remove(*m.id);
+    for (const QString &id : gone)
+        m_store.removeMessage(chatId, id);
 }
 
 void HistoryState::forgetDeleted(const QString &chatId, const QString &messageId, bool removed)
@@ -434,6 +455,7 @@ void HistoryState::clearSession()
     m_retryCounts.clear();
     m_snapshots.clear();
     m_deleted.clear();
+    m_restored.clear();
     m_loaded.clear();
     m_stale.clear();
     m_loading.clear();

@@ -150,6 +150,9 @@ private:
     void pageCame(const QString &chatId);
     QCoro::Task<> dropFromStoredCopy(QString chatId, QString messageId);
     bool isDeleted(const QString &chatId, const model::Message &m) const;
+    // The stored copy's messages the newest page goes without were deleted while no delete could reach this
+    // device: they go, where the merge would keep them as newer than the page.
+    void dropRestoredMissingFrom(const QString &chatId, const std::vector<model::Message> &page);
 
     StateContext &m_ctx;
     ChatStore &m_chats;
@@ -166,6 +169,8 @@ private:
     QHash<QString, int> m_retryCounts;
     QHash<util::TextKey, std::shared_ptr<util::Debounce>> m_snapshots;
     QSet<QString> m_deleted; // chat id U+001F message id of deletes this session heard of
+    // Chat id → ids of the messages taken from the stored copy that no page of the service has shown since.
+    QHash<QString, QSet<QString>> m_restored;
     quint64 m_generation = 0;
 };
 

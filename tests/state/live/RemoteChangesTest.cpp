@@ -59,6 +59,26 @@ TEST_F(RemoteChanges, ADeleteLeavesNoStoredCopyOpenedOrNot)
     }
 }
 
+// Deleted for everyone while this app was closed, so no delete ever reached it: the earlier run's copy still holds
+// the messages, the newest page goes without them. They leave the chat and its stored copy, the newest one (newer
+// than the whole page) too, so the next run does not read them again; a message that came live meanwhile stays.
+TEST_F(RemoteChanges, MessagesDeletedWhileTheAppWasClosedLeaveTheStoredCopy)
+{
+    loadChats({chat("a"), chat("b")});
+    snapshots.storedHistory.insert("a",
+        {message("m1", 1, "kept").toJson(), message("m2", 2, "deleted in the middle").toJson(),
+            message("m3", 3, "kept too").toJson(), message("m4", 4, "deleted, the newest").toJson()});
+    backend.history["a"] = {message("m1", 1, "kept"), message("m3", 3, "kept too")};
+    // A message comes live after the copy was read and before the page: it is newer than the page and stays.
+    auto restored = app->history()->restoreHistoryFromDisk("a");
+    QCoreApplication::processEvents();
+    app->live()->ingestRemote("a", message("m5", 5, "came live"));
+    open("a");
+    clock.advance(state::HistoryState::kHistorySnapshotMs);
+    EXPECT_EQ(shownIds(app->history()->model()), (QStringList{"m1", "m3", "m5"}));
+    EXPECT_EQ(storedIds(snapshots.storedHistory.value("a")), (QStringList{"m1", "m3", "m5"}));
+}
+
 // A page asked for before the delete came still holds the message: it is not taken in.
 TEST_F(RemoteChanges, APageFromBeforeTheDeleteDoesNotBringItBack)
 {

@@ -90,6 +90,9 @@ Item {
                     onEdited: settings.tagEdited(text)
                     onAccepted: settings.saveTag(text)
                     onFocusLost: settings.saveTag(text)
+                    // Tab and Shift+Tab leave the field, which saves it.
+                    Keys.onTabPressed: panel.forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: panel.forceActiveFocus(Qt.BacktabFocusReason)
                 }
                 Text {
                     objectName: "guildTagError"
@@ -229,6 +232,7 @@ Item {
                     color: ViewEnv.tokens.text
                 }
                 HoverButton {
+                    objectName: "settingsHeaderClose"
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

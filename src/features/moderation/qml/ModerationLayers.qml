@@ -3,7 +3,8 @@ import Zelmor.Widgets
 import Zelmor.Features.Moderation
 
 // The moderation layers of a signed-in window, each present while the session says so, from the bottom: the
-// appointment screen, the staff desk, the own reports, the notices, the report sheet and the administration host.
+// appointment screen, the staff desk, the own reports, the notices and the administration host. The report
+// sheet is a layer of its own (ReportLayer), above the profile and the chat info it is opened from.
 Item {
     id: root
     readonly property var session: ModerationSession
@@ -55,17 +56,6 @@ Item {
         Connections {
             target: myNotices.item
             function onCloseRequested() { root.session.closeMyNotices() }
-        }
-    }
-    Loader {
-        id: report
-        objectName: "reportLayer"
-        anchors.fill: parent
-        active: root.session.reportSheet.open
-        Component.onCompleted: setSource("ReportSheet.qml", { sheet: Qt.binding(() => root.session.reportSheet) })
-        Connections {
-            target: report.item
-            function onCloseRequested() { root.session.closeReport() }
         }
     }
     Loader {
