@@ -65,6 +65,8 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString text MEMBER m_text NOTIFY changed)
     Q_PROPERTY(bool mentions MEMBER m_mentions NOTIFY changed)
     Q_PROPERTY(QString metaText MEMBER m_metaText NOTIFY changed)
+    // The row as a screen reader reads it: sender, text or the kind of media, time.
+    Q_PROPERTY(QString spoken MEMBER m_spoken NOTIFY changed)
     Q_PROPERTY(int readMark MEMBER m_readMark NOTIFY changed)
     Q_PROPERTY(bool metaOwnLine MEMBER m_metaOwnLine NOTIFY changed)
     // A text the service refused: its failure line, with the service's reason when it gave one.
@@ -219,6 +221,7 @@ private:
     QString m_text;
     bool m_mentions = false;
     QString m_metaText;
+    QString m_spoken;
     int m_readMark = 0;
     bool m_sendFailed = false;
     QString m_sendError;

@@ -37,6 +37,7 @@ Column {
         objectName: "passwordField"
         width: root.width
         obscure: !reveal.shown
+        label: ViewEnv.tr(root.confirm ? "Повторите пароль" : "Пароль", ViewEnv.localeRev)
         icon: "\ue10b"
         hint: root.confirm ? ViewEnv.tr("Повторите пароль", ViewEnv.localeRev) : "Qk7#Lumen5?"
         text: root.value
