@@ -58,6 +58,18 @@ QString explicitName(const QObject *item)
     return name.isNull() ? QString() : name.toString();
 }
 
+// What a text item shows as words: none for the icon font's glyphs, mark-up left out.
+QString wordsOf(const QQuickText *text)
+{
+    if (text->font().family() == kIconFont)
+        return {};
+    QString shown = text->text();
+    if (text->textFormat() == QQuickText::RichText || text->textFormat() == QQuickText::StyledText
+        || (text->textFormat() == QQuickText::AutoText && Qt::mightBeRichText(shown)))
+        shown = QQuickAccessibleAttached::stripHtml(shown);
+    return shown.simplified();
+}
+
 void collectText(const QQuickItem *item, QStringList &out)
 {
     for (const QQuickItem *child : item->childItems()) {
@@ -71,15 +83,8 @@ void collectText(const QQuickItem *item, QStringList &out)
             }
         }
         if (const auto *text = qobject_cast<const QQuickText *>(child)) {
-            if (text->font().family() != kIconFont) {
-                QString shown = text->text();
-                if (text->textFormat() == QQuickText::RichText || text->textFormat() == QQuickText::StyledText
-                    || (text->textFormat() == QQuickText::AutoText && Qt::mightBeRichText(shown)))
-                    shown = QQuickAccessibleAttached::stripHtml(shown);
-                shown = shown.simplified();
-                if (!shown.isEmpty())
-                    out.append(shown);
-            }
+            if (const QString shown = wordsOf(text); !shown.isEmpty())
+                out.append(shown);
             continue;
         }
         if (child->inherits("QQuickTextInput") || child->inherits("QQuickTextEdit"))
@@ -100,9 +105,16 @@ public:
         QString text = QAccessibleQuickItem::text(kind);
         if (kind != QAccessible::Name || !text.isEmpty() || !item() || !interactive(role()))
             return text;
-        if (role() == QAccessible::EditableText)
-            return QQuickAccessibleAttached::property(item(), "description").toString();
+        if (role() == QAccessible::EditableText) {
+            // Qt 6.4 drops the name a password field's editor is given: the field around it keeps it.
+            for (const QQuickItem *up = item()->parentItem(); up && text.isEmpty(); up = up->parentItem())
+                text = up->property("accessibleName").toString();
+            return text.isEmpty() ? QQuickAccessibleAttached::property(item(), "description").toString() : text;
+        }
         text = Access::visibleText(item());
+        // A press area is named by the words of the control it covers.
+        if (text.isEmpty() && item()->inherits("QQuickMouseArea") && item()->parentItem())
+            text = Access::visibleText(item()->parentItem());
         if (text.isEmpty())
             text = item()->property("tip").toString();
         return text;
@@ -296,8 +308,11 @@ bool Access::isMenuKey(int key, int modifiers)
 QString Access::visibleText(const QQuickItem *item)
 {
     QStringList words;
+    if (const auto *text = qobject_cast<const QQuickText *>(item))
+        words.append(wordsOf(text));
     if (item)
         collectText(item, words);
+    words.removeAll(QString());
     return words.join(QStringLiteral(", ")).left(400);
 }
 

@@ -1,8 +1,8 @@
 // The shared controls as a screen reader and a keyboard user meet them, in a real window: their roles and names
 // in Qt's accessibility tree, the check that finds controls without them, Tab, Enter, Space and the menu key,
 // and the focus ring that only the keyboard shows.
-#include "support/QmlHarness.h"
 #include "widgets/Access.h"
+#include "support/QmlHarness.h"
 #include "widgets/ViewEnv.h"
 
 #include <QAccessible>
@@ -72,6 +72,10 @@ Item {
         MouseArea { anchors.fill: parent; onClicked: parent.parent.taps++ }
     }
     MouseArea { objectName: "hoverOnly"; x: 60; y: 210; width: 30; height: 30; hoverEnabled: true }
+    SelectableEditableText {
+        objectName: "password"; x: 220; y: 10; width: 100; password: true
+        accessibleName: "Пароль"; accessibleDescription: "Qk7#Lumen5?"
+    }
 })";
 
 } // namespace
@@ -97,6 +101,12 @@ TEST_F(Access, ControlsAreNamedByWhatTheyShowTheirTipOrTheirGivenName)
     EXPECT_EQ(field->role(), QAccessible::EditableText);
     EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Сообщение"));
     EXPECT_EQ(field->text(QAccessible::Description), QStringLiteral("Сообщение"));
+    // A password field keeps its own name; its sample is only its description.
+    QAccessibleInterface *password
+        = QAccessible::queryAccessibleInterface(find("password")->property("input").value<QQuickItem *>());
+    ASSERT_TRUE(password);
+    EXPECT_EQ(password->text(QAccessible::Name), QStringLiteral("Пароль"));
+    EXPECT_EQ(password->text(QAccessible::Description), QStringLiteral("Qk7#Lumen5?"));
 
     // Pressing through the accessibility interface presses the button.
     find("send")->setEnabled(true);

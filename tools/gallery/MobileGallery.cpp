@@ -370,7 +370,8 @@ int main(int argc, char *argv[])
             continue;
         for (const QSize size : {QSize(420, 800), QSize(360, 640)})
             for (const bool dark : {true, false})
-                ok = shoot(screen, dark, size, folder) && ok;
+                if (dark || !gallery::checkingAccess()) // names and roles are the same in both colours
+                    ok = shoot(screen, dark, size, folder) && ok;
     }
     return ok ? 0 : 1;
 }

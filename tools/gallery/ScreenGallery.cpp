@@ -621,7 +621,9 @@ int main(int argc, char *argv[])
     for (const Screen &screen : screens)
         for (const bool dark : {true, false})
             for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
-                if ((!dark && fixedColours(screen)) || !QString::fromLatin1(screen.name).startsWith(only))
+                // Names and roles are the same in both colours: the check walks the dark screens only.
+                if ((!dark && (fixedColours(screen) || gallery::checkingAccess()))
+                    || !QString::fromLatin1(screen.name).startsWith(only))
                     continue;
                 ok = shoot(screen, dark, size, folder) && ok;
             }

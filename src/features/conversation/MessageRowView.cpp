@@ -166,7 +166,11 @@ void MessageRowView::refresh()
     m_text = m.text.value_or(QString());
     m_mentions = mentionsOn(isGroup, !chat.guildId.isEmpty(), chat.kind);
     m_metaText = metaText(m);
-    m_spoken = m_systemText.isEmpty() ? spokenMessage(m, state::msgPreview(m)) : m_systemText;
+    if (QString spoken = m_systemText.isEmpty() ? spokenMessage(m, state::msgPreview(m)) : m_systemText;
+        spoken != m_spoken) {
+        m_spoken = std::move(spoken);
+        emit spokenChanged();
+    }
     m_readMark = int(readMark(m, saved, m_data.peerRead ? m.seq : 0));
     m_sendFailed = m.out && m_readMark == int(ReadMark::Failed) && rule.content == BubbleContent::Text;
     m_sendError = m_sendFailed ? m.uploadError() : QString();
@@ -212,10 +216,10 @@ void MessageRowView::refresh()
         + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark) + m_sendError
         + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content)
         + QString::number(m_bare) + QString::number(m_insetLeft) + sep + m_avatarUrl + sep + m_commentsLabel + sep
-        + m_replyText + sep + m_metaText + sep + m_spoken + sep + m_tags.join(sep) + sep + m_senderName + sep
-        + m_senderColor.name() + sep + m_forwardName + sep + m_placeholderText + sep + m_stickerData + sep + m_mediaLine
-        + sep + m_translationNote + sep + m_systemText + sep + m_callTitle + sep + m_callSubtitle + sep + m_attachTitle
-        + sep + m_attachSub + sep + QString::number(m_photoPlaceholder) + QString::number(m_timePill)
+        + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_senderColor.name()
+        + sep + m_forwardName + sep + m_placeholderText + sep + m_stickerData + sep + m_mediaLine + sep
+        + m_translationNote + sep + m_systemText + sep + m_callTitle + sep + m_callSubtitle + sep + m_attachTitle + sep
+        + m_attachSub + sep + QString::number(m_photoPlaceholder) + QString::number(m_timePill)
         + QString::number(m_special) + QString::number(m_hasMedia) + sep + state::reactionSig(m.reacts);
     if (shown == m_shown)
         return;

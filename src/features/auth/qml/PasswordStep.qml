@@ -61,7 +61,8 @@ Column {
                     NumberAnimation { target: reveal; property: "scale"; to: 1; duration: 100 }
                 }
             }
-            MouseArea {
+            ControlArea {
+                accessibleName: ViewEnv.tr(reveal.shown ? "Скрыть" : "Показать", ViewEnv.localeRev)
                 anchors.fill: parent
                 anchors.margins: -6
                 cursorShape: Qt.PointingHandCursor

@@ -40,8 +40,11 @@ Item {
     Accessible.focusable: true
     // A Tab stop: arrows go to the rows beside it, the menu key and Shift+F10 open its menu.
     activeFocusOnTab: !tagHidden
-    Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-    Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    Keys.onDownPressed: row.focusRow(index + 1)
+    Keys.onUpPressed: row.focusRow(index - 1)
+    function focusRow(i) {
+        if (ListView.view !== null && i >= 0 && i < ListView.view.count) { ListView.view.positionViewAtIndex(i, ListView.Contain); ListView.view.itemAtIndex(i).forceActiveFocus(Qt.TabFocusReason) }
+    }
     Keys.onPressed: event => event.accepted = Access.isMenuKey(event.key, event.modifiers) && row.menuByKey()
     function menuByKey() { const c = line.mapToItem(null, view.out ? line.width - 60 : 60, line.height / 2); view.openMenu(c.x, c.y); return true }
     implicitHeight: view.spaceAbove + line.height + (threadStart ? discussionStart.height : 0)
