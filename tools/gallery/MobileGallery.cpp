@@ -2,6 +2,7 @@
 // given as the first argument: the real main window over a signed-in state answered from memory, driven
 // through the shell's navigation and real mouse events. Run under Xvfb (scripts/screens.sh).
 #include "FakeGuilds.h"
+#include "GalleryAccess.h"
 #include "GalleryChats.h"
 #include "GalleryMessages.h"
 #include "GalleryTheme.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQmlEngine>
@@ -340,11 +342,12 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     const bool saved = view->grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+    const bool named = gallery::accessHolds(view, QFileInfo(file).completeBaseName());
     // A recording still running is let go before the window closes.
     if (QQuickItem *chat = ctx.find("mobileChatScreen"))
         QMetaObject::invokeMethod(chat, "discardRecording");
     settle(100);
-    return saved;
+    return saved && named;
 }
 
 } // namespace
@@ -367,7 +370,8 @@ int main(int argc, char *argv[])
             continue;
         for (const QSize size : {QSize(420, 800), QSize(360, 640)})
             for (const bool dark : {true, false})
-                ok = shoot(screen, dark, size, folder) && ok;
+                if (dark || !gallery::checkingAccess()) // names and roles are the same in both colours
+                    ok = shoot(screen, dark, size, folder) && ok;
     }
     return ok ? 0 : 1;
 }

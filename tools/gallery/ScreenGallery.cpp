@@ -1,5 +1,6 @@
 // Writes a PNG of each named screen of the main window, dark and light, at the full and the minimum window
 // size, into the folder given as the first argument. Run under Xvfb (scripts/screens.sh).
+#include "GalleryAccess.h"
 #include "GalleryActions.h"
 #include "GalleryChats.h"
 #include "GalleryMessages.h"
@@ -36,6 +37,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -397,7 +399,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
               .arg(size.height());
     const bool saved = image.save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-    return saved;
+    return gallery::accessHolds(view, QFileInfo(file).completeBaseName()) && saved;
 }
 
 } // namespace
@@ -619,7 +621,9 @@ int main(int argc, char *argv[])
     for (const Screen &screen : screens)
         for (const bool dark : {true, false})
             for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
-                if ((!dark && fixedColours(screen)) || !QString::fromLatin1(screen.name).startsWith(only))
+                // Names and roles are the same in both colours: the check walks the dark screens only.
+                if ((!dark && (fixedColours(screen) || gallery::checkingAccess()))
+                    || !QString::fromLatin1(screen.name).startsWith(only))
                     continue;
                 ok = shoot(screen, dark, size, folder) && ok;
             }

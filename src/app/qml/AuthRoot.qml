@@ -18,6 +18,8 @@ Item {
         active: shown || opacity > 0
         opacity: shown ? 1 : 0
         visible: opacity > 0
+        // A screen fading out takes no keys, presses or Tab stops.
+        enabled: shown
         z: shown ? 1 : 0
         Behavior on opacity {
             NumberAnimation { duration: 380; easing.type: slot.shown ? Easing.OutCubic : Easing.Linear }

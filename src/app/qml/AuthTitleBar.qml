@@ -20,6 +20,7 @@ Item {
             icon: "M1 6h10"
             iconColor: "#99FFFFFF"
             hoverFill: "#14FFFFFF"
+            accessibleName: ViewEnv.tr("Свернуть", ViewEnv.localeRev)
             onTapped: WindowControls.minimize()
         }
         WinBtn {
@@ -27,6 +28,7 @@ Item {
             iconSize: 10
             iconColor: "#99FFFFFF"
             hoverFill: "#14FFFFFF"
+            accessibleName: ViewEnv.tr("Развернуть", ViewEnv.localeRev)
             onTapped: WindowControls.toggleMaximize()
         }
         WinBtn {
@@ -34,6 +36,7 @@ Item {
             iconColor: "#99FFFFFF"
             hoverFill: "#E81123"
             hoverIconColor: "white"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             onTapped: WindowControls.close()
         }
     }

@@ -49,6 +49,7 @@ Rectangle {
                         width: 42
                         icon: "M1 6h10"
                         iconColor: "#8A8A96"
+                        accessibleName: ViewEnv.tr("Свернуть", ViewEnv.localeRev)
                         onTapped: WindowControls.minimize()
                     }
                     WinBtn {
@@ -56,6 +57,7 @@ Rectangle {
                         width: 42
                         icon: "M1.5 1.5 10.5 10.5M10.5 1.5 1.5 10.5"
                         iconColor: "#8A8A96"
+                        accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                         onTapped: root.popped.close()
                     }
                 }

@@ -46,6 +46,7 @@ Rectangle {
         anchors.right: parent.right
         WinBtn {
             objectName: "minimizeButton"
+            accessibleName: ViewEnv.tr("Свернуть", ViewEnv.localeRev)
             icon: "M1 6h10"
             iconColor: ViewEnv.tokens.dim
             hoverFill: ViewEnv.tokens.hover
@@ -53,6 +54,7 @@ Rectangle {
         }
         WinBtn {
             objectName: "maximizeButton"
+            accessibleName: ViewEnv.tr("Развернуть", ViewEnv.localeRev)
             icon: "M1.5 1.5h9v9h-9Z"
             iconSize: 10
             iconColor: ViewEnv.tokens.dim
@@ -61,6 +63,7 @@ Rectangle {
         }
         WinBtn {
             objectName: "closeButton"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             icon: "M1.5 1.5 10.5 10.5M10.5 1.5 1.5 10.5"
             iconColor: ViewEnv.tokens.dim
             hoverFill: "#E81123"

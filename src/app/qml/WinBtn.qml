@@ -11,6 +11,11 @@ Item {
     property color hoverIconColor: iconColor
     readonly property bool hovered: area.containsMouse
     signal tapped()
+    // Named for screen readers; the window manager's own keys move and close the window, so it is no Tab stop.
+    property string accessibleName: ""
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.onPressAction: root.tapped()
 
     width: 46
     height: 34

@@ -1,7 +1,9 @@
 #include "features/conversation/MessageListController.h"
 
 #include "features/conversation/DayGrouping.h"
+#include "features/conversation/MessageRules.h"
 #include "state/messages/JumpState.h"
+#include "state/stores/MessagePreview.h"
 #include "state/navigation/NavigationState.h"
 #include "state/stores/HistoryState.h"
 #include "state/stores/MessageListModel.h"
@@ -506,11 +508,21 @@ void MessageListController::onInserted(int first, int last)
         return;
     }
     const auto &newest = model->messages().back();
+    // One message another wrote, come live into the shown chat: read out, wherever the focus is.
+    if (newest && !newest->out && added == 1 && m_live)
+        setArrival(spokenMessage(*newest, state::msgPreview(*newest)));
     if (!m_app->jumps()->jumpTarget() && (m_atBottom || (newest && newest->out))) {
         setAtBottom(true);
         toEndSoon();
     }
     maybeJump();
+}
+
+void MessageListController::setArrival(const QString &spoken)
+{
+    // The same words twice are still a new message: the change is what a screen reader hears.
+    m_arrival = m_arrival == spoken ? spoken + QChar(0x200B) : spoken;
+    emit arrivalChanged();
 }
 
 // Live messages come in bursts: the list is laid out and brought to its end once after the burst, before

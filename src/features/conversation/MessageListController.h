@@ -44,6 +44,8 @@ class MessageListController : public QObject
     // False while the list is not shown (a window keeps its hidden layout): it keeps its scroll state, leaves
     // jumps to the shown list and asks for no older pages.
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY liveChanged)
+    // The newest message another wrote that came into the shown chat, as a screen reader reads it.
+    Q_PROPERTY(QString arrival READ arrival NOTIFY arrivalChanged)
 public:
     explicit MessageListController(QObject *parent = nullptr);
 
@@ -58,6 +60,7 @@ public:
     double bottomPad() const { return m_bottomPad; }
     double extraTop() const { return m_extraTop; }
     void setBottomPad(double pad);
+    QString arrival() const { return m_arrival; }
     bool atBottom() const { return m_atBottom; }
     const QString &pillDate() const { return m_pillDate; }
     bool pillVisible() const { return m_pillVisible; }
@@ -98,6 +101,7 @@ signals:
     void highlightRowChanged();
     void topRowChanged();
     void liveChanged();
+    void arrivalChanged();
 
 private slots:
     void updateExtraTop();
@@ -115,6 +119,7 @@ private:
     void onReset();
     void onAboutToInsert(int first, int last);
     void onInserted(int first, int last);
+    void setArrival(const QString &spoken);
     // The row the reader's eye is on, kept across a change of the rows in front of it.
     void takeAnchor();
     // After that change: the kept row, now at `row`, back where it was.
@@ -150,6 +155,7 @@ private:
     bool m_openJumped = false;
     bool m_live = true;
     QString m_chatId;
+    QString m_arrival;
     quint64 m_dateJumpSeen = 0;
     QString m_pillDate;
     bool m_pillVisible = false;

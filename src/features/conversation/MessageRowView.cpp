@@ -166,6 +166,11 @@ void MessageRowView::refresh()
     m_text = m.text.value_or(QString());
     m_mentions = mentionsOn(isGroup, !chat.guildId.isEmpty(), chat.kind);
     m_metaText = metaText(m);
+    if (QString spoken = m_systemText.isEmpty() ? spokenMessage(m, state::msgPreview(m)) : m_systemText;
+        spoken != m_spoken) {
+        m_spoken = std::move(spoken);
+        emit spokenChanged();
+    }
     m_readMark = int(readMark(m, saved, m_data.peerRead ? m.seq : 0));
     m_sendFailed = m.out && m_readMark == int(ReadMark::Failed) && rule.content == BubbleContent::Text;
     m_sendError = m_sendFailed ? m.uploadError() : QString();

@@ -65,6 +65,9 @@ class MessageRowView : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString text MEMBER m_text NOTIFY changed)
     Q_PROPERTY(bool mentions MEMBER m_mentions NOTIFY changed)
     Q_PROPERTY(QString metaText MEMBER m_metaText NOTIFY changed)
+    // The row as a screen reader reads it: sender, text or the kind of media, time.
+    // Told on its own, also while the row is made: the row's name is bound before the row's parts read the rest.
+    Q_PROPERTY(QString spoken READ spoken NOTIFY spokenChanged)
     Q_PROPERTY(int readMark MEMBER m_readMark NOTIFY changed)
     Q_PROPERTY(bool metaOwnLine MEMBER m_metaOwnLine NOTIFY changed)
     // A text the service refused: its failure line, with the service's reason when it gave one.
@@ -157,7 +160,10 @@ public:
     Q_INVOKABLE void applyEq();
     static QStringList eqBands();
 
+    QString spoken() const { return m_spoken; }
+
 signals:
+    void spokenChanged();
     void appChanged();
     void indexChanged();
     void rowDataChanged();
@@ -219,6 +225,7 @@ private:
     QString m_text;
     bool m_mentions = false;
     QString m_metaText;
+    QString m_spoken;
     int m_readMark = 0;
     bool m_sendFailed = false;
     QString m_sendError;

@@ -142,6 +142,20 @@ QString metaText(const model::Message &m)
     return out;
 }
 
+QString spokenMessage(const model::Message &m, const QString &preview)
+{
+    QStringList parts;
+    const QString sender = m.out ? l10n::tr(QStringLiteral("Вы")) : m.sender.value_or(QString()).trimmed();
+    if (!sender.isEmpty())
+        parts << sender;
+    if (!preview.trimmed().isEmpty())
+        parts << preview.simplified();
+    const QString meta = metaText(m);
+    if (!meta.isEmpty())
+        parts << meta;
+    return parts.join(QStringLiteral(", "));
+}
+
 bool showSenderName(const model::Message &m, bool isGroup, bool firstOfGroup)
 {
     return !m.out && isGroup && firstOfGroup && m.sender && !m.sender->isEmpty();

@@ -97,6 +97,10 @@ TranslationLine translationLine(const model::Message &m);
 // The meta text: signature, time and edit mark.
 QString metaText(const model::Message &m);
 
+// What a screen reader reads for a message: who wrote it ("Вы" for one's own, left out when nobody is named),
+// `preview` (its text, or the kind of what it carries, as the chat list shows it) and its meta text.
+QString spokenMessage(const model::Message &m, const QString &preview);
+
 bool showSenderName(const model::Message &m, bool isGroup, bool firstOfGroup);
 bool showForwardHeader(const model::Message &m);
 bool showAvatarColumn(const model::Message &m, bool isGroup);

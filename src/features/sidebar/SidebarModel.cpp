@@ -1,6 +1,7 @@
 #include "features/sidebar/SidebarModel.h"
 
 #include "features/sidebar/SearchResultLists.h"
+#include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/chatlist/ChatListOrder.h"
 #include "state/chatlist/ChatListState.h"
@@ -365,6 +366,17 @@ QVariantMap SidebarModel::customEmoji() const
                 {QStringLiteral("data"), e.value(QStringLiteral("data"))}});
     }
     return out;
+}
+
+QString SidebarModel::spokenRow(const QString &name, const QString &line, const QString &time, int unread)
+{
+    QStringList parts;
+    for (const QString &part : {name, line, time})
+        if (!part.trimmed().isEmpty())
+            parts << part.simplified();
+    if (unread > 0)
+        parts << l10n::tr(QStringLiteral("непрочитанных: %1")).arg(unread);
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace sidebar

@@ -114,6 +114,8 @@ public:
     Q_INVOKABLE void editSearch(const QString &text);
     Q_INVOKABLE void clearSearch();
     Q_INVOKABLE static bool isCompact(double width) { return rules::isCompact(width); }
+    // A chat's row as a screen reader reads it: name, the line under it, time and the unread count.
+    Q_INVOKABLE static QString spokenRow(const QString &name, const QString &line, const QString &time, int unread);
     Q_INVOKABLE static double composeMenuLeft(double buttonLeft, double buttonWidth)
     {
         return rules::composeMenuLeft(buttonLeft, buttonWidth);

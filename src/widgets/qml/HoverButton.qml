@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 
 // A tap target that shows a fill while the mouse is over it; the whole box takes hits.
 Item {
@@ -15,6 +16,21 @@ Item {
     signal tapped()
     signal secondaryTapped(point windowPos)
 
+    // A control for screen readers and the keyboard: a button named by what it shows unless given a name, a stop
+    // of Tab, Enter and Space press it.
+    property string accessibleName: ""
+    activeFocusOnTab: visible && enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+    // The menu key and Shift+F10 open what a right click opens, at the control's centre.
+    Keys.onPressed: event => event.accepted = Access.isMenuKey(event.key, event.modifiers) && root.menuByKey()
+    function menuByKey() { root.secondaryTapped(root.mapToItem(null, root.width / 2, root.height / 2)); return true }
+
     implicitWidth: body.childrenRect.width + Math.max(0, leftPadding) + Math.max(0, rightPadding)
     implicitHeight: body.childrenRect.height + Math.max(0, topPadding) + Math.max(0, bottomPadding)
 
@@ -30,6 +46,7 @@ Item {
         width: root.padding < 0 ? childrenRect.width : root.width - root.leftPadding - root.rightPadding
         height: root.padding < 0 ? childrenRect.height : root.height - root.topPadding - root.bottomPadding
     }
+    FocusRing { controlRadius: root.radius }
     MouseArea {
         id: area
         anchors.fill: parent

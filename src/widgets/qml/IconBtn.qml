@@ -8,6 +8,18 @@ Rectangle {
     readonly property bool hovered: area.containsMouse
     signal tapped()
 
+    // A control for screen readers and the keyboard: a button named by what it shows unless given a name, a stop
+    // of Tab, Enter and Space press it.
+    property string accessibleName: ""
+    activeFocusOnTab: visible && enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+
     width: 32
     height: 32
     radius: 8
@@ -22,6 +34,7 @@ Rectangle {
         color: root.hovered ? "#FFFFFF" : "#80FFFFFF"
         Behavior on color { ColorAnimation { duration: 150 } }
     }
+    FocusRing { controlRadius: root.radius }
     MouseArea {
         id: area
         anchors.fill: parent

@@ -24,6 +24,9 @@ Item {
     // Keeps the selection shown while the focus is elsewhere (a multi-line field's format bar acts on it).
     property bool persistentSelection: false
     property bool autofocus: false
+    // What a screen reader calls the field; its placeholder, when it has none, and always its description.
+    property string accessibleName: ""
+    property string accessibleDescription: placeholder
     property Component cursorDelegate: null
     readonly property bool multiLine: maxLines > 1 && !password
     // The editor in use: a one-line input, or the wrapping editor of a multi-line field.
@@ -60,6 +63,7 @@ Item {
         font: root.font
         textFormat: Text.PlainText
         elide: Text.ElideRight
+        Accessible.ignored: true // the field's own description says it
     }
     TextInput {
         id: editor
@@ -78,6 +82,11 @@ Item {
         inputMethodHints: root.password ? (Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase) : Qt.ImhNone
         clip: true
         focus: root.autofocus && !root.multiLine
+        activeFocusOnTab: !root.multiLine && root.visible
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.accessibleName !== "" ? root.accessibleName : root.accessibleDescription
+        Accessible.description: root.accessibleDescription
+        Accessible.passwordEdit: root.password
         // Hidden under a multi-line field, where it must not cut what the field holds.
         maximumLength: root.multiLine ? 2147483647 : 32767
         onTextChanged: if (root.multiLine && editArea.text !== text) editArea.text = text
@@ -111,6 +120,11 @@ Item {
             cursorDelegate: root.cursorDelegate
             font: root.font
             focus: root.autofocus && root.multiLine
+            activeFocusOnTab: root.multiLine && root.visible
+            Accessible.role: Accessible.EditableText
+            Accessible.name: root.accessibleName !== "" ? root.accessibleName : root.accessibleDescription
+            Accessible.description: root.accessibleDescription
+            Accessible.multiLine: true
             Keys.onPressed: e => { e.accepted = false; root.keyPressed(e) }
             onCursorRectangleChanged: scrollBox.follow(cursorRectangle)
             onTextChanged: {

@@ -8,6 +8,15 @@ Item {
     anchors.fill: parent
     enabled: false
 
+    // The toast for screen readers: an alert whose name is the toast, so its change is read out; it takes no
+    // focus.
+    Item {
+        objectName: "toastAnnouncement"
+        width: 1
+        height: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: ViewEnv.toastShown ? ViewEnv.toast : ""
+    }
     Loader {
         objectName: "toastPanel"
         active: ViewEnv.toastShown

@@ -54,6 +54,10 @@ Item {
         selectByMouse: false
         inputMethodHints: Qt.ImhDigitsOnly
         focus: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: ViewEnv.tr("Код", ViewEnv.localeRev)
+        Accessible.description: ViewEnv.tr("Мы отправили 6-значный код на вашу почту", ViewEnv.localeRev)
         onTextEdited: root.edited(text)
         onAccepted: root.submitted()
     }

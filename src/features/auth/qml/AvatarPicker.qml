@@ -85,7 +85,8 @@ Column {
                 color: "white"
             }
         }
-        MouseArea {
+        ControlArea {
+            accessibleName: ViewEnv.tr("Фото профиля", ViewEnv.localeRev)
             id: area
             anchors.fill: parent
             hoverEnabled: true
@@ -100,7 +101,8 @@ Column {
         textFormat: Text.PlainText
         color: root.hasPhoto ? "#FF6B6B" : "#8CF4F1FF"
         font: Style.ts(11, 500)
-        MouseArea {
+        ControlArea {
+            accessibleName: ViewEnv.tr(root.hasPhoto ? "Удалить" : "Добавить фото", ViewEnv.localeRev)
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: root.hasPhoto ? root.clear() : root.pick()

@@ -7,6 +7,7 @@ PressScale {
     width: 48
     height: 48
     pressedScale: 0.9
+    accessibleName: ViewEnv.tr("Назад", ViewEnv.localeRev)
     GradientFill {
         width: 48
         height: 48

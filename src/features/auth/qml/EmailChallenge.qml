@@ -96,7 +96,7 @@ Item {
                         color: emailHover.containsMouse ? "#B9A6FF" : "#8CF4F1FF"
                     }
                 }
-                MouseArea {
+                ControlArea {
                     id: emailHover
                     width: emailRow.width
                     height: emailRow.height

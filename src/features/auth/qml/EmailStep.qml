@@ -26,6 +26,7 @@ Column {
         objectName: "emailField"
         width: root.width
         hint: "anna.petrova@mail.ru"
+        label: ViewEnv.tr("Почта", ViewEnv.localeRev)
         icon: "\ue10f"
         text: root.card.email
         borderColor: root.card.emailValid ? "#8034C759" : "#1FFFFFFF"

@@ -8,6 +8,8 @@ Rectangle {
     property alias text: field.text
     property string hint: ""
     property string icon: ""
+    // What a screen reader calls the field; the sample in the hint is its description.
+    property string label: ""
     property bool obscure: false
     property color borderColor: "#1FFFFFFF"
     // The longest text the service takes here (0: none); a paste is cut to it and says so below the box.
@@ -48,6 +50,8 @@ Rectangle {
         anchors.rightMargin: (suffixSlot.width > 0 ? 10 : 0) + (counter.visible ? counter.implicitWidth + 8 : 0)
         anchors.verticalCenter: parent.verticalCenter
         password: root.obscure
+        accessibleName: root.label
+        accessibleDescription: root.hint
         textColor: "#F4F1FF"
         selectionColor: "#407C5CFF"
         font: Style.ts(15, 400)

@@ -37,6 +37,7 @@ Column {
         objectName: "passwordField"
         width: root.width
         obscure: !reveal.shown
+        label: ViewEnv.tr(root.confirm ? "Повторите пароль" : "Пароль", ViewEnv.localeRev)
         icon: "\ue10b"
         hint: root.confirm ? ViewEnv.tr("Повторите пароль", ViewEnv.localeRev) : "Qk7#Lumen5?"
         text: root.value
@@ -60,7 +61,8 @@ Column {
                     NumberAnimation { target: reveal; property: "scale"; to: 1; duration: 100 }
                 }
             }
-            MouseArea {
+            ControlArea {
+                accessibleName: ViewEnv.tr(reveal.shown ? "Скрыть" : "Показать", ViewEnv.localeRev)
                 anchors.fill: parent
                 anchors.margins: -6
                 cursorShape: Qt.PointingHandCursor

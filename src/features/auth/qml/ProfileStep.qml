@@ -44,6 +44,7 @@ Column {
                 icon: "\ue19f"
                 width: fields.width
                 hint: ViewEnv.tr("Анна", ViewEnv.localeRev)
+                label: ViewEnv.tr("Имя", ViewEnv.localeRev)
                 text: root.card.name
                 borderColor: root.card.nameError ? "#80FF6B6B" : "#1FFFFFFF"
                 onEdited: (text) => { root.card.name = text; root.card.edited() }
@@ -63,6 +64,7 @@ Column {
                 icon: "\ue04e"
                 width: fields.width
                 hint: "anna_petrova"
+                label: ViewEnv.tr("Тег", ViewEnv.localeRev)
                 text: root.card.tag
                 borderColor: root.card.tagError ? "#80FF6B6B" : "#1FFFFFFF"
                 onEdited: (text) => { root.card.tag = text; root.card.edited() }

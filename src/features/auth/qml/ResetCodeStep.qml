@@ -39,7 +39,7 @@ Column {
         color: "#34C759"
         font: Style.ts(13, 600)
         horizontalAlignment: Text.AlignHCenter
-        MouseArea { anchors.fill: parent; onClicked: root.card.copyTestCode() }
+        ControlArea { anchors.fill: parent; onClicked: root.card.copyTestCode() }
     }
     Text {
         width: root.width

@@ -5,6 +5,16 @@ import Zelmor.Widgets
 Text {
     id: root
     signal tapped()
+    // A link for screen readers and the keyboard: named by its text, a Tab stop, Enter and Space follow it.
+    activeFocusOnTab: enabled && visible
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+    FocusRing { controlRadius: 6 }
     color: enabled ? "#B9A6FF" : "#66F4F1FF"
     font: Style.ts(13.5, 600)
     topPadding: 6

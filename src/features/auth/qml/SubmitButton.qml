@@ -7,6 +7,7 @@ import Zelmor.Features.Auth
 PressScale {
     id: root
     property string label: ""
+    accessibleName: label
     property bool busy: false
     property bool active: true
     property real busyOpacity: 0.55

@@ -127,7 +127,7 @@ Item {
                 font: Style.ts(12, 700)
                 text: ViewEnv.tr("Открыть", ViewEnv.localeRev)
             }
-            MouseArea {
+            ControlArea {
                 id: joinArea
                 anchors.fill: parent
                 hoverEnabled: true

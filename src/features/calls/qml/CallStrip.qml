@@ -66,7 +66,7 @@ Rectangle {
             text: ViewEnv.tr("Вернуться", ViewEnv.localeRev)
         }
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         enabled: root.shown
         cursorShape: Qt.PointingHandCursor

@@ -98,7 +98,8 @@ Item {
                             path: action.modelData.icon
                             color: action.modelData.key === "accept" && root.callPalette ? root.callPalette.onBrand : "white"
                         }
-                        MouseArea {
+                        ControlArea {
+                            accessibleName: ViewEnv.tr(action.modelData.key === "decline" ? "Отклонить" : action.modelData.key === "video" ? "Видео" : "Принять", ViewEnv.localeRev)
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: {

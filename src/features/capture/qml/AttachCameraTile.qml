@@ -58,7 +58,7 @@ Rectangle {
         color: "white"
         path: "M3 8h4l2-3h6l2 3h4v11H3zM12 17a4 4 0 1 0 0-8 4 4 0 0 0 0 8z"
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         hoverEnabled: true
         onEntered: cam.enter()

@@ -219,11 +219,13 @@ Item {
                 spacing: 2
                 HeaderButton {
                     objectName: "headerSearch"
+                    accessibleName: ViewEnv.tr("Поиск", ViewEnv.localeRev)
                     path: "M11 19a8 8 0 1 0 0-16 8 8 0 0 0 0 16zM21 21l-4.3-4.3"
                     onTapped: header.openSearch()
                 }
                 HeaderButton {
                     objectName: "headerMembers"
+                    accessibleName: ViewEnv.tr("Участники", ViewEnv.localeRev)
                     visible: header.guildChannel
                     active: root.app !== null && root.app.guilds.memberListVisible
                     path: "M17 21v-2a4 4 0 0 0-4-4H5a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8zM23 21v-2a4 4 0 0 0-3-3.87M16 3.13a4 4 0 0 1 0 7.75"
@@ -231,18 +233,21 @@ Item {
                 }
                 HeaderButton {
                     objectName: "headerCall"
+                    accessibleName: ViewEnv.tr("Позвонить", ViewEnv.localeRev)
                     visible: header.callsShown
                     onTapped: header.call(false)
                     path: "M22 16.9v3a2 2 0 0 1-2.2 2 19.8 19.8 0 0 1-8.6-3.1 19.5 19.5 0 0 1-6-6A19.8 19.8 0 0 1 2.1 4.2 2 2 0 0 1 4.1 2h3a2 2 0 0 1 2 1.7c.1.9.4 1.8.7 2.7a2 2 0 0 1-.5 2.1L8 9.8a16 16 0 0 0 6 6l1.3-1.3a2 2 0 0 1 2.1-.5c.9.3 1.8.6 2.7.7a2 2 0 0 1 1.7 2z"
                 }
                 HeaderButton {
                     objectName: "headerVideo"
+                    accessibleName: ViewEnv.tr("Видео", ViewEnv.localeRev)
                     visible: header.callsShown
                     onTapped: header.call(true)
                     path: "M23 7l-7 5 7 5zM1 5h15v14H1z"
                 }
                 HeaderButton {
                     objectName: "headerMenu"
+                    accessibleName: ViewEnv.tr("Меню", ViewEnv.localeRev)
                     path: "M12 12h.01M12 5h.01M12 19h.01"
                     stroke: 3
                     onTapped: { const p = mapToItem(null, width / 2, height / 2); header.openMenu(p.x, p.y) }

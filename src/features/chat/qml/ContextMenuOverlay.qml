@@ -14,11 +14,19 @@ Item {
     z: 1000
     // The delete choice asked from the menu outlives the menu: the layer stays while it is shown.
     visible: ctx.open || reveal.running || conceal.running || deleteChoice.shown
+    // Where the keys were before the menu took them; they go back there when it closes.
+    property Item keysBefore: null
+    function outside(item) { for (let it = item; it; it = it.parent) if (it === layer) return false; return true }
+    function giveKeysBack() { if (keysBefore && keysBefore.visible) keysBefore.forceActiveFocus(); keysBefore = null }
 
     ContextMenuLayer {
         id: ctx
         app: AppEnv.appState
         onGenerationChanged: {
+            if (open && layer.keysBefore === null && layer.outside(layer.Window.activeFocusItem))
+                layer.keysBefore = layer.Window.activeFocusItem
+            if (!open)
+                layer.giveKeysBack()
             if (open) {
                 conceal.stop()
                 reveal.stop()
@@ -142,11 +150,18 @@ Item {
                             Component {
                                 id: itemRow
                                 CtxItem {
+                                    id: menuRow
                                     objectName: "ctx_" + modelData.key
                                     icon: modelData.icon
                                     label: modelData.label
                                     danger: modelData.danger
                                     chevron: modelData.chevron
+                                    takesFocus: ctx.rows.length > 0 && ctx.rows[0].key === modelData.key
+                                    // A row kept from the last opening takes the keys again.
+                                    Connections {
+                                        target: ctx
+                                        function onGenerationChanged() { if (menuRow.takesFocus && ctx.open) Qt.callLater(menuRow.forceActiveFocus) }
+                                    }
                                     onTapped: ctx.trigger(modelData.key)
                                 }
                             }

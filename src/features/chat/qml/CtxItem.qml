@@ -10,6 +10,19 @@ Rectangle {
     property bool chevron: false // a row that opens a page of the menu
     property bool bold: false
     signal tapped
+    // The menu gives the keys to its first row as it opens; arrows move between the rows, Enter and Space pick one.
+    property bool takesFocus: false
+    Component.onCompleted: if (takesFocus) Qt.callLater(item.forceActiveFocus)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: label
+    Accessible.focusable: true
+    Accessible.onPressAction: item.tapped()
+    Keys.onReturnPressed: item.tapped()
+    Keys.onEnterPressed: item.tapped()
+    Keys.onSpacePressed: item.tapped()
+    Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
     height: 36
     radius: 10
@@ -46,6 +59,7 @@ Rectangle {
         color: ViewEnv.tokens.dim
         strokeWidth: 1.8
     }
+    FocusRing { controlRadius: item.radius }
     MouseArea {
         id: area
         anchors.fill: parent

@@ -78,7 +78,7 @@ Item {
                         color: ViewEnv.tokens.text
                         font: Style.ts(14, 600)
                     }
-                    MouseArea {
+                    ControlArea {
                         id: titleArea
                         anchors.fill: parent
                         hoverEnabled: true
@@ -112,7 +112,7 @@ Item {
                                 opacity: parent.modelData.on ? 1 : 0.4
                                 strokeWidth: 1.8
                             }
-                            MouseArea {
+                            ControlArea {
                                 id: arrowArea
                                 anchors.fill: parent
                                 hoverEnabled: true
@@ -257,7 +257,7 @@ Item {
                                 font: Style.ts(12.5, cell.c.end || cell.hasThumb || cell.c.count > 0 ? 600 : 400)
                             }
                         }
-                        MouseArea {
+                        ControlArea {
                             anchors.fill: parent
                             enabled: cell.c.tappable
                             cursorShape: Qt.PointingHandCursor
@@ -354,7 +354,7 @@ Item {
             color: btn.tint
             font: Style.ts(13, 600)
         }
-        MouseArea {
+        ControlArea {
             id: btnArea
             anchors.fill: parent
             hoverEnabled: true

@@ -63,7 +63,7 @@ Rectangle {
             strokeWidth: 2.4
         }
     }
-    MouseArea {
+    ControlArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true

@@ -107,7 +107,7 @@ Item {
                     textFormat: Text.PlainText
                     color: ViewEnv.tokens.dim
                     font: Style.ts(13.5)
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
                         anchors.margins: -8
                         onClicked: sheet.fwd.closeForwardOptions()
@@ -119,7 +119,7 @@ Item {
                     textFormat: Text.PlainText
                     color: ViewEnv.tokens.accent
                     font: Style.ts(13.5, 700)
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
                         anchors.margins: -8
                         onClicked: sheet.fwd.closeForwardOptions()
@@ -163,7 +163,7 @@ Item {
                 color: "white"
             }
         }
-        MouseArea {
+        ControlArea {
             id: toggleArea
             anchors.fill: parent
             hoverEnabled: true
@@ -188,7 +188,7 @@ Item {
             color: action.tint
             font: Style.ts(13.5)
         }
-        MouseArea {
+        ControlArea {
             id: actionArea
             anchors.fill: parent
             hoverEnabled: true

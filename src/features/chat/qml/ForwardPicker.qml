@@ -82,7 +82,7 @@ Item {
                 color: ViewEnv.tokens.dim
                 strokeWidth: 2
             }
-            MouseArea {
+            ControlArea {
                 id: closeArea
                 anchors.fill: parent
                 hoverEnabled: true
@@ -179,7 +179,7 @@ Item {
                         font: Style.ts(12)
                     }
                 }
-                MouseArea {
+                ControlArea {
                     id: rowArea
                     anchors.fill: parent
                     hoverEnabled: true
@@ -207,7 +207,7 @@ Item {
             textFormat: Text.PlainText
             color: ViewEnv.tokens.accentText
             font: Style.ts(13, 600)
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 anchors.margins: -8
                 cursorShape: Qt.PointingHandCursor

@@ -28,7 +28,7 @@ Rectangle {
             }
         }
     }
-    MouseArea {
+    ControlArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true

@@ -45,7 +45,7 @@ Rectangle {
                 color: ViewEnv.tokens.dim
                 strokeWidth: 1.8
             }
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: strip.toggle()
@@ -92,7 +92,7 @@ Rectangle {
             color: ViewEnv.tokens.dim
             strokeWidth: 1.8
         }
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: strip.toggle()

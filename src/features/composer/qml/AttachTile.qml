@@ -88,7 +88,7 @@ Rectangle {
             font: Style.ts(11.5, 700)
         }
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: tile.toggled()

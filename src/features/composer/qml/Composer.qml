@@ -114,6 +114,7 @@ Item {
                 RoundButton {
                     id: attach
                     objectName: "attachButton"
+                    accessibleName: ViewEnv.tr("Прикрепить", ViewEnv.localeRev)
                     x: 6
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 6
@@ -138,6 +139,7 @@ Item {
                 SelectableEditableText {
                     id: box
                     editorName: "composerField"
+                    accessibleName: ViewEnv.tr("Сообщение", ViewEnv.localeRev)
                     scrollerName: "composerScroller"
                     x: attach.x + attach.width + 6
                     width: sendSlot.x - x - (emoji.visible ? emoji.width + 4 : 0) - 6
@@ -156,6 +158,7 @@ Item {
                 RoundButton {
                     id: emoji
                     objectName: "emojiButton"
+                    accessibleName: ViewEnv.tr("Эмодзи", ViewEnv.localeRev)
                     visible: !composer.hasContent
                     anchors.right: sendSlot.left
                     anchors.rightMargin: 4
@@ -167,6 +170,7 @@ Item {
                 RoundButton {
                     id: sendSlot
                     objectName: "sendButton"
+                    accessibleName: ViewEnv.tr("Отправить", ViewEnv.localeRev)
                     visible: composer.hasContent
                     anchors.right: parent.right
                     anchors.rightMargin: 6
@@ -214,6 +218,11 @@ Item {
     Connections {
         target: root.app ? root.app.replies : null
         function onComposerFocusRequested() { root.field.forceActiveFocus() }
+    }
+    // A chat opened from the keyboard is written in at once, not after a Tab past every row.
+    Connections {
+        target: root.app ? root.app.nav : null
+        function onActiveChanged() { if (Access.keyboardFocus && root.visible) root.field.forceActiveFocus() }
     }
     PickerDialog {
         id: directPicker

@@ -10,6 +10,10 @@ Item {
     signal tapped()
 
     implicitHeight: 42
+    // For screen readers a button read as its title and line (a tap jumps to the quoted message).
+    Accessible.role: Accessible.Button
+    Accessible.name: title + ", " + body
+    Accessible.onPressAction: root.tapped()
 
     TapHandler {
         onTapped: root.tapped()
@@ -49,6 +53,7 @@ Item {
     }
     HoverButton {
         objectName: "barClose"
+        accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

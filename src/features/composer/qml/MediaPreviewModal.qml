@@ -217,7 +217,7 @@ Item {
                                     color: parent.selected ? "white" : ViewEnv.tokens.dim
                                     path: parent.modelData.path
                                 }
-                                MouseArea {
+                                ControlArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
                                     onClicked: preview.setAsFile(parent.modelData.file)
@@ -309,7 +309,7 @@ Item {
                         color: "white"
                         path: "M12 19V5M5 12l7-7 7 7"
                     }
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: preview.send()

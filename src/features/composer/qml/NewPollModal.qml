@@ -126,7 +126,7 @@ Item {
                                 color: "white"
                                 path: "M5 12l5 5 9-10"
                             }
-                            MouseArea {
+                            ControlArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: form.correctIndex = optionRow.index
@@ -327,7 +327,7 @@ Item {
                                 color: parent.chosen ? "white" : ViewEnv.tokens.dim
                                 font: Style.ts(12.5, 600)
                             }
-                            MouseArea {
+                            ControlArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: form.duration = parent.modelData
@@ -371,7 +371,7 @@ Item {
                     color: "white"
                     font: Style.ts(13.5, 600)
                 }
-                MouseArea {
+                ControlArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: form.submit(root.app)

@@ -23,7 +23,7 @@ Rectangle {
         color: button.tint
         strokeWidth: 1.8
     }
-    MouseArea {
+    ControlArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true

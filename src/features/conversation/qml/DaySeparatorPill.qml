@@ -23,6 +23,10 @@ Item {
 
     Rectangle {
         id: pill
+        // The day opens the calendar; for screen readers a button named by the day.
+        Accessible.role: Accessible.Button
+        Accessible.name: root.label
+        Accessible.onPressAction: if (root.app !== null) root.app.jumps.openDateCalendar(root.day)
         anchors.horizontalCenter: parent.horizontalCenter
         y: root.floating ? 0 : 4
         width: label.implicitWidth + 24

@@ -98,7 +98,7 @@ Rectangle {
             color: ViewEnv.tokens.dim
             strokeWidth: 2
         }
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: {
@@ -123,7 +123,7 @@ Rectangle {
             color: bar.hits > 0 ? ViewEnv.tokens.dim : ViewEnv.tokens.faint
             strokeWidth: 1.8
         }
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
             enabled: bar.hits > 0
             cursorShape: Qt.PointingHandCursor

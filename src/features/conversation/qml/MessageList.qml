@@ -74,6 +74,14 @@ Item {
         onHeightChanged: controller.viewResized()
         onContentHeightChanged: controller.contentResized()
     }
+    // New messages of others for screen readers: an alert named by the newest one, read out as it changes.
+    Item {
+        objectName: "arrivalAnnouncement"
+        width: 1
+        height: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: controller.arrival
+    }
     MessageListController {
         id: controller
         app: root.app

@@ -35,10 +35,23 @@ Item {
     readonly property bool threadStart: app !== null && app.tags.threadRootId !== "" && messageId === app.tags.threadRootId
 
     objectName: "messageRow_" + view.key
+    Accessible.role: Accessible.ListItem
+    Accessible.name: view.spoken
+    Accessible.focusable: true
+    // A Tab stop: arrows go to the rows beside it, the menu key and Shift+F10 open its menu.
+    activeFocusOnTab: !tagHidden
+    Keys.onDownPressed: row.focusRow(index + 1)
+    Keys.onUpPressed: row.focusRow(index - 1)
+    function focusRow(i) {
+        if (ListView.view !== null && i >= 0 && i < ListView.view.count) { ListView.view.positionViewAtIndex(i, ListView.Contain); ListView.view.itemAtIndex(i).forceActiveFocus(Qt.TabFocusReason) }
+    }
+    Keys.onPressed: event => event.accepted = Access.isMenuKey(event.key, event.modifiers) && row.menuByKey()
+    function menuByKey() { const c = line.mapToItem(null, view.out ? line.width - 60 : 60, line.height / 2); view.openMenu(c.x, c.y); return true }
     implicitHeight: view.spaceAbove + line.height + (threadStart ? discussionStart.height : 0)
     height: tagHidden ? 0 : implicitHeight
     visible: !tagHidden
 
+    FocusRing { control: row; anchors.fill: line; controlRadius: 12 }
     Item {
         id: line
         y: view.spaceAbove

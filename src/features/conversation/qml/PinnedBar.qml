@@ -36,7 +36,7 @@ Item {
             color: ViewEnv.tokens.glassPlate
             border.color: ViewEnv.tokens.border
         }
-        MouseArea {
+        ControlArea {
             objectName: "pinnedJump"
             anchors.fill: parent
             anchors.rightMargin: 42
@@ -93,7 +93,7 @@ Item {
                 color: ViewEnv.tokens.dim
                 strokeWidth: 2
             }
-            MouseArea {
+            ControlArea {
                 id: closeArea
                 anchors.fill: parent
                 hoverEnabled: true

@@ -180,7 +180,7 @@ Item {
                         text: ViewEnv.tr("О программе", ViewEnv.localeRev)
                         color: ViewEnv.tokens.accentText
                         font: Style.ts(11)
-                        MouseArea {
+                        ControlArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: DrawerModel.activate("about")

@@ -24,7 +24,10 @@ Rectangle {
         y: 3
         x: 3 + (root.width - 24) * root.v
     }
-    MouseArea {
+    ControlArea {
+        accessibleRole: Accessible.CheckBox
+        checked: root.value > 0.5
+        accessibleName: ViewEnv.tr("Ночной режим", ViewEnv.localeRev)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()

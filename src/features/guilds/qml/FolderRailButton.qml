@@ -70,7 +70,7 @@ Item {
             color: root.selected ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
         }
     }
-    MouseArea {
+    ControlArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true

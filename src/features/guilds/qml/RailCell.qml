@@ -14,6 +14,20 @@ Item {
     property bool voiceLive: false
     readonly property bool hovered: area.containsMouse
     signal tapped()
+    // A tab of the rail for screen readers and the keyboard: named by the view, selected while shown, a Tab stop
+    // that Enter and Space open, arrows to the cells beside it.
+    property string accessibleName: ""
+    activeFocusOnTab: true
+    Accessible.role: Accessible.PageTab
+    Accessible.name: accessibleName
+    Accessible.selected: selected
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+    Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
     height: 52
     Rectangle {
@@ -53,6 +67,7 @@ Item {
             color: "white"
         }
     }
+    FocusRing { anchors.fill: holder; controlRadius: 14 }
     MouseArea {
         id: area
         anchors.fill: parent

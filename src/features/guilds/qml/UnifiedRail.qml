@@ -29,6 +29,7 @@ GlassPanel {
         spacing: 6
         HoverButton {
             objectName: "railDrawer"
+            accessibleName: ViewEnv.tr("Меню", ViewEnv.localeRev)
             anchors.horizontalCenter: parent.horizontalCenter
             width: 44
             height: 44
@@ -40,6 +41,7 @@ GlassPanel {
         RailCell {
             id: chatsCell
             objectName: "railChats"
+            accessibleName: ViewEnv.tr("Чаты", ViewEnv.localeRev)
             width: parent.width
             selected: !root.guildOpen
             accent: ViewEnv.tokens.accent
@@ -93,6 +95,7 @@ GlassPanel {
             required property string iconUrl
             required property bool active
             required property int count
+            accessibleName: name
             objectName: "rail_" + guildId
             width: list.width
             selected: active
@@ -112,6 +115,7 @@ GlassPanel {
             height: 52
             HoverButton {
                 objectName: "railAdd"
+                accessibleName: ViewEnv.tr("Создать", ViewEnv.localeRev)
                 anchors.centerIn: parent
                 width: 44
                 height: 44

@@ -35,7 +35,7 @@ Rectangle {
             color: "white"
             font: Style.ts(26, 500)
             horizontalAlignment: Text.AlignHCenter
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.closeRequested()
@@ -85,7 +85,7 @@ Rectangle {
             font.pixelSize: 14
             font.weight: 600
             font.underline: true
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: page.openPublicPage()

@@ -33,7 +33,10 @@ Item {
             font.pixelSize: 14
             color: "white"
         }
-        MouseArea {
+        ControlArea {
+            accessibleRole: Accessible.CheckBox
+            checked: root.accepted
+            accessibleName: sentence.text !== "" ? Accessible.stripHtml(sentence.text) : ""
             anchors.fill: parent
             anchors.margins: -4
             cursorShape: Qt.PointingHandCursor

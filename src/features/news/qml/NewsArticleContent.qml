@@ -46,6 +46,7 @@ Item {
         IconBtn {
             id: close
             objectName: "articleClose"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             anchors.right: parent.right
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter

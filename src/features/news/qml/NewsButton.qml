@@ -5,6 +5,15 @@ import Zelmor.Widgets
 Rectangle {
     id: root
     signal tapped()
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: label.text
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+    FocusRing { controlRadius: root.radius }
     implicitWidth: label.implicitWidth + 28
     implicitHeight: 34
     radius: height / 2

@@ -14,6 +14,20 @@ Rectangle {
     signal open(int index, rect from)
     signal menu(int index, point at)
 
+    // A button of the panel for screen readers and the keyboard: read as its title and date, Enter opens the
+    // article, the menu key its menu.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: title + ", " + date
+    Accessible.focusable: true
+    Accessible.onPressAction: root.open(root.cardIndex, root.cardRect())
+    Keys.onReturnPressed: root.open(root.cardIndex, root.cardRect())
+    Keys.onEnterPressed: root.open(root.cardIndex, root.cardRect())
+    Keys.onSpacePressed: root.open(root.cardIndex, root.cardRect())
+    Keys.onPressed: event => event.accepted = Access.isMenuKey(event.key, event.modifiers) && root.menuByKey()
+    function menuByKey() { root.menu(root.cardIndex, root.host ? root.mapToItem(root.host, width / 2, height / 2) : Qt.point(width / 2, height / 2)); return true }
+    FocusRing { controlRadius: root.radius }
+
     function cardRect() { return host ? mapToItem(host, 0, 0, width, height) : Qt.rect(0, 0, 0, 0) }
 
     implicitHeight: content.implicitHeight + 32

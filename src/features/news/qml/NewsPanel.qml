@@ -26,11 +26,13 @@ Item {
             objectName: "newsRefresh"
             visible: !root.feed.loading
             icon: "\ue145"
+            accessibleName: ViewEnv.tr("Обновить", ViewEnv.localeRev)
             onTapped: root.feed.load()
         }
         IconBtn {
             objectName: "newsClose"
             icon: "\ue1b2"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             onTapped: root.feed.togglePanel()
         }
     }

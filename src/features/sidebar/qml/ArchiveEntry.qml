@@ -19,8 +19,9 @@ Rectangle {
     NavColors {
         id: nav
     }
-    MouseArea {
+    ControlArea {
         id: mouse
+        accessibleName: ViewEnv.tr(entry.back ? "Назад" : "Архив", ViewEnv.localeRev)
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor

@@ -46,6 +46,21 @@ Item {
     readonly property real faceHeight: compact ? 50 : 48
 
     objectName: "chatRow_" + chatId
+    // A row of the list for screen readers and the keyboard: a Tab stop, arrows to the rows beside it, Enter
+    // and Space open the chat, the menu key its menu.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: sidebar.spokenRow(name, lineText, timeText, unread)
+    Accessible.selected: active
+    Accessible.focusable: true
+    Accessible.onPressAction: app.nav.openChat(chatId)
+    Keys.onReturnPressed: app.nav.openChat(chatId)
+    Keys.onEnterPressed: app.nav.openChat(chatId)
+    Keys.onSpacePressed: app.nav.openChat(chatId)
+    Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    Keys.onPressed: event => event.accepted = Access.isMenuKey(event.key, event.modifiers) && row.menuByKey()
+    function menuByKey() { const c = mapToItem(null, width / 2, height / 2); chatTarget.openAt(c.x, c.y); return true }
     width: ListView.view ? ListView.view.width : 200
     height: faceHeight + padTop + padBottom
 
@@ -90,6 +105,7 @@ Item {
             radius: 2
             color: ViewEnv.tokens.accent
         }
+        FocusRing { control: row; controlRadius: 12 }
         MouseArea {
             id: mouse
             anchors.fill: parent
@@ -307,6 +323,7 @@ Item {
         }
         // A right press opens the chat's menu; the window's layer finds the chat under a right click.
         CtxTarget {
+            id: chatTarget
             objectName: "chatRowTarget"
             anchors.fill: parent
             kind: "chat"

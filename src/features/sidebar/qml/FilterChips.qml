@@ -37,7 +37,9 @@ Row {
                 font: Style.ts(11.5, chip.selected ? 600 : 500)
                 color: chip.selected ? "white" : nav.icon
             }
-            MouseArea {
+            ControlArea {
+                accessibleRole: Accessible.PageTab
+                selected: chip.selected
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: chips.sidebar.filter = chip.index

@@ -53,6 +53,12 @@ Rectangle {
             }
         }
     }
+    // Ctrl+K takes the keys to the search from anywhere in the window while the sidebar shows.
+    Shortcut {
+        sequence: "Ctrl+K"
+        enabled: field.visible
+        onActivated: input.ensureFocus()
+    }
     HoverButton {
         id: clear
         objectName: "searchClear"
@@ -64,6 +70,7 @@ Rectangle {
         height: 20
         radius: 10
         hoverColor: nav.hover
+        accessibleName: ViewEnv.tr("Очистить", ViewEnv.localeRev)
         onTapped: field.sidebar.clearSearch()
         SvgIcon {
             width: 12

@@ -55,7 +55,9 @@ Item {
                 font: Style.ts(12.5, 600)
                 color: tab.selected ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
             }
-            MouseArea {
+            ControlArea {
+                accessibleRole: Accessible.PageTab
+                selected: tab.selected
                 anchors.fill: parent
                 onClicked: view.sidebar.searchCategory = tab.modelData
             }

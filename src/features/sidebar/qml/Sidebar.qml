@@ -38,11 +38,13 @@ Item {
         NavIconButton {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.app !== null && !root.app.folders.hasCustomFolders
+            accessibleName: ViewEnv.tr("Меню", ViewEnv.localeRev)
             path: "M4 7h16M4 12h16M4 17h16"
             onTapped: root.app.nav.openDrawer()
         }
         NavIconButton {
             objectName: "compactSearch"
+            accessibleName: ViewEnv.tr("Поиск", ViewEnv.localeRev)
             anchors.horizontalCenter: parent.horizontalCenter
             path: "M11 19a8 8 0 1 0 0-16 8 8 0 0 0 0 16zM21 21l-4.3-4.3"
             onTapped: root.app.preferences.sidebarWidth = 332
@@ -78,6 +80,7 @@ Item {
                 NavIconButton {
                     id: drawerButton
                     objectName: "menuButton"
+                    accessibleName: ViewEnv.tr("Меню", ViewEnv.localeRev)
                     width: root.app !== null && root.app.folders.hasCustomFolders ? 0 : 32
                     clip: true
                     path: "M4 7h16M4 12h16M4 17h16"
@@ -114,7 +117,8 @@ Item {
                         color: nav.fg
                         strokeWidth: 1.9
                     }
-                    MouseArea {
+                    ControlArea {
+                        accessibleName: ViewEnv.tr("Написать", ViewEnv.localeRev)
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: composeMenu.toggle(composeButton)
