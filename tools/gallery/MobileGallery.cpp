@@ -3,6 +3,7 @@
 // through the shell's navigation and real mouse events. Run under Xvfb (scripts/screens.sh).
 #include "FakeGuilds.h"
 #include "GalleryChats.h"
+#include "GalleryLanguage.h"
 #include "GalleryMessages.h"
 #include "GalleryTheme.h"
 #include "app/AppInfo.h"
@@ -307,6 +308,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     app::WindowHost *host = facility.startMain();
     QQuickView *view = host->view();
     state::AppState &app = *startup.appState();
+    gallery::useEnglish(&app);
     FakeGuilds guilds;
     guilds.add(galleryGuild());
     app.guilds()->setBackend(&guilds);
@@ -338,6 +340,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
                              .arg(size.width())
                              .arg(size.height())
                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    gallery::recordTexts(view, QStringLiteral("mobile-") + QLatin1String(screen.name));
     const bool saved = view->grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
     // A recording still running is let go before the window closes.
@@ -367,7 +370,8 @@ int main(int argc, char *argv[])
             continue;
         for (const QSize size : {QSize(420, 800), QSize(360, 640)})
             for (const bool dark : {true, false})
-                ok = shoot(screen, dark, size, folder) && ok;
+                if (!gallery::skipInEnglish(dark, size, QSize(420, 800)))
+                    ok = shoot(screen, dark, size, folder) && ok;
     }
     return ok ? 0 : 1;
 }
