@@ -10,6 +10,7 @@
 #include "features/calls/CallSharing.h"
 #include "features/calls/CallWindowHost.h"
 #include "features/calls/LiveKitRoom.h"
+#include "l10n/L10n.h"
 #include "services/CallModeration.h"
 #include "services/CallTokens.h"
 #include "services/GrpcChannel.h"
@@ -233,7 +234,7 @@ WindowOptions callWindowOptions()
     WindowOptions options;
     options.size = QSize(960, 640);
     options.minimumSize = QSize(480, 360);
-    options.title = QStringLiteral("Zelmor Chat — звонок");
+    options.title = l10n::tr(QStringLiteral("Zelmor Chat — звонок"));
     options.centred = true;
     options.frameless = true;
     options.skipTaskbar = false;

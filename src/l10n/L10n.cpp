@@ -143,6 +143,19 @@ QString tr(const QString &text)
     return L10n::I().tr(text);
 }
 
+QString plural(qint64 n, const QString &one, const QString &few, const QString &many)
+{
+    if (L10n::I().locale() == u"en")
+        return tr(n == 1 || n == -1 ? one : many);
+    const qint64 r10 = ((n % 10) + 10) % 10;
+    const qint64 r100 = ((n % 100) + 100) % 100;
+    if (r10 == 1 && r100 != 11)
+        return tr(one);
+    if (r10 >= 2 && r10 <= 4 && (r100 < 12 || r100 > 14))
+        return tr(few);
+    return tr(many);
+}
+
 QString appMaterialLocale()
 {
     return L10n::I().locale() == u"en" ? QStringLiteral("en") : QStringLiteral("ru");

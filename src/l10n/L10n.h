@@ -65,6 +65,10 @@ private:
 // The one lookup the whole interface uses.
 QString tr(const QString &text);
 
+// The word for a count of n in the active language, from its three Russian forms (one, few, many), translated:
+// English has one form for 1 and one for every other count, where Russian picks by the last digits (21 is "one").
+QString plural(qint64 n, const QString &one, const QString &few, const QString &many);
+
 // Locale for the toolkit's own texts: "en" when the English catalogue is active, else "ru".
 QString appMaterialLocale();
 

@@ -80,21 +80,22 @@ QString MediaFile::ext() const
     return name.mid(dot + 1).toUpper();
 }
 
-QString MediaFile::sizeLabel() const
+QString MediaFile::sizeLabel(QString (*word)(const QString &)) const
 {
+    const auto unit = [word](const QString &text) { return word ? word(text) : text; };
     constexpr qint64 kKilo = 1024;
     constexpr qint64 kMega = 1024 * 1024;
     if (size <= 0)
         return {};
     if (size < kKilo)
-        return QString::number(size) + QStringLiteral(" Б");
+        return QString::number(size) + unit(QStringLiteral(" Б"));
     // Integer arithmetic: exact halves round away from zero, and no step can overflow.
     if (size < kMega) {
         const qint64 whole = size / kKilo + ((size % kKilo) * 2 >= kKilo ? 1 : 0);
-        return QString::number(whole) + QStringLiteral(" КБ");
+        return QString::number(whole) + unit(QStringLiteral(" КБ"));
     }
     const qint64 tenths = (size / kMega) * 10 + ((size % kMega) * 10 * 2 + kMega) / (2 * kMega);
-    return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10) + QStringLiteral(" МБ");
+    return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10) + unit(QStringLiteral(" МБ"));
 }
 
 } // namespace model

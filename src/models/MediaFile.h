@@ -48,7 +48,8 @@ struct MediaFile
     // The extension after the last ".", upper-cased; empty without a dot or with a trailing one.
     QString ext() const;
     // "512 Б", "2 КБ", "1.5 МБ"; empty for 0 or less. Halves round away from zero.
-    QString sizeLabel() const;
+    // `word` gives a unit (" КБ") in the interface language; none: as written.
+    QString sizeLabel(QString (*word)(const QString &) = nullptr) const;
 
     bool operator==(const MediaFile &) const = default;
 };

@@ -152,6 +152,7 @@ AppState::AppState(Ports ports, QObject *parent)
                 m_chats->model()->draftChanged(id);
     });
     connect(m_ctx, &StateContext::msgsRevChanged, m_chats->model(), &ChatListModel::messagesChanged);
+    connect(m_ctx, &StateContext::localeRevChanged, m_chats->model(), &ChatListModel::languageChanged);
     m_order = new ChatListOrder(*m_ctx, *m_chats, *m_chatList, *m_history, *m_folders, *m_search, this);
     m_folders->setVisibleChats(m_order);
     m_search->setVisibleChats(m_order);

@@ -35,22 +35,23 @@ qint64 staffPresetMask(const QString &name)
     return mask;
 }
 
-QString staffChangeLabel(qint64 before, qint64 after)
+QString staffChangeLabel(qint64 before, qint64 after, QString (*word)(const QString &))
 {
+    const auto shown = [word](const QString &text) { return word ? word(text) : text; };
     if (after == 0 && before != 0)
-        return QStringLiteral("Доступ снят");
+        return shown(QStringLiteral("Доступ снят"));
     QStringList added;
     QStringList removed;
     for (const StaffCap &cap : staffCaps()) {
         const bool was = (before & cap.bit) != 0;
         const bool is = (after & cap.bit) != 0;
         if (is && !was)
-            added.append(cap.title);
+            added.append(shown(cap.title));
         else if (was && !is)
-            removed.append(cap.title);
+            removed.append(shown(cap.title));
     }
     if (added.isEmpty() && removed.isEmpty())
-        return QStringLiteral("Без изменений");
+        return shown(QStringLiteral("Без изменений"));
     QStringList parts;
     if (!added.isEmpty())
         parts.append(QStringLiteral("+ ") + added.join(QStringLiteral(", ")));

@@ -14,7 +14,8 @@ const QList<StaffCap> &staffCaps();
 qint64 staffPresetMask(const QString &name);
 
 // Grant-log text for a change of a staff mask.
-QString staffChangeLabel(qint64 before, qint64 after);
+// `word` gives each fixed text and capability title in the interface language (none: as written).
+QString staffChangeLabel(qint64 before, qint64 after, QString (*word)(const QString &) = nullptr);
 
 // "dd.MM HH:mm" in local time, or empty below 1.
 QString formatGrantTime(qint64 ms);

@@ -34,8 +34,11 @@ bool hasCyrillic(const QString &text)
 QStringList userContent(const LocalApp &app)
 {
     QStringList out{app.appState().myName(), state::PreferencesState::localeLabel(QStringLiteral("ru"))};
+    // A preview's own mark is the interface's, not content.
+    const QString mine = QStringLiteral("Ты: ");
     for (const auto &chat : app.appState().chatStore()->chats())
-        out << chat.name << chat.txt << chat.prev << chat.description << chat.time << chat.draft;
+        out << chat.name << chat.txt << (chat.prev.startsWith(mine) ? chat.prev.mid(mine.size()) : chat.prev)
+            << chat.description << chat.time << chat.draft;
     const QStringList whole = out;
     for (const QString &text : whole) {
         const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
@@ -100,6 +103,10 @@ TEST(LanguageLocal, EnglishChosenInSettingsLeavesNoRussianOnTheMainScreens)
 {
     LocalService service;
     ASSERT_TRUE(service.startSeeded());
+    // Anna's last word in the group, from another device: her row reads it as her own.
+    auto elsewhere = service.client(kAnna);
+    ASSERT_TRUE(elsewhere);
+    ASSERT_TRUE(elsewhere->send(QStringLiteral("g4"), QStringLiteral("иду")));
     LocalApp anna(service);
     ASSERT_TRUE(anna.signInDirect(kAnna));
     state::AppState &app = anna.appState();
@@ -150,6 +157,18 @@ TEST(LanguageLocal, EnglishChosenInSettingsLeavesNoRussianOnTheMainScreens)
     ASSERT_TRUE(list);
     QQuickItem *sidebar = list->parentItem();
     EXPECT_TRUE(russianTexts(anna, sidebar).isEmpty()) << "chat list:\n  " << listed(russianTexts(anna, sidebar));
+    EXPECT_TRUE(anna.findWhere([](QQuickItem *item) {
+        return item->isVisible() && item->property("text").toString() == QLatin1String("You: иду");
+    })) << "the own last message's row";
+
+    // The drawer, made in Russian before the switch, lists its entries in English at once.
+    ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuButton")));
+    QQuickItem *drawer = anna.find(QStringLiteral("drawerPanel"), 3000);
+    ASSERT_TRUE(drawer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->x() > 0; }, 3000));
+    EXPECT_TRUE(russianTexts(anna, drawer).isEmpty()) << "drawer:\n  " << listed(russianTexts(anna, drawer));
+    QTest::mouseClick(anna.window(), Qt::LeftButton, {}, QPoint(anna.window()->width() - 40, 400)); // the scrim
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.nav()->drawerOpen(); }, 3000));
 
     // A chat row's menu, and the toast of its entry.
     QQuickItem *vera = anna.find(QStringLiteral("chatRow_") + kAnnaVeraChat);

@@ -119,6 +119,30 @@ TEST_F(L10nTest, KnownKeysAndExportTemplate)
     EXPECT_EQ(L10n::decode(file).value(QStringLiteral("А")), QStringLiteral("a"));
 }
 
+// Russian picks a count's form by its last digits, English by whether it is one; each form is looked up.
+TEST_F(L10nTest, PluralFormsFollowTheLanguage)
+{
+    L10n::I().setBundled({{QStringLiteral("файл"), QStringLiteral("file")},
+        {QStringLiteral("файла"), QStringLiteral("files")}, {QStringLiteral("файлов"), QStringLiteral("files")}});
+    struct Case
+    {
+        qint64 n;
+        const char *ru;
+        const char *en;
+    };
+    const Case cases[] = {{1, "файл", "file"}, {2, "файла", "files"}, {5, "файлов", "files"}, {11, "файлов", "files"},
+        {21, "файл", "files"}, {22, "файла", "files"}, {112, "файлов", "files"}, {0, "файлов", "files"},
+        {-1, "файлов", "file"}};
+    const auto word
+        = [](qint64 n) { return plural(n, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов")); };
+    for (const Case &c : cases) {
+        L10n::I().setLocale(QStringLiteral("ru"));
+        EXPECT_EQ(word(c.n), QString::fromUtf8(c.ru)) << c.n;
+        L10n::I().setLocale(QStringLiteral("en"));
+        EXPECT_EQ(word(c.n), QString::fromUtf8(c.en)) << c.n;
+    }
+}
+
 TEST(ResolveTargetLang, CutsRegionAndFallsBackToEnglish)
 {
     const std::pair<const char *, const char *> cases[] = {{"pt-BR", "pt"}, {"EN_us", "en"}, {"ko", "en"}, {"", "en"},

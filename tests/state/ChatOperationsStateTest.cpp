@@ -1,5 +1,6 @@
 #include "AppStateFixture.h"
 
+#include "l10n/L10n.h"
 #include "state/stores/MessagePreview.h"
 #include "util/Markdown.h"
 
@@ -49,6 +50,12 @@ TEST(MessagePreview, Table)
     threeImages.media = {image, image, image};
     model::Message mixed;
     mixed.media = {image, doc};
+    model::MediaFile video;
+    video.kind = QStringLiteral("video");
+    model::Message oneVideo;
+    oneVideo.media = {video};
+    model::Message twoVideos;
+    twoVideos.media = {video, video};
     model::Message empty;
 
     const std::pair<model::Message, QString> cases[] = {
@@ -70,12 +77,51 @@ TEST(MessagePreview, Table)
         {oneImage, QStringLiteral("📷 Фото")},
         {threeImages, QStringLiteral("📷 Фото (3)")},
         {mixed, QStringLiteral("📎 Файлы (2)")},
+        {oneVideo, QStringLiteral("📹 Видео")},
+        {twoVideos, QStringLiteral("📹 Видео (2)")},
         {empty, QString()},
     };
     for (const auto &[message, expected] : cases)
         EXPECT_EQ(state::msgPreview(message), expected);
     EXPECT_EQ(state::ownPreview(QStringLiteral("привет")), QStringLiteral("Ты: привет"));
     EXPECT_EQ(state::ownPreview(QStringLiteral("📞 Звонок")), QStringLiteral("📞 Звонок"));
+}
+
+// The chat list keeps its lines in the source language and shows them in the interface language: the own mark and
+// the fixed lines are looked up piece by piece, what people wrote stays as written.
+TEST(MessagePreview, ShownInTheInterfaceLanguage)
+{
+    l10n::L10n::I().reset();
+    l10n::L10n::I().loadBundled();
+    const QString link = QStringLiteral("talvik://eq?on=1&g=1,2,3");
+    const std::pair<const char *, const char *> cases[] = {
+        {"Ты: привет", "You: привет"},
+        {"Ты: Фото", "You: Photo"},
+        {"📷 Фото", "📷 Photo"},
+        {"📷 Фото (3)", "📷 Photo (3)"},
+        {"📎 Файлы (2)", "📎 Files (2)"},
+        {"Ты: 📎 Файл", "You: 📎 File"},
+        {"📞 Звонок", "📞 Call"},
+        {"📹 Видео", "📹 Video"},
+        {"Ты: Старое зашифрованное сообщение", "You: Old encrypted message"},
+        {"Фото с моря", "Фото с моря"}, // a text someone wrote
+        {"📊 Куда идём?", "📊 Куда идём?"}, // a poll's question
+        {"", ""},
+    };
+    for (const char *locale : {"ru", "en"}) {
+        l10n::L10n::I().setLocale(QLatin1String(locale));
+        const bool english = locale == std::string_view("en");
+        for (const auto &[stored, shown] : cases) {
+            const QString in = QString::fromUtf8(stored);
+            EXPECT_EQ(state::shownPreview(in), english ? QString::fromUtf8(shown) : in) << locale << " " << stored;
+        }
+        // A typed equaliser link reads as its settings, on the sender's row as on the receiver's.
+        EXPECT_EQ(state::shownPreview(link),
+            english ? QStringLiteral("Equalizer settings") : QStringLiteral("Настройки эквалайзера"));
+        EXPECT_EQ(state::shownPreview(QStringLiteral("Ты: ") + link),
+            english ? QStringLiteral("You: Equalizer settings") : QStringLiteral("Ты: Настройки эквалайзера"));
+    }
+    l10n::L10n::I().reset();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Writes PNGs of the administration pages and dialogs, dark and light, at the window's usual and minimum
 // sizes: every page of a group's administration dialog, the channel's settings, and the new message, new
 // group, new channel and join preview dialogs. Run under Xvfb (scripts/screens.sh).
+#include "GalleryLanguage.h"
 #include "GalleryTheme.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
@@ -124,7 +125,10 @@ int main(int argc, char *argv[])
             continue;
         for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
             for (const bool dark : {true, false}) {
+                if (gallery::skipInEnglish(dark, size))
+                    continue;
                 state::AppState app(state::AppState::Ports{});
+                gallery::useEnglish(&app);
                 fill(app);
                 if (shot.chatId) {
                     app.admin()->openChatInfo(QString::fromLatin1(shot.chatId));
@@ -166,6 +170,7 @@ int main(int argc, char *argv[])
                                          .arg(size.width())
                                          .arg(size.height())
                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                gallery::recordTexts(&view, QString::fromLatin1(shot.name));
                 const bool saved = view.grabWindow().save(file);
                 std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
                 ok = ok && saved;

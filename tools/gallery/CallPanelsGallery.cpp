@@ -1,4 +1,5 @@
 #include "CallPanelsGallery.h"
+#include "GalleryLanguage.h"
 
 #include "features/calls/CallDevices.h"
 #include "features/calls/CallPalette.h"
@@ -16,6 +17,7 @@
 
 #include <QBuffer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -198,6 +200,7 @@ bool shootCallView(state::AppState &app, const QString &file, const QUrl &url, c
     if (prepare)
         prepare(item);
     wait(400);
+    gallery::recordTexts(&view, QFileInfo(file).completeBaseName());
     const bool saved = view.grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
     return saved;
@@ -208,11 +211,14 @@ bool shootCallPanels(const QString &folder, const QString &only)
     bool ok = true;
     const QUrl callUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml"));
     for (const bool dark : {true, false}) {
+        if (gallery::skipInEnglish(dark, {}, {}))
+            continue;
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const auto wanted = [&](const QString &name) { return name.startsWith(only) || only.startsWith(name); };
         const auto file = [&](const QString &name) { return QStringLiteral("%1/%2-%3.png").arg(folder, name, theme); };
         state::AppState::Ports ports;
         state::AppState app(ports);
+        gallery::useEnglish(&app);
         app.settings()->setReduceMotion(true);
         app.settings()->applyThemeMode(theme);
         wait(1100);

@@ -1,4 +1,5 @@
 #include "GalleryChats.h"
+#include "GalleryLanguage.h"
 
 #include "state/AppState.h"
 #include "state/chatlist/ChatListState.h"
@@ -132,7 +133,9 @@ std::unique_ptr<state::AppState> galleryState()
     static GalleryAccount account;
     state::AppState::Ports ports;
     ports.account = &account;
-    return std::make_unique<state::AppState>(ports);
+    auto app = std::make_unique<state::AppState>(ports);
+    gallery::useEnglish(app.get());
+    return app;
 }
 
 } // namespace gallery

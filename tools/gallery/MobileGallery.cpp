@@ -4,6 +4,7 @@
 #include "FakeGuilds.h"
 #include "GalleryAccess.h"
 #include "GalleryChats.h"
+#include "GalleryLanguage.h"
 #include "GalleryMessages.h"
 #include "GalleryTheme.h"
 #include "app/AppInfo.h"
@@ -309,6 +310,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     app::WindowHost *host = facility.startMain();
     QQuickView *view = host->view();
     state::AppState &app = *startup.appState();
+    gallery::useEnglish(&app);
     FakeGuilds guilds;
     guilds.add(galleryGuild());
     app.guilds()->setBackend(&guilds);
@@ -340,6 +342,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
                              .arg(size.width())
                              .arg(size.height())
                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    gallery::recordTexts(view, QStringLiteral("mobile-") + QLatin1String(screen.name));
     const bool saved = view->grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
     const bool named = gallery::accessHolds(view, QFileInfo(file).completeBaseName());
@@ -370,7 +373,8 @@ int main(int argc, char *argv[])
             continue;
         for (const QSize size : {QSize(420, 800), QSize(360, 640)})
             for (const bool dark : {true, false})
-                if (dark || !gallery::checkingAccess()) // names and roles are the same in both colours
+                // Names and roles are the same in both colours.
+                if ((dark || !gallery::checkingAccess()) && !gallery::skipInEnglish(dark, size, QSize(420, 800)))
                     ok = shoot(screen, dark, size, folder) && ok;
     }
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 // Writes PNGs of the recording views, dark and light: the composer's recording rows (holding, locked, paused,
 // a round note), the round recorder in both shapes, the photo capture, and voice and round tiles. Cameras and
 // the microphone are the generated stand-ins. Run under Xvfb (scripts/screens.sh).
+#include "GalleryLanguage.h"
 #include "GalleryTheme.h"
 #include "features/capture/NoteTiles.h"
 #include "features/capture/RecordButton.h"
@@ -220,9 +221,12 @@ int main(int argc, char *argv[])
         if (!QString::fromLatin1(shot.name).startsWith(only))
             continue;
         for (const bool dark : {true, false}) {
+            if (gallery::skipInEnglish(dark, {}, {}))
+                continue;
             util::ManualClock clock;
             state::AppState::Ports ports;
             state::AppState app(ports);
+            gallery::useEnglish(&app);
             if (!shot.shape.isEmpty())
                 app.notes()->setCircleShape(shot.shape);
             app.history()->model(); // the stores exist before the tiles read them
@@ -263,6 +267,7 @@ int main(int argc, char *argv[])
             const QString file = QStringLiteral("%1/%2-%3.png")
                                      .arg(folder, QString::fromLatin1(shot.name),
                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            gallery::recordTexts(&view, QString::fromLatin1(shot.name));
             const bool saved = view.grabWindow().save(file);
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
             ok = ok && saved;

@@ -1,6 +1,7 @@
 // Writes PNGs of the profile views, dark and light, at 1180x760 and 940x620: a user's, the own, a group's and a
 // channel's profile; the QR card; each shared-media tab; the chat info card; the pop-out window's frame; and
 // the public preview. Run under Xvfb (scripts/screens.sh).
+#include "GalleryLanguage.h"
 #include "app/PoppedChat.h"
 #include "app/PublicPreview.h"
 #include "features/common/AppEnv.h"
@@ -128,6 +129,7 @@ bool shoot(const Shot &shot, bool dark, QSize size, const QString &folder)
     state::AppState::Ports ports;
     ports.account = &account;
     state::AppState app(ports);
+    gallery::useEnglish(&app);
     fill(app);
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -150,6 +152,7 @@ bool shoot(const Shot &shot, bool dark, QSize size, const QString &folder)
               .arg(folder, QString::fromLatin1(shot.name), dark ? QStringLiteral("dark") : QStringLiteral("light"))
               .arg(size.width())
               .arg(size.height());
+    gallery::recordTexts(&view, QString::fromLatin1(shot.name));
     const bool saved = view.grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
     return saved;
@@ -225,7 +228,8 @@ int main(int argc, char *argv[])
             continue;
         for (const bool dark : {false, true})
             for (const QSize size : {QSize(1180, 760), QSize(940, 620)})
-                ok = shoot(shot, dark, size, folder) && ok;
+                if (!gallery::skipInEnglish(dark, size))
+                    ok = shoot(shot, dark, size, folder) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "GalleryAccess.h"
 #include "GalleryActions.h"
 #include "GalleryChats.h"
+#include "GalleryLanguage.h"
 #include "GalleryMessages.h"
 #include "MediaGallery.h"
 #include "StickerGallery.h"
@@ -250,10 +251,13 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
         }
         gate.setStatus(screen.status);
     });
+    gallery::useEnglish();
     app::WindowFacility facility;
     facility.setMainEntry([&startup](app::WindowHost &host, const QJsonObject &) { return startup.runMain(host); });
     app::WindowHost *host = facility.startMain();
     QQuickView *view = host->view();
+    if (startup.appState())
+        gallery::useEnglish(startup.appState());
     if (screen.error) {
         // A view that fails before anything is drawn.
         QQmlComponent broken(host->engine());
@@ -392,6 +396,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     if (screen.extra != Extra::None)
         settle(900);
     const QImage image = view->grabWindow();
+    gallery::recordTexts(view, QString::fromLatin1(screen.name));
     const QString file
         = QStringLiteral("%1/%2-%3-%4x%5.png")
               .arg(folder, QString::fromLatin1(screen.name), dark ? QStringLiteral("dark") : QStringLiteral("light"))
@@ -614,16 +619,20 @@ int main(int argc, char *argv[])
         {"photo-crop-banner", Status::SignedOut, false, false, false, profileStep, false, 0, nullptr, false, false, -1,
             Extra::BannerCropper},
     };
+    const bool once = gallery::englishRun();
     for (const Screen &screen : signInExtras)
         if (QString::fromLatin1(screen.name).startsWith(only))
             for (const QSize size : {QSize(1180, 760), QSize(960, 620), QSize(940, 620)})
-                ok = shoot(screen, true, size, folder) && ok;
+                if (!once || size.width() == 1180)
+                    ok = shoot(screen, true, size, folder) && ok;
     for (const Screen &screen : screens)
         for (const bool dark : {true, false})
             for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
                 // Names and roles are the same in both colours: the check walks the dark screens only.
                 if ((!dark && (fixedColours(screen) || gallery::checkingAccess()))
                     || !QString::fromLatin1(screen.name).startsWith(only))
+                    continue;
+                if (once && (!dark || size.width() != 1180))
                     continue;
                 ok = shoot(screen, dark, size, folder) && ok;
             }

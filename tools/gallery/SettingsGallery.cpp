@@ -1,6 +1,7 @@
 // Writes PNGs of the settings screen and sub-window, dark and light: every section at desktop size and at the
 // minimum window size (the narrow layout), the sub-window's pages, accent variants of the appearance
 // section, and the full-page appearance editor. Run under Xvfb (scripts/screens.sh).
+#include "GalleryLanguage.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
@@ -154,8 +155,11 @@ int main(int argc, char *argv[])
         if (!shot.name.startsWith(only))
             continue;
         for (const bool dark : {true, false}) {
+            if (gallery::skipInEnglish(dark, shot.size, desktop))
+                continue;
             state::AppState::Ports ports;
             state::AppState app(ports);
+            gallery::useEnglish(&app);
             state::SettingsState *settings = app.settings();
             settings->setReduceMotion(true);
             settings->applyThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
@@ -188,6 +192,7 @@ int main(int argc, char *argv[])
             settle(600);
             const QString file = QStringLiteral("%1/%2-%3.png")
                                      .arg(folder, shot.name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            gallery::recordTexts(&view, shot.name);
             const bool saved = view.grabWindow().save(file);
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
             ok = ok && saved;

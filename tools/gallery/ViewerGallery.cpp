@@ -3,6 +3,7 @@
 // round note, the in-window picture-in-picture frame, the equaliser panel and its share card, and the
 // picture-in-picture window's frame. The clips are made by ffmpeg and played by libmpv without sound. Run under
 // Xvfb (scripts/screens.sh).
+#include "GalleryLanguage.h"
 #include "GalleryTheme.h"
 #include "features/common/AppEnv.h"
 #include "features/viewer/PipWindows.h"
@@ -213,8 +214,11 @@ int main(int argc, char *argv[])
         if (!QString::fromLatin1(shot.name).startsWith(only))
             continue;
         for (const bool dark : {true, false}) {
+            if (gallery::skipInEnglish(dark, {}, {}))
+                continue;
             state::AppState::Ports ports;
             state::AppState app(ports);
+            gallery::useEnglish(&app);
             services::PlaybackService::Options silent;
             silent.playerOptions = {{"ao", "null"}};
             app.playback()->useService(std::make_unique<services::PlaybackService>(silent));
@@ -287,8 +291,11 @@ int main(int argc, char *argv[])
             engine->addImportPath(QStringLiteral("qrc:/"));
             gallery::useTheme(app, dark);
             common::AppEnv::of(engine)->setAppState(&app);
-            QQmlComponent component(
-                engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Viewer/qml/") + QString::fromLatin1(shot.file)));
+            // The equaliser's card is a message's: it lives with the conversation's views.
+            const QString module = QString::fromLatin1(shot.file) == QLatin1String("EqShareCard.qml")
+                ? QStringLiteral("qrc:/Zelmor/Features/Conversation/qml/")
+                : QStringLiteral("qrc:/Zelmor/Features/Viewer/qml/");
+            QQmlComponent component(engine, QUrl(module + QString::fromLatin1(shot.file)));
             QVariantMap properties{{QStringLiteral("app"), QVariant::fromValue(&app)}};
             if (QString::fromLatin1(shot.file) == QLatin1String("EqShareCard.qml"))
                 properties.insert(QStringLiteral("gains"), QVariantList{4, 3, 1, 0, -1, -2, 0, 2, 3, 5});
@@ -318,6 +325,7 @@ int main(int argc, char *argv[])
             const QString file = QStringLiteral("%1/%2-%3.png")
                                      .arg(folder, QString::fromLatin1(shot.name),
                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            gallery::recordTexts(&view, QString::fromLatin1(shot.name));
             const bool saved = view.grabWindow().save(file);
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
             ok = ok && saved;

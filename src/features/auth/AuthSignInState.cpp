@@ -52,7 +52,8 @@ bool AuthSignInState::busy() const
 
 QString AuthSignInState::error() const
 {
-    return m_backend ? m_backend->error() : QString();
+    // Kept in Russian by the controller (its texts are compared there); shown in the interface language.
+    return m_backend ? l10n::tr(m_backend->error()) : QString();
 }
 
 bool AuthSignInState::canProceed() const

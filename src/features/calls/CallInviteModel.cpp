@@ -1,5 +1,6 @@
 #include "features/calls/CallInviteModel.h"
 
+#include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/calls/CallSignals.h"
 #include "state/chatlist/ChatListState.h"
@@ -77,7 +78,8 @@ void CallInviteModel::setApp(QObject *app)
 
 QString CallInviteModel::addLabelFor(int count)
 {
-    return count <= 0 ? QStringLiteral("Добавить") : QStringLiteral("Добавить (%1)").arg(count);
+    const QString add = l10n::tr(QStringLiteral("Добавить"));
+    return count <= 0 ? add : add + QStringLiteral(" (%1)").arg(count);
 }
 
 void CallInviteModel::refresh()

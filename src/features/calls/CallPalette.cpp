@@ -59,16 +59,8 @@ QString CallPalette::fmtCallDuration(qint64 seconds)
 
 QString CallPalette::participantsLabel(qint64 count)
 {
-    const qint64 a = ((count % 10) + 10) % 10;
-    const qint64 b = ((count % 100) + 100) % 100;
-    QString word;
-    if (a == 1 && b != 11)
-        word = QStringLiteral("участник");
-    else if (a >= 2 && a <= 4 && (b < 12 || b > 14))
-        word = QStringLiteral("участника");
-    else
-        word = QStringLiteral("участников");
-    return QString::number(count) + QLatin1Char(' ') + l10n::tr(word);
+    return QString::number(count) + QLatin1Char(' ')
+        + l10n::plural(count, QStringLiteral("участник"), QStringLiteral("участника"), QStringLiteral("участников"));
 }
 
 } // namespace calls

@@ -3,6 +3,7 @@
 #include "features/conversation/AlbumLayout.h"
 #include "features/conversation/LocalPictures.h"
 #include "features/conversation/MediaTileRules.h"
+#include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/composer/MediaSendState.h"
 
@@ -74,8 +75,9 @@ void MediaPreviewModel::refresh()
         }
     }
     for (const auto &file : rows) {
-        m_files.push_back(QVariantMap{{QStringLiteral("name"), file.name},
-            {QStringLiteral("badge"), conversation::fileBadge(file)}, {QStringLiteral("size"), file.sizeLabel()}});
+        m_files.push_back(
+            QVariantMap{{QStringLiteral("name"), file.name}, {QStringLiteral("badge"), conversation::fileBadge(file)},
+                {QStringLiteral("size"), file.sizeLabel(&l10n::tr)}});
     }
     emit changed();
 }

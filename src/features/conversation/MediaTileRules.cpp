@@ -153,10 +153,10 @@ qint64 uploadTotal(const QList<model::MediaFile> &files, const model::MediaFile 
 QString fmtUpBytes(qint64 n)
 {
     if (n > 1048575)
-        return QString::number(double(n) / 1048576.0, 'f', 1) + QStringLiteral(" МБ");
+        return QString::number(double(n) / 1048576.0, 'f', 1) + l10n::tr(QStringLiteral(" МБ"));
     if (n < 1024)
-        return QString::number(n) + QStringLiteral(" Б");
-    return QString::number(qRound64(double(n) / 1024.0)) + QStringLiteral(" КБ");
+        return QString::number(n) + l10n::tr(QStringLiteral(" Б"));
+    return QString::number(qRound64(double(n) / 1024.0)) + l10n::tr(QStringLiteral(" КБ"));
 }
 
 QString fileBadge(const model::MediaFile &file)
@@ -189,7 +189,7 @@ MusicLines musicLines(
         if (!file.name.isEmpty())
             lines.meta << file.name;
     } else {
-        for (const QString &part : {file.sizeLabel(), file.ext()}) {
+        for (const QString &part : {file.sizeLabel(&l10n::tr), file.ext()}) {
             if (!part.isEmpty())
                 lines.meta << part;
         }
@@ -367,12 +367,8 @@ QString pollVotesLabel(qint64 totalVoters)
 
 QString previewCountLabel(int n)
 {
-    const int r10 = n % 10;
-    const int r100 = n % 100;
-    const char *word = r10 == 1 && r100 != 11              ? "файл"
-        : r10 >= 2 && r10 <= 4 && (r100 < 12 || r100 > 14) ? "файла"
-                                                           : "файлов";
-    return QString::number(n) + u' ' + l10n::tr(QString::fromUtf8(word));
+    return QString::number(n) + u' '
+        + l10n::plural(n, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов"));
 }
 
 } // namespace conversation

@@ -6,6 +6,7 @@
 #include "features/conversation/AlbumLayout.h"
 #include "features/conversation/FileOpen.h"
 #include "features/conversation/MediaTileRules.h"
+#include "l10n/L10n.h"
 #include "models/MediaKind.h"
 #include "services/playback/PlaybackService.h"
 #include "state/AppState.h"
@@ -194,7 +195,7 @@ void MediaTileView::refresh()
                     = musicLines(file, tags ? tags->title : std::nullopt, tags ? tags->artist : std::nullopt);
                 const QByteArray cover = tags ? tags->cover.value_or(QByteArray()) : QByteArray();
                 m_files.push_back(QVariantMap{{QStringLiteral("name"), file.name},
-                    {QStringLiteral("badge"), fileBadge(file)}, {QStringLiteral("size"), file.sizeLabel()},
+                    {QStringLiteral("badge"), fileBadge(file)}, {QStringLiteral("size"), file.sizeLabel(&l10n::tr)},
                     {QStringLiteral("audio"), music || file.kind == QLatin1String("audio")},
                     {QStringLiteral("dur"), file.dur}, {QStringLiteral("playing"), current && player->playing()},
                     {QStringLiteral("current"), current}, {QStringLiteral("title"), lines.title},

@@ -188,14 +188,8 @@ QString commentsLabel(qint64 n)
 {
     if (n <= 0)
         return l10n::tr(QStringLiteral("Оставить комментарий"));
-    const qint64 d = n % 10;
-    const qint64 h = n % 100;
-    const char *word = "комментариев";
-    if (d == 1 && h != 11)
-        word = "комментарий";
-    else if (d >= 2 && d <= 4 && (h < 12 || h > 14))
-        word = "комментария";
-    return QString::number(n) + u' ' + QString::fromUtf8(word);
+    return QString::number(n) + u' '
+        + l10n::plural(n, QStringLiteral("комментарий"), QStringLiteral("комментария"), QStringLiteral("комментариев"));
 }
 
 QStringList reactorNames(const model::Reaction &reaction)

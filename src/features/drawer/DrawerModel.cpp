@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "state/Detach.h"
 #include "util/Identity.h"
+#include "widgets/ViewEnv.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -45,6 +46,8 @@ DrawerModel *DrawerModel::of(QQmlEngine *engine)
     auto *model = new DrawerModel(engine);
     model->m_env = common::AppEnv::of(engine);
     connect(model->m_env, &common::AppEnv::appStateChanged, model, &DrawerModel::ownChanged);
+    // The labels are looked up as they are read: a language switch reads them again at once.
+    connect(widgets::ViewEnv::of(engine), &widgets::ViewEnv::localeRevChanged, model, &DrawerModel::entriesChanged);
     engine->setProperty(kProperty, QVariant::fromValue(model));
     return model;
 }

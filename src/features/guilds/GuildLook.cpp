@@ -27,16 +27,17 @@ QString GuildLook::badgeText(qint64 count)
     return guilds::badgeText(count);
 }
 
-QVariantList GuildLook::folderRows(state::AppState *app, quint64)
+QVariantList GuildLook::folderRows(state::AppState *app, quint64, quint64)
 {
     QVariantList rows;
     if (!app)
         return rows;
     state::FolderState *folders = app->folders();
     for (const model::Folder &f : folders->folders())
-        rows.append(QVariantMap{{QStringLiteral("id"), f.id}, {QStringLiteral("name"), f.name},
-            {QStringLiteral("emoji"), f.emoji}, {QStringLiteral("unread"), folders->folderUnread(f.id)},
-            {QStringLiteral("selected"), folders->selectedFolderId() == f.id}});
+        rows.append(
+            QVariantMap{{QStringLiteral("id"), f.id}, {QStringLiteral("name"), state::FolderState::shownName(f)},
+                {QStringLiteral("emoji"), f.emoji}, {QStringLiteral("unread"), folders->folderUnread(f.id)},
+                {QStringLiteral("selected"), folders->selectedFolderId() == f.id}});
     return rows;
 }
 

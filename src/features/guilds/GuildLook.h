@@ -22,7 +22,8 @@ public:
     Q_INVOKABLE static QString gradient(const QString &name);
     Q_INVOKABLE static QString badgeText(qint64 count);
     // The chat folders in their order as {id, name, emoji, unread, selected}.
-    Q_INVOKABLE static QVariantList folderRows(state::AppState *app, quint64 rev);
+    // The built-in folder's name in the interface language: `localeRev` brings a language switch.
+    Q_INVOKABLE static QVariantList folderRows(state::AppState *app, quint64 rev, quint64 localeRev = 0);
     // What the guild menu offers: {settings, createItems, deleteGuild}, and the guild's public tag (for the
     // invite dialog; empty when it has none).
     Q_INVOKABLE static QVariantMap guildMenu(state::AppState *app, const QString &guildId, quint64 rev);

@@ -85,6 +85,7 @@ void MobileFolderRows::setApp(state::AppState *app)
         m_links << connect(app->folders(), &state::FolderState::foldersChanged, this, &MobileFolderRows::rebuild);
         // Unread totals and chat counts follow the chats.
         m_links << connect(app, &state::AppState::chatsRevChanged, this, &MobileFolderRows::rebuild);
+        m_links << connect(app, &state::AppState::localeRevChanged, this, &MobileFolderRows::rebuild);
     }
     rebuild();
     emit appChanged();
@@ -117,8 +118,9 @@ void MobileFolderRows::rebuild()
             qint64 unread = 0;
             for (const model::Chat &c : chats)
                 unread += c.unread;
-            next.push_back({f.id, f.name, f.emoji, f.color, int(std::min<qint64>(unread, INT_MAX)),
-                settings::SettingsFormat::chatCount(int(chats.size())), f.id == folders->selectedFolderId(), builtIn});
+            next.push_back({f.id, state::FolderState::shownName(f), f.emoji, f.color,
+                int(std::min<qint64>(unread, INT_MAX)), settings::SettingsFormat::chatCount(int(chats.size())),
+                f.id == folders->selectedFolderId(), builtIn});
         }
     }
     const int before = rowCount();

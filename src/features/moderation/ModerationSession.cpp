@@ -30,18 +30,18 @@ const char *const kProperty = "_zelmorModeration";
 QString kindLabel(const QString &code)
 {
     if (code == u"message")
-        return QStringLiteral("Сообщение");
+        return l10n::tr(QStringLiteral("Сообщение"));
     if (code == u"user")
-        return QStringLiteral("Человек");
+        return l10n::tr(QStringLiteral("Человек"));
     if (code == u"chat")
-        return QStringLiteral("Чат");
+        return l10n::tr(QStringLiteral("Чат"));
     return code;
 }
 
 QString partyLabel(const model::DeskParty &party)
 {
     const QString label = party.label();
-    return label.isEmpty() ? QStringLiteral("без имени") : label;
+    return label.isEmpty() ? l10n::tr(QStringLiteral("без имени")) : label;
 }
 
 model::DeskParty holderOf(const model::DeskCase &c)
@@ -230,7 +230,7 @@ void ModerationSession::refreshRows()
                 DeskRowsModel::Row row;
                 row.id = a.id;
                 row.journal = true;
-                row.first = a.actorName.isEmpty() ? QStringLiteral("Владелец") : a.actorName;
+                row.first = a.actorName.isEmpty() ? l10n::tr(QStringLiteral("Владелец")) : a.actorName;
                 row.second = util::staffActionLabel(a.action);
                 row.third = !a.reply.isEmpty() ? a.reply : !a.appealReply.isEmpty() ? a.appealReply : a.rule;
                 row.fourth = util::formatGrantTime(a.at);

@@ -58,8 +58,8 @@ QPointF ProfileCard::menuPosition(double x, double y, double w, double h, int en
 QString ProfileCard::headingFor(bool own, const QString &name)
 {
     if (own)
-        return QStringLiteral("Мои материалы");
-    return QStringLiteral("Общее с") + u' ' + name.split(u' ').value(0);
+        return l10n::tr(QStringLiteral("Мои материалы"));
+    return l10n::tr(QStringLiteral("Общее с")) + u' ' + name.split(u' ').value(0);
 }
 
 QStringList ProfileCard::furtherUsernames(const QString &handle, const QStringList &usernames)

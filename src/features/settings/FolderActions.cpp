@@ -21,8 +21,8 @@ QVariantList recommendedFolderRows()
 {
     QVariantList list;
     for (const state::RecommendedFolder &rec : state::recommendedFolders())
-        list.append(QVariantMap{{QStringLiteral("name"), rec.name}, {QStringLiteral("description"), rec.description},
-            {QStringLiteral("emoji"), rec.emoji}});
+        list.append(QVariantMap{{QStringLiteral("name"), l10n::tr(rec.name)},
+            {QStringLiteral("description"), l10n::tr(rec.description)}, {QStringLiteral("emoji"), rec.emoji}});
     return list;
 }
 

@@ -28,12 +28,12 @@ QString SettingsFormat::size(qint64 bytes)
 {
     constexpr double kKb = 1024.0;
     if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" Б");
+        return QString::number(bytes) + l10n::tr(QStringLiteral(" Б"));
     if (bytes < 1024 * 1024)
-        return fixed(double(bytes) / kKb, 0) + QStringLiteral(" КБ");
+        return fixed(double(bytes) / kKb, 0) + l10n::tr(QStringLiteral(" КБ"));
     if (bytes < 1024LL * 1024 * 1024)
-        return fixed(double(bytes) / kKb / kKb, 1) + QStringLiteral(" МБ");
-    return fixed(double(bytes) / kKb / kKb / kKb, 2) + QStringLiteral(" ГБ");
+        return fixed(double(bytes) / kKb / kKb, 1) + l10n::tr(QStringLiteral(" МБ"));
+    return fixed(double(bytes) / kKb / kKb / kKb, 2) + l10n::tr(QStringLiteral(" ГБ"));
 }
 
 QString SettingsFormat::percent(double value)
@@ -45,14 +45,8 @@ QString SettingsFormat::percent(double value)
 
 QString SettingsFormat::chatCount(int n)
 {
-    const int tens = n % 100;
-    const int ones = n % 10;
-    const char16_t *word = u"чатов";
-    if (ones == 1 && tens != 11)
-        word = u"чат";
-    else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
-        word = u"чата";
-    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf16(word);
+    return QString::number(n) + QLatin1Char(' ')
+        + l10n::plural(n, QStringLiteral("чат"), QStringLiteral("чата"), QStringLiteral("чатов"));
 }
 
 QString SettingsFormat::activityLine(const QString &kind, const QString &app, const QString &title)

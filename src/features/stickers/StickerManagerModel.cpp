@@ -63,7 +63,7 @@ void StickerManagerModel::rebuild()
         const auto loose = st.orphanStickers();
         if (!loose.empty())
             m_sections.append(QVariantMap{{QStringLiteral("packId"), QString()},
-                {QStringLiteral("name"), QStringLiteral("Без набора")}, {QStringLiteral("loose"), true},
+                {QStringLiteral("name"), l10n::tr(QStringLiteral("Без набора"))}, {QStringLiteral("loose"), true},
                 {QStringLiteral("active"), false}, {QStringLiteral("count"), int(loose.size())},
                 {QStringLiteral("coverFormat"), QString()}, {QStringLiteral("coverData"), QString()},
                 {QStringLiteral("stickers"), stickerRows(loose)}});

@@ -1,5 +1,6 @@
 #include "state/auth/StaffAppointState.h"
 
+#include "l10n/L10n.h"
 #include "state/Detach.h"
 #include "state/auth/StaffDesk.h"
 #include "util/StaffAccess.h"
@@ -21,7 +22,7 @@ QString StaffAppointState::personLine(const services::AdminUser &user)
     if (user.isAdmin)
         return QStringLiteral("Владелец");
     if (user.staffMask != 0) {
-        QString titles = util::staffChangeLabel(0, user.staffMask);
+        QString titles = util::staffChangeLabel(0, user.staffMask, &l10n::tr);
         if (titles.startsWith(QStringLiteral("+ ")))
             titles = titles.mid(2);
         return titles;
@@ -108,9 +109,9 @@ QVariantList StaffAppointState::grants() const
 {
     QVariantList rows;
     for (const auto &g : m_desk.staffGrants()) {
-        const QString actor = g.actorName.isEmpty() ? QStringLiteral("Владелец") : g.actorName;
+        const QString actor = g.actorName.isEmpty() ? l10n::tr(QStringLiteral("Владелец")) : g.actorName;
         rows.append(QVariantMap{{QStringLiteral("who"), actor + QStringLiteral(" → ") + g.targetName},
-            {QStringLiteral("change"), util::staffChangeLabel(g.beforeMask, g.afterMask)},
+            {QStringLiteral("change"), util::staffChangeLabel(g.beforeMask, g.afterMask, &l10n::tr)},
             {QStringLiteral("time"), util::formatGrantTime(g.at)}});
     }
     return rows;

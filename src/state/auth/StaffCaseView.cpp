@@ -1,5 +1,6 @@
 #include "state/auth/StaffCaseView.h"
 
+#include "l10n/L10n.h"
 #include "util/StaffAccess.h"
 
 namespace state {
@@ -56,7 +57,7 @@ const QList<qint64> &staffTermsMs()
 QString staffContextText(const QList<model::StaffContextLineView> &lines)
 {
     if (lines.isEmpty())
-        return QStringLiteral("Контекста нет: сервер не хранит этот текст.");
+        return l10n::tr(QStringLiteral("Контекста нет: сервер не хранит этот текст."));
     QStringList out;
     for (const auto &line : lines)
         out << line.sender + QStringLiteral(": ") + line.text + (line.target ? QStringLiteral(" ·") : QString());
@@ -70,13 +71,13 @@ QString staffDossierText(const model::StaffDossierView &dossier)
     };
     QStringList out{withHandle(dossier.name, dossier.username)};
     if (dossier.banned)
-        out << QStringLiteral("Аккаунт заблокирован");
+        out << l10n::tr(QStringLiteral("Аккаунт заблокирован"));
     for (const auto &s : dossier.sessions)
         out << s.device + QStringLiteral(" · ") + s.platform + QStringLiteral(" · ") + s.ip;
     if (dossier.linked.isEmpty())
-        out << QStringLiteral("Связанных аккаунтов нет");
+        out << l10n::tr(QStringLiteral("Связанных аккаунтов нет"));
     for (const auto &l : dossier.linked)
-        out << QStringLiteral("Связан: ") + withHandle(l.name, l.username);
+        out << l10n::tr(QStringLiteral("Связан: ")) + withHandle(l.name, l.username);
     return out.join(u'\n');
 }
 
@@ -88,17 +89,17 @@ StaffActPage StaffActPage::of(const model::StaffActView &act)
     page.time = util::formatGrantTime(act.at);
     QStringList labels;
     if (!act.category.isEmpty())
-        labels << util::staffCategoryLabel(act.category);
+        labels << l10n::tr(util::staffCategoryLabel(act.category));
     if (!act.kind.isEmpty())
-        labels << (act.kind == u"message" ? QStringLiteral("Сообщение")
-                : act.kind == u"user"     ? QStringLiteral("Человек")
-                : act.kind == u"chat"     ? QStringLiteral("Чат")
+        labels << (act.kind == u"message" ? l10n::tr(QStringLiteral("Сообщение"))
+                : act.kind == u"user"     ? l10n::tr(QStringLiteral("Человек"))
+                : act.kind == u"chat"     ? l10n::tr(QStringLiteral("Чат"))
                                           : act.kind);
     page.labels = labels.join(QStringLiteral(" · "));
     if (act.actionUntil > 0)
-        page.term = QStringLiteral("До ") + util::formatGrantTime(act.actionUntil);
+        page.term = l10n::tr(QStringLiteral("До ")) + util::formatGrantTime(act.actionUntil);
     else if (act.action == u"ban")
-        page.term = QStringLiteral("Навсегда");
+        page.term = l10n::tr(QStringLiteral("Навсегда"));
     page.gone = act.snapshot.isEmpty() && act.note.isEmpty() && act.reply.isEmpty() && act.rule.isEmpty()
         && act.appeal.isEmpty() && act.appealReply.isEmpty();
     page.snapshot = act.snapshot;

@@ -1,8 +1,13 @@
 #include "state/calls/CallErrors.h"
 
+#include "l10n/L10n.h"
+
 namespace state {
 
-QString friendlyCallError(int grpcCode, const QString &message)
+namespace {
+
+// The Russian source text; the caller gets it in the interface language.
+QString callErrorKey(int grpcCode, const QString &message)
 {
     const QString m = message.toLower();
     if (grpcCode != services::kNoGrpcCode) {
@@ -30,6 +35,13 @@ QString friendlyCallError(int grpcCode, const QString &message)
         return QStringLiteral("Сервер звонков исчерпал лимит минут по тарифу. Звонки не будут работать, пока "
                               "владелец проекта не продлит план.");
     return QStringLiteral("Не удалось связаться с сервером звонков. Проверьте соединение");
+}
+
+} // namespace
+
+QString friendlyCallError(int grpcCode, const QString &message)
+{
+    return l10n::tr(callErrorKey(grpcCode, message));
 }
 
 } // namespace state

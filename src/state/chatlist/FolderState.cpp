@@ -1,5 +1,6 @@
 #include "state/chatlist/FolderState.h"
 
+#include "l10n/L10n.h"
 #include "state/StateContext.h"
 #include "state/chatlist/ChatListState.h"
 #include "state/chatlist/FolderRules.h"
@@ -88,13 +89,19 @@ model::Folder FolderState::createFolder(
     return f;
 }
 
+QString FolderState::shownName(const model::Folder &folder)
+{
+    return folder.builtIn ? l10n::tr(folder.name) : folder.name;
+}
+
 std::optional<model::Folder> FolderState::addRecommended(int index)
 {
     const auto &table = recommendedFolders();
     if (index < 0 || index >= int(table.size()))
         return std::nullopt;
     const RecommendedFolder &rec = table[size_t(index)];
-    return createFolder(rec.name, rec.color, rec.emoji, rec.types);
+    // Named in the language it was offered in: from then on the name is the user's.
+    return createFolder(l10n::tr(rec.name), rec.color, rec.emoji, rec.types);
 }
 
 void FolderState::renameFolder(const QString &folderId, const QString &name)
@@ -320,7 +327,7 @@ void FolderState::reorderFolderPins(const QString &folderId, const QString &chat
 
 QString FolderState::chatPreviewLine(const model::Chat &chat) const
 {
-    return state::chatPreviewLine(chat, m_history.list(chat.id));
+    return shownPreview(state::chatPreviewLine(chat, m_history.list(chat.id)));
 }
 
 QString FolderState::chatPreviewLine(const QString &chatId) const

@@ -68,6 +68,8 @@ public:
 
     static QString newFolderId(qint64 nowUs);
     static model::Folder builtInFolder();
+    // A folder's name as shown: the built-in one's in the interface language, the user's as they named it.
+    static QString shownName(const model::Folder &folder);
 
     // Reads the account's folders (the built-in folder first) and selects "all".
     void restore();

@@ -26,7 +26,7 @@ ChatLabels::ChatLabels(StateContext &ctx, ChatStore &chats, HistoryState &histor
 
 QString ChatLabels::previewLine(const model::Chat &chat) const
 {
-    return chatPreviewLine(chat, m_history.list(chat.id));
+    return shownPreview(chatPreviewLine(chat, m_history.list(chat.id)));
 }
 
 QString ChatLabels::draftLine(const QString &chatId) const
@@ -36,12 +36,7 @@ QString ChatLabels::draftLine(const QString &chatId) const
 
 QString ChatLabels::plural(qint64 n, const QString &one, const QString &few, const QString &many)
 {
-    const qint64 r10 = ((n % 10) + 10) % 10;
-    const qint64 r100 = ((n % 100) + 100) % 100;
-    const QString &word = (r10 == 1 && r100 != 11)           ? one
-        : (r10 >= 2 && r10 <= 4 && (r100 < 12 || r100 > 14)) ? few
-                                                             : many;
-    return QString::number(n) + QLatin1Char(' ') + l10n::tr(word);
+    return QString::number(n) + QLatin1Char(' ') + l10n::plural(n, one, few, many);
 }
 
 QString ChatLabels::actionVerb(const QString &action, bool plural)

@@ -121,7 +121,8 @@ void LiveEventHandlers::osNotifyIncoming(const QString &chatId, const model::Mes
         return;
     if (m_chats.isViewingChat(chatId) && m_ctx.appForeground())
         return;
-    const QString body = notifPreview() ? msgPreview(message) : l10n::tr(QStringLiteral("Новое сообщение"));
+    const QString body
+        = notifPreview() ? shownPreview(msgPreview(message)) : l10n::tr(QStringLiteral("Новое сообщение"));
     const QString title = chat->name.isEmpty() ? l10n::tr(QStringLiteral("Новое сообщение")) : chat->name;
     notifier->show(title, body, chatId, QStringLiteral("messages"));
 }

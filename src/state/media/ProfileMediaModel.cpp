@@ -133,7 +133,7 @@ QVariant ProfileMediaModel::data(const QModelIndex &index, int role) const
         return m.voice ? l10n::tr(QStringLiteral("Голосовое сообщение")) : l10n::tr(QStringLiteral("Кружок"));
     case SubtitleRole:
         if (file)
-            return joinDot(file->sizeLabel(), m.localDate());
+            return joinDot(file->sizeLabel(&l10n::tr), m.localDate());
         return joinDot(m.voice ? m.voice->dur : m.circle->dur, m.localDate());
     case UrlRole:
         return file ? file->url.value_or(QString()) : QString();

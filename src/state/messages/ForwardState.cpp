@@ -27,11 +27,8 @@ bool isUserChat(const model::Chat &chat, const ChatListState &list)
 
 QString pluralMessages(qsizetype n)
 {
-    const qsizetype d = n % 10, h = n % 100;
-    const char *word = d == 1 && h != 11         ? "сообщение"
-        : d >= 2 && d <= 4 && (h < 12 || h > 14) ? "сообщения"
-                                                 : "сообщений";
-    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(word);
+    return QString::number(n) + QLatin1Char(' ')
+        + l10n::plural(n, QStringLiteral("сообщение"), QStringLiteral("сообщения"), QStringLiteral("сообщений"));
 }
 
 } // namespace

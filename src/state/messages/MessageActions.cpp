@@ -211,27 +211,12 @@ void MessageActions::toggleSelect(int index)
     m_overlays.toggleSelectKey(messageKey(*(*list)[size_t(index)]));
 }
 
-namespace {
-
-// The Russian plural of a count: 0 for "one", 1 for "few", 2 for "many".
-int pluralForm(qint64 n)
-{
-    const qint64 d = n % 10, h = n % 100;
-    if (d == 1 && h != 11)
-        return 0;
-    if (d >= 2 && d <= 4 && (h < 12 || h > 14))
-        return 1;
-    return 2;
-}
-
-} // namespace
-
 QString MessageActions::selCountLabelFor(int n)
 {
     if (n == 0)
-        return QStringLiteral("Выберите сообщения");
-    static const char *const words[] = {"сообщение", "сообщения", "сообщений"};
-    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(words[pluralForm(n)]);
+        return l10n::tr(QStringLiteral("Выберите сообщения"));
+    return QString::number(n) + QLatin1Char(' ')
+        + l10n::plural(n, QStringLiteral("сообщение"), QStringLiteral("сообщения"), QStringLiteral("сообщений"));
 }
 
 QString MessageActions::selCountLabel() const
@@ -241,8 +226,9 @@ QString MessageActions::selCountLabel() const
 
 QString MessageActions::deletedToast(int n)
 {
-    static const char *const words[] = {"сообщение удалено", "сообщения удалено", "сообщений удалено"};
-    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(words[pluralForm(n)]);
+    return QString::number(n) + QLatin1Char(' ')
+        + l10n::plural(n, QStringLiteral("сообщение удалено"), QStringLiteral("сообщения удалено"),
+            QStringLiteral("сообщений удалено"));
 }
 
 MessageList MessageActions::selectedMessages() const

@@ -23,22 +23,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcAppState)
 
 namespace state {
 
-namespace {
-
-// Russian plural forms: one, few, many.
-int pluralForm(int n)
-{
-    const int mod10 = n % 10;
-    const int mod100 = n % 100;
-    if (mod10 == 1 && mod100 != 11)
-        return 0;
-    if (mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14))
-        return 1;
-    return 2;
-}
-
-} // namespace
-
 ProfileState::ProfileState(StateContext &ctx, ChatStore &chats, HistoryState &history, ChatListState &chatList,
     NavigationState &nav, ProfileLookup &lookup, ForwardState &forward, JumpState &jumps, PlaybackState &playback,
     ViewerState &viewer, QObject *parent)
@@ -81,15 +65,16 @@ QString ProfileState::profKey(const model::Message &message)
 QString ProfileState::selectionLabelFor(int count)
 {
     if (count <= 0)
-        return QStringLiteral("Выберите элементы");
-    static const char *const words[] = {"элемент", "элемента", "элементов"};
-    return QString::number(count) + u' ' + QString::fromUtf8(words[pluralForm(count)]);
+        return l10n::tr(QStringLiteral("Выберите элементы"));
+    return QString::number(count) + u' '
+        + l10n::plural(count, QStringLiteral("элемент"), QStringLiteral("элемента"), QStringLiteral("элементов"));
 }
 
 QString ProfileState::deletedLabelFor(int count)
 {
-    static const char *const words[] = {"сообщение удалено", "сообщения удалено", "сообщений удалено"};
-    return QString::number(count) + u' ' + QString::fromUtf8(words[pluralForm(count)]);
+    return QString::number(count) + u' '
+        + l10n::plural(count, QStringLiteral("сообщение удалено"), QStringLiteral("сообщения удалено"),
+            QStringLiteral("сообщений удалено"));
 }
 
 QString ProfileState::profileChatId() const

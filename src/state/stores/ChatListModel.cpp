@@ -399,6 +399,12 @@ void ChatListModel::draftChanged(const QString &chatId)
     emitRow(chatId, {DraftLineRole});
 }
 
+void ChatListModel::languageChanged()
+{
+    if (!m_order.empty())
+        emit dataChanged(index(0), index(int(m_order.size()) - 1), {PreviewLineRole});
+}
+
 void ChatListModel::messagesChanged()
 {
     if (!m_context)

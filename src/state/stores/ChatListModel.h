@@ -153,6 +153,8 @@ public:
     // The loaded messages changed: rows whose preview line stands in for a locked or empty preview are checked
     // again, each that changed is told.
     void messagesChanged();
+    // The interface language changed: every row's preview line is read again in it.
+    void languageChanged();
     // Where chats are listed: chats of neither set are in the list; deleted wins over archived.
     void setPlacement(const QSet<QString> &archived, const QSet<QString> &deleted);
     Placement placement(const QString &id) const;

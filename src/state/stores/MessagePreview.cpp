@@ -5,6 +5,8 @@
 #include "util/EqShare.h"
 #include "util/Markdown.h"
 
+#include <QRegularExpression>
+
 namespace state {
 
 QString msgPreview(const model::Message &m)
@@ -50,17 +52,40 @@ QString msgPreview(const model::Message &m)
     if (m.media.isEmpty())
         return QString();
     bool allImages = true;
-    for (const auto &f : m.media)
+    bool allVideos = true;
+    for (const auto &f : m.media) {
         allImages = allImages && f.isImage;
+        allVideos = allVideos && f.kind == QLatin1String("video");
+    }
     const auto n = m.media.size();
     if (allImages)
         return n == 1 ? QStringLiteral("📷 Фото") : QStringLiteral("📷 Фото (%1)").arg(n);
+    if (allVideos)
+        return n == 1 ? QStringLiteral("📹 Видео") : QStringLiteral("📹 Видео (%1)").arg(n);
     return QStringLiteral("📎 Файлы (%1)").arg(n);
 }
 
 QString ownPreview(const QString &preview)
 {
     return preview.startsWith(QStringLiteral("📞")) ? preview : QStringLiteral("Ты: ") + preview;
+}
+
+QString shownPreview(const QString &preview)
+{
+    static const QString mine = QStringLiteral("Ты: ");
+    if (preview.startsWith(mine))
+        return l10n::tr(mine) + shownPreview(preview.mid(mine.size()));
+    if (util::parseEqShare(preview))
+        return l10n::tr(QStringLiteral("Настройки эквалайзера"));
+    // The fixed lines of messages without a text: an emoji, a label and a count, each piece looked up alone.
+    static const QRegularExpression fixed(QStringLiteral(
+        "^((?:📷|📎|📞|🎤|🎥|📹|📊) )?(Фото|Файл|Файлы|Видео|Звонок|Пропущенный звонок|Голосовое сообщение|"
+        "Видеосообщение|Опрос|Стикер|Старое зашифрованное сообщение|Пересланные сообщения|Новый участник|"
+        "Обновлено фото|Изменено название)( \\(\\d+\\))?$"));
+    const QRegularExpressionMatch m = fixed.match(preview);
+    if (!m.hasMatch())
+        return preview;
+    return m.captured(1) + l10n::tr(m.captured(2)) + m.captured(3);
 }
 
 bool previewFollowsMessages(const QString &servicePreview)

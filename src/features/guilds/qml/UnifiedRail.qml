@@ -78,7 +78,7 @@ GlassPanel {
             height: visible ? implicitHeight + 6 : 0
             spacing: 6
             Repeater {
-                model: root.folderButtons ? GuildLook.folderRows(root.app, root.app.chatsRev) : []
+                model: root.folderButtons ? GuildLook.folderRows(root.app, root.app.chatsRev, ViewEnv.localeRev) : []
                 FolderRailButton {
                     required property var modelData
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -47,7 +47,7 @@ Item {
                         required property var modelData
                         objectName: "appearanceTheme_" + modelData.mode
                         width: root.cardWidth
-                        label: modelData.label
+                        label: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
                         selected: root.settings !== null && root.settings.themeMode === modelData.mode
                         onTapped: root.settings.applyThemeMode(modelData.mode)
                         SvgIcon {
@@ -130,7 +130,7 @@ Item {
                         objectName: "appearanceWall_" + modelData.id
                         width: root.cardWidth
                         tileId: modelData.id
-                        label: modelData.label
+                        label: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
                         gradient: modelData.gradient
                         selected: root.settings !== null && root.settings.wall === modelData.id
                         onTapped: if (modelData.id === "custom") backgroundDialog.open(); else root.settings.wall = modelData.id

@@ -54,7 +54,7 @@ Item {
         Text {
             objectName: "folderEditorTitle"
             anchors.centerIn: parent
-            text: editorModel.title
+            text: ViewEnv.tr(editorModel.title, ViewEnv.localeRev)
             textFormat: Text.PlainText
             font: Style.mts(17, 700)
             color: ViewEnv.tokens.text

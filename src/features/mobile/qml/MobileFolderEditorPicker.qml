@@ -106,7 +106,7 @@ Column {
                     Text {
                         x: 66
                         y: (56 - height) / 2
-                        text: type.modelData.label
+                        text: ViewEnv.tr(type.modelData.label, ViewEnv.localeRev)
                         textFormat: Text.PlainText
                         font: Style.mts(15, 500)
                         color: ViewEnv.tokens.text

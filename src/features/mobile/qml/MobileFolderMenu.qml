@@ -98,7 +98,7 @@ Item {
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: entry.modelData.label
+                                text: ViewEnv.tr(entry.modelData.label, ViewEnv.localeRev)
                                 textFormat: Text.PlainText
                                 font: Style.mts(15, 500)
                                 color: entry.modelData.danger ? "#FF6B7E" : ViewEnv.tokens.text

@@ -33,7 +33,7 @@ Flickable {
                     required property var modelData
                     objectName: "appearanceTheme_" + modelData.mode
                     width: root.thirds
-                    label: modelData.label
+                    label: ViewEnv.tr(modelData.label, ViewEnv.localeRev)
                     selected: root.settings !== null && root.settings.themeMode === modelData.mode
                     onTapped: root.settings.applyThemeMode(modelData.mode)
                     SvgIcon {

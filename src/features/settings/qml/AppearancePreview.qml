@@ -89,7 +89,7 @@ Item {
                                     x: rowAvatar.x + rowAvatar.width + 8
                                     width: parent.width - x - 6
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: miniRow.modelData.name
+                                    text: ViewEnv.tr(miniRow.modelData.name, ViewEnv.localeRev)
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
@@ -136,7 +136,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             Text {
                                 width: parent.width
-                                text: root.contact.name
+                                text: ViewEnv.tr(root.contact.name, ViewEnv.localeRev)
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font: Style.ts(12, 600)
@@ -168,7 +168,7 @@ Item {
                                 required property var modelData
                                 required property int index
                                 objectName: "previewBubble_" + index
-                                text: modelData.text
+                                text: ViewEnv.tr(modelData.text, ViewEnv.localeRev)
                                 outgoing: modelData.outgoing
                                 maxWidth: Math.min(220, parent.width)
                             }
