@@ -177,7 +177,8 @@ CallServiceImpl::Reactor *CallServiceImpl::GetToken(
         },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findChat(state, req->room().substr(kRoomPrefix.size()), caller, chat); !s.ok())
+            if (auto s = findOrOpenChat(m_service, state, req->room().substr(kRoomPrefix.size()), caller, chat);
+                !s.ok())
                 return s;
             // The token speaks for the caller only: another identity is refused.
             if (!req->identity().empty() && req->identity() != caller.userId)

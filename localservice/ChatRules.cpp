@@ -1,6 +1,9 @@
 #include "localservice/ChatRules.h"
 
 #include "localservice/Limits.h"
+#include "localservice/Store.h"
+
+#include <algorithm>
 
 namespace localservice {
 
@@ -59,6 +62,56 @@ grpc::Status findChat(State &state, const std::string &chatId, const Caller &cal
     chat = state.chat(chatId);
     if (!chat || !chat->member(caller.userId))
         return chatNotFound();
+    return grpc::Status::OK;
+}
+
+std::string directChatId(const std::string &userA, const std::string &userB)
+{
+    return "dm_" + std::min(userA, userB) + "_" + std::max(userA, userB);
+}
+
+std::optional<StoredChat> newDirectChat(State &state, const std::string &chatId, const Caller &caller)
+{
+    const std::string prefix = "dm_";
+    if (chatId.rfind(prefix, 0) != 0 || state.chat(chatId))
+        return std::nullopt;
+    const std::string pair = chatId.substr(prefix.size());
+    // The caller's own id at one end; the other end must be an account (ids may hold "_" themselves).
+    std::string peer;
+    if (pair.rfind(caller.userId + "_", 0) == 0)
+        peer = pair.substr(caller.userId.size() + 1);
+    else if (pair.size() > caller.userId.size() && pair.ends_with("_" + caller.userId))
+        peer = pair.substr(0, pair.size() - caller.userId.size() - 1);
+    if (peer.empty() || !state.account(peer) || directChatId(caller.userId, peer) != chatId)
+        return std::nullopt;
+    StoredChat chat;
+    chat.id = chatId;
+    chat.createdAt = Store::nowSeconds();
+    const std::string a = std::min(caller.userId, peer);
+    const std::string b = std::max(caller.userId, peer);
+    chat.members.push_back(Member::of(a, "member"));
+    if (b != a)
+        chat.members.push_back(Member::of(b, "member"));
+    return chat;
+}
+
+StoredChat &keepChat(State &state, StoredChat chat)
+{
+    state.chats.push_back(std::move(chat));
+    return state.chats.back();
+}
+
+grpc::Status findOrOpenChat(
+    LocalService &service, State &state, const std::string &chatId, const Caller &caller, StoredChat *&chat)
+{
+    grpc::Status found = findChat(state, chatId, caller, chat);
+    if (found.ok())
+        return found;
+    std::optional<StoredChat> fresh = newDirectChat(state, chatId, caller);
+    if (!fresh)
+        return found;
+    chat = &keepChat(state, std::move(*fresh));
+    service.store().changed();
     return grpc::Status::OK;
 }
 

@@ -207,8 +207,15 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
         },
         [this, req, resp](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
-                return s;
+            // A first message to the direct chat of the caller and another account makes that chat for both,
+            // kept only once the message is: a refused first message leaves nothing behind.
+            std::optional<StoredChat> fresh;
+            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok()) {
+                fresh = newDirectChat(state, req->chat_id(), caller);
+                if (!fresh)
+                    return s;
+                chat = &*fresh;
+            }
             // A send repeated by a client that never saw the answer (it was cut off or restarted): the message
             // it already sent, not a second one.
             if (!req->client_id().empty()) {
@@ -245,6 +252,8 @@ ChatServiceImpl::Reactor *ChatServiceImpl::SendMessage(
             }
             if (auto s = mayPost(state, *chat, *chat->member(caller.userId), m_lastSend, true); !s.ok())
                 return s;
+            if (fresh)
+                chat = &keepChat(state, std::move(*fresh));
             const StoredMessage &stored = appendMessage(state, *chat, std::move(message));
             *resp = messageView(state, *chat, stored, caller.userId);
             broadcastMessage(m_service, state, *chat, stored);
@@ -546,20 +555,14 @@ ChatServiceImpl::Reactor *ChatServiceImpl::CreateChat(
         [&](const Caller &caller, State &state) {
             if (!state.account(req->user_id()))
                 return grpc::Status(grpc::StatusCode::NOT_FOUND, "user not found");
-            const std::string a = std::min(caller.userId, req->user_id());
-            const std::string b = std::max(caller.userId, req->user_id());
-            const std::string id = "dm_" + a + "_" + b;
+            const std::string id = directChatId(caller.userId, req->user_id());
             StoredChat *chat = state.chat(id);
             resp->set_already_exists(chat != nullptr);
             if (!chat) {
-                StoredChat created;
-                created.id = id;
-                created.createdAt = Store::nowSeconds();
-                created.members.push_back(Member::of(a, "member"));
-                if (b != a)
-                    created.members.push_back(Member::of(b, "member"));
-                state.chats.push_back(std::move(created));
-                chat = &state.chats.back();
+                std::optional<StoredChat> created = newDirectChat(state, id, caller);
+                if (!created)
+                    return chatNotFound();
+                chat = &keepChat(state, std::move(*created));
                 m_service.store().changed();
             }
             *resp->mutable_chat() = chatView(state, *chat, caller.userId);

@@ -176,7 +176,10 @@ ChatServiceImpl::Reactor *ChatServiceImpl::Ring(Context *ctx, const talvik::Ring
         },
         [&](const Caller &caller, State &state) {
             StoredChat *chat = nullptr;
-            if (auto s = findChat(state, req->chat_id(), caller, chat); !s.ok())
+            // A call is a first use of a direct chat as much as a message is.
+            if (auto s = req->kind() == "ring" ? findOrOpenChat(m_service, state, req->chat_id(), caller, chat)
+                                               : findChat(state, req->chat_id(), caller, chat);
+                !s.ok())
                 return s;
             const std::string name = state.account(caller.userId)->name;
             broadcast(
