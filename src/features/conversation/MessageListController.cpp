@@ -3,10 +3,10 @@
 #include "features/conversation/DayGrouping.h"
 #include "features/conversation/MessageRules.h"
 #include "state/messages/JumpState.h"
-#include "state/stores/MessagePreview.h"
 #include "state/navigation/NavigationState.h"
 #include "state/stores/HistoryState.h"
 #include "state/stores/MessageListModel.h"
+#include "state/stores/MessagePreview.h"
 
 #include <QEasingCurve>
 #include <QScopedValueRollback>
