@@ -5,9 +5,8 @@
 #include "state/Detach.h"
 #include "state/guilds/GuildState.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <algorithm>
+#include <utility>
 
 namespace guilds {
 
@@ -340,6 +339,8 @@ QCoro::Task<> GuildSettingsModel::saveTagNow(QString typed)
     else
         m_tagError = l10n::tr(QStringLiteral("Не удалось обновить"));
     emit tagChanged();
+    if (std::exchange(m_closeWhenSaved, false) && m_tagError.isEmpty())
+        close();
 }
 
 QCoro::Task<> GuildSettingsModel::loadList()
@@ -407,18 +408,17 @@ bool GuildSettingsModel::tagPending() const
 
 void GuildSettingsModel::close()
 {
+    // A save under way (Enter just pressed) ends first: its refusal is the one to show.
+    if (m_tagSaving) {
+        m_closeWhenSaved = true;
+        return;
+    }
     state::detach(closeNow(), QStringLiteral("GuildSettings"));
 }
 
 QCoro::Task<> GuildSettingsModel::closeNow()
 {
     QPointer self(this);
-    // A save under way (the field just lost the focus) ends first: its refusal is the one to show.
-    while (m_tagSaving) {
-        co_await qCoro(this, &GuildSettingsModel::tagChanged);
-        if (!self)
-            co_return;
-    }
     if (tagPending() && (m_tagError.isEmpty() || normalisedTag(*m_typedTag) != m_refusedTag)) {
         co_await saveTagNow(*m_typedTag);
         if (!self)

@@ -135,6 +135,7 @@ private:
     QString m_refusedTag; // the typed text whose refusal the field shows
     QString m_tagError;
     bool m_tagSaving = false;
+    bool m_closeWhenSaved = false; // a close came while the tag was being saved
 };
 
 } // namespace guilds
