@@ -214,10 +214,15 @@ TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
             }
         return most;
     };
-    for (const QSize size : {QSize(1180, 760), QSize(420, 800)}) {
+    // Both windows open together, as two windows of one process are.
+    LocalApp wide(service, QSize(1180, 760));
+    LocalApp narrow(service, QSize(420, 800));
+    for (LocalApp *app : {&wide, &narrow}) {
+        LocalApp &anna = *app;
+        const QSize size = anna.window()->size();
         SCOPED_TRACE(size.width());
-        LocalApp anna(service, size);
         ASSERT_TRUE(anna.signInDirect(kAnna));
+        anna.window()->requestActivate();
         if (size.width() > 600)
             ASSERT_TRUE(anna.openChat(chat));
         else
