@@ -102,7 +102,8 @@ TEST_F(KeyboardLocal, SignInWithKeysAlone)
 {
     ASSERT_TRUE(app->find(QStringLiteral("emailField"), 8000));
     // The card hands the keys to the e-mail field, or Tab reaches it.
-    ASSERT_TRUE(moveUntil(Qt::Key_Tab, [](QQuickItem *item) { return item->inherits("QQuickTextInput"); }, 8));
+    ASSERT_TRUE(moveUntil(
+        Qt::Key_Tab, [](QQuickItem *item) { return item->inherits("QQuickTextInput"); }, 8));
     EXPECT_EQ(focusedName(), QStringLiteral("Почта"));
     app->type(kAnna.email);
     // Tab goes on to the button, shown with the ring and named by its label; Shift+Tab comes back.
@@ -136,9 +137,9 @@ TEST_F(KeyboardLocal, FindOpenSendReplyAndEditInAChatWithKeysAlone)
     EXPECT_EQ(focused()->objectName(), QStringLiteral("searchInput"));
     app->type(QStringLiteral("Борис"));
     // Tab to his row of the results (read as his name first), Enter opens his chat.
-    ASSERT_TRUE(moveUntil(Qt::Key_Tab,
-        [&](QQuickItem *) { return focusedName().startsWith(QStringLiteral("Борис Ковалёв")); }))
-        << focusedName().toStdString();
+    ASSERT_TRUE(moveUntil(Qt::Key_Tab, [&](QQuickItem *) {
+        return focusedName().startsWith(QStringLiteral("Борис Ковалёв"));
+    })) << focusedName().toStdString();
     key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.nav()->active() == kAnnaBorisChat; }, 5000));
     // The composer has the keys at once.
