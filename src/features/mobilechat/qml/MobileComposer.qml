@@ -137,6 +137,7 @@ Item {
                 PressScale {
                     id: sendButton
                     objectName: "sendButton"
+                    accessibleName: ViewEnv.tr("Отправить", ViewEnv.localeRev)
                     visible: composerModel.hasContent
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
