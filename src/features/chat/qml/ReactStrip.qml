@@ -47,6 +47,7 @@ Rectangle {
             }
             ControlArea {
                 anchors.fill: parent
+                accessibleName: ViewEnv.tr("Реакции", ViewEnv.localeRev)
                 cursorShape: Qt.PointingHandCursor
                 onClicked: strip.toggle()
             }
@@ -94,6 +95,7 @@ Rectangle {
         }
         ControlArea {
             anchors.fill: parent
+            accessibleName: ViewEnv.tr("Реакции", ViewEnv.localeRev)
             cursorShape: Qt.PointingHandCursor
             onClicked: strip.toggle()
         }

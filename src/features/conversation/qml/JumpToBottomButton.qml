@@ -8,6 +8,13 @@ Item {
     signal tapped()
 
     objectName: "jumpToBottom"
+    // For screen readers and the keyboard: a button to the newest message.
+    activeFocusOnTab: visible
+    Accessible.role: Accessible.Button
+    Accessible.name: ViewEnv.tr("К новым сообщениям", ViewEnv.localeRev)
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
     width: 44
     height: 44
     opacity: atBottom ? 0 : 1

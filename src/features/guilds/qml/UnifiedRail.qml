@@ -131,6 +131,7 @@ GlassPanel {
     HoverButton {
         id: settingsButton
         objectName: "railFolderSettings"
+        accessibleName: ViewEnv.tr("Папки", ViewEnv.localeRev)
         visible: root.folderButtons
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -8,6 +8,13 @@ import Zelmor.Features.Mobile
 // one row of the list is open at a time (the swipe controller).
 Item {
     id: row
+    // A row of the list for screen readers and the keyboard, read as the words it shows: Enter and Space open it.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.focusable: true
+    Accessible.onPressAction: press.clicked(null)
+    Keys.onReturnPressed: press.clicked(null)
+    Keys.onSpacePressed: press.clicked(null)
     // The chat list model's roles.
     required property string chatId
     required property string name

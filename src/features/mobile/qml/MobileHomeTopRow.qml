@@ -17,6 +17,7 @@ Item {
 
     GlassCircle {
         objectName: "homeMenuButton"
+        accessibleName: ViewEnv.tr("Меню", ViewEnv.localeRev)
         y: 1
         diameter: 42
         icon: "M4 7h16M4 12h16M4 17h16"
@@ -53,7 +54,9 @@ Item {
                     color: parent.modelData.chosen ? "white" : ViewEnv.tokens.dim
                     font: Style.mts(13, parent.modelData.chosen ? 700 : 500)
                 }
-                MouseArea {
+                ControlArea {
+                    accessibleRole: Accessible.PageTab
+                    selected: root.list.quickFilter === parent.modelData.key
                     anchors.fill: parent
                     onClicked: root.list.quickFilter = parent.modelData.key
                 }
@@ -100,6 +103,7 @@ Item {
     GlassCircle {
         id: compose
         objectName: "homeComposeButton"
+        accessibleName: ViewEnv.tr("Написать", ViewEnv.localeRev)
         x: root.width - width
         y: 1
         diameter: 42

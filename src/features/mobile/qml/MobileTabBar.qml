@@ -110,7 +110,7 @@ Item {
                                 font: Style.mts(10, 700)
                             }
                         }
-                        MouseArea {
+                        ControlArea {
                             anchors.fill: parent
                             onClicked: root.tabTapped(item.modelData.tab)
                         }
@@ -198,7 +198,8 @@ Item {
             color: root.activeColor
             strokeWidth: 2
         }
-        MouseArea {
+        ControlArea {
+            accessibleName: ViewEnv.tr("Поиск", ViewEnv.localeRev)
             anchors.fill: parent
             onClicked: root.searchOpen ? root.closeSearch() : root.openSearch()
         }

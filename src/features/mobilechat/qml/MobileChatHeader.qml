@@ -155,6 +155,7 @@ Item {
 
         GlassCircle {
             objectName: "mobileHeaderSearch"
+            accessibleName: ViewEnv.tr("Поиск", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             diameter: root.controlHeight
             icon: "M11 19a8 8 0 1 0 0-16 8 8 0 0 0 0 16zM21 21l-4.35-4.35"
@@ -163,6 +164,7 @@ Item {
         GlassCircle {
             id: callButton
             objectName: "mobileHeaderCall"
+            accessibleName: ViewEnv.tr("Позвонить", ViewEnv.localeRev)
             visible: header.canCall
             anchors.verticalCenter: parent.verticalCenter
             diameter: root.controlHeight

@@ -117,6 +117,7 @@ Item {
                 opacity: 1 - recView.morph
                 GlassCircle {
                     objectName: "attachButton"
+                    accessibleName: ViewEnv.tr("Прикрепить", ViewEnv.localeRev)
                     anchors.bottom: parent.bottom
                     diameter: 48
                     icon: "M21.44 11.05l-9.19 9.19a6 6 0 0 1-8.49-8.49l9.19-9.19a4 4 0 0 1 5.66 5.66l-9.2 9.19a2 2 0 0 1-2.83-2.83l8.49-8.48"
@@ -136,6 +137,7 @@ Item {
                 PressScale {
                     id: sendButton
                     objectName: "sendButton"
+                    accessibleName: ViewEnv.tr("Отправить", ViewEnv.localeRev)
                     visible: composerModel.hasContent
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom

@@ -81,6 +81,7 @@ LiquidGlass {
         }
         TapFill {
             objectName: "stickerButton"
+            accessibleName: ViewEnv.tr("Стикеры", ViewEnv.localeRev)
             width: 30
             height: 30
             radius: 15
