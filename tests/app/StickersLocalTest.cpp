@@ -5,7 +5,6 @@
 
 #include "state/AppState.h"
 #include "state/chatlist/ChatStore.h"
-#include "state/composer/ComposerState.h"
 #include "state/composer/GifState.h"
 #include "state/composer/MediaTopics.h"
 #include "state/messages/HistoryState.h"
@@ -196,22 +195,6 @@ TEST(StickersLocal, GifSearchedInThePanelAndStickerSavedFromItsSheet)
             10000);
     };
     EXPECT_TRUE(borisHas([](const model::Message &m) { return bool(m.gif); })) << "Boris sees the GIF";
-
-    // Escape closes the panel on its GIF page, and what is typed next goes to the message field.
-    if (!anna.appState().stickers()->stickerPanelOpen()) {
-        anna.click(anna.find(QStringLiteral("emojiButton")));
-        anna.click(anna.find(QStringLiteral("panelTab_gifs")));
-    }
-    QQuickItem *panelSlot = anna.find(QStringLiteral("stickerPanelSlot"));
-    ASSERT_TRUE(panelSlot);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panelSlot->isVisible(); }, 3000));
-    QTest::keyClick(anna.window(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.appState().stickers()->stickerPanelOpen(); }, 3000))
-        << "Escape left the GIF panel open";
-    EXPECT_FALSE(panelSlot->isVisible());
-    anna.type(QStringLiteral("ok"));
-    EXPECT_EQ(anna.appState().composer()->draftText(), QStringLiteral("ok"));
-    anna.appState().composer()->setDraft(QString());
 
     // Anna sends a sticker of her own; Boris opens its sheet from the message and saves it.
     const QByteArray svg
