@@ -225,7 +225,9 @@ std::string partsPreview(const StoredMessage &message)
     if (parts.media_size() > 0) {
         const bool allFiles = std::all_of(parts.media().begin(), parts.media().end(),
             [](const auto &m) { return m.kind() == "file" || m.kind() == "audio"; });
-        return allFiles ? "📎 Файл" : "📷 Фото";
+        const bool allVideos = std::all_of(
+            parts.media().begin(), parts.media().end(), [](const auto &m) { return m.kind() == "video"; });
+        return allFiles ? "📎 Файл" : allVideos ? "📹 Видео" : "📷 Фото";
     }
     return {};
 }

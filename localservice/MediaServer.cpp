@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -29,6 +30,25 @@
 namespace localservice {
 
 namespace {
+
+// The stored picture of a size variant: "photo_512.jpg" → "photo.jpg" for the JPEG and PNG sizes 160 and 512;
+// any other name is itself.
+std::string fullSizeName(const std::string &name)
+{
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return name;
+    std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext != "jpg" && ext != "jpeg" && ext != "png")
+        return name;
+    for (const char *size : {"_160", "_512"}) {
+        const std::size_t n = std::strlen(size);
+        if (dot > n && name.compare(dot - n, n, size) == 0)
+            return name.substr(0, dot - n) + name.substr(dot);
+    }
+    return name;
+}
 
 constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
 constexpr int kReceiveTimeoutSeconds = 10;
@@ -458,9 +478,15 @@ MediaServer::Answer MediaServer::getMedia(const std::string &name, const std::st
 {
     if (!safeName(name))
         return errorAnswer(404, "not found");
-    if (!signatureValid(name, query, Store::nowSeconds()))
+    // A size variant ("photo_512.jpg") is one of its picture's forms: the picture's signature opens it, and while
+    // no scaled copy is stored the picture itself answers, so one signed address costs one request.
+    const std::string full = fullSizeName(name);
+    const std::int64_t now = Store::nowSeconds();
+    if (!signatureValid(name, query, now) && (full == name || !signatureValid(full, query, now)))
         return errorAnswer(403, "signature");
     std::ifstream in(m_dir / name, std::ios::binary);
+    if (!in && full != name)
+        in.open(m_dir / full, std::ios::binary);
     if (!in)
         return errorAnswer(404, "not found");
     std::ostringstream bytes;

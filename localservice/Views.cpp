@@ -188,10 +188,13 @@ talvik::Chat chatView(State &state, const StoredChat &chat, const std::string &v
         }
     }
     if (const StoredMessage *last = lastMessage(chat)) {
-        out.set_prev(clipped(!notePreview(*last).empty()       ? notePreview(*last)
-                : last->text.empty() && !last->sticker.empty() ? std::string("Стикер")
-                : last->text.empty()                           ? partsPreview(*last)
-                                                               : last->text));
+        const std::string preview = !notePreview(*last).empty() ? notePreview(*last)
+            : last->text.empty() && !last->sticker.empty()      ? std::string("Стикер")
+            : last->text.empty()                                ? partsPreview(*last)
+                                                                : last->text;
+        // The viewer's own last message reads as the client's own line does ("Ты: "), call entries aside.
+        const bool own = last->senderId == viewerId && !preview.empty() && preview.rfind("📞", 0) != 0;
+        out.set_prev(clipped(own ? "Ты: " + preview : preview));
         out.set_time(clockText(last->timeUnix));
         out.set_time_unix(last->timeUnix);
     }

@@ -12,6 +12,7 @@
 #include "state/navigation/NavigationState.h"
 #include "state/stores/ChatListModel.h"
 #include "state/stores/OverlayState.h"
+#include "util/EqShare.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -32,6 +33,18 @@ QStringList shownOrder(const state::AppState &app)
     for (int i = 0; i < model->rowCount(); ++i)
         ids << model->data(model->index(i, 0), state::ChatListModel::IdRole).toString();
     return ids;
+}
+
+// The line drawn under a chat's name in the sidebar.
+QString rowLine(const LocalApp &app, const QString &chatId)
+{
+    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 0);
+    if (!row)
+        return {};
+    for (QQuickItem *item : row->findChildren<QQuickItem *>())
+        if (item->objectName() == QLatin1String("rowPreview"))
+            return item->property("text").toString();
+    return {};
 }
 
 class ChatListLocal : public ::testing::Test
@@ -210,4 +223,43 @@ TEST_F(ChatListLocal, TheShellsMenuLayerFollowsRightClicksOnRows)
     EXPECT_TRUE(QTest::qWaitFor([&] { return anna->facility().windowIds().size() == 2; }, 5000));
     EXPECT_TRUE(anna->appState().nav()->active().isEmpty());
     EXPECT_FALSE(ctx);
+}
+
+TEST_F(ChatListLocal, OwnLastMessagesReadAsOwnLiveAndAfterARestartAndEqualiserLinksAsTheirSettings)
+{
+    // Typed in the window: the row reads the message as the user's own at once, and so after the next poll.
+    ASSERT_TRUE(anna->openChat(kGroup));
+    QQuickItem *field = anna->find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    anna->click(field);
+    anna->type(QStringLiteral("до встречи"));
+    QTest::keyClick(anna->window(), Qt::Key_Return);
+    const QString own = QStringLiteral("Ты: до встречи");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowLine(*anna, kGroup) == own; }, 5000))
+        << rowLine(*anna, kGroup).toStdString();
+    // An equaliser setting sent from Anna's other device, to Boris.
+    const QString link = util::eqShareText(true, {3, 2, 1, 0, 0, 0, 0, 1, 2, 3});
+    auto annaElsewhere = service.client(kAnna);
+    ASSERT_TRUE(annaElsewhere);
+    ASSERT_TRUE(annaElsewhere->send(kAnnaBorisChat, link));
+    const QString settings = QStringLiteral("Настройки эквалайзера");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return rowLine(*anna, kAnnaBorisChat) == QStringLiteral("Ты: ") + settings; }, 8000))
+        << rowLine(*anna, kAnnaBorisChat).toStdString();
+    QTest::qWait(5500); // a poll of the chat list in between
+    EXPECT_EQ(rowLine(*anna, kGroup), own);
+
+    // The next start reads the list from the service: the same lines.
+    EXPECT_TRUE(anna->warnings().isEmpty()) << anna->warnings().join(u'\n').toStdString();
+    anna.reset();
+    anna = std::make_unique<LocalApp>(service);
+    ASSERT_TRUE(anna->signInDirect(kAnna));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowLine(*anna, kGroup) == own; }, 10000))
+        << rowLine(*anna, kGroup).toStdString();
+    EXPECT_EQ(rowLine(*anna, kAnnaBorisChat), QStringLiteral("Ты: ") + settings);
+    // The receiver's row reads the link the same way, without the own mark.
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowLine(boris, kAnnaBorisChat) == settings; }, 10000))
+        << rowLine(boris, kAnnaBorisChat).toStdString();
 }

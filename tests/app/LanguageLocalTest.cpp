@@ -157,9 +157,12 @@ TEST(LanguageLocal, EnglishChosenInSettingsLeavesNoRussianOnTheMainScreens)
     ASSERT_TRUE(list);
     QQuickItem *sidebar = list->parentItem();
     EXPECT_TRUE(russianTexts(anna, sidebar).isEmpty()) << "chat list:\n  " << listed(russianTexts(anna, sidebar));
-    EXPECT_TRUE(anna.findWhere([](QQuickItem *item) {
-        return item->isVisible() && item->property("text").toString() == QLatin1String("You: иду");
-    })) << "the own last message's row";
+    QQuickItem *groupLine = anna.findWhere([](QQuickItem *item) {
+        return item->objectName() == QLatin1String("rowPreview") && item->isVisible()
+            && item->property("text").toString().endsWith(QStringLiteral("иду"));
+    });
+    ASSERT_TRUE(groupLine) << "the own last message's row";
+    EXPECT_EQ(groupLine->property("text").toString(), QStringLiteral("You: иду"));
 
     // The drawer, made in Russian before the switch, lists its entries in English at once.
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("menuButton")));

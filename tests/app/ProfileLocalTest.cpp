@@ -11,6 +11,7 @@
 #include "state/messages/ReplyActions.h"
 #include "state/navigation/NavigationState.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -71,6 +72,22 @@ TEST(ProfileLocal, BorisProfileFromAMessageAndJumpFromAPhoto)
     ASSERT_TRUE(modal);
     EXPECT_EQ(anna.appState().nav()->profileUserId().value_or(QString()), QStringLiteral("u2"));
     EXPECT_EQ(anna.appState().profile()->profileChatId(), kAnnaBorisChat);
+    // The card's top corners are round like the rest of it: its banner leaves the corner's outside to the dimmed
+    // window, just inside the curve the banner shows.
+    QQuickItem *panel = anna.find(QStringLiteral("profilePanel"));
+    ASSERT_TRUE(panel);
+    QTest::qWait(400); // the card's reveal
+    const QImage shot = anna.window()->grabWindow();
+    const QPointF topLeft = panel->mapToScene(QPointF(0, 0));
+    const auto at = [&](qreal dx, qreal dy) { return shot.pixelColor((topLeft + QPointF(dx, dy)).toPoint()); };
+    const auto apart = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const qreal x : {3.0, panel->width() - 4}) {
+        const QColor corner = at(x, 3);
+        const QColor banner = at(x < 10 ? 30 : x - 27, 6);
+        EXPECT_GT(apart(corner, banner), 60) << "the banner fills the card's corner at x " << x;
+    }
 
     // Shared media: the photo's tile, newest first; a right click offers the item menu, "Перейти к сообщению"
     // opens the direct chat at the photo's message.

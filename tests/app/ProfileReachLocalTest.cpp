@@ -18,6 +18,7 @@
 #include "auth.pb.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -370,9 +371,18 @@ TEST(ProfileReachLocal, TheVerifiedBadgeInTheChatHeaderHasItsTipAndPopover)
     QQuickItem *tip = anna.find(QStringLiteral("hoverTip"));
     ASSERT_TRUE(tip);
     EXPECT_LE(tip->mapToScene(QPointF(0, tip->height())).y(), badge->mapToScene(QPointF(0, 0)).y());
+    // Where the tip's own fill shows (left of its text), to look there again once the popover is up.
+    const QPointF tipFillAt = tip->mapToScene(QPointF(3, tip->height() / 2));
+    QTest::qWait(100);
+    const QColor tipFill = anna.window()->grabWindow().pixelColor(tipFillAt.toPoint());
 
     anna.click(badge);
     ASSERT_TRUE(anna.find(QStringLiteral("verifiedPopover"), 3000));
+    // The tip goes with the tap: nothing of it stays over the popover's dimmed window.
+    EXPECT_FALSE(anna.find(QStringLiteral("hoverTip"), 0));
+    QTest::qWait(300);
+    const QColor there = anna.window()->grabWindow().pixelColor(tipFillAt.toPoint());
+    EXPECT_NE(there, tipFill) << "the tip is still drawn over the scrim";
     EXPECT_EQ(textOf(anna, QStringLiteral("verifiedPopoverTitle")), QStringLiteral("Верифицированный пользователь"));
     EXPECT_EQ(textOf(anna, QStringLiteral("verifiedPopoverBody")),
         QStringLiteral("Этот пользователь верифицирован. Подлинность подтверждена командой Zelmor Chat."));

@@ -280,6 +280,14 @@ TEST(ReachLocal, EqualiserShareIsMarkedWhenRefusedAndArrivesAsACardThatApplies)
 
     // The capsule's equaliser: a preset, then "Отправить в чат" in Anna's channel, where Boris may not post.
     ASSERT_TRUE(boris.openChat(kChannel));
+    // Escape closes the panel the glyph opened, and hands the keys back to where they were.
+    QQuickItem *focusBefore = boris.window()->activeFocusItem();
+    ASSERT_TRUE(boris.clickNamed(QStringLiteral("eqGlyph")));
+    ASSERT_TRUE(boris.find(QStringLiteral("eqToggle"), 3000));
+    QTest::keyClick(boris.window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boris.find(QStringLiteral("eqToggle"), 0); }, 3000))
+        << "Escape left the equaliser open";
+    EXPECT_EQ(boris.window()->activeFocusItem(), focusBefore);
     ASSERT_TRUE(boris.clickNamed(QStringLiteral("eqGlyph")));
     ASSERT_TRUE(boris.clickNamed(QStringLiteral("eqPresetБас")));
     ASSERT_TRUE(player->eqEnabled());

@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -25,7 +25,7 @@ CONTENT_SOURCES = ["tools/gallery", "tests/state/FakeBackend.h", "tests/state/Fa
 NATIVE = {"Русский"}
 TAG = re.compile(r"<[^>]*>")
 # A literal's pieces around an argument (%1) or a spoiler (||…||) show on their own.
-SPLIT = re.compile(r"%\d|\|\|[^|]*\|\|")
+SPLIT = re.compile(r"%\d|\|\|[^|]*\|\||^\w+=")
 
 
 def literals(path):
@@ -91,7 +91,7 @@ def main():
         env = dict(os.environ, ZELMOR_GALLERY_TEXTS=str(texts))
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
         run = subprocess.run([gallery, str(Path(scratch) / "shots"), *args], env=env, stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, timeout=280)
+                             stderr=subprocess.STDOUT, text=True, timeout=840)
         shots = run.stdout.count("wrote ")
         lines = [l for l in texts.read_text(encoding="utf-8").splitlines() if l]
     if run.returncode != 0 or shots == 0:

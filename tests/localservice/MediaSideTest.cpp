@@ -96,6 +96,16 @@ TEST_F(MediaSide, SeededAvatarNeedsAFreshSignature)
     later.replace(QStringLiteral("&e="), QStringLiteral("&e=9"));
     EXPECT_EQ(call("GET", later).status, 403);
     EXPECT_EQ(call("GET", signedPath(QStringLiteral("/media/none.png"))).status, 404);
+
+    // A size variant is a form of the picture: its signature opens the variants, the picture answers for the
+    // sizes it has no copy of, and another picture's variant stays shut.
+    for (const char *size : {"_160", "_512"}) {
+        const Reply variant = call("GET", QStringLiteral("/media/avatar_u2%1.png").arg(QLatin1String(size)) + query);
+        EXPECT_EQ(variant.status, 200) << size;
+        EXPECT_EQ(variant.body, picture.body) << size;
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/media/avatar_u3_512.png") + query).status, 403);
+    EXPECT_EQ(call("GET", QStringLiteral("/media/avatar_u2_300.png") + query).status, 403);
 }
 
 TEST_F(MediaSide, UploadSlotTakesOnePutOfItsOwnType)

@@ -64,7 +64,7 @@ TEST_F(NotesSend, NotesAreStoredShownAndKept)
     const auto chats = anna->chats();
     const auto it = std::find_if(chats.begin(), chats.end(), [](const model::Chat &c) { return c.id == kAnnaBoris; });
     ASSERT_NE(it, chats.end());
-    EXPECT_EQ(it->prev, QStringLiteral("Видеосообщение"));
+    EXPECT_EQ(it->prev, QStringLiteral("Ты: Видеосообщение")) << "the sender's own line";
 
     // A restart reads them back from the store.
     service.stop();

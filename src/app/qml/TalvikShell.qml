@@ -21,7 +21,7 @@ FocusScope {
     focus: true
     readonly property var narrow: ShellLayout.desktop ? null : narrowLayer.item
     Keys.onEscapePressed: event => event.accepted = root.narrow ? root.narrow.handleBack() || true
-                                                                : AppEnv.appState !== null && (AppEnv.appState.overlays.closeTopOverlay() || AppEnv.appState.nav.closeDrawer())
+                                                                : AppEnv.appState !== null && (AppEnv.appState.overlays.closeTopOverlay() || AppEnv.appState.nav.closeDrawer() || AppEnv.appState.stickers.closePanel())
     Keys.onPressed: event => { if (root.narrow && event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) event.accepted = root.narrow.handleBack() || true }
 
     Binding {

@@ -1,6 +1,7 @@
 #include "features/chat/ForwardPickerRows.h"
 
 #include "l10n/L10n.h"
+#include "state/messages/MessagePreview.h"
 
 namespace chat {
 
@@ -35,7 +36,7 @@ QString forwardPickerSubtitle(const model::Chat &chat)
         return l10n::tr(QStringLiteral("группа"));
     if (chat.bot)
         return l10n::tr(QStringLiteral("бот"));
-    return chat.status.isEmpty() ? chat.prev : chat.status;
+    return chat.status.isEmpty() ? state::shownPreview(chat.prev) : chat.status;
 }
 
 ForwardPickerModel::ForwardPickerModel(QObject *parent)

@@ -248,6 +248,15 @@ QCoro::Task<Result<QByteArray>> MediaCache::load(QString address, bool retried)
         if (stored && !stored->isEmpty())
             co_return Result<QByteArray>::success(*stored);
     }
+    // An address without a fresh signature would only be answered 403: it is signed before it goes out, so a
+    // picture costs the one request of its signed address (and the signing) rather than a refusal on top.
+    if (!retried && m_host.mediaUrlStale(address)) {
+        const QString fresh = co_await m_host.freshMediaUrl(address);
+        if (!self)
+            co_return gone();
+        if (!fresh.isEmpty() && fresh != address)
+            co_return co_await load(fresh, true);
+    }
 
     co_await acquire();
     if (!self)

@@ -241,7 +241,14 @@ QCoro::Task<> MediaSendState::sendPreview()
     m_cancels.insert(message.get(), cancel);
     cancelPreview();
     m_composer.setReplyTo(std::nullopt);
-    m_chatList.bumpPreview(chatId, asFiles ? QStringLiteral("📎 Файл") : QStringLiteral("📷 Фото"));
+    // A video reads as one, as the message it becomes reads on the other side.
+    const bool videos = !asFiles && std::all_of(local.cbegin(), local.cend(), [](const model::MediaFile &f) {
+        return f.kind == QLatin1String("video");
+    });
+    m_chatList.bumpPreview(chatId,
+        asFiles      ? QStringLiteral("📎 Файл")
+            : videos ? QStringLiteral("📹 Видео")
+                     : QStringLiteral("📷 Фото"));
     emit uploadsChanged();
     co_await uploadAndSendMedia(chatId, message, kept, caption, reply, asFiles, cancel);
 }

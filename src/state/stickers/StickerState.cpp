@@ -467,6 +467,14 @@ void StickerState::setEmojiStatus(const QString &status)
 
 // --- Overlays.
 
+bool StickerState::closePanel()
+{
+    if (!m_panelOpen)
+        return false;
+    setStickerPanelOpen(false);
+    return true;
+}
+
 void StickerState::setStickerPanelOpen(bool open)
 {
     if (open == m_panelOpen)

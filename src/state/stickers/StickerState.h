@@ -121,6 +121,8 @@ public:
     // --- Overlays.
     bool stickerPanelOpen() const { return m_panelOpen; }
     void setStickerPanelOpen(bool open);
+    // Escape over the window: closes the panel when it is open; false when it was not.
+    Q_INVOKABLE bool closePanel();
     bool stickerManagerOpen() const { return m_managerOpen; }
     bool stickerCreateOpen() const { return m_createOpen; }
     bool emojiStatusPickerOpen() const { return m_statusPickerOpen; }

@@ -42,7 +42,8 @@ Rectangle {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onContainsMouseChanged: containsMouse && !root.tip ? root.showTip() : root.dropTip()
-        onClicked: RootLayer.openOnly(root, Qt.resolvedUrl("VerifiedPopover.qml"), { community: root.community })
+        // The tip goes first: it lies over the window's layers and would stay drawn over the popover's scrim.
+        onClicked: { root.dropTip(); RootLayer.openOnly(root, Qt.resolvedUrl("VerifiedPopover.qml"), { community: root.community }) }
     }
     onVisibleChanged: if (!visible) dropTip()
     Component.onDestruction: dropTip()

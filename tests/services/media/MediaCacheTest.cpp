@@ -236,6 +236,20 @@ TEST_F(MediaCacheTest, ForbiddenIsReSignedOnce)
     ASSERT_TRUE(spinUntil([&] { return forbidden == 1; }));
 }
 
+TEST_F(MediaCacheTest, AnUnsignedAddressIsSignedBeforeItsOneDownload)
+{
+    server.route("GET", "/media/u_512.jpg", [](const Request &r) {
+        return r.target.contains("s=new") ? Answer{200, "variant"} : Answer{403, ""};
+    });
+    server.route("POST", "/media-sign", Answer{200, "{\"paths\":[\"/media/u_512.jpg?e=9999999999&s=new\"]}"});
+    const auto result = get(mediaVariantUrl("/media/u.jpg", 512));
+    EXPECT_EQ(result.value, QByteArray("variant"));
+    // The signing, then the one download: no refused download before it.
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests[0].path, "/media-sign");
+    EXPECT_EQ(server.requests[1].target, "/media/u_512.jpg?e=9999999999&s=new");
+}
+
 TEST_F(MediaCacheTest, AMissingVariantFallsBackToTheOriginal)
 {
     server.route("GET", "/media/p.jpg", Answer{200, "full"});

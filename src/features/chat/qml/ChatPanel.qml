@@ -175,6 +175,11 @@ Item {
             anchors.bottomMargin: 8
             spacing: 8
             visible: !composer.recording
+            // Small, at the composer's right edge, above the suggestions.
+            SuggestionEntry {
+                id: suggestionEntry
+                x: parent.width - width
+            }
             MentionSuggestions {
                 width: parent.width
                 onPicked: row => suggestions.pickMention(row)
@@ -183,9 +188,6 @@ Item {
                 stickers: suggestions.stickers
                 onPicked: id => suggestions.pickSticker(id)
             }
-            SuggestionEntry {
-                id: suggestionEntry
-            }
         }
         StickerPanelSlot {
             anchors.right: parent.right
@@ -193,6 +195,7 @@ Item {
             anchors.bottom: composer.top
             anchors.bottomMargin: 8
             onEmojiPicked: glyph => composer.insertText(glyph)
+            onClosedByKey: composer.field.forceActiveFocus()
         }
         // Loaded by its file with the calendar above: a chat that never opens them never compiles them.
         Loader {

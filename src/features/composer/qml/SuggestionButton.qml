@@ -13,6 +13,8 @@ HoverButton {
     width: compact || ghost ? text.implicitWidth + 28 : (parent ? parent.width : 0)
     height: text.implicitHeight + (compact || ghost ? 16 : 24)
     radius: 10
+    // The fill and the label lie in the whole button, the label in its middle with the room set above.
+    padding: 0
     Rectangle {
         anchors.fill: parent
         radius: 10
@@ -21,6 +23,7 @@ HoverButton {
     }
     Text {
         id: text
+        anchors.centerIn: parent
         text: root.label
         textFormat: Text.PlainText
         color: root.ghost ? ViewEnv.tokens.dim : root.labelColor

@@ -14,6 +14,7 @@ HoverButton {
     width: label.implicitWidth + 24
     height: 28
     radius: 14
+    padding: 0 // the fill covers the whole button, the label sits in its middle
     hoverColor: ViewEnv.tokens.hover
     onTapped: entry.open()
 
@@ -29,6 +30,7 @@ HoverButton {
     }
     Text {
         id: label
+        anchors.centerIn: parent
         text: "📥 " + ViewEnv.tr(entry.mode === SuggestionEntryModel.Review ? "Предложка" : "Предложить пост",
                                  ViewEnv.localeRev)
         textFormat: Text.PlainText

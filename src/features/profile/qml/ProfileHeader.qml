@@ -10,18 +10,30 @@ Item {
     property var app: AppEnv.appState
     readonly property var t: ViewEnv.tokens
     height: 174
+    // The card's corner radius: the banner's top corners follow the card's, its lower edge stays straight.
+    property real topRadius: 0
 
-    GradientFill {
+    // The banner is cut round on all four corners, one radius taller than it shows: the strip's clip then keeps
+    // only the top two.
+    Item {
         width: parent.width
         height: 128
-        css: root.card.banner.startsWith("linear-gradient") ? root.card.banner
-             : "linear-gradient(135deg," + Style.hex(root.t.coverA) + "," + Style.hex(root.t.coverB) + ")"
-        Image {
-            anchors.fill: parent
-            visible: root.card.bannerUrl !== ""
-            source: root.card.bannerUrl === "" ? ""
-                : AvatarLook.photoSource(root.card.bannerUrl, 0, Screen.devicePixelRatio, root.width, AvatarLook.generation)
-            fillMode: Image.PreserveAspectCrop
+        clip: true
+        GradientFill {
+            width: parent.width
+            height: 128 + root.topRadius
+            layer.enabled: root.topRadius > 0
+            layer.effect: RoundedClip { radius: root.topRadius }
+            css: root.card.banner.startsWith("linear-gradient") ? root.card.banner
+                 : "linear-gradient(135deg," + Style.hex(root.t.coverA) + "," + Style.hex(root.t.coverB) + ")"
+            Image {
+                width: parent.width
+                height: 128
+                visible: root.card.bannerUrl !== ""
+                source: root.card.bannerUrl === "" ? ""
+                    : AvatarLook.photoSource(root.card.bannerUrl, 0, Screen.devicePixelRatio, root.width, AvatarLook.generation)
+                fillMode: Image.PreserveAspectCrop
+            }
         }
     }
     Row {

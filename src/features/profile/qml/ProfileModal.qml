@@ -75,7 +75,9 @@ Item {
                 id: column
                 width: panel.width
                 ProfileHeader {
+                    objectName: "profileHeader"
                     width: parent.width
+                    topRadius: panel.radius
                     card: profileCard
                     app: root.app
                 }

@@ -9,6 +9,8 @@ GlassPanel {
     readonly property var app: AppEnv.appState
     readonly property alias model: panel
     signal emojiPicked(string glyph)
+    // Escape closed the panel: the keys go back to the field it was opened from.
+    signal closedByKey()
 
     objectName: "stickerPanel"
     width: 360
@@ -20,6 +22,7 @@ GlassPanel {
     // Typing while the panel is open goes to its search; a panel made ahead of its opening takes it on showing.
     Component.onCompleted: if (visible) search.forceActiveFocus()
     onVisibleChanged: if (visible) search.forceActiveFocus()
+    Keys.onEscapePressed: { root.app.stickers.stickerPanelOpen = false; root.closedByKey() }
 
     StickerPanelModel {
         id: panel

@@ -13,6 +13,7 @@ Loader {
     // The hidden panel has drawn its frame.
     property bool warmed: false
     signal emojiPicked(string glyph)
+    signal closedByKey()
 
     objectName: "stickerPanelSlot"
     active: slot.open || slot.ahead
@@ -29,6 +30,7 @@ Loader {
     }
     sourceComponent: StickerPanel {
         onEmojiPicked: glyph => slot.emojiPicked(glyph)
+        onClosedByKey: slot.closedByKey()
     }
 
     function makeAhead() {

@@ -7,6 +7,8 @@ Item {
     id: control
     required property AppState app
     property bool open: false
+    // Where the keys were before the panel took them (for Escape), given back when it closes.
+    property Item keysBefore: null
     width: 24
     height: 24
     Text {
@@ -16,7 +18,7 @@ Item {
         font.pixelSize: 15
         color: control.app.playback.service.eqEnabled ? ViewEnv.tokens.accent : ViewEnv.tokens.dim
     }
-    MouseArea { anchors.fill: parent; onClicked: control.open = !control.open }
+    MouseArea { anchors.fill: parent; onClicked: control.open ? control.close() : control.open = true }
     // Made while open: most capsules never show it.
     Loader {
         active: control.open
@@ -25,6 +27,13 @@ Item {
         y: parent.height + 8
         sourceComponent: EqPanel {
             app: control.app
+            Keys.onEscapePressed: control.close()
+            Component.onCompleted: { control.keysBefore = Window.activeFocusItem; forceActiveFocus() }
         }
+    }
+    function close() {
+        control.open = false
+        if (control.keysBefore)
+            control.keysBefore.forceActiveFocus()
     }
 }
