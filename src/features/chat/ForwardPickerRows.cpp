@@ -1,7 +1,7 @@
 #include "features/chat/ForwardPickerRows.h"
 
 #include "l10n/L10n.h"
-#include "state/messages/MessagePreview.h"
+#include "state/stores/MessagePreview.h"
 
 namespace chat {
 
