@@ -25,6 +25,14 @@ bool refusedByService(const services::Result<model::Message> &result)
     return result.ok() || (!result.unreached() && result.status != services::Status::Offline);
 }
 
+// The chat's row reads its newest loaded message again: a chat list taken from the service while texts were
+// still on their way carries an older preview.
+void followNewest(MessageStore &msgs, ChatListState &chatList, const QString &chatId)
+{
+    if (const MessageList *list = msgs.list(chatId); list && !list->empty())
+        chatList.recomputePreview(chatId);
+}
+
 } // namespace
 
 ComposerState::ComposerState(
@@ -409,6 +417,7 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
             releaseAdopted(chatId, *adopted);
         }
         m_ctx.bumpMsgs();
+        followNewest(m_msgs, m_chatList, chatId);
         m_chats.model()->refreshMarks(chatId);
         emit composerChanged();
         co_return;
@@ -416,6 +425,7 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
     if (echo->id && !echo->id->isEmpty()) {
         m_msgs.refresh(chatId, echo.get());
         m_ctx.bumpMsgs();
+        followNewest(m_msgs, m_chatList, chatId);
         m_chats.model()->refreshMarks(chatId);
         emit composerChanged();
         co_return;
