@@ -89,6 +89,47 @@ QString rowMark(const LocalApp &app, const QString &chatId)
     return {};
 }
 
+QString rowPreview(const LocalApp &app, const QString &chatId)
+{
+    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 0);
+    QQuickItem *preview = row ? findItem(row, QStringLiteral("rowPreview")) : nullptr;
+    return preview ? preview->property("text").toString() : QString();
+}
+
+// The texts as the open chat's list shows them, top to bottom (each text's bubble found by its exact words).
+QStringList shownOrder(const LocalApp &app, const QStringList &texts)
+{
+    QQuickItem *list = app.find(QStringLiteral("messageList"), 0);
+    std::vector<std::pair<qreal, QString>> placed;
+    for (const QString &text : texts) {
+        QQuickItem *shown = app.findWhere([&](QQuickItem *item) {
+            if (!item->isVisible() || item->property("plainText").toString() != text)
+                return false;
+            for (QQuickItem *up = item; up; up = up->parentItem())
+                if (up == list)
+                    return true;
+            return false;
+        });
+        if (shown)
+            placed.emplace_back(shown->mapToScene(QPointF(0, 0)).y(), text);
+    }
+    std::sort(placed.begin(), placed.end());
+    QStringList out;
+    for (const auto &p : placed)
+        out << p.second;
+    return out;
+}
+
+// The texts among these in the order the service stored them in Anna's chat with Boris.
+QStringList storedOrder(localtest::Session &other, const QStringList &texts)
+{
+    QStringList out;
+    for (const model::Message &m : other.history(kAnnaBorisChat, 0, 200).messages)
+        if (m.text && texts.contains(*m.text))
+            out << *m.text;
+    return out;
+}
+
 // Anna's and Boris's windows with their chat open, and Boris's plain client to read what the service stored.
 struct TwoSides
 {
@@ -153,6 +194,13 @@ struct TwoSides
             << rowMark(*anna, kAnnaBorisChat).toStdString();
         EXPECT_TRUE(shownCaption(*boris, texts.back()));
         EXPECT_TRUE(anna->appState().composer()->draftText().isEmpty());
+        // The row reads the chat's newest message as the window shows it, at once, not an older one until the
+        // next sync.
+        const QStringList shown = shownOrder(*anna, texts);
+        ASSERT_EQ(shown.size(), texts.size());
+        const QString newest = shown.back();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rowPreview(*anna, kAnnaBorisChat).contains(newest); }, 3000))
+            << rowPreview(*anna, kAnnaBorisChat).toStdString() << " / " << newest.toStdString();
     }
 
     // Sent and waiting: shown once each with the clock, not in the composer, the row not reading as sent.
@@ -213,6 +261,31 @@ TEST(SendFailuresLocal, TextsSentWhileTheServiceIsKilledWaitWithTheClockAndArriv
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return shownText(anna, QStringLiteral("headerSubtitle")) != QStringLiteral("Соединение…"); }, 15000));
     EXPECT_FALSE(sides.toasts.contains(QStringLiteral("Невозможно отправить сообщение")));
+}
+
+// Typed while the service is down, and one more right after it is back: they reach the service and Boris in
+// the order typed, one after another, and Anna's window shows them in that order too.
+TEST(SendFailuresLocal, TextsTypedDuringAnOutageAndRightAfterItArriveInTheOrderTyped)
+{
+    TwoSides sides;
+    ASSERT_TRUE(sides.open());
+    LocalApp &anna = *sides.anna;
+
+    sides.service.kill();
+    QStringList texts;
+    for (int i = 1; i <= 6; ++i)
+        texts << QStringLiteral("order 0%1").arg(i);
+    for (int i = 0; i < 5; ++i)
+        enter(anna, texts[i]);
+    sides.expectWaiting(texts.mid(0, 5));
+    ASSERT_TRUE(sides.service.start({}));
+    enter(anna, texts[5]);
+
+    sides.expectArrivedOnce(texts);
+    EXPECT_EQ(storedOrder(*sides.reader, texts), texts);
+    EXPECT_EQ(shownOrder(anna, texts), texts);
+    EXPECT_EQ(shownOrder(*sides.boris, texts), texts);
+    EXPECT_TRUE(rowPreview(anna, kAnnaBorisChat).contains(texts.back()));
 }
 
 TEST(SendFailuresLocal, WhileTheServiceIsStoppedTheHeaderSaysItConnectsAndTextsWaitWithTheClockAndArriveOnce)
@@ -301,6 +374,49 @@ TEST(SendFailuresLocal, EachEnterSendsWhatTheFieldHoldsAsAMessageOfItsOwn)
     sides.expectArrivedOnce(texts);
     EXPECT_EQ(onService(*sides.reader, texts.join(QString())), 0);
     EXPECT_EQ(onService(*sides.reader, texts[1] + texts[2]), 0);
+    EXPECT_TRUE(shownText(anna, QStringLiteral("composerField")).isEmpty());
+}
+
+// The same words twice in a row, typed or pasted, inside one send guard: two messages each.
+TEST(SendFailuresLocal, TheSameTextEnteredTwiceQuicklyIsSentTwice)
+{
+    TwoSides sides;
+    ASSERT_TRUE(sides.open());
+    LocalApp &anna = *sides.anna;
+    ASSERT_TRUE(sides.readerSignedIn());
+
+    QElapsedTimer typing;
+    typing.start();
+    enter(anna, QStringLiteral("x"));
+    enter(anna, QStringLiteral("x"));
+    ASSERT_LT(typing.elapsed(), 1200) << "both inside one send guard";
+    const QString pasted = QStringLiteral("pasted twice");
+    QGuiApplication::clipboard()->setText(pasted);
+    typing.restart();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("composerField")));
+        QTest::keyClick(anna.window(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownText(anna, QStringLiteral("composerField")) == pasted; }, 3000))
+            << i;
+        QTest::keyClick(anna.window(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownText(anna, QStringLiteral("composerField")).isEmpty(); }, 3000));
+    }
+    ASSERT_LT(typing.elapsed(), 1200) << "both pastes inside one send guard";
+
+    for (const QString &text : {QStringLiteral("x"), pasted}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onService(*sides.reader, text) == 2; }, 15000))
+            << onService(*sides.reader, text);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto mine = copiesIn(anna, kAnnaBorisChat, text);
+                return mine.size() == 2 && std::all_of(mine.begin(), mine.end(), [](const state::MessagePtr &m) {
+                    return m->id && !m->id->isEmpty();
+                });
+            },
+            15000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return copiesIn(*sides.boris, kAnnaBorisChat, text).size() == 2; }, 15000));
+    }
     EXPECT_TRUE(shownText(anna, QStringLiteral("composerField")).isEmpty());
 }
 

@@ -275,6 +275,62 @@ TEST_F(AppStateTest, ARefusedSendStaysFailedWithTheReasonAndGoesAgainOnRetry)
     }
 }
 
+// One chat's texts go one at a time in the order sent, each once the one before it is answered (a refusal
+// counts); another chat's texts do not wait for them.
+TEST_F(AppStateTest, AChatsTextsGoOneAfterAnotherInTheOrderSent)
+{
+    loadChats({chat("a"), chat("b")});
+    open("a");
+    backend.holdSends = true;
+    backend.sendFailures = 0;
+    for (const char *text : {"t1", "t2", "t3"}) {
+        app->composer()->setDraft(text);
+        app->composer()->send();
+    }
+    EXPECT_EQ(backend.callsStartingWith("sendText"), QStringList{"sendText a t1"});
+    open("b");
+    app->composer()->setDraft("other");
+    app->composer()->send();
+    EXPECT_EQ(backend.callsStartingWith("sendText"), (QStringList{"sendText a t1", "sendText b other"}));
+
+    // Each answer lets exactly the next one go: t1's (and the other chat's), then t2's refusal, then t3's.
+    backend.gate.open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        backend.callsStartingWith("sendText"), (QStringList{"sendText a t1", "sendText b other", "sendText a t2"}));
+    backend.sendFailures = 1;
+    backend.sendFailStatus = services::Status::PermissionDenied;
+    backend.sendFailCode = 7;
+    backend.gate.open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.callsStartingWith("sendText").size(), 4);
+    EXPECT_EQ(backend.callsStartingWith("sendText").back(), QStringLiteral("sendText a t3"));
+    backend.gate.open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.callsStartingWith("sendText").size(), 4);
+
+    const auto *list = app->history()->list("a");
+    ASSERT_EQ(list->size(), 3u);
+    QStringList shown;
+    for (const auto &m : *list)
+        shown << m->text.value_or(QString()) + QLatin1Char('/')
+                + (m->id ? QStringLiteral("stored") : m->uploadStatus());
+    EXPECT_EQ(shown, (QStringList{"t1/stored", "t2/failed", "t3/stored"}));
+    EXPECT_LT(list->at(0)->seq, list->at(2)->seq);
+    EXPECT_EQ(app->labels()->lastOutgoingChecks("a"), 1);
+
+    // Sent again, the refused one goes after what went since, here as on the service.
+    backend.holdSends = false;
+    app->composer()->retryText(list->at(1));
+    list = app->history()->list("a");
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ(list->back()->text, QStringLiteral("t2"));
+    EXPECT_TRUE(list->back()->id);
+    EXPECT_EQ(list->at(1)->text, QStringLiteral("t3"));
+    EXPECT_GT(list->back()->seq, list->at(1)->seq);
+    EXPECT_EQ(app->labels()->lastOutgoingChecks("a"), 1);
+}
+
 TEST_F(AppStateTest, AnotherDevicesMessageWithTheSameTextStaysBesideTheSend)
 {
     loadChats({chat("a")});

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
 #include <QMimeData>
 
 namespace composer {
@@ -127,18 +128,8 @@ void ComposerModel::onFieldText()
 {
     if (!m_app || m_writing)
         return;
-    const QString text = fieldText();
-    // During the send guard an input method may commit the sent words again into the emptied field, as the
-    // field's first change after the send: that copy goes; anything typed meanwhile stays.
-    if (m_sending && !m_sentText.isEmpty() && text != m_app->composer()->draftText()) {
-        const bool recommit = m_app->composer()->draftText().isEmpty() && text.trimmed() == m_sentText;
-        m_sentText.clear();
-        if (recommit) {
-            setFieldText({}, 0, 0);
-            return;
-        }
-    }
     // Only what differs goes back, so the draft's own notification finds the field equal and stops there.
+    const QString text = fieldText();
     if (text != m_app->composer()->draftText())
         m_app->composer()->setDraft(text);
 }
@@ -184,18 +175,25 @@ void ComposerModel::sendNow()
     if (!m_app)
         return;
     // Inside the guard only what was typed since goes, as a message of its own: the field was emptied at the
-    // last send, and the input method's copy of the sent words is taken out as it comes (onFieldText).
+    // last send. Whatever it holds now is the user's, the same words again included.
     if (m_sending && fieldText().trimmed().isEmpty())
         return;
     m_guard.cancel();
     setSending(true);
+    // Words the input method still holds as preedit belong to this send; once the field is emptied it is told
+    // to forget them, so it has nothing left to commit into the empty field.
+    QInputMethod *im = QGuiApplication::inputMethod();
+    const bool fieldFocused = m_field && m_field->hasActiveFocus();
+    if (fieldFocused)
+        im->commit();
     state::ComposerState *composer = m_app->composer();
     if (fieldText() != composer->draftText())
         composer->setDraft(fieldText());
-    m_sentText = composer->draftTrimmed();
     composer->send();
     if (composer->draftTrimmed().isEmpty() && !m_app->forward()->pending() && !composer->editing()) {
         setFieldText({}, 0, 0);
+        if (fieldFocused)
+            im->reset();
         QPointer<ComposerModel> self = this;
         m_guard = m_app->clock().after(kSendGuardMs, this, [self] {
             if (!self)

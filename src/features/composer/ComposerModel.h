@@ -14,9 +14,9 @@ namespace composer {
 enum class ComposerKey { None, Send, Newline, Paste, Format };
 ComposerKey composerKeyAction(int key, Qt::KeyboardModifiers modifiers);
 
-// The composer's logic: keeps its field and the state's draft equal in both directions, sends with a guard
-// against a second send, handles the keys, the format shortcuts and the input menu, and hands pasted images
-// on to the pending files.
+// The composer's logic: keeps its field and the state's draft equal in both directions, sends what the field
+// holds at each Enter (a held Enter's repeats swallowed for a moment after a send), handles the keys, the
+// format shortcuts and the input menu, and hands pasted images on to the pending files.
 class ComposerModel : public QObject
 {
     Q_OBJECT
@@ -104,8 +104,6 @@ private:
     bool m_sending = false;
     bool m_writing = false;
     util::TimerHandle m_guard;
-    // What the last send took from the field, for the input method's re-commit during the guard.
-    QString m_sentText;
     QString m_postNotice;
 };
 

@@ -25,6 +25,14 @@ bool refusedByService(const services::Result<model::Message> &result)
     return result.ok() || (!result.unreached() && result.status != services::Status::Offline);
 }
 
+// The chat's row reads its newest loaded message again: a chat list taken from the service while texts were
+// still on their way carries an older preview.
+void followNewest(MessageStore &msgs, ChatListState &chatList, const QString &chatId)
+{
+    if (const MessageList *list = msgs.list(chatId); list && !list->empty())
+        chatList.recomputePreview(chatId);
+}
+
 } // namespace
 
 ComposerState::ComposerState(
@@ -223,7 +231,7 @@ void ComposerState::send()
     m_chatList.bumpPreview(chatId, msgPreview(*echo));
     emit composerChanged();
     // Started last: an answer that comes at once finds the composer already cleared.
-    detach(backgroundSend(chatId, text, quote, m_openThreadRootId, echo, clientId));
+    queueText(chatId, {text, quote, m_openThreadRootId, echo, clientId});
     if (const model::Chat *chat = m_chats.find(chatId); chat && chat->bot)
         emit sentToBot(chatId, text);
 }
@@ -253,7 +261,7 @@ void ComposerState::sendOwnText(const QString &chatId, const QString &text)
     m_ctx.bumpMsgs();
     m_pending.push_back({chatId, echo, text, m_ctx.nowMs()});
     emit composerChanged();
-    detach(backgroundSend(chatId, text, std::nullopt, QString(), echo, clientId));
+    queueText(chatId, {text, std::nullopt, QString(), echo, clientId});
 }
 
 void ComposerState::resendEarlier()
@@ -274,7 +282,7 @@ void ComposerState::resendEarlier()
             m_ctx.bumpMsgs();
             m_pending.push_back({entry.chatId, echo, entry.text, m_ctx.nowMs()});
         }
-        detach(backgroundSend(entry.chatId, entry.text, entry.reply, entry.threadRootId, echo, entry.clientId));
+        queueText(entry.chatId, {entry.text, entry.reply, entry.threadRootId, echo, entry.clientId});
     }
 }
 
@@ -299,6 +307,39 @@ void ComposerState::resumeParked()
     const std::vector<std::coroutine_handle<>> parked = std::exchange(m_parked, {});
     for (const std::coroutine_handle<> handle : parked)
         handle.resume();
+}
+
+void ComposerState::queueText(const QString &chatId, QueuedText text)
+{
+    std::deque<QueuedText> &line = m_lines[chatId];
+    line.push_back(std::move(text));
+    if (line.size() == 1)
+        detach(drainLine(chatId));
+}
+
+// One chat's texts reach the service in the order they were sent: the next goes once the one before it is
+// answered (stored or refused), so an outage never lets a later text overtake the ones waiting.
+QCoro::Task<> ComposerState::drainLine(QString chatId)
+{
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    for (;;) {
+        const auto it = m_lines.constFind(chatId);
+        if (it == m_lines.cend() || it->empty())
+            co_return;
+        const QueuedText next = it->front();
+        co_await backgroundSend(chatId, next.text, next.quote, next.threadRootId, next.echo, next.clientId);
+        if (!self || generation != m_generation)
+            co_return;
+        const auto done = m_lines.find(chatId);
+        if (done == m_lines.end())
+            co_return;
+        done->pop_front();
+        if (done->empty()) {
+            m_lines.erase(done);
+            co_return;
+        }
+    }
 }
 
 QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::optional<model::ReplyQuote> quote,
@@ -359,11 +400,11 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
             co_return;
         }
         if (!otherCopy && echo->id != stored->id && m_msgs.containsId(chatId, *stored->id)) {
-            // A repeat of a send the service already had, shown with the history meanwhile: the echo gives way.
-            m_msgs.removeRecord(chatId, echo.get());
-            m_ctx.bumpMsgs();
-            emit composerChanged();
-            co_return;
+            // A repeat of a send the service already had, shown with a history page meanwhile: that copy lands
+            // wherever the page put it (after the texts still waiting), the echo stands where it was typed; the
+            // copy goes and the echo takes its id.
+            if (const MessagePtr copy = m_msgs.findById(chatId, *stored->id); copy && copy != echo)
+                m_msgs.removeRecord(chatId, copy.get());
         }
         echo->id = stored->id;
         if (stored->seq > 0)
@@ -376,6 +417,7 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
             releaseAdopted(chatId, *adopted);
         }
         m_ctx.bumpMsgs();
+        followNewest(m_msgs, m_chatList, chatId);
         m_chats.model()->refreshMarks(chatId);
         emit composerChanged();
         co_return;
@@ -383,6 +425,7 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
     if (echo->id && !echo->id->isEmpty()) {
         m_msgs.refresh(chatId, echo.get());
         m_ctx.bumpMsgs();
+        followNewest(m_msgs, m_chatList, chatId);
         m_chats.model()->refreshMarks(chatId);
         emit composerChanged();
         co_return;
@@ -398,8 +441,10 @@ QCoro::Task<> ComposerState::backgroundSend(QString chatId, QString text, std::o
     emit composerChanged();
 }
 
-void ComposerState::retryText(const MessagePtr &echo)
+void ComposerState::retryText(const MessagePtr &shown)
 {
+    // Held here: the caller's pointer may be a slot of the chat's list, which the move below rewrites.
+    const MessagePtr echo = shown;
     const auto it = std::find_if(m_failed.begin(), m_failed.end(), [&](const FailedText &f) { return f.echo == echo; });
     if (it == m_failed.end() || echo->uploadStatus() != QLatin1String("failed"))
         return;
@@ -410,10 +455,20 @@ void ComposerState::retryText(const MessagePtr &echo)
     echo->setUploadError(QString());
     m_outbox.add({failed.clientId, chatId, failed.text, failed.reply, failed.threadRootId});
     m_pending.push_back({chatId, echo, failed.text, m_ctx.nowMs()});
-    m_msgs.refresh(chatId, echo.get());
+    // Sent again now, it goes after what was sent since, on the service and so here: the row's preview and
+    // marks follow it from this moment.
+    echo->timeUnix = m_ctx.nowUnix();
+    echo->time = m_ctx.nowTime();
+    echo->date = m_ctx.nowDate();
+    const MessageList *list = m_msgs.list(chatId);
+    if (list && !list->empty() && list->back() != echo && m_msgs.removeRecord(chatId, echo.get()))
+        m_msgs.append(chatId, echo);
+    else
+        m_msgs.refresh(chatId, echo.get());
     m_ctx.bumpMsgs();
+    m_chatList.bumpPreview(chatId, msgPreview(*echo));
     m_chats.model()->refreshMarks(chatId);
-    detach(backgroundSend(chatId, failed.text, failed.reply, failed.threadRootId, echo, failed.clientId));
+    queueText(chatId, {failed.text, failed.reply, failed.threadRootId, echo, failed.clientId});
 }
 
 bool ComposerState::holdsFailedText(const MessagePtr &echo) const
@@ -803,6 +858,7 @@ void ComposerState::clearSession()
     m_lastTypingAt.reset();
     m_chatAction.clear();
     m_pending.clear();
+    m_lines.clear();
     m_pendingMedia.clear();
     m_failed.clear();
     m_sentEchoes.clear();

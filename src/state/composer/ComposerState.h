@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <coroutine>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -172,6 +173,17 @@ private:
     };
     QCoro::Task<> backgroundSend(QString chatId, QString text, std::optional<model::ReplyQuote> quote,
         QString threadRootId, MessagePtr echo, QString clientId);
+    // A text waiting its turn in its chat's line of sends.
+    struct QueuedText
+    {
+        QString text;
+        std::optional<model::ReplyQuote> quote;
+        QString threadRootId;
+        MessagePtr echo;
+        QString clientId;
+    };
+    void queueText(const QString &chatId, QueuedText text);
+    QCoro::Task<> drainLine(QString chatId);
     // Texts an earlier run sent and never saw acknowledged go again under their own client ids.
     void resendEarlier();
     void applyEdit(const QString &text);
@@ -221,6 +233,8 @@ private:
     util::TimerHandle m_chatActionTimer;
     QString m_openThreadRootId;
     std::vector<PendingSend> m_pending;
+    // Per chat, the texts not yet answered, oldest first; the first is the one on its way.
+    QHash<QString, std::deque<QueuedText>> m_lines;
     Outbox m_outbox;
     std::vector<std::coroutine_handle<>> m_parked;
     util::TimerHandle m_parkTimer;

@@ -108,7 +108,29 @@ void LiveEventHandlers::ingestRemote(const QString &chatId, model::Message messa
     }
     osNotifyIncoming(chatId, *stored);
     m_chatList.bumpPreview(chatId, msgPreview(*stored), stored->out, !viewing && !stored->out);
+    // The first message of a chat this list does not hold yet (someone wrote to this user first): the service's
+    // list brings its row with the preview and the unread count.
+    if (m_chatList.chatsLoaded() && !m_chatList.find(chatId) && !m_chats.channel(chatId))
+        askServiceForChats();
     emit messageArrived(chatId);
+}
+
+void LiveEventHandlers::askServiceForChats()
+{
+    // A burst of changes waits for the one answer; a change after the question went asks once more.
+    if (m_askingForChats) {
+        m_askAgain = true;
+        return;
+    }
+    m_askingForChats = true;
+    detach([](QPointer<LiveEventHandlers> self) -> QCoro::Task<> {
+        do {
+            self->m_askAgain = false;
+            co_await self->m_chatList.refreshChats();
+        } while (self && self->m_askAgain);
+        if (self)
+            self->m_askingForChats = false;
+    }(this));
 }
 
 void LiveEventHandlers::osNotifyIncoming(const QString &chatId, const model::Message &message)
@@ -218,6 +240,11 @@ void LiveEventHandlers::onRemoteDelete(const QString &chatId, const QString &mes
     const bool removed = m_history.removeMessage(chatId, messageId);
     // The chat's stored copy forgets it too, opened since or not: opening the chat later never shows it.
     m_history.forgetDeleted(chatId, messageId, removed);
+    // Whether the message was the row's preview or among its unread ones only the service can say when the
+    // history is not here, or when unread ones are counted: its list brings the row as it is now.
+    const model::Chat *row = m_chatList.find(chatId);
+    if (row && (!removed || row->unread > 0))
+        askServiceForChats();
     if (!removed)
         return;
     m_history.store().redactQuotesOf(chatId, messageId);

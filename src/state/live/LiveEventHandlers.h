@@ -93,6 +93,8 @@ signals:
 
 private:
     void osNotifyIncoming(const QString &chatId, const model::Message &message);
+    // The service's chat list, once for a burst of changes that only it can tell the rows of.
+    void askServiceForChats();
     void expireTyping(const QString &chatId, const QString &name);
     // Every presence dot off: the users' own and their direct chats'.
     void forgetPresence();
@@ -106,6 +108,8 @@ private:
     NavigationState &m_nav;
     QHash<QString, std::vector<TypingEntry>> m_typing;
     QHash<QString, util::TimerHandle> m_typingTimers; // key: chat id + U+001F + name
+    bool m_askingForChats = false;
+    bool m_askAgain = false;
     QSet<QString> m_online;
     QHash<QString, model::Activity> m_activities;
     QHash<util::TextKey, bool> m_notif{{QStringLiteral("private"), true}, {QStringLiteral("groups"), true},

@@ -79,9 +79,18 @@ bool StickerSends::sendGreetingSticker()
     return sticker && sendCustomSticker(*sticker);
 }
 
+// The open chat's record: a listed one, or the new direct chat that its first message makes on the service.
+const model::Chat *StickerSends::openChat() const
+{
+    const QString &active = m_chats.active();
+    if (const model::Chat *chat = m_chats.find(active))
+        return chat;
+    return m_chats.isDraftChat(active) ? &*m_chats.draftChat() : nullptr;
+}
+
 bool StickerSends::canISendStickersHere() const
 {
-    const model::Chat *chat = m_chats.find(m_chats.active());
+    const model::Chat *chat = openChat();
     if (!chat)
         return false;
     const auto it = m_chats.adminStates().constFind(chat->id);
@@ -90,7 +99,7 @@ bool StickerSends::canISendStickersHere() const
 
 bool StickerSends::rejectIfCannotSend()
 {
-    const model::Chat *chat = m_chats.find(m_chats.active());
+    const model::Chat *chat = openChat();
     if (!chat)
         return true;
     const auto it = m_chats.adminStates().constFind(chat->id);

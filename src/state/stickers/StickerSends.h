@@ -78,6 +78,7 @@ signals:
     void greetingStickerChanged();
 
 private:
+    const model::Chat *openChat() const;
     bool rejectIfCannotSend();
     std::shared_ptr<model::Message> newEcho() const;
     // The echo goes into the open chat at once: sound, reply cleared, panel closed, the list's preview.

@@ -69,10 +69,15 @@ bool copyServerFields(model::Message &into, const model::Message &from)
 
 void sortMessages(MessageList &list)
 {
-    std::vector<MessagePtr> numbered, loose;
+    std::vector<MessagePtr> numbered, loose, waiting;
     numbered.reserve(list.size());
-    for (auto &m : list)
-        (m->seq > 0 ? numbered : loose).push_back(std::move(m));
+    for (auto &m : list) {
+        // An own send still on its way is stored after everything the service holds now, whenever it was typed:
+        // placed by its typing time, one held back by an outage would go above texts stored before it.
+        const bool onItsWay
+            = m->out && m->seq <= 0 && !(m->id && !m->id->isEmpty()) && m->uploadStatus() != QLatin1String("failed");
+        (m->seq > 0 ? numbered : onItsWay ? waiting : loose).push_back(std::move(m));
+    }
     std::stable_sort(
         numbered.begin(), numbered.end(), [](const MessagePtr &a, const MessagePtr &b) { return a->seq < b->seq; });
     std::stable_sort(
@@ -80,6 +85,7 @@ void sortMessages(MessageList &list)
     list.clear();
     std::merge(numbered.begin(), numbered.end(), loose.begin(), loose.end(), std::back_inserter(list),
         [](const MessagePtr &a, const MessagePtr &b) { return a->timeUnix < b->timeUnix; });
+    list.insert(list.end(), waiting.begin(), waiting.end());
 }
 
 MessageList mergeHistoryPage(const MessageList &memory, const MessageList &page, std::vector<MessagePtr> *changed)

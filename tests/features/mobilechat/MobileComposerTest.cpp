@@ -405,7 +405,7 @@ protected:
     }
 };
 
-TEST_F(MobileComposerView, SendGuardKeepsTypingAndDropsOnlyARecommitOfTheSentText)
+TEST_F(MobileComposerView, AfterASendWhateverTheFieldTakesStaysTheSameWordsAgainIncluded)
 {
     loadChats({chat(QStringLiteral("c1"), QStringLiteral("u2"))});
     open(QStringLiteral("c1"));
@@ -431,8 +431,8 @@ TEST_F(MobileComposerView, SendGuardKeepsTypingAndDropsOnlyARecommitOfTheSentTex
     };
     const Case cases[] = {
         {"a keystroke 300 ms after the send stays", 300, {}, QStringLiteral("x"), QStringLiteral("x")},
-        {"the sent words committed again go", 300, QStringLiteral("hello"), {}, QString()},
-        {"the re-commit with its trailing space goes too", 300, QStringLiteral("hello "), {}, QString()},
+        {"the sent words put in again at once stay", 300, QStringLiteral("hello"), {}, QStringLiteral("hello")},
+        {"the same words typed again at once stay", 300, {}, QStringLiteral("hello"), QStringLiteral("hello")},
         {"other words committed at once stay", 300, QStringLiteral("hallo"), {}, QStringLiteral("hallo")},
         {"after 1200 ms the same words are the user's", 1300, QStringLiteral("hello"), {}, QStringLiteral("hello")},
     };
