@@ -47,11 +47,13 @@ TEST_F(MediaLocal, SeededAvatarLoadsFromTheService)
 {
     LocalApp app(service);
     ASSERT_TRUE(app.signInDirect(kAnna));
-    // Boris's photo in his chat's row: unsigned in the record, so the window re-signs it and downloads it.
+    // Boris's photo in his chat's row: unsigned in the record, so the window signs it and downloads the row's size
+    // of it.
     QQuickItem *avatar = shownAvatar(app, QStringLiteral("/media/avatar_u2.png"));
     ASSERT_TRUE(avatar);
     EXPECT_TRUE(service.waitForLines(QStringLiteral("https POST /media-sign 200"), 1));
-    EXPECT_TRUE(service.waitForLines(QStringLiteral("https GET /media/avatar_u2.png 200"), 1));
+    EXPECT_TRUE(service.waitForLines(QStringLiteral("https GET /media/avatar_u2_160.png 200"), 1))
+        << service.lines().join(u'\n').toStdString();
     // Shown from the window's image provider, through its media cache.
     EXPECT_TRUE(avatar->property("photoSource").toUrl().toString().startsWith(QStringLiteral("image://media/")));
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join(u'\n').toStdString();

@@ -123,8 +123,10 @@ TEST_F(OriginPolicyTest, NoClientFollowsARedirectOffTheServiceOrigin)
     };
     for (const auto &c : cases) {
         service.route(c.method, c.path, redirect(c.status, away));
+        // An unsigned media address is signed before it is fetched, so the earlier cases asked the signing path too.
+        const int before = service.count(c.method, c.path);
         EXPECT_FALSE(c.run()) << c.name;
-        EXPECT_EQ(service.count(c.method, c.path), 1) << c.name;
+        EXPECT_EQ(service.count(c.method, c.path) - before, 1) << c.name;
         EXPECT_TRUE(other.requests.isEmpty()) << c.name << ": the other host was asked";
     }
     EXPECT_TRUE(store->listCachedMedia().isEmpty()); // nothing of another host stored under the service's key
