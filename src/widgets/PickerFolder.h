@@ -12,8 +12,8 @@ class QJSEngine;
 
 namespace widgets {
 
-// Where the file pickers open: the folder of the file last picked in this run, else the home folder (never
-// the process's working folder, which is only wherever the app happened to be started from).
+// Where the file pickers open: the folder of the file last picked in this run, in any of its windows, else the
+// home folder (never the process's working folder, which is only wherever the app happened to be started from).
 class PickerFolder : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ class PickerFolder : public QObject
     QML_SINGLETON
     Q_PROPERTY(QUrl folder READ folder NOTIFY folderChanged)
 public:
+    // The one of the process, for every window's engine.
     static PickerFolder *create(QQmlEngine *, QJSEngine *);
 
     QUrl folder() const;
@@ -35,6 +36,10 @@ signals:
     void folderChanged();
 
 private:
+    // Not to be made by an engine: one constructible by default would be, one per window, and a pick in one
+    // window would not move where the others open.
+    PickerFolder() = default;
+
     QString m_folder;
 };
 

@@ -15,6 +15,7 @@
 #include "state/stores/HistoryState.h"
 #include "state/stores/MessageStore.h"
 #include "support/QmlHarness.h"
+#include "widgets/PickerFolder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -549,6 +550,92 @@ TEST_F(MediaSendLocal, GifFromTheProxyIsSentAndFavouritedFromItsTileAndAMessageI
     anna.appState().media()->translation()->toggle(kAnnaBorisChat, textIndex);
     ASSERT_TRUE(QTest::qWaitFor([&] { return translated->translationShown; }, 10000));
     EXPECT_FALSE(translated->translation.value_or(QString()).isEmpty());
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// The attachment menu's picker used twice, clicked at in the window: "Файл" hands back the text file chosen,
+// then "Музыка", whose only row (a file) stands highlighted, hands back the song, shown in the preview and
+// received by the service as the song, never the text file of the pick before.
+TEST_F(MediaSendLocal, TheMenusPickerHandsBackEachPickAsItsDialogShowsIt)
+{
+    const QString notes = files.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("notes to share\n");
+    }
+    const QString song = writeSong(QStringLiteral("song.mp3"));
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    auto reader = service.client(kBoris);
+    ASSERT_TRUE(reader);
+    QQuickItem *composer = anna.find(QStringLiteral("composer"));
+    ASSERT_TRUE(composer);
+    QObject *picker = composer->findChild<QObject *>(QStringLiteral("attachPicker"));
+    ASSERT_TRUE(picker);
+    // The dialog opens where the files are, as after a pick made there before.
+    widgets::PickerFolder::create(nullptr, nullptr)->remember(QUrl::fromLocalFile(notes));
+    const auto dialogRow = [&](const QString &name) {
+        return anna.findWhere([&](QQuickItem *item) {
+            return item->isVisible() && item->objectName().startsWith(QLatin1String("fileDialogDelegate"))
+                && item->property("fileName").toString() == name;
+        });
+    };
+    const auto openButton = [&] {
+        return anna.findWhere([](QQuickItem *item) {
+            return item->isVisible() && item->inherits("QQuickAbstractButton")
+                && item->property("text").toString() == QLatin1String("Open");
+        });
+    };
+    const auto storedNames = [&] {
+        QStringList names;
+        for (const model::Message &m : reader->history(kAnnaBorisChat, 0, 50).messages)
+            for (const auto &f : m.media)
+                names << f.name;
+        return names;
+    };
+    struct Pick
+    {
+        const char *source;
+        QString path;
+        bool openAtOnce;
+    };
+    const Pick picks[] = {{"attachSource_file", notes, false}, {"attachSource_music", song, true}};
+    for (const Pick &pick : picks) {
+        SCOPED_TRACE(pick.source);
+        const QString name = QFileInfo(pick.path).fileName();
+        QTest::mouseMove(anna.window(), anna.centreOf(anna.find(QStringLiteral("attachButton"))));
+        ASSERT_TRUE(anna.find(QStringLiteral("attachmentMenu")));
+        anna.click(anna.find(QString::fromLatin1(pick.source)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("shown").toBool(); }, 5000));
+        QTest::mouseMove(anna.window(), QPoint(anna.window()->width() / 2, 60));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogRow(name) && openButton(); }, 10000))
+            << "the dialog lists no " << name.toStdString();
+        QTest::qWait(300); // the dialog's opening is over
+        // The first pick takes a click on its row (Open waits for one); the song, the only row of the next, stands
+        // highlighted with Open enabled, and Open alone takes it.
+        if (!pick.openAtOnce) {
+            QQuickItem *row = dialogRow(name);
+            QTest::mouseClick(anna.window(), Qt::LeftButton, {}, row->mapToScene({20, row->height() / 2}).toPoint());
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return dialogRow(name)->property("highlighted").toBool() && openButton()->isEnabled(); }, 3000));
+        QTest::mouseClick(anna.window(), Qt::LeftButton, {}, anna.centreOf(openButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->property("shown").toBool(); }, 5000));
+
+        ASSERT_TRUE(anna.find(QStringLiteral("mediaPreviewModal")));
+        QQuickItem *pending = anna.find(QStringLiteral("previewFile0"));
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(pending->property("modelData").toMap().value(QStringLiteral("name")).toString().toStdString(),
+            name.toStdString());
+        EXPECT_FALSE(anna.find(QStringLiteral("previewFile1"), 0));
+        anna.click(anna.find(QStringLiteral("previewSend")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return storedNames().contains(name); }, 30000))
+            << storedNames().join(u' ').toStdString();
+    }
+    EXPECT_EQ(storedNames().count(QStringLiteral("notes.txt")), 1);
+    EXPECT_EQ(storedNames().count(QStringLiteral("song.mp3")), 1);
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 

@@ -820,6 +820,34 @@ Item {
     EXPECT_EQ(pick(QStringLiteral("song.mp3")), QStringLiteral("song.mp3"));
 }
 
+// Each window has an engine of its own: a file picked in one window moves where the pickers of every window
+// open, the ones made before the pick too.
+TEST_F(View, AFolderPickedInOneWindowIsWhereTheOthersPickersOpen)
+{
+    QTemporaryDir folder;
+    const QString picked = folder.filePath(QStringLiteral("notes.txt"));
+    const QByteArray qml = R"(import QtQuick
+import Zelmor.Widgets
+Item {
+    property url opensAt: PickerFolder.folder
+    function pick(url) { PickerFolder.remember(url) }
+})";
+    QQmlEngine other;
+    QmlWarnings otherWarnings(other);
+    QQmlComponent otherComponent(&other);
+    otherComponent.setData(qml, QUrl(QStringLiteral("qrc:/Other.qml")));
+    std::unique_ptr<QObject> otherRoot(otherComponent.create());
+    ASSERT_TRUE(otherRoot) << otherComponent.errorString().toStdString();
+    load(qml);
+    ASSERT_NE(view.rootObject()->property("opensAt").toUrl(), QUrl::fromLocalFile(folder.path()));
+
+    QMetaObject::invokeMethod(view.rootObject(), "pick", Q_ARG(QVariant, QUrl::fromLocalFile(picked)));
+    const QString wanted = QUrl::fromLocalFile(folder.path()).toString();
+    EXPECT_EQ(view.rootObject()->property("opensAt").toUrl().toString(), wanted);
+    EXPECT_EQ(otherRoot->property("opensAt").toUrl().toString(), wanted) << "the other window's pickers";
+    EXPECT_TRUE(otherWarnings.lines().isEmpty()) << otherWarnings.text().toStdString();
+}
+
 TEST_F(View, HorizontalDragAreaLeavesTheEdgeZonesAlone)
 {
     load(R"(import QtQuick
