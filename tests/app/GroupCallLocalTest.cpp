@@ -339,6 +339,23 @@ QString ownMicShown(const CallView &call)
         + (notice ? notice->property("text").toString() : QString());
 }
 
+// What the tile of `key` shows ("screen", "camera" or "nothing"), in the grid, in the focus's spot or in its
+// strip, waiting up to 20 s for `wanted`.
+QString awaitPicture(const CallView &call, const QString &key, const QString &wanted)
+{
+    QString seen;
+    (void)QTest::qWaitFor(
+        [&] {
+            QQuickItem *tile = call.find(QStringLiteral("tile_") + key, 0);
+            tile = tile ? tile : call.find(QStringLiteral("spot:") + key, 0);
+            tile = tile ? tile : call.find(QStringLiteral("thumb:") + key, 0);
+            seen = pictureIn(tile);
+            return seen == wanted;
+        },
+        20000);
+    return seen;
+}
+
 // Boris's or Vera's app in a second process, with its call windows. Each command answers one line:
 //   join            waits for the group's ring, accepts it, joins from the lobby  -> joined | no ring | not joined
 //   call            starts the group call and joins from the lobby                -> joined | not joined
@@ -352,6 +369,7 @@ QString ownMicShown(const CallView &call)
 //   muted           waits up to 10 s for the own microphone to show off             -> <button look>|<notice>
 //   unmute          clicks "Включить" on the notice                                 -> <button look>|<notice>
 //   tile <key> <what>  waits up to 20 s for the tile to show "screen", "camera" or "nothing" -> what it shows
+//   answer          waits for a direct call's ring and accepts it                  -> joined | no ring | not joined
 void serveGroupPeer()
 {
     const LocalApp::ChannelMaker channel = peerChannel();
@@ -428,20 +446,16 @@ void serveGroupPeer()
             (void)QTest::qWaitFor([&] { return call.room() && call.room()->volumeOf(arg) != 1.0; }, 5000);
             peerSay("volume " + QString::number(call.room() ? call.room()->volumeOf(arg) : -1, 'f', 2).toStdString());
         } else if (verb == QLatin1String("tile")) {
-            // In the grid, in the focus's spot or in its strip.
-            const QString key = arg.section(u' ', 0, 0);
-            const QString wanted = arg.section(u' ', 1);
-            QString seen;
-            (void)QTest::qWaitFor(
-                [&] {
-                    QQuickItem *tile = call.find(QStringLiteral("tile_") + key, 0);
-                    tile = tile ? tile : call.find(QStringLiteral("spot:") + key, 0);
-                    tile = tile ? tile : call.find(QStringLiteral("thumb:") + key, 0);
-                    seen = pictureIn(tile);
-                    return seen == wanted;
-                },
-                20000);
-            peerSay(seen.toStdString());
+            peerSay(awaitPicture(call, arg.section(u' ', 0, 0), arg.section(u' ', 1)).toStdString());
+        } else if (verb == QLatin1String("answer")) {
+            // A direct call's ring, accepted: its window has no lobby and goes straight into the room.
+            if (!QTest::qWaitFor([&] { return calls->ringing(); }, 15000)) {
+                peerSay("no ring");
+                return;
+            }
+            calls->acceptIncoming();
+            peerSay(
+                call.view(15000) && QTest::qWaitFor([&] { return call.connected(); }, 20000) ? "joined" : "not joined");
         } else if (verb == QLatin1String("left")) {
             const bool left = QTest::qWaitFor(
                 [&] { return !calls->call() || calls->call()->phase == QLatin1String("ended"); }, 20000);
@@ -862,5 +876,75 @@ TEST(GroupCallLocal, CameraAndScreenShareReachTheOtherEachOnItsOwnTileInAnyOrder
         why->property("text").toString().toStdString(), "Не удалось начать демонстрацию: источник больше недоступен");
     EXPECT_TRUE(call.find(QStringLiteral("shareSourcePicker"), 0));
     EXPECT_FALSE(call.screen()->sharing());
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// A direct call with Anna's camera and screen share both on: the room service dies and comes back, and both
+// windows show both pictures again, Boris her camera and her screen, Anna her own previews of each, with her
+// bar still showing both on and nothing said to be lost.
+TEST(GroupCallLocal, InADirectCallCameraAndShareBothComeBackAfterTheRoomServiceRestarts)
+{
+    if (const QString why = testsupport::LocalRoomService::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!realRoomClient())
+        GTEST_SKIP() << "the room client is the stand-in that cannot connect";
+    if (!testsupport::XvfbDisplay::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    testsupport::XvfbDisplay display;
+    ASSERT_TRUE(display.start({QStringLiteral("1280x720x24")}));
+    ASSERT_TRUE(display.window(QStringLiteral("Desk"), QRect(0, 0, 1280, 720), kScreenColour));
+    qputenv("DISPLAY", display.name().toLatin1());
+    rtc::useTestSources(true);
+    testsupport::LocalRoomService room;
+    ASSERT_TRUE(room.start()) << room.error().toStdString();
+    pointServiceAtRoom(room);
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    Peer boris;
+    ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
+
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    app::registerCallWindows(anna.facility(), [&service] { return service.channel(); });
+    app::MainCallWiring annaCalls(anna.facility(), kQuiet);
+    annaCalls.attach(anna.appState(), [&anna] { return anna.auth().token(); });
+    const CallView call(anna.facility());
+    anna.appState().calls()->startCall(kAnnaBorisChat, false);
+    boris.send(QStringLiteral("answer"));
+    ASSERT_EQ(boris.answer(45000), QStringLiteral("joined"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.connected() && call.hasParticipant(QStringLiteral("u2")); }, 20000));
+
+    ASSERT_TRUE(call.clickControl(QStringLiteral("camera")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.screen() && call.screen()->camOn(); }, 15000));
+    ASSERT_TRUE(call.clickControl(QStringLiteral("share")));
+    QQuickItem *card = call.find(QStringLiteral("shareCard_screen:0"), 15000);
+    ASSERT_TRUE(card && call.click(card));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.screen() && call.screen()->sharing(); }, 15000));
+    const auto borisSees = [&](const char *tile, const char *what) {
+        return boris.ask(QStringLiteral("tile %1 %2").arg(QLatin1String(tile), QLatin1String(what)), 30000)
+            .toStdString();
+    };
+    const auto expectBothPictures = [&] {
+        EXPECT_EQ(borisSees("cam:u1", "camera"), "camera");
+        EXPECT_EQ(borisSees("screen:u1", "screen"), "screen");
+        EXPECT_EQ(awaitPicture(call, QStringLiteral("cam:u1"), QStringLiteral("camera")).toStdString(), "camera");
+        EXPECT_EQ(awaitPicture(call, QStringLiteral("screen:u1"), QStringLiteral("screen")).toStdString(), "screen");
+    };
+    expectBothPictures();
+
+    room.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.room() && call.room()->reconnecting(); }, 20000));
+    ASSERT_TRUE(room.start()) << room.error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return call.room() && !call.room()->reconnecting() && call.hasParticipant(QStringLiteral("u2")); },
+        30000));
+    {
+        SCOPED_TRACE("after the restart");
+        expectBothPictures();
+    }
+    EXPECT_TRUE(call.screen()->camOn());
+    EXPECT_TRUE(call.screen()->sharing());
+    EXPECT_FALSE(call.find(QStringLiteral("mediaErrorBanner"), 0));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
