@@ -589,3 +589,82 @@ TEST(MessageMenusLocal, TheMessageMenuHasNoEmptyBandAboveItsFooter)
     }
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
+
+namespace {
+
+// The number the chat's row shows on its unread badge; 0 when the badge is hidden.
+int shownUnread(const LocalApp &app, const QString &chatId)
+{
+    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 0);
+    QQuickItem *badge = row ? findItem(row, QStringLiteral("unreadBadge")) : nullptr;
+    QQuickItem *count = badge && badge->isVisible() ? findItem(badge, QStringLiteral("unreadCount")) : nullptr;
+    return count ? count->property("text").toInt() : 0;
+}
+
+QString shownPreview(const LocalApp &app, const QString &chatId)
+{
+    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 0);
+    QQuickItem *preview = row ? findItem(row, QStringLiteral("rowPreview")) : nullptr;
+    return preview ? preview->property("text").toString() : QString();
+}
+
+} // namespace
+
+// Boris has Anna's texts unread in a chat he has not opened; she deletes two of them for everyone from her
+// window. His row's unread badge and its last line follow each delete at once, not at the next sync.
+TEST(MessageMenusLocal, ADeleteForEveryoneTakesTheTextOffTheReceiversUnreadBadgeAndRowAtOnce)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp anna(service);
+    LocalApp boris(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(boris.openChat(kSharedGroup)); // his chat with Anna stays closed, its texts unread
+    auto watcher = service.client(kAnna); // Anna's other device
+    ASSERT_TRUE(watcher);
+    const int before = shownUnread(boris, kAnnaBorisChat);
+    ASSERT_GE(before, 0);
+    std::vector<QString> ids;
+    for (const char *text : {"Первое непрочитанное", "Второе непрочитанное", "Третье непрочитанное"}) {
+        const auto sent = watcher->send(kAnnaBorisChat, QString::fromUtf8(text));
+        ASSERT_TRUE(sent && sent->id);
+        ids.push_back(*sent->id);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownUnread(boris, kAnnaBorisChat) == before + 3; }, 10000))
+        << shownUnread(boris, kAnnaBorisChat);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(anna, kAnnaBorisChat, ids.back()) != nullptr; }, 10000));
+
+    const auto deleteForEveryone = [&](const QString &id) {
+        if (!fromMenu(anna, id, QStringLiteral("delete")))
+            return false;
+        QQuickItem *everyone = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    everyone = anna.findWhere([](QQuickItem *item) {
+                        return item->objectName() == QLatin1String("deleteForEveryone") && item->isVisible();
+                    });
+                    return everyone != nullptr;
+                },
+                5000))
+            return false;
+        anna.click(everyone);
+        return true;
+    };
+    // A middle one: one fewer unread, the last line unchanged. The newest: the line reads the one before it.
+    // Well under the list's next sync each time.
+    ASSERT_TRUE(deleteForEveryone(ids[1]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownUnread(boris, kAnnaBorisChat) == before + 2; }, 3000))
+        << shownUnread(boris, kAnnaBorisChat);
+    EXPECT_TRUE(shownPreview(boris, kAnnaBorisChat).contains(QStringLiteral("Третье непрочитанное")))
+        << shownPreview(boris, kAnnaBorisChat).toStdString();
+    ASSERT_TRUE(deleteForEveryone(ids[2]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownUnread(boris, kAnnaBorisChat) == before + 1; }, 3000))
+        << shownUnread(boris, kAnnaBorisChat);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shownPreview(boris, kAnnaBorisChat).contains(QStringLiteral("Первое непрочитанное")); }, 3000))
+        << shownPreview(boris, kAnnaBorisChat).toStdString();
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
+}
