@@ -5,17 +5,24 @@
 // a start while the service is away says on the splash what it waits for.
 #include "LocalAppHarness.h"
 
+#include "gen/ServiceClients.h"
 #include "state/AppState.h"
+#include "state/chatlist/ChatListState.h"
 #include "state/stores/HistoryState.h"
 #include "support/QmlHarness.h"
+
+#include "chat.pb.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -548,4 +555,167 @@ TEST(SendFailuresLocal, ARefusedTextsMenuRetriesCopiesDeletesAndSendsItEditedInI
     EXPECT_FALSE(mended.front()->edited) << "sent once as it is, never edited on the service";
     EXPECT_FALSE(sides.service.lines().join(u'\n').contains(QStringLiteral("ChatService/EditMessage")));
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
+// The group of Anna (its owner), Boris and Vera.
+const QString kSharedGroup = QStringLiteral("g4");
+
+// How the window shows a refused text: the bubble's mark and line, the chat row's mark and last line.
+struct RefusalLook
+{
+    bool bubbleFailed = false;
+    QString bubbleLine;
+    QString rowMark;
+    QString rowPreview;
+    int rowMarkRed = 0; // pixels of the row's mark drawn in the failure's red
+};
+
+RefusalLook lookOf(const LocalApp &app, const QString &chatId, const QString &text)
+{
+    RefusalLook look;
+    if (QQuickItem *bubble = failedBubble(app, text)) {
+        look.bubbleFailed = true;
+        QQuickItem *row = bubble;
+        while (row && !row->objectName().startsWith(QLatin1String("messageRow_")))
+            row = row->parentItem();
+        QQuickItem *line = row ? findItem(row, QStringLiteral("sendFailedText")) : nullptr;
+        look.bubbleLine = line && line->isVisible() ? line->property("text").toString() : QString();
+    }
+    look.rowMark = rowMark(app, chatId);
+    look.rowPreview = rowPreview(app, chatId);
+    QQuickItem *row = app.find(QStringLiteral("chatRow_") + chatId, 0);
+    if (QQuickItem *mark = row ? findItem(row, look.rowMark) : nullptr) {
+        const QImage shot = app.window()->grabWindow();
+        const QRectF area = mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height()));
+        const QImage picture = shot.copy(
+            QRectF(area.topLeft() * shot.devicePixelRatio(), area.size() * shot.devicePixelRatio()).toAlignedRect());
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                look.rowMarkRed += c.red() > 200 && c.green() < 150 && c.blue() < 160 ? 1 : 0;
+            }
+        }
+    }
+    return look;
+}
+
+} // namespace
+
+// Boris writes in the group while slow mode holds him back, and while he may not write at all, there and in his
+// chat with Anna: each refused text looks the same in his window whatever the refusal, the bubble marked failed
+// with the reason, the chat's row with the failed mark and the text as its last line, also once the list is
+// taken from the service again. Allowed again, a retried text's row reads it with its ticks at once.
+TEST(SendFailuresLocal, ARefusedTextLooksTheSameInTheBubbleAndTheRowWhateverTheRefusal)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp boris(service);
+    ASSERT_TRUE(boris.signInDirect(kBoris));
+    ASSERT_TRUE(boris.openChat(kSharedGroup));
+    auto owner = service.client(kAnna);
+    ASSERT_TRUE(owner);
+    const auto raw = localtest::rawClients(service, owner->token);
+    const auto slowMode = [&](int seconds) {
+        talvik::SetChatSettingsRequest settings;
+        settings.set_chat_id(kSharedGroup.toStdString());
+        settings.set_slowmode_seconds(seconds);
+        return QCoro::waitFor(raw.chat->setChatSettings(settings)).ok();
+    };
+    ASSERT_TRUE(slowMode(600));
+    QStringList toasts;
+    QObject::connect(&boris.appState(), &state::AppState::toastChanged, [&] {
+        if (!boris.appState().toast().isEmpty())
+            toasts << boris.appState().toast();
+    });
+
+    enter(boris, QStringLiteral("the one slow mode lets through"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowMark(boris, kSharedGroup) == QLatin1String("rowChecks"); }, 10000));
+    struct Refusal
+    {
+        const char *what;
+        QString chatId;
+        QString text;
+        QString reason;
+        QString toast;
+        std::function<void()> before;
+    };
+    const Refusal refusals[] = {
+        {"slow mode", kSharedGroup, QStringLiteral("held back by slow mode"),
+            QStringLiteral("Не отправлено: медленный режим"), QStringLiteral("Медленный режим: подождите"), [] {}},
+        {"write ban", kSharedGroup, QStringLiteral("held back by a write ban"),
+            QStringLiteral("Не отправлено: писать пока нельзя"), QStringLiteral("Писать пока нельзя"),
+            [&] {
+                service.command(QStringLiteral("write-ban ") + kBoris.email + QStringLiteral(" 600"));
+                ASSERT_TRUE(service.waitForLines(QStringLiteral("may not write"), 1));
+            }},
+        {"write ban, direct chat", kAnnaBorisChat, QStringLiteral("held back in the direct chat"),
+            QStringLiteral("Не отправлено: писать пока нельзя"), QStringLiteral("Писать пока нельзя"),
+            [&] { ASSERT_TRUE(boris.openChat(kAnnaBorisChat)); }},
+    };
+    std::vector<RefusalLook> looks;
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        refusal.before();
+        toasts.clear();
+        enter(boris, refusal.text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failedBubble(boris, refusal.text) != nullptr; }, 15000));
+        EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [&](const QString &t) {
+            return t.startsWith(refusal.toast);
+        })) << toasts.join(u'|').toStdString();
+        // As it first shows, and once the chat list is taken from the service again.
+        for (const bool synced : {false, true}) {
+            SCOPED_TRACE(synced ? "after a sync" : "at once");
+            if (synced)
+                QCoro::waitFor(boris.appState().chatList()->syncNow());
+            QTest::qWait(500); // the row's and the bubble's marks have had their time to follow
+            const RefusalLook look = lookOf(boris, refusal.chatId, refusal.text);
+            EXPECT_TRUE(look.bubbleFailed);
+            EXPECT_EQ(look.bubbleLine, refusal.reason);
+            EXPECT_EQ(look.rowMark, QStringLiteral("rowFailedMark"));
+            EXPECT_TRUE(look.rowPreview.contains(refusal.text)) << look.rowPreview.toStdString();
+            EXPECT_TRUE(shownText(boris, QStringLiteral("composerField")).isEmpty());
+            looks.push_back(look);
+        }
+    }
+    EXPECT_FALSE(boris.find(QStringLiteral("rowDraftMark"), 0));
+    ASSERT_FALSE(looks.empty());
+    for (const RefusalLook &look : looks) {
+        EXPECT_GT(look.rowMarkRed, 8) << "the row's failed mark is drawn in red";
+        // The line reads the text the same way: only the words after "held back" differ.
+        EXPECT_EQ(look.rowPreview.section(QStringLiteral("held back"), 0, 0).toStdString(),
+            looks.front().rowPreview.section(QStringLiteral("held back"), 0, 0).toStdString());
+    }
+
+    // Allowed again: the retry in the direct chat, then in the group; each row reads it with its ticks at once.
+    service.command(QStringLiteral("write-ban ") + kBoris.email + QStringLiteral(" 0"));
+    ASSERT_TRUE(service.waitForLines(QStringLiteral("may not write for 0 s"), 1));
+    ASSERT_TRUE(slowMode(0));
+    for (const auto &[chatId, text] : {std::pair{kAnnaBorisChat, QStringLiteral("held back in the direct chat")},
+             std::pair{kSharedGroup, QStringLiteral("held back by slow mode")}}) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(boris.openChat(chatId));
+        QQuickItem *bubble = failedBubble(boris, text);
+        ASSERT_TRUE(bubble);
+        QQuickItem *row = bubble;
+        while (row && !row->objectName().startsWith(QLatin1String("messageRow_")))
+            row = row->parentItem();
+        QQuickItem *retry = row ? findItem(row, QStringLiteral("sendRetry")) : nullptr;
+        ASSERT_TRUE(retry);
+        boris.click(retry);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto mine = copiesIn(boris, chatId, text);
+                return mine.size() == 1 && mine.front()->id;
+            },
+            10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return rowMark(boris, chatId) == QLatin1String("rowChecks") && rowPreview(boris, chatId).contains(text);
+            },
+            1500))
+            << rowMark(boris, chatId).toStdString() << " " << rowPreview(boris, chatId).toStdString();
+    }
+    EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }

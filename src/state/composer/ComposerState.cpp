@@ -12,6 +12,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 
 namespace state {
 
@@ -48,6 +49,18 @@ ComposerState::ComposerState(
     connect(&m_chatList, &ChatListState::chatsMerged, this, [this](bool firstLoad) {
         if (firstLoad)
             resendEarlier();
+        // The service's list names the newest message it stored; a text refused or still on its way is newer,
+        // and stays the row's line as the chat shows it last, whatever refused it and however long ago.
+        QSet<QString> unsent;
+        for (const FailedText &f : m_failed)
+            unsent.insert(f.chatId);
+        for (const PendingSend &p : m_pending)
+            unsent.insert(p.chatId);
+        for (const QString &chatId : std::as_const(unsent)) {
+            const MessageList *list = m_msgs.list(chatId);
+            if (list && !list->empty() && (!list->back()->id || list->back()->id->isEmpty()))
+                m_chatList.recomputePreview(chatId);
+        }
     });
     // Sends that could not reach the service go again once the stream is back.
     connect(&ctx, &StateContext::onlineChanged, this, [this] {
