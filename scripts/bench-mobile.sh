@@ -4,6 +4,7 @@
 # back (Escape, edge drag) at 420x800 (p99 frame <= 16.7 ms), the switch 1180x760 <-> 420x800 with that chat
 # open (<= 100 ms to the settled frame) and the memory of the narrow views (<= +40 MiB).
 #   ./scripts/bench-mobile.sh
+#   ./scripts/bench-mobile.sh --rounds 3 --trace   what each frame of the layout switches changed
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"

@@ -2,7 +2,8 @@
 // local service with its seeded 10,000-message group: frame times while a chat flies open from its home row
 // and while it goes back (edge drag, Escape), p50/p99 (goal p99 <= 16.7 ms at 420x800); the time from a
 // resize across the desktop width (1180x760 <-> 420x800) with that chat open to the settled frame (goal
-// <= 100 ms); and the memory the narrow views take (goal <= +40 MiB).
+// <= 100 ms); and the memory the narrow views take (goal <= +40 MiB). With --trace, each switch is followed by
+// what each of its frames changed (support/FrameTrace.h); its figures then count the tracing too.
 //
 // A frame's time is the whole of its update on the one thread that animates and renders (animation step,
 // polish, synchronisation, rendering, swap). Work done outside a frame (a view made on a tap) shows in the
@@ -18,6 +19,7 @@
 #include "support/BareScroll.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
+#include "support/FrameTrace.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -44,6 +46,7 @@ const QString kChat = QStringLiteral("g6"); // the seeded group of 10,000 messag
 constexpr QSize kNarrow(420, 800);
 constexpr QSize kWide(1180, 760);
 int kRounds = 8; // --rounds N
+bool kTrace = false; // --trace: what each frame of the layout switches changed
 
 // Heap in use (bytes), from the allocator.
 double heapMiB()
@@ -126,6 +129,7 @@ int main(int argc, char *argv[])
     const QStringList args = application.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at > 0 && at + 1 < args.size())
         kRounds = std::max(2, args[at + 1].toInt());
+    kTrace = args.contains(QStringLiteral("--trace"));
 
     benchfig::SignedInWindow session;
     if (!session.start())
@@ -282,6 +286,18 @@ int main(int argc, char *argv[])
     malloc_trim(0);
     const double wideHeap = heapAt();
     const long wideKiB = benchfig::residentKiB();
+    std::unique_ptr<benchfig::FrameTrace> trace;
+    if (kTrace) {
+        trace = std::make_unique<benchfig::FrameTrace>(*view);
+        trace->watch(app.history()->model());
+    }
+    const auto traced = [&](const char *what, const std::function<void()> &act) {
+        if (trace)
+            trace->start();
+        act();
+        if (trace)
+            trace->stop(what);
+    };
     std::vector<double> toNarrow;
     std::vector<double> toWide;
     std::vector<double> firstNarrow;
@@ -289,8 +305,11 @@ int main(int argc, char *argv[])
     std::vector<double> narrowHeaps;
     long narrowKiB = 0;
     for (int round = 0; round < kRounds; ++round) {
-        const Motion n = runMotion(
-            frames, [&] { view->resize(kNarrow); }, 250);
+        Motion n;
+        traced("wide -> narrow", [&] {
+            n = runMotion(
+                frames, [&] { view->resize(kNarrow); }, 250);
+        });
         mobile::MobileShellState *s = shellOf();
         if (!s || !s->chatOpen() || app.nav()->active() != kChat) {
             std::printf("FAILED: the narrow window did not show the chat in round %d\n", round);
@@ -302,8 +321,11 @@ int main(int argc, char *argv[])
         malloc_trim(0);
         narrowHeaps.push_back(heapAt());
         narrowKiB = benchfig::residentKiB();
-        const Motion w = runMotion(
-            frames, [&] { view->resize(kWide); }, 250);
+        Motion w;
+        traced("narrow -> wide", [&] {
+            w = runMotion(
+                frames, [&] { view->resize(kWide); }, 250);
+        });
         if (!find(QStringLiteral("sidebar")) || app.nav()->active() != kChat) {
             std::printf("FAILED: the desktop did not show the chat in round %d\n", round);
             return 1;
