@@ -40,7 +40,9 @@ Item {
                 sourceItem: root.backdrop
                 sourceRect: Qt.rect(root.at.x - root.margin, root.at.y - root.margin, root.width + 2 * root.margin,
                                     root.height + 2 * root.margin)
-                textureSize: root.taken
+                // The software renderer takes it whole and the painted blur works at full size: a layer drawn
+                // scaled down drew its icons through the raster engine's scaled image path, which crashed.
+                textureSize: root.GraphicsInfo.api === GraphicsInfo.Software ? Qt.size(0, 0) : root.taken
                 live: true
                 hideSource: false
                 visible: false
@@ -55,7 +57,7 @@ Item {
                 PaintedEffect {
                     objectName: "backdropBlur"
                     source: behind
-                    blur: 3.5
+                    blur: root.sigma
                     radius: root.radius
                     crop: root.barCrop
                 }
