@@ -6,7 +6,8 @@ import Zelmor.Widgets
 // which must not contain the bar.
 // The backdrop is taken at a quarter of its resolution (for sigma 14) and blurred along each axis in turn, the
 // second pass cutting the rounded shape: two small offscreen textures and no mask, where a full-size blur of
-// 63 samples a pixel and a mask over it cost four textures and most of a software renderer's frame.
+// 63 samples a pixel and a mask over it cost four textures and most of a software renderer's frame. Without a
+// graphics API it is taken at its own size and painted blurred (see `behind`).
 Item {
     id: root
     property Item backdrop: null
