@@ -100,25 +100,33 @@ protected:
 // session is called afterwards.
 TEST_F(SessionWithOpener, EndingItEndsWorkOfEveryKindAtOnce)
 {
+    // The service holds every answer until the test lets it go: answers on a timer came before the session
+    // ended whenever a loaded machine took longer over the steps up to it.
+    constexpr auto kHeld = 60s;
+    const std::string sendMessage = "/talvik.ChatService/SendMessage";
+    const std::string setChatInfo = "/talvik.ChatService/SetChatInfo";
+    const std::string getGuild = "/talvik.GuildService/GetGuild";
     startSenderSession();
     storeVaultKey();
-    m_service.script(kGet, Outcome{grpc::StatusCode::OK, {}, {}, 600ms});
+    m_service.script(kGet, Outcome{grpc::StatusCode::OK, {}, {}, kHeld});
     bool setupEnded = false;
     auto setup = markEnd(opener().publishE2eeKeys(), &setupEnded);
 
     Outcome slow = Outcome::error(grpc::StatusCode::RESOURCE_EXHAUSTED, "slowmode:30");
-    slow.delay = 300ms;
-    m_service.script("/talvik.ChatService/SendMessage", slow);
+    slow.delay = kHeld;
+    m_service.script(sendMessage, slow);
     Outcome banned = Outcome::error(grpc::StatusCode::PERMISSION_DENIED, "PERMANENTLY_BANNED");
-    banned.delay = 300ms;
-    m_service.script("/talvik.ChatService/SetChatInfo", banned);
-    m_service.script("/talvik.GuildService/GetGuild", banned);
+    banned.delay = kHeld;
+    m_service.script(setChatInfo, banned);
+    m_service.script(getGuild, banned);
     m_service.script("/talvik.ChatService/GetChats", Outcome::error(grpc::StatusCode::UNAVAILABLE, "blip"));
     m_session->permanentBan()->setOnBanned([this] { ++m_calls; });
 
     m_session->stream().connect();
     ASSERT_TRUE(m_service.waitForStreams(1));
     m_service.push(liveMessage(QStringLiteral("m1"), v1(m_sender.encrypt("hello", 0), m_header)));
+    // Up from the envelope on: its next probe is on the clock, and no channel check is left.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_session->stream().online(); }, 5000));
     std::vector<model::Message> page{incoming(QStringLiteral("q1"), 1, v1(m_sender.encrypt("later", 1)))};
     bool pageEnded = false;
     auto paging = markEnd(opener().decryptList(&page), &pageEnded);
@@ -132,20 +140,27 @@ TEST_F(SessionWithOpener, EndingItEndsWorkOfEveryKindAtOnce)
     running.push_back(store(m_session->admin().setChatInfo(QStringLiteral("c"), QStringLiteral("n"), {}), &renamed));
     running.push_back(store(m_session->guilds().getGuild(QStringLiteral("g")), &guild));
     running.push_back(store(m_session->chats().fetchChats(), &chats));
-    // Two restore waits (the live text and the page) and the read's retry wait are on the clock.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_clock.pending() == 3; }, 5000));
-    ASSERT_TRUE(m_service.waitForCalls("/talvik.GuildService/GetGuild", 1));
+    // The stream's probe, two restore waits (the live text and the page) and the read's retry wait are on the
+    // clock.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_clock.pending() == 4; }, 5000)) << m_clock.pending();
+    for (const std::string &path : {sendMessage, setChatInfo, getGuild})
+        ASSERT_TRUE(m_service.waitForCalls(path, 1)) << path;
 
     m_session.reset();
     EXPECT_EQ(m_clock.pending(), 0); // no restore wait, retry or reconnect is left
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageEnded && sent && renamed && guild && chats; }, 5000));
-    EXPECT_FALSE(setupEnded); // the page left its wait at once, not when the vault answered
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageEnded && chats; }, 5000));
     EXPECT_EQ(page[0].text, kPlaceholder);
+    EXPECT_TRUE(chats->isClosed());
+    // The refusals come after the session's end: they reach none of its callbacks.
+    for (const std::string &path : {sendMessage, setChatInfo, getGuild})
+        m_service.release(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent && renamed && guild; }, 5000));
     EXPECT_TRUE(sent->isClosed());
     EXPECT_TRUE(renamed->isClosed());
     EXPECT_TRUE(guild->isClosed());
-    EXPECT_TRUE(chats->isClosed());
+    EXPECT_FALSE(setupEnded); // the page left its wait at once, not when the vault answered
 
+    m_service.release(kGet);
     ASSERT_TRUE(QTest::qWaitFor([&] { return setupEnded; }, 5000)); // the set-up ends on its own state
     QTest::qWait(50);
     EXPECT_EQ(m_events.events, 0);

@@ -100,7 +100,8 @@ public:
             m_error = QStringLiteral("could not start node");
             return false;
         }
-        QDeadlineTimer deadline(15000);
+        // Node loads its WebRTC stack for some 12 s when two busy cores run it beside other tests.
+        QDeadlineTimer deadline(60000);
         QByteArray output;
         while (!deadline.hasExpired()) {
             if (m_process->waitForReadyRead(200))

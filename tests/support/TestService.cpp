@@ -12,6 +12,7 @@
 
 #include <grpcpp/generic/generic_stub.h>
 
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -118,6 +119,10 @@ struct TestService::Impl
     std::vector<RecordedCall> finishedStreams;
     std::set<CallReactor *> streams;
     std::vector<std::thread> delayed;
+    // Wakes the delayed answers: a call that ended needs none, and a service shutting down waits for none.
+    std::condition_variable_any delayWake;
+    bool stopping = false;
+    std::set<std::string> released; // paths whose delayed answers go out now
 
     Outcome outcomeFor(const RecordedCall &call)
     {
@@ -205,10 +210,12 @@ public:
         const Outcome outcome = m_service->outcomeFor(m_call);
         if (outcome.delay.count() > 0) {
             const std::lock_guard lock(m_service->mutex);
-            m_service->delayed.emplace_back([this, service = m_service, outcome] {
-                std::this_thread::sleep_for(outcome.delay);
-                const std::lock_guard lock(service->mutex); // holds off OnDone of a cancelled call
-                if (service->live.count(this))
+            m_service->delayed.emplace_back([this, service = m_service, outcome, path = m_call.path] {
+                // Under the lock: it holds off OnDone of a cancelled call.
+                std::unique_lock lock(service->mutex);
+                service->delayWake.wait_for(lock, outcome.delay,
+                    [&] { return service->stopping || !service->live.count(this) || service->released.count(path); });
+                if (!service->stopping && service->live.count(this))
                     answer(outcome);
             });
             return;
@@ -238,6 +245,7 @@ public:
             const std::lock_guard lock(m_service->mutex);
             m_service->streams.erase(this);
             m_service->live.erase(this);
+            m_service->delayWake.notify_all();
             if (m_streaming)
                 m_service->finishedStreams.push_back(m_call);
         }
@@ -364,6 +372,13 @@ void TestService::script(const std::string &path, Outcome outcome)
     m_impl->scripts[path] = std::move(outcome);
 }
 
+void TestService::release(const std::string &path)
+{
+    const std::lock_guard lock(m_impl->mutex);
+    m_impl->released.insert(path);
+    m_impl->delayWake.notify_all();
+}
+
 void TestService::handle(const std::string &path, std::function<Outcome(const RecordedCall &)> handler)
 {
     const std::lock_guard lock(m_impl->mutex);
@@ -445,6 +460,8 @@ void TestService::shutdown()
     {
         const std::lock_guard lock(m_impl->mutex);
         delayed.swap(m_impl->delayed);
+        m_impl->stopping = true;
+        m_impl->delayWake.notify_all();
     }
     for (auto &thread : delayed)
         thread.join();

@@ -40,6 +40,8 @@ struct Outcome
     grpc::StatusCode code = grpc::StatusCode::OK;
     std::string message;
     std::string response; // encoded response bytes (sent as they are, so they may be invalid)
+    // Answered after this long, unless the call ended or the service shut down first (then never): a delay far
+    // past a test's steps stands for an answer that has not come yet.
     std::chrono::milliseconds delay{0};
 
     static Outcome reply(const google::protobuf::Message &response);
@@ -67,6 +69,8 @@ public:
     std::shared_ptr<grpc::Channel> makeChannel() const;
 
     void script(const std::string &path, Outcome outcome);
+    // Sends the answers of `path` still held by their delay now, and those of later calls at once.
+    void release(const std::string &path);
     void handle(const std::string &path, std::function<Outcome(const RecordedCall &)> handler);
     void clearScripts();
 

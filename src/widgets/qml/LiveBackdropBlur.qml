@@ -6,7 +6,8 @@ import Zelmor.Widgets
 // which must not contain the bar.
 // The backdrop is taken at a quarter of its resolution (for sigma 14) and blurred along each axis in turn, the
 // second pass cutting the rounded shape: two small offscreen textures and no mask, where a full-size blur of
-// 63 samples a pixel and a mask over it cost four textures and most of a software renderer's frame.
+// 63 samples a pixel and a mask over it cost four textures and most of a software renderer's frame. Without a
+// graphics API it is taken at its own size and painted blurred (see `behind`).
 Item {
     id: root
     property Item backdrop: null
@@ -40,7 +41,9 @@ Item {
                 sourceItem: root.backdrop
                 sourceRect: Qt.rect(root.at.x - root.margin, root.at.y - root.margin, root.width + 2 * root.margin,
                                     root.height + 2 * root.margin)
-                textureSize: root.taken
+                // The software renderer takes it whole and the painted blur works at full size: a layer drawn
+                // scaled down drew its icons through the raster engine's scaled image path, which crashed.
+                textureSize: root.GraphicsInfo.api === GraphicsInfo.Software ? Qt.size(0, 0) : root.taken
                 live: true
                 hideSource: false
                 visible: false
@@ -55,7 +58,7 @@ Item {
                 PaintedEffect {
                     objectName: "backdropBlur"
                     source: behind
-                    blur: 3.5
+                    blur: root.sigma
                     radius: root.radius
                     crop: root.barCrop
                 }
