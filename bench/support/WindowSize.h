@@ -68,8 +68,8 @@ inline void frameGoal(const std::string &what, double p99, QSize size, QSize own
         goal(named, p99, 16.7);
         return;
     }
-    std::printf("reported: %s %.2f ms (no goal past 1920x1080; the bare window's %.2f ms, %.1fx it)\n",
-        named.c_str(), p99, bareP99, bareP99 > 0 ? p99 / bareP99 : 0.0);
+    std::printf("reported: %s %.2f ms (no goal past 1920x1080; the bare window's %.2f ms, %.1fx it)\n", named.c_str(),
+        p99, bareP99, bareP99 > 0 ? p99 / bareP99 : 0.0);
     std::fflush(stdout);
 }
 
