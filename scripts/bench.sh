@@ -6,7 +6,8 @@
 # the goals it met and missed (each program prints "goal met: ..." or "goal missed: ..." lines; the Google
 # Benchmark programs' goals are in bench/goals.tsv, judged by scripts/bench-goals.py), and the script ends
 # non-zero when any did not run to its end or missed a goal. The smoke run judges no goal: its figures are
-# too brief to mean anything.
+# too brief to mean anything. The frame programs that take a window size run again at 1920x1080 (judged) and
+# 3840x2160 (reported) on an Xvfb screen that holds them; each step prints the load it started under.
 #   ./scripts/bench.sh           all of them, optimised
 #   ./scripts/bench.sh --smoke   each once and briefly, from the test build (BUILD_DIR, default build), just to
 #                                prove they run; the window programs are left to the full run
@@ -50,6 +51,10 @@ fi
 # treatment as the others.
 plain_window_programs="bench_message_rows chatlist_frames bench_sticker_panel bench_viewer bench_message_menu bench_settings bench_desk bench_members bench_profile bench_guilds bench_account bench_media_album bench_call_grid bench_mobile bench_popout bench_screens"
 window_programs="bench_chat_panel"
+# The frame programs that take a window size: each runs again at full HD, where its frame goal is judged, and at
+# 4K, whose figures are reported beside the bare window's ("reported: ..." lines, listed with the verdicts).
+sized_programs="chatlist_frames bench_message_rows bench_settings"
+large_sizes="1920x1080 3840x2160"
 memory_filter='Memory'
 
 # Line-buffered through the pipe that keeps a copy of the output, so a program that aborts leaves its last lines.
@@ -58,7 +63,7 @@ run() { QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" stdbuf -oL "$@"; }
 # first bus call forks an autolaunch helper, and every page the process writes after that fork pays a
 # copy-on-write fault, which the figures would then hold.
 run_window() {
-  LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 xvfb-run -a -s '-screen 0 1280x1024x24' \
+  LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb ZELMOR_BENCH_PRIVATE_BUS=1 xvfb-run -a -s '-screen 0 3840x2160x24' \
     stdbuf -oL ./scripts/private-bus.sh "$@"
 }
 
@@ -79,7 +84,7 @@ step() {
   fi
   local label="$1"
   shift
-  echo "bench: $label"
+  echo "bench: $label (load $(cut -d' ' -f1-3 /proc/loadavg))"
   local log="$logs/${#verdicts[@]}" rc=0
   if [ -n "$judge" ] && [ "$smoke" = 0 ]; then
     "$@" --benchmark_out="$log.json" --benchmark_out_format=json 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
@@ -111,6 +116,9 @@ step() {
     while IFS= read -r line; do
       verdict="$verdict|    met: ${line#goal met: }"
     done < <(grep '^goal met: ' "$log" || true)
+    while IFS= read -r line; do
+      verdict="$verdict|    $line"
+    done < <(grep '^reported: ' "$log" || true)
   fi
   verdicts+=("$label|$verdict")
 }
@@ -152,6 +160,9 @@ if [ "$smoke" = 0 ]; then
       continue
     fi
     step "$name" run_window "$bin"
+    case " $sized_programs " in
+      *" $name "*) for size in $large_sizes; do step "$name --size $size" run_window "$bin" --size "$size"; done ;;
+    esac
   done
   # The long chat once more on a start that finds the session stored (and an earlier run's shader caches),
   # the card never shown.

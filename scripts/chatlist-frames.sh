@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-rel}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
 cmake --build "$dir" --target chatlist_frames
-LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- \
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 3840x2160x24' dbus-run-session -- \
   "./$dir/bench/features/sidebar/chatlist_frames"

@@ -13,7 +13,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRectF>
 #include <QSize>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -27,34 +29,54 @@ struct BareFigures
     double p99 = 0;
 };
 
-// Scrolls the bare list `frames` frames of `step` px (negative: upwards from its end), one frame a step.
-inline BareFigures bareScroll(QSize size, double step, int frames)
+// The bare list of plain rows in a window of `size`, over `area` of it (the whole window when empty), shown
+// and at rest; null when it did not load.
+inline QQuickItem *bareList(QQuickView &view, QQmlComponent &component, QSize size, QRectF area)
 {
-    QQuickView view;
     view.resize(size);
     view.setColor(QColor(0x0B, 0x0A, 0x12));
-    QQmlComponent component(view.engine());
     component.setData(R"(
 import QtQuick
-ListView {
-    model: 20000
-    delegate: Rectangle {
-        required property int index
-        width: ListView.view.width
-        height: 64
-        color: index % 2 ? "#15141D" : "#1B1A24"
-        Text { x: 16; y: 22; text: "Строка номер " + index; color: "#F4F1FF"; font.pixelSize: 14 }
+Item {
+    property alias list: list
+    ListView {
+        id: list
+        anchors.fill: parent
+        model: 20000
+        delegate: Rectangle {
+            required property int index
+            width: ListView.view.width
+            height: 64
+            color: index % 2 ? "#15141D" : "#1B1A24"
+            Text { x: 16; y: 22; text: "Строка номер " + index; color: "#F4F1FF"; font.pixelSize: 14 }
+        }
     }
 }
 )",
         QUrl(QStringLiteral("bare-scroll.qml")));
-    auto *list = qobject_cast<QQuickItem *>(component.create());
-    if (!list)
-        return {};
-    view.setContent(QUrl(), &component, list);
-    list->setSize(QSizeF(size));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root)
+        return nullptr;
+    view.setContent(QUrl(), &component, root);
+    // A list beside other things clips to its own part, as the app's lists do.
+    root->setClip(!area.isEmpty());
+    if (area.isEmpty())
+        area = QRectF(QPointF(), QSizeF(size));
+    root->setPosition(area.topLeft());
+    root->setSize(area.size());
     view.show();
     (void)settle(view, 200, 3000);
+    return root->property("list").value<QQuickItem *>();
+}
+
+// Scrolls the bare list `frames` frames of `step` px (negative: upwards from its end), one frame a step.
+inline BareFigures bareScroll(QSize size, double step, int frames, QRectF area = {})
+{
+    QQuickView view;
+    QQmlComponent component(view.engine());
+    QQuickItem *list = bareList(view, component, size, area);
+    if (!list)
+        return {};
     if (step < 0)
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
     (void)settle(view, 200, 3000);
@@ -72,6 +94,47 @@ ListView {
     for (size_t i = 1; i < swaps.size(); ++i)
         intervals.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
     return {percentile(intervals, 0.5), percentile(intervals, 0.99)};
+}
+
+// Flicks the bare list as hard as a trackpad throws it (8,000 px/s), again each time it stops, down and up from
+// either end, for `ms`; each frame's time from its animation step to its swap, as the chat list's are taken.
+inline BareFigures bareFlick(QSize size, QRectF area, int ms)
+{
+    QQuickView view;
+    QQmlComponent component(view.engine());
+    QQuickItem *list = bareList(view, component, size, area);
+    if (!list)
+        return {};
+    list->setProperty("maximumFlickVelocity", 8000);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 frameStart = -1;
+    std::vector<double> work;
+    QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] { frameStart = clock.nsecsElapsed(); });
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (frameStart >= 0)
+            work.push_back(double(clock.nsecsElapsed() - frameStart) / 1e6);
+        frameStart = -1;
+    });
+    double direction = -1;
+    auto flickAgain = [&] {
+        if (list->property("atYEnd").toBool())
+            direction = 1;
+        else if (list->property("atYBeginning").toBool())
+            direction = -1;
+        QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, direction * 8000));
+    };
+    QTimer flicker;
+    flicker.setInterval(16);
+    QObject::connect(&flicker, &QTimer::timeout, &view, [&] {
+        if (!list->property("flicking").toBool())
+            flickAgain();
+    });
+    flickAgain();
+    flicker.start();
+    spinFor(ms);
+    flicker.stop();
+    return {percentile(work, 0.5), percentile(work, 0.99)};
 }
 
 // A bare window's colour blend: the whole window and a column of text lines change colour every frame for a
@@ -93,7 +156,7 @@ Rectangle {
         y: 16
         spacing: 12
         Repeater {
-            model: 24
+            model: Math.max(1, Math.round(24 * root.height / 760)) // a column of text down the window
             Text {
                 required property int index
                 text: "Строка номер " + index + ": цвет меняется вместе с темой"

@@ -24,7 +24,8 @@ program "$work/tree/build/bench/a/bench_aborts" 'echo "qrc:/bench/View.qml:4 Sid
 program "$work/tree/build/bench/b/bench_after" 'echo "after: ran"'
 program "$work/tree/build/bench/b/bench_scene" 'echo "FAILED: the window did not come to rest"'
 program "$work/tree/build/bench/b/bench_goals" 'echo "goal met: first frame 12.00 ms (goal <= 50 ms)"
-echo "goal missed: scroll frame p99 21.50 ms (goal <= 16.7 ms)"'
+echo "goal missed: scroll frame p99 21.50 ms (goal <= 16.7 ms)"
+echo "reported: scroll frame p99 at 3840x2160 40.00 ms (no goal past 1920x1080)"'
 # Writes its JSON result where --benchmark_out says: one goal met (4 ms <= 5), one missed (x_raw 3.4 > 3).
 program "$work/tree/build/bench/b/bench_gb" 'for a in "$@"; do case "$a" in --benchmark_out=*) out="${a#--benchmark_out=}" ;; esac; done
 [ -n "${out:-}" ] && echo "{\"benchmarks\": [{\"name\": \"BM_Fast\", \"run_type\": \"iteration\", \"real_time\": 4000, \"time_unit\": \"us\"}, {\"name\": \"BM_Slow/2000\", \"run_type\": \"iteration\", \"real_time\": 9, \"time_unit\": \"ms\", \"x_raw\": 3.4}]}" >"$out"
@@ -49,6 +50,7 @@ printf '%s\n' "$full" | grep -q "bench_after  *ran to its end$" || fail "a bench
 printf '%s\n' "$full" | grep -q "bench_goals  *ran to its end; goals: 1 met, 1 missed" || fail "no goal count"
 printf '%s\n' "$full" | grep -q "^ *missed: scroll frame p99 21.50 ms (goal <= 16.7 ms)" || fail "the missed goal is not listed"
 printf '%s\n' "$full" | grep -q "^ *met: first frame 12.00 ms (goal <= 50 ms)" || fail "the met goal is not listed"
+printf '%s\n' "$full" | grep -q "^ *reported: scroll frame p99 at 3840x2160 40.00 ms" || fail "a reported figure is not listed"
 printf '%s\n' "$full" | grep -q "bench_gb  *ran to its end; goals: 1 met, 1 missed" || fail "the table's goals were not judged"
 printf '%s\n' "$full" | grep -q "^ *missed: BM_Slow/2000 x_raw 3.40 x (goal <= 3 x)" || fail "no figure for the table's missed goal"
 printf '%s\n' "$full" | grep -q "^ *met: BM_Fast real_time 4.00 ms (goal <= 5 ms)" || fail "a time goal was not read in its unit"

@@ -1,13 +1,17 @@
 // Opens a group chat of 10,000 messages in a window of message rows and flicks through it one step per frame,
 // then prints the time to the first frame, frame-time percentiles and resident memory. Run under Xvfb with
-// software GL (scripts/bench-message-rows.sh); the figures are for reading, nothing here asserts them.
+// software GL (scripts/bench-message-rows.sh). With --size WxH the list fills a window of that size beside the
+// sidebar's place, over the chat background; a bare window's list of plain rows scrolls the same steps over the
+// same part beside it, and the frame goal is judged (p99 <= 16.7 ms up to 1920x1080, reported beyond).
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
+#include "support/BareScroll.h"
 #include "support/BenchHistory.h"
 #include "support/FrameFigures.h"
+#include "support/WindowSize.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_CapturePlugin)
@@ -35,6 +40,8 @@ namespace {
 constexpr int kMessages = 10000;
 int kFrames = 600;
 constexpr double kStep = 45; // px per frame: a brisk flick at 60 frames a second
+const QSize kOwnSize(1180, 760);
+constexpr int kListX = 340; // the sidebar's place beside the list
 
 state::MessageList history(qint64 now)
 {
@@ -64,6 +71,10 @@ using benchfig::residentKiB;
 int main(int argc, char *argv[])
 {
     widgets::SceneDefaults::apply(); // the renderer and scene settings the app's windows draw with
+    const QSize size = benchfig::takeWindowSize(argc, argv, kOwnSize);
+    const bool sized = size != kOwnSize;
+    // The list's part of the window: the conversation's column beside the sidebar's place.
+    const QRectF listArea = sized ? QRectF(kListX, 0, size.width() - kListX, size.height()) : QRectF(340, 0, 820, 760);
     QGuiApplication application(argc, argv);
     // A second argument: the number of flick frames (default 600).
     if (argc > 2)
@@ -85,7 +96,7 @@ int main(int argc, char *argv[])
     view.engine()->addImportPath(QStringLiteral("qrc:/")); // where our QML modules live
     common::AppEnv::of(view.engine())->setAppState(&app);
     widgets::ViewEnv::of(view.engine())->setReduceMotion(true);
-    view.resize(1180, 760);
+    view.resize(size);
     view.setColor(QColor(0x0B, 0x0B, 0x10));
     QQmlComponent component(view.engine());
     // "plain" as the first argument: a one-line text delegate, the floor that the rows are compared with.
@@ -97,8 +108,9 @@ int main(int argc, char *argv[])
                                       : "MessageRow { width: ListView.view.width }";
     component.setData(
         "import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport Zelmor.Features.Conversation\n"
-        "ListView { width: 820; height: 760; x: 340; clip: true; cacheBuffer: 400; "
-            + reuse
+        "ListView { width: "
+            + QByteArray::number(listArea.width()) + "; height: " + QByteArray::number(listArea.height())
+            + "; x: " + QByteArray::number(listArea.x()) + "; clip: true; cacheBuffer: 400; " + reuse
             + "\n"
               "  model: AppEnv.appState.history.model\n"
               "  delegate: "
@@ -110,6 +122,21 @@ int main(int argc, char *argv[])
         return 1;
     }
     view.setContent(QUrl(), &component, listView);
+    // In a large window the list scrolls over the chat background, as the app's does.
+    QQmlComponent wallComponent(view.engine());
+    std::unique_ptr<QQuickItem> wallpaper;
+    if (sized) {
+        wallComponent.setData("import Zelmor.Widgets\nWallpaper {}", QUrl(QStringLiteral("qrc:/bench/Wall.qml")));
+        wallpaper.reset(qobject_cast<QQuickItem *>(wallComponent.create()));
+        if (!wallpaper) {
+            std::fprintf(stderr, "%s\n", qPrintable(wallComponent.errorString()));
+            return 1;
+        }
+        wallpaper->setParentItem(view.contentItem());
+        wallpaper->setPosition(listArea.topLeft());
+        wallpaper->setSize(listArea.size());
+        wallpaper->setZ(-1);
+    }
     view.show();
 
     QElapsedTimer clock;
@@ -157,13 +184,19 @@ int main(int argc, char *argv[])
     });
     application.exec();
 
-    std::printf("rows: %d, window 1180x760, %d flick frames of %.0f px\n", kMessages, int(frames.size()), kStep);
+    std::printf("rows: %d, window %dx%d (the list %.0f px wide), %d flick frames of %.0f px\n", kMessages, size.width(),
+        size.height(), listArea.width(), int(frames.size()), kStep);
     std::printf("first frame after opening: %.1f ms (the list shown after %.1f ms, at its end after %.1f ms)\n",
         firstFrameMs, syncMs, endMs);
     std::printf("frame time p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(frames, 0.5),
         percentile(frames, 0.95), percentile(frames, 0.99), percentile(frames, 1.0));
     std::printf("rows alive at the end: %d\n",
         int(listView->property("contentItem").value<QQuickItem *>()->childItems().size()));
+    if (sized) {
+        const benchfig::BareFigures bare = benchfig::bareScroll(size, -kStep, int(frames.size()), listArea);
+        benchfig::printBare("the same steps over the list's part, frame interval", bare);
+        benchfig::frameGoal("message list scroll frame time p99", percentile(frames, 0.99), size, kOwnSize, bare.p99);
+    }
     std::printf("resident memory: %.1f MiB before opening, %.1f MiB at the first frame, %.1f MiB after the flick\n",
         double(startKiB) / 1024.0, double(openedKiB) / 1024.0, double(residentKiB()) / 1024.0);
     return 0;

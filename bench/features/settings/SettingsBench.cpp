@@ -2,7 +2,9 @@
 // theme switch with the sidebar's chat list and a 10,000-message chat on screen (the time of each frame of the
 // blend, p50/p99 over four switches, the swap intervals beside), and the settings search per keystroke (each
 // prefix of a few queries, p99 and max).
-// Goals: theme switch p99 <= 16.7 ms, search <= 2 ms a keystroke.
+// Goals: theme switch p99 <= 16.7 ms, search <= 2 ms a keystroke. With --size WxH only the theme switch, in a
+// window of that size beside a bare window's blend of the same size (p99 <= 16.7 ms up to 1920x1080, reported
+// beyond).
 #include "features/common/AppEnv.h"
 #include "features/settings/SettingsCatalog.h"
 #include "state/AppState.h"
@@ -16,6 +18,7 @@
 #include "support/BenchHistory.h"
 #include "support/FrameFigures.h"
 #include "support/FrameLoop.h"
+#include "support/WindowSize.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -47,6 +50,7 @@ namespace {
 constexpr int kMessages = 10000;
 constexpr int kChats = 400;
 constexpr int kSwitches = 4;
+const QSize kOwnSize(1180, 760);
 
 state::MessageList history(qint64 now)
 {
@@ -89,8 +93,10 @@ int main(int argc, char *argv[])
     // moving rectangle).
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
+    const QSize size = benchfig::takeWindowSize(argc, argv, kOwnSize);
     QGuiApplication application(argc, argv);
-    searchFigures();
+    if (size == kOwnSize)
+        searchFigures();
 
     state::AppState app(state::AppState::Ports{});
     std::vector<model::Chat> chats;
@@ -109,16 +115,18 @@ int main(int argc, char *argv[])
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     common::AppEnv::of(view.engine())->setAppState(&app);
-    view.resize(1180, 760);
+    view.resize(size);
     QQmlComponent component(view.engine());
     component.setData("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Common\nimport "
                       "Zelmor.Features.Conversation\nimport Zelmor.Features.Sidebar\n"
-                      "Wallpaper { width: 1180; height: 760\n"
-                      "  Sidebar { width: 340; height: parent.height }\n"
-                      "  ListView { x: 340; width: 840; height: parent.height; clip: true\n"
-                      "    model: AppEnv.appState.history.model\n"
-                      "    delegate: MessageRow { width: ListView.view.width }\n"
-                      "    Component.onCompleted: positionViewAtEnd() } }",
+                      "Wallpaper { width: "
+            + QByteArray::number(size.width()) + "; height: " + QByteArray::number(size.height())
+            + "\n"
+              "  Sidebar { width: 340; height: parent.height }\n"
+              "  ListView { x: 340; width: parent.width - 340; height: parent.height; clip: true\n"
+              "    model: AppEnv.appState.history.model\n"
+              "    delegate: MessageRow { width: ListView.view.width }\n"
+              "    Component.onCompleted: positionViewAtEnd() } }",
         QUrl(QStringLiteral("qrc:/bench/ThemeSwitch.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());
     if (!root) {
@@ -156,7 +164,6 @@ int main(int argc, char *argv[])
                 "(goal p99 <= 16.7)\n",
         kSwitches, int(work.size()), benchfig::percentile(work, 0.5), benchfig::percentile(work, 0.99),
         benchfig::percentile(work, 1.0));
-    benchfig::goal("theme switch frame time p99", benchfig::percentile(work, 0.99), 16.7);
     std::printf("  swap intervals p50 %.2f ms, p99 %.2f ms\n", benchfig::percentile(intervals, 0.5),
         benchfig::percentile(intervals, 0.99));
     std::vector<size_t> order(work.size());
@@ -167,6 +174,8 @@ int main(int argc, char *argv[])
     for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i)
         std::printf(" %.2f@%d", work[order[i]], positions[order[i]]);
     std::printf("\n");
-    benchfig::printBare("a one-second colour blend, frame time", benchfig::bareBlend(QSize(1180, 760), kSwitches));
+    const benchfig::BareFigures bare = benchfig::bareBlend(size, kSwitches);
+    benchfig::printBare("a one-second colour blend, frame time", bare);
+    benchfig::frameGoal("theme switch frame time p99", benchfig::percentile(work, 0.99), size, kOwnSize, bare.p99);
     return 0;
 }

@@ -2,6 +2,8 @@
 // time each frame takes, from the animation step to the swapped frame), and a new message moving its chat to
 // the top (the time from the event to the first frame that shows the row there, and how the model changed).
 // Not a test: run it under Xvfb with software GL through scripts/chatlist-frames.sh, which prints the figures.
+// With --size WxH the sidebar stands at its width in a window of that size, the chat background filling the
+// rest, and a bare window of the same size flicks a list of plain rows over the same part beside it.
 #include "features/common/AppEnv.h"
 #include "features/sidebar/SidebarModel.h"
 #include "state/AppState.h"
@@ -9,7 +11,9 @@
 #include "state/chatlist/ChatListState.h"
 #include "state/live/LiveEventHandlers.h"
 #include "state/stores/ChatListModel.h"
+#include "support/BareScroll.h"
 #include "support/Goals.h"
+#include "support/WindowSize.h"
 #include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
@@ -40,6 +44,8 @@ namespace {
 constexpr int kChats = 2000;
 constexpr int kFlickMs = 8000;
 constexpr int kMoves = 30;
+const QSize kOwnSize(332, 760);
+constexpr int kSidebarWidth = 340; // the main window's
 
 class BenchAccount : public state::AccountInfo
 {
@@ -128,6 +134,9 @@ int main(int argc, char *argv[])
     // One thread renders and animates, so a frame's cost is measured where it is made.
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
+    const QSize size = benchfig::takeWindowSize(argc, argv, kOwnSize);
+    const bool sized = size != kOwnSize;
+    const QSize sidebar = sized ? QSize(kSidebarWidth, size.height()) : kOwnSize;
     QGuiApplication application(argc, argv);
 
     BenchAccount account;
@@ -141,8 +150,15 @@ int main(int argc, char *argv[])
     common::AppEnv::of(&engine)->setAppState(&app);
     widgets::ViewEnv::of(&engine)->setDark(true);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Zelmor.Features.Sidebar\n"
-                      "Rectangle { color: \"#101014\"; Sidebar { anchors.fill: parent } }",
+    component.setData(sized ? QByteArray("import QtQuick\nimport Zelmor.Widgets\nimport Zelmor.Features.Sidebar\n"
+                                         "Rectangle { color: \"#101014\"\n"
+                                         "  Sidebar { width: ")
+                + QByteArray::number(kSidebarWidth)
+                + "; height: parent.height }\n"
+                  "  Wallpaper { x: "
+                + QByteArray::number(kSidebarWidth) + "; width: parent.width - x; height: parent.height } }"
+                            : QByteArray("import QtQuick\nimport Zelmor.Features.Sidebar\n"
+                                         "Rectangle { color: \"#101014\"; Sidebar { anchors.fill: parent } }"),
         QUrl(QStringLiteral("qrc:/bench-sidebar.qml")));
     std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
     if (!root) {
@@ -150,9 +166,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     QQuickWindow window;
-    window.resize(332, 760);
+    window.resize(size);
     root->setParentItem(window.contentItem());
-    root->setSize(QSizeF(332, 760));
+    root->setSize(QSizeF(size));
     window.show();
     spin(500);
 
@@ -258,13 +274,15 @@ int main(int argc, char *argv[])
         spin(50);
     }
 
-    std::printf(
-        "chat list: %d chats, 332x760 window, render loop %s\n", kChats, qgetenv("QSG_RENDER_LOOP").constData());
+    std::printf("chat list: %d chats, %dx%d window (the list %d px wide), render loop %s\n", kChats, size.width(),
+        size.height(), sidebar.width(), qgetenv("QSG_RENDER_LOOP").constData());
     std::printf("flick: %zu frames over %.1f s, %.0f px scrolled\n", work.size(), kFlickMs / 1000.0, travelled);
     std::printf("frame time (animation step to swapped frame): p50 %.2f ms, p99 %.2f ms, max %.2f ms (goal p99 <= "
                 "16.7 ms)\n",
         percentile(work, 50), percentile(work, 99), percentile(work, 100));
-    benchfig::goal("chat list flick frame time p99", percentile(work, 99), 16.7);
+    const benchfig::BareFigures bare = benchfig::bareFlick(size, QRectF(QPointF(), QSizeF(sidebar)), kFlickMs / 2);
+    benchfig::printBare("the same flicks over the list's part, frame time", bare);
+    benchfig::frameGoal("chat list flick frame time p99", percentile(work, 99), size, kOwnSize, bare.p99);
     std::printf("frame interval: p50 %.2f ms, p99 %.2f ms\n", percentile(intervals, 50), percentile(intervals, 99));
     std::printf("new message to the frame with the row on top: p50 %.2f ms, max %.2f ms over %d messages\n",
         percentile(moveMs, 50), percentile(moveMs, 100), kMoves);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <QSGRendererInterface>
 
 #include <cmath>
 #include <memory>
@@ -85,7 +87,9 @@ const QImage &paintPicture(const PictureKey &key, QImage &image)
     return image;
 }
 
-// The left end, the stretched middle and the right end of one bubble.
+// The left end, the stretched middle and the right end of one bubble. Qt Quick's software renderer scales a
+// stretched picture pixel by pixel through its filter on every frame that repaints the bubble, so there the
+// plain middle band is filled as a rectangle of the bubble's colour instead, which draws the same pixels.
 class BubbleNode : public QSGNode
 {
 public:
@@ -96,10 +100,15 @@ public:
             part->setFiltering(QSGTexture::Linear);
             appendChildNode(part);
         }
+        if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+            band = window->createRectangleNode();
+            insertChildNodeAfter(band, parts[0]);
+        }
     }
     PictureKey key;
     std::shared_ptr<QSGTexture> picture;
     QSGImageNode *parts[3] = {};
+    QSGRectangleNode *band = nullptr; // the middle on the software renderer
 };
 
 } // namespace
@@ -185,6 +194,8 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         node->parts[0]->setRect(QRectF(0, 0, width(), shownH));
         node->parts[1]->setRect(QRectF());
         node->parts[2]->setRect(QRectF());
+        if (node->band)
+            node->band->setRect(QRectF());
         return node;
     }
     const double end = m + kCap; // one end, margin included
@@ -192,7 +203,11 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     node->parts[0]->setRect(QRectF(0, 0, end, shownH));
     // Inside the middle column only, so the filter never reaches into an end.
     node->parts[1]->setSourceRect(QRectF(end * dpr + 0.5, 0, kMiddle * dpr - 1, pxH));
-    node->parts[1]->setRect(QRectF(end, 0, width() - 2 * end, shownH));
+    node->parts[1]->setRect(node->band ? QRectF() : QRectF(end, 0, width() - 2 * end, shownH));
+    if (node->band) {
+        node->band->setColor(m_color);
+        node->band->setRect(QRectF(end, 0, width() - 2 * end, shownH));
+    }
     node->parts[2]->setSourceRect(QRectF((end + kMiddle) * dpr, 0, end * dpr, pxH));
     node->parts[2]->setRect(QRectF(width() - end, 0, end, shownH));
     return node;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <algorithm>
@@ -103,7 +104,8 @@ TEST(BubblePathTest, PaintsTheTailOutsideItsBoxWithinTheMargin)
 }
 
 // The window draws a bubble from a narrow picture shared by bubbles of its look and height: both ends as
-// painted and the middle stretched. Whatever the width, it must look as the whole bubble painted at once.
+// painted and the middle stretched (under the software scene graph the tests draw with, the middle filled
+// instead). Whatever the width, it must look as the whole bubble painted at once.
 TEST(BubblePathTest, DrawnBubbleLooksAsPaintedWhole)
 {
     struct Case
@@ -156,7 +158,8 @@ TEST(BubblePathTest, DrawnBubbleLooksAsPaintedWhole)
                     at = QPoint(x, y);
                 }
             }
-        EXPECT_LE(worst, 8) << c.width << "x" << c.height << " differs at " << at.x() << "," << at.y();
+        EXPECT_LE(worst, 8) << c.width << "x" << c.height << " differs at " << at.x() << "," << at.y()
+                            << " (graphics API " << int(window.rendererInterface()->graphicsApi()) << ")";
     }
 }
 
