@@ -235,9 +235,18 @@ void WebRtcPeer::sendLocal(void *description, bool offer)
 {
     auto *desc = static_cast<GstWebRTCSessionDescription *>(description);
     if (!desc) {
-        post([this] {
+        post([this, offer] {
             m_offering = false;
             emit failed(QStringLiteral("could not create a session description"));
+            if (!offer)
+                return;
+            // An offer never made gets no answer: whoever waits on it hears so at once instead of never, and a
+            // change asked for meanwhile is offered anew.
+            emit answerMissing(m_offerSerial);
+            if (m_offerAgain) {
+                m_offerAgain = false;
+                negotiate();
+            }
         });
         return;
     }
