@@ -1,5 +1,4 @@
 import QtQuick
-import Zelmor.Widgets
 
 // The bar of call buttons: entries in order inside a dark pill, an empty entry drawn as a divider. An entry is
 // { key, icon, kind, rotation, onTap }; a tap runs its onTap and reports its key.
@@ -53,7 +52,7 @@ Rectangle {
                         icon: slot.modelData.icon || ""
                         kind: slot.modelData.kind || "normal"
                         iconRotation: slot.modelData.rotation || 0
-                        accessibleName: slot.modelData.label ? ViewEnv.tr(slot.modelData.label, ViewEnv.localeRev) : ""
+                        accessibleName: slot.modelData.label || ""
                         callPalette: root.callPalette
                         onTapped: {
                             if (typeof slot.modelData.onTap === "function")
