@@ -289,6 +289,10 @@ bool Access::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         break;
+    case QEvent::FocusIn:
+        if (auto *item = qobject_cast<QQuickItem *>(watched); item && item->activeFocusOnTab())
+            m_lastControl = item;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
         if (watched->isWindowType())
@@ -303,6 +307,76 @@ bool Access::eventFilter(QObject *watched, QEvent *event)
 bool Access::isMenuKey(int key, int modifiers)
 {
     return key == Qt::Key_Menu || (key == Qt::Key_F10 && (modifiers & Qt::ShiftModifier));
+}
+
+bool Access::enterScreen(QQuickItem *from, QQuickItem *screen, bool forward)
+{
+    if (!from || !screen)
+        return false;
+    QQuickItem *first = nullptr;
+    QQuickItem *last = nullptr;
+    // Bounded: a chain that comes round without leaving the screen ends at its start.
+    for (QQuickItem *it = from->nextItemInFocusChain(true); it && it != from && screen->isAncestorOf(it);
+         it = it->nextItemInFocusChain(true)) {
+        if (it == first)
+            break;
+        if (!first)
+            first = it;
+        last = it;
+    }
+    QQuickItem *to = forward ? first : last;
+    if (to)
+        to->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return to != nullptr;
+}
+
+void Access::keysTaken(QQuickItem *screen, QQuickItem *before)
+{
+    if (!screen)
+        return;
+    m_taken.removeIf([&](const Taken &t) { return !t.screen || t.screen == screen; });
+    if (before && m_lastControl && m_lastControl != before && before->isAncestorOf(m_lastControl))
+        before = m_lastControl;
+    Taken taken{screen, {before}};
+    for (const Taken &around : std::as_const(m_taken)) {
+        if (before && (around.screen == before || around.screen->isAncestorOf(before))) {
+            taken.before += around.before;
+            break;
+        }
+    }
+    m_taken.append(taken);
+}
+
+QQuickItem *Access::keysBack(QQuickItem *screen)
+{
+    QQuickItem *back = nullptr;
+    for (qsizetype i = 0; i < m_taken.size(); ++i) {
+        if (m_taken[i].screen != screen)
+            continue;
+        for (const QPointer<QQuickItem> &item : std::as_const(m_taken[i].before)) {
+            if (item && item->isVisible() && item->window()) {
+                back = item;
+                break;
+            }
+        }
+        m_taken.removeAt(i);
+        break;
+    }
+    return back;
+}
+
+bool Access::stepFocus(QQuickItem *from, bool forward, QQuickItem *group)
+{
+    if (!from || !group)
+        return false;
+    QQuickItem *next = from->nextItemInFocusChain(forward);
+    bool inside = false;
+    for (QQuickItem *it = next; it && !inside; it = it->parentItem())
+        inside = it == group;
+    if (inside && next != from)
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // At either end of the group the key is still taken: it must not scroll or move what is around it.
+    return true;
 }
 
 QString Access::visibleText(const QQuickItem *item)

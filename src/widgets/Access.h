@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QtQmlIntegration>
 
 class QQmlEngine;
 class QJSEngine;
-class QQuickItem;
 class QQuickWindow;
 
 namespace widgets {
@@ -38,6 +40,19 @@ public:
 
     // The keys that open a control's menu as a right click does: the menu key and Shift+F10.
     Q_INVOKABLE static bool isMenuKey(int key, int modifiers);
+    // An arrow key's move inside a group of controls (a row of choices, a list of sections): the keys go to the
+    // next (or previous) Tab stop after `from` while it lies inside `group`; at the group's end they stay.
+    // True when the key was used.
+    Q_INVOKABLE static bool stepFocus(QQuickItem *from, bool forward, QQuickItem *group);
+
+    // Tab or Shift+Tab on a screen's bottom layer (which has the keys while none of the screen's controls has):
+    // the screen's first or last Tab stop after `from`. Qt would start over at the window's first control.
+    Q_INVOKABLE static bool enterScreen(QQuickItem *from, QQuickItem *screen, bool forward);
+    // Where the keys go back to when a screen that took them goes. A screen opened from another one that goes
+    // first (settings opened from the drawer, which closes behind them) gives them back where the other one took
+    // them from: the first of those places still shown.
+    Q_INVOKABLE void keysTaken(QQuickItem *screen, QQuickItem *before);
+    Q_INVOKABLE QQuickItem *keysBack(QQuickItem *screen);
 
     // Accessibility as the platform turns it on (a screen reader asking); the checks turn it on themselves.
     static void activate();
@@ -53,6 +68,15 @@ private:
     void setKeyboardFocus(bool on);
 
     bool m_keyboardFocus = false;
+    struct Taken
+    {
+        QPointer<QQuickItem> screen;
+        QList<QPointer<QQuickItem>> before; // where they were, then where the screens around that took them from
+    };
+    QList<Taken> m_taken;
+    // The Tab stop that last had the keys: a control disabled under them (a closing drawer's entry) leaves them
+    // to the scope around it, and a screen taking them then gives them back to the control.
+    QPointer<QQuickItem> m_lastControl;
 };
 
 } // namespace widgets

@@ -17,7 +17,9 @@
 #include "state/navigation/NavigationState.h"
 #include "support/LocalRoomService.h"
 #include "support/QmlHarness.h"
+#include "widgets/Access.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -54,6 +56,8 @@ QString textIn(QQuickView *view, const QString &objectName)
 // Boris's app in a second process, with its call windows:
 //   ring     waits up to 15 s for the incoming-call window, declines it   -> <caller>|<kind line> | no ring
 //   answer   the same, but accepts it                                      -> accepted | no ring
+//   call     calls Anna                                                    -> calling
+//   ended    waits up to 15 s for his call to be over                      -> ended | still
 void serveCallEntriesPeer()
 {
     const LocalApp::ChannelMaker channel = peerChannel();
@@ -71,6 +75,16 @@ void serveCallEntriesPeer()
     wiring.attach(boris.appState(), [&boris] { return boris.auth().token(); });
     peerSay("ready");
     servePeerCommands([&](const std::string &line) {
+        state::CallSignals *calls = boris.appState().calls();
+        if (line == "call") {
+            calls->startCall(kAnnaBorisChat, false);
+            peerSay("calling");
+            return;
+        }
+        if (line == "ended") {
+            peerSay(QTest::qWaitFor([&] { return !calls->inCall(); }, 15000) ? "ended" : "still");
+            return;
+        }
         if (line != "ring" && line != "answer") {
             peerSay("failed unknown");
             return;
@@ -252,4 +266,63 @@ TEST_F(CallEntriesLocal, ACallRidesOutTheRoomServiceDroppingAndEndsWhenItStaysGo
     room.kill();
     EXPECT_TRUE(QTest::qWaitFor(reconnecting, 20000)) << "gone again";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !calls->inCall(); }, 90000)) << "the tries ran out";
+}
+
+// Boris calls: Anna's incoming window opens with the keys on "Принять" (arrows go along its answers), Enter
+// answers; in her call window Tab reaches "Завершить звонок" and Enter ends the call, for Boris too.
+TEST_F(CallEntriesLocal, ARingIsAnsweredAndTheCallEndedWithKeysAlone)
+{
+    widgets::Access::activate();
+    ASSERT_EQ(boris.ask(QStringLiteral("call")), QStringLiteral("calling"));
+    QQuickView *incoming = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (
+                incoming = shownWindow(anna->facility(), app::WindowKind::Incoming, QStringLiteral("incoming_accept")));
+        },
+        20000));
+    incoming->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(incoming));
+    const auto focusIn = [](QQuickView *view) {
+        QQuickItem *item = view->activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    const auto nameIn = [](QQuickView *view) {
+        QAccessibleInterface *node
+            = view->activeFocusItem() ? QAccessible::queryAccessibleInterface(view->activeFocusItem()) : nullptr;
+        return node ? node->text(QAccessible::Name) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusIn(incoming) == QLatin1String("incomingKey_accept"); }, 3000))
+        << focusIn(incoming).toStdString();
+    EXPECT_EQ(nameIn(incoming), QStringLiteral("Принять"));
+    QTest::keyClick(incoming, Qt::Key_Left);
+    EXPECT_EQ(focusIn(incoming), QStringLiteral("incomingKey_video"));
+    EXPECT_EQ(nameIn(incoming), QStringLiteral("С видео"));
+    QTest::keyClick(incoming, Qt::Key_Right);
+    ASSERT_EQ(focusIn(incoming), QStringLiteral("incomingKey_accept"));
+    QTest::keyClick(incoming, Qt::Key_Return);
+
+    QQuickView *call = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (call = shownWindow(anna->facility(), app::WindowKind::CallWindow, QStringLiteral("pill_hangup")));
+        },
+        15000));
+    EXPECT_FALSE(anna->appState().calls()->call()->video);
+    call->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(call));
+    const auto onHangUp = [&] {
+        QQuickItem *item = call->activeFocusItem();
+        return item && item->parentItem() && item->parentItem()->objectName() == QLatin1String("pill_hangup");
+    };
+    for (int i = 0; i < 30 && !onHangUp(); ++i) {
+        QTest::keyClick(call, Qt::Key_Tab);
+        ASSERT_TRUE(call->activeFocusItem() && call->activeFocusItem()->isVisible())
+            << "the focus went to nothing shown";
+    }
+    ASSERT_TRUE(onHangUp()) << focusIn(call).toStdString();
+    EXPECT_EQ(nameIn(call), QStringLiteral("Завершить звонок"));
+    QTest::keyClick(call, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna->appState().calls()->inCall(); }, 10000));
+    EXPECT_EQ(boris.ask(QStringLiteral("ended"), 20000), QStringLiteral("ended"));
 }

@@ -7,16 +7,21 @@
 #include "app/SessionGate.h"
 #include "state/AppState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/settings/SettingsState.h"
+#include "state/stickers/StickerState.h"
 #include "state/stores/HistoryState.h"
 #include "state/stores/MessageListModel.h"
 #include "widgets/Access.h"
 #include "widgets/ViewEnv.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -59,8 +64,12 @@ protected:
             if (focused() && match(focused()))
                 return true;
             this->key(key, modifiers);
-            if (qEnvironmentVariableIsSet("ZELMOR_FOCUS_TRACE"))
-                qInfo() << "focus" << focused() << focusedName();
+            if (qEnvironmentVariableIsSet("ZELMOR_FOCUS_TRACE")) {
+                QStringList chain;
+                for (QQuickItem *it = focused(); it; it = it->parentItem())
+                    chain << QString::fromLatin1(it->metaObject()->className()).left(24) + u':' + it->objectName();
+                qInfo() << "focus" << focused() << focusedName() << chain.mid(0, 6).join(u'<');
+            }
             EXPECT_TRUE(focused() && focused()->isVisible()) << "the focus went to nothing shown";
         }
         return focused() && match(focused());
@@ -240,6 +249,217 @@ TEST_F(KeyboardLocal, FindOpenSendReplyAndEditInAChatWithKeysAlone)
         },
         5000));
     EXPECT_TRUE(shownCaption(*app, edited));
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+TEST_F(KeyboardLocal, OpenSettingsAndChangeTheThemeWithKeysAlone)
+{
+    ASSERT_TRUE(app->signInDirect(kAnna));
+    state::SettingsState &settings = *app->appState().settings();
+    settings.setReduceMotion(true);
+    ASSERT_EQ(settings.themeMode(), QStringLiteral("dark"));
+    // The drawer's button, then its "Настройки".
+    ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("railDrawer")))) << focusedName().toStdString();
+    QQuickItem *drawerButton = focused();
+    key(Qt::Key_Return);
+    // The drawer slides in; its entries take Tab once it is there.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *panel = app->find(QStringLiteral("drawerPanel"), 0);
+            return panel && panel->x() >= 0;
+        },
+        3000));
+    ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("drawerEntry_settings")))) << focusedName().toStdString();
+    EXPECT_EQ(focusedName(), QStringLiteral("Настройки"));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->find(QStringLiteral("settingsWindow"), 0); }, 3000));
+    // Arrows go along the rail's sections; Enter opens "Оформление".
+    ASSERT_TRUE(moveUntil(Qt::Key_Tab, [](QQuickItem *item) {
+        return item->objectName().startsWith(QStringLiteral("settingsNav_"));
+    })) << focusedName().toStdString();
+    ASSERT_TRUE(moveUntil(Qt::Key_Down, named(QStringLiteral("settingsNav_appearance")), 12))
+        << focusedName().toStdString();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->find(QStringLiteral("theme_light"), 0); }, 3000));
+    // Tab into the theme's tiles, arrows along them: "Светлая" is read as a selectable choice, Enter takes it.
+    ASSERT_TRUE(moveUntil(Qt::Key_Tab, [](QQuickItem *item) {
+        return item->parentItem() && item->parentItem()->objectName().startsWith(QStringLiteral("theme_"));
+    })) << focusedName().toStdString();
+    ASSERT_TRUE(moveUntil(
+        Qt::Key_Left, [](QQuickItem *item) { return item->parentItem()->objectName() == QLatin1String("theme_light"); },
+        4))
+        << focusedName().toStdString();
+    EXPECT_EQ(focusedName(), QStringLiteral("Светлая"));
+    QQuickItem *window = app->find(QStringLiteral("settingsWindow"));
+    const auto lightness = [&] {
+        const QImage shot = app->window()->grabWindow();
+        const QPointF at = window->mapToScene(QPointF(window->width() - 30, window->height() - 30));
+        return shot.pixelColor((at * shot.devicePixelRatio()).toPoint()).lightness();
+    };
+    EXPECT_LT(lightness(), 100);
+    key(Qt::Key_Return);
+    EXPECT_EQ(settings.themeMode(), QStringLiteral("light"));
+    // The window is drawn light (the theme's change fades in).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lightness() > 200; }, 3000)) << lightness();
+    // Escape goes back from the section, then closes the settings, and the keys are back on the drawer's
+    // button they left from (the drawer closed behind the settings).
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(settings.settingsSection().isEmpty());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->find(QStringLiteral("settingsWindow"), 0); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == drawerButton; }, 3000))
+        << (focused() ? focused()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+// The composer's emoji button opens the panel with the keys in its search; Tab goes to the page of glyphs, whose
+// current glyph the arrows move (drawn in the accent), and Enter puts it at the caret. Escape closes the panel
+// and the keys are back in the field, whose Enter sends the glyph.
+TEST_F(KeyboardLocal, PickAnEmojiFromTheGridWithKeysAlone)
+{
+    ASSERT_TRUE(app->signInDirect(kAnna));
+    app->appState().settings()->setReduceMotion(true);
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    ASSERT_TRUE(app->openChat(kAnnaBorisChat));
+    QQuickItem *field = app->find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("emojiButton")), 8)) << focusedName().toStdString();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() && focused()->objectName() == "panelSearch"; }, 3000));
+    // The tabs go by arrows too, and back.
+    ASSERT_TRUE(moveUntil(Qt::Key_Backtab, named(QStringLiteral("panelTab_favorites")), 3));
+    key(Qt::Key_Left);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("panelTab_gifs"));
+    key(Qt::Key_Right);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("panelTab_favorites"));
+    ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("emojiBlocks")), 3)) << focusedName().toStdString();
+    QQuickItem *page = focused();
+    QObject *rows = page->property("model").value<QObject *>();
+    ASSERT_TRUE(rows);
+    // Two right, one down: the third glyph of the block's second row.
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    const QPoint cell = page->property("cell").toPoint();
+    QString glyph;
+    QMetaObject::invokeMethod(rows, "glyphAt", Q_RETURN_ARG(QString, glyph), Q_ARG(QPoint, cell));
+    ASSERT_FALSE(glyph.isEmpty());
+    EXPECT_EQ(cell.x(), 2);
+    EXPECT_EQ(focusedName(), glyph);
+    QQuickItem *mark = app->find(QStringLiteral("emojiCurrent"));
+    ASSERT_TRUE(mark);
+    const QImage shot = app->window()->grabWindow();
+    const QColor accent = widgets::ViewEnv::of(qmlEngine(app->window()->rootObject()))->tokens().accent();
+    const QColor edge
+        = shot.pixelColor((mark->mapToScene(QPointF(mark->width() / 2, 0.5)) * shot.devicePixelRatio()).toPoint());
+    EXPECT_LT(std::abs(edge.hslHue() - accent.hslHue()), 14) << edge.name().toStdString();
+    key(Qt::Key_Return);
+    EXPECT_EQ(field->property("text").toString(), glyph);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == field; }, 3000))
+        << (focused() ? focused()->objectName().toStdString() : "nothing");
+    EXPECT_FALSE(app->find(QStringLiteral("stickerPanel"), 0));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const services::HistoryPage history = boris->history(kAnnaBorisChat);
+            return std::any_of(history.messages.cbegin(), history.messages.cend(),
+                [&](const model::Message &m) { return m.text == glyph; });
+        },
+        5000));
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+// The attach button's menu key opens the attachment menu with the keys on its sources; arrows go to "Файл",
+// Enter opens the picker, whose list the arrows go through and Enter takes; the preview's send goes by Tab and
+// Enter, and the file reaches the other side.
+TEST_F(KeyboardLocal, AttachAFileWithKeysAlone)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    for (const char *name : {"a-first.txt", "b-report.pdf", "c-last.txt"}) {
+        QFile file(files.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n% " + QByteArray(name) + "\n%%EOF\n");
+    }
+    ASSERT_TRUE(app->signInDirect(kAnna));
+    app->appState().settings()->setReduceMotion(true);
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    ASSERT_TRUE(app->openChat(kAnnaBorisChat));
+    QQuickItem *composer = app->find(QStringLiteral("composer"));
+    ASSERT_TRUE(composer);
+    QObject *picker = composer->findChild<QObject *>(QStringLiteral("attachPicker"));
+    ASSERT_TRUE(picker);
+    // Where the picker opens (the folder of the file last picked).
+    picker->setProperty("currentFolder", QUrl::fromLocalFile(files.path()));
+    QQuickItem *field = app->find(QStringLiteral("composerField"));
+    field->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(moveUntil(Qt::Key_Backtab, named(QStringLiteral("attachButton")), 6)) << focusedName().toStdString();
+    QQuickItem *attach = focused();
+    // Escape closes the menu and gives the keys back to the button.
+    key(Qt::Key_Menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() && focused()->objectName() == "attachSource_gallery"; }, 3000))
+        << (focused() ? focused()->objectName().toStdString() : "nothing");
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->find(QStringLiteral("attachmentMenu"), 0); }, 3000));
+    EXPECT_EQ(focused(), attach);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() && focused()->objectName() == "attachSource_gallery"; }, 3000));
+    key(Qt::Key_Right);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("attachSource_file"));
+    EXPECT_EQ(focusedName(), QStringLiteral("Файл"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("shown").toBool(); }, 5000));
+    EXPECT_FALSE(app->find(QStringLiteral("attachmentMenu"), 0));
+    // The picker's list: down to the second file, Enter takes it.
+    QQuickItem *list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            list
+                = app->window()->contentItem()->window()->findChild<QQuickItem *>(QStringLiteral("fileDialogListView"));
+            return list && list->property("count").toInt() == 3;
+        },
+        5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QQuickItem *it = focused(); it; it = it->parentItem()) {
+                if (it == list)
+                    return true;
+            }
+            return false;
+        },
+        3000))
+        << (focused() ? focused()->metaObject()->className() : "nothing");
+    key(Qt::Key_Down);
+    if (list->property("currentIndex").toInt() == 0)
+        key(Qt::Key_Down);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->property("shown").toBool(); }, 5000));
+    ASSERT_TRUE(app->find(QStringLiteral("mediaPreviewModal"), 5000));
+    ASSERT_TRUE(app->find(QStringLiteral("previewFile0"), 3000));
+    ASSERT_TRUE(moveUntil(
+        Qt::Key_Tab,
+        [](QQuickItem *item) {
+            return item->parentItem() && item->parentItem()->objectName() == QLatin1String("previewSend");
+        },
+        8))
+        << focusedName().toStdString();
+    key(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const services::HistoryPage history = boris->history(kAnnaBorisChat);
+            return std::any_of(history.messages.cbegin(), history.messages.cend(), [&](const model::Message &m) {
+                return m.media.size() == 1 && m.media[0].name == QLatin1String("b-report.pdf");
+            });
+        },
+        20000));
+    EXPECT_TRUE(app->find(QStringLiteral("fileRow0"), 5000));
+    // The keys are back in the chat once the preview is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused() && focused()->isVisible(); }, 3000));
     EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
 }
 

@@ -86,6 +86,7 @@ Rectangle {
             font.pixelSize: 12
         }
         Row {
+            id: answers
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 18
             Repeater {
@@ -118,9 +119,16 @@ Rectangle {
                             strokeWidth: 1.8
                             color: choice.modelData.key === "accept" && root.callPalette ? root.callPalette.onBrand : "white"
                         }
-                        MouseArea {
+                        // Tab stops named by their labels; the window opens with the keys on "Принять", arrows
+                        // go along the three.
+                        ControlArea {
+                            id: answer
+                            objectName: "incomingKey_" + choice.modelData.key
                             anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
+                            accessibleName: ViewEnv.tr(choice.modelData.label, ViewEnv.localeRev)
+                            focus: choice.modelData.key === "accept"
+                            Keys.onLeftPressed: Access.stepFocus(answer, false, answers)
+                            Keys.onRightPressed: Access.stepFocus(answer, true, answers)
                             onClicked: {
                                 if (root.card === null)
                                     return

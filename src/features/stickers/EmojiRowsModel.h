@@ -2,6 +2,7 @@
 
 #include "features/stickers/KeyedRowsModel.h"
 
+#include <QPoint>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,6 +44,13 @@ public:
     const std::vector<Row> &rows() const { return m_rows; }
     // Rows with the same key stay (a changed one says so), the rest are removed or inserted.
     void setRows(std::vector<Row> rows);
+
+    // The keyboard's current glyph: the cell (column x, row y) an arrow leads to from the cell given. Left and
+    // right go on in reading order across rows and blocks, up and down to the nearest row of glyphs, at the
+    // same column or the row's last; at either end it stays. A cell that is none (a caption, a row gone, y < 0)
+    // leads to the first glyph at or after its row. (-1, -1) when there is no glyph at all.
+    Q_INVOKABLE QPoint step(QPoint from, int dx, int dy) const;
+    Q_INVOKABLE QString glyphAt(QPoint cell) const;
 
 private:
     std::vector<Row> m_rows;

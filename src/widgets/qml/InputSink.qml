@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 
 // The bottom layer of every full-window screen and modal: it takes each press, click, wheel turn and hover
 // in the screen's area that the screen's own controls leave, so nothing under the screen sees them. A screen
@@ -18,6 +19,8 @@ MouseArea {
     acceptedButtons: Qt.AllButtons
     hoverEnabled: true
     onWheel: wheel => wheel.accepted = true
+    Keys.onTabPressed: event => event.accepted = Access.enterScreen(root, root.screen, true)
+    Keys.onBacktabPressed: event => event.accepted = Access.enterScreen(root, root.screen, false)
 
     function holdsFocus(item) {
         for (let it = item; it; it = it.parent) {
@@ -35,6 +38,7 @@ MouseArea {
             return
         root.keysBefore = current
         root.keysWindow = window
+        Access.keysTaken(root.screen, current)
         root.forceActiveFocus()
     }
     // The screen's own first control takes the keys as it is made; only a screen still without them takes them.
@@ -43,16 +47,18 @@ MouseArea {
     Component.onDestruction: root.giveKeysBack()
     function giveKeysBack() {
         const window = root.keysWindow
-        const back = root.keysBefore
+        const before = root.keysBefore
+        // Where they were, or where the screen they were in took them from when that one went first.
+        const back = before ? Access.keysBack(root.screen) : null
         root.keysBefore = null
         root.keysWindow = null
-        if (!window || !back || !back.visible)
+        if (!window || !back)
             return
-        // Only while the keys are still in the screen that goes, or fell back to a scope around where they
-        // were: nobody else took them meanwhile.
+        // Only while the keys are still in the screen that goes, fell on something hidden, or fell back to a
+        // scope around where they were: nobody else took them meanwhile.
         const current = window.activeFocusItem
-        let around = current === null || root.holdsFocus(current)
-        for (let it = back; it && !around; it = it.parent)
+        let around = current === null || !current.visible || root.holdsFocus(current)
+        for (let it = before; it && !around; it = it.parent)
             around = it === current
         if (around)
             back.forceActiveFocus()

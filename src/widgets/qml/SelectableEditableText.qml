@@ -126,6 +126,8 @@ Item {
             Accessible.description: root.accessibleDescription
             Accessible.multiLine: true
             Keys.onPressed: e => { e.accepted = false; root.keyPressed(e) }
+            // Tab leaves the field for the next control, as Shift+Tab does for the one before; it types no tab.
+            Keys.onTabPressed: e => { const next = editArea.nextItemInFocusChain(true); if (next) next.forceActiveFocus(Qt.TabFocusReason) }
             onCursorRectangleChanged: scrollBox.follow(cursorRectangle)
             onTextChanged: {
                 if (!root.multiLine || editor.text === text)

@@ -1,7 +1,9 @@
 // The panel's emoji blocks (recents first), the search over names and keywords, and the sticker page's rows,
 // over the real application state.
 #include "features/stickers/StickerPanelModel.h"
+#include "features/stickers/EmojiRowsModel.h"
 #include "state/AppStateFixture.h"
+#include "state/stickers/EmojiCatalog.h"
 #include "state/stickers/EmojiKeywords.h"
 #include "state/stickers/StickerState.h"
 
@@ -87,6 +89,45 @@ TEST_F(StickerPanelTest, EmojiRowsCaptionEachBlockThenItsGlyphsByEightAndRecents
     EXPECT_EQ(removed.size() + reset.size(), 0);
     EXPECT_EQ(rows->rows().at(0).text, QStringLiteral("ЧАСТО ИСПОЛЬЗУЕМЫЕ"));
     EXPECT_EQ(rows->rows().at(1).glyphs, QStringList({"🐱"}));
+}
+
+// The keyboard's current glyph on a small page: a caption, a full row of eight and a short row of three, then a
+// second block of one glyph.
+TEST(EmojiRowsKeys, ArrowsMoveTheCurrentGlyphAcrossRowsAndBlocksAndStopAtTheEnds)
+{
+    using stickers::EmojiRowsModel;
+    EmojiRowsModel rows;
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven << QString::number(i);
+    const std::vector<state::EmojiBlock> blocks{{QStringLiteral("a"), QStringLiteral("A"), eleven},
+        {QStringLiteral("b"), QStringLiteral("B"), {QStringLiteral("z")}}};
+    rows.setRows(EmojiRowsModel::build(blocks));
+    // Rows: 0 caption A, 1 glyphs 0-7, 2 glyphs 8-10, 3 caption B, 4 glyph z.
+    struct Case
+    {
+        QPoint from;
+        int dx, dy;
+        QPoint to;
+    };
+    const Case cases[] = {
+        {{-1, -1}, 0, 0, {0, 1}}, // none yet: the first glyph
+        {{0, 0}, 0, 1, {0, 1}}, // a caption: the first glyph after it
+        {{0, 1}, 1, 0, {1, 1}}, {{7, 1}, 1, 0, {0, 2}}, // on in reading order into the next row
+        {{0, 2}, -1, 0, {7, 1}}, {{6, 1}, 0, 1, {2, 2}}, // down to a shorter row: its last glyph
+        {{2, 2}, 1, 0, {0, 4}}, // across the caption into the next block
+        {{0, 4}, 0, -1, {0, 2}}, {{0, 1}, 0, -1, {0, 1}}, // the first and the last glyph stay
+        {{0, 1}, -1, 0, {0, 1}}, {{0, 4}, 1, 0, {0, 4}}, {{0, 4}, 0, 1, {0, 4}},
+        {{5, 9}, 0, 0, {0, 4}}, // a row gone: the last glyph there is
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x() << "," << c.from.y() << " by " << c.dx << "," << c.dy);
+        EXPECT_EQ(rows.step(c.from, c.dx, c.dy), c.to);
+    }
+    EXPECT_EQ(rows.glyphAt({2, 2}), QStringLiteral("10"));
+    EXPECT_EQ(rows.glyphAt({3, 2}), QString());
+    rows.setRows({});
+    EXPECT_EQ(rows.step({0, 1}, 1, 0), QPoint(-1, -1));
 }
 
 TEST_F(StickerPanelTest, SearchFindsByEnglishNameAndRussianKeyword)

@@ -52,6 +52,7 @@ Rectangle {
                         icon: slot.modelData.icon || ""
                         kind: slot.modelData.kind || "normal"
                         iconRotation: slot.modelData.rotation || 0
+                        accessibleName: slot.modelData.label || ""
                         callPalette: root.callPalette
                         onTapped: {
                             if (typeof slot.modelData.onTap === "function")

@@ -22,26 +22,26 @@ Rectangle {
     readonly property var layoutIcons: ["M4 4h7v7H4ZM13 4h7v7h-7ZM4 13h7v7H4ZM13 13h7v7h-7Z",
         "M12 2v4M12 18v4M2 12h4M18 12h4M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8Z",
         "M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8ZM2 21a7 7 0 0 1 14 0M16 3a4 4 0 0 1 0 8M22 21a7 7 0 0 0-5-6.7"]
-    readonly property var micEntry: ({ key: "mic", icon: root.micIcon + (root.screen && root.screen.micOn ? "" : root.crossed),
+    readonly property var micEntry: ({ key: "mic", label: ViewEnv.tr("Микрофон", ViewEnv.localeRev), icon: root.micIcon + (root.screen && root.screen.micOn ? "" : root.crossed),
                                        kind: root.screen && root.screen.micOn ? "normal" : "off" })
-    readonly property var camEntry: ({ key: "camera", icon: root.camIcon + (root.screen && root.screen.camOn ? "" : root.crossed),
+    readonly property var camEntry: ({ key: "camera", label: ViewEnv.tr("Камера", ViewEnv.localeRev), icon: root.camIcon + (root.screen && root.screen.camOn ? "" : root.crossed),
                                        kind: root.screen && root.screen.camOn ? "on" : "normal" })
-    readonly property var deafEntry: ({ key: "deafen", icon: root.headIcon + (root.screen && root.screen.deafened ? root.crossed : ""),
+    readonly property var deafEntry: ({ key: "deafen", label: ViewEnv.tr("Звук", ViewEnv.localeRev), icon: root.headIcon + (root.screen && root.screen.deafened ? root.crossed : ""),
                                         kind: root.screen && root.screen.deafened ? "off" : "normal" })
-    readonly property var layoutEntry: ({ key: "layout", icon: root.layoutIcons[root.screen ? root.screen.nextLayout : 1],
+    readonly property var layoutEntry: ({ key: "layout", label: ViewEnv.tr("Раскладка", ViewEnv.localeRev), icon: root.layoutIcons[root.screen ? root.screen.nextLayout : 1],
                                           kind: root.screen && root.screen.layout === CallScreenModel.Auto ? "on" : "normal" })
-    readonly property var hangUpEntry: ({ key: "hangup", kind: "danger", rotation: 135,
+    readonly property var hangUpEntry: ({ key: "hangup", label: ViewEnv.tr("Завершить звонок", ViewEnv.localeRev), kind: "danger", rotation: 135,
                                           icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2" })
-    readonly property var inviteEntry: ({ key: "invite", kind: "normal",
+    readonly property var inviteEntry: ({ key: "invite", label: ViewEnv.tr("Пригласить", ViewEnv.localeRev), kind: "normal",
                                           icon: "M10 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8ZM3 21a7 7 0 0 1 12-4.9M19 14v6M16 17h6" })
-    readonly property var peopleEntry: ({ key: "people", kind: root.screen && root.screen.panelOpen ? "on" : "normal",
+    readonly property var peopleEntry: ({ key: "people", label: ViewEnv.tr("Участники", ViewEnv.localeRev), kind: root.screen && root.screen.panelOpen ? "on" : "normal",
                                           icon: "M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8M22 21v-2a4 4 0 0 0-3-3.87M16 3.13a4 4 0 0 1 0 7.75" })
-    readonly property var devicesEntry: ({ key: "devices", kind: "normal", icon: "M4 6h16M4 12h16M4 18h16M8 4v4M16 10v4M10 16v4" })
-    readonly property var flipEntry: ({ key: "flip", kind: "normal",
+    readonly property var devicesEntry: ({ key: "devices", label: ViewEnv.tr("Устройства", ViewEnv.localeRev), kind: "normal", icon: "M4 6h16M4 12h16M4 18h16M8 4v4M16 10v4M10 16v4" })
+    readonly property var flipEntry: ({ key: "flip", label: ViewEnv.tr("Сменить камеру", ViewEnv.localeRev), kind: "normal",
                                         icon: "M4 12a8 8 0 0 1 14-5.3M20 4v4h-4M20 12a8 8 0 0 1-14 5.3M4 20v-4h4" })
-    readonly property var shareEntry: ({ key: "share", kind: root.screen && root.screen.sharing ? "on" : "normal",
+    readonly property var shareEntry: ({ key: "share", label: ViewEnv.tr("Демонстрация экрана", ViewEnv.localeRev), kind: root.screen && root.screen.sharing ? "on" : "normal",
                                          icon: "M3 4h18v12H3ZM8 20h8M12 16v4M12 13V7M9 10l3-3 3 3" })
-    readonly property var moreEntry: ({ key: "more", kind: "normal",
+    readonly property var moreEntry: ({ key: "more", label: ViewEnv.tr("Ещё", ViewEnv.localeRev), kind: "normal",
                                         icon: "M5 12h.01M12 12h.01M19 12h.01" })
     readonly property var flipEntries: root.screen && root.screen.camOn ? [root.flipEntry] : []
     color: "#0B0B10"

@@ -9,6 +9,8 @@ Rectangle {
     property string kind: "normal"
     property real iconRotation: 0
     property var callPalette: null
+    // What a screen reader calls it (the icon says it to the eye).
+    property string accessibleName: ""
     signal tapped()
 
     readonly property bool hovered: area.containsMouse
@@ -46,12 +48,15 @@ Rectangle {
             }
         }
     }
-    MouseArea {
+    // A Tab stop that Enter and Space press; arrows go along the bar.
+    ControlArea {
         id: area
         anchors.fill: parent
+        accessibleName: root.accessibleName
         // only the plain kind answers the pointer hovering over it
         hoverEnabled: root.kind === "normal"
-        cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
+        Keys.onLeftPressed: Access.stepFocus(area, false, root.parent ? root.parent.parent : null)
+        Keys.onRightPressed: Access.stepFocus(area, true, root.parent ? root.parent.parent : null)
     }
 }

@@ -214,6 +214,10 @@ Item {
                 function onCaptureRequested() { composer.capturePhoto() }
                 function onPickRequested(kind) { composer.pickFiles(kind) }
             }
+            Connections {
+                target: composer
+                function onAttachMenuByKey() { if (attachMenu.item) attachMenu.item.takeKeys() }
+            }
         }
         Loader {
             anchors.fill: parent

@@ -16,6 +16,9 @@ LiquidGlass {
     // the picker and what it hands back must outlive the menu.
     signal pickRequested(int kind)
 
+    // Where the keys were when the menu took them (opened from the keyboard); they go back there as it closes.
+    property Item keysBefore: null
+
     objectName: "attachmentMenu"
     width: 372
     height: column.implicitHeight + 20
@@ -30,6 +33,22 @@ LiquidGlass {
     }
     HoverHandler {
         onHoveredChanged: menu.hover(hovered)
+    }
+    Keys.onEscapePressed: menu.close()
+    Component.onDestruction: {
+        const window = root.Window.window
+        const current = window ? window.activeFocusItem : null
+        let inside = current === null
+        for (let it = current; it && !inside; it = it.parent)
+            inside = it === root
+        if (root.keysBefore && root.keysBefore.visible && inside)
+            root.keysBefore.forceActiveFocus()
+    }
+    function takeKeys() {
+        root.keysBefore = root.Window.window ? root.Window.window.activeFocusItem : null
+        const first = sources.itemAt(0)
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
     }
     Column {
         id: column
@@ -198,11 +217,13 @@ LiquidGlass {
             }
         }
         Row {
+            id: sourceRow
             objectName: "attachSources"
             visible: menu.selectedCount === 0
             width: parent.width
             height: 56
             Repeater {
+                id: sources
                 model: [
                     { key: "gallery", label: "Галерея", path: "M4 5h16v14H4zM4 16l5-5 4 4 3-3 4 4" },
                     { key: "file", label: "Файл", path: "M14 3H7v18h10V6zM14 3v3h3" },
@@ -220,6 +241,9 @@ LiquidGlass {
                     radius: 12
                     hoverColor: ViewEnv.tokens.hover
                     onTapped: root.source(modelData.key)
+                    // Arrows go along the sources.
+                    Keys.onLeftPressed: Access.stepFocus(sourceButton, false, sourceRow)
+                    Keys.onRightPressed: Access.stepFocus(sourceButton, true, sourceRow)
                     Column {
                         spacing: 4
                         SvgIcon {
@@ -248,5 +272,10 @@ LiquidGlass {
         if (key === "paste") menu.paste(); else if (key === "poll") menu.openPoll()
         else pick(key === "gallery" ? AttachmentMenuModel.Gallery : key === "file" ? AttachmentMenuModel.File : AttachmentMenuModel.Music)
     }
-    function pick(kind) { root.pickRequested(kind) }
+    // A pick from the keyboard closes the menu: no pointer leaving it will.
+    function pick(kind) {
+        root.pickRequested(kind)
+        if (root.keysBefore)
+            menu.close()
+    }
 }

@@ -13,6 +13,8 @@ Item {
     readonly property alias model: composer
     readonly property alias field: box.area
     readonly property bool mayPost: composer.postNotice === ""
+    // The attachment menu was opened for the keyboard: it takes the keys.
+    signal attachMenuByKey()
 
     objectName: "composer"
     implicitHeight: mayPost ? plate.height : notice.height
@@ -125,6 +127,11 @@ Item {
                     onTapped: {
                         root.app.media.attach.close()
                         directPicker.open()
+                    }
+                    // The menu key, Shift+F10 or a right click open the menu with the keys on its sources.
+                    onSecondaryTapped: {
+                        root.app.media.attach.hover(true)
+                        root.attachMenuByKey()
                     }
                 }
                 // A press anywhere on the plate between the buttons puts the caret there, not only one on the text.

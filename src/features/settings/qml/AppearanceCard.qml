@@ -37,9 +37,15 @@ Rectangle {
         font: Style.ts(root.labelSize, 600)
         color: root.selected ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
     }
-    MouseArea {
+    // One choice of its row: arrows go along the row.
+    ControlArea {
+        id: choice
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
+        accessibleRole: Accessible.RadioButton
+        accessibleName: root.label
+        checked: root.selected
         onClicked: root.tapped()
+        Keys.onLeftPressed: Access.stepFocus(choice, false, root.parent)
+        Keys.onRightPressed: Access.stepFocus(choice, true, root.parent)
     }
 }

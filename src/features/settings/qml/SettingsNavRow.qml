@@ -14,6 +14,9 @@ HoverButton {
     hoverColor: ViewEnv.tokens.hover
     padding: 0
     onTapped: SettingsCatalog.openSection(AppEnv.appState, root.key)
+    // Arrows go along the rail's sections.
+    Keys.onUpPressed: Access.stepFocus(root, false, root.parent)
+    Keys.onDownPressed: Access.stepFocus(root, true, root.parent)
     MotionReveal {
         anchors.fill: parent
         index: root.position

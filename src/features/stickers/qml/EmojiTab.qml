@@ -4,7 +4,8 @@ import Zelmor.Features.Stickers
 
 // The emoji page: while searching, a flat grid of the matches; otherwise the blocks, recents first, as one list
 // of captions and rows of eight glyphs, so only the rows near the screen exist. A glyph row is one pointer
-// area over plain glyphs: the glyph under the pointer lights up and a tap picks it.
+// area over plain glyphs: the glyph under the pointer lights up and a tap picks it. For the keyboard the page is
+// one Tab stop with a current glyph: arrows move it, Enter and Space pick it.
 Item {
     id: root
     property StickerPanelModel model: null
@@ -35,15 +36,40 @@ Item {
         font: Style.ts(13)
     }
     ListView {
+        id: blocks
         objectName: "emojiBlocks"
+        // The keyboard's current glyph: column x of row y.
+        property point cell: Qt.point(-1, -1)
+        readonly property string current: root.model && blocks.cell.y >= 0 ? root.model.emojiRows.glyphAt(blocks.cell) : ""
         anchors.fill: parent
         visible: root.query === ""
         clip: true
+        activeFocusOnTab: visible
+        // The page keeps the keys itself (a current row would take them): the current glyph is `cell`.
+        currentIndex: -1
+        keyNavigationEnabled: false
+        Accessible.role: Accessible.Table
+        Accessible.name: blocks.current !== "" ? blocks.current : ViewEnv.tr("Эмодзи", ViewEnv.localeRev)
+        Accessible.focusable: true
+        onActiveFocusChanged: if (activeFocus) blocks.move(0, 0)
+        Keys.onLeftPressed: blocks.move(-1, 0)
+        Keys.onRightPressed: blocks.move(1, 0)
+        Keys.onUpPressed: blocks.move(0, -1)
+        Keys.onDownPressed: blocks.move(0, 1)
+        Keys.onReturnPressed: if (blocks.current !== "") root.picked(blocks.current)
+        Keys.onEnterPressed: if (blocks.current !== "") root.picked(blocks.current)
+        Keys.onSpacePressed: if (blocks.current !== "") root.picked(blocks.current)
+        function move(dx, dy) {
+            blocks.cell = root.model.emojiRows.step(blocks.cell, dx, dy)
+            if (blocks.cell.y >= 0)
+                blocks.positionViewAtIndex(blocks.cell.y, ListView.Contain)
+        }
         // Rows are as tall as a cell: before the page has its width they would all be empty and all be built.
         model: root.model && root.cell > 0 ? root.model.emojiRows : null
         cacheBuffer: 400
         delegate: Item {
             id: row
+            required property int index
             required property int kind
             required property string text
             required property var glyphs
@@ -59,6 +85,18 @@ Item {
                 font: Style.ts(11, 700)
                 topPadding: 6
                 bottomPadding: 4
+            }
+            // The keyboard's current glyph in the accent, shown while the page has the keys.
+            Rectangle {
+                objectName: "emojiCurrent"
+                visible: blocks.activeFocus && blocks.cell.y === row.index
+                x: blocks.cell.x * root.cell
+                width: root.cell
+                height: root.cell
+                radius: 8
+                color: "transparent"
+                border.width: 2
+                border.color: ViewEnv.tokens.accent
             }
             Rectangle {
                 visible: area.containsMouse

@@ -22,7 +22,8 @@ GlassPanel {
     // Typing while the panel is open goes to its search; a panel made ahead of its opening takes it on showing.
     Component.onCompleted: if (visible) search.forceActiveFocus()
     onVisibleChanged: if (visible) search.forceActiveFocus()
-    Keys.onEscapePressed: { root.app.stickers.stickerPanelOpen = false; root.closedByKey() }
+    // The keys go back before the panel closes: closing unloads it, and a signal of an unloaded panel reaches no one.
+    Keys.onEscapePressed: { root.closedByKey(); root.app.stickers.stickerPanelOpen = false }
 
     StickerPanelModel {
         id: panel
@@ -44,6 +45,7 @@ GlassPanel {
             model: [{ key: "emoji", label: "Эмодзи" }, { key: "stickers", label: "Стикеры" }, { key: "gifs", label: "GIF" },
                 { key: "favorites", label: "★" }]
             HoverButton {
+                id: tabButton
                 required property var modelData
                 objectName: "panelTab_" + modelData.key
                 width: 72
@@ -51,6 +53,9 @@ GlassPanel {
                 radius: 14
                 hoverColor: ViewEnv.tokens.hover
                 onTapped: panel.tab = modelData.key
+                // Arrows go along the tabs.
+                Keys.onLeftPressed: Access.stepFocus(tabButton, false, tabs)
+                Keys.onRightPressed: Access.stepFocus(tabButton, true, tabs)
                 Text {
                     text: modelData.key === "emoji" || modelData.key === "stickers" ? ViewEnv.tr(modelData.label, ViewEnv.localeRev) : modelData.label
                     textFormat: Text.PlainText
