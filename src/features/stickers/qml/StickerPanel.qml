@@ -22,7 +22,8 @@ GlassPanel {
     // Typing while the panel is open goes to its search; a panel made ahead of its opening takes it on showing.
     Component.onCompleted: if (visible) search.forceActiveFocus()
     onVisibleChanged: if (visible) search.forceActiveFocus()
-    Keys.onEscapePressed: { root.app.stickers.stickerPanelOpen = false; root.closedByKey() }
+    // The keys go back first: closing unloads the panel, and a signal of an item on its way out reaches no one.
+    Keys.onEscapePressed: { root.closedByKey(); root.app.stickers.stickerPanelOpen = false }
 
     StickerPanelModel {
         id: panel
