@@ -23,8 +23,7 @@ constexpr double kLinePixels = 24.0;
 
 WheelFlick::WheelFlick(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void WheelFlick::setTarget(QQuickItem *target)
 {

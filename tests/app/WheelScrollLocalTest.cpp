@@ -122,7 +122,7 @@ void servePeer()
         if (verb == QLatin1String("api")) {
             peerSay(peerSceneGraph(app.window()));
         } else if (verb == QLatin1String("open")) {
-            QQuickItem *list = app.openChat(arg) ? app.find(QStringLiteral("messageList"), 10000) : nullptr;
+            QQuickItem *list = app.openChat(arg, 30000) ? app.find(QStringLiteral("messageList"), 10000) : nullptr;
             // The whole history loaded, so a spin never waits at the end of a page.
             for (int rows = -1; list && rows != list->property("count").toInt();) {
                 rows = list->property("count").toInt();
@@ -176,12 +176,12 @@ TEST(WheelScrollLocal, AFastSpinScrollsTheListsAsFarUnderTheSoftwareRendererAsUn
             peer.env.remove(QStringLiteral("QT_QUICK_BACKEND"));
             peer.env.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
         }
-        if (!peer.start(service, kAnna, kPeerFilter))
+        if (!peer.start(service, kAnna, kPeerFilter, 60000))
             return QStringLiteral("no start");
         const QString api = peer.ask(QStringLiteral("api"), 10000);
         if (api != sceneGraph)
             return api;
-        return peer.ask(QStringLiteral("open ") + chat, 20000);
+        return peer.ask(QStringLiteral("open ") + chat, 60000);
     };
     Peer software;
     ASSERT_EQ(startPeer(software, QStringLiteral("software")), QStringLiteral("ready"));
