@@ -42,9 +42,8 @@ std::vector<Place> places(const QImage &a, const QImage &b)
 {
     const int w = a.width(), h = a.height();
     std::vector<char> mask(size_t(w) * size_t(h), 0);
-    const auto pixel = [](const QImage &image, int x, int y) {
-        return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-    };
+    const auto pixel
+        = [](const QImage &image, int x, int y) { return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]; };
     // Whether the colour at (x, y) of one picture is found within a pixel of there in the other.
     const auto nearby = [&](const QImage &from, const QImage &in, int x, int y) {
         const QRgb c = pixel(from, x, y);
