@@ -101,7 +101,8 @@ template <class Serve> void servePeerVerbs(Serve serve)
 class Peer
 {
 public:
-    bool start(LocalService &service, const Account &account, const char *filter)
+    // `readyMs`: how long its start and sign-in may take (longer for a peer that draws with software GL).
+    bool start(LocalService &service, const Account &account, const char *filter, int readyMs = 30000)
     {
         if (!m_cert.open())
             return false;
@@ -126,7 +127,7 @@ public:
         m_process.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
                 QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
-        return m_process.waitForStarted(10000) && answer(30000) == QLatin1String("ready");
+        return m_process.waitForStarted(10000) && answer(readyMs) == QLatin1String("ready");
     }
     ~Peer()
     {

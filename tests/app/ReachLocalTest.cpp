@@ -282,6 +282,7 @@ TEST(ReachLocal, EqualiserShareIsMarkedWhenRefusedAndArrivesAsACardThatApplies)
     ASSERT_TRUE(boris.openChat(kChannel));
     // Escape closes the panel the glyph opened, and hands the keys back to where they were.
     QQuickItem *focusBefore = boris.window()->activeFocusItem();
+    ASSERT_TRUE(focusBefore);
     ASSERT_TRUE(boris.clickNamed(QStringLiteral("eqGlyph")));
     ASSERT_TRUE(boris.find(QStringLiteral("eqToggle"), 3000));
     QTest::keyClick(boris.window(), Qt::Key_Escape);

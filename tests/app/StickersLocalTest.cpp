@@ -4,6 +4,7 @@
 #include "LocalAppHarness.h"
 
 #include "state/AppState.h"
+#include "state/composer/ComposerState.h"
 #include "state/composer/GifState.h"
 #include "state/composer/MediaTopics.h"
 #include "state/stickers/StickerSends.h"
@@ -195,6 +196,28 @@ TEST(StickersLocal, GifSearchedInThePanelAndStickerSavedFromItsSheet)
             10000);
     };
     EXPECT_TRUE(borisHas([](const model::Message &m) { return bool(m.gif); })) << "Boris sees the GIF";
+
+    // Escape closes the panel on its GIF page, with the keys in its search, and what is typed next goes to the
+    // message field. The window is the active one, as the user's clicks in it made it.
+    anna.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(anna.window(), 5000));
+    if (!anna.appState().stickers()->stickerPanelOpen()) {
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("emojiButton")));
+        ASSERT_TRUE(anna.clickNamed(QStringLiteral("panelTab_gifs")));
+    }
+    QQuickItem *panelSlot = anna.find(QStringLiteral("stickerPanelSlot"));
+    ASSERT_TRUE(panelSlot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelSlot->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return anna.window()->activeFocusItem() == anna.find(QStringLiteral("panelSearch"), 0); }, 3000))
+        << "the panel's search does not have the keys";
+    QTest::keyClick(anna.window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anna.appState().stickers()->stickerPanelOpen(); }, 3000))
+        << "Escape left the GIF panel open";
+    EXPECT_FALSE(panelSlot->isVisible());
+    anna.type(QStringLiteral("ok"));
+    EXPECT_EQ(anna.appState().composer()->draftText(), QStringLiteral("ok"));
+    anna.appState().composer()->setDraft(QString());
 
     // Anna sends a sticker of her own; Boris opens its sheet from the message and saves it.
     const QByteArray svg

@@ -168,8 +168,13 @@ void looksRightWith(const QString &sceneGraph)
     Peer anna;
     anna.env.insert(QStringLiteral("DISPLAY"), display.name());
     anna.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    if (sceneGraph == QLatin1String("software"))
+    if (sceneGraph == QLatin1String("software")) {
         anna.env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    } else {
+        // This process's scene settings named the software renderer for itself on a machine without a GPU.
+        anna.env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        anna.env.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
+    }
     ASSERT_TRUE(anna.start(service, kAnna, kPeerFilter));
     const QString api = anna.ask(QStringLiteral("api"), 10000);
     if (sceneGraph == QLatin1String("opengl") && api != sceneGraph)

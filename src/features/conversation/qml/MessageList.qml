@@ -39,6 +39,8 @@ Item {
         anchors.fill: parent
         clip: true
         model: rows
+        // A spin goes as far at any frame rate.
+        WheelFlick { target: list }
         // Short histories sit at the bottom, as a list laid out from the bottom up would place them.
         topMargin: root.topPad + controller.extraTop
         bottomMargin: root.bottomPad

@@ -86,6 +86,8 @@ Item {
         bottomMargin: 14
         spacing: 2
         reuseItems: true
+        // A spin goes as far at any frame rate.
+        WheelFlick { target: chatList }
         model: body.sidebar.mode === "archive" ? body.sidebar.archived : body.sidebar.chats
         header: Item {
             width: chatList.width
