@@ -211,7 +211,12 @@ TEST_F(MediaCacheTest, TheNinthDownloadWaitsForASlot)
         spinUntil([&] { return done == 9 || server.held() > 0; });
     }
     ASSERT_EQ(done, 9);
-    EXPECT_EQ(server.requests.back().path, "/media/f8.jpg"); // the waiter went last
+    // The waiter goes out once a slot frees, then beside the two the network stack queued: those three may
+    // reach the server in any order, but after the six that held the connections.
+    EXPECT_EQ(server.count("GET", "/media/f8.jpg"), 1);
+    const auto f8 = std::find_if(
+        server.requests.begin(), server.requests.end(), [](const auto &r) { return r.path == "/media/f8.jpg"; });
+    EXPECT_GE(f8 - server.requests.begin(), 6);
     EXPECT_EQ(cache.activeDownloads(), 0);
 }
 
