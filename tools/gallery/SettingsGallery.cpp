@@ -1,6 +1,7 @@
 // Writes PNGs of the settings screen and sub-window, dark and light: every section at desktop size and at the
 // minimum window size (the narrow layout), the sub-window's pages, accent variants of the appearance
 // section, and the full-page appearance editor. Run under Xvfb (scripts/screens.sh).
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
@@ -11,6 +12,7 @@
 #include "widgets/ViewEnv.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -195,7 +197,7 @@ int main(int argc, char *argv[])
             gallery::recordTexts(&view, shot.name);
             const bool saved = view.grabWindow().save(file);
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-            ok = ok && saved;
+            ok = gallery::accessHolds(&view, QFileInfo(file).completeBaseName()) && ok && saved;
         }
     }
     return ok ? 0 : 1;
