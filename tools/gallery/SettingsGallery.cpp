@@ -11,6 +11,7 @@
 #include "state/settings/SettingsState.h"
 #include "widgets/ViewEnv.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -107,6 +108,7 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QDir().mkpath(folder); // a gallery run alone (the accessibility check) has no folder made for it
     const QSize desktop(1180, 760);
     const QSize minimum(940, 620);
     std::vector<Shot> shots;

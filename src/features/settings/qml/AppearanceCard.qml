@@ -37,9 +37,12 @@ Rectangle {
         font: Style.ts(root.labelSize, 600)
         color: root.selected ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.label
+        accessibleRole: Accessible.RadioButton
+        checked: root.selected
         onClicked: root.tapped()
     }
 }

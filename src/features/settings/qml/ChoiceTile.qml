@@ -20,9 +20,12 @@ Rectangle {
         font.weight: Font.DemiBold
         color: root.selected ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.label
+        accessibleRole: Accessible.RadioButton
+        checked: root.selected
         onClicked: root.tapped()
     }
 }
