@@ -120,19 +120,26 @@ public:
         return text;
     }
 
-    // Qt's own leaves a disabled control looking enabled.
+    // Qt's own leaves a disabled control looking enabled, and Qt 6.4 gives views no way to say expanded.
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleQuickItem::state();
         if (item() && !item()->isEnabled())
             state.disabled = true;
+        if (item() && item()->property("expandable").toBool()) {
+            state.expandable = true;
+            state.expanded = item()->property("expanded").toBool();
+            state.collapsed = !state.expanded;
+        }
         return state;
     }
 };
 
+// Asked with the item's own class first, so it answers before Qt Quick's factory, which waits for the base class
+// and wins whenever it was installed first.
 QAccessibleInterface *namedItems(const QString &className, QObject *object)
 {
-    if (className != QLatin1String("QQuickItem"))
+    if (!object || className != QLatin1String(object->metaObject()->className()) || !object->isQuickItemType())
         return nullptr;
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item || !QQuickItemPrivate::get(item)->isAccessible)
@@ -189,11 +196,19 @@ public:
     static int of(const QObject *object, const char *signal) { return (object->*(&Receivers::receivers))(signal); }
 };
 
+// A press area or tap handler a view marks as no control of its own (`accessibleControl: false`): a tap that only
+// moves the focus into the field it surrounds, or takes the keyboard away.
+bool markedNoControl(const QObject *object)
+{
+    const QVariant control = object->property("accessibleControl");
+    return control.isValid() && !control.toBool();
+}
+
 // What takes a click as a control does: a mouse area that acts on it (a screen's bottom layer, which only keeps
 // presses from what is under it, and a scrim over the whole window, which Escape closes as well, are none).
 bool takesPresses(const QQuickItem *item, const QQuickWindow *window)
 {
-    if (!item->inherits("QQuickMouseArea") || typeName(item) == QLatin1String("InputSink"))
+    if (!item->inherits("QQuickMouseArea") || typeName(item) == QLatin1String("InputSink") || markedNoControl(item))
         return false;
     if (item->width() >= window->width() * 0.9 && item->height() >= window->height() * 0.9)
         return false;
@@ -209,7 +224,7 @@ void checkItems(const QQuickItem *item, const QQuickWindow *window, QStringList 
         if (takesPresses(item, window) && !hasControlAround(item))
             out.append(placeOf(item) + QStringLiteral(": no role"));
         for (const QObject *child : item->children())
-            if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool()
+            if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool() && !markedNoControl(child)
                 && (Receivers::of(child, SIGNAL(tapped(QEventPoint, Qt::MouseButton)))
                         + Receivers::of(child, SIGNAL(singleTapped(QEventPoint, Qt::MouseButton)))
                     > 0)
@@ -235,6 +250,15 @@ void checkNames(QAccessibleInterface *node, const QQuickWindow *window, QStringL
     for (int i = 0; i < node->childCount(); ++i)
         checkNames(node->child(i), window, out, depth + 1);
 }
+
+// The naming is installed with the application, before any window asks Qt for an item's interface: one asked
+// before it stays Qt's own, nameless, for the item's life. The singleton alone comes too late, as views first
+// read it when the focus moves.
+void installNaming()
+{
+    Access::instance();
+}
+Q_COREAPP_STARTUP_FUNCTION(installNaming)
 
 } // namespace
 

@@ -72,6 +72,20 @@ Item {
         MouseArea { anchors.fill: parent; onClicked: parent.parent.taps++ }
     }
     MouseArea { objectName: "hoverOnly"; x: 60; y: 210; width: 30; height: 30; hoverEnabled: true }
+    // A press that only moves the focus into the field it surrounds is marked as no control of its own.
+    MouseArea {
+        objectName: "focusOnly"; x: 100; y: 210; width: 30; height: 30
+        readonly property bool accessibleControl: false
+        onClicked: parent.taps++
+    }
+    Rectangle {
+        x: 140; y: 210; width: 30; height: 30
+        TapHandler { readonly property bool accessibleControl: false; onTapped: parent.parent.taps++ }
+    }
+    ControlArea {
+        objectName: "fold"; x: 180; y: 210; width: 80; height: 30
+        accessibleName: "Работа"; expandable: true; expanded: true
+    }
     SelectableEditableText {
         objectName: "password"; x: 220; y: 10; width: 100; password: true
         accessibleName: "Пароль"; accessibleDescription: "Qk7#Lumen5?"
@@ -93,6 +107,12 @@ TEST_F(Access, ControlsAreNamedByWhatTheyShowTheirTipOrTheirGivenName)
     EXPECT_EQ(nameOf("named"), QStringLiteral("Меню"));
     find("send")->setEnabled(false);
     EXPECT_TRUE(node("send")->state().disabled);
+    // A fold says whether it is open, and follows it.
+    EXPECT_TRUE(node("fold")->state().expandable);
+    EXPECT_TRUE(node("fold")->state().expanded);
+    find("fold")->setProperty("expanded", false);
+    EXPECT_FALSE(node("fold")->state().expanded);
+    EXPECT_TRUE(node("fold")->state().collapsed);
 
     // A field is named and described by its placeholder.
     QQuickItem *editor = find("field")->property("input").value<QQuickItem *>();
@@ -121,7 +141,7 @@ TEST_F(Access, TheCheckNamesEachControlWithoutANameOrARole)
 {
     load(kControls);
     const QStringList lines = widgets::Access::unnamedControls(&view);
-    // The nameless button and the bare mouse area; a hover-only area is no control.
+    // The nameless button and the bare mouse area; a hover-only area and the marked focus passes are no controls.
     ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("PressScale \"bare\"")).size() == 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("no name")).size() == 1);

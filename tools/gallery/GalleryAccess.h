@@ -15,6 +15,13 @@ inline bool checkingAccess()
     return !qEnvironmentVariableIsEmpty("ZELMOR_A11Y_CHECK");
 }
 
+// Names and roles do not follow the colours, so the check walks the dark screens only; ZELMOR_A11Y_CHECK=all walks
+// the light ones as well.
+inline bool checkingDarkOnly()
+{
+    return checkingAccess() && qEnvironmentVariable("ZELMOR_A11Y_CHECK") != QLatin1String("all");
+}
+
 inline bool accessHolds(QQuickWindow *window, const QString &screen)
 {
     if (!checkingAccess())

@@ -374,7 +374,7 @@ int main(int argc, char *argv[])
         for (const QSize size : {QSize(420, 800), QSize(360, 640)})
             for (const bool dark : {true, false})
                 // Names and roles are the same in both colours.
-                if ((dark || !gallery::checkingAccess()) && !gallery::skipInEnglish(dark, size, QSize(420, 800)))
+                if ((dark || !gallery::checkingDarkOnly()) && !gallery::skipInEnglish(dark, size, QSize(420, 800)))
                     ok = shoot(screen, dark, size, folder) && ok;
     }
     return ok ? 0 : 1;

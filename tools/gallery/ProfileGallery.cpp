@@ -1,6 +1,7 @@
 // Writes PNGs of the profile views, dark and light, at 1180x760 and 940x620: a user's, the own, a group's and a
 // channel's profile; the QR card; each shared-media tab; the chat info card; the pop-out window's frame; and
 // the public preview. Run under Xvfb (scripts/screens.sh).
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "app/PoppedChat.h"
 #include "app/PublicPreview.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -155,7 +157,7 @@ bool shoot(const Shot &shot, bool dark, QSize size, const QString &folder)
     gallery::recordTexts(&view, QString::fromLatin1(shot.name));
     const bool saved = view.grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-    return saved;
+    return gallery::accessHolds(&view, QFileInfo(file).completeBaseName()) && saved;
 }
 
 void clickNamed(QQuickView &view, const QString &name)

@@ -628,8 +628,8 @@ int main(int argc, char *argv[])
     for (const Screen &screen : screens)
         for (const bool dark : {true, false})
             for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
-                // Names and roles are the same in both colours: the check walks the dark screens only.
-                if ((!dark && (fixedColours(screen) || gallery::checkingAccess()))
+                // Names and roles are the same in both colours: the check walks the dark screens only, unless asked.
+                if ((!dark && (fixedColours(screen) || gallery::checkingDarkOnly()))
                     || !QString::fromLatin1(screen.name).startsWith(only))
                     continue;
                 if (once && (!dark || size.width() != 1180))

@@ -1,6 +1,7 @@
 // Writes PNGs of the settings screen and sub-window, dark and light: every section at desktop size and at the
 // minimum window size (the narrow layout), the sub-window's pages, accent variants of the appearance
 // section, and the full-page appearance editor. Run under Xvfb (scripts/screens.sh).
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
@@ -10,7 +11,9 @@
 #include "state/settings/SettingsState.h"
 #include "widgets/ViewEnv.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -105,6 +108,7 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QDir().mkpath(folder); // a gallery run alone (the accessibility check) has no folder made for it
     const QSize desktop(1180, 760);
     const QSize minimum(940, 620);
     std::vector<Shot> shots;
@@ -195,7 +199,7 @@ int main(int argc, char *argv[])
             gallery::recordTexts(&view, shot.name);
             const bool saved = view.grabWindow().save(file);
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-            ok = ok && saved;
+            ok = gallery::accessHolds(&view, QFileInfo(file).completeBaseName()) && ok && saved;
         }
     }
     return ok ? 0 : 1;

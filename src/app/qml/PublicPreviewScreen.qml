@@ -80,7 +80,7 @@ Wallpaper {
                 color: "white"
                 font: Style.ts(13.5, 600)
             }
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 onClicked: PublicPreview.exitToAuth()
             }
@@ -163,7 +163,7 @@ Wallpaper {
                         color: "white"
                         font: Style.ts(14, 700)
                     }
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
                         onClicked: PublicPreview.exitToAuth()
                     }

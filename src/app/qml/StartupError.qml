@@ -49,6 +49,14 @@ Rectangle {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: StartupGuard.restart()
+                    // Plain Qt Quick only, as the shared widgets may be what failed.
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: label.text
+                    Accessible.onPressAction: StartupGuard.restart()
+                    Keys.onReturnPressed: StartupGuard.restart()
+                    Keys.onEnterPressed: StartupGuard.restart()
+                    Keys.onSpacePressed: StartupGuard.restart()
                 }
             }
             Text {

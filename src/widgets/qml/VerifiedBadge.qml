@@ -35,8 +35,9 @@ Rectangle {
         strokeWidth: 3
     }
     // The whole square takes the hover and the tap, before a row or a header button under it.
-    MouseArea {
+    ControlArea {
         objectName: "verifiedBadgeTap"
+        accessibleName: root.title
         enabled: root.interactive
         anchors.fill: parent
         hoverEnabled: true

@@ -125,6 +125,7 @@ Item {
         spacing: 8
         SmallButton {
             objectName: "recordDelete"
+            accessibleName: ViewEnv.tr("Удалить", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             icon: "M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3"
             onTapped: row.controller.discardLocked()
@@ -146,6 +147,7 @@ Item {
         }
         SmallButton {
             objectName: "recordPause"
+            accessibleName: row.rec.paused ? ViewEnv.tr("Продолжить", ViewEnv.localeRev) : ViewEnv.tr("Пауза", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             icon: row.rec.paused ? "M12 2a3 3 0 0 0-3 3v7a3 3 0 0 0 6 0V5a3 3 0 0 0-3-3zM19 10v2a7 7 0 0 1-14 0v-2M12 19v3"
                                  : "M8 5v14M16 5v14"
@@ -153,6 +155,7 @@ Item {
         }
         SmallButton {
             objectName: "recordSend"
+            accessibleName: ViewEnv.tr("Отправить", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             accent: true
             icon: "M12 19V5M5 12l7-7 7 7"
@@ -208,6 +211,7 @@ Item {
         }
         SmallButton {
             objectName: "circleSend"
+            accessibleName: ViewEnv.tr("Отправить", ViewEnv.localeRev)
             visible: !!row.hold && !row.hold.holding
             anchors.verticalCenter: parent.verticalCenter
             accent: true

@@ -23,6 +23,8 @@ Item {
         color: Qt.rgba(0, 0, 0, 0x66 / 255)
         MouseArea {
             objectName: "calendarVeil"
+            // A scrim, closed by Escape as well: no control of its own.
+            readonly property bool accessibleControl: false
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
             onClicked: cal.close()
@@ -92,8 +94,10 @@ Item {
                     spacing: 6
                     Repeater {
                         model: [
-                            { name: "calendarPrev", path: "m6 15 6-6 6 6", on: cal.canPrev, dir: -1 },
-                            { name: "calendarNext", path: "m6 9 6 6 6-6", on: cal.canNext, dir: 1 }
+                            { name: "calendarPrev", path: "m6 15 6-6 6 6", on: cal.canPrev, dir: -1,
+                              label: ViewEnv.tr("Предыдущий месяц", ViewEnv.localeRev) },
+                            { name: "calendarNext", path: "m6 9 6 6 6-6", on: cal.canNext, dir: 1,
+                              label: ViewEnv.tr("Следующий месяц", ViewEnv.localeRev) }
                         ]
                         Rectangle {
                             required property var modelData
@@ -118,6 +122,7 @@ Item {
                                 hoverEnabled: true
                                 enabled: parent.modelData.on
                                 cursorShape: Qt.PointingHandCursor
+                                accessibleName: parent.modelData.label
                                 onClicked: parent.modelData.dir < 0 ? cal.prevMonth() : cal.nextMonth()
                             }
                         }

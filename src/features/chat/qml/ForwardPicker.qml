@@ -86,6 +86,7 @@ Item {
                 id: closeArea
                 anchors.fill: parent
                 hoverEnabled: true
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 onClicked: picker.app.forward.cancelForward()
             }
         }

@@ -76,10 +76,11 @@ Item {
             animate: root.animate
         }
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         enabled: root.tappable
         cursorShape: Qt.PointingHandCursor
+        accessibleName: ViewEnv.tr("Эмодзи-статус", ViewEnv.localeRev)
         onClicked: root.tapped()
     }
 }

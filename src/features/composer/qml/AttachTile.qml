@@ -88,9 +88,13 @@ Rectangle {
             font: Style.ts(11.5, 700)
         }
     }
+    // Read out as the file's name, checked while it is picked.
     ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: tile.file.name || ""
+        accessibleRole: Accessible.CheckBox
+        checked: tile.file.number > 0
         onClicked: tile.toggled()
     }
 }

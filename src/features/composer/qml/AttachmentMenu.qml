@@ -68,6 +68,7 @@ LiquidGlass {
             height: 40
             HoverButton {
                 objectName: "attachClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 anchors.verticalCenter: parent.verticalCenter
                 width: 32
                 height: 32

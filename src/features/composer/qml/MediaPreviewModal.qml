@@ -62,6 +62,7 @@ Item {
                 }
                 HoverButton {
                     objectName: "previewClose"
+                    accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                     width: 30
                     height: 30
                     radius: 10
@@ -198,8 +199,10 @@ Item {
                     Row {
                         anchors.centerIn: parent
                         Repeater {
-                            model: [{ key: "photo", file: false, path: "M4 5h16v14H4zM4 16l5-5 4 4 3-3 4 4M15.5 9.5h.01" },
-                                    { key: "file", file: true, path: "M14 3H7v18h10V6zM14 3v3h3" }]
+                            model: [{ key: "photo", file: false, path: "M4 5h16v14H4zM4 16l5-5 4 4 3-3 4 4M15.5 9.5h.01",
+                                      label: ViewEnv.tr("Как фото", ViewEnv.localeRev) },
+                                    { key: "file", file: true, path: "M14 3H7v18h10V6zM14 3v3h3",
+                                      label: ViewEnv.tr("Как файл", ViewEnv.localeRev) }]
                             delegate: Rectangle {
                                 required property var modelData
                                 readonly property bool selected: preview.asFile === modelData.file
@@ -220,6 +223,10 @@ Item {
                                 ControlArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
+                                    // Photo or file: one of two, checked while chosen.
+                                    accessibleName: parent.modelData.label
+                                    accessibleRole: Accessible.RadioButton
+                                    checked: parent.selected
                                     onClicked: preview.setAsFile(parent.modelData.file)
                                 }
                             }
@@ -271,6 +278,7 @@ Item {
                     }
                     HoverButton {
                         objectName: "previewAdd"
+                        accessibleName: ViewEnv.tr("Добавить", ViewEnv.localeRev)
                         anchors.right: parent.right
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
@@ -312,6 +320,7 @@ Item {
                     ControlArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
+                        accessibleName: ViewEnv.tr("Отправить", ViewEnv.localeRev)
                         onClicked: preview.send()
                     }
                 }

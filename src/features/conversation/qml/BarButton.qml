@@ -7,6 +7,7 @@ Rectangle {
     property string icon
     property color tint: ViewEnv.tokens.accentText
     property bool danger: false
+    property string accessibleName: ""
     signal tapped
 
     width: 38
@@ -28,6 +29,7 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
+        accessibleName: button.accessibleName
         onClicked: button.tapped()
     }
 }

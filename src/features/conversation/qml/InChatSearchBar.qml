@@ -68,6 +68,7 @@ Rectangle {
     Arrow {
         id: up
         objectName: "inChatPrev"
+        accessibleName: ViewEnv.tr("Предыдущее совпадение", ViewEnv.localeRev)
         anchors.right: down.left
         anchors.rightMargin: 10
         path: "M18 15l-6-6-6 6"
@@ -76,6 +77,7 @@ Rectangle {
     Arrow {
         id: down
         objectName: "inChatNext"
+        accessibleName: ViewEnv.tr("Следующее совпадение", ViewEnv.localeRev)
         anchors.right: close.left
         anchors.rightMargin: 12
         path: "M6 9l6 6 6-6"
@@ -101,6 +103,7 @@ Rectangle {
         ControlArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
+            accessibleName: ViewEnv.tr("Закрыть поиск", ViewEnv.localeRev)
             onClicked: {
                 field.text = ""
                 bar.app.jumps.closeChatSearch()
@@ -110,6 +113,7 @@ Rectangle {
     component Arrow: Item {
         id: arrow
         property string path
+        property string accessibleName
         signal tapped
         anchors.verticalCenter: parent.verticalCenter
         width: 20
@@ -127,6 +131,7 @@ Rectangle {
             anchors.fill: parent
             enabled: bar.hits > 0
             cursorShape: Qt.PointingHandCursor
+            accessibleName: arrow.accessibleName
             onClicked: arrow.tapped()
         }
     }

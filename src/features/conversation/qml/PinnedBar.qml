@@ -97,6 +97,7 @@ Item {
                 id: closeArea
                 anchors.fill: parent
                 hoverEnabled: true
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 onClicked: bar.app.tags.dismissPinnedBar()
             }
         }

@@ -28,6 +28,7 @@ Rectangle {
         spacing: 8
         BarButton {
             objectName: "selectionClose"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             icon: "M18 6 6 18M6 6l12 12"
             tint: ViewEnv.tokens.dim
@@ -45,6 +46,7 @@ Rectangle {
         }
         BarButton {
             objectName: "selectionForward"
+            accessibleName: ViewEnv.tr("Переслать", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             opacity: bar.count > 0 ? 1 : 0.4
             icon: "M15 14l5-5-5-5M20 9H9.5A5.5 5.5 0 0 0 4 14.5V20"
@@ -52,6 +54,7 @@ Rectangle {
         }
         BarButton {
             objectName: "selectionCopy"
+            accessibleName: ViewEnv.tr("Копировать", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             opacity: bar.count > 0 ? 1 : 0.4
             icon: "M9 9h11v11H9zM5 15H4V4h11v1"
@@ -59,6 +62,7 @@ Rectangle {
         }
         BarButton {
             objectName: "selectionDelete"
+            accessibleName: ViewEnv.tr("Удалить", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             opacity: bar.count > 0 ? 1 : 0.4
             icon: "M3 6h18M8 6V4h8v2M6 6l1 14h10l1-14"

@@ -6,6 +6,7 @@ MGlass {
     id: root
     property string title: ""
     property string trailingIcon: ""
+    property string trailingName: ""
     property real topInset: 0
     // The right system gesture zone; the trailing button keeps clear of it.
     property real gestureRight: 0
@@ -32,6 +33,7 @@ MGlass {
         spacing: 12
         MobileAppBarButton {
             objectName: "appBarMenu"
+            accessibleName: ViewEnv.tr("Меню", ViewEnv.localeRev)
             icon: "M4 7h16M4 12h16M4 17h16"
             onTapped: root.menuTapped()
         }
@@ -48,6 +50,7 @@ MGlass {
         MobileAppBarButton {
             objectName: "appBarTrailing"
             icon: root.trailingIcon
+            accessibleName: root.trailingName
             onTapped: root.trailingTapped()
         }
     }

@@ -106,6 +106,7 @@ Item {
                             required property color modelData
                             required property int index
                             objectName: "appearanceAccent_" + index
+                            accessibleName: ViewEnv.tr("Акцент", ViewEnv.localeRev) + " " + (index + 1)
                             swatch: modelData
                             marked: root.settings !== null && MobilePagesLook.accentMarked(modelData, root.settings.accent)
                             onTapped: root.settings.accent = modelData
@@ -113,6 +114,7 @@ Item {
                     }
                     MobileAppearanceSwatch {
                         objectName: "appearanceAccentMore"
+                        accessibleName: ViewEnv.tr("Свой", ViewEnv.localeRev)
                         swatch: MobilePagesLook.moreAccent
                         plus: true
                         onTapped: root.settings.accent = MobilePagesLook.moreAccent
@@ -205,6 +207,7 @@ Item {
         }
         MobileAppBarButton {
             objectName: "appearanceBack"
+            accessibleName: ViewEnv.tr("Назад", ViewEnv.localeRev)
             x: 8
             y: root.topInset + 8
             icon: "M15 18l-6-6 6-6"

@@ -7,6 +7,7 @@ Item {
     property color swatch: "transparent"
     property bool marked: false
     property bool plus: false
+    property string accessibleName: ""
     signal tapped()
 
     width: 38
@@ -35,8 +36,12 @@ Item {
         strokeWidth: 2.2
         color: "white"
     }
-    MouseArea {
+    // One choice of several: read out as a radio button, checked while it is the accent.
+    ControlArea {
         anchors.fill: parent
+        accessibleName: root.accessibleName
+        accessibleRole: Accessible.RadioButton
+        checked: root.marked
         onClicked: root.tapped()
     }
 }

@@ -43,8 +43,10 @@ Item {
         font: Style.mts(11, root.selected ? 700 : 500)
         color: root.selected ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
+        accessibleRole: Accessible.RadioButton
+        checked: root.selected
         onClicked: root.tapped()
     }
 }

@@ -30,6 +30,7 @@ Item {
         height: 60
         PressScale {
             objectName: "folderEditorCross"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             x: 10
             anchors.verticalCenter: parent.verticalCenter
             width: 40
@@ -61,6 +62,7 @@ Item {
         }
         PressScale {
             objectName: "folderEditorSave"
+            accessibleName: ViewEnv.tr("Сохранить", ViewEnv.localeRev)
             anchors.right: parent.right
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter

@@ -78,6 +78,7 @@ Item {
     }
     PressScale {
         objectName: "folderChatRemove_" + row.chatId
+        accessibleName: ViewEnv.tr("Убрать", ViewEnv.localeRev)
         visible: !row.picking
         anchors.right: parent.right
         anchors.rightMargin: 12

@@ -28,6 +28,7 @@ Item {
         height: 56
         PressScale {
             objectName: "folderManageBack"
+            accessibleName: ViewEnv.tr("Назад", ViewEnv.localeRev)
             x: 6
             anchors.verticalCenter: parent.verticalCenter
             width: 40

@@ -74,6 +74,7 @@ Item {
     }
     PressScale {
         objectName: "folderDelete_" + row.folderId
+        accessibleName: ViewEnv.tr("Удалить", ViewEnv.localeRev)
         x: parent.width - 74
         anchors.verticalCenter: parent.verticalCenter
         width: 34

@@ -140,8 +140,11 @@ Item {
                                     }
                                 }
                             }
-                            MouseArea {
+                            // A tab read as its name and unread count, selected while its folder shows.
+                            ControlArea {
                                 anchors.fill: parent
+                                accessibleRole: Accessible.PageTab
+                                selected: tab.selected
                                 onClicked: rows.select(tab.folderId)
                                 onPressAndHold: (mouse) => root.openFolderMenu(tab.folderId, tab.mapToItem(null, mouse.x, mouse.y))
                             }

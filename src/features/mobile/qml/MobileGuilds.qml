@@ -122,6 +122,7 @@ Item {
                 height: 52
                 TapFill {
                     objectName: "guildsRailCreate"
+                    accessibleName: ViewEnv.tr("Создать", ViewEnv.localeRev)
                     anchors.centerIn: parent
                     width: 44
                     height: 44

@@ -32,8 +32,11 @@ Item {
         font: Style.mts(11, 700, 0.7)
         color: ViewEnv.tokens.faint
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
+        accessibleName: root.name
+        expandable: true
+        expanded: !root.collapsed
         onClicked: root.tapped()
     }
 }

@@ -43,8 +43,9 @@ Item {
             maximumLineCount: 1
             font: Style.mts(17, 700)
             color: ViewEnv.tokens.text
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
+                accessibleRole: Accessible.ButtonMenu
                 onClicked: root.menuOpen = !root.menuOpen
             }
         }
@@ -57,9 +58,11 @@ Item {
             textFormat: Text.PlainText
             font: Style.mts(15, 700)
             color: root.channels.reorderMode ? ViewEnv.tokens.accentText : ViewEnv.tokens.dim
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 anchors.margins: -8
+                accessibleName: root.channels.reorderMode ? ViewEnv.tr("Готово", ViewEnv.localeRev)
+                                                          : ViewEnv.tr("Меню", ViewEnv.localeRev)
                 onClicked: if (root.channels.reorderMode) root.channels.reorderMode = false; else root.menuOpen = !root.menuOpen
             }
         }

@@ -93,8 +93,10 @@ Item {
             color: "white"
         }
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
+        accessibleName: root.badge !== "" ? root.name + ", " + root.badge : root.name
+        selected: root.active
         onClicked: root.tapped()
     }
 }

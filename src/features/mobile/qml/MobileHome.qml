@@ -30,6 +30,7 @@ Wallpaper {
         visible: root.profileTab
         title: ViewEnv.tr("Профиль", ViewEnv.localeRev)
         trailingIcon: "M12 20h9M16.5 3.5a2.12 2.12 0 0 1 3 3L7 19l-4 1 1-4Z"
+        trailingName: ViewEnv.tr("Редактировать профиль", ViewEnv.localeRev)
         onMenuTapped: root.openDrawer()
         onTrailingTapped: AppEnv.appState.ownProfile.openEditProfile()
     }

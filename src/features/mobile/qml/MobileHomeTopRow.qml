@@ -94,7 +94,7 @@ Item {
                 color: ViewEnv.tokens.dim
                 font: Style.mts(13)
             }
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 onClicked: root.app.folders.toggleArchivedView()
             }

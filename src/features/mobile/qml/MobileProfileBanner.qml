@@ -77,8 +77,9 @@ Item {
                 photo: root.own ? root.own.avatarUrl : ""
                 photoVersion: root.own ? root.own.photoVersion : 0
             }
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
+                accessibleName: ViewEnv.tr("Фото профиля", ViewEnv.localeRev)
                 enabled: root.own !== null && root.own.avatarUrl !== ""
                 onClicked: root.app.viewer.openImageViewer(root.own.avatarUrl, root.own.name)
             }
@@ -102,8 +103,10 @@ Item {
             textFormat: Text.PlainText
             font: Style.mts(13)
             color: "#CCFFFFFF"
-            MouseArea {
+            // The handle is the profile's link: a press copies it.
+            ControlArea {
                 anchors.fill: parent
+                accessibleRole: Accessible.Link
                 onClicked: root.app.profile.copyProfileLink(root.handle)
             }
         }

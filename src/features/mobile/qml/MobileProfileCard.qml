@@ -43,8 +43,10 @@ Rectangle {
                 mainFont: Style.mts(15.5, 600)
                 secondaryFont: Style.mts(13.5, 500)
             }
-            MouseArea {
+            // The handles are the profile's link: a press copies it.
+            ControlArea {
                 anchors.fill: parent
+                accessibleRole: Accessible.Link
                 onClicked: root.app.profile.copyProfileLink(root.handle)
             }
         }

@@ -27,8 +27,9 @@ Item {
                                                                   AvatarLook.generation)
         fillMode: Image.PreserveAspectFit
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
+        accessibleName: ViewEnv.tr("Эмодзи-статус", ViewEnv.localeRev)
         onClicked: root.tapped()
     }
 }

@@ -165,8 +165,10 @@ Item {
                         font: Style.mts(13, seg.chosen ? 600 : 500)
                         color: seg.chosen ? "white" : ViewEnv.tokens.dim
                     }
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
+                        accessibleRole: Accessible.PageTab
+                        selected: seg.chosen
                         onClicked: search.segment = seg.index
                     }
                 }

@@ -26,6 +26,9 @@ Item {
         visible: !row.isHeader
         anchors.fill: parent
         padding: 0
+        // Its words lie in the content over it.
+        accessibleName: row.modelData.subtitle ? row.modelData.title + ", " + row.modelData.subtitle
+                                               : (row.modelData.title || "")
         pressedColor: ViewEnv.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(28 / 255, 21 / 255, 50 / 255, 0.05)
         onTapped: row.tapped(row.index)
     }

@@ -32,6 +32,7 @@ Item {
             height: 52
             PressScale {
                 objectName: "attachClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 x: 14
                 y: 4
                 width: 40

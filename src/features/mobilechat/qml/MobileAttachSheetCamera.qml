@@ -7,6 +7,7 @@ import Zelmor.Features.Capture
 PressScale {
     id: root
     objectName: "attachCameraTile"
+    accessibleName: ViewEnv.tr("Камера", ViewEnv.localeRev)
     pressedScale: 0.98
     onTapped: cam.tap()
     signal picked()

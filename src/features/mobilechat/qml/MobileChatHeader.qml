@@ -184,8 +184,10 @@ Item {
             gradient: header.gradient
             initials: header.initials
             photo: header.saved ? "" : header.photo
-            TapHandler {
-                onTapped: header.openIdentity()
+            ControlArea {
+                anchors.fill: parent
+                accessibleName: ViewEnv.tr("Профиль", ViewEnv.localeRev)
+                onClicked: header.openIdentity()
             }
         }
     }

@@ -59,8 +59,9 @@ Item {
             clip: true
             scale: root.opacity < 1 ? 0.92 + 0.08 * root.opacity : 1
             // Takes the press, so the backdrop beneath never sees a tap on the card.
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
+                accessibleName: ViewEnv.tr("Открыть", ViewEnv.localeRev)
                 onClicked: peek.act("open")
             }
 

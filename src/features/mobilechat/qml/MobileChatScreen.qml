@@ -50,6 +50,7 @@ Item {
     }
     // A tap anywhere on the list takes the keyboard away; the tap still reaches the rows.
     TapHandler {
+        readonly property bool accessibleControl: false
         onTapped: root.forceActiveFocus()
     }
     EdgeBlur {

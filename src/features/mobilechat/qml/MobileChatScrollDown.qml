@@ -30,6 +30,8 @@ Item {
     GlassCircle {
         diameter: 46
         icon: "M6 9l6 6 6-6"
+        accessibleName: root.badge !== "" ? ViewEnv.tr("К новым сообщениям", ViewEnv.localeRev) + ", " + root.badge
+                                          : ViewEnv.tr("К новым сообщениям", ViewEnv.localeRev)
         onTapped: root.tapped()
     }
     Rectangle {

@@ -31,6 +31,7 @@ Column {
         icon: "M15 17l5-5-5-5M4 18v-2a4 4 0 0 1 4-4h12"
         title: root.composer ? root.composer.forwardTitle : ""
         body: root.composer ? root.composer.forwardBody : ""
+        tappable: true
         onTapped: root.composer.openForwardOptions()
         onClosed: root.composer.cancelForward()
     }

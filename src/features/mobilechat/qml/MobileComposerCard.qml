@@ -10,6 +10,8 @@ LiquidGlass {
     // Without an icon the leading mark is the accent stripe.
     property string icon: ""
     signal closed()
+    // A bar that opens something on a press: a button read as its title and subtitle.
+    property bool tappable: false
     signal tapped()
 
     radius: 20
@@ -18,8 +20,11 @@ LiquidGlass {
     implicitWidth: 320
     height: 48
 
-    TapHandler {
-        onTapped: root.tapped()
+    ControlArea {
+        anchors.fill: parent
+        visible: root.tappable
+        accessibleName: root.body !== "" ? root.title + ", " + root.body : root.title
+        onClicked: root.tapped()
     }
     Rectangle {
         id: mark
@@ -70,6 +75,7 @@ LiquidGlass {
     TapFill {
         id: closeButton
         objectName: "barClose"
+        accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
         x: root.width - width - 8
         anchors.verticalCenter: parent.verticalCenter
         width: 30

@@ -39,6 +39,7 @@ LiquidGlass {
     }
     // A press anywhere on the capsule puts the caret in the field.
     TapHandler {
+        readonly property bool accessibleControl: false
         onTapped: if (!root.edit.activeFocus) root.edit.forceActiveFocus()
     }
     SelectableEditableText {

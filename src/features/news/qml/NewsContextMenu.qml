@@ -67,8 +67,12 @@ Item {
                         color: "white"
                         font: Style.mts(13.5, 500)
                     }
-                    HoverHandler { id: itemHover; cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: root.chosen(parent.modelData.action) }
+                    HoverHandler { id: itemHover }
+                    ControlArea {
+                        anchors.fill: parent
+                        accessibleRole: Accessible.MenuItem
+                        onClicked: root.chosen(parent.modelData.action)
+                    }
                 }
             }
         }

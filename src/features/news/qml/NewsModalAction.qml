@@ -20,6 +20,6 @@ Rectangle {
         color: "white"
         font: Style.mts(13, 600)
     }
-    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: root.tapped() }
+    HoverHandler { id: hover }
+    ControlArea { anchors.fill: parent; onClicked: root.tapped() }
 }

@@ -38,7 +38,11 @@ Rectangle {
                 font: Style.mts(26)
                 lineHeight: 1
                 anchors.verticalCenter: parent.verticalCenter
-                TapHandler { onTapped: root.back() }
+                ControlArea {
+                    anchors.fill: parent
+                    accessibleName: ViewEnv.tr("Назад", ViewEnv.localeRev)
+                    onClicked: root.back()
+                }
             }
             Text {
                 width: header.width - 30 - (backMark.visible ? backMark.width : 0) - closeMark.width
@@ -59,7 +63,11 @@ Rectangle {
                 color: "#99FFFFFF"
                 font: Style.mts(16)
                 anchors.verticalCenter: parent.verticalCenter
-                TapHandler { onTapped: root.closeRequested() }
+                ControlArea {
+                    anchors.fill: parent
+                    accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
+                    onClicked: root.closeRequested()
+                }
             }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#14FFFFFF" }
@@ -100,7 +108,7 @@ Rectangle {
                     color: "white"
                     font: Style.mts(13, 600)
                 }
-                TapHandler { onTapped: root.feed.load() }
+                ControlArea { anchors.fill: parent; onClicked: root.feed.load() }
             }
         }
         ListView {
@@ -158,7 +166,12 @@ Rectangle {
                         elide: Text.ElideRight
                     }
                 }
-                TapHandler { onTapped: root.feed.openArticle(card.index) }
+                // A card reads as its title, date and summary.
+                ControlArea {
+                    anchors.fill: parent
+                    accessibleRole: Accessible.ListItem
+                    onClicked: root.feed.openArticle(card.index)
+                }
             }
         }
         Flickable {

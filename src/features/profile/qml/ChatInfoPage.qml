@@ -29,6 +29,7 @@ Column {
         }
         HoverButton {
             objectName: "closeChatInfo"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             width: 30
             height: 30
             radius: 15
@@ -43,8 +44,9 @@ Column {
         gradient: root.info ? root.info.gradient : ""
         initials: root.info ? root.info.initials : ""
         photo: root.info ? root.info.avatarUrl : ""
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
+            accessibleName: ViewEnv.tr("Фото профиля", ViewEnv.localeRev)
             enabled: root.info !== null && root.info.avatarUrl !== ""
             onClicked: root.app.viewer.openImageViewer(root.info.avatarUrl, root.info.name)
         }
@@ -71,9 +73,11 @@ Column {
         textFormat: Text.PlainText
         color: root.t.accentText
         font: Style.ts(13)
-        MouseArea {
+        // The handle is the chat's link: a press copies it.
+        ControlArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
+            accessibleRole: Accessible.Link
             onClicked: root.info.copyLink()
         }
     }

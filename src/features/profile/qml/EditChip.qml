@@ -18,9 +18,10 @@ Rectangle {
         font: Style.ts(12, 600)
         color: "white"
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.label
         onClicked: root.tapped()
     }
 }

@@ -71,6 +71,7 @@ Item {
             height: 56
             HoverButton {
                 objectName: "editProfileClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
                 width: 36
@@ -109,7 +110,7 @@ Item {
                     font: Style.ts(13, 600)
                     color: "white"
                 }
-                MouseArea {
+                ControlArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: form.save()
@@ -174,7 +175,8 @@ Item {
                         initials: form.previewInitials
                         photo: root.own ? root.own.avatarUrl : ""
                         photoVersion: root.own ? root.own.photoVersion : 0
-                        MouseArea {
+                        ControlArea {
+                            accessibleName: ViewEnv.tr("Фото профиля", ViewEnv.localeRev)
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: root.pickPhoto(false)
@@ -188,6 +190,8 @@ Item {
                         model: form.avatars()
                         OwnSwatch {
                             required property string modelData
+                            required property int index
+                            accessibleName: ViewEnv.tr("Аватар", ViewEnv.localeRev) + " " + (index + 1)
                             css: modelData
                             chosen: root.edit.av === modelData
                             onTapped: root.own.patchEditProfile({av: modelData})
@@ -201,6 +205,8 @@ Item {
                         model: form.banners()
                         OwnSwatch {
                             required property string modelData
+                            required property int index
+                            accessibleName: ViewEnv.tr("Баннер", ViewEnv.localeRev) + " " + (index + 1)
                             round: false
                             css: modelData
                             chosen: root.edit.banner === modelData

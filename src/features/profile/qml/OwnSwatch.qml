@@ -8,6 +8,7 @@ Item {
     property string css: ""
     property bool round: true
     property bool chosen: false
+    property string accessibleName: ""
     signal tapped()
     width: round ? 36 : 56
     height: 36
@@ -24,9 +25,12 @@ Item {
         css: root.css
         radius: root.round ? width / 2 : 8
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.accessibleName
+        accessibleRole: Accessible.RadioButton
+        checked: root.chosen
         onClicked: root.tapped()
     }
 }

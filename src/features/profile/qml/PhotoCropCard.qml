@@ -87,6 +87,7 @@ Rectangle {
             to: 4
             value: root.model ? root.model.scale : 1
             onMoved: root.model.setScale(value)
+            Accessible.name: ViewEnv.tr("Масштаб", ViewEnv.localeRev)
         }
         Item {
             width: parent.width
@@ -108,8 +109,9 @@ Rectangle {
                         textFormat: Text.PlainText
                         color: root.tokens.dim
                         font: Style.ts(14, 600)
-                        TapHandler {
-                            onTapped: if (parent.index === 0) root.model.reset(); else root.model.cancel()
+                        ControlArea {
+                            anchors.fill: parent
+                            onClicked: if (parent.index === 0) root.model.reset(); else root.model.cancel()
                         }
                     }
                 }
@@ -130,7 +132,11 @@ Rectangle {
                     color: "white"
                     font: Style.ts(14, 700)
                 }
-                TapHandler { onTapped: root.model.save() }
+                ControlArea {
+                    anchors.fill: parent
+                    enabled: root.model !== null && root.model.ready && !root.model.busy
+                    onClicked: root.model.save()
+                }
             }
         }
     }

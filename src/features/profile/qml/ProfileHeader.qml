@@ -43,12 +43,14 @@ Item {
         spacing: 6
         ProfileWinButton {
             objectName: "editProfile"
+            accessibleName: ViewEnv.tr("Редактировать профиль", ViewEnv.localeRev)
             visible: root.card.own
             icon: "M4 20h4L19 9l-4-4L4 16v4Z"
             onTapped: root.app.ownProfile.openEditProfile()
         }
         ProfileWinButton {
             objectName: "closeProfile"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             icon: "M6 6l12 12M18 6 6 18"
             onTapped: root.app.nav.closeModal()
         }
@@ -67,8 +69,9 @@ Item {
             initials: root.card.initials
             photo: root.card.avatarUrl
         }
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
+            accessibleName: ViewEnv.tr("Фото профиля", ViewEnv.localeRev)
             enabled: root.card.avatarUrl !== ""
             onClicked: root.app.viewer.openImageViewer(root.card.avatarUrl, root.card.name)
         }

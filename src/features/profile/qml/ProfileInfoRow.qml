@@ -22,8 +22,9 @@ Item {
         height: 1
         color: root.t.border
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
+        accessibleName: root.caption !== "" ? root.title + ", " + root.caption : root.title
         enabled: root.tappable
         cursorShape: root.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.tapped()
@@ -70,6 +71,7 @@ Item {
     HoverButton {
         id: qr
         objectName: "qrButton"
+        accessibleName: ViewEnv.tr("QR-код профиля", ViewEnv.localeRev)
         visible: root.showQr
         anchors.right: parent.right
         anchors.rightMargin: 10

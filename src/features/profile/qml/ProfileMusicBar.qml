@@ -19,6 +19,7 @@ Item {
     HoverButton {
         id: play
         objectName: "musicPlay"
+        accessibleName: ViewEnv.tr("Воспроизвести", ViewEnv.localeRev)
         visible: root.pinned
         width: 36
         height: 36
@@ -62,7 +63,7 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: 14
         color: ViewEnv.tokens.accentText
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
             anchors.margins: -8
             cursorShape: Qt.PointingHandCursor

@@ -62,6 +62,7 @@ Item {
                 }
                 HoverButton {
                     objectName: "qrClose"
+                    accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                     anchors.right: parent.right
                     width: 30
                     height: 30
@@ -155,9 +156,12 @@ Item {
                             border.width: 2.5
                             border.color: parent.index === root.theme ? "white" : "transparent"
                         }
-                        MouseArea {
+                        ControlArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
+                            accessibleName: ViewEnv.tr("Тема", ViewEnv.localeRev) + " " + (parent.index + 1)
+                            accessibleRole: Accessible.RadioButton
+                            checked: parent.index === root.theme
                             onClicked: root.theme = parent.index
                         }
                     }
@@ -190,8 +194,11 @@ Item {
                         color: "white"
                         Behavior on x { NumberAnimation { duration: 150 } }
                     }
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
+                        accessibleName: ViewEnv.tr("Фото профиля", ViewEnv.localeRev)
+                        accessibleRole: Accessible.CheckBox
+                        checked: root.photo
                         onClicked: root.photo = !root.photo
                     }
                 }
@@ -209,7 +216,7 @@ Item {
                     color: "white"
                     font: Style.ts(14, 700)
                 }
-                MouseArea {
+                ControlArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.app.profile.copyText(root.link, ViewEnv.tr("Ссылка скопирована", ViewEnv.localeRev))

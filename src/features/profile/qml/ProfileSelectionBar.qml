@@ -20,6 +20,7 @@ Rectangle {
         spacing: 6
         HoverButton {
             objectName: "selectionExit"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             width: 32
             height: 32
             radius: 10

@@ -124,9 +124,11 @@ Column {
                 color: parent.selected ? root.t.accentText : root.t.dim
                 font: Style.ts(13, parent.selected ? 700 : 500)
             }
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                accessibleRole: Accessible.PageTab
+                selected: parent.selected
                 onClicked: root.app.lookup.profileTab = parent.modelData.key
             }
         }

@@ -18,9 +18,10 @@ Item {
         font.pixelSize: 14
         color: root.color
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.label
         onClicked: root.tapped()
     }
 }

@@ -73,9 +73,10 @@ Column {
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                accessibleName: ViewEnv.tr("Изменить баннер", ViewEnv.localeRev)
                 onClicked: root.pickPhoto(true)
             }
             Row {
@@ -98,12 +99,13 @@ Column {
                         font: Style.ts(12, 600)
                         color: "white"
                     }
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
+                        accessibleName: ViewEnv.tr("Удалить", ViewEnv.localeRev)
                         onClicked: root.own.removeBanner()
                     }
                 }
-                CamBadge { onTapped: root.pickPhoto(true) }
+                CamBadge { accessibleName: ViewEnv.tr("Изменить баннер", ViewEnv.localeRev); onTapped: root.pickPhoto(true) }
             }
         }
         Rectangle {
@@ -121,9 +123,10 @@ Column {
                 initials: root.own ? root.own.initials : ""
                 photo: root.own ? root.own.avatarUrl : ""
                 photoVersion: root.own ? root.own.photoVersion : 0
-                MouseArea {
+                ControlArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
+                    accessibleName: ViewEnv.tr("Фото профиля", ViewEnv.localeRev)
                     onClicked: root.pickPhoto(false)
                 }
             }
@@ -206,7 +209,7 @@ Column {
             font: Style.ts(14, 600)
             color: form.saved ? ViewEnv.tokens.dim : "white"
         }
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
             onClicked: if (form.canSave) form.save()
         }

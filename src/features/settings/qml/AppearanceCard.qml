@@ -41,6 +41,7 @@ Rectangle {
     ControlArea {
         id: choice
         anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
         accessibleRole: Accessible.RadioButton
         accessibleName: root.label
         checked: root.selected

@@ -110,6 +110,7 @@ Flickable {
                         required property color modelData
                         required property int index
                         objectName: "appearanceSwatch_" + index
+                        accessibleName: ViewEnv.tr("Акцент", ViewEnv.localeRev) + " " + (index + 1)
                         swatch: modelData
                         selected: root.settings !== null && SettingsFormat.sameColor(modelData, root.settings.accent)
                         onTapped: root.settings.accent = modelData
@@ -117,6 +118,7 @@ Flickable {
                 }
                 AppearanceSwatch {
                     objectName: "appearanceSwatchMore"
+                    accessibleName: ViewEnv.tr("Свой", ViewEnv.localeRev)
                     plus: true
                     onTapped: root.settings.accent = AppearanceLook.moreAccent
                 }

@@ -32,6 +32,7 @@ Item {
             HoverButton {
                 id: back
                 objectName: "appearanceBack"
+                accessibleName: ViewEnv.tr("Назад", ViewEnv.localeRev)
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
                 width: 38

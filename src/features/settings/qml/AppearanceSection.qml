@@ -86,7 +86,10 @@ Column {
                 color: modelData
                 border.width: 2
                 border.color: selected ? "white" : "transparent"
-                MouseArea {
+                ControlArea {
+                    accessibleName: ViewEnv.tr("Акцент", ViewEnv.localeRev) + " " + (parent.index + 1)
+                    accessibleRole: Accessible.RadioButton
+                    checked: parent.selected
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.settings.accent = parent.modelData

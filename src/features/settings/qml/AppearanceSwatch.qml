@@ -8,6 +8,7 @@ Item {
     property color swatch: "transparent"
     property bool selected: false
     property bool plus: false
+    property string accessibleName: ""
     readonly property color ringColor: selected ? AppearanceLook.ringColor(swatch, ViewEnv.themeDarkness)
                                                 : "transparent"
     signal tapped()
@@ -39,9 +40,12 @@ Item {
         path: "M12 5v14M5 12h14"
         color: ViewEnv.tokens.dim
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.accessibleName
+        accessibleRole: Accessible.RadioButton
+        checked: root.selected
         onClicked: root.tapped()
     }
 }

@@ -20,9 +20,10 @@ Rectangle {
         font: Style.ts(13, 600)
         color: ViewEnv.tokens.text
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.label
         onClicked: root.tapped()
     }
 }

@@ -4,6 +4,7 @@ import Zelmor.Widgets
 // The camera button on the own photos: an accent circle with a white camera.
 Rectangle {
     id: root
+    property string accessibleName: ViewEnv.tr("Фото профиля", ViewEnv.localeRev)
     signal tapped()
     width: 28
     height: 28
@@ -19,9 +20,10 @@ Rectangle {
         color: "white"
         strokeWidth: 1.8
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.accessibleName
         onClicked: root.tapped()
     }
 }

@@ -67,6 +67,7 @@ Column {
                 }
                 SourceToggle {
                     objectName: "source_" + parent.modelData.source
+                    accessibleName: ViewEnv.tr(parent.modelData.title, ViewEnv.localeRev)
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -145,6 +146,7 @@ Column {
                     color: ViewEnv.tokens.text
                 }
                 SourceToggle {
+                    accessibleName: parent.modelData.name
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

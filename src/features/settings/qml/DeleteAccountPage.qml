@@ -52,7 +52,7 @@ Column {
             font: Style.ts(14, 600)
             color: "#E8657A"
         }
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
             enabled: !form.busy
             onClicked: form.remove()

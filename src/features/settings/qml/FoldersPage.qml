@@ -192,7 +192,7 @@ Column {
                         font.pixelSize: 13
                         color: ViewEnv.tokens.accentText
                     }
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: root.pages.addRecommended(parent.parent.index)

@@ -55,7 +55,7 @@ Column {
             font: Style.ts(14, 600)
             color: "white"
         }
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
             enabled: !form.busy
             onClicked: form.save()

@@ -73,7 +73,7 @@ Column {
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: row.modelData.current ? ViewEnv.tokens.accentText : "#E8657A"
-                MouseArea {
+                ControlArea {
                     anchors.fill: parent
                     anchors.margins: -6
                     enabled: !row.modelData.current

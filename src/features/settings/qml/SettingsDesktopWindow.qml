@@ -59,6 +59,7 @@ Item {
             }
             HoverButton {
                 objectName: "settingsClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 10

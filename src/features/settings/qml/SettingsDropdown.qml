@@ -45,9 +45,10 @@ Rectangle {
         path: "M6 9l6 6 6-6"
         color: ViewEnv.tokens.accentText
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleRole: Accessible.ComboBox
         onClicked: root.open ? root.close() : root.openMenu()
     }
     Component {

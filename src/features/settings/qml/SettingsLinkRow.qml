@@ -19,8 +19,9 @@ Item {
         font.pixelSize: 14
         color: ViewEnv.tokens.accentText
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: root.compact ? text : parent
+        accessibleName: root.label
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }

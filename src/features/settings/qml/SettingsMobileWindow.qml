@@ -162,6 +162,7 @@ Rectangle {
         height: 60
         GlassCircle {
             objectName: "settingsBack"
+            accessibleName: root.atRoot ? ViewEnv.tr("Закрыть", ViewEnv.localeRev) : ViewEnv.tr("Назад", ViewEnv.localeRev)
             x: 12
             y: 10
             diameter: 40

@@ -26,8 +26,9 @@ Item {
         font.pixelSize: 22
         color: ViewEnv.tokens.text
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
+        accessibleName: ViewEnv.tr("Назад", ViewEnv.localeRev)
         onClicked: AppEnv.appState.settings.settingsSection = root.backTo
     }
 }

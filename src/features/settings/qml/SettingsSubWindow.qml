@@ -40,6 +40,7 @@ Item {
             height: 56
             HoverButton {
                 objectName: "subBack"
+                accessibleName: ViewEnv.tr("Назад", ViewEnv.localeRev)
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
                 width: 34
@@ -68,6 +69,7 @@ Item {
             }
             HoverButton {
                 objectName: "subClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 anchors.right: parent.right
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter

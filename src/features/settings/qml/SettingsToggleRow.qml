@@ -31,9 +31,12 @@ Item {
         height: 1
         color: ViewEnv.tokens.border
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.label
+        accessibleRole: Accessible.CheckBox
+        checked: root.value
         onClicked: root.changed(!root.value)
     }
 }

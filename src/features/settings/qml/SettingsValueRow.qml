@@ -35,7 +35,7 @@ Item {
         height: 1
         color: ViewEnv.tokens.border
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()

@@ -5,6 +5,7 @@ import Zelmor.Widgets
 Rectangle {
     id: root
     property bool checked: false
+    property string accessibleName: ""
     signal changed(bool value)
     width: 42
     height: 24
@@ -20,9 +21,12 @@ Rectangle {
         color: "white"
         Behavior on x { NumberAnimation { duration: 160 } }
     }
-    MouseArea {
+    ControlArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        accessibleName: root.accessibleName
+        accessibleRole: Accessible.CheckBox
+        checked: root.checked
         onClicked: root.changed(!root.checked)
     }
 }

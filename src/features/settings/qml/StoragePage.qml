@@ -114,7 +114,7 @@ Column {
             font.bold: true
             color: "white"
         }
-        MouseArea {
+        ControlArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: AppEnv.appState.settings.clearCache()

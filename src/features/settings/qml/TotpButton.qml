@@ -39,8 +39,9 @@ Rectangle {
         size: 20
         color: root.danger ? "#FF6B6B" : root.ghost ? ViewEnv.tokens.dim : "white"
     }
-    MouseArea {
+    ControlArea {
         id: area
+        accessibleName: root.label
         anchors.fill: parent
         hoverEnabled: true
         enabled: !root.busy

@@ -64,6 +64,7 @@ Item {
             }
             HoverButton {
                 objectName: "totpClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
@@ -165,7 +166,7 @@ Item {
                         font.pixelSize: 13
                         color: ViewEnv.tokens.accentText
                     }
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: form.copySecret()

@@ -120,10 +120,15 @@ Item {
                     text: modelData
                     textFormat: Text.PlainText
                     font.pixelSize: 23
+                    // Each glyph is a button for screen readers; the row's pointer area presses them.
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData
+                    Accessible.onPressAction: root.picked(modelData)
                 }
             }
             MouseArea {
                 id: area
+                readonly property bool accessibleControl: false
                 readonly property int at: Math.max(0, Math.min(row.glyphs.length - 1, Math.floor(mouseX / root.cell)))
                 width: row.glyphs.length * root.cell
                 height: root.cell

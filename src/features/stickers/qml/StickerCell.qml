@@ -38,11 +38,11 @@ Item {
         stickerData: cell.sticker.data || ""
         animate: cell.hovered && !cell.previewing
     }
-    MouseArea {
+    ControlArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        accessibleName: ViewEnv.tr("Стикер", ViewEnv.localeRev)
         // Once the preview is up the press stays here until it ends, even if the pointer wanders over the list.
         preventStealing: cell.previewing
         onClicked: cell.tap()
