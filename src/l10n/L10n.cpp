@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace l10n {
 
@@ -41,24 +42,29 @@ QString L10n::tr(const QString &text)
 {
     m_seen.insert(text);
     if (m_locale == u"en")
-        return m_bundled.value(text, text);
+        return bundled().value(text, text);
     if (m_locale == u"custom") {
         const auto custom = m_custom.constFind(text);
         if (custom != m_custom.constEnd())
             return *custom;
-        return m_bundled.value(text, text);
+        return bundled().value(text, text);
     }
     return text;
 }
 
 void L10n::loadBundled(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_bundled.clear();
-        return;
+    m_bundled.clear();
+    m_bundledPath = path;
+}
+
+const Catalog &L10n::bundled() const
+{
+    if (!m_bundledPath.isEmpty()) {
+        QFile file(std::exchange(m_bundledPath, QString()));
+        m_bundled = file.open(QIODevice::ReadOnly) ? decode(file.readAll()) : Catalog();
     }
-    m_bundled = decode(file.readAll());
+    return m_bundled;
 }
 
 void L10n::setCustom(const Catalog &catalog, const QString &name)
@@ -70,7 +76,8 @@ void L10n::setCustom(const Catalog &catalog, const QString &name)
 QStringList L10n::knownKeys() const
 {
     QSet<QString> all = m_seen;
-    for (auto it = m_bundled.constBegin(); it != m_bundled.constEnd(); ++it)
+    const Catalog &catalog = bundled();
+    for (auto it = catalog.constBegin(); it != catalog.constEnd(); ++it)
         all.insert(it.key());
     QStringList keys(all.begin(), all.end());
     std::sort(keys.begin(), keys.end()); // QString's operator< compares code units
@@ -133,6 +140,7 @@ void L10n::reset()
 {
     m_locale = QStringLiteral("ru");
     m_bundled.clear();
+    m_bundledPath.clear();
     m_custom.clear();
     m_customName.clear();
     m_seen.clear();

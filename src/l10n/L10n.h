@@ -29,9 +29,14 @@ public:
     // Records the text and returns its translation in the active locale, or the text itself.
     QString tr(const QString &text);
 
-    // Installs the English catalogue from the bundled asset; any failure installs an empty one.
+    // Installs the English catalogue from the bundled asset; any failure installs an empty one. The file is
+    // read when a text first needs it: a start in Russian, the source language, never parses it.
     void loadBundled(const QString &path = kBundledPath);
-    void setBundled(const Catalog &catalog) { m_bundled = catalog; }
+    void setBundled(const Catalog &catalog)
+    {
+        m_bundled = catalog;
+        m_bundledPath.clear();
+    }
 
     void setCustom(const Catalog &catalog, const QString &name);
     const Catalog &custom() const { return m_custom; }
@@ -54,9 +59,11 @@ public:
 
 private:
     L10n() = default;
+    const Catalog &bundled() const;
 
     QString m_locale = QStringLiteral("ru");
-    Catalog m_bundled;
+    mutable Catalog m_bundled;
+    mutable QString m_bundledPath; // still to be read into m_bundled
     Catalog m_custom;
     QString m_customName;
     QSet<QString> m_seen; // only ever read sorted, so its order does not matter

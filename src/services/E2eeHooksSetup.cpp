@@ -84,7 +84,7 @@ QCoro::Task<std::optional<crypto::PreKeyBundle>> E2eeHooks::State::fetchPreKeyBu
         co_return std::nullopt;
     wire::GetPreKeyBundleRequest request;
     request.set_user_id(userId.toStdString());
-    const auto reply = co_await core->chat->getPreKeyBundle(std::move(request));
+    const auto reply = co_await core->chatClient().getPreKeyBundle(std::move(request));
     if (!reply.ok())
         throw ServiceError::fromStatus(reply.status);
     const wire::PreKeyBundleResponse &response = reply.value;

@@ -72,7 +72,7 @@ QCoro::Task<void> E2eeHooks::State::restoreFromAccountBackup()
     if (!core)
         co_return;
     const wire::E2eeBackupGetRequest request;
-    const auto reply = co_await core->chat->getE2eeBackup(request);
+    const auto reply = co_await core->chatClient().getE2eeBackup(request);
     if (!reply.ok() || !core)
         co_return;
     const auto key = co_await vaultKeyOrStored();
@@ -150,7 +150,7 @@ QCoro::Task<void> E2eeHooks::State::pushHistoryDelta()
     if (sent.isEmpty() || !core)
         co_return;
     pushing.insert(sent);
-    const auto reply = co_await core->chat->putE2eeBackup(std::move(request));
+    const auto reply = co_await core->chatClient().putE2eeBackup(std::move(request));
     for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
         if (pushing.value(it.key()) == it.value())
             pushing.remove(it.key());
@@ -167,7 +167,7 @@ QCoro::Task<void> E2eeHooks::State::refetchVault()
     if (!key || !core)
         co_return;
     const wire::E2eeBackupGetRequest request;
-    const auto reply = co_await core->chat->getE2eeBackup(request);
+    const auto reply = co_await core->chatClient().getE2eeBackup(request);
     if (!reply.ok())
         co_return;
     std::vector<HistoryEntry> entries = entriesOf(reply.value);

@@ -56,11 +56,11 @@ private:
 template <typename Client> Client &stubOf(ServiceCore &core);
 template <> inline gen::ChatServiceClient &stubOf(ServiceCore &core)
 {
-    return *core.chat;
+    return core.chatClient();
 }
 template <> inline gen::GuildServiceClient &stubOf(ServiceCore &core)
 {
-    return *core.guild;
+    return core.guildClient();
 }
 
 template <typename Client, typename W, typename Req>

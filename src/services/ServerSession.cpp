@@ -71,14 +71,14 @@ ServerSession::ServerSession(Options options)
     core.clientId = makeClientId();
     core.clock = options.clock ? options.clock : &util::Clock::system();
     core.ban = m_ban;
-    std::shared_ptr<grpc::ChannelInterface> channel = std::move(options.channel);
-    if (!channel) {
+    // A given channel is used as it is; else the first call opens one.
+    if (options.channel) {
+        core.attachChannel(std::move(options.channel));
+    } else {
         core.makeChannel = options.makeChannel ? std::move(options.makeChannel) : [] {
             return std::shared_ptr<grpc::ChannelInterface>(makeChannel(ChannelTarget::serviceHost()));
         };
-        channel = core.makeChannel();
     }
-    core.attachChannel(std::move(channel));
 
     // The device directory speaks HTTPS to the same host with the same bearer token.
     m_network = std::make_unique<QNetworkAccessManager>();
@@ -112,14 +112,14 @@ ServerSession::ServerSession(Options options)
     m_stream = std::make_unique<LiveStream>(
         [core = m_core.get()]() -> gen::ChatServiceClient & {
             core->renewChannelIfOld();
-            return *core->chat;
+            return core->chatClient();
         },
         core.tokenProvider, core.clientId, *m_pipeline, *core.clock);
     m_stream->setFreshConnect([core = m_core.get()] { core->freshConnect(); });
     m_stream->setChannelReady(
         [core = m_core.get()] { return core->channel && core->channel->GetState(false) == GRPC_CHANNEL_READY; });
     m_stream->setProbe([core = m_core.get()](qint64 deadlineMs, std::function<void(int)> done) {
-        auto asking = askWhoAmI(core->channel, core->tokenProvider, core->ban, deadlineMs, std::move(done));
+        auto asking = askWhoAmI(core->openChannel(), core->tokenProvider, core->ban, deadlineMs, std::move(done));
         Q_UNUSED(asking); // the frame frees itself when the answer is in
     });
 }

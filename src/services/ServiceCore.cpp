@@ -55,14 +55,36 @@ void ServiceCore::attachChannel(std::shared_ptr<grpc::ChannelInterface> channel)
     this->channel = std::move(channel);
 }
 
+gen::ChatServiceClient &ServiceCore::chatClient()
+{
+    if (!chat)
+        openChannel();
+    return *chat;
+}
+
+gen::GuildServiceClient &ServiceCore::guildClient()
+{
+    if (!guild)
+        openChannel();
+    return *guild;
+}
+
+const std::shared_ptr<grpc::ChannelInterface> &ServiceCore::openChannel()
+{
+    if (!channel && makeChannel)
+        attachChannel(makeChannel());
+    return channel;
+}
+
 void ServiceCore::freshConnect()
 {
-    resetConnectBackoff(channel.get());
+    if (channel) // none yet: the first call connects afresh anyway
+        resetConnectBackoff(channel.get());
 }
 
 void ServiceCore::renewChannelIfOld()
 {
-    if (makeChannel && clock->nowMs() - channelSinceMs >= kMaxConnectionAgeMs)
+    if (channel && makeChannel && clock->nowMs() - channelSinceMs >= kMaxConnectionAgeMs)
         attachChannel(makeChannel());
 }
 

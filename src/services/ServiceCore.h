@@ -43,8 +43,11 @@ struct ServiceCore
     ServiceCore(const ServiceCore &) = delete;
     ServiceCore &operator=(const ServiceCore &) = delete;
 
+    // The two stubs, built with the channel at the first call that needs them (chatClient(), guildClient()).
     std::unique_ptr<gen::ChatServiceClient> chat;
     std::unique_ptr<gen::GuildServiceClient> guild;
+    gen::ChatServiceClient &chatClient();
+    gen::GuildServiceClient &guildClient();
     TokenProvider tokenProvider;
     TalvikCallbacks callbacks;
     QString clientId;
@@ -56,7 +59,8 @@ struct ServiceCore
     // The text this device opened earlier for an encrypted message, if it kept one (may be empty).
     std::function<QCoro::Task<std::optional<QString>>(QString messageId, QString ciphertext)> openedText;
 
-    // The channel under both stubs. gRPC C++ has no client-side limit on a connection's age (its
+    // The channel under both stubs, opened by `makeChannel` at the first call: a start that calls nothing
+    // (signed out on the sign-in card) opens none. gRPC C++ has no client-side limit on a connection's age (its
     // max-connection-age argument is server-only, the client's idle time-out covers idle time only), so
     // the session opens a new channel for new calls once the current one is kMaxConnectionAgeMs old;
     // calls in flight finish on the old one. Without `makeChannel` the channel is never renewed.
@@ -66,6 +70,8 @@ struct ServiceCore
     // Builds both stubs on `channel`, each with its own AuthInterceptor on the token provider and ban hook.
     void attachChannel(std::shared_ptr<grpc::ChannelInterface> channel);
     void renewChannelIfOld();
+    // The channel, opened now when it is not yet (null only without one and without `makeChannel`).
+    const std::shared_ptr<grpc::ChannelInterface> &openChannel();
     // The current channel tries a fresh connect at once instead of waiting out gRPC's back-off.
     void freshConnect();
     std::shared_ptr<grpc::ChannelInterface> channel;

@@ -1,6 +1,7 @@
 // One session against the test service over TLS: the Result of every family, the bounded retry on the
 // session's clock, the channel's maximum age, and ending the session with calls of every family in flight.
 #include "services/ServerSession.h"
+#include "services/LiveStream.h"
 #include "services/OperationCall.h"
 #include "services/ServiceCore.h"
 #include "storage/PrefsStore.h"
@@ -156,6 +157,8 @@ TEST_F(Session, FavouriteGifGoesOutWithEveryField)
     EXPECT_EQ(request.gif().bg(), "#112233");
 }
 
+// The first call opens the channel (a session that calls nothing opens none), and new calls go on a new one
+// once it is old.
 TEST_F(Session, NewCallsGoOnANewChannelOnceItIsOld)
 {
     int made = 0;
@@ -166,9 +169,12 @@ TEST_F(Session, NewCallsGoOnANewChannelOnceItIsOld)
     };
     options.clock = &clock;
     ServerSession session(std::move(options));
-    EXPECT_EQ(made, 1);
+    session.stream().connect(); // without a token: nothing goes out
+    EXPECT_EQ(made, 0);
+    clock.advance(ServiceCore::kMaxConnectionAgeMs); // its age counts from its first call
     const auto call = [&] { return wait(session.chats().markRead(QStringLiteral("c"), 1, 1)).ok(); };
     EXPECT_TRUE(call());
+    EXPECT_EQ(made, 1);
     clock.advance(ServiceCore::kMaxConnectionAgeMs - 1);
     EXPECT_TRUE(call());
     EXPECT_EQ(made, 1);

@@ -448,9 +448,16 @@ ConnectedState::ConnectedState(Options options, QObject *parent)
     }
 
     // Main window: the release check waits while a call runs.
-    if (!m_options.subWindow && m_options.desktop) {
+    if (!m_options.subWindow && m_options.updates.value_or(m_options.desktop)) {
         m_network = std::make_unique<QNetworkAccessManager>();
-        m_update = std::make_unique<services::UpdateService>(services::UpdateService::Options::defaults(*m_network));
+        auto updates = services::UpdateService::Options::defaults(*m_network);
+        if (!m_options.httpsBase.isEmpty())
+            updates.endpoint.baseUrl = m_options.httpsBase;
+        if (m_options.clock)
+            updates.endpoint.clock = m_options.clock;
+        if (m_options.httpsSsl)
+            updates.endpoint.ssl = m_options.httpsSsl;
+        m_update = std::make_unique<services::UpdateService>(std::move(updates));
         m_update->setIsBusy([this] { return m_appRef->calls()->inCall(); });
     }
 
@@ -587,11 +594,19 @@ std::unique_ptr<state::AppState> ConnectedState::takeApp()
 
 void ConnectedState::start()
 {
-    if (m_activity)
+    if (m_auth->status() == Status::SignedIn)
+        startSignedInServices();
+    state::detach(restoreThenLoad());
+}
+
+// The own activity and the release offer show only in the signed-in window: the sign-in card polls no player
+// and does not wait for the release check's TLS and name look-up; both start once the window is signed in.
+void ConnectedState::startSignedInServices()
+{
+    if (m_activity && !m_activity->running())
         m_activity->start();
     if (m_update)
         state::detach(m_update->checkOnce(), QStringLiteral("UpdateService"));
-    state::detach(restoreThenLoad());
 }
 
 QCoro::Task<> ConnectedState::restoreThenLoad()
@@ -611,8 +626,10 @@ void ConnectedState::onAuthChanged()
     const bool signedIn = m_auth->status() == Status::SignedIn;
     if (signedIn == m_wasSignedIn)
         return;
-    if (signedIn)
+    if (signedIn) {
         connect();
+        startSignedInServices();
+    }
     m_wasSignedIn = signedIn;
 }
 

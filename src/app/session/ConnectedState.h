@@ -76,6 +76,8 @@ public:
         QString mediaDir;
         // Polls what plays on the computer and reports it as the own activity (main window only).
         bool activity = true;
+        // The release check of the main window, on the HTTPS side above; none: with the desktop parts.
+        std::optional<bool> updates;
         // The process's composer drafts, shared by its windows; null: this window's drafts are its own.
         state::SharedDrafts *drafts = nullptr;
     };
@@ -99,7 +101,8 @@ public:
     // Uploads, sends, playback and transcription of recorded notes.
     NotesWiring *notes() { return m_notes.get(); }
 
-    // Runs the session restore and, once it ends signed in, connects, loads the chat list and syncs guilds.
+    // Runs the session restore and, once it ends signed in, connects, loads the chat list and syncs guilds; the
+    // own activity and the release check start once the window is signed in.
     void start();
 
     // The web administration panel: its address base, and a single sign-on code for this session (none on
@@ -129,6 +132,7 @@ private:
 
     QCoro::Task<> restoreThenLoad();
     void onAuthChanged();
+    void startSignedInServices();
     void resyncAfterReconnect();
     void makeMedia();
     void wireOwnProfile();

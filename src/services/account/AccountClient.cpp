@@ -5,6 +5,8 @@
 #include "services/ReplyResult.h"
 #include "services/account/AccountMapping.h"
 
+#include <utility>
+
 namespace services {
 
 using namespace services::account;
@@ -84,15 +86,24 @@ gen::CallOptions captchaOptions(const QString &token)
 
 AccountClient::AccountClient(std::function<QString()> tokenProvider, std::shared_ptr<grpc::ChannelInterface> channel,
     std::shared_ptr<const PermanentBan> ban)
-    : m_client(buildAuthClient(std::move(tokenProvider), std::move(channel), std::move(ban)))
+    : m_make([tokenProvider = std::move(tokenProvider), channel = std::move(channel), ban = std::move(ban)] {
+        return buildAuthClient(tokenProvider, channel, ban);
+    })
 { }
 
 AccountClient::~AccountClient() = default;
 
+gen::AuthServiceClient &AccountClient::client()
+{
+    if (!m_client)
+        m_client = std::exchange(m_make, nullptr)();
+    return *m_client;
+}
+
 QCoro::Task<Result<model::AuthUser>> AccountClient::me()
 {
     wire::MeRequest request;
-    auto reply = co_await m_client->me(std::move(request));
+    auto reply = co_await client().me(std::move(request));
     co_return mapped<model::AuthUser>(
         std::move(reply), [](const wire::AuthResponse &r) { return toAuthUser(r.user()); });
 }
@@ -102,7 +113,7 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::login(QString email, QString pa
     wire::LoginRequest request;
     request.set_email(s(email));
     request.set_password(s(password));
-    auto reply = co_await m_client->login(std::move(request), captchaOptions(captchaToken));
+    auto reply = co_await client().login(std::move(request), captchaOptions(captchaToken));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
@@ -115,7 +126,7 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::registerAccount(
     request.set_password(s(password));
     request.set_username(s(username));
     request.set_accepted_terms(true);
-    auto reply = co_await m_client->register_(std::move(request), captchaOptions(captchaToken));
+    auto reply = co_await client().register_(std::move(request), captchaOptions(captchaToken));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
@@ -124,7 +135,7 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::verifyEmail(QString pendingToke
     wire::VerifyEmailRequest request;
     request.set_pending_token(s(pendingToken));
     request.set_code(s(code));
-    auto reply = co_await m_client->verifyEmail(std::move(request));
+    auto reply = co_await client().verifyEmail(std::move(request));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
@@ -133,7 +144,7 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::verifyTotp(QString pendingToken
     wire::VerifyTotpRequest request;
     request.set_pending_token(s(pendingToken));
     request.set_code(s(code));
-    auto reply = co_await m_client->verifyTotp(std::move(request));
+    auto reply = co_await client().verifyTotp(std::move(request));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
@@ -141,14 +152,14 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::resendEmailCode(QString pending
 {
     wire::ResendEmailCodeRequest request;
     request.set_pending_token(s(pendingToken));
-    auto reply = co_await m_client->resendEmailCode(std::move(request), captchaOptions(captchaToken));
+    auto reply = co_await client().resendEmailCode(std::move(request), captchaOptions(captchaToken));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
 QCoro::Task<VoidResult> AccountClient::logout()
 {
     wire::LogoutRequest request;
-    auto reply = co_await m_client->logout(std::move(request));
+    auto reply = co_await client().logout(std::move(request));
     co_return done(std::move(reply));
 }
 
@@ -156,7 +167,7 @@ QCoro::Task<Result<QString>> AccountClient::requestPasswordReset(QString email, 
 {
     wire::RequestPasswordResetRequest request;
     request.set_email(s(email));
-    auto reply = co_await m_client->requestPasswordReset(std::move(request), captchaOptions(captchaToken));
+    auto reply = co_await client().requestPasswordReset(std::move(request), captchaOptions(captchaToken));
     co_return mapped<QString>(std::move(reply),
         [](const wire::RequestPasswordResetResponse &r) { return QString::fromStdString(r.pending_token()); });
 }
@@ -168,14 +179,14 @@ QCoro::Task<Result<SignInAnswer>> AccountClient::confirmPasswordReset(
     request.set_pending_token(s(pendingToken));
     request.set_code(s(code));
     request.set_new_password(s(newPassword));
-    auto reply = co_await m_client->confirmPasswordReset(std::move(request));
+    auto reply = co_await client().confirmPasswordReset(std::move(request));
     co_return mapped<SignInAnswer>(std::move(reply), signIn);
 }
 
 QCoro::Task<Result<QString>> AccountClient::generateQrLogin()
 {
     wire::GenerateQrLoginRequest request;
-    auto reply = co_await m_client->generateQrLogin(std::move(request));
+    auto reply = co_await client().generateQrLogin(std::move(request));
     co_return mapped<QString>(
         std::move(reply), [](const wire::GenerateQrLoginResponse &r) { return QString::fromStdString(r.qr_token()); });
 }
@@ -184,7 +195,7 @@ QCoro::Task<Result<QrPoll>> AccountClient::pollQrLogin(QString qrToken)
 {
     wire::PollQrLoginRequest request;
     request.set_qr_token(s(qrToken));
-    auto reply = co_await m_client->pollQrLogin(std::move(request));
+    auto reply = co_await client().pollQrLogin(std::move(request));
     co_return mapped<QrPoll>(std::move(reply), [](const wire::PollQrLoginResponse &r) {
         QrPoll poll;
         poll.status = QString::fromStdString(r.status());
@@ -206,7 +217,7 @@ QCoro::Task<Result<std::optional<model::AuthUser>>> AccountClient::updateProfile
     request.set_banner_url(s(profile.bannerUrl));
     request.set_banner(s(profile.banner));
     request.set_profile_accent(s(profile.profileAccent));
-    auto reply = co_await m_client->updateProfile(std::move(request));
+    auto reply = co_await client().updateProfile(std::move(request));
     co_return mapped<std::optional<model::AuthUser>>(std::move(reply), userIfPresent);
 }
 
@@ -215,7 +226,7 @@ QCoro::Task<Result<UsernameCheck>> AccountClient::checkUsername(QString username
     wire::CheckUsernameRequest request;
     request.set_username(s(username));
     request.set_chat_id(s(chatId));
-    auto reply = co_await m_client->checkUsername(std::move(request));
+    auto reply = co_await client().checkUsername(std::move(request));
     co_return mapped<UsernameCheck>(std::move(reply), [](const wire::CheckUsernameResponse &r) {
         return UsernameCheck{r.available(), r.valid()};
     });
@@ -226,14 +237,14 @@ QCoro::Task<VoidResult> AccountClient::changePassword(QString oldPassword, QStri
     wire::ChangePasswordRequest request;
     request.set_old_password(s(oldPassword));
     request.set_new_password(s(newPassword));
-    auto reply = co_await m_client->changePassword(std::move(request));
+    auto reply = co_await client().changePassword(std::move(request));
     co_return done(std::move(reply));
 }
 
 QCoro::Task<Result<QList<model::SessionInfo>>> AccountClient::listSessions()
 {
     wire::ListSessionsRequest request;
-    auto reply = co_await m_client->listSessions(std::move(request));
+    auto reply = co_await client().listSessions(std::move(request));
     co_return mapped<QList<model::SessionInfo>>(std::move(reply), sessions);
 }
 
@@ -241,7 +252,7 @@ QCoro::Task<Result<QList<model::SessionInfo>>> AccountClient::revokeSession(QStr
 {
     wire::RevokeSessionRequest request;
     request.set_id(s(id));
-    auto reply = co_await m_client->revokeSession(std::move(request));
+    auto reply = co_await client().revokeSession(std::move(request));
     co_return mapped<QList<model::SessionInfo>>(std::move(reply), sessions);
 }
 
@@ -249,14 +260,14 @@ QCoro::Task<VoidResult> AccountClient::deleteAccount(QString password)
 {
     wire::DeleteAccountRequest request;
     request.set_password(s(password));
-    auto reply = co_await m_client->deleteAccount(std::move(request));
+    auto reply = co_await client().deleteAccount(std::move(request));
     co_return done(std::move(reply));
 }
 
 QCoro::Task<Result<QString>> AccountClient::getSettings()
 {
     wire::GetSettingsRequest request;
-    auto reply = co_await m_client->getSettings(std::move(request));
+    auto reply = co_await client().getSettings(std::move(request));
     co_return mapped<QString>(
         std::move(reply), [](const wire::SettingsResponse &r) { return QString::fromStdString(r.settings_json()); });
 }
@@ -265,14 +276,14 @@ QCoro::Task<VoidResult> AccountClient::updateSettings(QString settingsJson)
 {
     wire::UpdateSettingsRequest request;
     request.set_settings_json(s(settingsJson));
-    auto reply = co_await m_client->updateSettings(std::move(request));
+    auto reply = co_await client().updateSettings(std::move(request));
     co_return done(std::move(reply));
 }
 
 QCoro::Task<Result<QStringList>> AccountClient::listBlocked()
 {
     wire::ListBlockedRequest request;
-    auto reply = co_await m_client->listBlocked(std::move(request));
+    auto reply = co_await client().listBlocked(std::move(request));
     co_return mapped<QStringList>(std::move(reply), blocked);
 }
 
@@ -281,14 +292,14 @@ QCoro::Task<Result<QStringList>> AccountClient::setBlocked(QString userId, bool 
     wire::SetBlockedRequest request;
     request.set_user_id(s(userId));
     request.set_blocked(isBlocked);
-    auto reply = co_await m_client->setBlocked(std::move(request));
+    auto reply = co_await client().setBlocked(std::move(request));
     co_return mapped<QStringList>(std::move(reply), blocked);
 }
 
 QCoro::Task<Result<TotpEnrollment>> AccountClient::enrollTotp()
 {
     wire::EnrollTotpRequest request;
-    auto reply = co_await m_client->enrollTotp(std::move(request));
+    auto reply = co_await client().enrollTotp(std::move(request));
     co_return mapped<TotpEnrollment>(std::move(reply), [](const wire::EnrollTotpResponse &r) {
         return TotpEnrollment{QString::fromStdString(r.secret()), QString::fromStdString(r.otpauth_url())};
     });
@@ -298,7 +309,7 @@ QCoro::Task<Result<std::optional<model::AuthUser>>> AccountClient::confirmTotp(Q
 {
     wire::ConfirmTotpRequest request;
     request.set_code(s(code));
-    auto reply = co_await m_client->confirmTotp(std::move(request));
+    auto reply = co_await client().confirmTotp(std::move(request));
     co_return mapped<std::optional<model::AuthUser>>(std::move(reply), userIfPresent);
 }
 
@@ -306,7 +317,7 @@ QCoro::Task<Result<std::optional<model::AuthUser>>> AccountClient::disableTotp(Q
 {
     wire::DisableTotpRequest request;
     request.set_code(s(code));
-    auto reply = co_await m_client->disableTotp(std::move(request));
+    auto reply = co_await client().disableTotp(std::move(request));
     co_return mapped<std::optional<model::AuthUser>>(std::move(reply), userIfPresent);
 }
 
@@ -319,7 +330,7 @@ QCoro::Task<Result<bool>> AccountClient::fileReport(ReportFiling report)
     request.set_category(s(report.category));
     request.set_snapshot(s(report.snapshot));
     request.set_note(s(report.note));
-    auto reply = co_await m_client->fileReport(std::move(request));
+    auto reply = co_await client().fileReport(std::move(request));
     co_return mapped<bool>(std::move(reply), [](const wire::FileReportResponse &r) { return r.merged(); });
 }
 
@@ -328,14 +339,14 @@ QCoro::Task<VoidResult> AccountClient::appealStaffCase(QString caseId, QString t
     wire::AppealStaffCaseRequest request;
     request.set_case_id(s(caseId));
     request.set_text(s(text));
-    auto reply = co_await m_client->appealStaffCase(std::move(request));
+    auto reply = co_await client().appealStaffCase(std::move(request));
     co_return done(std::move(reply));
 }
 
 QCoro::Task<Result<QList<model::MyReport>>> AccountClient::listMyReports()
 {
     wire::ListMyReportsRequest request;
-    auto reply = co_await m_client->listMyReports(std::move(request));
+    auto reply = co_await client().listMyReports(std::move(request));
     co_return mapped<QList<model::MyReport>>(
         std::move(reply), [](const wire::ListMyReportsResponse &r) { return listOf(r.reports(), toMyReport); });
 }
@@ -343,7 +354,7 @@ QCoro::Task<Result<QList<model::MyReport>>> AccountClient::listMyReports()
 QCoro::Task<Result<QList<model::StaffNoticeView>>> AccountClient::listMyNotices()
 {
     wire::ListMyNoticesRequest request;
-    auto reply = co_await m_client->listMyNotices(std::move(request));
+    auto reply = co_await client().listMyNotices(std::move(request));
     co_return mapped<QList<model::StaffNoticeView>>(
         std::move(reply), [](const wire::ListMyNoticesResponse &r) { return listOf(r.notices(), toNotice); });
 }
@@ -352,7 +363,7 @@ QCoro::Task<Result<QList<model::DeskCase>>> AccountClient::listStaffCases(int li
 {
     wire::ListStaffCasesRequest request;
     request.set_limit(limit);
-    auto reply = co_await m_client->listStaffCases(std::move(request));
+    auto reply = co_await client().listStaffCases(std::move(request));
     co_return mapped<QList<model::DeskCase>>(
         std::move(reply), [](const wire::ListStaffCasesResponse &r) { return cases(r.cases()); });
 }
@@ -361,7 +372,7 @@ QCoro::Task<VoidResult> AccountClient::claimStaffCase(QString caseId)
 {
     wire::ClaimStaffCaseRequest request;
     request.set_case_id(s(caseId));
-    auto reply = co_await m_client->claimStaffCase(std::move(request));
+    auto reply = co_await client().claimStaffCase(std::move(request));
     co_return done(std::move(reply));
 }
 
@@ -370,7 +381,7 @@ QCoro::Task<VoidResult> AccountClient::closeStaffCase(QString caseId, QString re
     wire::CloseStaffCaseRequest request;
     request.set_case_id(s(caseId));
     request.set_reply(s(reply));
-    auto answer = co_await m_client->closeStaffCase(std::move(request));
+    auto answer = co_await client().closeStaffCase(std::move(request));
     co_return done(std::move(answer));
 }
 
@@ -378,7 +389,7 @@ QCoro::Task<Result<QList<model::DeskCase>>> AccountClient::listStaffAppeals(int 
 {
     wire::ListStaffAppealsRequest request;
     request.set_limit(limit);
-    auto reply = co_await m_client->listStaffAppeals(std::move(request));
+    auto reply = co_await client().listStaffAppeals(std::move(request));
     co_return mapped<QList<model::DeskCase>>(
         std::move(reply), [](const wire::ListStaffAppealsResponse &r) { return cases(r.cases()); });
 }
@@ -389,7 +400,7 @@ QCoro::Task<VoidResult> AccountClient::replyStaffAppeal(QString caseId, QString 
     request.set_case_id(s(caseId));
     request.set_reply(s(reply));
     request.set_lift(lift);
-    auto answer = co_await m_client->replyStaffAppeal(std::move(request));
+    auto answer = co_await client().replyStaffAppeal(std::move(request));
     co_return done(std::move(answer));
 }
 
@@ -400,7 +411,7 @@ QCoro::Task<VoidResult> AccountClient::applyStaffAction(QString caseId, QString 
     request.set_action(s(action));
     request.set_duration_ms(durationMs);
     request.set_rule(s(rule));
-    auto reply = co_await m_client->applyStaffAction(std::move(request));
+    auto reply = co_await client().applyStaffAction(std::move(request));
     co_return done(std::move(reply));
 }
 
@@ -408,7 +419,7 @@ QCoro::Task<Result<model::StaffDossierView>> AccountClient::staffUserDossier(QSt
 {
     wire::StaffDossierRequest request;
     request.set_user_id(s(userId));
-    auto reply = co_await m_client->staffUserDossier(std::move(request));
+    auto reply = co_await client().staffUserDossier(std::move(request));
     co_return mapped<model::StaffDossierView>(std::move(reply), toDossier);
 }
 
@@ -416,7 +427,7 @@ QCoro::Task<Result<QList<model::StaffContextLineView>>> AccountClient::staffCase
 {
     wire::StaffContextRequest request;
     request.set_case_id(s(caseId));
-    auto reply = co_await m_client->staffCaseContext(std::move(request));
+    auto reply = co_await client().staffCaseContext(std::move(request));
     co_return mapped<QList<model::StaffContextLineView>>(
         std::move(reply), [](const wire::StaffContextResponse &r) { return listOf(r.lines(), toContextLine); });
 }
@@ -425,7 +436,7 @@ QCoro::Task<Result<QList<model::StaffActView>>> AccountClient::listStaffActions(
 {
     wire::ListStaffActionsRequest request;
     request.set_limit(limit);
-    auto reply = co_await m_client->listStaffActions(std::move(request));
+    auto reply = co_await client().listStaffActions(std::move(request));
     co_return mapped<QList<model::StaffActView>>(
         std::move(reply), [](const wire::ListStaffActionsResponse &r) { return listOf(r.actions(), toAct); });
 }
@@ -435,7 +446,7 @@ QCoro::Task<VoidResult> AccountClient::setStaffVerified(QString userId, bool ver
     wire::SetStaffVerifiedRequest request;
     request.set_user_id(s(userId));
     request.set_verified(verified);
-    auto reply = co_await m_client->setStaffVerified(std::move(request));
+    auto reply = co_await client().setStaffVerified(std::move(request));
     co_return done(std::move(reply));
 }
 
@@ -443,7 +454,7 @@ QCoro::Task<Result<QList<AdminUser>>> AccountClient::listUsers(QString query)
 {
     wire::ListUsersRequest request;
     request.set_query(s(query));
-    auto reply = co_await m_client->listUsers(std::move(request));
+    auto reply = co_await client().listUsers(std::move(request));
     co_return mapped<QList<AdminUser>>(
         std::move(reply), [](const wire::UsersResponse &r) { return listOf(r.users(), toAdminUser); });
 }
@@ -453,7 +464,7 @@ QCoro::Task<Result<AdminUser>> AccountClient::setStaffMask(QString userId, qint6
     wire::SetStaffMaskRequest request;
     request.set_user_id(s(userId));
     request.set_mask(mask);
-    auto reply = co_await m_client->setStaffMask(std::move(request));
+    auto reply = co_await client().setStaffMask(std::move(request));
     co_return mapped<AdminUser>(
         std::move(reply), [](const wire::SetStaffMaskResponse &r) { return toAdminUser(r.user()); });
 }
@@ -462,7 +473,7 @@ QCoro::Task<Result<QList<model::StaffGrantView>>> AccountClient::listStaffGrants
 {
     wire::ListStaffGrantsRequest request;
     request.set_limit(limit);
-    auto reply = co_await m_client->listStaffGrants(std::move(request));
+    auto reply = co_await client().listStaffGrants(std::move(request));
     co_return mapped<QList<model::StaffGrantView>>(
         std::move(reply), [](const wire::ListStaffGrantsResponse &r) { return listOf(r.grants(), toGrant); });
 }

@@ -101,6 +101,10 @@ public:
     QCoro::Task<Result<QList<model::StaffGrantView>>> listStaffGrants(int limit);
 
 private:
+    // The stub, built at the first call: a window that calls nothing (a signed-out start on the sign-in card)
+    // opens no channel and starts none of gRPC's threads.
+    gen::AuthServiceClient &client();
+    std::function<std::unique_ptr<gen::AuthServiceClient>()> m_make;
     std::unique_ptr<gen::AuthServiceClient> m_client;
 };
 

@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 
@@ -40,6 +41,7 @@ protected:
     HttpsScriptServer media; // the service host's HTTPS side
     QTemporaryDir mediaDir;
     bool activity = false;
+    bool updates = false; // the release check, answered by the HTTPS side above
     FakeSnapshots snapshots;
     std::unique_ptr<app::ConnectedState> connected;
     std::unique_ptr<QAbstractItemModelTester> chatTester, msgTester;
@@ -73,6 +75,7 @@ protected:
         options.channel = service.makeChannel();
         options.snapshots = &snapshots;
         options.desktop = false;
+        options.updates = updates;
         connected = std::make_unique<app::ConnectedState>(options);
         chatTester = std::make_unique<QAbstractItemModelTester>(
             connected->app().chatList()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -307,11 +310,45 @@ TEST_F(ConnectedStateTest, RefusedPictureReloadsTheChatListOnceIn30Seconds)
     EXPECT_TRUE(service.waitForCalls(kGetChats, int(loads) + 2));
 }
 
-TEST_F(ConnectedStateTest, MainWindowRunsTheActivityEngineAndSubWindowsDoNot)
+// The release offer shows only in the signed-in window: the signed-out start asks nothing of the release
+// address, and the first check goes out once the window is signed in, by a stored session or by the card.
+TEST_F(ConnectedStateTest, TheReleaseCheckWaitsForTheSignedInWindow)
+{
+    const QByteArray manifest("/releases/latest.json");
+    media.route("GET", manifest, HttpsScriptServer::Answer{404, "none"});
+    updates = true;
+    start();
+    ASSERT_EQ(connected->auth().status(), authtest::Status::SignedOut);
+    ASSERT_TRUE(connected->updates());
+    QTest::qWait(300);
+    EXPECT_EQ(media.count("GET", manifest), 0);
+
+    service.script(path("Login"), Outcome::reply(authtest::signedIn("tok", "u1")));
+    wait(connected->auth().login(QStringLiteral("vera@example.com"), QStringLiteral("pw")));
+    ASSERT_EQ(connected->auth().status(), authtest::Status::SignedIn);
+    ASSERT_TRUE(spinUntil([&] { return media.count("GET", manifest) == 1; }));
+
+    // A later start with the stored session checks as it signs in, once.
+    connected.reset();
+    chatTester.reset();
+    msgTester.reset();
+    service.script(path("Me"), Outcome::reply(authtest::signedIn("", "u1")));
+    start();
+    ASSERT_EQ(connected->auth().status(), authtest::Status::SignedIn);
+    ASSERT_TRUE(spinUntil([&] { return media.count("GET", manifest) == 2; }));
+    QTest::qWait(300);
+    EXPECT_EQ(media.count("GET", manifest), 2);
+}
+
+TEST_F(ConnectedStateTest, MainWindowRunsTheActivityEngineOnceSignedInAndSubWindowsDoNot)
 {
     activity = true;
     start();
     ASSERT_TRUE(connected->activity());
+    EXPECT_FALSE(connected->activity()->running()); // signed out: no player is polled for an activity
+    service.script(path("Login"), Outcome::reply(authtest::signedIn("tok", "u1")));
+    wait(connected->auth().login(QStringLiteral("vera@example.com"), QStringLiteral("pw")));
+    ASSERT_EQ(connected->auth().status(), authtest::Status::SignedIn);
     EXPECT_TRUE(connected->activity()->running());
 
     connected.reset();
