@@ -4,6 +4,8 @@
 // second; how far a spin goes must follow the wheel, not the frames.
 #include "AppPeer.h"
 #include "LocalAppHarness.h"
+#include "state/AppState.h"
+#include "state/navigation/NavigationState.h"
 
 #include "support/XvfbDisplay.h"
 
@@ -122,7 +124,10 @@ void servePeer()
         if (verb == QLatin1String("api")) {
             peerSay(peerSceneGraph(app.window()));
         } else if (verb == QLatin1String("open")) {
-            QQuickItem *list = app.openChat(arg, 30000) ? app.find(QStringLiteral("messageList"), 10000) : nullptr;
+            // The peer came up in this chat: its row may be out of sight by now, so it is clicked only when
+            // another chat is open.
+            const bool open = app.appState().nav()->active() == arg || app.openChat(arg, 30000);
+            QQuickItem *list = open ? app.find(QStringLiteral("messageList"), 10000) : nullptr;
             // The whole history loaded, so a spin never waits at the end of a page.
             for (int rows = -1; list && rows != list->property("count").toInt();) {
                 rows = list->property("count").toInt();
