@@ -96,6 +96,16 @@ inline BareFigures bareScroll(QSize size, double step, int frames, QRectF area =
     return {percentile(intervals, 0.5), percentile(intervals, 0.99)};
 }
 
+// One fast flick of a list, turned round at either end: `direction` keeps the way it goes between flicks.
+inline void flickOn(QObject *list, double &direction)
+{
+    if (list->property("atYEnd").toBool())
+        direction = 1;
+    else if (list->property("atYBeginning").toBool())
+        direction = -1;
+    QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, direction * 8000));
+}
+
 // Flicks the bare list as hard as a trackpad throws it (8,000 px/s), again each time it stops, down and up from
 // either end, for `ms`; each frame's time from its animation step to its swap, as the chat list's are taken.
 inline BareFigures bareFlick(QSize size, QRectF area, int ms)
@@ -117,13 +127,7 @@ inline BareFigures bareFlick(QSize size, QRectF area, int ms)
         frameStart = -1;
     });
     double direction = -1;
-    auto flickAgain = [&] {
-        if (list->property("atYEnd").toBool())
-            direction = 1;
-        else if (list->property("atYBeginning").toBool())
-            direction = -1;
-        QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, direction * 8000));
-    };
+    auto flickAgain = [&] { flickOn(list, direction); };
     QTimer flicker;
     flicker.setInterval(16);
     QObject::connect(&flicker, &QTimer::timeout, &view, [&] {

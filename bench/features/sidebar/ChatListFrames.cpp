@@ -203,13 +203,7 @@ int main(int argc, char *argv[])
     double direction = -1;
     double travelled = 0;
     double lastY = list->property("contentY").toDouble();
-    auto flickAgain = [&] {
-        if (list->property("atYEnd").toBool())
-            direction = 1;
-        else if (list->property("atYBeginning").toBool())
-            direction = -1;
-        QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, direction * 8000));
-    };
+    auto flickAgain = [&] { benchfig::flickOn(list, direction); };
     QTimer flicker;
     flicker.setInterval(16);
     QObject::connect(&flicker, &QTimer::timeout, [&] {
