@@ -252,6 +252,30 @@ TEST_F(KeyboardLocal, FindOpenSendReplyAndEditInAChatWithKeysAlone)
     EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
 }
 
+// A chat opened by a click takes what is typed next: the keys stayed on the row and the text went nowhere.
+TEST_F(KeyboardLocal, AChatOpenedByAClickTakesWhatIsTypedNext)
+{
+    ASSERT_TRUE(app->signInDirect(kAnna));
+    auto boris = service.client(kBoris);
+    ASSERT_TRUE(boris);
+    ASSERT_TRUE(app->openChat(kAnnaBorisChat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() && focused()->objectName() == "composerField"; }, 3000))
+        << (focused() ? focused()->objectName().toStdString() : "nothing");
+    const QString hello = QStringLiteral("Набрано сразу после щелчка");
+    app->type(hello);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(boris->events.cbegin(), boris->events.cend(), [&](const QString &e) {
+                return e.startsWith(QStringLiteral("message:") + kAnnaBorisChat) && e.endsWith(hello);
+            });
+        },
+        5000));
+    EXPECT_TRUE(shownCaption(*app, hello));
+    // A mouse user sees no keyboard focus ring on the field.
+    EXPECT_FALSE(ringShown());
+}
+
 TEST_F(KeyboardLocal, OpenSettingsAndChangeTheThemeWithKeysAlone)
 {
     ASSERT_TRUE(app->signInDirect(kAnna));

@@ -226,10 +226,11 @@ Item {
         target: root.app ? root.app.replies : null
         function onComposerFocusRequested() { root.field.forceActiveFocus() }
     }
-    // A chat opened from the keyboard is written in at once, not after a Tab past every row.
+    // A chat opened is written in at once, by click or by key: what is typed next goes into its field, not after
+    // a Tab past every row or a second click.
     Connections {
         target: root.app ? root.app.nav : null
-        function onActiveChanged() { if (Access.keyboardFocus && root.visible) root.field.forceActiveFocus() }
+        function onActiveChanged() { if (root.visible) root.field.forceActiveFocus() }
     }
     PickerDialog {
         id: directPicker
