@@ -80,7 +80,8 @@ inline std::unique_ptr<LocalApp> peerAppInChat(const QString &chatId)
         return nullptr;
     }
     auto app = std::make_unique<LocalApp>(channel);
-    if (!app->window() || !app->signInDirect(peerAccount()) || !app->openChat(chatId)) {
+    // A peer starts beside the test's own window and often a second peer: its waits allow for a busy machine.
+    if (!app->window() || !app->signInDirect(peerAccount(), 30000) || !app->openChat(chatId, 30000)) {
         peerSay("failed sign-in");
         return nullptr;
     }

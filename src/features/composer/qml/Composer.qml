@@ -227,10 +227,10 @@ Item {
         function onComposerFocusRequested() { root.field.forceActiveFocus() }
     }
     // A chat opened is written in at once, by click or by key: what is typed next goes into its field, not after
-    // a Tab past every row or a second click.
+    // a Tab past every row or a second click. A click from another field (the chat search) leaves the keys there.
     Connections {
         target: root.app ? root.app.nav : null
-        function onActiveChanged() { if (root.visible) root.field.forceActiveFocus() }
+        function onActiveChanged() { if (root.visible && (Access.keyboardFocus || !root.Window.activeFocusItem || root.Window.activeFocusItem.cursorPosition === undefined)) root.field.forceActiveFocus() }
     }
     PickerDialog {
         id: directPicker
