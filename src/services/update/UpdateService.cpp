@@ -35,6 +35,12 @@ UpdateService::UpdateService(Options options, QObject *parent)
     , m_options(std::move(options))
 { }
 
+UpdateService::~UpdateService()
+{
+    if (m_inFlight)
+        m_inFlight->abort();
+}
+
 QString UpdateService::updateManifestPayload(const Json &manifest)
 {
     return services::updateManifestPayload(manifest);
@@ -104,6 +110,7 @@ QCoro::Task<> UpdateService::check(bool isPoll)
     QNetworkRequest request = ep.request(QUrl(ep.baseUrl + QStringLiteral("/releases/latest.json")));
     ReplyPtr reply(ep.network->get(request));
     QPointer<QNetworkReply> guard(reply.get());
+    m_inFlight = reply.get();
     util::TimerHandle timeout = ep.clock->after(kCheckTimeoutMs, reply.get(), [guard] {
         if (guard)
             guard->abort();

@@ -5,7 +5,9 @@
 #include "util/Clock.h"
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -50,6 +52,8 @@ public:
     };
 
     explicit UpdateService(Options options, QObject *parent = nullptr);
+
+    ~UpdateService() override;
 
     // The verified newer release, or nothing (none found, or dismissed).
     std::optional<UpdateInfo> available() const { return m_available; }
@@ -96,6 +100,8 @@ private:
     std::function<bool()> m_isBusy;
     bool m_started = false;
     bool m_checking = false;
+    // The check on its way: ended with the service, so its coroutine finishes instead of waiting for good.
+    QPointer<QNetworkReply> m_inFlight;
     bool m_dismissed = false;
     bool m_autoScheduled = false;
     util::TimerHandle m_pollTimer;
