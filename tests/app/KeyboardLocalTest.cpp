@@ -103,6 +103,18 @@ protected:
         return std::abs(seen.hslHue() - accent.hslHue()) < 14 && seen.hslSaturation() > 80;
     }
 
+    // Whether Boris's live stream brings Anna's `text` in their chat within 5 s.
+    static bool reachedBoris(const localtest::Session &boris, const QString &text)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return std::any_of(boris.events.cbegin(), boris.events.cend(), [&](const QString &e) {
+                    return e.startsWith(QStringLiteral("message:") + kAnnaBorisChat) && e.endsWith(text);
+                });
+            },
+            5000);
+    }
+
     LocalService service;
     std::unique_ptr<LocalApp> app;
 };
@@ -157,13 +169,7 @@ TEST_F(KeyboardLocal, FindOpenSendReplyAndEditInAChatWithKeysAlone)
     const QString hello = QStringLiteral("Набрано без мыши");
     app->type(hello);
     key(Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::any_of(boris->events.cbegin(), boris->events.cend(), [&](const QString &e) {
-                return e.startsWith(QStringLiteral("message:") + kAnnaBorisChat) && e.endsWith(hello);
-            });
-        },
-        5000));
+    EXPECT_TRUE(reachedBoris(*boris, hello));
     EXPECT_TRUE(shownCaption(*app, hello));
 
     // Boris answers: the open chat reads his message out without taking the keys from the composer.
@@ -264,13 +270,7 @@ TEST_F(KeyboardLocal, AChatOpenedByAClickTakesWhatIsTypedNext)
     const QString hello = QStringLiteral("Набрано сразу после щелчка");
     app->type(hello);
     key(Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::any_of(boris->events.cbegin(), boris->events.cend(), [&](const QString &e) {
-                return e.startsWith(QStringLiteral("message:") + kAnnaBorisChat) && e.endsWith(hello);
-            });
-        },
-        5000));
+    EXPECT_TRUE(reachedBoris(*boris, hello));
     EXPECT_TRUE(shownCaption(*app, hello));
     // A mouse user sees no keyboard focus ring on the field.
     EXPECT_FALSE(ringShown());
