@@ -9,6 +9,7 @@
 #include "state/composer/ComposerState.h"
 #include "state/navigation/NavigationState.h"
 #include "state/settings/SettingsState.h"
+#include "state/stores/MessageListModel.h"
 #include "state/stores/MessageStore.h"
 
 #include <QColor>
@@ -406,6 +407,126 @@ TEST_F(MobileLocal, ALayoutSwitchWithALongChatOpenShowsNoFloatingDay)
         QTest::qWait(30);
     }
     EXPECT_TRUE(QTest::qWaitFor(pillShows, 2000));
+}
+
+// The message row of the shown list (the narrow one under `ancestor` "mobileMessageList", else the desktop's)
+// that covers the list's middle, and that list.
+struct RowInView
+{
+    QQuickItem *list = nullptr;
+    QQuickItem *row = nullptr;
+};
+
+RowInView middleRow(LocalApp &app, bool narrow)
+{
+    const auto ours
+        = [narrow](const QQuickItem *item) { return within(item, QStringLiteral("mobileMessageList")) == narrow; };
+    RowInView found;
+    found.list = app.findWhere([&](QQuickItem *item) {
+        return item->objectName() == QLatin1String("messageList") && item->isVisible() && ours(item);
+    });
+    if (!found.list)
+        return found;
+    const QPointF middle = found.list->mapToScene(QPointF(found.list->width() / 2, found.list->height() / 2));
+    found.row = app.findWhere([&](QQuickItem *item) {
+        if (!item->objectName().startsWith(QLatin1String("messageRow_")) || !item->isVisible() || !ours(item))
+            return false;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return box.top() <= middle.y() && box.bottom() > middle.y();
+    });
+    return found;
+}
+
+// The list shown after a layout switch takes up where the other one was read: the same message, older than the
+// newest, in sight in the other layout, and the history is neither paged nor asked for again.
+TEST_F(MobileLocal, ALayoutSwitchKeepsTheMessageTheListWasReadAt)
+{
+    ASSERT_TRUE(anna->find(rowOf(kLongHistoryChat), 10000));
+    ASSERT_TRUE(openChatFromHome(kLongHistoryChat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app().history()->model()->count() > 0; }, 10000));
+    state::MessageListModel *model = app().history()->model();
+    // Up some screens with the wheel over the desktop list or a finger on the narrow one, until it has stopped and its
+    // older pages are in.
+    const auto wheelUp = [&](bool narrow, int notches) {
+        RowInView shown = middleRow(*anna, narrow);
+        if (!shown.list)
+            return false;
+        const QPoint at = shown.list->mapToScene(QPointF(shown.list->width() / 2, shown.list->height() / 2)).toPoint();
+        for (int step = 0; step < notches; ++step) {
+            if (narrow) {
+                // A finger pulls the narrow list down a quarter of its height, slowly enough not to fling it.
+                const int id = nextTouch++;
+                QTest::touchEvent(anna->window(), finger()).press(id, at, anna->window());
+                for (int move = 1; move <= 10; ++move) {
+                    QTest::qWait(16);
+                    QTest::touchEvent(anna->window(), finger()).move(id, at + QPoint(0, 20 * move), anna->window());
+                }
+                QTest::qWait(150);
+                QTest::touchEvent(anna->window(), finger()).release(id, at + QPoint(0, 200), anna->window());
+                continue;
+            }
+            QWheelEvent event(QPointF(at), anna->window()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(anna->window(), &event);
+            QTest::qWait(20);
+        }
+        double last = -1;
+        return QTest::qWaitFor(
+            [&] {
+                const double y = shown.list->property("contentY").toDouble();
+                const bool still
+                    = y == last && !shown.list->property("moving").toBool() && !app().history()->activeLoading();
+                last = y;
+                QTest::qWait(100);
+                return still;
+            },
+            8000);
+    };
+    struct Case
+    {
+        const char *what;
+        bool fromNarrow;
+        int notches; // up with the wheel first; none: down to the newest with the jump button
+    };
+    const Case cases[] = {
+        {"narrow -> wide, the desktop made at the switch", true, 8},
+        {"wide -> narrow, scrolled up on the desktop", false, 30},
+        {"narrow -> wide, scrolled up further in the narrow list", true, 4},
+        {"wide -> narrow, back at the newest on the desktop", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.notches > 0) {
+            ASSERT_TRUE(wheelUp(c.fromNarrow, c.notches));
+        } else {
+            ASSERT_TRUE(tapNamed(QStringLiteral("jumpToBottom")));
+            ASSERT_TRUE(wheelUp(c.fromNarrow, 0));
+        }
+        const RowInView before = middleRow(*anna, c.fromNarrow);
+        ASSERT_TRUE(before.row);
+        const QString key = before.row->objectName();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        anna->window()->resize(c.fromNarrow ? QSize(1180, 760) : QSize(420, 800));
+        if (c.fromNarrow)
+            ASSERT_TRUE(anna->find(QStringLiteral("sidebar"), 5000));
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chatShown(kLongHistoryChat); }, 5000));
+        QTest::qWait(400);
+        // The same message in sight, about the middle of the other layout's list.
+        const RowInView after = middleRow(*anna, !c.fromNarrow);
+        ASSERT_TRUE(after.list);
+        QQuickItem *same = anna->findWhere([&](QQuickItem *item) {
+            return item->objectName() == key && item->isVisible()
+                && within(item, QStringLiteral("mobileMessageList")) != c.fromNarrow;
+        });
+        ASSERT_TRUE(same) << key.toStdString();
+        const QRectF box = same->mapRectToItem(after.list, QRectF(0, 0, same->width(), same->height()));
+        EXPECT_LT(box.top(), after.list->height() * 0.75) << key.toStdString();
+        EXPECT_GT(box.bottom(), after.list->height() * 0.25) << key.toStdString();
+        EXPECT_EQ(inserted.count() + removed.count() + reset.count(), 0);
+    }
 }
 
 TEST_F(MobileLocal, SwipeMutesAndThePeekArchivesAndBringsBack)

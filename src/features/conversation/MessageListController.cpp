@@ -8,17 +8,26 @@
 #include "state/stores/MessageListModel.h"
 #include "state/stores/MessagePreview.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QScopedValueRollback>
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace conversation {
 
 namespace {
 
 constexpr int kPositionAtBeginning = 0; // ListView.Beginning
+
+// The lists of open chats, for the one shown in another's place at a layout switch.
+std::vector<MessageListController *> &allLists()
+{
+    static std::vector<MessageListController *> lists;
+    return lists;
+}
 
 } // namespace
 
@@ -36,6 +45,7 @@ bool newestRowAtBottom(std::optional<std::pair<double, double>> newestEdges, dou
 MessageListController::MessageListController(QObject *parent)
     : QObject(parent)
 {
+    allLists().push_back(this);
     m_refill.setSingleShot(true);
     m_refill.setInterval(16);
     connect(&m_refill, &QTimer::timeout, this, &MessageListController::viewMoved);
@@ -51,6 +61,11 @@ MessageListController::MessageListController(QObject *parent)
     });
 }
 
+MessageListController::~MessageListController()
+{
+    std::erase(allLists(), this);
+}
+
 void MessageListController::setApp(state::AppState *app)
 {
     if (m_app == app)
@@ -60,18 +75,115 @@ void MessageListController::setApp(state::AppState *app)
     QMetaObject::invokeMethod(this, &MessageListController::connectModel, Qt::QueuedConnection);
 }
 
+std::optional<MessageListController::ReadingPlace> &MessageListController::leftPlace()
+{
+    static std::optional<MessageListController::ReadingPlace> place;
+    return place;
+}
+
 void MessageListController::setLive(bool on)
 {
     if (m_live == on)
         return;
+    if (auto place = on ? std::nullopt : readingPlace()) {
+        leftPlace() = std::move(place);
+        // Kept one turn longer than the change: a list made in it opens its chat on the next turn.
+        static quint64 left = 0;
+        const auto forget = [seen = ++left] {
+            if (seen == left)
+                leftPlace().reset();
+        };
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [forget] { QMetaObject::invokeMethod(QCoreApplication::instance(), forget, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+    }
     m_live = on;
     m_rebase = true;
     emit liveChanged();
-    // A jump nobody could take yet is this list's now.
     if (on) {
+        takeOthersPlace();
+        // A jump nobody could take yet is this list's now.
         maybeJump();
         viewMoved();
     }
+}
+
+std::optional<MessageListController::ReadingPlace> MessageListController::readingPlace()
+{
+    // A thread's list keeps its own rows; a list that has not placed the chat yet has no place in it.
+    if (m_model || !m_app || !m_view || !m_view->window() || !m_openJumped || m_chatId.isEmpty()
+        || rows()->count() == 0)
+        return std::nullopt;
+    ReadingPlace place{m_view->window(), m_chatId, {}, 0, m_atBottom && !shortOfNewest()};
+    if (place.atBottom)
+        return place;
+    // The kept row of an older page on its way stays this list's.
+    const int keptRow = std::exchange(m_anchorRow, -1);
+    const double keptOffset = m_anchorOffset;
+    takeAnchor();
+    if (m_anchorRow >= 0 && m_anchorRow < rows()->count()) {
+        const auto &message = rows()->messages()[size_t(m_anchorRow)];
+        if (message && message->id) {
+            place.messageId = *message->id;
+            place.offset = m_anchorOffset - m_topPad;
+        }
+    }
+    m_anchorRow = keptRow;
+    m_anchorOffset = keptOffset;
+    if (place.messageId.isEmpty())
+        return std::nullopt;
+    return place;
+}
+
+bool MessageListController::takeOthersPlace()
+{
+    if (m_model || !m_view || !m_view->window())
+        return false;
+    std::optional<ReadingPlace> &left = leftPlace();
+    if (left && left->window == m_view->window() && left->chatId == m_chatId) {
+        const ReadingPlace place = *std::exchange(left, std::nullopt);
+        return takePlace(place);
+    }
+    // Shown before the other list of the window went: that one still stands where it is read.
+    for (MessageListController *other : allLists()) {
+        if (other == this || !other->m_live || other->m_app != m_app || !other->m_view
+            || other->m_view->window() != m_view->window())
+            continue;
+        if (const auto place = other->readingPlace(); place && place->chatId == m_chatId)
+            return takePlace(*place);
+    }
+    return false;
+}
+
+bool MessageListController::takePlace(const ReadingPlace &place)
+{
+    if (!m_app || !m_view || m_model || place.chatId != m_chatId || viewHeight() <= 0 || rows()->count() == 0)
+        return false;
+    const int row = place.atBottom ? rows()->count() - 1 : rowOfKey(place.messageId);
+    if (row < 0)
+        return false;
+    m_scroll.stop();
+    m_scrollToEnd = false;
+    m_heldRow = -1;
+    m_anchorRow = -1;
+    m_openJumped = true;
+    // Placed, not scrolled: the floating day stays as it was, and the list's own moves on the way (its layout
+    // made again where it stood before) ask for no pages there.
+    m_rebase = true;
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        if (place.atBottom) {
+            setAtBottom(true);
+            toEnd();
+        } else {
+            setAtBottom(false);
+            m_anchorOffset = place.offset + m_topPad;
+            restoreAnchor(row);
+        }
+    }
+    m_rebase = true;
+    return true;
 }
 
 void MessageListController::setView(QQuickItem *view)
@@ -391,11 +503,15 @@ void MessageListController::onReset()
         setPill({}, false);
     }
     layoutNow();
-    if (m_app->jumps()->jumpTarget())
+    if (m_app->jumps()->jumpTarget()) {
         maybeJump();
-    else if (!m_openJumped)
-        jumpOnOpen();
-    else if (m_atBottom)
+    } else if (!m_openJumped) {
+        // A list made at a layout switch opens the chat where the other one was read.
+        if (m_live && takeOthersPlace())
+            viewMoved();
+        else
+            jumpOnOpen();
+    } else if (m_atBottom)
         toEnd();
     updateHighlightRow();
 }
@@ -423,7 +539,8 @@ void MessageListController::takeAnchor()
     double bestY = 0;
     for (QQuickItem *item : content->childItems()) {
         const QVariant index = item->property("index");
-        if (!index.isValid() || !item->isVisible() || item->y() < top - 0.5)
+        // A list out of sight reads every row as hidden: the row made for each index still counts.
+        if (!index.isValid() || (!item->isVisible() && m_view->isVisible()) || item->y() < top - 0.5)
             continue;
         if ((m_anchorRow < 0 || item->y() < bestY) && itemAt(index.toInt()) == item) {
             m_anchorRow = index.toInt();

@@ -7,12 +7,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSizeF>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QtQmlIntegration>
 
 #include <functional>
+#include <optional>
 
 namespace conversation {
 
@@ -48,6 +50,7 @@ class MessageListController : public QObject
     Q_PROPERTY(QString arrival READ arrival NOTIFY arrivalChanged)
 public:
     explicit MessageListController(QObject *parent = nullptr);
+    ~MessageListController() override;
 
     state::AppState *app() const { return m_app; }
     void setApp(state::AppState *app);
@@ -107,6 +110,23 @@ private slots:
     void updateExtraTop();
 
 private:
+    // Where the open chat's list is read: at its newest, or a message with its lower edge below the header.
+    struct ReadingPlace
+    {
+        QPointer<QQuickWindow> window;
+        QString chatId;
+        QString messageId;
+        double offset = 0;
+        bool atBottom = false;
+    };
+    std::optional<ReadingPlace> readingPlace();
+    // The place the last list to go out of sight was read at, kept for the rest of that turn of the loop: the
+    // list shown in its place in the same change takes it up.
+    static std::optional<ReadingPlace> &leftPlace();
+    // A layout switch: the list shown in the other's place takes up where that one was read, so the chat stays
+    // at the same message (and pages nothing in for a place it does not show).
+    bool takePlace(const ReadingPlace &place);
+    bool takeOthersPlace();
     // On its newest row by the user's last look, but the view now sits above it (the content grew under it).
     bool restingAboveNewest() const;
     // Runs `then` on the next turn of the loop, once however often it is asked before then; `queued` marks it.
