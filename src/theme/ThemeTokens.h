@@ -186,9 +186,10 @@ public:
         WallPicture from;
         WallPicture to;
         double t = 0;
+        bool operator==(const WallBlend &other) const = default;
     };
     WallPicture wallPicture() const { return {m_wallBase, m_wallLayers}; }
-    const WallBlend *wallBlend() const { return m_wallBlend.get(); }
+    const WallBlend *wallBlend() const { return m_wallBlend.blend.get(); }
 
     bool operator==(const ThemeTokens &other) const = default;
 
@@ -204,7 +205,16 @@ private:
     QList<BoxShadow> m_sendGlow;
     util::CssGradient m_wallBase;
     QList<WallLayer> m_wallLayers;
-    std::shared_ptr<const WallBlend> m_wallBlend;
+    // Shared by the copies of one blend's tokens, and compared by value like the rest.
+    struct SharedWallBlend
+    {
+        std::shared_ptr<const WallBlend> blend;
+        bool operator==(const SharedWallBlend &other) const
+        {
+            return blend == other.blend || (blend && other.blend && *blend == *other.blend);
+        }
+    };
+    SharedWallBlend m_wallBlend;
 };
 
 } // namespace theme
