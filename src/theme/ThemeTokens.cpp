@@ -156,6 +156,9 @@ ThemeTokens ThemeTokens::lerp(const ThemeTokens &a, const ThemeTokens &b, double
     out.m_sendGlow = lerpShadows(a.m_sendGlow, b.m_sendGlow, t);
     out.m_wallBase = lerpGradient(a.m_wallBase, b.m_wallBase, t);
     out.m_wallLayers = lerpLayers(a.m_wallLayers, b.m_wallLayers, t);
+    out.m_wallBlend = {};
+    if (!(a.wallPicture() == b.wallPicture()))
+        out.m_wallBlend.blend = std::make_shared<const WallBlend>(WallBlend{a.wallPicture(), b.wallPicture(), t});
     return out;
 }
 

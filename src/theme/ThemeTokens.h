@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QtQmlIntegration>
 #include <array>
+#include <memory>
 
 namespace theme {
 
@@ -171,6 +172,25 @@ public:
     QPointF wallBaseEnd() const { return m_wallBase.end; }
     QVariantList wallLayerList() const;
 
+    // A wallpaper as drawn: its base gradient and glows.
+    struct WallPicture
+    {
+        util::CssGradient base;
+        QList<WallLayer> layers;
+        bool operator==(const WallPicture &other) const = default;
+    };
+    // Tokens part of the way between two themes whose wallpapers differ: both wallpapers and how far (0..1),
+    // so a wallpaper can show the blend as a cross-fade of two finished pictures; empty otherwise.
+    struct WallBlend
+    {
+        WallPicture from;
+        WallPicture to;
+        double t = 0;
+        bool operator==(const WallBlend &other) const = default;
+    };
+    WallPicture wallPicture() const { return {m_wallBase, m_wallLayers}; }
+    const WallBlend *wallBlend() const { return m_wallBlend.blend.get(); }
+
     bool operator==(const ThemeTokens &other) const = default;
 
 private:
@@ -185,6 +205,16 @@ private:
     QList<BoxShadow> m_sendGlow;
     util::CssGradient m_wallBase;
     QList<WallLayer> m_wallLayers;
+    // Shared by the copies of one blend's tokens, and compared by value like the rest.
+    struct SharedWallBlend
+    {
+        std::shared_ptr<const WallBlend> blend;
+        bool operator==(const SharedWallBlend &other) const
+        {
+            return blend == other.blend || (blend && other.blend && *blend == *other.blend);
+        }
+    };
+    SharedWallBlend m_wallBlend;
 };
 
 } // namespace theme

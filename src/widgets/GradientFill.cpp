@@ -41,7 +41,6 @@ void GradientFill::setRadius(double radius)
     if (m_radius == radius)
         return;
     m_radius = radius;
-    fitTexture();
     emit radiusChanged();
     update();
 }
@@ -51,30 +50,8 @@ void GradientFill::setWallpaper(bool on)
     if (m_wallpaper == on)
         return;
     m_wallpaper = on;
-    fitTexture();
     emit wallpaperChanged();
     update();
-}
-
-void GradientFill::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    ShownPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size() && coarse())
-        fitTexture();
-}
-
-bool GradientFill::coarse() const
-{
-    // A rounded edge is detail: a rounded wallpaper keeps full resolution, as does a gradient box.
-    return m_wallpaper && m_radius <= 0;
-}
-
-void GradientFill::fitTexture()
-{
-    // An empty size is the item's own.
-    setTextureSize(coarse()
-            ? QSize(int(std::ceil(width() / kWallpaperTexelPixels)), int(std::ceil(height() / kWallpaperTexelPixels)))
-            : QSize());
 }
 
 void GradientFill::setTokens(const theme::ThemeTokens &tokens)

@@ -12,7 +12,7 @@ class QPainter;
 namespace widgets {
 
 // A rounded box filled with a CSS linear gradient ("linear-gradient(135deg,#5C8CFF,#7C5CFF)"), or, in wallpaper
-// mode, with the tokens' wallpaper base and its radial glows.
+// mode, with the tokens' wallpaper base and its radial glows (a rounded wallpaper; a square one is a WallpaperFill).
 class GradientFill : public widgets::ShownPaintedItem
 {
     Q_OBJECT
@@ -40,23 +40,13 @@ public:
 
     void paint(QPainter *painter) override;
 
-    // A square wallpaper is painted into a texture this many times smaller each way and stretched: its
-    // gradients and glows hold no detail finer than that, and a theme switch repaints it on every frame.
-    static constexpr int kWallpaperTexelPixels = 4;
-
 signals:
     void cssChanged();
     void radiusChanged();
     void wallpaperChanged();
     void tokensChanged();
 
-protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-
 private:
-    bool coarse() const;
-    void fitTexture();
-
     QString m_css;
     util::CssGradient m_gradient;
     double m_radius = 0;

@@ -7,6 +7,7 @@
 #include "widgets/PictureFile.h"
 #include "widgets/SvgIcon.h"
 #include "widgets/ViewEnv.h"
+#include "widgets/WallpaperFill.h"
 
 #include <QFile>
 #include <QPainter>
@@ -141,42 +142,98 @@ TEST(ViewEnvLook, NotifiesOnlyWhenTheLookChanges)
     EXPECT_DOUBLE_EQ(env->themeDarkness(), 0.5);
 }
 
-TEST_F(View, WallpaperFromItsCoarseTextureMatchesAFullPaint)
+namespace {
+
+QImage fullPaint(const theme::ThemeTokens &tokens, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    widgets::GradientFill::fillLinear(&painter, QRectF(QPointF(0, 0), QSizeF(size)), tokens.wallBase(), 0);
+    widgets::GradientFill::fillGlows(&painter, QRectF(QPointF(0, 0), QSizeF(size)), tokens.wallLayers());
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The largest step of any channel between the window and a picture, over points spread across the whole of it.
+int worstStep(const QImage &shot, const QImage &expected)
+{
+    int worst = 0;
+    for (int y = 5; y < expected.height(); y += 29)
+        for (int x = 5; x < expected.width(); x += 31) {
+            const QColor got = shot.pixelColor(x, y);
+            const QColor want = expected.pixelColor(x, y);
+            worst = std::max({worst, std::abs(got.red() - want.red()), std::abs(got.green() - want.green()),
+                std::abs(got.blue() - want.blue())});
+        }
+    return worst;
+}
+
+} // namespace
+
+// A square wallpaper is one picture of the window's size; a rounded one is painted with its edge. Both look like
+// a full paint of the gradient and glows, in a theme and half-way through a switch to another, and the frames of
+// a switch make no picture: the two wallpapers cross-fade.
+TEST_F(View, WallpaperLooksLikeAFullPaintAndASwitchMakesTwoPictures)
 {
     load(R"(import QtQuick
 import Zelmor.Widgets
 Item {
     width: 400; height: 300
     Wallpaper { objectName: "wall"; anchors.fill: parent }
-    Wallpaper { objectName: "rounded"; width: 80; height: 60; radius: 12 }
+    Wallpaper { objectName: "rounded"; x: 300; width: 80; height: 60; radius: 12 }
 })");
-    const theme::ThemeTokens tokens(theme::AppTheme::Light, 1, QColor(0xFF7C5CFF), QStringLiteral("purple"), 1.0);
-    widgets::ViewEnv::of(view.engine())->followTokens(tokens, 0.0, false);
-    auto *fill = qobject_cast<QQuickPaintedItem *>(find("wall")->childItems().value(0));
-    auto *rounded = qobject_cast<QQuickPaintedItem *>(find("rounded")->childItems().value(0));
+    const theme::ThemeTokens light(theme::AppTheme::Light, 1, QColor(0xFF7C5CFF), QStringLiteral("purple"), 1.0);
+    const theme::ThemeTokens dark(theme::AppTheme::Dark, 1, QColor(0xFF7C5CFF), QStringLiteral("purple"), 1.0);
+    widgets::ViewEnv *env = widgets::ViewEnv::of(view.engine());
+    env->followTokens(light, 0.0, false);
+    auto *fill = qobject_cast<widgets::WallpaperFill *>(find("wall")->childItems().value(0));
+    auto *rounded = qobject_cast<widgets::GradientFill *>(find("rounded")->childItems().value(1));
     ASSERT_TRUE(fill && rounded);
-    EXPECT_EQ(fill->textureSize(), QSize(100, 75));
-    EXPECT_TRUE(rounded->textureSize().isEmpty()); // the item's own size: a rounded edge keeps every pixel
+    EXPECT_FALSE(find("wall")->childItems().value(1)->isVisible()); // the painted one waits, hidden
+    EXPECT_TRUE(rounded->isVisible());
+    EXPECT_FALSE(find("rounded")->childItems().value(0)->isVisible());
 
-    QImage expected(400, 300, QImage::Format_ARGB32_Premultiplied);
-    expected.fill(Qt::transparent);
-    {
-        QPainter painter(&expected);
-        widgets::GradientFill::fillLinear(&painter, QRectF(0, 0, 400, 300), tokens.wallBase(), 0);
-        widgets::GradientFill::fillGlows(&painter, QRectF(0, 0, 400, 300), tokens.wallLayers());
+    const QSize size(400, 300);
+    const auto shot = [&] {
+        const QImage image = view.grabWindow();
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    QImage window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = shot();
+        return !window.isNull()
+            && worstStep(window.copy(0, 100, 400, 200), fullPaint(light, size).copy(0, 100, 400, 200)) <= 3;
+    })) << worstStep(window, fullPaint(light, size));
+    // The rounded one at its corner's inside: its own box's paint.
+    const QColor inRounded = window.pixelColor(340, 30);
+    const QColor wantRounded = fullPaint(light, QSize(80, 60)).pixelColor(40, 30);
+    EXPECT_LE(std::abs(inRounded.red() - wantRounded.red()), 2);
+    EXPECT_LE(std::abs(inRounded.blue() - wantRounded.blue()), 2);
+
+    const int before = fill->picturesMade();
+    for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        const theme::ThemeTokens mid = theme::ThemeTokens::lerp(light, dark, t);
+        env->followTokens(mid, t, t >= 0.5);
+        // A cross-fade of the two, not the blend of their colours painted anew: within a few steps of it (the
+        // picture switched to is made off the window's thread and may come a frame late).
+        const QImage want = fullPaint(mid, size).copy(0, 100, 400, 200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return worstStep(shot().copy(0, 100, 400, 200), want) <= 6; }))
+            << t << ": " << worstStep(shot().copy(0, 100, 400, 200), want);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.grabWindow().isNull(); }));
-    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
-    expected = expected.convertToFormat(QImage::Format_ARGB32);
-    // The whole window, not a corner of it, and within a step or two of each channel everywhere.
-    for (const QPoint at :
-        {QPoint(100, 80), QPoint(200, 150), QPoint(395, 295), QPoint(300, 20), QPoint(20, 290), QPoint(150, 40)}) {
-        const QColor got = shot.pixelColor(at);
-        const QColor want = expected.pixelColor(at);
-        EXPECT_LE(std::abs(got.red() - want.red()), 2) << at.x() << "," << at.y();
-        EXPECT_LE(std::abs(got.green() - want.green()), 2) << at.x() << "," << at.y();
-        EXPECT_LE(std::abs(got.blue() - want.blue()), 2) << at.x() << "," << at.y();
-    }
+    EXPECT_EQ(fill->picturesMade(), before + 1) << "a frame of the switch made a picture";
+    env->followTokens(dark, 1.0, true);
+    window = shot();
+    EXPECT_LE(worstStep(window.copy(0, 100, 400, 200), fullPaint(dark, size).copy(0, 100, 400, 200)), 3);
+    EXPECT_EQ(fill->picturesMade(), before + 1) << "the end of the switch made its picture again";
+
+    // A new size makes it anew at that size.
+    view.resize(500, 380);
+    find("wall")->parentItem()->setSize(QSizeF(500, 380));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = shot();
+        return worstStep(window.copy(0, 100, 500, 280), fullPaint(dark, QSize(500, 380)).copy(0, 100, 500, 280)) <= 3;
+    }));
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
 }
 
