@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -488,3 +489,81 @@ TEST_F(KeyboardLocal, AttachAFileWithKeysAlone)
 }
 
 } // namespace
+
+// Each kind of modal screen opened by keys from the drawer's button: Tab goes round its own controls and never
+// reaches the window under it, Shift+Tab goes the same round backwards (past the first control to the last), and
+// Escape closes it with the keys back on the button.
+TEST_F(KeyboardLocal, ModalScreensKeepTabInsideAndGiveTheKeysBack)
+{
+    ASSERT_TRUE(app->signInDirect(kAnna));
+    app->appState().settings()->setReduceMotion(true);
+    struct Case
+    {
+        const char *kind;
+        const char *entry; // the drawer's entry that opens it; none for the drawer itself
+        const char *marker; // an item of the modal: the modal is the screen it sits in
+        bool markerIsScreen;
+    };
+    const Case cases[] = {
+        {"sheet (the drawer)", nullptr, "drawerScrim", false},
+        {"full-window screen (settings)", "settings", "settingsScrim", false},
+        {"dialog (create a server)", "createGuild", "guildCreatePanel", false},
+        {"card (own profile)", "profile", "profileModal", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("railDrawer")), 40)) << focusedName().toStdString();
+        QQuickItem *drawerButton = focused();
+        key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QQuickItem *panel = app->find(QStringLiteral("drawerPanel"), 0);
+                return panel && panel->x() >= 0;
+            },
+            3000));
+        if (c.entry) {
+            ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("drawerEntry_") + QLatin1String(c.entry))))
+                << focusedName().toStdString();
+            key(Qt::Key_Space);
+        }
+        QPointer<QQuickItem> marker;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (marker = app->find(QString::fromLatin1(c.marker), 0)) && marker->isVisible(); }, 3000));
+        QPointer<QQuickItem> modal = c.markerIsScreen ? marker.data() : marker->parentItem();
+        ASSERT_TRUE(modal);
+        QTest::qWait(200);
+        const auto inside = [&](QQuickItem *item) { return item && (item == modal || modal->isAncestorOf(item)); };
+
+        // Forward until a control comes round again: every stop on the way lies in the modal.
+        QList<QQuickItem *> seen;
+        qsizetype roundStart = -1;
+        for (int i = 0; i < 120 && roundStart < 0; ++i) {
+            key(Qt::Key_Tab);
+            ASSERT_TRUE(inside(focused()))
+                << "Tab left the modal for " << (focused() ? focused()->objectName().toStdString() : "nothing");
+            roundStart = seen.indexOf(focused());
+            if (roundStart < 0)
+                seen.append(focused());
+        }
+        ASSERT_GE(roundStart, 0) << "Tab never came round";
+        const QList<QQuickItem *> round = seen.mid(roundStart);
+        ASSERT_GE(round.size(), 2);
+        // Backwards from the round's first control: its last, then on down the same round.
+        for (qsizetype i = round.size() - 1; i >= 0; --i) {
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_EQ(focused(), round[i]) << "Shift+Tab step " << round.size() - i << " went to "
+                                           << (focused() ? focused()->objectName().toStdString() : "nothing");
+        }
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), round.last());
+
+        for (int i = 0; i < 3 && modal && modal->isVisible(); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 1500);
+        }
+        ASSERT_TRUE(!modal || !modal->isVisible()) << "Escape left the modal open";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == drawerButton; }, 3000))
+            << (focused() ? focused()->objectName().toStdString() : "nothing");
+    }
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}

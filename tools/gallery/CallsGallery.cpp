@@ -2,6 +2,7 @@
 // connection, a group call's grid of 1 to 6 tiles, the focus on a screen share) and of the incoming-call
 // window, dark and light. Run under Xvfb (scripts/screens.sh).
 #include "CallPanelsGallery.h"
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallScreenMenus.h"
@@ -14,6 +15,7 @@
 #include "support/rtc/FakeRoom.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -44,7 +46,7 @@ void settle(int ms)
 bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &url, const QVariantMap &props, QSize size,
     const std::function<void(QQuickItem *)> &prepare = {})
 {
-    if (gallery::skipInEnglish(dark, {}, {}))
+    if ((!dark && gallery::checkingDarkOnly()) || gallery::skipInEnglish(dark, {}, {}))
         return true;
     state::AppState::Ports ports;
     state::AppState app(ports);

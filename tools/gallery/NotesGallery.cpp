@@ -1,6 +1,7 @@
 // Writes PNGs of the recording views, dark and light: the composer's recording rows (holding, locked, paused,
 // a round note), the round recorder in both shapes, the photo capture, and voice and round tiles. Cameras and
 // the microphone are the generated stand-ins. Run under Xvfb (scripts/screens.sh).
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "GalleryTheme.h"
 #include "features/capture/NoteTiles.h"
@@ -11,6 +12,7 @@
 #include "util/Clock.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -221,7 +223,7 @@ int main(int argc, char *argv[])
         if (!QString::fromLatin1(shot.name).startsWith(only))
             continue;
         for (const bool dark : {true, false}) {
-            if (gallery::skipInEnglish(dark, {}, {}))
+            if ((!dark && gallery::checkingDarkOnly()) || gallery::skipInEnglish(dark, {}, {}))
                 continue;
             util::ManualClock clock;
             state::AppState::Ports ports;
@@ -270,7 +272,7 @@ int main(int argc, char *argv[])
             gallery::recordTexts(&view, QString::fromLatin1(shot.name));
             const bool saved = view.grabWindow().save(file);
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-            ok = ok && saved;
+            ok = gallery::accessHolds(&view, QFileInfo(file).completeBaseName()) && ok && saved;
         }
     }
     return ok ? 0 : 1;

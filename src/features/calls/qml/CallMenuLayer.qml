@@ -63,6 +63,7 @@ Item {
         border.width: 1
         border.color: "#2E2E38"
         Keys.onEscapePressed: shade.menu.close()
+        Component.onCompleted: Access.holdTab(panel, true)
         // A press on the panel itself must not fall through to the layer below.
         MouseArea {
             anchors.fill: parent
