@@ -11,6 +11,7 @@
 #include "state/stores/MessageRowData.h"
 #include "util/Clock.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -207,6 +208,7 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
+    QDir().mkpath(folder); // a gallery run alone (the accessibility check) has no folder made for it
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const Shot shots[] = {
         {"notes-row-holding", kRowScene, int(Row::Holding), {}},

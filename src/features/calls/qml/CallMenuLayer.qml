@@ -333,7 +333,9 @@ Item {
                                         radius: 6
                                         color: "#F2F2F5"
                                     }
-                                    MouseArea {
+                                    ControlArea {
+                                        accessibleRole: Accessible.Slider
+                                        accessibleName: entry.label
                                         anchors.fill: parent
                                         cursorShape: Qt.PointingHandCursor
                                         preventStealing: true
