@@ -534,31 +534,9 @@ TEST_F(KeyboardLocal, ModalScreensKeepTabInsideAndGiveTheKeysBack)
         QPointer<QQuickItem> modal = c.markerIsScreen ? marker.data() : marker->parentItem();
         ASSERT_TRUE(modal);
         QTest::qWait(200);
-        const auto inside = [&](QQuickItem *item) { return item && (item == modal || modal->isAncestorOf(item)); };
 
-        // Forward until a control comes round again: every stop on the way lies in the modal.
-        QList<QQuickItem *> seen;
-        qsizetype roundStart = -1;
-        for (int i = 0; i < 120 && roundStart < 0; ++i) {
-            key(Qt::Key_Tab);
-            ASSERT_TRUE(inside(focused()))
-                << "Tab left the modal for " << (focused() ? focused()->objectName().toStdString() : "nothing");
-            roundStart = seen.indexOf(focused());
-            if (roundStart < 0)
-                seen.append(focused());
-        }
-        ASSERT_GE(roundStart, 0) << "Tab never came round";
-        const QList<QQuickItem *> round = seen.mid(roundStart);
-        ASSERT_GE(round.size(), 2);
-        // Backwards from the round's first control: its last, then on down the same round.
-        for (qsizetype i = round.size() - 1; i >= 0; --i) {
-            key(Qt::Key_Backtab, Qt::ShiftModifier);
-            ASSERT_EQ(focused(), round[i]) << "Shift+Tab step " << round.size() - i << " went to "
-                                           << (focused() ? focused()->objectName().toStdString() : "nothing");
-        }
-        key(Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(focused(), round.last());
-
+        const QString round = tabGoesRoundInside(app->window(), modal);
+        EXPECT_TRUE(round.isEmpty()) << round.toStdString();
         for (int i = 0; i < 3 && modal && modal->isVisible(); ++i) {
             key(Qt::Key_Escape);
             QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 1500);
