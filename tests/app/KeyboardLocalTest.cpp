@@ -660,6 +660,11 @@ TEST_F(KeyboardLocal, PickAnEmojiFromTheSearchResultsWithKeysAlone)
             return results && results->isVisible() && results->property("count").toInt() > 10;
         },
         10000));
+    // The matches may come in more than one batch on a busy machine: the keys start once they stand still.
+    for (int count = -1; count != results->property("count").toInt();) {
+        count = results->property("count").toInt();
+        QTest::qWait(400);
+    }
     ASSERT_EQ(focused()->objectName(), QStringLiteral("panelSearch"));
     // The keys are on the matches' current glyph.
     const auto inResults = [&] { return focused() && (focused() == results || results->isAncestorOf(focused())); };
