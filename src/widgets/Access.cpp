@@ -354,6 +354,13 @@ bool Access::enterScreen(QQuickItem *from, QQuickItem *screen, bool forward)
     return to != nullptr;
 }
 
+void Access::holdTab(QQuickItem *screen, bool held)
+{
+    // Qt Quick's own fence, as its popups use it: the focus chain turns round at the screen's edges.
+    if (screen)
+        QQuickItemPrivate::get(screen)->isTabFence = held;
+}
+
 void Access::keysTaken(QQuickItem *screen, QQuickItem *before)
 {
     if (!screen)

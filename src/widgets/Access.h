@@ -51,6 +51,9 @@ public:
     // Where the keys go back to when a screen that took them goes. A screen opened from another one that goes
     // first (settings opened from the drawer, which closes behind them) gives them back where the other one took
     // them from: the first of those places still shown.
+    // A modal screen: while the keys are inside it, Tab and Shift+Tab go round its own controls and never reach what
+    // lies under it (the screen's first control follows its last), and Tab from outside passes it by.
+    Q_INVOKABLE static void holdTab(QQuickItem *screen, bool held);
     Q_INVOKABLE void keysTaken(QQuickItem *screen, QQuickItem *before);
     Q_INVOKABLE QQuickItem *keysBack(QQuickItem *screen);
 

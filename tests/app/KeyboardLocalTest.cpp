@@ -7,6 +7,7 @@
 #include "app/SessionGate.h"
 #include "state/AppState.h"
 #include "state/navigation/NavigationState.h"
+#include "state/profiles/BlockState.h"
 #include "state/settings/SettingsState.h"
 #include "state/stickers/StickerState.h"
 #include "state/stores/HistoryState.h"
@@ -15,7 +16,9 @@
 #include "widgets/ViewEnv.h"
 
 #include <QAccessible>
+#include <QCoro/QCoroTask>
 #include <QFile>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -488,3 +491,201 @@ TEST_F(KeyboardLocal, AttachAFileWithKeysAlone)
 }
 
 } // namespace
+
+// Each kind of modal screen opened by keys from the drawer's button: Tab goes round its own controls and never
+// reaches the window under it, Shift+Tab goes the same round backwards (past the first control to the last), and
+// Escape closes it with the keys back on the button.
+TEST_F(KeyboardLocal, ModalScreensKeepTabInsideAndGiveTheKeysBack)
+{
+    ASSERT_TRUE(app->signInDirect(kAnna));
+    app->appState().settings()->setReduceMotion(true);
+    struct Case
+    {
+        const char *kind;
+        const char *entry; // the drawer's entry that opens it; none for the drawer itself
+        const char *marker; // an item of the modal: the modal is the screen it sits in
+        bool markerIsScreen;
+    };
+    const Case cases[] = {
+        {"sheet (the drawer)", nullptr, "drawerScrim", false},
+        {"full-window screen (settings)", "settings", "settingsScrim", false},
+        {"dialog (create a server)", "createGuild", "guildCreatePanel", false},
+        {"card (own profile)", "profile", "profileModal", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("railDrawer")), 40)) << focusedName().toStdString();
+        QQuickItem *drawerButton = focused();
+        key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QQuickItem *panel = app->find(QStringLiteral("drawerPanel"), 0);
+                return panel && panel->x() >= 0;
+            },
+            3000));
+        if (c.entry) {
+            ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("drawerEntry_") + QLatin1String(c.entry))))
+                << focusedName().toStdString();
+            key(Qt::Key_Space);
+        }
+        QPointer<QQuickItem> marker;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (marker = app->find(QString::fromLatin1(c.marker), 0)) && marker->isVisible(); }, 3000));
+        QPointer<QQuickItem> modal = c.markerIsScreen ? marker.data() : marker->parentItem();
+        ASSERT_TRUE(modal);
+        QTest::qWait(200);
+
+        const QString round = tabGoesRoundInside(app->window(), modal);
+        EXPECT_TRUE(round.isEmpty()) << round.toStdString();
+        for (int i = 0; i < 3 && modal && modal->isVisible(); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 1500);
+        }
+        ASSERT_TRUE(!modal || !modal->isVisible()) << "Escape left the modal open";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == drawerButton; }, 3000))
+            << (focused() ? focused()->objectName().toStdString() : "nothing");
+    }
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+// The settings' lists of sessions and of blocked people are one Tab stop each: Tab reaches the first row and leaves
+// the list at the next press, Up and Down move the current row (drawn with the focus ring, read out by its words)
+// and stop at the ends, and Enter or Space does what the row's button does, which the service carries out.
+TEST_F(KeyboardLocal, TheSettingsListsAreOneTabStopWalkedByArrows)
+{
+    // Two more sessions of Anna's; Boris and Vera blocked.
+    auto second = service.client(kAnna);
+    auto third = service.client(kAnna);
+    ASSERT_TRUE(second && third);
+    ASSERT_TRUE(app->signInDirect(kAnna));
+    state::SettingsState &settings = *app->appState().settings();
+    settings.setReduceMotion(true);
+    state::BlockState &blocks = *app->appState().blocks();
+    QCoro::waitFor(blocks.block(QStringLiteral("u2")));
+    QCoro::waitFor(blocks.block(QStringLiteral("u3")));
+    ASSERT_EQ(blocks.blockedIds().size(), 2);
+
+    struct Case
+    {
+        const char *section;
+        const char *rowPrefix;
+        qsizetype rows;
+        const char *enterKey;
+    };
+    const Case cases[] = {{"sessions", "sessionRow_", 3, "Return"}, {"blocked", "blockedRow_", 2, "Space"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.section);
+        const QString prefix = QString::fromLatin1(c.rowPrefix);
+        settings.openSettings();
+        settings.setSettingsSection(QString::fromLatin1(c.section));
+        const auto rows = [&] {
+            QList<QQuickItem *> found;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (!item->isVisible())
+                    return;
+                if (item->objectName().startsWith(prefix))
+                    found.append(item);
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(app->window()->contentItem());
+            return found;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == c.rows; }, 8000)) << rows().size();
+        const auto inList = [&](QQuickItem *item) { return item->objectName().startsWith(prefix); };
+        ASSERT_TRUE(moveUntil(Qt::Key_Tab, inList, 60)) << focusedName().toStdString();
+        QQuickItem *first = focused();
+        EXPECT_EQ(first, rows().first());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->role(), QAccessible::ListItem);
+        // One stop: the next Tab leaves the list, Shift+Tab comes back to the same row.
+        key(Qt::Key_Tab);
+        EXPECT_FALSE(inList(focused())) << focused()->objectName().toStdString();
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), first);
+        // Down to the last row and no further, the ring on it; Up goes back one.
+        for (qsizetype i = 1; i < c.rows; ++i)
+            key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        EXPECT_EQ(focused(), rows().last());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ringShown(); }, 2000)); // the page fades in
+        key(Qt::Key_Up);
+        EXPECT_EQ(focused(), rows()[c.rows - 2]);
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        EXPECT_EQ(focused(), first);
+        if (QString::fromLatin1(c.section) == QLatin1String("sessions")) {
+            // This device's own row (read out as such) has nothing to end: pass it by.
+            if (focusedName().contains(QStringLiteral("Это устройство")))
+                key(Qt::Key_Down);
+            EXPECT_FALSE(focusedName().contains(QStringLiteral("Это устройство"))) << focusedName().toStdString();
+        }
+        const QString gone = focused()->objectName();
+        EXPECT_TRUE(focusedName().contains(QStringLiteral("Завершить"))
+            || focusedName().contains(QStringLiteral("Разблокировать")))
+            << focusedName().toStdString();
+        key(QString::fromLatin1(c.enterKey) == QLatin1String("Space") ? Qt::Key_Space : Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == c.rows - 1 && !app->find(gone, 0); }, 8000))
+            << rows().size();
+        settings.closeSettings();
+        QTest::qWait(200);
+    }
+    // The service has it: one of the other sessions is refused, one block left.
+    const auto refused = [](localtest::Session &s) { return s.chats().isEmpty(); };
+    EXPECT_NE(refused(*second), refused(*third));
+    QCoro::waitFor(blocks.loadBlocked());
+    EXPECT_EQ(blocks.blockedIds().size(), 1);
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}
+
+// While the emoji panel searches, its matches are one Tab stop: arrows move the current glyph (drawn in the accent
+// and read out), Enter puts it at the caret.
+TEST_F(KeyboardLocal, PickAnEmojiFromTheSearchResultsWithKeysAlone)
+{
+    ASSERT_TRUE(app->signInDirect(kAnna));
+    app->appState().settings()->setReduceMotion(true);
+    ASSERT_TRUE(app->openChat(kAnnaBorisChat));
+    QQuickItem *field = app->find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("emojiButton")), 8)) << focusedName().toStdString();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() && focused()->objectName() == "panelSearch"; }, 3000));
+    for (const char c : QByteArrayLiteral("heart"))
+        QTest::keyClick(app->window(), c);
+    QCoreApplication::processEvents();
+    QQuickItem *results = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            results = app->find(QStringLiteral("emojiResults"), 0);
+            return results && results->isVisible() && results->property("count").toInt() > 10;
+        },
+        10000));
+    // The matches may come in more than one batch on a busy machine: the keys start once they stand still.
+    for (int count = -1; count != results->property("count").toInt();) {
+        count = results->property("count").toInt();
+        QTest::qWait(400);
+    }
+    ASSERT_EQ(focused()->objectName(), QStringLiteral("panelSearch"));
+    // The keys are on the matches' current glyph.
+    const auto inResults = [&] { return focused() && (focused() == results || results->isAncestorOf(focused())); };
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(inResults()) << (focused() ? focused()->objectName().toStdString() : "nothing");
+    // Two right, one down: the eleventh match of a grid eight wide.
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    EXPECT_EQ(results->property("currentIndex").toInt(), 10);
+    const QString glyph = results->property("current").toString();
+    ASSERT_FALSE(glyph.isEmpty());
+    EXPECT_EQ(focusedName(), glyph);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringShown(); }, 2000));
+    // One stop: Tab leaves the matches, Shift+Tab comes back to the same glyph.
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(inResults());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(inResults());
+    EXPECT_EQ(focusedName(), glyph);
+    key(Qt::Key_Return);
+    EXPECT_EQ(field->property("text").toString(), glyph);
+    EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join(u'\n').toStdString();
+}

@@ -10,11 +10,14 @@
 #include "state/AppState.h"
 #include "state/composer/MediaSendState.h"
 #include "state/media/ViewerState.h"
+#include "state/settings/SettingsState.h"
 #include "state/stores/MessageStore.h"
 #include "support/XvfbDisplay.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
@@ -140,6 +143,41 @@ TEST_F(ViewerLocal, AnAlbumOpensPagesAndClosesBySwipe)
     drag(anna, QPoint(0, anna.window()->height() / 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->isOpen(); }, 2000));
 
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
+// The viewer over the chat is modal for the keys: Tab goes round its own controls and never reaches the chat
+// under it, and Escape closes it with the keys back in the composer they came from.
+TEST_F(ViewerLocal, TabStaysInTheViewerAndEscapeGivesTheKeysBack)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    anna.appState().settings()->setReduceMotion(true);
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    const state::MessagePtr album
+        = sendFiles(anna, {picture(QStringLiteral("red.jpg"), Qt::red), picture(QStringLiteral("blue.jpg"), Qt::blue)});
+    ASSERT_TRUE(album);
+    QQuickItem *field = anna.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anna.window()->activeFocusItem() == field; }, 2000));
+
+    anna.appState().viewer()->openMediaViewer(album, 0);
+    QPointer<QQuickItem> swipeArea = anna.find(QStringLiteral("viewerSwipe"));
+    ASSERT_TRUE(swipeArea);
+    QPointer<QQuickItem> viewerRoot = swipeArea->parentItem();
+    auto *ctl = viewerRoot->findChild<viewer::ViewerController *>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->opened(); }, 3000));
+
+    const QString round = tabGoesRoundInside(anna.window(), viewerRoot);
+    EXPECT_TRUE(round.isEmpty()) << round.toStdString();
+
+    QTest::keyClick(anna.window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.appState().viewer()->isOpen(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return anna.window()->activeFocusItem() == field; }, 3000))
+        << (anna.window()->activeFocusItem() ? anna.window()->activeFocusItem()->objectName().toStdString()
+                                             : "nothing");
     EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
 }
 

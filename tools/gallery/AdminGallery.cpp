@@ -1,6 +1,7 @@
 // Writes PNGs of the administration pages and dialogs, dark and light, at the window's usual and minimum
 // sizes: every page of a group's administration dialog, the channel's settings, and the new message, new
 // group, new channel and join preview dialogs. Run under Xvfb (scripts/screens.sh).
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "GalleryTheme.h"
 #include "features/common/AppEnv.h"
@@ -10,7 +11,9 @@
 #include "state/navigation/NavigationState.h"
 #include "state/stores/ChatStore.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -99,6 +102,7 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
+    QDir().mkpath(folder); // a gallery run alone (the accessibility check) has no folder made for it
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const Shot shots[] = {
         {"admin-info", "g4", "info", nullptr},
@@ -125,7 +129,7 @@ int main(int argc, char *argv[])
             continue;
         for (const QSize size : {QSize(1180, 760), QSize(940, 620)}) {
             for (const bool dark : {true, false}) {
-                if (gallery::skipInEnglish(dark, size))
+                if ((!dark && gallery::checkingDarkOnly()) || gallery::skipInEnglish(dark, size))
                     continue;
                 state::AppState app(state::AppState::Ports{});
                 gallery::useEnglish(&app);
@@ -173,7 +177,7 @@ int main(int argc, char *argv[])
                 gallery::recordTexts(&view, QString::fromLatin1(shot.name));
                 const bool saved = view.grabWindow().save(file);
                 std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-                ok = ok && saved;
+                ok = gallery::accessHolds(&view, QFileInfo(file).completeBaseName()) && ok && saved;
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "CallPanelsGallery.h"
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 
 #include "features/calls/CallDevices.h"
@@ -203,7 +204,7 @@ bool shootCallView(state::AppState &app, const QString &file, const QUrl &url, c
     gallery::recordTexts(&view, QFileInfo(file).completeBaseName());
     const bool saved = view.grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-    return saved;
+    return gallery::accessHolds(&view, QFileInfo(file).completeBaseName()) && saved;
 }
 
 bool shootCallPanels(const QString &folder, const QString &only)
@@ -211,7 +212,7 @@ bool shootCallPanels(const QString &folder, const QString &only)
     bool ok = true;
     const QUrl callUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml"));
     for (const bool dark : {true, false}) {
-        if (gallery::skipInEnglish(dark, {}, {}))
+        if ((!dark && gallery::checkingDarkOnly()) || gallery::skipInEnglish(dark, {}, {}))
             continue;
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const auto wanted = [&](const QString &name) { return name.startsWith(only) || only.startsWith(name); };

@@ -2,6 +2,7 @@
 // connection, a group call's grid of 1 to 6 tiles, the focus on a screen share) and of the incoming-call
 // window, dark and light. Run under Xvfb (scripts/screens.sh).
 #include "CallPanelsGallery.h"
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallScreenMenus.h"
@@ -13,7 +14,9 @@
 #include "state/settings/SettingsState.h"
 #include "support/rtc/FakeRoom.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -44,7 +47,7 @@ void settle(int ms)
 bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &url, const QVariantMap &props, QSize size,
     const std::function<void(QQuickItem *)> &prepare = {})
 {
-    if (gallery::skipInEnglish(dark, {}, {}))
+    if ((!dark && gallery::checkingDarkOnly()) || gallery::skipInEnglish(dark, {}, {}))
         return true;
     state::AppState::Ports ports;
     state::AppState app(ports);
@@ -139,6 +142,7 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
+    QDir().mkpath(folder); // a gallery run alone (the accessibility check) has no folder made for it
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QUrl callUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml"));
     bool ok = true;

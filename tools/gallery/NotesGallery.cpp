@@ -1,6 +1,7 @@
 // Writes PNGs of the recording views, dark and light: the composer's recording rows (holding, locked, paused,
 // a round note), the round recorder in both shapes, the photo capture, and voice and round tiles. Cameras and
 // the microphone are the generated stand-ins. Run under Xvfb (scripts/screens.sh).
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "GalleryTheme.h"
 #include "features/capture/NoteTiles.h"
@@ -10,7 +11,9 @@
 #include "state/stores/MessageRowData.h"
 #include "util/Clock.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -205,6 +208,7 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
+    QDir().mkpath(folder); // a gallery run alone (the accessibility check) has no folder made for it
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const Shot shots[] = {
         {"notes-row-holding", kRowScene, int(Row::Holding), {}},
@@ -221,7 +225,7 @@ int main(int argc, char *argv[])
         if (!QString::fromLatin1(shot.name).startsWith(only))
             continue;
         for (const bool dark : {true, false}) {
-            if (gallery::skipInEnglish(dark, {}, {}))
+            if ((!dark && gallery::checkingDarkOnly()) || gallery::skipInEnglish(dark, {}, {}))
                 continue;
             util::ManualClock clock;
             state::AppState::Ports ports;
@@ -270,7 +274,7 @@ int main(int argc, char *argv[])
             gallery::recordTexts(&view, QString::fromLatin1(shot.name));
             const bool saved = view.grabWindow().save(file);
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-            ok = ok && saved;
+            ok = gallery::accessHolds(&view, QFileInfo(file).completeBaseName()) && ok && saved;
         }
     }
     return ok ? 0 : 1;

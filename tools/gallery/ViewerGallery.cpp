@@ -3,6 +3,7 @@
 // round note, the in-window picture-in-picture frame, the equaliser panel and its share card, and the
 // picture-in-picture window's frame. The clips are made by ffmpeg and played by libmpv without sound. Run under
 // Xvfb (scripts/screens.sh).
+#include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "GalleryTheme.h"
 #include "features/common/AppEnv.h"
@@ -16,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -190,6 +192,7 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
+    QDir().mkpath(folder); // a gallery run alone (the accessibility check) has no folder made for it
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir scratch;
     const Shot shots[] = {
@@ -214,7 +217,7 @@ int main(int argc, char *argv[])
         if (!QString::fromLatin1(shot.name).startsWith(only))
             continue;
         for (const bool dark : {true, false}) {
-            if (gallery::skipInEnglish(dark, {}, {}))
+            if ((!dark && gallery::checkingDarkOnly()) || gallery::skipInEnglish(dark, {}, {}))
                 continue;
             state::AppState::Ports ports;
             state::AppState app(ports);
@@ -328,7 +331,7 @@ int main(int argc, char *argv[])
             gallery::recordTexts(&view, QString::fromLatin1(shot.name));
             const bool saved = view.grabWindow().save(file);
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
-            ok = ok && saved;
+            ok = gallery::accessHolds(&view, QFileInfo(file).completeBaseName()) && ok && saved;
         }
     }
     return ok ? 0 : 1;

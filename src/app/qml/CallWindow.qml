@@ -75,15 +75,19 @@ Rectangle {
             height: parent.height
             Repeater {
                 model: [
-                    { icon: "M5 12h14", size: 13, danger: false, action: "min" },
-                    { icon: "M5 5h14v14H5Z", size: 10, danger: false, action: "max" },
-                    { icon: "M18 6 6 18M6 6l12 12", size: 13, danger: true, action: "close" }
+                    { icon: "M5 12h14", size: 13, danger: false, action: "min", name: "Свернуть" },
+                    { icon: "M5 5h14v14H5Z", size: 10, danger: false, action: "max", name: "Развернуть" },
+                    { icon: "M18 6 6 18M6 6l12 12", size: 13, danger: true, action: "close", name: "Закрыть" }
                 ]
                 delegate: Item {
                     id: winBtn
                     required property var modelData
                     width: 44
                     height: 34
+                    // Named for screen readers; no Tab stop: the window manager's keys do that.
+                    Accessible.role: Accessible.Button
+                    Accessible.name: ViewEnv.tr(winBtn.modelData.name, ViewEnv.localeRev)
+                    Accessible.onPressAction: btnArea.clicked(null)
                     Rectangle {
                         anchors.fill: parent
                         color: btnArea.containsMouse ? (winBtn.modelData.danger ? "#E8344A" : "#2A2A33") : "transparent"

@@ -12,6 +12,11 @@ MouseArea {
     property bool takesKeys: true
     // The screen it is the bottom of, when it sits in the screen's scrim rather than at its root.
     property Item screen: parent
+    // Whether its screen is modal: Tab and Shift+Tab go round the screen's controls only (a room shown beside the
+    // chats is not).
+    property bool modal: true
+    onScreenChanged: Access.holdTab(root.screen, root.modal)
+    onModalChanged: Access.holdTab(root.screen, root.modal)
     property Item keysBefore: null
     property var keysWindow: null
 
@@ -42,7 +47,7 @@ MouseArea {
         root.forceActiveFocus()
     }
     // The screen's own first control takes the keys as it is made; only a screen still without them takes them.
-    Component.onCompleted: Qt.callLater(root.takeKeys)
+    Component.onCompleted: { Access.holdTab(root.screen, root.modal); Qt.callLater(root.takeKeys) }
     onVisibleChanged: visible ? Qt.callLater(root.takeKeys) : root.giveKeysBack()
     Component.onDestruction: root.giveKeysBack()
     function giveKeysBack() {

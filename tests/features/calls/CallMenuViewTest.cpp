@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQuickView>
 #include <QTest>
@@ -197,6 +198,26 @@ TEST_F(CallMenuView, TheOwnMenuHasAnInertRowAndTheSliderFollowsTheMouse)
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(track));
     EXPECT_EQ(percent(), QStringLiteral("100%"));
     EXPECT_DOUBLE_EQ(call.room->volumeOf(QStringLiteral("boris")), 1.0);
+    // by keys: Tab reaches the slider (a named slider for screen readers), the arrows step it by 5 %
+    const auto onSlider = [&] { return view->activeFocusItem() && track->isAncestorOf(view->activeFocusItem()); };
+    for (int i = 0; i < 12 && !onSlider(); ++i)
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(onSlider());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view->activeFocusItem())->role(), QAccessible::Slider);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    EXPECT_EQ(percent(), QStringLiteral("105%"));
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(percent(), QStringLiteral("95%"));
+    // The menu is modal for the keys: Tab and Shift+Tab go round its entries, never to the call window under it.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(view.get(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            ASSERT_TRUE(view->activeFocusItem() && panel()->isAncestorOf(view->activeFocusItem()))
+                << "press " << i << " went to "
+                << (view->activeFocusItem() ? view->activeFocusItem()->objectName().toStdString() : "nothing");
+        }
+    }
     EXPECT_TRUE(overlay().isOpen()) << "the slider never closes the menu";
 }
 

@@ -40,6 +40,7 @@ Rectangle {
             }
             HoverButton {
                 objectName: "composeClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter

@@ -33,6 +33,7 @@ Rectangle {
             height: 56
             HoverButton {
                 objectName: "newChatClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
                 width: 32
@@ -73,7 +74,7 @@ Rectangle {
                     font: Style.ts(13.5, 600)
                     color: "white"
                 }
-                MouseArea {
+                ControlArea {
                     anchors.fill: parent
                     onClicked: creator.create(nameField.text, descField.text, picker.chosenIds, root.channel)
                 }

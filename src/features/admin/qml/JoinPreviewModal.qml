@@ -28,6 +28,7 @@ Rectangle {
         MouseArea { anchors.fill: parent } // taps inside stay inside
         HoverButton {
             objectName: "joinClose"
+            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.margins: 8

@@ -24,7 +24,7 @@ Rectangle {
     border.width: focused ? 1.5 : 1
     border.color: focused ? ViewEnv.tokens.accent : ViewEnv.tokens.borderHi
 
-    MouseArea { anchors.fill: parent; onClicked: edit.forceActiveFocus() } // the frame around the text
+    MouseArea { anchors.fill: parent; property bool accessibleControl: false; onClicked: edit.forceActiveFocus() } // the frame around the text
 
     FontMetrics {
         id: metrics

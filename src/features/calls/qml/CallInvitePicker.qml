@@ -65,6 +65,7 @@ Rectangle {
             }
             HoverButton {
                 objectName: "invitePickerClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 y: 14
@@ -215,7 +216,7 @@ Rectangle {
                     font: Style.ts(13.5, 700)
                     text: people.addLabel
                 }
-                MouseArea {
+                ControlArea {
                     anchors.fill: parent
                     enabled: people.selectedCount > 0
                     cursorShape: Qt.PointingHandCursor

@@ -94,13 +94,13 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             callPalette: root.callPalette
             entries: [
-                { key: "mic", kind: lobbyModel.micOn ? "normal" : "off",
+                { key: "mic", label: lobbyModel.micOn ? ViewEnv.tr("Выключить микрофон", ViewEnv.localeRev) : ViewEnv.tr("Включить микрофон", ViewEnv.localeRev), kind: lobbyModel.micOn ? "normal" : "off",
                   icon: "M12 3a3 3 0 0 1 3 3v6a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3ZM5 11a7 7 0 0 0 14 0M12 18v3"
                         + (lobbyModel.micOn ? "" : "M4 4l16 16") },
-                { key: "camera", kind: lobbyModel.cameraOn ? "on" : "normal",
+                { key: "camera", label: lobbyModel.cameraOn ? ViewEnv.tr("Выключить камеру", ViewEnv.localeRev) : ViewEnv.tr("Включить камеру", ViewEnv.localeRev), kind: lobbyModel.cameraOn ? "on" : "normal",
                   icon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3" + (lobbyModel.cameraOn ? "" : "M3 4l18 16") },
                 null,
-                { key: "cancel", kind: "danger", rotation: 135,
+                { key: "cancel", label: ViewEnv.tr("Отмена", ViewEnv.localeRev), kind: "danger", rotation: 135,
                   icon: "M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2" }
             ]
             onTapped: key => key === "mic" ? lobbyModel.toggleMic() : key === "camera" ? lobbyModel.toggleCamera() : root.cancelled()
@@ -132,7 +132,7 @@ Rectangle {
                 font: Style.ts(14, 700)
                 text: ViewEnv.tr("Войти в звонок", ViewEnv.localeRev)
             }
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: lobbyModel.join()

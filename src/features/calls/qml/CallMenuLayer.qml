@@ -63,6 +63,10 @@ Item {
         border.width: 1
         border.color: "#2E2E38"
         Keys.onEscapePressed: shade.menu.close()
+        Component.onCompleted: Access.holdTab(panel, true)
+        // While the panel itself has the keys, Tab goes to its own first or last entry, not the window's.
+        Keys.onTabPressed: event => event.accepted = Access.enterScreen(panel, panel, true)
+        Keys.onBacktabPressed: event => event.accepted = Access.enterScreen(panel, panel, false)
         // A press on the panel itself must not fall through to the layer below.
         MouseArea {
             anchors.fill: parent
@@ -332,7 +336,9 @@ Item {
                                         radius: 6
                                         color: "#F2F2F5"
                                     }
-                                    MouseArea {
+                                    ControlArea {
+                                        accessibleRole: Accessible.Slider
+                                        accessibleName: entry.label
                                         anchors.fill: parent
                                         cursorShape: Qt.PointingHandCursor
                                         preventStealing: true
@@ -340,6 +346,9 @@ Item {
                                         onPositionChanged: mouse => { if (pressed) shade.menu.slideTo(entry.index, mouse.x, track.width) }
                                         onDoubleClicked: shade.menu.resetSlider(entry.index)
                                         onWheel: wheel => shade.menu.wheelStep(entry.index, wheel.angleDelta.y < 0)
+                                        // The arrows step it as the wheel does.
+                                        Keys.onLeftPressed: shade.menu.wheelStep(entry.index, true)
+                                        Keys.onRightPressed: shade.menu.wheelStep(entry.index, false)
                                     }
                                 }
                             }

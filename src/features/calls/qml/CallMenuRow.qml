@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 
 // One clickable row of a call menu: lighter under the pointer and a pointing hand while it can act; a row
 // that cannot act takes the click and does nothing.
@@ -11,7 +12,8 @@ Rectangle {
     radius: 8
     color: row.active && row.hovered ? "#1FFFFFFF" : "transparent"
 
-    MouseArea {
+    ControlArea {
+        accessibleRole: Accessible.MenuItem
         id: area
         anchors.fill: parent
         hoverEnabled: true

@@ -200,7 +200,7 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    ControlArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
@@ -208,7 +208,13 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onPressed: mouse => { if (mouse.button === Qt.RightButton) tile.menuRequested(tile.mapToGlobal(mouse.x, mouse.y)) }
         onPressAndHold: mouse => tile.menuRequested(tile.mapToGlobal(mouse.x, mouse.y))
-        onClicked: mouse => { if (mouse.button === Qt.LeftButton) tile.tapped() }
+        onClicked: mouse => { if (!mouse || mouse.button === Qt.LeftButton) tile.tapped() }
         onDoubleClicked: mouse => { if (mouse.button === Qt.LeftButton) tile.doubleTapped() }
+        // The menu key and Shift+F10 open the tile's menu as a right click does.
+        Keys.onPressed: event => {
+            event.accepted = Access.isMenuKey(event.key, event.modifiers)
+            if (event.accepted)
+                tile.menuRequested(tile.mapToGlobal(tile.width / 2, tile.height / 2))
+        }
     }
 }

@@ -79,7 +79,8 @@ Rectangle {
                             color: "#8E8E9C"
                             path: "M18 6 6 18M6 6l12 12"
                         }
-                        MouseArea {
+                        ControlArea {
+                            accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: root.closeRequested()
@@ -134,7 +135,7 @@ Rectangle {
                                 color: root.callPalette ? root.callPalette.accent : "#A28CFF"
                                 path: "M5 12l5 5L20 7"
                             }
-                            MouseArea {
+                            ControlArea {
                                 id: rowArea
                                 anchors.fill: parent
                                 hoverEnabled: true

@@ -51,7 +51,8 @@ Rectangle {
                 color: "#F2F2F5"
                 font.pixelSize: 13
             }
-            MouseArea {
+            ControlArea {
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 id: closeArea
                 anchors.fill: parent
                 hoverEnabled: true

@@ -6,6 +6,8 @@ Rectangle {
     id: root
     property string icon: ""
     property bool active: false
+    // What a screen reader calls it (the icon says it to the eye).
+    property string label: ""
     readonly property bool hovered: area.containsMouse
     signal tapped()
     signal pressedAt(point globalPos)
@@ -25,12 +27,17 @@ Rectangle {
         path: root.icon
         color: root.active ? "#FF7A8A" : "#F1F1F5"
     }
-    MouseArea {
+    ControlArea {
+        accessibleName: root.label
         id: area
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onPressed: mouse => root.pressedAt(mapToGlobal(mouse.x, mouse.y))
-        onClicked: root.tapped()
+        onClicked: mouse => {
+            if (!mouse)
+                root.pressedAt(mapToGlobal(width / 2, height / 2))
+            root.tapped()
+        }
     }
 }

@@ -35,15 +35,23 @@ Rectangle {
         id: line
         width: parent.width
         height: 48
-        MouseArea {
+        ControlArea {
             id: rowArea
+            accessibleRole: Accessible.ListItem
+            expandable: true
+            expanded: root.expanded
+            Keys.onPressed: event => {
+                event.accepted = Access.isMenuKey(event.key, event.modifiers)
+                if (event.accepted)
+                    root.moreRequested(root.identity, rowArea.mapToGlobal(rowArea.width / 2, rowArea.height / 2))
+            }
             anchors.fill: parent
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             pressAndHoldInterval: 500
             onPressed: mouse => { if (mouse.button === Qt.RightButton) root.moreRequested(root.identity, mapToGlobal(mouse.x, mouse.y)) }
             onPressAndHold: mouse => root.moreRequested(root.identity, mapToGlobal(mouse.x, mouse.y))
-            onClicked: mouse => { if (mouse.button === Qt.LeftButton) root.panelModel.toggleExpanded(root.identity) }
+            onClicked: mouse => { if (!mouse || mouse.button === Qt.LeftButton) root.panelModel.toggleExpanded(root.identity) }
         }
         GradAvatar {
             id: avatar
@@ -192,6 +200,7 @@ Rectangle {
                 spacing: 7
                 MiniAction {
                     objectName: "actionMute"
+                    label: root.mutedForMe ? ViewEnv.tr("Включить звук", ViewEnv.localeRev) : ViewEnv.tr("Заглушить", ViewEnv.localeRev)
                     active: root.mutedForMe
                     icon: root.mutedForMe ? "M11 5 6 9H2v6h4l5 4ZM15.5 8.5a5 5 0 0 1 0 7M19 5a10 10 0 0 1 0 14"
                                           : "M11 5 6 9H2v6h4l5 4ZM22 9l-6 6M16 9l6 6"
@@ -199,6 +208,7 @@ Rectangle {
                 }
                 MiniAction {
                     objectName: "actionHideVideo"
+                    label: root.videoHidden ? ViewEnv.tr("Показать видео", ViewEnv.localeRev) : ViewEnv.tr("Скрыть видео", ViewEnv.localeRev)
                     active: root.videoHidden
                     icon: root.videoHidden ? "M3 7h12v10H3ZM15 10l6-3v10l-6-3"
                                            : "M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12ZM12 15a3 3 0 1 0 0-6 3 3 0 0 0 0 6M3 3l18 18"
@@ -207,6 +217,7 @@ Rectangle {
             }
             MiniAction {
                 objectName: "actionMore"
+                label: ViewEnv.tr("Ещё", ViewEnv.localeRev)
                 anchors.right: parent.right
                 icon: "M5 11h2v2H5ZM11 11h2v2h-2ZM17 11h2v2h-2Z"
                 onPressedAt: pos => root.moreRequested(root.identity, pos)

@@ -74,7 +74,8 @@ Item {
                         color: closeArea.containsMouse ? "#E8E8EE" : "#9A9AA8"
                         path: "M18 6 6 18M6 6l12 12"
                     }
-                    MouseArea {
+                    ControlArea {
+                        accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                         id: closeArea
                         anchors.fill: parent
                         hoverEnabled: true
@@ -112,7 +113,8 @@ Item {
                             font: Style.ts(12.5, 600)
                             text: ViewEnv.tr(tabChip.modelData.label, ViewEnv.localeRev)
                         }
-                        MouseArea {
+                        ControlArea {
+                            accessibleRole: Accessible.PageTab
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: if (root.picker) root.picker.setTab(tabChip.modelData.key)
@@ -233,7 +235,8 @@ Item {
                             font: Style.ts(11)
                             text: card.name
                         }
-                        MouseArea {
+                        ControlArea {
+                            accessibleRole: Accessible.ListItem
                             id: cardArea
                             anchors.fill: parent
                             hoverEnabled: true

@@ -122,7 +122,8 @@ Item {
                         color: "white"
                         path: "M4 9a8 8 0 0 1 14-3l2 2M20 15a8 8 0 0 1-14 3l-2-2M20 4v4h-4M4 20v-4h4"
                     }
-                    MouseArea {
+                    ControlArea {
+                        accessibleName: ViewEnv.tr("Сменить камеру", ViewEnv.localeRev)
                         anchors.fill: parent
                         enabled: !rec.switching
                         onClicked: rec.switchCamera()

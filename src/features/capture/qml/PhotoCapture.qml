@@ -75,7 +75,7 @@ Rectangle {
                 color: "white"
                 font: Style.ts(14, 600)
             }
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 onClicked: rec.fallbackToGallery()
             }
@@ -83,6 +83,7 @@ Rectangle {
     }
     component CircleButton: Rectangle {
         property string icon
+        property string label
         signal tapped()
         width: 44
         height: 44
@@ -97,13 +98,15 @@ Rectangle {
             color: "white"
             path: parent.icon
         }
-        MouseArea {
+        ControlArea {
+            accessibleName: parent.label
             anchors.fill: parent
             onClicked: parent.tapped()
         }
     }
     CircleButton {
         objectName: "photoClose"
+        label: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 12
@@ -118,6 +121,7 @@ Rectangle {
         spacing: Math.max(24, (capture.width - 44 - 74 - 44) / 4)
         CircleButton {
             objectName: "photoFlip"
+            label: ViewEnv.tr("Сменить камеру", ViewEnv.localeRev)
             anchors.verticalCenter: parent.verticalCenter
             icon: "M4 9a8 8 0 0 1 14-3l2 2M20 15a8 8 0 0 1-14 3l-2-2M20 4v4h-4M4 20v-4h4"
             onTapped: rec.flip()
@@ -136,7 +140,8 @@ Rectangle {
                 radius: width / 2
                 color: "white"
             }
-            MouseArea {
+            ControlArea {
+                accessibleName: ViewEnv.tr("Снять", ViewEnv.localeRev)
                 anchors.fill: parent
                 onClicked: rec.shutter()
             }

@@ -130,7 +130,8 @@ Item {
             font: Style.ts(11)
         }
     }
-    MouseArea {
+    ControlArea {
+        accessibleName: ViewEnv.tr("Воспроизвести", ViewEnv.localeRev)
         anchors.fill: parent
         onClicked: tile.note.toggle()
         onPositionChanged: mouse => {

@@ -32,7 +32,8 @@ Column {
                 filled: !tile.note.playing
                 path: tile.note.playing ? "M7 5v14M17 5v14" : "M7 4.5 19 12 7 19.5Z"
             }
-            MouseArea {
+            ControlArea {
+                accessibleName: ViewEnv.tr("Воспроизвести", ViewEnv.localeRev)
                 anchors.fill: parent
                 cursorShape: tile.note.playable ? Qt.PointingHandCursor : Qt.ArrowCursor
                 onClicked: tile.note.toggle()
@@ -101,7 +102,8 @@ Column {
                 anchors.centerIn: parent
                 size: 13
             }
-            MouseArea {
+            ControlArea {
+                accessibleName: ViewEnv.tr("Расшифровать", ViewEnv.localeRev)
                 anchors.fill: parent
                 onClicked: tile.note.toggleTranscript()
             }
@@ -128,7 +130,7 @@ Column {
             text: tile.note.transcriptState === 3
                   ? ViewEnv.tr("Не удалось распознать. Нажмите, чтобы повторить.", ViewEnv.localeRev)
                   : tile.note.transcript + (tile.note.transcriptState === 1 && tile.note.transcript !== "" ? " ▍" : "")
-            MouseArea {
+            ControlArea {
                 anchors.fill: parent
                 enabled: tile.note.transcriptState === 3
                 onClicked: tile.note.toggleTranscript()

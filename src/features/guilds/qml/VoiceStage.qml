@@ -126,7 +126,7 @@ Rectangle {
         }
     }
 
-    InputSink {}
+    InputSink { modal: false }
     Item {
         id: header
         width: parent.width

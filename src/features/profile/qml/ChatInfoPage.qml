@@ -19,6 +19,7 @@ Column {
         spacing: 6
         HoverButton {
             objectName: "editInfoButton"
+            accessibleName: ViewEnv.tr("Изменить", ViewEnv.localeRev)
             visible: root.info !== null && root.info.canEditInfo
             width: 30
             height: 30

@@ -19,10 +19,15 @@ Column {
     }
     SubCard {
         visible: (root.pages ? root.pages.blockedRows.length : 0) > 0
+        // One Tab stop: arrows go along the people, Enter or Space unblocks the current one.
         Repeater {
+            id: blockedRows
+            property int currentRow: 0
             model: root.pages ? root.pages.blockedRows : []
             Item {
+                id: blockedRow
                 required property var modelData
+                required property int index
                 objectName: "blocked_" + modelData.userId
                 width: root.width
                 height: 58
@@ -66,6 +71,7 @@ Column {
                     height: 32
                     radius: 10
                     hoverColor: ViewEnv.tokens.hover
+                    activeFocusOnTab: false
                     onTapped: AppEnv.appState.blocks.unblockUser(parent.modelData.userId)
                     Text {
                         id: unblockLabel
@@ -74,6 +80,12 @@ Column {
                         font.pixelSize: 13
                         color: ViewEnv.tokens.accentText
                     }
+                }
+                ListRowArea {
+                    objectName: "blockedRow_" + blockedRow.modelData.userId
+                    rows: blockedRows
+                    rowIndex: blockedRow.index
+                    onActivated: AppEnv.appState.blocks.unblockUser(blockedRow.modelData.userId)
                 }
             }
         }

@@ -21,11 +21,15 @@ Column {
         font.pixelSize: 14
         color: ViewEnv.tokens.dim
     }
+    // One Tab stop: arrows go along the sessions, Enter or Space ends the current one.
     Repeater {
+        id: sessionRows
+        property int currentRow: 0
         model: list.rows
         Item {
             id: row
             required property var modelData
+            required property int index
             objectName: "session_" + modelData.id
             width: root.width
             height: lines.implicitHeight + 20
@@ -77,9 +81,16 @@ Column {
                     anchors.fill: parent
                     anchors.margins: -6
                     enabled: !row.modelData.current
+                    activeFocusOnTab: false
                     cursorShape: Qt.PointingHandCursor
                     onClicked: list.revoke(row.modelData.id)
                 }
+            }
+            ListRowArea {
+                objectName: "sessionRow_" + row.modelData.id
+                rows: sessionRows
+                rowIndex: row.index
+                onActivated: if (!row.modelData.current) list.revoke(row.modelData.id)
             }
             Rectangle {
                 anchors.bottom: parent.bottom

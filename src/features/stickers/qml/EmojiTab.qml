@@ -13,18 +13,31 @@ Item {
     readonly property real cell: Math.floor(width / 8)
     signal picked(string glyph)
 
+    // The matches are one Tab stop as well: the keys go to the current glyph (its ring shows), arrows move it, Enter
+    // and Space pick it.
     GridView {
+        id: results
         objectName: "emojiResults"
+        readonly property string current: currentItem ? currentItem.glyph : ""
         anchors.fill: parent
         visible: root.query !== ""
         cellWidth: root.cell
         cellHeight: root.cell
+        activeFocusOnTab: visible && count > 0
+        Accessible.role: Accessible.Table
+        Accessible.name: results.current !== "" ? results.current : ViewEnv.tr("Эмодзи", ViewEnv.localeRev)
+        Accessible.focusable: true
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        Keys.onReturnPressed: if (results.current !== "") root.picked(results.current)
+        Keys.onEnterPressed: if (results.current !== "") root.picked(results.current)
+        Keys.onSpacePressed: if (results.current !== "") root.picked(results.current)
         model: root.model ? root.model.emojiResults : []
         delegate: EmojiCell {
             required property string modelData
             glyph: modelData
             width: root.cell
             height: root.cell
+            activeFocusOnTab: false
             onPicked: g => root.picked(g)
         }
     }

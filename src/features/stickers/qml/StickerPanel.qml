@@ -68,6 +68,8 @@ GlassPanel {
     TextInput {
         id: search
         objectName: "panelSearch"
+        // A Tab stop: Tab goes on from it to the page, not from the window's start.
+        activeFocusOnTab: true
         x: 12
         y: tabs.y + tabs.height + 8
         width: root.width - 24

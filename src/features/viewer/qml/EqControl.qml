@@ -18,7 +18,7 @@ Item {
         font.pixelSize: 15
         color: control.app.playback.service.eqEnabled ? ViewEnv.tokens.accent : ViewEnv.tokens.dim
     }
-    MouseArea { anchors.fill: parent; onClicked: control.open ? control.close() : control.open = true }
+    ControlArea { accessibleName: ViewEnv.tr("Эквалайзер", ViewEnv.localeRev); anchors.fill: parent; onClicked: control.open ? control.close() : control.open = true }
     // Made while open: most capsules never show it.
     Loader {
         active: control.open

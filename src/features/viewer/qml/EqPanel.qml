@@ -29,7 +29,7 @@ Rectangle {
                 color: panel.service.eqEnabled ? ViewEnv.tokens.accent : ViewEnv.tokens.pillBg
                 border.color: panel.service.eqEnabled ? ViewEnv.tokens.accent : ViewEnv.tokens.borderHi
                 Rectangle { width: 14; height: 14; radius: 7; y: 3; x: panel.service.eqEnabled ? 19 : 3; color: "white"; Behavior on x { NumberAnimation { duration: 140 } } }
-                MouseArea { anchors.fill: parent; onClicked: panel.service.setEqEnabled(!panel.service.eqEnabled) }
+                ControlArea { accessibleRole: Accessible.CheckBox; checked: panel.service.eqEnabled; accessibleName: ViewEnv.tr("Эквалайзер", ViewEnv.localeRev); anchors.fill: parent; onClicked: panel.service.setEqEnabled(!panel.service.eqEnabled) }
             }
         }
         Text {
@@ -87,7 +87,7 @@ Rectangle {
                     width: chipText.implicitWidth + 20; height: 26; radius: 13
                     color: ViewEnv.tokens.pillBg
                     Text { textFormat: Text.PlainText; id: chipText; anchors.centerIn: parent; text: ViewEnv.tr(chip.modelData.name, ViewEnv.localeRev); font.pixelSize: 12; color: ViewEnv.tokens.dim }
-                    MouseArea { anchors.fill: parent; onClicked: { if (!panel.service.eqEnabled) panel.service.setEqEnabled(true); panel.service.setEqPreset(chip.modelData.gains) } }
+                    ControlArea {  anchors.fill: parent; onClicked: { if (!panel.service.eqEnabled) panel.service.setEqEnabled(true); panel.service.setEqPreset(chip.modelData.gains) } }
                 }
             }
             Rectangle {
@@ -95,7 +95,7 @@ Rectangle {
                 width: sendText.implicitWidth + 20; height: 26; radius: 13
                 color: ViewEnv.tokens.accent
                 Text { textFormat: Text.PlainText; id: sendText; anchors.centerIn: parent; text: "➤ " + ViewEnv.tr("Отправить в чат", ViewEnv.localeRev); font.pixelSize: 12; font.weight: Font.DemiBold; color: "white" }
-                MouseArea { anchors.fill: parent; onClicked: panel.app.playback.shareEqPreset() }
+                ControlArea {  anchors.fill: parent; onClicked: panel.app.playback.shareEqPreset() }
             }
         }
     }

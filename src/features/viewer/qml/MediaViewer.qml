@@ -19,7 +19,18 @@ FocusScope {
         window: root.Window.window
     }
 
-    Component.onCompleted: { openAnim.start(); forceActiveFocus() }
+    // A modal screen: Tab stays within the viewer, and the keys go back where they were when it closes.
+    Component.onCompleted: {
+        Access.keysTaken(root, root.Window.activeFocusItem)
+        Access.holdTab(root, true)
+        openAnim.start()
+        forceActiveFocus()
+    }
+    Component.onDestruction: {
+        const back = Access.keysBack(root)
+        if (back)
+            back.forceActiveFocus()
+    }
     NumberAnimation on openT {
         id: openAnim; running: false; from: 0; to: 1; duration: 320; easing.type: Easing.OutCubic
         onFinished: ctl.openFinished()
@@ -49,6 +60,9 @@ FocusScope {
     }
 
     Keys.onPressed: event => { event.accepted = ctl.key(event.key, event.isAutoRepeat) }
+    // While the viewer itself has the keys, Tab goes to its own first or last control, not the window's.
+    Keys.onTabPressed: event => event.accepted = Access.enterScreen(root, root, true)
+    Keys.onBacktabPressed: event => event.accepted = Access.enterScreen(root, root, false)
 
     Rectangle { anchors.fill: parent; color: "#0A0A0C"; opacity: 0.95 * root.openT }
 

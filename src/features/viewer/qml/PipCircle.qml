@@ -34,7 +34,8 @@ Item {
             anchors.centerIn: parent; width: 38; height: 38; radius: 19; color: Qt.rgba(0, 0, 0, 0.3)
             Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 2; text: "▶"; color: "white"; font.pixelSize: 15 }
         }
-        MouseArea {
+        ControlArea {
+            accessibleName: ViewEnv.tr("Развернуть", ViewEnv.localeRev)
             anchors.fill: parent
             drag.target: circle
             drag.minimumX: 14; drag.maximumX: Math.max(14, host.width - 14 - 110)
@@ -51,7 +52,7 @@ Item {
             width: 26; height: 26; radius: 13
             color: ViewEnv.tokens.panelStrong; border.color: ViewEnv.tokens.borderHi
             Text { anchors.centerIn: parent; text: "✕"; font.pixelSize: 11; color: ViewEnv.tokens.dim }
-            MouseArea { anchors.fill: parent; anchors.margins: -7; onClicked: host.service.stop() }
+            ControlArea { accessibleName: ViewEnv.tr("Остановить", ViewEnv.localeRev); anchors.fill: parent; anchors.margins: -7; onClicked: host.service.stop() }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 import Zelmor.Features.Viewer
 
 // The picture-in-picture window's only view: the video from its start position, play and pause, seeking,
@@ -34,7 +35,8 @@ Item {
             width: player.durationMs >= 1 ? parent.width * Math.min(1, player.positionMs / player.durationMs) : 0
         }
         HoverHandler { id: hover }
-        MouseArea {
+        ControlArea {
+            accessibleName: ViewEnv.tr("Воспроизвести", ViewEnv.localeRev)
             anchors.fill: parent
             onClicked: clickTimer.restart()
             onDoubleClicked: { clickTimer.stop(); root.leave("expand") }
@@ -56,7 +58,7 @@ Item {
                 x: parent.width - width - 8; y: parent.height - 22 - height
                 width: rateText.implicitWidth + 12; height: 20; radius: 10; color: Qt.rgba(0, 0, 0, 0.45)
                 Text { textFormat: Text.PlainText; id: rateText; anchors.centerIn: parent; text: root.session.rateLabel; color: "white"; font.pixelSize: 11; font.bold: true }
-                MouseArea { anchors.fill: parent; onClicked: root.session.cycleRate() }
+                ControlArea {  anchors.fill: parent; onClicked: root.session.cycleRate() }
             }
             ViewerSlider {
                 seek: true

@@ -54,9 +54,9 @@ Item {
                 anchors.leftMargin: 10
                 anchors.rightMargin: 10
                 spacing: 6
-                CapsuleGlyph { objectName: "capsulePrev"; text: "⏮"; onTapped: capsule.app.playback.playAdjacentClip(-1) }
-                CapsuleGlyph { objectName: "capsulePlay"; text: capsule.service.playing ? "❚❚" : "▶"; color: ViewEnv.tokens.accent; onTapped: capsule.service.toggle() }
-                CapsuleGlyph { objectName: "capsuleNext"; text: "⏭"; onTapped: capsule.app.playback.playAdjacentClip(1) }
+                CapsuleGlyph { objectName: "capsulePrev"; label: ViewEnv.tr("Назад", ViewEnv.localeRev); text: "⏮"; onTapped: capsule.app.playback.playAdjacentClip(-1) }
+                CapsuleGlyph { objectName: "capsulePlay"; label: capsule.service.playing ? ViewEnv.tr("Пауза", ViewEnv.localeRev) : ViewEnv.tr("Воспроизвести", ViewEnv.localeRev); text: capsule.service.playing ? "❚❚" : "▶"; color: ViewEnv.tokens.accent; onTapped: capsule.service.toggle() }
+                CapsuleGlyph { objectName: "capsuleNext"; label: ViewEnv.tr("Вперёд", ViewEnv.localeRev); text: "⏭"; onTapped: capsule.app.playback.playAdjacentClip(1) }
                 Rectangle {
                     id: coverTile
                     visible: capsule.texts.hasCover === true
@@ -71,7 +71,7 @@ Item {
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }
-                    MouseArea { anchors.fill: parent; onClicked: capsule.app.playback.openPlayingCover() }
+                    ControlArea { accessibleName: ViewEnv.tr("Обложка", ViewEnv.localeRev); anchors.fill: parent; onClicked: capsule.app.playback.openPlayingCover() }
                 }
                 Item {
                     width: row.width - 6 * 30 - (capsule.compact ? 0 : 40) - 60 - volumeSlot.width - (coverTile.visible ? 33 : 0)
@@ -83,7 +83,7 @@ Item {
                         Text { objectName: "capsuleMain"; width: parent.width; text: capsule.texts.main || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 13; font.weight: Font.DemiBold; color: ViewEnv.tokens.text }
                         Text { objectName: "capsuleSecond"; width: parent.width; text: capsule.texts.second || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 12; color: ViewEnv.tokens.faint }
                     }
-                    MouseArea { anchors.fill: parent; onClicked: capsule.app.playback.jumpToPlaybackMessage() }
+                    ControlArea {  anchors.fill: parent; onClicked: capsule.app.playback.jumpToPlaybackMessage() }
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -122,6 +122,7 @@ Item {
                 }
                 CapsuleGlyph {
                     objectName: "capsuleMute"
+                    label: capsule.service.muted ? ViewEnv.tr("Включить звук", ViewEnv.localeRev) : ViewEnv.tr("Без звука", ViewEnv.localeRev)
                     text: capsule.service.muted ? "🔇" : "🔊"
                     color: capsule.service.muted ? ViewEnv.tokens.faint : ViewEnv.tokens.dim
                     onTapped: capsule.service.toggleMuted()
@@ -140,7 +141,7 @@ Item {
                         font.pixelSize: 12; font.bold: true
                         color: capsule.service.speed !== 1 ? ViewEnv.tokens.accent : ViewEnv.tokens.dim
                     }
-                    MouseArea {
+                    ControlArea {
                         anchors.fill: parent
                         hoverEnabled: !capsule.compact
                         onClicked: capsule.compact ? speed.menuShown = !speed.menuShown : capsule.service.toggleSpeed()
@@ -165,7 +166,7 @@ Item {
                     }
                     Timer { id: closeTimer; interval: 250; onTriggered: speed.menuShown = false }
                 }
-                CapsuleGlyph { objectName: "capsuleStop"; text: "✕"; onTapped: capsule.service.stop() }
+                CapsuleGlyph { objectName: "capsuleStop"; label: ViewEnv.tr("Закрыть", ViewEnv.localeRev); text: "✕"; onTapped: capsule.service.stop() }
             }
             MouseArea {
                 objectName: "capsuleSeek"

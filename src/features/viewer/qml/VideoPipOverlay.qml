@@ -43,7 +43,8 @@ Item {
             width: player.durationMs >= 1 ? parent.width * Math.min(1, player.positionMs / player.durationMs) : 0
         }
         HoverHandler { id: hover }
-        MouseArea {
+        ControlArea {
+            accessibleName: ViewEnv.tr("Развернуть", ViewEnv.localeRev)
             anchors.fill: parent
             drag.target: frame
             drag.minimumX: 14; drag.maximumX: Math.max(14, host.width - 14 - 300)

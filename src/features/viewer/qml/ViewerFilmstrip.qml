@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 
 // Thumbnails of every page along the bottom; the current one stands in the centre.
 Rectangle {
@@ -53,7 +54,7 @@ Rectangle {
                 }
                 Text { visible: thumb.isVideo; anchors.centerIn: parent; text: "▶"; color: "white"; font.pixelSize: 14 }
             }
-            MouseArea { anchors.fill: parent; onClicked: strip.picked(thumb.index) }
+            ControlArea { accessibleRole: Accessible.ListItem; accessibleName: ViewEnv.tr("Фото", ViewEnv.localeRev) + " " + (thumb.index + 1); anchors.fill: parent; onClicked: strip.picked(thumb.index) }
         }
     }
 }

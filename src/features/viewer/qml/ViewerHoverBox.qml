@@ -1,4 +1,5 @@
 import QtQuick
+import Zelmor.Widgets
 
 // A fixed-size tap target with a hover fill and a tooltip; its children are centred in it.
 Item {
@@ -19,7 +20,8 @@ Item {
         x: (box.width - width) / 2
         y: (box.height - height) / 2
     }
-    MouseArea {
+    ControlArea {
+        accessibleName: box.tip
         id: area
         anchors.fill: parent
         hoverEnabled: true
