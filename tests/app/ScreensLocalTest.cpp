@@ -11,6 +11,7 @@
 #include "state/settings/SettingsState.h"
 #include "state/stores/OverlayState.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
@@ -135,6 +136,11 @@ void checkScreen(LocalService &service, LocalApp &app, const QString &userId, co
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.isOpen(app); }, 5000));
     ASSERT_TRUE(app.find(screen.item));
     QTest::qWait(800); // the screen's own loads go first
+    // SCREENS_OPEN naming a folder keeps each open screen's picture there, to compare two renderers' pictures
+    // with renderer_diff (the staff desk and the moderation screens, which no gallery draws).
+    if (const QString folder = qEnvironmentVariable("SCREENS_OPEN"); !folder.isEmpty())
+        app.window()->grabWindow().save(
+            QDir(folder).filePath(userId + u'-' + QString::fromUtf8(screen.name) + QStringLiteral(".png")));
     const int mark = int(service.lines().size());
 
     const bool scrimCloses = screen.closeButton.isEmpty();

@@ -10,6 +10,7 @@
 #include "state/chatlist/ChatListState.h"
 #include "state/navigation/NavigationState.h"
 #include "state/stores/ChatStore.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -99,6 +100,8 @@ struct Shot
 
 int main(int argc, char *argv[])
 {
+    // As the app's windows: native glyphs under either renderer, not OpenGL's distance fields.
+    widgets::SceneDefaults::apply();
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");

@@ -10,6 +10,7 @@
 #include "state/AppState.h"
 #include "state/stores/MessageRowData.h"
 #include "util/Clock.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -204,6 +205,8 @@ struct Shot
 
 int main(int argc, char *argv[])
 {
+    // As the app's windows: native glyphs under either renderer, not OpenGL's distance fields.
+    widgets::SceneDefaults::apply();
     qputenv("TALVIK_CAPTURE_SOURCE", "synthetic");
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);

@@ -7,6 +7,7 @@
 #include "app/PublicPreview.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include <QDir>
@@ -174,6 +175,8 @@ void clickNamed(QQuickView &view, const QString &name)
 
 int main(int argc, char *argv[])
 {
+    // As the app's windows: native glyphs under either renderer, not OpenGL's distance fields.
+    widgets::SceneDefaults::apply();
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
     const QString prefix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

@@ -9,6 +9,7 @@
 #include "state/profiles/BlockState.h"
 #include "state/profiles/OwnProfileState.h"
 #include "state/settings/SettingsState.h"
+#include "widgets/SceneDefaults.h"
 #include "widgets/ViewEnv.h"
 
 #include <QDir>
@@ -104,6 +105,8 @@ void fillAccount(state::AppState &app, const Shot &shot)
 
 int main(int argc, char *argv[])
 {
+    // As the app's windows: native glyphs under either renderer, not OpenGL's distance fields.
+    widgets::SceneDefaults::apply();
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");

@@ -13,6 +13,7 @@
 #include "state/AppState.h"
 #include "state/media/PlaybackState.h"
 #include "state/media/ViewerState.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QDate>
 #include <QDir>
@@ -189,6 +190,8 @@ struct Shot
 
 int main(int argc, char *argv[])
 {
+    // As the app's windows: native glyphs under either renderer, not OpenGL's distance fields.
+    widgets::SceneDefaults::apply();
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");

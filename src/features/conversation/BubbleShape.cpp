@@ -111,6 +111,12 @@ public:
     QSGRectangleNode *band = nullptr; // the middle on the software renderer
 };
 
+// A length in item units rounded to whole device pixels.
+double snapped(double length, double dpr)
+{
+    return std::round(length * dpr) / dpr;
+}
+
 } // namespace
 
 QPainterPath buildBubblePath(QSizeF size, const Radii &radii, bool outgoing, bool tail)
@@ -167,13 +173,17 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<BubbleNode *>(old);
     QQuickWindow *win = window();
     const double m = margin();
-    const double boxW = width() - 2 * m;
-    const double h = height();
+    const double dpr = win ? win->effectiveDevicePixelRatio() : 1.0;
+    // A bubble's height follows its text's and is seldom whole: drawn to the fraction, the last pixel row was
+    // a stretched picture's partial row under OpenGL and a filled rectangle's whole or no row under the software
+    // renderer. Both draw the bubble to the device pixel its size rounds to.
+    const double itemW = snapped(width(), dpr);
+    const double boxW = itemW - 2 * m;
+    const double h = snapped(height(), dpr);
     if (!win || boxW <= 0 || h <= 0 || m_color.alpha() == 0) {
         delete node;
         return nullptr;
     }
-    const double dpr = win->effectiveDevicePixelRatio();
     const bool narrow = boxW < 2 * kCap + kMiddle;
     PictureKey key{win, m_color.rgba(), m_outgoing, m_tail, m_first, qint64(std::lround(h * 64)),
         narrow ? qint64(std::lround(boxW * 64)) : 0, int(std::lround(dpr * 100))};
@@ -186,12 +196,11 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         for (QSGImageNode *part : node->parts)
             part->setTexture(node->picture.get());
     }
-    // As a painted item shows its picture: the item's own box, a partly covered last pixel row left out.
     const double shownH = h;
     const double pxH = h * dpr;
     if (narrow) {
-        node->parts[0]->setSourceRect(QRectF(0, 0, width() * dpr, pxH));
-        node->parts[0]->setRect(QRectF(0, 0, width(), shownH));
+        node->parts[0]->setSourceRect(QRectF(0, 0, itemW * dpr, pxH));
+        node->parts[0]->setRect(QRectF(0, 0, itemW, shownH));
         node->parts[1]->setRect(QRectF());
         node->parts[2]->setRect(QRectF());
         if (node->band)
@@ -203,13 +212,13 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     node->parts[0]->setRect(QRectF(0, 0, end, shownH));
     // Inside the middle column only, so the filter never reaches into an end.
     node->parts[1]->setSourceRect(QRectF(end * dpr + 0.5, 0, kMiddle * dpr - 1, pxH));
-    node->parts[1]->setRect(node->band ? QRectF() : QRectF(end, 0, width() - 2 * end, shownH));
+    node->parts[1]->setRect(node->band ? QRectF() : QRectF(end, 0, itemW - 2 * end, shownH));
     if (node->band) {
         node->band->setColor(m_color);
-        node->band->setRect(QRectF(end, 0, width() - 2 * end, shownH));
+        node->band->setRect(QRectF(end, 0, itemW - 2 * end, shownH));
     }
     node->parts[2]->setSourceRect(QRectF((end + kMiddle) * dpr, 0, end * dpr, pxH));
-    node->parts[2]->setRect(QRectF(width() - end, 0, end, shownH));
+    node->parts[2]->setRect(QRectF(itemW - end, 0, end, shownH));
     return node;
 }
 
@@ -254,7 +263,8 @@ void BubbleShape::setFirstOfGroup(bool on)
 void BubbleShape::paint(QPainter *painter)
 {
     const double m = margin();
-    const QSizeF box(width() - 2 * m, height());
+    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSizeF box(snapped(width(), dpr) - 2 * m, snapped(height(), dpr));
     if (box.width() <= 0 || box.height() <= 0)
         return;
     painter->setRenderHint(QPainter::Antialiasing);

@@ -117,8 +117,14 @@ TEST(BubblePathTest, DrawnBubbleLooksAsPaintedWhole)
         bool first;
     };
     const Case cases[] = {
-        {260, 40, true, true, true}, {180, 58, false, true, false}, {90, 34, false, false, true},
+        {260, 40, true, true, true},
+        {180, 58, false, true, false},
+        {90, 34, false, false, true},
         {30, 30, true, true, false}, // narrower than both ends: painted whole
+        // A height that follows the text's is seldom whole: the bubble ends on the pixel it rounds to.
+        {260, 40.5, true, true, true},
+        {180, 37.3, false, false, false},
+        {30, 30.6, true, true, false},
     };
     QQuickWindow window;
     window.setColor(Qt::white);
@@ -160,6 +166,14 @@ TEST(BubblePathTest, DrawnBubbleLooksAsPaintedWhole)
             }
         EXPECT_LE(worst, 8) << c.width << "x" << c.height << " differs at " << at.x() << "," << at.y()
                             << " (graphics API " << int(window.rendererInterface()->graphicsApi()) << ")";
+        // The bottom edge under the middle: the last row in the bubble's colour, the next one the ground's (a
+        // narrow bubble's middle is its corners' curve).
+        if (c.width < 60)
+            continue;
+        const int middle = 10 + int(BubbleShape::margin() + c.width / 2);
+        const int last = 10 + int(std::lround(c.height)) - 1;
+        EXPECT_EQ(drawn.pixel(middle, last), QColor(0x7C, 0x5C, 0xFF).rgb()) << c.width << "x" << c.height;
+        EXPECT_EQ(drawn.pixel(middle, last + 1), QColor(Qt::white).rgb()) << c.width << "x" << c.height;
     }
 }
 

@@ -19,7 +19,7 @@ Item {
         day: root.day
     }
     implicitWidth: pill.width
-    implicitHeight: pill.height + (floating ? 0 : 12)
+    implicitHeight: Math.ceil(pill.height) + (floating ? 0 : 12) // whole, as the message rows
 
     Rectangle {
         id: pill

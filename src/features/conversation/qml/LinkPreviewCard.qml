@@ -28,7 +28,9 @@ Item {
         visible: card.hasPreview
         y: 6
         width: card.cardWidth
-        height: (card.band ? 160 : 0) + body.height
+        // Whole pixels: the layer's picture is whole, and stretched over a fractional height it drew the letter
+        // tile's bottom edge a row apart under the two renderers.
+        height: Math.ceil((card.band ? 160 : 0) + body.height)
         radius: 12
         color: card.out ? "#1FFFFFFF" : ViewEnv.tokens.cardBg
         // The picture and the left border clipped, anti-aliased, to the rounded card.

@@ -47,7 +47,9 @@ Item {
     }
     Keys.onPressed: event => event.accepted = Access.isMenuKey(event.key, event.modifiers) && row.menuByKey()
     function menuByKey() { const c = line.mapToItem(null, view.out ? line.width - 60 : 60, line.height / 2); view.openMenu(c.x, c.y); return true }
-    implicitHeight: view.spaceAbove + line.height + (threadStart ? discussionStart.height : 0)
+    // Whole pixels, so the rows below stand on whole pixels too: at a fraction the two renderers round a
+    // bubble's edges to different rows.
+    implicitHeight: Math.ceil(view.spaceAbove + line.height + (threadStart ? discussionStart.height : 0))
     height: tagHidden ? 0 : implicitHeight
     visible: !tagHidden
 
@@ -234,8 +236,10 @@ Item {
             metaLine.item ? metaLine.item.implicitWidth : 0))
 
         objectName: "bubble"
-        implicitWidth: contentWidth + view.insetLeft + view.insetRight
-        implicitHeight: parts.implicitHeight + view.insetTop + view.insetBottom
+        // Whole pixels: an outgoing bubble stands at the row's right, and at a fractional x the software
+        // renderer left a seam between its filled middle and its painted end.
+        implicitWidth: Math.ceil(contentWidth + view.insetLeft + view.insetRight)
+        implicitHeight: Math.ceil(parts.implicitHeight + view.insetTop + view.insetBottom)
 
         // Deleting: the bubble fades and shrinks about its centre while the state keeps the message a
         // moment longer; with reduce motion it stays as it is until it leaves. A row the list reuses for
@@ -320,6 +324,7 @@ Item {
                 sourceComponent: Text {
                     objectName: "senderName"
                     width: Math.min(implicitWidth, bubble.innerMax)
+                    height: Math.ceil(implicitHeight)
                     bottomPadding: 3
                     text: bubble.view.senderName
                     textFormat: Text.PlainText
@@ -571,7 +576,10 @@ Item {
                 id: textBlock
                 visible: bubble.view.textBody
                 implicitWidth: textItem.implicitWidth
-                implicitHeight: textItem.implicitHeight
+                // Whole pixels, so what the bubble shows under the text (a link's card, media) sits on them:
+                // drawn at a fraction, a layered card was blended across two rows under OpenGL and moved to
+                // one under the software renderer.
+                implicitHeight: Math.ceil(textItem.implicitHeight)
                 width: Math.min(implicitWidth, bubble.contentWidth)
                 height: implicitHeight
 

@@ -12,11 +12,12 @@ Column {
     spacing: 10
     bottomPadding: 10
 
+    // Thirds in whole pixels: at fractions the two renderers ended the buttons on different pixels.
     Row {
         spacing: 10
         ProfileActionButton {
             objectName: "writeButton"
-            width: (root.width - 20) / 3
+            width: Math.floor((root.width - 20) / 3)
             primary: true
             label: ViewEnv.tr("Написать", ViewEnv.localeRev)
             icon: "M4 5h16v11H8l-4 4V5Z"
@@ -24,14 +25,14 @@ Column {
         }
         ProfileActionButton {
             objectName: "callButton"
-            width: (root.width - 20) / 3
+            width: Math.floor((root.width - 20) / 3)
             label: ViewEnv.tr("Позвонить", ViewEnv.localeRev)
             icon: "M5 4h4l2 5-3 2a11 11 0 0 0 5 5l2-3 5 2v4a2 2 0 0 1-2 2A17 17 0 0 1 3 6a2 2 0 0 1 2-2Z"
             onTapped: ProfileCalls.callProfileUser(root.app, false)
         }
         ProfileActionButton {
             objectName: "videoButton"
-            width: (root.width - 20) / 3
+            width: Math.floor((root.width - 20) / 3)
             label: ViewEnv.tr("Видео", ViewEnv.localeRev)
             icon: "M3 7h12v10H3V7Zm12 4 6-4v10l-6-4"
             onTapped: ProfileCalls.callProfileUser(root.app, true)

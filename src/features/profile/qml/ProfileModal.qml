@@ -56,9 +56,11 @@ Item {
     GlassPanel {
         id: panel
         objectName: "profilePanel"
-        anchors.centerIn: parent
+        // Centred on whole pixels, so what it holds falls on the same pixels under both renderers.
+        x: Math.round((parent.width - width) / 2)
+        y: Math.round((parent.height - height) / 2)
         width: Math.min(420, root.width - 24)
-        height: Math.min(root.height * 0.9, column.implicitHeight)
+        height: Math.round(Math.min(root.height * 0.9, column.implicitHeight))
         fill: root.t.panelStrong
         borderColor: root.t.borderHi
         radius: 24
@@ -85,6 +87,7 @@ Item {
                 NameCluster {
                     objectName: "profileName"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    height: Math.ceil(implicitHeight)
                     name: profileCard.name
                     font: Style.ts(20, 700)
                     verified: profileCard.verified
@@ -105,6 +108,7 @@ Item {
                     text: profileCard.online ? ViewEnv.tr("в сети", ViewEnv.localeRev) : profileCard.presence
                     color: profileCard.online ? root.t.online : root.t.dim
                     font: Style.ts(12.5)
+                    height: Math.ceil(implicitHeight)
                     visible: text !== ""
                 }
                 Item { width: 1; height: 16 }

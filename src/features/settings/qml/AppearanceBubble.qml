@@ -11,8 +11,9 @@ Item {
     readonly property color fill: outgoing ? ViewEnv.tokens.accent : ViewEnv.tokens.bubbleIn
 
     x: outgoing && parent ? parent.width - width : 0
-    width: Math.min(maxWidth, label.implicitWidth + 20)
-    height: label.height + 14
+    // Whole pixels: at a fraction the two renderers ended the bubble on different rows.
+    width: Math.ceil(Math.min(maxWidth, label.implicitWidth + 20))
+    height: Math.ceil(label.height + 14)
     Rectangle {
         anchors.fill: parent
         radius: 13

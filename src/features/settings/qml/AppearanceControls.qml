@@ -8,7 +8,8 @@ import Zelmor.Features.Settings
 Flickable {
     id: root
     property var settings: null
-    readonly property real thirds: (column.width - 20) / 3
+    // Whole pixels: a card at a fractional x drew its right border a pixel apart under the two renderers.
+    readonly property real thirds: Math.floor((column.width - 20) / 3)
 
     objectName: "appearanceControls"
     contentHeight: column.height + 24

@@ -36,8 +36,9 @@ Item {
             id: mock
             objectName: "previewMock"
             readonly property real room: area.height - caption.height
-            x: (area.width - width) / 2
-            y: caption.height + Math.max(0, (room - height) / 2)
+            // Whole pixels, so its bubbles' edges fall on the same rows under both renderers.
+            x: Math.round((area.width - width) / 2)
+            y: Math.round(caption.height + Math.max(0, (room - height) / 2))
             width: Math.min(640, area.width)
             height: 420 + 2 * root.geometry.spacing
             padding: root.geometry.spacing

@@ -26,8 +26,10 @@ Item {
     Rectangle {
         objectName: "totpPanel"
         width: Math.min(420, root.width - 32)
-        height: Math.min(header.height + body.implicitHeight, root.height * 0.92)
-        anchors.centerIn: parent
+        height: Math.round(Math.min(header.height + body.implicitHeight, root.height * 0.92))
+        // Centred on whole pixels: at a fraction its cards' edges fell a row apart under the two renderers.
+        x: Math.round((parent.width - width) / 2)
+        y: Math.round((parent.height - height) / 2)
         radius: 24
         color: ViewEnv.tokens.panelStrong
         border.color: ViewEnv.tokens.borderHi
@@ -131,6 +133,9 @@ Item {
                         y: 14
                         width: 200
                         height: 200
+                        // The modules' edges stay sharp wherever the card falls: smoothed, a card at a
+                        // fractional place blurred them under OpenGL only.
+                        smooth: false
                         text: form.otpauthUrl
                     }
                 }

@@ -100,7 +100,9 @@ Item {
             visible: row.active
             x: 0
             y: 9
-            width: 2.5
+            // 2.5 rounded up: the software renderer fills a fractional rectangle to whole pixels and OpenGL
+            // blends its last column, so the bar was a pixel wider without a GPU.
+            width: 3
             height: face.height - 18
             radius: 2
             color: ViewEnv.tokens.accent
