@@ -183,19 +183,19 @@ TEST(WheelScrollLocal, AFastSpinScrollsTheListsAsFarUnderTheSoftwareRendererAsUn
             peer.env.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
         }
         if (!peer.start(service, kAnna, kPeerFilter, 60000))
-            return QStringLiteral("no start");
+            return QStringLiteral("no start: ") + peer.why();
         const QString api = peer.ask(QStringLiteral("api"), 10000);
         if (api != sceneGraph)
             return api;
         return peer.ask(QStringLiteral("open ") + chat, 60000);
     };
     Peer software;
-    ASSERT_EQ(startPeer(software, QStringLiteral("software")), QStringLiteral("ready"));
+    ASSERT_EQ(startPeer(software, QStringLiteral("software")).toStdString(), "ready");
     Peer opengl;
     const QString openglStart = startPeer(opengl, QStringLiteral("opengl"));
     if (openglStart == QLatin1String("software") || openglStart == QLatin1String("other"))
         GTEST_SKIP() << "the display gives no OpenGL";
-    ASSERT_EQ(openglStart, QStringLiteral("ready"));
+    ASSERT_EQ(openglStart.toStdString(), "ready");
 
     for (const char *list : {"messageList", "chatList"}) {
         for (const char *kind : {"mouse", "touchpad"}) {
