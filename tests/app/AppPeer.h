@@ -5,6 +5,8 @@
 #include "LocalAppHarness.h"
 
 #include "services/GrpcChannel.h"
+#include "state/AppState.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -86,7 +88,8 @@ inline std::unique_ptr<LocalApp> peerAppInChat(const QString &chatId)
         : !app->openChat(chatId, 30000)            ? "failed open"
                                                    : nullptr;
     if (failed) {
-        peerSay(failed);
+        const QString open = app->window() ? app->appState().nav()->active() : QString();
+        peerSay(std::string(failed) + (open.isEmpty() ? "" : " (" + open.toStdString() + " open)"));
         return nullptr;
     }
     peerSay("ready");
