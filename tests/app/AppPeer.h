@@ -5,6 +5,8 @@
 #include "LocalAppHarness.h"
 
 #include "services/GrpcChannel.h"
+#include "state/AppState.h"
+#include "state/navigation/NavigationState.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,8 +83,13 @@ inline std::unique_ptr<LocalApp> peerAppInChat(const QString &chatId)
     }
     auto app = std::make_unique<LocalApp>(channel);
     // A peer starts beside the test's own window and often a second peer: its waits allow for a busy machine.
-    if (!app->window() || !app->signInDirect(peerAccount(), 30000) || !app->openChat(chatId, 30000)) {
-        peerSay("failed sign-in");
+    const char *failed = !app->window()            ? "failed window"
+        : !app->signInDirect(peerAccount(), 30000) ? "failed sign-in"
+        : !app->openChat(chatId, 30000)            ? "failed open"
+                                                   : nullptr;
+    if (failed) {
+        const QString open = app->window() ? app->appState().nav()->active() : QString();
+        peerSay(std::string(failed) + (open.isEmpty() ? "" : " (" + open.toStdString() + " open)"));
         return nullptr;
     }
     peerSay("ready");
@@ -128,8 +135,20 @@ public:
         m_process.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
                 QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
-        return m_process.waitForStarted(10000) && answer(readyMs) == QLatin1String("ready");
+        if (!m_process.waitForStarted(10000)) {
+            m_why = QStringLiteral("did not start: ") + m_process.errorString();
+            return false;
+        }
+        const QString said = answer(readyMs);
+        if (said == QLatin1String("ready"))
+            return true;
+        m_why = !said.isEmpty()                         ? QStringLiteral("said ") + said
+            : m_process.state() == QProcess::NotRunning ? QStringLiteral("ended with %1").arg(m_process.exitCode())
+                                                        : QStringLiteral("said nothing");
+        return false;
     }
+    // Why start() failed, for the test's message.
+    QString why() const { return m_why; }
     ~Peer()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -167,6 +186,7 @@ private:
     QTemporaryFile m_cert;
     QProcess m_process;
     QStringList m_answers;
+    QString m_why;
 };
 
 } // namespace apptest

@@ -378,7 +378,26 @@ bool LocalApp::signInDirect(const Account &account, int timeoutMs)
 
 bool LocalApp::openChat(const QString &chatId, int timeoutMs)
 {
-    QQuickItem *row = find(QStringLiteral("chatRow_") + chatId, timeoutMs);
+    // A row out of sight has no item: the list is scrolled to it, as the user would. Chats sort by the second
+    // of their last message, so one written in the second others were made can sit among them, far down.
+    const QString name = QStringLiteral("chatRow_") + chatId;
+    QQuickItem *row = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            row = findVisibleItem(window()->contentItem(), name);
+            if (row)
+                return true;
+            const std::vector<model::Chat> rows = appState().order()->folderChats();
+            const auto at
+                = std::find_if(rows.begin(), rows.end(), [&](const model::Chat &c) { return c.id == chatId; });
+            if (QQuickItem *list = findVisibleItem(window()->contentItem(), QStringLiteral("chatList"));
+                list && at != rows.end()) {
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(at - rows.begin())),
+                    Q_ARG(int, 1 /* ListView.Center */));
+            }
+            return false;
+        },
+        timeoutMs);
     if (!row)
         return false;
     click(row);

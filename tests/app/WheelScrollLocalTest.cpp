@@ -183,30 +183,25 @@ TEST(WheelScrollLocal, AFastSpinScrollsTheListsAsFarUnderTheSoftwareRendererAsUn
             peer.env.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
         }
         if (!peer.start(service, kAnna, kPeerFilter, 60000))
-            return QStringLiteral("no start");
+            return QStringLiteral("no start: ") + peer.why();
         const QString api = peer.ask(QStringLiteral("api"), 10000);
         if (api != sceneGraph)
             return api;
         return peer.ask(QStringLiteral("open ") + chat, 60000);
     };
     Peer software;
-    ASSERT_EQ(startPeer(software, QStringLiteral("software")), QStringLiteral("ready"));
-    auto opengl = std::make_unique<Peer>();
-    QString openglStart = startPeer(*opengl, QStringLiteral("opengl"));
-    // A second process drawing through software OpenGL now and then never says it is up: one more before giving up.
-    if (openglStart == QLatin1String("no start")) {
-        opengl = std::make_unique<Peer>();
-        openglStart = startPeer(*opengl, QStringLiteral("opengl"));
-    }
+    ASSERT_EQ(startPeer(software, QStringLiteral("software")).toStdString(), "ready");
+    Peer opengl;
+    const QString openglStart = startPeer(opengl, QStringLiteral("opengl"));
     if (openglStart == QLatin1String("software") || openglStart == QLatin1String("other"))
         GTEST_SKIP() << "the display gives no OpenGL";
-    ASSERT_EQ(openglStart, QStringLiteral("ready"));
+    ASSERT_EQ(openglStart.toStdString(), "ready");
 
     for (const char *list : {"messageList", "chatList"}) {
         for (const char *kind : {"mouse", "touchpad"}) {
             const QString spin = QStringLiteral("spin %1 %2").arg(QLatin1String(list), QLatin1String(kind));
             const int soft = software.ask(spin, 30000).toInt();
-            const int gl = opengl->ask(spin, 30000).toInt();
+            const int gl = opengl.ask(spin, 30000).toInt();
             const std::string measured = std::string(list) + " " + kind + ": software " + std::to_string(soft)
                 + " px, OpenGL " + std::to_string(gl) + " px";
             std::cout << measured << std::endl;

@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -31,28 +30,36 @@ public:
     // Screens as "WxHxD" each; false when no display could be started.
     bool start(const QStringList &screens)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const int number = 140 + int(QCoreApplication::applicationPid() % 600) + attempt * 7;
-            QStringList args{QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp")};
-            for (int i = 0; i < screens.size(); ++i)
-                args << QStringLiteral("-screen") << QString::number(i) << screens[i];
-            m_process = std::make_unique<QProcess>();
-            m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_process->start(QStringLiteral("Xvfb"), args);
-            if (!m_process->waitForStarted(3000))
-                return false;
-            m_name = QStringLiteral(":%1").arg(number);
-            for (int waited = 0; waited < 5000 && m_process->state() == QProcess::Running; waited += 50) {
-                m_c = xcb_connect(m_name.toLatin1().constData(), nullptr);
-                if (!xcb_connection_has_error(m_c))
-                    return true;
-                xcb_disconnect(m_c);
-                m_c = nullptr;
-                QThread::msleep(50);
-            }
+        // The server takes a free display number itself and says which once it accepts clients: a number
+        // picked here could be another test's server, which answers the connection below while this one
+        // exits as a clash, and goes away with that test.
+        QStringList args{
+            QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+        for (int i = 0; i < screens.size(); ++i)
+            args << QStringLiteral("-screen") << QString::number(i) << screens[i];
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process->start(QStringLiteral("Xvfb"), args);
+        if (!m_process->waitForStarted(3000)) {
             stop();
+            return false;
         }
-        return false;
+        QByteArray said;
+        while (!said.contains('\n') && m_process->waitForReadyRead(20000))
+            said += m_process->readAllStandardOutput();
+        bool isNumber = false;
+        const int number = said.trimmed().toInt(&isNumber);
+        if (!isNumber || m_process->state() != QProcess::Running) {
+            stop();
+            return false;
+        }
+        m_name = QStringLiteral(":%1").arg(number);
+        m_c = xcb_connect(m_name.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(m_c)) {
+            stop();
+            return false;
+        }
+        return true;
     }
 
     void stop()

@@ -268,6 +268,17 @@ void MediaBranch::setVolume(double level)
         g_object_set(volume, "volume", level, nullptr);
 }
 
+void MediaBranch::forget()
+{
+    setFrameReceiver({});
+    if (ownsPipeline)
+        return;
+    pipeline = nullptr;
+    bin = nullptr;
+    volume = nullptr;
+    valve = nullptr;
+}
+
 void MediaBranch::detach()
 {
     setFrameReceiver({});

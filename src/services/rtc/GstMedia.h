@@ -55,6 +55,8 @@ public:
     void setVolume(double level);
     // Removes the branch from its pipeline (on the loop).
     void detach();
+    // The pipeline went (a peer connection closed): its elements went with it, only the pad reference stays.
+    void forget();
 
 private:
     std::mutex m_mutex;

@@ -275,6 +275,16 @@ void GstRoom::beginReconnect(const QString &why)
         m_local->data.publications.clear();
     }
     m_localBranches.clear();
+    // Publishes on their way went with the peer connection too: they go out again after the join, as wished
+    // then. Their coroutines end on their own without touching what went.
+    for (auto it = m_inFlight.cbegin(); it != m_inFlight.cend(); ++it) {
+        if (!m_published.contains(it.key()))
+            m_published.insert(it.key(), it.value());
+        if (const std::shared_ptr<bool> wish = m_publishing.value(it.key()); wish && !*wish)
+            m_mutedSources.insert(it.key());
+    }
+    m_inFlight.clear();
+    m_publishing.clear();
     emit changed();
     m_reconnectTimer.start(kReconnectDelayMs);
 }
@@ -302,6 +312,8 @@ void GstRoom::finish(const QString &reason)
     }
     m_localBranches.clear();
     m_published.clear();
+    m_inFlight.clear();
+    m_publishing.clear();
     m_mutedSources.clear();
     if (wasLive)
         emit disconnected(DisconnectReason{reason});
@@ -383,15 +395,19 @@ void GstRoom::startPeers()
 
 void GstRoom::stopPeers()
 {
+    // A publish on its way went out on these peers: it stops at this mark.
+    if (m_publisher)
+        ++m_joins;
     // Pipelines stop before the branches they feed go away.
     delete m_publisher;
     m_publisher = nullptr;
     delete m_subscriber;
     m_subscriber = nullptr;
+    // Their elements went with the pipelines: tracks still holding them until they go touch nothing.
     for (auto &branch : m_localBranches)
-        branch->setFrameReceiver({});
+        branch->forget();
     for (auto &branch : m_remoteBranches)
-        branch->setFrameReceiver({});
+        branch->forget();
     m_remoteBranches.clear();
 }
 

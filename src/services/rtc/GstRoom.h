@@ -242,13 +242,14 @@ private:
     std::vector<std::shared_ptr<MediaBranch>> m_localBranches;
     QHash<TrackSource, LocalSourceChoice> m_published; // what to publish again after a reconnection
     QHash<TrackSource, std::shared_ptr<bool>> m_publishing; // sources on their way out -> whether to be live
+    QHash<TrackSource, LocalSourceChoice> m_inFlight; // publishes on their way, to go out again after a drop
     QSet<TrackSource> m_mutedSources; // muted when the connection dropped: they come back muted
     QTimer m_pingTimer;
     QTimer m_reconnectTimer;
     int m_reconnectAttempts = 0;
     int m_pingTimeoutMs = 15000;
     int m_nextCid = 1;
-    quint64 m_joins = 0; // republishing stops at a newer join
+    quint64 m_joins = 0; // a drop or a join: republishing and a publish on its way stop at a newer one
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -335,9 +335,8 @@ QCoro::Task<void> GstRoom::republish()
         if (!self)
             co_return;
         if (m_joins != join) {
-            // The connection dropped again: what did not go out waits for the next join, muted or not as before.
-            if (!outcome.ok() && !m_published.contains(source) && m_state == State::Reconnecting)
-                m_published.insert(source, choice);
+            // The connection dropped again: what did not go out waits for the next join (the one on its way was
+            // put back by the drop), muted or not as before.
             for (const TrackSource left : muted)
                 if (!localPublication(left))
                     m_mutedSources.insert(left);
@@ -371,6 +370,14 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceChoice choice)
         co_return Outcome::failure(attached.status, attached.message);
     std::shared_ptr<MediaBranch> branch = *attached.value;
     const bool audio = branch->kind == TrackKind::Audio;
+    // The peer connection this publish goes out on: a drop ends it, and a later join's is another.
+    const quint64 join = m_joins;
+    m_inFlight.insert(choice.source, choice);
+    const auto dropped = [&] {
+        branch->forget();
+        return Outcome::failure(services::Status::Offline,
+            QStringLiteral("the connection to the room dropped: the track goes out again once it is back"));
+    };
 
     livekit::SignalRequest request;
     auto *add = request.mutable_add_track();
@@ -404,8 +411,11 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceChoice choice)
     co_await future;
     if (!self)
         co_return Outcome::closed();
+    if (m_joins != join)
+        co_return dropped();
     const QString sid = future.resultCount() > 0 ? future.result() : QString();
-    if (sid.isEmpty() || m_state != State::Connected || !m_publisher) {
+    if (sid.isEmpty()) {
+        m_inFlight.remove(choice.source);
         branch->detach();
         co_return Outcome::failure(
             services::Status::Offline, QStringLiteral("the room service did not accept the track"));
@@ -415,9 +425,12 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceChoice choice)
     const bool answered = co_await negotiated();
     if (!self)
         co_return Outcome::closed();
-    if (!answered || m_state != State::Connected || !m_publisher) {
+    if (m_joins != join)
+        co_return dropped();
+    m_inFlight.remove(choice.source);
+    if (!answered) {
         branch->detach();
-        if (m_publisher && branch->webrtcPad)
+        if (branch->webrtcPad)
             m_publisher->stopSending(branch->webrtcPad);
         co_return Outcome::failure(
             services::Status::Offline, QStringLiteral("the room service did not accept the track: no answer"));

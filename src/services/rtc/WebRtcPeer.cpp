@@ -238,8 +238,10 @@ void WebRtcPeer::sendLocal(void *description, bool offer)
         post([this, offer] {
             m_offering = false;
             emit failed(QStringLiteral("could not create a session description"));
-            if (!offer)
+            if (!offer) {
+                answeredOffer();
                 return;
+            }
             // An offer never made gets no answer: whoever waits on it hears so at once instead of never, and a
             // change asked for meanwhile is offered anew.
             emit answerMissing(m_offerSerial);
@@ -274,6 +276,8 @@ void WebRtcPeer::sendLocal(void *description, bool offer)
         if (offer)
             m_answerTimer.start(kAnswerTimeoutMs);
         emit localDescription(offer ? QStringLiteral("offer") : QStringLiteral("answer"), sdp);
+        if (!offer)
+            answeredOffer();
     });
 }
 
@@ -281,6 +285,13 @@ void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
 {
     if (!ok())
         return;
+    const bool isOffer = type == QLatin1String("offer");
+    // One offer at a time: a second applied before the first one's answer was made got that answer made
+    // against it, and a second answer to the same offer, so the service forwarded what neither described.
+    if (isOffer && m_answering) {
+        m_waitingOffer = sdp;
+        return;
+    }
     const QByteArray bytes = sdp.toUtf8();
     // GStreamer's reader asserts on an empty text (found by the signalling fuzz target): it is unreadable too.
     if (bytes.isEmpty()) {
@@ -295,7 +306,8 @@ void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
         emit failed(QStringLiteral("unreadable session description"));
         return;
     }
-    const bool isOffer = type == QLatin1String("offer");
+    if (isOffer)
+        m_answering = true;
     GstWebRTCSessionDescription *desc
         = gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
     auto *context = new PromiseContext{this, m_alive, isOffer, {}};
@@ -324,6 +336,14 @@ void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
         context, nullptr);
     g_signal_emit_by_name(m_webrtc, "set-remote-description", desc, promise);
     gst_webrtc_session_description_free(desc);
+}
+
+void WebRtcPeer::answeredOffer()
+{
+    m_answering = false;
+    if (m_waitingOffer.isEmpty())
+        return;
+    setRemoteDescription(QStringLiteral("offer"), std::exchange(m_waitingOffer, QString()));
 }
 
 void WebRtcPeer::addIceCandidate(const QString &candidate, int mlineIndex)

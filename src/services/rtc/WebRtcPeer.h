@@ -59,6 +59,8 @@ private:
     void createOffer();
     void createAnswer();
     void sendLocal(void *description, bool offer);
+    // Subscriber: the answer to the offer being answered is out; a waiting offer goes next.
+    void answeredOffer();
     void onBusMessage(GstMessage *message);
 
     Role m_role;
@@ -66,6 +68,9 @@ private:
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
     bool m_offering = false;
+    // Subscriber: an offer is being answered; a newer one waits for that answer (only the newest counts).
+    bool m_answering = false;
+    QString m_waitingOffer;
     bool m_offerAgain = false;
     bool m_connected = false;
     quint64 m_offerSerial = 0; // the last offer made

@@ -703,6 +703,32 @@ TEST_F(RoomClientTest, ReconnectsAfterTheServiceRestarts)
     wait(boris->disconnect());
 }
 
+// A publish still on its way when the connection drops: the peer connection it was attached to goes with the
+// drop, the publish ends as a failure without touching what went, and the track goes out after the restart as
+// the published ones do.
+TEST_F(RoomClientTest, APublishOnItsWayWhenTheServiceGoesFailsAndTheTrackGoesOutAfterTheRestart)
+{
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    rtc::LocalParticipant *me = boris->localParticipant();
+    int reconnected = 0;
+    QObject::connect(boris.get(), &rtc::Room::reconnected, boris.get(), [&] { ++reconnected; });
+    auto camera = me->setCameraEnabled(true, {});
+    m_service.kill();
+    const rtc::Outcome outcome = wait(std::move(camera), std::chrono::milliseconds(30000));
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_TRUE(me->videoPublications().isEmpty());
+    ASSERT_TRUE(m_service.start()) << m_service.error().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return reconnected == 1; }, 20000));
+    spinUntil([&] { return remote(*anna, QStringLiteral("boris")) != nullptr; }, 10000);
+    EXPECT_STREQ(
+        nameOf(remotePicture(remote(*anna, QStringLiteral("boris")), rtc::TrackSource::Camera, 15000)), "camera");
+    EXPECT_STREQ(nameOf(remotePicture(me, rtc::TrackSource::Camera, 15000)), "camera");
+    EXPECT_EQ(me->videoPublications().size(), 1);
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
 TEST_F(RoomClientTest, GivesUpWhenTheServiceStaysAway)
 {
     auto anna = joined(QStringLiteral("anna"));

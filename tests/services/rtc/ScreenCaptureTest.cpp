@@ -111,6 +111,30 @@ TEST_F(XcbCaptureTest, ARefreshTakesTheThumbnailsAgainWithWhatTheScreenShowsNow)
     EXPECT_FALSE(spinUntil([&] { return thumbs.size() > 1; }, 300));
 }
 
+// Tests run side by side, each with displays of its own: a second display is a server of its own, not the
+// first one answering on a number both picked, and it stays when the first goes.
+TEST(XvfbDisplayTest, TwoDisplaysAtOnceAreTwoServersAndOneOutlivesTheOther)
+{
+    if (!XvfbDisplay::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    auto first = std::make_unique<XvfbDisplay>();
+    XvfbDisplay second;
+    ASSERT_TRUE(first->start({QStringLiteral("320x240x24")}));
+    ASSERT_TRUE(second.start({QStringLiteral("320x240x24")}));
+    EXPECT_NE(first->name(), second.name());
+    first->window(QStringLiteral("Первый"), {10, 10, 100, 100}, 0xFF0000);
+    first.reset();
+    second.window(QStringLiteral("Второй"), {10, 10, 100, 100}, 0x00FF00);
+    ASSERT_FALSE(xcb_connection_has_error(second.connection()));
+    auto capturer = rtc::createX11Capturer(second.name());
+    const auto windows = wait(capturer->listSources(rtc::CaptureKind::Window, {64, 64}));
+    ASSERT_TRUE(windows.ok()) << windows.message.toStdString();
+    QStringList names;
+    for (const rtc::CaptureSource &w : *windows.value)
+        names << w.name;
+    EXPECT_EQ(names, QStringList{QStringLiteral("Второй")});
+}
+
 TEST(XcbCaptureFailure, ADisplayThatCannotBeOpenedIsAFailureNotACrash)
 {
     auto capturer = rtc::createX11Capturer(QStringLiteral(":4093"));
