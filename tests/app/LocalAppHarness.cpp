@@ -384,14 +384,22 @@ bool LocalApp::openChat(const QString &chatId, int timeoutMs)
     QQuickItem *row = nullptr;
     (void)QTest::qWaitFor(
         [&] {
+            QQuickItem *list = findVisibleItem(window()->contentItem(), QStringLiteral("chatList"));
             row = findVisibleItem(window()->contentItem(), name);
+            // A row the list keeps made past its edge is visible to the scene but not on screen, and the list's
+            // top runs under the glass search card: a click at such a row's middle lands on the search field.
+            if (row && list) {
+                const qreal middle = row->mapToItem(list, QPointF(0, row->height() / 2)).y();
+                if (middle < list->property("topMargin").toReal()
+                    || middle > list->height() - list->property("bottomMargin").toReal())
+                    row = nullptr;
+            }
             if (row)
                 return true;
             const std::vector<model::Chat> rows = appState().order()->folderChats();
             const auto at
                 = std::find_if(rows.begin(), rows.end(), [&](const model::Chat &c) { return c.id == chatId; });
-            if (QQuickItem *list = findVisibleItem(window()->contentItem(), QStringLiteral("chatList"));
-                list && at != rows.end()) {
+            if (list && at != rows.end()) {
                 QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(at - rows.begin())),
                     Q_ARG(int, 1 /* ListView.Center */));
             }
