@@ -14,12 +14,13 @@ template <class Pressed, class Moved>
 bool filterChildDrag(
     QQuickItem &area, HorizontalDragRecognizer &recognizer, QEvent *event, Pressed pressed, Moved moved)
 {
+    // Qt hands filters its own single-point event class, not always a QMouseEvent: only that base is safe.
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        pressed(static_cast<QMouseEvent *>(event));
+        pressed(static_cast<QSinglePointEvent *>(event));
         return false;
     case QEvent::MouseMove:
-        if (!recognizer.tracking() || recognizer.accepted() || !moved(static_cast<QMouseEvent *>(event)))
+        if (!recognizer.tracking() || recognizer.accepted() || !moved(static_cast<QSinglePointEvent *>(event)))
             return false;
         area.grabMouse();
         area.setKeepMouseGrab(true);

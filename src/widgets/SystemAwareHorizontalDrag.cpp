@@ -39,7 +39,7 @@ void SystemAwareHorizontalDrag::setActive(bool active)
     emit configChanged();
 }
 
-bool SystemAwareHorizontalDrag::begin(QMouseEvent *event)
+bool SystemAwareHorizontalDrag::begin(QSinglePointEvent *event)
 {
     if (!m_active || event->button() != Qt::LeftButton)
         return false;
@@ -65,7 +65,7 @@ bool SystemAwareHorizontalDrag::begin(QMouseEvent *event)
     return true;
 }
 
-HorizontalDragRecognizer::Outcome SystemAwareHorizontalDrag::step(QMouseEvent *event)
+HorizontalDragRecognizer::Outcome SystemAwareHorizontalDrag::step(QSinglePointEvent *event)
 {
     const double x = event->scenePosition().x();
     const double dx = x - m_lastX;
@@ -104,8 +104,8 @@ bool SystemAwareHorizontalDrag::childMouseEventFilter(QQuickItem *, QEvent *even
 {
     // A child took the press (a button, a row): it keeps it until the movement turns into this drag.
     return filterChildDrag(
-        *this, m_recognizer, event, [this](QMouseEvent *press) { begin(press); },
-        [this](QMouseEvent *move) { return step(move) == HorizontalDragRecognizer::Outcome::Accepted; });
+        *this, m_recognizer, event, [this](QSinglePointEvent *press) { begin(press); },
+        [this](QSinglePointEvent *move) { return step(move) == HorizontalDragRecognizer::Outcome::Accepted; });
 }
 
 void SystemAwareHorizontalDrag::mouseReleaseEvent(QMouseEvent *)

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QtQmlIntegration>
 
+class QSinglePointEvent;
+
 namespace widgets {
 
 // A horizontal drag area that ignores drags starting in the system's back-gesture zones, can be limited to
@@ -52,8 +54,8 @@ protected:
     bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
 
 private:
-    bool begin(QMouseEvent *event);
-    HorizontalDragRecognizer::Outcome step(QMouseEvent *event);
+    bool begin(QSinglePointEvent *event);
+    HorizontalDragRecognizer::Outcome step(QSinglePointEvent *event);
 
     HorizontalDragRecognizer m_recognizer;
     bool m_active = true;

@@ -56,7 +56,7 @@ void MobileSwipeReply::cancel()
     setOffset(0);
 }
 
-bool MobileSwipeReply::press(QMouseEvent *event)
+bool MobileSwipeReply::press(QSinglePointEvent *event)
 {
     const QSizeF window = this->window() ? QSizeF(this->window()->size()) : QSizeF();
     m_recognizer.configure(widgets::systemBackGestureInsets(QMarginsF(), 0), window, std::nullopt,
@@ -89,8 +89,8 @@ bool MobileSwipeReply::childMouseEventFilter(QQuickItem *, QEvent *event)
 {
     // The row's control keeps its press until the movement is the swipe.
     return widgets::filterChildDrag(
-        *this, m_recognizer, event, [this](QMouseEvent *press) { this->press(press); },
-        [this](QMouseEvent *move) { return moveTo(move->scenePosition().x()); });
+        *this, m_recognizer, event, [this](QSinglePointEvent *press) { this->press(press); },
+        [this](QSinglePointEvent *move) { return moveTo(move->scenePosition().x()); });
 }
 
 void MobileSwipeReply::mousePressEvent(QMouseEvent *event)

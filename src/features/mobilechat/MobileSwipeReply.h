@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QtQmlIntegration>
 
+class QSinglePointEvent;
+
 namespace mobilechat {
 
 // Swipe to reply around one message row. It watches the presses its row's own controls take and takes the
@@ -49,7 +51,7 @@ protected:
     void mouseUngrabEvent() override;
 
 private:
-    bool press(QMouseEvent *event);
+    bool press(QSinglePointEvent *event);
     // Feeds a move; true once the drag is this item's.
     bool moveTo(double sceneX);
     void setOffset(double offset);
