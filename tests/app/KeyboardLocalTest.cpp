@@ -77,6 +77,22 @@ protected:
         }
         return focused() && match(focused());
     }
+    // Tab to the rail's drawer button and press Enter; the drawer's entries take Tab once it has slid in.
+    // Returns the button (where the keys go back to), or null when either step failed.
+    QQuickItem *openDrawerByKeys(int presses)
+    {
+        if (!moveUntil(Qt::Key_Tab, named(QStringLiteral("railDrawer")), presses))
+            return nullptr;
+        QQuickItem *button = focused();
+        key(Qt::Key_Return);
+        const bool in = QTest::qWaitFor(
+            [&] {
+                QQuickItem *panel = app->find(QStringLiteral("drawerPanel"), 0);
+                return panel && panel->x() >= 0;
+            },
+            3000);
+        return in ? button : nullptr;
+    }
     static std::function<bool(QQuickItem *)> named(const QString &objectName)
     {
         return [objectName](QQuickItem *item) { return item->objectName() == objectName; };
@@ -286,16 +302,8 @@ TEST_F(KeyboardLocal, OpenSettingsAndChangeTheThemeWithKeysAlone)
     settings.setReduceMotion(true);
     ASSERT_EQ(settings.themeMode(), QStringLiteral("dark"));
     // The drawer's button, then its "Настройки".
-    ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("railDrawer")))) << focusedName().toStdString();
-    QQuickItem *drawerButton = focused();
-    key(Qt::Key_Return);
-    // The drawer slides in; its entries take Tab once it is there.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QQuickItem *panel = app->find(QStringLiteral("drawerPanel"), 0);
-            return panel && panel->x() >= 0;
-        },
-        3000));
+    QQuickItem *drawerButton = openDrawerByKeys(24);
+    ASSERT_NE(drawerButton, nullptr) << focusedName().toStdString();
     ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("drawerEntry_settings")))) << focusedName().toStdString();
     EXPECT_EQ(focusedName(), QStringLiteral("Настройки"));
     key(Qt::Key_Space);
@@ -514,15 +522,8 @@ TEST_F(KeyboardLocal, ModalScreensKeepTabInsideAndGiveTheKeysBack)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
-        ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("railDrawer")), 40)) << focusedName().toStdString();
-        QQuickItem *drawerButton = focused();
-        key(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QQuickItem *panel = app->find(QStringLiteral("drawerPanel"), 0);
-                return panel && panel->x() >= 0;
-            },
-            3000));
+        QQuickItem *drawerButton = openDrawerByKeys(40);
+        ASSERT_NE(drawerButton, nullptr) << focusedName().toStdString();
         if (c.entry) {
             ASSERT_TRUE(moveUntil(Qt::Key_Tab, named(QStringLiteral("drawerEntry_") + QLatin1String(c.entry))))
                 << focusedName().toStdString();
