@@ -223,37 +223,18 @@ QCoro::Task<bool> OwnProfileState::saveWith(services::ProfileUpdate profile, std
 
 QCoro::Task<> OwnProfileState::setOwnAvatarPhoto(QByteArray bytes, QString ext)
 {
-    QPointer self(this);
-    const quint64 generation = m_generation;
-    m_ctx.showToast(l10n::tr(QStringLiteral("Загрузка…")));
-    std::optional<QString> path;
-    const auto upload = m_ports.upload; // kept in this frame while it runs
-    if (upload)
-        path = co_await upload(std::move(bytes), ext);
-    if (!self || generation != m_generation)
-        co_return;
-    if (!path || path->isEmpty()) {
-        m_ctx.showToast(l10n::tr(QStringLiteral("Не удалось загрузить")));
-        co_return;
-    }
-    services::ProfileUpdate profile = updateFrom(m_own);
-    profile.avatarUrl = *path;
-    std::optional<model::AuthUser> account;
-    const bool saved = co_await saveWith(profile, &account);
-    if (!saved || !self)
-        co_return;
-    const QString old = m_own.avatarUrl;
-    m_own.avatarUrl = account && !account->avatarUrl.isEmpty() ? account->avatarUrl : *path;
-    ++m_photoVersion;
-    if (m_ports.evictPhoto) {
-        m_ports.evictPhoto(old);
-        m_ports.evictPhoto(m_own.avatarUrl);
-    }
-    notify();
-    m_ctx.showToast(l10n::tr(QStringLiteral("Фото обновлено")));
+    return setOwnPhoto(std::move(bytes), std::move(ext), &services::ProfileUpdate::avatarUrl,
+        &model::AuthUser::avatarUrl, &OwnUser::avatarUrl, l10n::tr(QStringLiteral("Фото обновлено")));
 }
 
 QCoro::Task<> OwnProfileState::setOwnBannerPhoto(QByteArray bytes, QString ext)
+{
+    return setOwnPhoto(std::move(bytes), std::move(ext), &services::ProfileUpdate::bannerUrl,
+        &model::AuthUser::bannerUrl, &OwnUser::bannerUrl, l10n::tr(QStringLiteral("Баннер обновлён")));
+}
+
+QCoro::Task<> OwnProfileState::setOwnPhoto(QByteArray bytes, QString ext, QString services::ProfileUpdate::*sent,
+    QString model::AuthUser::*answered, QString OwnUser::*kept, QString done)
 {
     QPointer self(this);
     const quint64 generation = m_generation;
@@ -269,20 +250,20 @@ QCoro::Task<> OwnProfileState::setOwnBannerPhoto(QByteArray bytes, QString ext)
         co_return;
     }
     services::ProfileUpdate profile = updateFrom(m_own);
-    profile.bannerUrl = *path;
+    profile.*sent = *path;
     std::optional<model::AuthUser> account;
     const bool saved = co_await saveWith(profile, &account);
     if (!saved || !self)
         co_return;
-    const QString old = m_own.bannerUrl;
-    m_own.bannerUrl = account && !account->bannerUrl.isEmpty() ? account->bannerUrl : *path;
+    const QString old = m_own.*kept;
+    m_own.*kept = account && !((*account).*answered).isEmpty() ? (*account).*answered : *path;
     ++m_photoVersion;
     if (m_ports.evictPhoto) {
         m_ports.evictPhoto(old);
-        m_ports.evictPhoto(m_own.bannerUrl);
+        m_ports.evictPhoto(m_own.*kept);
     }
     notify();
-    m_ctx.showToast(l10n::tr(QStringLiteral("Баннер обновлён")));
+    m_ctx.showToast(done);
 }
 
 QCoro::Task<> OwnProfileState::clearOwnBanner()

@@ -211,6 +211,9 @@ private:
     QString accountUsername() const;
     void persistOverrides();
     std::map<QString, QString> readOverrides() const;
+    // Uploads a picture, saves it as one of the profile's photo fields and keeps what the service answered.
+    QCoro::Task<> setOwnPhoto(QByteArray bytes, QString ext, QString services::ProfileUpdate::*sent,
+        QString model::AuthUser::*answered, QString OwnUser::*kept, QString done);
     QCoro::Task<bool> saveWith(services::ProfileUpdate profile, std::optional<model::AuthUser> *answer);
 
     StateContext &m_ctx;
