@@ -1,6 +1,7 @@
 // The profile step's photo: a chosen file is read and cropped into the card's avatar; a file that cannot be
 // read shows the toast; a cancelled crop or a card gone meanwhile changes nothing. In a window, the chosen
 // file opens the real cropper and "Готово" puts the JPEG on the card.
+#include "SignInWindow.h"
 #include "features/auth/SignInSession.h"
 #include "features/common/AppEnv.h"
 #include "features/profile/PhotoCrop.h"
@@ -24,26 +25,6 @@
 using auth::AuthSignInState;
 
 namespace {
-
-class ToastBackend : public auth::SignInBackend
-{
-public:
-    bool busy() const override { return false; }
-    QString error() const override { return {}; }
-    bool accountExists() const override { return false; }
-    bool tagProblem() const override { return false; }
-    bool resetCodeSpent() const override { return false; }
-    void clearError() override { }
-    void setError(const QString &) override { }
-    void showToast(const QString &text) override { toasts << text; }
-    QCoro::Task<void> login(QString, QString) override { co_return; }
-    QCoro::Task<void> registerAccount(QString, QString, QString, QByteArray, QString, QString) override { co_return; }
-    QCoro::Task<bool> requestPasswordReset(QString) override { co_return true; }
-    QCoro::Task<bool> resendPasswordResetCode() override { co_return true; }
-    QCoro::Task<void> confirmPasswordReset(QString, QString) override { co_return; }
-    void cancelPasswordReset() override { }
-    QStringList toasts;
-};
 
 QString writePicture(const QTemporaryDir &dir, const char *name)
 {
@@ -82,7 +63,7 @@ TEST(AvatarPick, FileIsReadCroppedAndKept)
     QTemporaryDir dir;
     const QString path = writePicture(dir, "me.png");
     util::ManualClock clock;
-    ToastBackend backend;
+    authtest::FakeChallengeBackend backend;
     AuthSignInState card(&backend, &clock);
     HeldCropper cropper;
     card.setAvatarCropper([&cropper](QByteArray b) { return HeldCropper::run(&cropper, std::move(b)); });
@@ -110,7 +91,7 @@ TEST(AvatarPick, UnreadableFileShowsTheToast)
 {
     QTemporaryDir dir;
     util::ManualClock clock;
-    ToastBackend backend;
+    authtest::FakeChallengeBackend backend;
     AuthSignInState card(&backend, &clock);
     int crops = 0;
     card.setAvatarCropper([&crops](QByteArray) -> QCoro::Task<std::optional<QByteArray>> {
@@ -133,7 +114,7 @@ TEST(AvatarPick, CardGoneDuringTheCropIsLeftAlone)
     QTemporaryDir dir;
     const QString path = writePicture(dir, "me.png");
     util::ManualClock clock;
-    ToastBackend backend;
+    authtest::FakeChallengeBackend backend;
     auto card = std::make_unique<AuthSignInState>(&backend, &clock);
     HeldCropper cropper;
     card->setAvatarCropper([&cropper](QByteArray b) { return HeldCropper::run(&cropper, std::move(b)); });
@@ -149,31 +130,15 @@ TEST(AvatarPick, ChosenFileOpensTheCropperInTheWindow)
 {
     QTemporaryDir dir;
     const QString path = writePicture(dir, "me.png");
-    QQmlEngine engine;
-    QmlWarnings warnings(engine);
-    state::AppState appState{state::AppState::Ports{}};
-    common::AppEnv::of(&engine)->setAppState(&appState);
-    widgets::ViewEnv::of(&engine)->setReduceMotion(true);
-    util::ManualClock clock;
-    ToastBackend backend;
-    auto *session = auth::SignInSession::of(&engine);
-    session->setClock(&clock);
-    session->setBackend(&backend);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Zelmor.Features.Auth\nimport Zelmor.Features.Profile\n"
-                      "Item { AuthSignIn { anchors.fill: parent } PhotoCropLayer { anchors.fill: parent } }",
-        QUrl(QStringLiteral("qrc:/avatar-test.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
-    ASSERT_TRUE(root);
-    QQuickWindow window;
-    window.resize(1180, 760);
-    root->setParentItem(window.contentItem());
-    root->setSize(QSizeF(1180, 760));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    AuthSignInState *card = session->card();
-    clock.advance(AuthSignInState::kLoadingMs);
+    authtest::SignInWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.open(QSize(1180, 760),
+        "import QtQuick\nimport Zelmor.Features.Auth\nimport Zelmor.Features.Profile\n"
+        "Item { AuthSignIn { anchors.fill: parent } PhotoCropLayer { anchors.fill: parent } }"));
+    QQmlEngine &engine = w.engine;
+    QQuickWindow &window = w.window;
+    const auto &root = w.root;
+    const auto &warnings = w.warnings;
+    AuthSignInState *card = w.session->card();
     card->setEmail(QStringLiteral("new@zelmor.local"));
     card->startRegisterFromEmail();
     ASSERT_EQ(card->step(), AuthSignInState::Step::Profile);

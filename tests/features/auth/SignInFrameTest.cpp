@@ -1,6 +1,7 @@
 // The sign-in frame in a window: wide, the news panel along the right edge moves the card left; narrower
 // than 960 px, the panel goes, the card centres, the "Новости" pill opens the news screen, and what was
 // typed stays.
+#include "SignInWindow.h"
 #include "features/auth/SignInSession.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
@@ -22,51 +23,14 @@ using auth::AuthSignInState;
 
 namespace {
 
-class QuietBackend : public auth::SignInBackend
-{
-public:
-    bool busy() const override { return false; }
-    QString error() const override { return {}; }
-    bool accountExists() const override { return false; }
-    bool tagProblem() const override { return false; }
-    bool resetCodeSpent() const override { return false; }
-    void clearError() override { }
-    void setError(const QString &) override { }
-    void showToast(const QString &) override { }
-    QCoro::Task<void> login(QString, QString) override { co_return; }
-    QCoro::Task<void> registerAccount(QString, QString, QString, QByteArray, QString, QString) override { co_return; }
-    QCoro::Task<bool> requestPasswordReset(QString) override { co_return true; }
-    QCoro::Task<bool> resendPasswordResetCode() override { co_return true; }
-    QCoro::Task<void> confirmPasswordReset(QString, QString) override { co_return; }
-    void cancelPasswordReset() override { }
-};
+class SignInFrame : public ::testing::Test, public authtest::SignInWindow
+{ };
 
 } // namespace
 
-TEST(SignInFrame, WideHasTheNewsPanelNarrowHasTheNewsButton)
+TEST_F(SignInFrame, WideHasTheNewsPanelNarrowHasTheNewsButton)
 {
-    QQmlEngine engine;
-    QmlWarnings warnings(engine);
-    state::AppState appState{state::AppState::Ports{}};
-    common::AppEnv::of(&engine)->setAppState(&appState);
-    widgets::ViewEnv::of(&engine)->setReduceMotion(true);
-    util::ManualClock clock;
-    QuietBackend backend;
-    auto *session = auth::SignInSession::of(&engine);
-    session->setClock(&clock);
-    session->setBackend(&backend);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Auth/qml/AuthSignIn.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
-    ASSERT_TRUE(root);
-    QQuickWindow window;
-    window.resize(1180, 760);
-    root->setParentItem(window.contentItem());
-    root->setSize(QSizeF(1180, 760));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    clock.advance(AuthSignInState::kLoadingMs);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1180, 760)));
     QQuickItem *emailField = findItem(root.get(), QStringLiteral("emailField"));
     ASSERT_TRUE(emailField);
     QMetaObject::invokeMethod(emailField, "edited", Q_ARG(QString, QStringLiteral("anna@mail.ru")));
@@ -78,9 +42,7 @@ TEST(SignInFrame, WideHasTheNewsPanelNarrowHasTheNewsButton)
     ASSERT_TRUE(QTest::qWaitFor([&] { return centre() == (1180 - 300) / 2.0 - 80; }, 3000)) << centre();
     EXPECT_FALSE(findItem(root.get(), QStringLiteral("newsButton"))->isVisible());
 
-    window.resize(940, 620);
-    root->setSize(QSizeF(940, 620));
-    QCoreApplication::processEvents();
+    resize(QSize(940, 620));
     EXPECT_EQ(findItem(root.get(), QStringLiteral("newsPanel")), nullptr);
     EXPECT_DOUBLE_EQ(centre(), 470);
     QQuickItem *button = findItem(root.get(), QStringLiteral("newsButton"));
@@ -98,30 +60,9 @@ TEST(SignInFrame, WideHasTheNewsPanelNarrowHasTheNewsButton)
 // The step form stands in a plain column, no card around it: 420 px wide beside the news panel, 440 px in the
 // narrow frame. A step taller than the window scrolls the whole page, so at the smallest window the profile
 // step's main button can be brought fully into view.
-TEST(SignInFrame, TheFormIsAColumnThatScrollsTheWholePage)
+TEST_F(SignInFrame, TheFormIsAColumnThatScrollsTheWholePage)
 {
-    QQmlEngine engine;
-    QmlWarnings warnings(engine);
-    state::AppState appState{state::AppState::Ports{}};
-    common::AppEnv::of(&engine)->setAppState(&appState);
-    widgets::ViewEnv::of(&engine)->setReduceMotion(true);
-    util::ManualClock clock;
-    QuietBackend backend;
-    auto *session = auth::SignInSession::of(&engine);
-    session->setClock(&clock);
-    session->setBackend(&backend);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelmor/Features/Auth/qml/AuthSignIn.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
-    ASSERT_TRUE(root);
-    QQuickWindow window;
-    window.resize(1180, 726);
-    root->setParentItem(window.contentItem());
-    root->setSize(QSizeF(1180, 726));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    clock.advance(AuthSignInState::kLoadingMs);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1180, 726)));
     QQuickItem *scroll = findItem(root.get(), QStringLiteral("signInScroll"));
     QQuickItem *emailField = findItem(root.get(), QStringLiteral("emailField"));
     ASSERT_TRUE(scroll && emailField);
@@ -141,8 +82,7 @@ TEST(SignInFrame, TheFormIsAColumnThatScrollsTheWholePage)
     behind(root.get());
 
     // The smallest window: 940 × 620, less the 34-px title bar.
-    window.resize(940, 586);
-    root->setSize(QSizeF(940, 586));
+    resize(QSize(940, 586));
     QMetaObject::invokeMethod(emailField, "edited", Q_ARG(QString, QStringLiteral("anna@mail.ru")));
     session->card()->startRegisterFromEmail();
     QCoreApplication::processEvents();
