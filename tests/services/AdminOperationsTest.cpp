@@ -25,123 +25,100 @@ class AdminOps : public testsupport::OperationsFixture
 TEST_F(AdminOps, EachOperationFailsInItsOwnStyle)
 {
     const QString c = QStringLiteral("c1"), u = QStringLiteral("u1");
-    struct Row
-    {
-        std::string op;
-        std::string method;
-        std::function<std::string(const char *)> run;
-        grpc::StatusCode code;
-        std::string message;
-        std::string expected;
-        bool logged;
-    };
     using grpc::StatusCode;
-    const std::vector<Row> rows = {
-        {"createChat", "CreateChat", [&](const char *op) { return outcome(op, s.admin().createChat(u)); },
-            StatusCode::NOT_FOUND, "no user", "failed:5", false},
-        {"createGroup", "CreateGroup",
-            [&](const char *op) {
-                return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
-            },
-            StatusCode::INVALID_ARGUMENT, "Название занято", "failed:3", false},
-        {"createGroup", "CreateGroup",
-            [&](const char *op) {
-                return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
-            },
-            StatusCode::INVALID_ARGUMENT, "", "failed:3", false},
-        {"createGroup", "CreateGroup",
-            [&](const char *op) {
-                return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
-            },
-            StatusCode::UNAVAILABLE, "failed to connect to all addresses", "failed:14", false},
-        {"previewInvite", "PreviewInvite",
-            [&](const char *op) { return outcome(op, s.admin().previewInvite(QStringLiteral("t"))); },
-            StatusCode::NOT_FOUND, "x", "nothing", false},
-        {"joinByInvite", "JoinByInvite",
-            [&](const char *op) { return outcome(op, s.admin().joinByInvite(QStringLiteral("t"))); },
-            StatusCode::NOT_FOUND, "x", "nothing", false},
-        {"setChatInfo", "SetChatInfo",
-            [&](const char *op) { return outcome(op, s.admin().setChatInfo(c, QStringLiteral("n"), {})); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"setChatUsername", "SetChatUsername",
-            [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
-            StatusCode::ALREADY_EXISTS, "x", "word:taken", false},
-        {"setChatUsername", "SetChatUsername",
-            [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
-            StatusCode::INVALID_ARGUMENT, "x", "word:invalid", false},
-        {"setChatUsername", "SetChatUsername",
-            [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
-            StatusCode::UNAVAILABLE, "x", "word:error", false},
-        {"setChatAvatar", "SetChatAvatar",
-            [&](const char *op) { return outcome(op, s.admin().setChatAvatar(c, QStringLiteral("/media/a"))); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"setChatSettings", "SetChatSettings",
-            [&](const char *op) { return outcome(op, s.admin().setChatSettings(c, {})); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"setChatPrefs", "SetChatPrefs",
-            [&](const char *op) { return outcome(op, s.admin().setChatPrefs(c, false, true, false)); },
-            StatusCode::PERMISSION_DENIED, "x", "nothing", true},
-        {"setDefaultPermissions", "SetDefaultPermissions",
-            [&](const char *op) { return outcome(op, s.admin().setDefaultPermissions(c, 7)); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"setDiscussionGroup", "SetDiscussionGroup",
-            [&](const char *op) { return outcome(op, s.admin().setDiscussionGroup(c, {})); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", false},
-        {"transferOwnership", "TransferOwnership",
-            [&](const char *op) { return outcome(op, s.admin().transferOwnership(c, u)); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"deleteOwnedGroup", "DeleteChat", [&](const char *op) { return outcome(op, s.admin().deleteOwnedGroup(c)); },
-            StatusCode::PERMISSION_DENIED, "x", "nothing", false},
-        {"getChatMembers", "GetChatMembers",
-            [&](const char *op) { return outcome(op, s.admin().getChatMembers(c, {})); }, StatusCode::PERMISSION_DENIED,
-            "x", "nothing", false},
-        {"getChatAdminState", "GetChatAdminState",
-            [&](const char *op) { return outcome(op, s.admin().getChatAdminState(c)); }, StatusCode::PERMISSION_DENIED,
-            "x", "nothing", false},
-        {"addMembers", "AddMembers", [&](const char *op) { return outcome(op, s.admin().addMembers(c, {u})); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"removeMember", "RemoveMember", [&](const char *op) { return outcome(op, s.admin().removeMember(c, u)); },
-            StatusCode::FAILED_PRECONDITION, "x", "word:owner", false},
-        {"removeMember", "RemoveMember", [&](const char *op) { return outcome(op, s.admin().removeMember(c, u)); },
-            StatusCode::PERMISSION_DENIED, "x", "word:error", false},
-        {"setMemberRole", "SetMemberRole",
-            [&](const char *op) { return outcome(op, s.admin().setMemberRole(c, u, true)); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"restrictMember", "RestrictMember",
-            [&](const char *op) { return outcome(op, s.admin().restrictMember(c, u, 0, 0)); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"banMember", "BanMember", [&](const char *op) { return outcome(op, s.admin().banMember(c, u)); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"unbanMember", "UnbanMember", [&](const char *op) { return outcome(op, s.admin().unbanMember(c, u)); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-        {"getRecentActions", "GetRecentActions",
-            [&](const char *op) { return outcome(op, s.admin().getRecentActions(c)); }, StatusCode::PERMISSION_DENIED,
-            "x", "nothing", false},
-        {"listInviteLinks", "ListInviteLinks",
-            [&](const char *op) { return outcome(op, s.admin().listInviteLinks(c)); }, StatusCode::PERMISSION_DENIED,
-            "x", "nothing", false},
-        {"createInviteLink", "CreateInviteLink",
-            [&](const char *op) { return outcome(op, s.admin().createInviteLink(c, 0, 0)); },
-            StatusCode::PERMISSION_DENIED, "x", "nothing", false},
-        {"revokeInviteLink", "RevokeInviteLink",
-            [&](const char *op) { return outcome(op, s.admin().revokeInviteLink(c, QStringLiteral("t"))); },
-            StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.op + " refused with " + std::to_string(int(row.code)) + " \"" + row.message + "\"");
-        const std::string path = "/talvik.ChatService/" + row.method;
-        service.script(path, Outcome::error(row.code, row.message));
-        console.clear();
-        const std::size_t before = service.callsTo(path).size();
-        EXPECT_EQ(row.run(row.op.c_str()), row.expected);
-        EXPECT_EQ(service.callsTo(path).size(), before + 1);
-        const QStringList lines = console.linesStartingWith(QStringLiteral("[TalvikService]"));
-        if (row.logged) {
-            EXPECT_EQ(lines, QStringList{testsupport::failLine(row.op, int(row.code), row.message)});
-        } else {
-            EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
-        }
-    }
+    expectRefusals("ChatService",
+        {
+            {"createChat", "CreateChat", [&](const char *op) { return outcome(op, s.admin().createChat(u)); },
+                StatusCode::NOT_FOUND, "no user", "failed:5", false},
+            {"createGroup", "CreateGroup",
+                [&](const char *op) {
+                    return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
+                },
+                StatusCode::INVALID_ARGUMENT, "Название занято", "failed:3", false},
+            {"createGroup", "CreateGroup",
+                [&](const char *op) {
+                    return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
+                },
+                StatusCode::INVALID_ARGUMENT, "", "failed:3", false},
+            {"createGroup", "CreateGroup",
+                [&](const char *op) {
+                    return outcome(op, s.admin().createGroup(QStringLiteral("G"), {}, {u}, QStringLiteral("group")));
+                },
+                StatusCode::UNAVAILABLE, "failed to connect to all addresses", "failed:14", false},
+            {"previewInvite", "PreviewInvite",
+                [&](const char *op) { return outcome(op, s.admin().previewInvite(QStringLiteral("t"))); },
+                StatusCode::NOT_FOUND, "x", "nothing", false},
+            {"joinByInvite", "JoinByInvite",
+                [&](const char *op) { return outcome(op, s.admin().joinByInvite(QStringLiteral("t"))); },
+                StatusCode::NOT_FOUND, "x", "nothing", false},
+            {"setChatInfo", "SetChatInfo",
+                [&](const char *op) { return outcome(op, s.admin().setChatInfo(c, QStringLiteral("n"), {})); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"setChatUsername", "SetChatUsername",
+                [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
+                StatusCode::ALREADY_EXISTS, "x", "word:taken", false},
+            {"setChatUsername", "SetChatUsername",
+                [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
+                StatusCode::INVALID_ARGUMENT, "x", "word:invalid", false},
+            {"setChatUsername", "SetChatUsername",
+                [&](const char *op) { return outcome(op, s.admin().setChatUsername(c, QStringLiteral("n"))); },
+                StatusCode::UNAVAILABLE, "x", "word:error", false},
+            {"setChatAvatar", "SetChatAvatar",
+                [&](const char *op) { return outcome(op, s.admin().setChatAvatar(c, QStringLiteral("/media/a"))); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"setChatSettings", "SetChatSettings",
+                [&](const char *op) { return outcome(op, s.admin().setChatSettings(c, {})); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"setChatPrefs", "SetChatPrefs",
+                [&](const char *op) { return outcome(op, s.admin().setChatPrefs(c, false, true, false)); },
+                StatusCode::PERMISSION_DENIED, "x", "nothing", true},
+            {"setDefaultPermissions", "SetDefaultPermissions",
+                [&](const char *op) { return outcome(op, s.admin().setDefaultPermissions(c, 7)); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"setDiscussionGroup", "SetDiscussionGroup",
+                [&](const char *op) { return outcome(op, s.admin().setDiscussionGroup(c, {})); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", false},
+            {"transferOwnership", "TransferOwnership",
+                [&](const char *op) { return outcome(op, s.admin().transferOwnership(c, u)); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"deleteOwnedGroup", "DeleteChat",
+                [&](const char *op) { return outcome(op, s.admin().deleteOwnedGroup(c)); },
+                StatusCode::PERMISSION_DENIED, "x", "nothing", false},
+            {"getChatMembers", "GetChatMembers",
+                [&](const char *op) { return outcome(op, s.admin().getChatMembers(c, {})); },
+                StatusCode::PERMISSION_DENIED, "x", "nothing", false},
+            {"getChatAdminState", "GetChatAdminState",
+                [&](const char *op) { return outcome(op, s.admin().getChatAdminState(c)); },
+                StatusCode::PERMISSION_DENIED, "x", "nothing", false},
+            {"addMembers", "AddMembers", [&](const char *op) { return outcome(op, s.admin().addMembers(c, {u})); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"removeMember", "RemoveMember", [&](const char *op) { return outcome(op, s.admin().removeMember(c, u)); },
+                StatusCode::FAILED_PRECONDITION, "x", "word:owner", false},
+            {"removeMember", "RemoveMember", [&](const char *op) { return outcome(op, s.admin().removeMember(c, u)); },
+                StatusCode::PERMISSION_DENIED, "x", "word:error", false},
+            {"setMemberRole", "SetMemberRole",
+                [&](const char *op) { return outcome(op, s.admin().setMemberRole(c, u, true)); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"restrictMember", "RestrictMember",
+                [&](const char *op) { return outcome(op, s.admin().restrictMember(c, u, 0, 0)); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"banMember", "BanMember", [&](const char *op) { return outcome(op, s.admin().banMember(c, u)); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"unbanMember", "UnbanMember", [&](const char *op) { return outcome(op, s.admin().unbanMember(c, u)); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+            {"getRecentActions", "GetRecentActions",
+                [&](const char *op) { return outcome(op, s.admin().getRecentActions(c)); },
+                StatusCode::PERMISSION_DENIED, "x", "nothing", false},
+            {"listInviteLinks", "ListInviteLinks",
+                [&](const char *op) { return outcome(op, s.admin().listInviteLinks(c)); },
+                StatusCode::PERMISSION_DENIED, "x", "nothing", false},
+            {"createInviteLink", "CreateInviteLink",
+                [&](const char *op) { return outcome(op, s.admin().createInviteLink(c, 0, 0)); },
+                StatusCode::PERMISSION_DENIED, "x", "nothing", false},
+            {"revokeInviteLink", "RevokeInviteLink",
+                [&](const char *op) { return outcome(op, s.admin().revokeInviteLink(c, QStringLiteral("t"))); },
+                StatusCode::PERMISSION_DENIED, "x", "failed:7", true},
+        });
 }
 
 TEST_F(AdminOps, RequestsCarryEveryFieldAndAnswersMap)

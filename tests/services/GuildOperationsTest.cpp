@@ -25,120 +25,99 @@ class GuildOps : public testsupport::OperationsFixture
 TEST_F(GuildOps, EachOperationFailsInItsOwnStyle)
 {
     const QString g = QStringLiteral("g1"), u = QStringLiteral("u1"), ch = QStringLiteral("gch_1");
-    struct Row
-    {
-        std::string op;
-        std::string method;
-        std::function<std::string(const char *)> run;
-        grpc::StatusCode code;
-        std::string message;
-        std::string expected;
-        bool logged;
-    };
     using grpc::StatusCode;
     const auto denied = StatusCode::PERMISSION_DENIED;
-    const std::vector<Row> rows = {
-        {"fetchGuilds", "GetGuilds", [&](const char *op) { return outcome(op, s.guilds().fetchGuilds()); }, denied, "x",
-            "nothing", true},
-        {"getGuild", "GetGuild", [&](const char *op) { return outcome(op, s.guilds().getGuild(g)); }, denied, "x",
-            "nothing", true},
-        {"getGuildMembers", "GetGuildMembers",
-            [&](const char *op) { return outcome(op, s.guilds().getGuildMembers(g)); }, denied, "x", "nothing", true},
-        {"listGuildBans", "ListGuildBans", [&](const char *op) { return outcome(op, s.guilds().listGuildBans(g)); },
-            denied, "x", "nothing", false},
-        {"getGuildAuditLog", "GetGuildAuditLog",
-            [&](const char *op) { return outcome(op, s.guilds().getGuildAuditLog(g)); }, denied, "x", "nothing", false},
-        {"previewGuildInvite", "PreviewGuildInvite",
-            [&](const char *op) { return outcome(op, s.guilds().previewGuildInvite(QStringLiteral("s"))); }, denied,
-            "x", "nothing", false},
-        {"createGuild", "CreateGuild",
-            [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
-            StatusCode::RESOURCE_EXHAUSTED, "Слишком много серверов", "nothing", false},
-        {"createGuild", "CreateGuild",
-            [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
-            StatusCode::RESOURCE_EXHAUSTED, "", "nothing", false},
-        {"createGuild", "CreateGuild",
-            [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
-            StatusCode::UNAVAILABLE, "failed to connect to all addresses", "nothing", true},
-        {"joinGuildBySlug", "JoinGuildByInvite",
-            [&](const char *op) { return outcome(op, s.guilds().joinGuildBySlug(QStringLiteral("s"))); }, denied, "x",
-            "nothing", true},
-        {"updateGuild", "UpdateGuild", [&](const char *op) { return outcome(op, s.guilds().updateGuild(g, {})); },
-            denied, "x", "nothing", true},
-        {"setGuildUsername", "SetGuildUsername",
-            [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); },
-            StatusCode::ALREADY_EXISTS, "x", "word:taken", false},
-        {"setGuildUsername", "SetGuildUsername",
-            [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); },
-            StatusCode::INVALID_ARGUMENT, "x", "word:invalid", false},
-        {"setGuildUsername", "SetGuildUsername",
-            [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); }, denied,
-            "x", "word:error", false},
-        {"leaveGuild", "LeaveGuild", [&](const char *op) { return outcome(op, s.guilds().leaveGuild(g)); }, denied, "x",
-            "nothing", true},
-        {"deleteGuild", "DeleteGuild", [&](const char *op) { return outcome(op, s.guilds().deleteGuild(g)); }, denied,
-            "x", "nothing", true},
-        {"createGuildInvite", "CreateGuildInvite",
-            [&](const char *op) { return outcome(op, s.guilds().createGuildInvite(g)); }, denied, "x", "nothing", true},
-        {"createGuildChannel", "CreateChannel",
-            [&](const char *op) {
-                return outcome(
-                    op, s.guilds().createGuildChannel(g, QStringLiteral("n"), QStringLiteral("guild_text"), {}));
-            },
-            denied, "x", "nothing", true},
-        {"deleteGuildChannel", "DeleteChannel",
-            [&](const char *op) { return outcome(op, s.guilds().deleteGuildChannel(g, ch)); }, denied, "x", "nothing",
-            true},
-        {"createGuildCategory", "CreateCategory",
-            [&](const char *op) { return outcome(op, s.guilds().createGuildCategory(g, QStringLiteral("n"))); }, denied,
-            "x", "nothing", true},
-        {"reorderChannels", "ReorderChannels",
-            [&](const char *op) { return outcome(op, s.guilds().reorderChannels(g, {})); }, denied, "x", "failed:7",
-            true},
-        {"createRole", "CreateRole",
-            [&](const char *op) { return outcome(op, s.guilds().createRole(g, QStringLiteral("r"), {}, 8)); }, denied,
-            "x", "nothing", true},
-        {"updateRole", "UpdateRole",
-            [&](const char *op) { return outcome(op, s.guilds().updateRole(g, QStringLiteral("r"), {})); }, denied, "x",
-            "nothing", true},
-        {"deleteRole", "DeleteRole",
-            [&](const char *op) { return outcome(op, s.guilds().deleteRole(g, QStringLiteral("r"))); }, denied, "x",
-            "nothing", false},
-        {"banGuildMember", "BanGuildMember",
-            [&](const char *op) { return outcome(op, s.guilds().banGuildMember(g, u)); }, denied, "x", "failed:7",
-            true},
-        {"unbanGuildMember", "UnbanGuildMember",
-            [&](const char *op) { return outcome(op, s.guilds().unbanGuildMember(g, u)); }, denied, "x", "failed:7",
-            true},
-        {"kickGuildMember", "KickGuildMember",
-            [&](const char *op) { return outcome(op, s.guilds().kickGuildMember(g, u)); }, denied, "x", "failed:7",
-            true},
-        {"timeoutMember", "TimeoutMember",
-            [&](const char *op) { return outcome(op, s.guilds().timeoutMember(g, u, 1LL << 41)); }, denied, "x",
-            "failed:7", true},
-        {"joinVoice", "JoinVoice", [&](const char *op) { return outcome(op, s.guilds().joinVoice(g, ch)); }, denied,
-            "x", "nothing", true},
-        {"leaveVoice", "LeaveVoice", [&](const char *op) { return outcome(op, s.guilds().leaveVoice(g, ch)); }, denied,
-            "x", "nothing", true},
-        {"updateVoiceState", "UpdateVoiceState",
-            [&](const char *op) { return outcome(op, s.guilds().updateVoiceState(g, ch, true, false, false)); }, denied,
-            "x", "nothing", true},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.op + " refused with " + std::to_string(int(row.code)) + " \"" + row.message + "\"");
-        const std::string path = "/talvik.GuildService/" + row.method;
-        service.script(path, Outcome::error(row.code, row.message));
-        console.clear();
-        const std::size_t before = service.callsTo(path).size();
-        EXPECT_EQ(row.run(row.op.c_str()), row.expected);
-        EXPECT_EQ(service.callsTo(path).size(), before + 1);
-        const QStringList lines = console.linesStartingWith(QStringLiteral("[TalvikService]"));
-        if (row.logged) {
-            EXPECT_EQ(lines, QStringList{testsupport::failLine(row.op, int(row.code), row.message)});
-        } else {
-            EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
-        }
-    }
+    expectRefusals("GuildService",
+        {
+            {"fetchGuilds", "GetGuilds", [&](const char *op) { return outcome(op, s.guilds().fetchGuilds()); }, denied,
+                "x", "nothing", true},
+            {"getGuild", "GetGuild", [&](const char *op) { return outcome(op, s.guilds().getGuild(g)); }, denied, "x",
+                "nothing", true},
+            {"getGuildMembers", "GetGuildMembers",
+                [&](const char *op) { return outcome(op, s.guilds().getGuildMembers(g)); }, denied, "x", "nothing",
+                true},
+            {"listGuildBans", "ListGuildBans", [&](const char *op) { return outcome(op, s.guilds().listGuildBans(g)); },
+                denied, "x", "nothing", false},
+            {"getGuildAuditLog", "GetGuildAuditLog",
+                [&](const char *op) { return outcome(op, s.guilds().getGuildAuditLog(g)); }, denied, "x", "nothing",
+                false},
+            {"previewGuildInvite", "PreviewGuildInvite",
+                [&](const char *op) { return outcome(op, s.guilds().previewGuildInvite(QStringLiteral("s"))); }, denied,
+                "x", "nothing", false},
+            {"createGuild", "CreateGuild",
+                [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
+                StatusCode::RESOURCE_EXHAUSTED, "Слишком много серверов", "nothing", false},
+            {"createGuild", "CreateGuild",
+                [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
+                StatusCode::RESOURCE_EXHAUSTED, "", "nothing", false},
+            {"createGuild", "CreateGuild",
+                [&](const char *op) { return outcome(op, s.guilds().createGuild(QStringLiteral("G"), {})); },
+                StatusCode::UNAVAILABLE, "failed to connect to all addresses", "nothing", true},
+            {"joinGuildBySlug", "JoinGuildByInvite",
+                [&](const char *op) { return outcome(op, s.guilds().joinGuildBySlug(QStringLiteral("s"))); }, denied,
+                "x", "nothing", true},
+            {"updateGuild", "UpdateGuild", [&](const char *op) { return outcome(op, s.guilds().updateGuild(g, {})); },
+                denied, "x", "nothing", true},
+            {"setGuildUsername", "SetGuildUsername",
+                [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); },
+                StatusCode::ALREADY_EXISTS, "x", "word:taken", false},
+            {"setGuildUsername", "SetGuildUsername",
+                [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); },
+                StatusCode::INVALID_ARGUMENT, "x", "word:invalid", false},
+            {"setGuildUsername", "SetGuildUsername",
+                [&](const char *op) { return outcome(op, s.guilds().setGuildUsername(g, QStringLiteral("n"))); },
+                denied, "x", "word:error", false},
+            {"leaveGuild", "LeaveGuild", [&](const char *op) { return outcome(op, s.guilds().leaveGuild(g)); }, denied,
+                "x", "nothing", true},
+            {"deleteGuild", "DeleteGuild", [&](const char *op) { return outcome(op, s.guilds().deleteGuild(g)); },
+                denied, "x", "nothing", true},
+            {"createGuildInvite", "CreateGuildInvite",
+                [&](const char *op) { return outcome(op, s.guilds().createGuildInvite(g)); }, denied, "x", "nothing",
+                true},
+            {"createGuildChannel", "CreateChannel",
+                [&](const char *op) {
+                    return outcome(
+                        op, s.guilds().createGuildChannel(g, QStringLiteral("n"), QStringLiteral("guild_text"), {}));
+                },
+                denied, "x", "nothing", true},
+            {"deleteGuildChannel", "DeleteChannel",
+                [&](const char *op) { return outcome(op, s.guilds().deleteGuildChannel(g, ch)); }, denied, "x",
+                "nothing", true},
+            {"createGuildCategory", "CreateCategory",
+                [&](const char *op) { return outcome(op, s.guilds().createGuildCategory(g, QStringLiteral("n"))); },
+                denied, "x", "nothing", true},
+            {"reorderChannels", "ReorderChannels",
+                [&](const char *op) { return outcome(op, s.guilds().reorderChannels(g, {})); }, denied, "x", "failed:7",
+                true},
+            {"createRole", "CreateRole",
+                [&](const char *op) { return outcome(op, s.guilds().createRole(g, QStringLiteral("r"), {}, 8)); },
+                denied, "x", "nothing", true},
+            {"updateRole", "UpdateRole",
+                [&](const char *op) { return outcome(op, s.guilds().updateRole(g, QStringLiteral("r"), {})); }, denied,
+                "x", "nothing", true},
+            {"deleteRole", "DeleteRole",
+                [&](const char *op) { return outcome(op, s.guilds().deleteRole(g, QStringLiteral("r"))); }, denied, "x",
+                "nothing", false},
+            {"banGuildMember", "BanGuildMember",
+                [&](const char *op) { return outcome(op, s.guilds().banGuildMember(g, u)); }, denied, "x", "failed:7",
+                true},
+            {"unbanGuildMember", "UnbanGuildMember",
+                [&](const char *op) { return outcome(op, s.guilds().unbanGuildMember(g, u)); }, denied, "x", "failed:7",
+                true},
+            {"kickGuildMember", "KickGuildMember",
+                [&](const char *op) { return outcome(op, s.guilds().kickGuildMember(g, u)); }, denied, "x", "failed:7",
+                true},
+            {"timeoutMember", "TimeoutMember",
+                [&](const char *op) { return outcome(op, s.guilds().timeoutMember(g, u, 1LL << 41)); }, denied, "x",
+                "failed:7", true},
+            {"joinVoice", "JoinVoice", [&](const char *op) { return outcome(op, s.guilds().joinVoice(g, ch)); }, denied,
+                "x", "nothing", true},
+            {"leaveVoice", "LeaveVoice", [&](const char *op) { return outcome(op, s.guilds().leaveVoice(g, ch)); },
+                denied, "x", "nothing", true},
+            {"updateVoiceState", "UpdateVoiceState",
+                [&](const char *op) { return outcome(op, s.guilds().updateVoiceState(g, ch, true, false, false)); },
+                denied, "x", "nothing", true},
+        });
 }
 
 TEST_F(GuildOps, RequestsCarryTheirFixedFields)

@@ -17,10 +17,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace testsupport {
 
@@ -115,6 +117,38 @@ protected:
     }
 
     template <typename T> T run(QCoro::Task<T> task) { return wait(std::move(task)); }
+
+    // One operation the service refuses: the words the caller gets back and whether the failure is logged.
+    struct Refusal
+    {
+        std::string op;
+        std::string method;
+        std::function<std::string(const char *)> run;
+        grpc::StatusCode code;
+        std::string message;
+        std::string expected;
+        bool logged;
+    };
+
+    // Each refusal reaches `serviceName` once, with no retry, and fails in its own style.
+    void expectRefusals(const std::string &serviceName, const std::vector<Refusal> &rows)
+    {
+        for (const Refusal &row : rows) {
+            SCOPED_TRACE(row.op + " refused with " + std::to_string(int(row.code)) + " \"" + row.message + "\"");
+            const std::string path = "/talvik." + serviceName + "/" + row.method;
+            service.script(path, Outcome::error(row.code, row.message));
+            console.clear();
+            const std::size_t before = service.callsTo(path).size();
+            EXPECT_EQ(row.run(row.op.c_str()), row.expected);
+            EXPECT_EQ(service.callsTo(path).size(), before + 1);
+            const QStringList lines = console.linesStartingWith(QStringLiteral("[TalvikService]"));
+            if (row.logged) {
+                EXPECT_EQ(lines, QStringList{failLine(row.op, int(row.code), row.message)});
+            } else {
+                EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
+            }
+        }
+    }
 
     util::ManualClock clock;
     TestService service;
