@@ -105,7 +105,8 @@ inline QString tabGoesOnFromItemsNoStop(QQuickWindow *window, QQuickItem *modal,
             return QStringLiteral("Tab from %1 went to %2, not %3").arg(named(around), named(forward), named(stop));
         QQuickItem *backward = press(around, false);
         if (backward != before)
-            return QStringLiteral("Shift+Tab from %1 went to %2, not %3").arg(named(around), named(backward), named(before));
+            return QStringLiteral("Shift+Tab from %1 went to %2, not %3")
+                .arg(named(around), named(backward), named(before));
     }
     return tried > 0 ? QString() : QStringLiteral("no item without a Tab stop around a control");
 }
