@@ -295,10 +295,54 @@ void Access::setKeyboardFocus(bool on)
     emit keyboardFocusChanged();
 }
 
+namespace {
+
+// The modal screen around an item: the nearest item Tab goes round, if any.
+QQuickItem *fenceAround(QQuickItem *item)
+{
+    for (QQuickItem *up = item; up; up = up->parentItem())
+        if (QQuickItemPrivate::get(up)->isTabFence)
+            return up;
+    return nullptr;
+}
+
+bool isTabKey(const QKeyEvent *key, bool &forward)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+}
+
+} // namespace
+
+bool Access::tabFromInsideFence(QQuickItem *root, QKeyEvent *key)
+{
+    // Only a Tab no control took reaches the window's root; Qt would go on from the window's first control.
+    bool forward = true;
+    QQuickWindow *window = root ? root->window() : nullptr;
+    if (!window || root != window->contentItem() || !isTabKey(key, forward))
+        return false;
+    QQuickItem *from = window->activeFocusItem();
+    QQuickItem *fence = from && from != root ? fenceAround(from) : nullptr;
+    if (!fence)
+        return false;
+    // Qt's own chain from the item in reading order, which turns round at the fence.
+    QQuickItem *to = from->nextItemInFocusChain(forward);
+    if (to && to != from && (to == fence || fence->isAncestorOf(to)))
+        to->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Without a control in the screen the keys stay where they are, never under it.
+    key->accept();
+    return true;
+}
+
 bool Access::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
+        if (watched->isQuickItemType()
+            && tabFromInsideFence(static_cast<QQuickItem *>(watched), static_cast<QKeyEvent *>(event)))
+            return true;
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -331,27 +375,6 @@ bool Access::eventFilter(QObject *watched, QEvent *event)
 bool Access::isMenuKey(int key, int modifiers)
 {
     return key == Qt::Key_Menu || (key == Qt::Key_F10 && (modifiers & Qt::ShiftModifier));
-}
-
-bool Access::enterScreen(QQuickItem *from, QQuickItem *screen, bool forward)
-{
-    if (!from || !screen)
-        return false;
-    QQuickItem *first = nullptr;
-    QQuickItem *last = nullptr;
-    // Bounded: a chain that comes round without leaving the screen ends at its start.
-    for (QQuickItem *it = from->nextItemInFocusChain(true); it && it != from && screen->isAncestorOf(it);
-         it = it->nextItemInFocusChain(true)) {
-        if (it == first)
-            break;
-        if (!first)
-            first = it;
-        last = it;
-    }
-    QQuickItem *to = forward ? first : last;
-    if (to)
-        to->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return to != nullptr;
 }
 
 void Access::holdTab(QQuickItem *screen, bool held)

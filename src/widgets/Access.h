@@ -11,6 +11,7 @@
 class QQmlEngine;
 class QJSEngine;
 class QQuickWindow;
+class QKeyEvent;
 
 namespace widgets {
 
@@ -45,15 +46,14 @@ public:
     // True when the key was used.
     Q_INVOKABLE static bool stepFocus(QQuickItem *from, bool forward, QQuickItem *group);
 
-    // Tab or Shift+Tab on a screen's bottom layer (which has the keys while none of the screen's controls has):
-    // the screen's first or last Tab stop after `from`. Qt would start over at the window's first control.
-    Q_INVOKABLE static bool enterScreen(QQuickItem *from, QQuickItem *screen, bool forward);
+    // A modal screen: while the keys are inside it, Tab and Shift+Tab go round its own controls and never reach what
+    // lies under it (the screen's first control follows its last). Keys held by an item of the screen that is no
+    // Tab stop (the screen's bottom layer, a list, a text taken by a click) go on to the screen's next (or previous)
+    // control after that item, where Qt would start over at the window's first control.
+    Q_INVOKABLE static void holdTab(QQuickItem *screen, bool held);
     // Where the keys go back to when a screen that took them goes. A screen opened from another one that goes
     // first (settings opened from the drawer, which closes behind them) gives them back where the other one took
     // them from: the first of those places still shown.
-    // A modal screen: while the keys are inside it, Tab and Shift+Tab go round its own controls and never reach what
-    // lies under it (the screen's first control follows its last), and Tab from outside passes it by.
-    Q_INVOKABLE static void holdTab(QQuickItem *screen, bool held);
     Q_INVOKABLE void keysTaken(QQuickItem *screen, QQuickItem *before);
     Q_INVOKABLE QQuickItem *keysBack(QQuickItem *screen);
 
@@ -69,6 +69,7 @@ protected:
 private:
     Access();
     void setKeyboardFocus(bool on);
+    static bool tabFromInsideFence(QQuickItem *root, QKeyEvent *key);
 
     bool m_keyboardFocus = false;
     struct Taken

@@ -501,8 +501,9 @@ TEST_F(KeyboardLocal, AttachAFileWithKeysAlone)
 } // namespace
 
 // Each kind of modal screen opened by keys from the drawer's button: Tab goes round its own controls and never
-// reaches the window under it, Shift+Tab goes the same round backwards (past the first control to the last), and
-// Escape closes it with the keys back on the button.
+// reaches the window under it, Shift+Tab goes the same round backwards (past the first control to the last), keys
+// on an item of it that is no Tab stop go on to the control after (or before) that item, and Escape closes it with
+// the keys back on the button.
 TEST_F(KeyboardLocal, ModalScreensKeepTabInsideAndGiveTheKeysBack)
 {
     ASSERT_TRUE(app->signInDirect(kAnna));
@@ -536,8 +537,12 @@ TEST_F(KeyboardLocal, ModalScreensKeepTabInsideAndGiveTheKeysBack)
         ASSERT_TRUE(modal);
         QTest::qWait(200);
 
-        const QString round = tabGoesRoundInside(app->window(), modal);
+        QList<QQuickItem *> stops;
+        const QString round = tabGoesRoundInside(app->window(), modal, &stops);
         EXPECT_TRUE(round.isEmpty()) << round.toStdString();
+        // keys on an item of the modal that is no Tab stop (a list, a text taken by a click) go on from there
+        const QString fromNoStop = tabGoesOnFromItemsNoStop(app->window(), modal, stops);
+        EXPECT_TRUE(fromNoStop.isEmpty()) << fromNoStop.toStdString();
         for (int i = 0; i < 3 && modal && modal->isVisible(); ++i) {
             key(Qt::Key_Escape);
             QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 1500);

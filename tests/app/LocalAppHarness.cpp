@@ -465,43 +465,6 @@ state::MessagePtr sendFiles(LocalApp &app, const QStringList &paths)
     return arrived ? sent : nullptr;
 }
 
-QString tabGoesRoundInside(QQuickWindow *window, QQuickItem *modal)
-{
-    const auto named = [](QQuickItem *item) {
-        return item
-            ? QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0) + u' ' + item->objectName()
-            : QStringLiteral("nothing");
-    };
-    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QTest::keyClick(window, key, modifiers);
-        QCoreApplication::processEvents();
-        return window->activeFocusItem();
-    };
-    QList<QQuickItem *> seen;
-    qsizetype roundStart = -1;
-    for (int i = 0; i < 120 && roundStart < 0; ++i) {
-        QQuickItem *at = press(Qt::Key_Tab, {});
-        if (!modal || !at || (at != modal && !modal->isAncestorOf(at)))
-            return QStringLiteral("Tab left the modal for ") + named(at);
-        roundStart = seen.indexOf(at);
-        if (roundStart < 0)
-            seen.append(at);
-    }
-    if (roundStart < 0)
-        return QStringLiteral("Tab never came round");
-    const QList<QQuickItem *> round = seen.mid(roundStart);
-    if (round.size() < 2)
-        return QStringLiteral("a round of one control");
-    // From the round's first control: its last, then on down the same round, and past the first to the last.
-    for (qsizetype i = round.size() - 1; i >= -1; --i) {
-        QQuickItem *want = round[i < 0 ? round.size() - 1 : i];
-        QQuickItem *at = press(Qt::Key_Backtab, Qt::ShiftModifier);
-        if (at != want)
-            return QStringLiteral("Shift+Tab went to %1, not %2").arg(named(at), named(want));
-    }
-    return {};
-}
-
 } // namespace apptest
 
 namespace {

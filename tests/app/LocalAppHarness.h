@@ -5,6 +5,7 @@
 // entry and state. Tests drive the windows with key and mouse events.
 #include "LocalServiceFixture.h"
 #include "state/stores/HistoryMerge.h"
+#include "support/TabRound.h"
 
 #include <QPoint>
 #include <QSize>
@@ -148,9 +149,5 @@ QQuickItem *bubbleOf(LocalApp &app, const QString &messageId);
 // Sends `paths` from Anna's open chat with Boris through the preview and waits for the message with every file's
 // service address; none when it did not come.
 state::MessagePtr sendFiles(LocalApp &app, const QStringList &paths);
-
-// Presses Tab until a control comes round again, then Shift+Tab the same round backwards: every stop must lie in
-// `modal`, and Shift+Tab from the round's first control must land on its last. What went wrong, or nothing.
-QString tabGoesRoundInside(QQuickWindow *window, QQuickItem *modal);
 
 } // namespace apptest

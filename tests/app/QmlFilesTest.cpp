@@ -131,6 +131,7 @@ QVariantMap participantRowRoles()
         {"speaking", "micOff", "mutedForMe", "sharing", "cameraOn", "videoHidden", "isLocal", "expanded"})
         roles.insert(QString::fromLatin1(name), false);
     roles.insert(QStringLiteral("volume"), 1.0);
+    roles.insert(QStringLiteral("index"), 0);
     return roles;
 }
 

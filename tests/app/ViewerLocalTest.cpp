@@ -170,8 +170,11 @@ TEST_F(ViewerLocal, TabStaysInTheViewerAndEscapeGivesTheKeysBack)
     ASSERT_TRUE(ctl);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->opened(); }, 3000));
 
-    const QString round = tabGoesRoundInside(anna.window(), viewerRoot);
+    QList<QQuickItem *> stops;
+    const QString round = tabGoesRoundInside(anna.window(), viewerRoot, &stops);
     EXPECT_TRUE(round.isEmpty()) << round.toStdString();
+    const QString fromNoStop = tabGoesOnFromItemsNoStop(anna.window(), viewerRoot, stops);
+    EXPECT_TRUE(fromNoStop.isEmpty()) << fromNoStop.toStdString();
 
     QTest::keyClick(anna.window(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !anna.appState().viewer()->isOpen(); }, 3000));

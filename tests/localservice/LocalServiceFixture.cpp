@@ -22,6 +22,7 @@
 #include <future>
 
 #include <csignal>
+#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -103,6 +104,19 @@ bool ServiceProcess::start(const QStringList &args)
             m_partial.remove(0, end + 1);
         }
     });
+    // A program that ends while the test still needs it says how, in the test's output: by a signal or its exit
+    // code, and its last lines ("stopping" when something outside the test ended it with SIGTERM or SIGINT).
+    m_ending = false;
+    QProcess *process = m_process.get();
+    QObject::connect(process, &QProcess::finished, process, [this, process](int code, QProcess::ExitStatus status) {
+        if (m_ending || process != m_process.get())
+            return;
+        // Straight to stderr: the app tests' message handlers would count it as the app's own warning.
+        const QStringList last = m_lines.mid(std::max<qsizetype>(0, m_lines.size() - 5));
+        std::fprintf(stderr, "talvik-localservice on port %d ended by itself: %s %d; its last lines: %s\n", m_port,
+            status == QProcess::CrashExit ? "signal" : "exit code", code,
+            last.join(QStringLiteral(" | ")).toLocal8Bit().constData());
+    });
     const int listening = countLines(QStringLiteral("listening on "));
     // Ports held for the fixture's life, beside the program listening on them (or, when none is free below the
     // outgoing range, the program's own picks, held while it is down).
@@ -136,6 +150,7 @@ void ServiceProcess::stop()
 {
     if (!running())
         return;
+    m_ending = true;
     ::kill(pid_t(m_process->processId()), SIGTERM);
     ::kill(pid_t(m_process->processId()), SIGCONT); // a paused one ends too
     (void)QTest::qWaitFor([this] { return m_process->state() == QProcess::NotRunning; }, 10000);
@@ -150,6 +165,7 @@ void ServiceProcess::kill()
 {
     if (!running())
         return;
+    m_ending = true;
     m_process->kill();
     m_process->waitForFinished(10000);
     holdPorts();

@@ -71,6 +71,7 @@ private:
     QStringList m_lines;
     int m_port = 0;
     int m_httpsPort = 0;
+    bool m_ending = false; // the test ends it: no word of it
 };
 
 // One signed-in app session: a server session on its own channel with every event it delivered.

@@ -18,6 +18,11 @@ Rectangle {
     readonly property color accentSoft: root.callPalette ? root.callPalette.accentSoft : "#297C5CFF"
     readonly property bool connected: root.screen !== null && root.screen.connected
     color: "#0B0B10"
+    // The call's own keys (the microphone and sound shortcuts, push to talk) while an overlay holds the focus; the
+    // lobby before joining has none.
+    readonly property bool callKeys: root.screen !== null && !(root.host !== null && root.host.lobby)
+    Keys.onPressed: event => event.accepted = root.callKeys && root.screen.keyEvent(event.key, event.modifiers, true, event.isAutoRepeat)
+    Keys.onReleased: event => event.accepted = root.callKeys && root.screen.keyEvent(event.key, event.modifiers, false, event.isAutoRepeat)
 
     Rectangle {
         id: titleBar

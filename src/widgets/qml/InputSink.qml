@@ -24,8 +24,6 @@ MouseArea {
     acceptedButtons: Qt.AllButtons
     hoverEnabled: true
     onWheel: wheel => wheel.accepted = true
-    Keys.onTabPressed: event => event.accepted = Access.enterScreen(root, root.screen, true)
-    Keys.onBacktabPressed: event => event.accepted = Access.enterScreen(root, root.screen, false)
 
     function holdsFocus(item) {
         for (let it = item; it; it = it.parent) {

@@ -3,13 +3,15 @@ import Zelmor.Widgets
 
 // The keyboard's side of a row in a list that is one Tab stop: only the list's current row takes Tab, Up and Down
 // move the current row and the keys with it (its focus ring shows where they are), Enter and Space do what the
-// row's own control does on a click. The pointer goes through it to the row's controls. For screen readers a list
+// row's own control does on a click. In a grid of `columns` cards Left and Right move to the card beside, Up and
+// Down to the one above or below. The pointer goes through it to the row's controls. For screen readers a list
 // item named by the row's words.
 ControlArea {
     id: area
-    // The Repeater that makes the rows; it keeps the current row in `currentRow`.
-    property Repeater rows: null
+    // What makes the rows (a Repeater, ListView or GridView); it keeps the current row in `currentRow`.
+    property Item rows: null
     property int rowIndex: -1
+    property int columns: 1
     signal activated()
 
     readonly property int current: area.rows ? Math.max(0, Math.min(area.rows.count - 1, area.rows.currentRow || 0)) : -1
@@ -21,16 +23,22 @@ ControlArea {
     accessibleRole: Accessible.ListItem
     activeFocusOnTab: enabled && visible && area.rowIndex === area.current
     onClicked: area.activated()
-    Keys.onUpPressed: area.go(-1)
-    Keys.onDownPressed: area.go(1)
+    Keys.onUpPressed: area.go(-area.columns)
+    Keys.onDownPressed: area.go(area.columns)
+    Keys.onLeftPressed: event => { event.accepted = area.columns > 1; if (event.accepted) area.go(-1) }
+    Keys.onRightPressed: event => { event.accepted = area.columns > 1; if (event.accepted) area.go(1) }
     function go(step) {
         if (!area.rows)
             return
-        const to = Math.max(0, Math.min(area.rows.count - 1, area.rowIndex + step))
-        if (to === area.rowIndex)
+        // At an end the keys stay: no row below the last, no card under one of the grid's last row.
+        const to = area.rowIndex + step
+        if (to < 0 || to >= area.rows.count)
             return
+        // A view makes only the rows it shows: it is brought to the row first.
+        if (area.rows.positionViewAtIndex)
+            area.rows.positionViewAtIndex(to, ListView.Contain)
         // The keys first: the row that has them cannot stop being a Tab stop.
-        const next = area.keysOf(area.rows.itemAt(to))
+        const next = area.keysOf(area.rows.itemAtIndex ? area.rows.itemAtIndex(to) : area.rows.itemAt(to))
         if (next)
             next.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
         area.rows.currentRow = to

@@ -221,6 +221,32 @@ TEST_F(CallMenuView, TheOwnMenuHasAnInertRowAndTheSliderFollowsTheMouse)
     EXPECT_TRUE(overlay().isOpen()) << "the slider never closes the menu";
 }
 
+// Over a video call the controls hide when the pointer rests; the keys moving bring them back as the pointer does,
+// and they stay while they have the keys, so a keyboard user can always reach and press them.
+TEST_F(CallMenuView, TheControlsStayForTheKeys)
+{
+    ASSERT_TRUE(show({1000, 700}));
+    call.camera(*boris);
+    QQuickItem *controls = item(QStringLiteral("callControls"));
+    ASSERT_TRUE(controls);
+    screen->poke();
+    clock.advance(CallScreenModel::kHideAfterMs);
+    WAIT_EQ(controls->opacity(), 0.0);
+
+    const auto onPill = [&] {
+        QQuickItem *at = view->activeFocusItem();
+        return at && at->parentItem() && at->parentItem()->objectName().startsWith(QLatin1String("pill_"));
+    };
+    for (int i = 0; i < 20 && !onPill(); ++i)
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(onPill()) << "the keys never reached the control bar";
+    clock.advance(CallScreenModel::kHideAfterMs * 3);
+    QTest::qWait(300); // the fade, were it to go
+    EXPECT_EQ(controls->opacity(), 1.0);
+    ASSERT_TRUE(onPill());
+    EXPECT_TRUE(view->activeFocusItem()->isEnabled());
+}
+
 TEST_F(CallMenuView, TheCompactBarOpensTheMoreMenuAboveIt)
 {
     ASSERT_TRUE(show({540, 600}));

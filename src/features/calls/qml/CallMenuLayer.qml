@@ -64,9 +64,6 @@ Item {
         border.color: "#2E2E38"
         Keys.onEscapePressed: shade.menu.close()
         Component.onCompleted: Access.holdTab(panel, true)
-        // While the panel itself has the keys, Tab goes to its own first or last entry, not the window's.
-        Keys.onTabPressed: event => event.accepted = Access.enterScreen(panel, panel, true)
-        Keys.onBacktabPressed: event => event.accepted = Access.enterScreen(panel, panel, false)
         // A press on the panel itself must not fall through to the layer below.
         MouseArea {
             anchors.fill: parent

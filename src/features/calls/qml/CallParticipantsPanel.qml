@@ -25,6 +25,13 @@ Rectangle {
     border.color: "#26262F"
     clip: true
 
+    // While open it has the keys: Tab goes round its own controls, Escape closes it and the keys go back where
+    // they were.
+    Keys.onEscapePressed: root.closeRequested()
+    InputSink {
+        objectName: "participantsSink"
+    }
+
     CallParticipantsModel {
         id: rows
         room: root.room
@@ -102,8 +109,11 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: rows
+        // One Tab stop: Up and Down walk the rows.
+        property int currentRow: 0
         delegate: ParticipantRow {
             width: list.width
+            rowsView: list
             panelModel: rows
             callPalette: root.callPalette
             onMoreRequested: (identity, pos) => root.moreRequested(identity, pos)

@@ -14,7 +14,9 @@ Rectangle {
     readonly property bool compact: root.width < 560
     readonly property bool failed: root.screen !== null && root.screen.failed
     readonly property bool calling: root.screen !== null && root.screen.calling
-    readonly property real chromeOpacity: root.screen === null || root.screen.chromeVisible ? 1 : 0
+    // The controls stay while they have the keys: the pointer is not what a keyboard user moves.
+    readonly property bool keysOnControls: Access.keyboardFocus && root.holds(controls, root.Window.activeFocusItem)
+    readonly property real chromeOpacity: root.screen === null || root.screen.chromeVisible || root.keysOnControls ? 1 : 0
     readonly property string micIcon: "M12 3a3 3 0 0 1 3 3v6a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3ZM5 11a7 7 0 0 0 14 0M12 18v3"
     readonly property string camIcon: "M3 7h12v10H3ZM15 10l6-3v10l-6-3"
     readonly property string headIcon: "M4 15v-3a8 8 0 0 1 16 0v3M4 15h3v6H4ZM17 15h3v6h-3Z"
@@ -51,6 +53,19 @@ Rectangle {
     function openTileMenu(key, globalPos) {
         const local = root.mapFromGlobal(globalPos.x, globalPos.y)
         root.screen.menus.openTileMenu(key, root.mapToItem(null, local.x, local.y))
+    }
+
+    function holds(outer, item) {
+        for (let it = item; it; it = it.parent) {
+            if (it === outer)
+                return true
+        }
+        return false
+    }
+    // The keys moving show the controls again, as the pointer does.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { if (Access.keyboardFocus && root.screen) root.screen.poke() }
     }
 
     Keys.onPressed: event => event.accepted = root.screen !== null && root.screen.keyEvent(event.key, event.modifiers, true, event.isAutoRepeat)

@@ -3,7 +3,7 @@ import Zelmor.Widgets
 import Zelmor.Features.Calls
 
 // The modal panel "Устройства" over the call view: the microphones, cameras and audio outputs with the chosen
-// one marked. A click on the dimmed area or the cross closes it; it stays open after a choice.
+// one marked. A click on the dimmed area, the cross or Escape closes it; it stays open after a choice.
 Rectangle {
     id: root
     property var devices: null
@@ -18,9 +18,11 @@ Rectangle {
         id: lines
         devices: root.devices
     }
-    MouseArea {
+    // A modal of the call window: it takes the keys while open, Tab goes round its own controls, Escape closes it
+    // and the keys go back where they were.
+    Keys.onEscapePressed: root.closeRequested()
+    InputSink {
         objectName: "devicesScrim"
-        anchors.fill: parent
         onClicked: root.closeRequested()
     }
     Rectangle {

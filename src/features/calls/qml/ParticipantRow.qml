@@ -20,7 +20,10 @@ Rectangle {
     required property bool videoHidden
     required property bool isLocal
     required property bool expanded
+    required property int index
     property var panelModel: null
+    // The list the row is in: one Tab stop walked by Up and Down.
+    property Item rowsView: null
     property var callPalette: null
     readonly property color accent: root.callPalette ? root.callPalette.accent : "#A28CFF"
     readonly property color brand: root.callPalette ? root.callPalette.brand : "#7C5CFF"
@@ -35,9 +38,12 @@ Rectangle {
         id: line
         width: parent.width
         height: 48
-        ControlArea {
+        ListRowArea {
             id: rowArea
-            accessibleRole: Accessible.ListItem
+            rows: root.rowsView
+            rowIndex: root.index
+            anchors.margins: 0
+            cursorShape: Qt.PointingHandCursor
             expandable: true
             expanded: root.expanded
             Keys.onPressed: event => {
@@ -45,7 +51,6 @@ Rectangle {
                 if (event.accepted)
                     root.moreRequested(root.identity, rowArea.mapToGlobal(rowArea.width / 2, rowArea.height / 2))
             }
-            anchors.fill: parent
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             pressAndHoldInterval: 500
@@ -184,9 +189,16 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#F1F1F5"
             }
-            MouseArea {
+            ControlArea {
+                objectName: "volumeSliderArea"
+                accessibleRole: Accessible.Slider
+                accessibleName: ViewEnv.tr("Громкость", ViewEnv.localeRev)
                 anchors.fill: parent
+                cursorShape: Qt.ArrowCursor
                 preventStealing: true
+                // The arrows step it as the wheel does.
+                Keys.onLeftPressed: root.panelModel.scrollVolume(root.identity, true)
+                Keys.onRightPressed: root.panelModel.scrollVolume(root.identity, false)
                 onPressed: mouse => root.panelModel.setVolume(root.identity, root.panelModel.volumeAt(mouse.x, slider.width))
                 onPositionChanged: mouse => root.panelModel.setVolume(root.identity, root.panelModel.volumeAt(mouse.x, slider.width))
                 onDoubleClicked: root.panelModel.setVolume(root.identity, 1)

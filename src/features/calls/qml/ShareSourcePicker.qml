@@ -17,14 +17,14 @@ Item {
         objectName: "shareDimmer"
         anchors.fill: parent
         color: "#99000000"
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
+        // A modal: it takes the keys while open, Tab goes round its own controls, Escape closes it and the keys go
+        // back where they were.
+        InputSink {
+            screen: root
             onClicked: root.closeRequested()
-            onWheel: wheel => wheel.accepted = true
         }
     }
+    Keys.onEscapePressed: root.closeRequested()
 
     Rectangle {
         id: panel
@@ -88,6 +88,7 @@ Item {
             Item { width: 1; height: 10 }
 
             Row {
+                id: tabRow
                 spacing: 8
                 Repeater {
                     model: [
@@ -114,7 +115,12 @@ Item {
                             text: ViewEnv.tr(tabChip.modelData.label, ViewEnv.localeRev)
                         }
                         ControlArea {
+                            id: tabArea
+                            objectName: "shareTabArea_" + tabChip.modelData.key
                             accessibleRole: Accessible.PageTab
+                            selected: tabChip.current
+                            Keys.onLeftPressed: Access.stepFocus(tabArea, false, tabRow)
+                            Keys.onRightPressed: Access.stepFocus(tabArea, true, tabRow)
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: if (root.picker) root.picker.setTab(tabChip.modelData.key)
@@ -184,6 +190,8 @@ Item {
                     cellWidth: width / 3
                     cellHeight: grid.cardWidth * 11 / 16 + 10
                     boundsBehavior: Flickable.StopAtBounds
+                    // One Tab stop: the arrows walk the cards.
+                    property int currentRow: 0
                     delegate: Item {
                         id: card
                         required property int index
@@ -235,10 +243,13 @@ Item {
                             font: Style.ts(11)
                             text: card.name
                         }
-                        ControlArea {
-                            accessibleRole: Accessible.ListItem
+                        ListRowArea {
                             id: cardArea
-                            anchors.fill: parent
+                            objectName: "shareCardArea"
+                            rows: grid
+                            rowIndex: card.index
+                            columns: 3
+                            acceptedButtons: Qt.LeftButton
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
                             onClicked: root.picker.pick(card.index)

@@ -60,9 +60,6 @@ FocusScope {
     }
 
     Keys.onPressed: event => { event.accepted = ctl.key(event.key, event.isAutoRepeat) }
-    // While the viewer itself has the keys, Tab goes to its own first or last control, not the window's.
-    Keys.onTabPressed: event => event.accepted = Access.enterScreen(root, root, true)
-    Keys.onBacktabPressed: event => event.accepted = Access.enterScreen(root, root, false)
 
     Rectangle { anchors.fill: parent; color: "#0A0A0C"; opacity: 0.95 * root.openT }
 
