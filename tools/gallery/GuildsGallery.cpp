@@ -259,8 +259,8 @@ void seedGuilds(FakeGuilds &guilds)
     model::GuildMemberInfo own = member("1001", "Алиса Смирнова", "АС");
     own.owner = true;
     guilds.memberLists.insert(kGuild,
-        {own, member("1002", "Борис Иванов", "БИ", {QStringLiteral("role_mod")}),
-            member("1003", "Вера Петрова", "ВП"), member("1004", "Глеб Орлов", "ГО")});
+        {own, member("1002", "Борис Иванов", "БИ", {QStringLiteral("role_mod")}), member("1003", "Вера Петрова", "ВП"),
+            member("1004", "Глеб Орлов", "ГО")});
     guilds.audit = {{QStringLiteral("Алиса Смирнова"), QStringLiteral("ban"), QStringLiteral("Дина Лис"), QString()},
         {QStringLiteral("Борис Иванов"), QStringLiteral("timeout"), QStringLiteral("Глеб Орлов"),
             QStringLiteral("5 мин")}};
@@ -310,9 +310,9 @@ bool shoot(const Screen &screen, bool dark, const QString &folder)
     Ctx ctx{app, *view, *voice};
     screen.setUp(ctx);
     settle(900);
-    const QString file = QStringLiteral("%1/guilds-%2-%3.png")
-                             .arg(folder, QString::fromLatin1(screen.name),
-                                 dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    const QString file
+        = QStringLiteral("%1/guilds-%2-%3.png")
+              .arg(folder, QString::fromLatin1(screen.name), dark ? QStringLiteral("dark") : QStringLiteral("light"));
     gallery::recordTexts(view, QStringLiteral("guilds-") + QLatin1String(screen.name));
     const bool saved = view->grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
