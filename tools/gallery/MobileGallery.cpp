@@ -325,6 +325,8 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{message}"));
     // The recorder hears a generated tone instead of a microphone.
     qputenv("TALVIK_CAPTURE_SOURCE", "synthetic");
+    // Still, so the same screen drawn twice (by the two renderers) shows the same frame.
+    qputenv("TALVIK_CAPTURE_STILL", "1");
     QGuiApplication application(argc, argv);
     auth::loadIconFont();
     app::applyAppFont();
