@@ -10,7 +10,7 @@ shift || true
 galleries=("$@")
 if [[ ${#galleries[@]} -eq 0 ]]; then
   galleries=(screen_gallery notes_gallery viewer_gallery admin_gallery settings_gallery profile_gallery calls_gallery
-             mobile_gallery)
+             mobile_gallery guilds_gallery)
 fi
 cmake --build build -j 4 --target renderer_diff "${galleries[@]}" >/dev/null
 status=0

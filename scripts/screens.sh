@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out="${1:-/tmp/zelmor-screens}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build --target screen_gallery notes_gallery viewer_gallery admin_gallery settings_gallery profile_gallery
-cmake --build build --target mobile_gallery
+cmake --build build --target mobile_gallery guilds_gallery
 cmake --build build --target calls_gallery
 mkdir -p "$out"
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
@@ -46,4 +46,7 @@ LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x
 # sheets, folder views and pages (mobile-*.png).
 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   ./build/tools/gallery/mobile_gallery "$out" "${2:-}"
+# The desktop guild screens: rail, text channel, menus, dialogs, voice stage and plate, settings (guilds-*.png).
+LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
+  ./build/tools/gallery/guilds_gallery "$out" "${2:-}"
 echo "screens: $out"

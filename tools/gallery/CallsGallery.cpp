@@ -1,6 +1,6 @@
-// Writes PNGs of the call window (connecting, connected with two tiles over the scripted room, a failed
-// connection, a group call's grid of 1 to 6 tiles, the focus on a screen share) and of the incoming-call
-// window, dark and light. Run under Xvfb (scripts/screens.sh).
+// Writes PNGs of the call window (connecting, connected with two tiles over the scripted room, both with their
+// cameras, a failed connection, a group call's grid of 1 to 6 tiles, with cameras, the focus on a screen share) and
+// of the incoming-call window, dark and light. Run under Xvfb (scripts/screens.sh).
 #include "CallPanelsGallery.h"
 #include "GalleryAccess.h"
 #include "GalleryLanguage.h"
@@ -13,11 +13,13 @@
 #include "state/AppState.h"
 #include "state/settings/SettingsState.h"
 #include "support/rtc/FakeRoom.h"
+#include "widgets/SceneDefaults.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -70,6 +72,31 @@ calls::CallChrome chromeOf(const calls::CallWinArgs &args)
     return chrome;
 }
 
+// A camera's picture that stands still, so two drawings of a tile can be compared: smooth, as a camera's is, so
+// the two renderers' scaling filters draw it alike and what the comparison sees is the tile's own cut.
+QImage cameraPicture()
+{
+    QImage image(640, 360, QImage::Format_RGBA8888);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 640, 360);
+    sky.setColorAt(0, QColor(0x3B, 0x6B, 0xE8));
+    sky.setColorAt(1, QColor(0xE8, 0x8A, 0x3B));
+    p.fillRect(image.rect(), sky);
+    QRadialGradient face(QPointF(320, 170), 150);
+    face.setColorAt(0, QColor(0xF2, 0xD0, 0xB0));
+    face.setColorAt(1, QColor(0xF2, 0xD0, 0xB0, 0));
+    p.fillRect(image.rect(), face);
+    p.end();
+    return image;
+}
+
+// A camera publication of `p` showing the still picture.
+void showCamera(rtcfake::FakeParticipant *p)
+{
+    rtcfake::FakePublication *camera = p->addPublication(rtc::TrackKind::Video, rtc::TrackSource::Camera);
+    camera->fakeTrack()->picture = cameraPicture();
+}
+
 // A call room over the scripted room client, with a token that needs no service.
 calls::LiveKitRoom::Options scriptedRoom(rtcfake::FakeRoomFactory &rooms, calls::CallSession &session)
 {
@@ -86,8 +113,9 @@ calls::LiveKitRoom::Options scriptedRoom(rtcfake::FakeRoomFactory &rooms, calls:
 
 // A group call of `tiles` people over the scripted room, some speaking, muted or sharing as the shot asks;
 // `menu` opens a menu once the window shows (the user is then an administrator).
+// `cameras`: the user and every other person but the last show their camera.
 bool shootGroup(const QString &folder, const QString &name, int tiles, bool share, QSize size,
-    const std::function<void(calls::CallScreenModel &)> &menu = {})
+    const std::function<void(calls::CallScreenModel &)> &menu = {}, bool cameras = false)
 {
     bool ok = true;
     for (const bool dark : {true, false}) {
@@ -116,7 +144,11 @@ bool shootGroup(const QString &folder, const QString &name, int tiles, bool shar
             p->speaking = i == 0;
             if (share && i == 0)
                 p->addPublication(rtc::TrackKind::Video, rtc::TrackSource::ScreenShare);
+            if (cameras && i + 2 < tiles)
+                showCamera(p);
         }
+        if (cameras)
+            showCamera(rooms.last->local());
         calls::CallChrome chrome = chromeOf(host.args());
         chrome.admin = bool(menu);
         calls::CallScreenModel model(*host.room(), chrome, util::Clock::system(), nullptr, &palette);
@@ -139,6 +171,8 @@ bool shootGroup(const QString &folder, const QString &name, int tiles, bool shar
 
 int main(int argc, char *argv[])
 {
+    // As the app's windows: native glyphs under either renderer, not OpenGL's distance fields.
+    widgets::SceneDefaults::apply();
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");
@@ -146,7 +180,7 @@ int main(int argc, char *argv[])
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QUrl callUrl(QStringLiteral("qrc:/Zelmor/qml/CallWindow.qml"));
     bool ok = true;
-    for (const char *state : {"connecting", "connected", "error"}) {
+    for (const char *state : {"connecting", "connected", "error", "video"}) {
         const QString name = QStringLiteral("call-window-") + QString::fromLatin1(state);
         if (!name.startsWith(only))
             continue;
@@ -167,8 +201,15 @@ int main(int argc, char *argv[])
                 host.handleMessage(QStringLiteral("auth"), QStringLiteral("token"));
                 settle(50);
             }
-            if (QLatin1String(state) == QLatin1String("connected") && rooms.last)
-                rooms.last->addRemote(QStringLiteral("Борис")); // the scripted room names a participant by its identity
+            const bool video = QLatin1String(state) == QLatin1String("video");
+            if ((QLatin1String(state) == QLatin1String("connected") || video) && rooms.last) {
+                // The scripted room names a participant by its identity.
+                rtcfake::FakeParticipant *boris = rooms.last->addRemote(QStringLiteral("Борис"));
+                if (video) {
+                    showCamera(boris);
+                    showCamera(rooms.last->local());
+                }
+            }
             calls::CallScreenModel model(*host.room(), chromeOf(host.args()), util::Clock::system(), nullptr, &palette);
             ok = shoot(folder, name, dark, callUrl,
                      {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&host)},
@@ -183,6 +224,8 @@ int main(int argc, char *argv[])
         if (name.startsWith(only))
             ok = shootGroup(folder, name, tiles, false, QSize(960, 640)) && ok;
     }
+    if (QStringLiteral("call-grid-video").startsWith(only))
+        ok = shootGroup(folder, QStringLiteral("call-grid-video"), 4, false, QSize(960, 640), {}, true) && ok;
     if (QStringLiteral("call-grid-compact").startsWith(only))
         ok = shootGroup(folder, QStringLiteral("call-grid-compact"), 4, false, QSize(520, 640)) && ok;
     if (QStringLiteral("call-focus-share").startsWith(only))

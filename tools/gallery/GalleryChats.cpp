@@ -1,5 +1,7 @@
 #include "GalleryChats.h"
+
 #include "GalleryLanguage.h"
+#include <QDateTime>
 
 #include "state/AppState.h"
 #include "state/chatlist/ChatListState.h"
@@ -126,13 +128,30 @@ public:
     qint64 writeUntilMs() const override { return 0; }
 };
 
+// Its time stands at noon of the day the gallery runs, while its delays run on real time: every run of a gallery
+// (the two renderers' runs that are compared) shows the same message times.
+class GalleryClock : public util::Clock
+{
+public:
+    qint64 nowMs() const override { return m_noon; }
+    util::TimerHandle after(qint64 ms, QObject *context, std::function<void()> fn) override
+    {
+        return util::Clock::system().after(ms, context, std::move(fn));
+    }
+
+private:
+    qint64 m_noon = QDateTime(QDate::currentDate(), QTime(12, 0)).toMSecsSinceEpoch();
+};
+
 } // namespace
 
 std::unique_ptr<state::AppState> galleryState()
 {
     static GalleryAccount account;
+    static GalleryClock clock;
     state::AppState::Ports ports;
     ports.account = &account;
+    ports.clock = &clock;
     auto app = std::make_unique<state::AppState>(ports);
     gallery::useEnglish(app.get());
     return app;

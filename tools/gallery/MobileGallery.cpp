@@ -4,6 +4,7 @@
 #include "FakeGuilds.h"
 #include "GalleryAccess.h"
 #include "GalleryChats.h"
+#include "GalleryGuild.h"
 #include "GalleryLanguage.h"
 #include "GalleryMessages.h"
 #include "GalleryTheme.h"
@@ -122,42 +123,6 @@ void seedFolders(state::AppState &app)
         folders->addChatToFolder(home.id, QString::fromLatin1(id));
     folders->setFolder(QStringLiteral("all"));
     app.clearToast();
-}
-
-// A design club with text, news and voice channels in two categories, one unread and one muted.
-model::GuildSnapshot galleryGuild()
-{
-    model::GuildSnapshot s = FakeGuilds::snapshotOf(QStringLiteral("gd1"), QStringLiteral("Клуб дизайна"));
-    s.guild.accent = QStringLiteral("#7C5CFF");
-    s.categories = {{QStringLiteral("cat_talk"), QStringLiteral("Общение"), 0},
-        {QStringLiteral("cat_work"), QStringLiteral("Проекты"), 1}};
-    struct Channel
-    {
-        const char *id, *name, *parent, *kind;
-        int unread;
-        bool mute;
-    };
-    const Channel channels[] = {
-        {"welcome", "добро-пожаловать", "", "guild_news", 0, false},
-        {"general", "общий", "cat_talk", "guild_text", 3, false},
-        {"memes", "мемы-и-картинки-про-кернинг", "cat_talk", "guild_text", 12, true},
-        {"lounge", "Гостиная", "cat_talk", "guild_voice", 0, false},
-        {"mockups", "макеты", "cat_work", "guild_text", 0, false},
-        {"review", "ревью", "cat_work", "guild_text", 1, false},
-    };
-    s.channels.clear();
-    qint64 position = 0;
-    for (const Channel &c : channels) {
-        model::Chat chat = FakeGuilds::channel(
-            s.guild.id, QStringLiteral("gch_") + QLatin1String(c.id), QString::fromLatin1(c.kind));
-        chat.name = QString::fromUtf8(c.name);
-        chat.parentId = QString::fromLatin1(c.parent);
-        chat.position = position++;
-        chat.unread = c.unread;
-        chat.mute = c.mute;
-        s.channels.push_back(chat);
-    }
-    return s;
 }
 
 MobileShellState *shellOf(QQuickView &view)
@@ -312,7 +277,7 @@ bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)
     state::AppState &app = *startup.appState();
     gallery::useEnglish(&app);
     FakeGuilds guilds;
-    guilds.add(galleryGuild());
+    guilds.add(gallery::galleryGuild());
     app.guilds()->setBackend(&guilds);
     const auto detachGuilds = qScopeGuard([&app] { app.guilds()->setBackend(nullptr); });
 
@@ -360,6 +325,8 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{message}"));
     // The recorder hears a generated tone instead of a microphone.
     qputenv("TALVIK_CAPTURE_SOURCE", "synthetic");
+    // Still, so the same screen drawn twice (by the two renderers) shows the same frame.
+    qputenv("TALVIK_CAPTURE_STILL", "1");
     QGuiApplication application(argc, argv);
     auth::loadIconFont();
     app::applyAppFont();

@@ -172,15 +172,16 @@ import Zelmor.Features.Capture
 Rectangle {
     width: 720; height: 560
     color: ViewEnv.tokens.panelChat
+    // Bubbles of whole pixels, as the message rows draw them.
     Column {
         x: 20; y: 20; spacing: 14
         Rectangle {
-            width: voiceIn.implicitWidth + 24; height: voiceIn.implicitHeight + 20; radius: 16
+            width: Math.ceil(voiceIn.implicitWidth + 24); height: Math.ceil(voiceIn.implicitHeight + 20); radius: 16
             color: ViewEnv.tokens.bubbleIn
             VoiceNoteTile { id: voiceIn; x: 12; y: 10; note: NoteTileView { app: appState; rowData: rows[0] } }
         }
         Rectangle {
-            width: voiceOut.implicitWidth + 24; height: voiceOut.implicitHeight + 20; radius: 16
+            width: Math.ceil(voiceOut.implicitWidth + 24); height: Math.ceil(voiceOut.implicitHeight + 20); radius: 16
             color: ViewEnv.tokens.accent
             VoiceNoteTile { id: voiceOut; x: 12; y: 10; note: NoteTileView { app: appState; rowData: rows[1] } }
         }
@@ -208,6 +209,8 @@ int main(int argc, char *argv[])
     // As the app's windows: native glyphs under either renderer, not OpenGL's distance fields.
     widgets::SceneDefaults::apply();
     qputenv("TALVIK_CAPTURE_SOURCE", "synthetic");
+    // Still, so the same screen drawn twice (by the two renderers) shows the same frame.
+    qputenv("TALVIK_CAPTURE_STILL", "1");
     qSetMessagePattern(QStringLiteral("%{message}"));
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zelmor-screens");

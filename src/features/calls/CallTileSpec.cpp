@@ -95,7 +95,8 @@ QRectF tileRect(int index, int count, double width, double height)
     const double blockHeight = dims.rows * tile.height() + (dims.rows - 1) * kGridGap;
     const double x = (width - rowWidth) / 2 + column * (tile.width() + kGridGap);
     const double y = (height - blockHeight) / 2 + row * (tile.height() + kGridGap);
-    return {x, y, tile.width(), tile.height()};
+    // On whole pixels: at fractions the two renderers ended a tile's edge and its speaking ring a pixel apart.
+    return {std::round(x), std::round(y), std::floor(tile.width()), std::floor(tile.height())};
 }
 
 } // namespace calls

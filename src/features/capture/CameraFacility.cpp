@@ -171,7 +171,8 @@ private:
     std::unique_ptr<services::FrameSource> makeSource(int index)
     {
         if (m_synthetic)
-            return std::make_unique<services::PatternSource>(640, 640, 30);
+            return std::make_unique<services::PatternSource>(
+                640, 640, 30, nullptr, qEnvironmentVariableIsSet("TALVIK_CAPTURE_STILL"));
         return std::make_unique<services::CameraSource>(index);
     }
 

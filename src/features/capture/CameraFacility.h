@@ -67,7 +67,7 @@ signals:
 };
 
 // The capture layer's cameras (Qt Multimedia) and microphone; a moving test picture and a tone stand in for
-// them when TALVIK_CAPTURE_SOURCE is "synthetic".
+// them when TALVIK_CAPTURE_SOURCE is "synthetic" (the picture stands still when TALVIK_CAPTURE_STILL is set).
 std::unique_ptr<CameraFacility> createCameras();
 
 } // namespace capture

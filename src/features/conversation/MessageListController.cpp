@@ -833,7 +833,22 @@ void MessageListController::viewMoved()
         newest = std::pair{(viewBottom - (item->y() + item->height())) / h, (viewBottom - item->y()) / h};
     // A window short of the newest is never at the bottom: the jump button takes it there.
     const bool shortOfEnd = shortOfNewest();
-    setAtBottom(newestRowAtBottom(newest, m_bottomPad, h) && !shortOfEnd);
+    const bool atNewest = newestRowAtBottom(newest, m_bottomPad, h) && !shortOfEnd;
+    // Resting on the newest row, the view estimated its content again around rows not made yet: it stayed put
+    // while its origin moved, which leaves the newest row below it. That is no scroll away: back to the end, as
+    // for a row that grew.
+    if (!atNewest && m_atBottom && m_openJumped && !shortOfEnd && m_anchorRow < 0 && contentY == m_seenContentY
+        && m_view->property("originY").toDouble() != m_seenOriginY && !userMoving()
+        && m_scroll.state() != QAbstractAnimation::Running) {
+        queueOnce(m_repinQueued, [this] {
+            if (m_live && m_atBottom && !m_app->jumps()->jumpTarget())
+                toEnd();
+            else
+                viewMoved();
+        });
+        return;
+    }
+    setAtBottom(atNewest);
     // Its last row within a screen below the view: the page after it.
     if (shortOfEnd && m_openJumped) {
         if (QQuickItem *item = itemAt(count - 1); item && item->y() < viewBottom + h)

@@ -194,10 +194,14 @@ void CameraSource::stop()
         m_camera->stop();
 }
 
-PatternSource::PatternSource(int width, int height, int fps, QObject *parent)
+PatternSource::PatternSource(int width, int height, int fps, QObject *parent, bool still)
     : FrameSource(parent)
     , m_image(width, height, QImage::Format_RGB32)
+    , m_still(still)
 {
+    // The bars leave the last columns of a width not divisible by seven unpainted: black, not whatever the
+    // memory held.
+    m_image.fill(Qt::black);
     m_timer.setInterval(1000 / std::max(1, fps));
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &PatternSource::tick);
@@ -228,7 +232,8 @@ void PatternSource::tick()
     const double a = m_frame * 0.1;
     p.drawLine(c, c + QPointF(std::cos(a), std::sin(a)) * (w / 3.0));
     p.end();
-    ++m_frame;
+    if (!m_still)
+        ++m_frame;
     emit frame(m_image);
 }
 

@@ -112,12 +112,12 @@ private:
 };
 
 // A moving test picture (colour bars that slide and a clock hand) at a fixed rate: the camera of machines
-// without one.
+// without one. `still` holds it at its first frame (pictures of the screens compared run against run).
 class PatternSource : public FrameSource
 {
     Q_OBJECT
 public:
-    PatternSource(int width, int height, int fps, QObject *parent = nullptr);
+    PatternSource(int width, int height, int fps, QObject *parent = nullptr, bool still = false);
     bool start() override;
     void stop() override;
 
@@ -126,6 +126,7 @@ private:
     QTimer m_timer;
     QImage m_image;
     int m_frame = 0;
+    bool m_still = false;
 };
 
 } // namespace services

@@ -246,7 +246,7 @@ TEST_F(CallScreenView, TheMouseAndTheBarSwitchLayoutsAndSharesTakeTheFocus)
     // three tiles in a 976×588 box, laid as the geometry says
     QQuickItem *tile = item(QStringLiteral("tile_cam:boris"));
     ASSERT_TRUE(tile);
-    EXPECT_EQ(QSizeF(tile->width(), tile->height()), calls::tileSizeFor(3, grid->width(), grid->height()));
+    EXPECT_EQ(QSizeF(tile->width(), tile->height()), calls::tileRect(0, 3, grid->width(), grid->height()).size());
 
     QTest::mouseDClick(view.get(), Qt::LeftButton, {}, centreOf(tile));
     EXPECT_EQ(screen->layout(), Layout::Focus);

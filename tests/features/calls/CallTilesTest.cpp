@@ -55,12 +55,15 @@ TEST(CallGridGeometry, RowsAndTheBlockAreCentred)
     const QRectF first = calls::tileRect(0, 3, 1600, 900);
     const QRectF second = calls::tileRect(1, 3, 1600, 900);
     const QRectF last = calls::tileRect(2, 3, 1600, 900);
-    EXPECT_NEAR(first.left(), (1600 - 2 * 791.111 - 10) / 2, 0.01);
-    EXPECT_NEAR(second.left() - first.right(), 10, 0.01);
-    EXPECT_NEAR(last.center().x(), 800, 0.01);
-    EXPECT_NEAR(last.top() - first.bottom(), 10, 0.01);
-    EXPECT_NEAR(first.top(), 0, 0.01);
-    EXPECT_NEAR(last.bottom(), 900, 0.01);
+    // Within a pixel of the exact layout, each on whole pixels.
+    EXPECT_NEAR(first.left(), (1600 - 2 * 791.111 - 10) / 2, 1);
+    EXPECT_NEAR(second.left() - first.right(), 10, 1);
+    EXPECT_NEAR(last.center().x(), 800, 1);
+    EXPECT_NEAR(last.top() - first.bottom(), 10, 1);
+    EXPECT_NEAR(first.top(), 0, 1);
+    EXPECT_NEAR(last.bottom(), 900, 1);
+    for (const QRectF &r : {first, second, last})
+        EXPECT_EQ(r, QRectF(r.toRect())) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     EXPECT_TRUE(calls::tileRect(3, 3, 1600, 900).isNull()) << "past the end";
 }
 

@@ -1,6 +1,10 @@
 #include "support/rtc/FakeRoom.h"
 
+#include <QVideoFrame>
+#include <QVideoSink>
+
 #include <atomic>
+#include <cstring>
 
 namespace rtcfake {
 
@@ -28,6 +32,21 @@ FakeTrack::FakeTrack(rtc::TrackKind kind, rtc::TrackSource source, QObject *pare
     , m_kind(kind)
     , m_source(source)
 { }
+
+void FakeTrack::addSink(QVideoSink *sink)
+{
+    if (!sink || picture.isNull())
+        return;
+    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
+    QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_RGBA8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(
+            frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), image.constScanLine(y), size_t(image.width()) * 4);
+    frame.unmap();
+    sink->setVideoFrame(frame);
+}
 
 rtc::Outcome FakeTrack::setVolume(double level)
 {

@@ -2,6 +2,7 @@
 
 #include "services/rtc/RoomClient.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 
@@ -47,11 +48,13 @@ public:
     rtc::TrackSource source() const override { return m_source; }
     rtc::Outcome setVolume(double level) override;
     double volume() const override { return m_volume; }
-    void addSink(QVideoSink *) override { }
+    void addSink(QVideoSink *sink) override;
     void removeSink(QVideoSink *) override { }
-    QSize frameSize() const override { return {}; }
+    QSize frameSize() const override { return picture.isNull() ? QSize() : picture.size(); }
 
     bool failVolume = false;
+    // What the track shows: each sink added gets it as one still frame. None by default.
+    QImage picture;
 
 private:
     QString m_sid;

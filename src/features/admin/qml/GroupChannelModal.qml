@@ -20,9 +20,11 @@ Rectangle {
     InputSink { onClicked: root.app.nav.closeModal() }
     Rectangle {
         objectName: "newChatCard"
-        anchors.centerIn: parent
+        // Centred on whole pixels: at a half pixel its button's edges fell a row apart under the two renderers.
+        x: Math.round((parent.width - width) / 2)
+        y: Math.round((parent.height - height) / 2)
         width: Math.min(440, root.width - 32)
-        height: Math.min(head.height + body.implicitHeight + 32, root.height - 48)
+        height: Math.round(Math.min(head.height + body.implicitHeight + 32, root.height - 48))
         radius: 18
         color: ViewEnv.tokens.panel
         clip: true
@@ -61,7 +63,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                width: createLabel.implicitWidth + 28
+                width: Math.ceil(createLabel.implicitWidth + 28)
                 height: 32
                 radius: 16
                 color: ViewEnv.tokens.accent

@@ -38,7 +38,8 @@ Item {
             objectName: "thumb:" + key
             compact: true
             height: 74
-            width: 74 * (Window.height > Window.width ? 0.5625 : 1.6)
+            // Whole pixels: at 118.4 the two renderers ended the tiles a pixel apart.
+            width: Math.round(74 * (Window.height > Window.width ? 0.5625 : 1.6))
             room: focusView.screen ? focusView.screen.room : null
             callPalette: focusView.callPalette
             mirrorSelf: focusView.screen ? focusView.screen.mirrorSelf : true

@@ -120,7 +120,8 @@ Rectangle {
         Rectangle {
             objectName: "lobbyJoin"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: joinText.implicitWidth + 44
+            // Whole pixels and even, so centred it stays on whole pixels: at a fraction its edges fell apart.
+            width: 2 * Math.ceil((joinText.implicitWidth + 44) / 2)
             height: 44
             radius: 13
             color: root.callPalette ? root.callPalette.brand : "#7C5CFF"

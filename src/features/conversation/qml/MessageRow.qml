@@ -130,7 +130,8 @@ Item {
             visible: view.systemText === ""
             alignEnd: view.out
             maxWidth: row.width > 0 ? Math.max(0, Math.min(row.maxBubble + 16, row.width - row.startX - row.side)) : row.maxBubble + 16
-            x: view.out ? row.width - row.side - width : row.startX
+            // On a whole pixel: a tile of a fractional width (a call's) began a pixel apart under the two renderers.
+            x: view.out ? Math.round(row.width - row.side - width) : row.startX
             width: implicitWidth
             height: implicitHeight
 

@@ -55,7 +55,8 @@ Item {
             Behavior on rotation { NumberAnimation { duration: 160 } }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ViewEnv.tokens.border }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.menuOpen = !root.menuOpen }
+        // Named by the guild's name it shows.
+        ControlArea { anchors.fill: parent; expandable: true; expanded: root.menuOpen; onClicked: root.menuOpen = !root.menuOpen }
     }
     ListView {
         id: list
@@ -131,9 +132,10 @@ Item {
                 font.letterSpacing: 0.9
                 color: ViewEnv.tokens.faint
             }
-            MouseArea { anchors.fill: parent; onClicked: channels.activate(row.index) }
+            ControlArea { anchors.fill: parent; expandable: true; expanded: !row.collapsed; onClicked: channels.activate(row.index) }
             HoverButton {
                 objectName: "addChannel"
+                accessibleName: ViewEnv.tr("Создать канал", ViewEnv.localeRev)
                 visible: channels.mayManage
                 anchors.right: parent.right
                 anchors.rightMargin: 8

@@ -136,7 +136,8 @@ GlassPanel {
         objectName: "memberMenu"
         visible: root.menu !== null
         anchors.fill: parent
-        MouseArea { anchors.fill: parent; onClicked: root.menu = null }
+        // The scrim beside the menu: a click there closes it; no control of its own.
+        MouseArea { anchors.fill: parent; property bool accessibleControl: false; onClicked: root.menu = null }
         GlassPanel {
             anchors.centerIn: parent
             width: Math.min(300, root.width - 16)

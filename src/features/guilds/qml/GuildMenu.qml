@@ -17,7 +17,8 @@ Item {
         action()
     }
 
-    MouseArea { anchors.fill: parent; onClicked: root.closed() }
+    // The scrim beside the menu: a click there closes it, as Escape does; no control of its own.
+    MouseArea { anchors.fill: parent; property bool accessibleControl: false; onClicked: root.closed() }
     GlassPanel {
         x: 10
         y: 52

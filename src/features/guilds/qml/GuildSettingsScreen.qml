@@ -66,7 +66,7 @@ Item {
                 textFormat: Text.PlainText
                 font: Style.ts(12, 600)
                 color: ViewEnv.tokens.accentText
-                TapHandler { onTapped: iconDialog.open() }
+                ControlArea { anchors.fill: parent; onClicked: iconDialog.open() }
             }
             Column {
                 visible: settings.canManageGuild
@@ -142,6 +142,7 @@ Item {
             spacing: 8
             HoverButton {
                 objectName: "settingsClose"
+                accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                 width: 34
                 height: 34
                 radius: 10
@@ -166,7 +167,7 @@ Item {
                 textFormat: Text.PlainText
                 font: Style.ts(13, 600)
                 color: ViewEnv.tokens.accentText
-                TapHandler { onTapped: iconDialog.open() }
+                ControlArea { anchors.fill: parent; onClicked: iconDialog.open() }
             }
         }
         Flickable {
@@ -233,6 +234,7 @@ Item {
                 }
                 HoverButton {
                     objectName: "settingsHeaderClose"
+                    accessibleName: ViewEnv.tr("Закрыть", ViewEnv.localeRev)
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

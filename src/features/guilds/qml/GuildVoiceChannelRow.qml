@@ -68,8 +68,10 @@ Item {
         color: ViewEnv.tokens.cardBg
         border.width: root.here ? 1.5 : 0
         border.color: root.accent
+        // The card's right click deletes the channel, as a text channel's row does; the card's own button joins.
         MouseArea {
             anchors.fill: parent
+            property bool accessibleControl: false
             acceptedButtons: Qt.RightButton
             onPressAndHold: if (root.mayDelete) GuildLook.deleteChannelRequested(root.guildId, root.channelId, root.channelName)
             onClicked: if (root.mayDelete) GuildLook.deleteChannelRequested(root.guildId, root.channelId, root.channelName)

@@ -121,13 +121,20 @@ Item {
                         model: root.settings.colorChoices()
                         Rectangle {
                             required property string modelData
+                            required property int index
                             width: 28
                             height: 28
                             radius: 14
                             color: modelData === "" ? ViewEnv.tokens.cardBg : modelData
                             border.width: root.role.colorText === modelData ? 2 : 1
                             border.color: root.role.colorText === modelData ? ViewEnv.tokens.text : ViewEnv.tokens.border
-                            MouseArea { anchors.fill: parent; onClicked: root.settings.setRoleColor(modelData) }
+                            ControlArea {
+                                anchors.fill: parent
+                                accessibleRole: Accessible.RadioButton
+                                accessibleName: ViewEnv.tr("Цвет", ViewEnv.localeRev) + " " + (parent.index + 1)
+                                checked: root.role.colorText === parent.modelData
+                                onClicked: root.settings.setRoleColor(parent.modelData)
+                            }
                         }
                     }
                 }
@@ -184,7 +191,13 @@ Item {
                                 Behavior on x { NumberAnimation { duration: 150 } }
                             }
                         }
-                        MouseArea { anchors.fill: parent; onClicked: root.settings.togglePermission(modelData.bit) }
+                        ControlArea {
+                            anchors.fill: parent
+                            accessibleRole: Accessible.CheckBox
+                            accessibleName: modelData.title
+                            checked: modelData.on
+                            onClicked: root.settings.togglePermission(modelData.bit)
+                        }
                     }
                 }
             }
@@ -195,7 +208,7 @@ Item {
                 textFormat: Text.PlainText
                 font: Style.ts(13.5, 600)
                 color: "#E5484D"
-                MouseArea { anchors.fill: parent; onClicked: root.settings.deleteRole() }
+                ControlArea { anchors.fill: parent; onClicked: root.settings.deleteRole() }
             }
         }
     }

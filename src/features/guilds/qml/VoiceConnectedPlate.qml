@@ -70,7 +70,6 @@ Item {
             y: 10
             width: parent.width - 24
             spacing: 3
-            TapHandler { onTapped: root.voice.openStage() }
             Row {
                 width: parent.width
                 spacing: 6
@@ -118,6 +117,15 @@ Item {
                 }
             }
         }
+        // Over the channel's lines: a click there, or Enter on it, brings the stage back.
+        ControlArea {
+            x: upper.x
+            y: upper.y
+            width: upper.width
+            height: upper.height
+            accessibleName: ViewEnv.tr("Вернуться", ViewEnv.localeRev)
+            onClicked: root.voice.openStage()
+        }
         Row {
             id: controls
             x: 12
@@ -126,6 +134,8 @@ Item {
             spacing: 6
             PlateButton {
                 objectName: "plateMute"
+                accessibleName: root.voice && root.voice.voiceMuted ? ViewEnv.tr("Включить микрофон", ViewEnv.localeRev)
+                                                                    : ViewEnv.tr("Выключить микрофон", ViewEnv.localeRev)
                 icon: root.voice && root.voice.voiceMuted ? "M2 2l20 20M9 9v3a3 3 0 0 0 5.1 2.1M15 9.3V5a3 3 0 0 0-5.9-.6M19 11a7 7 0 0 1-1.2 3.9M5 11a7 7 0 0 0 11.9 5M12 18v3"
                                                           : "M12 2a3 3 0 0 0-3 3v6a3 3 0 0 0 6 0V5a3 3 0 0 0-3-3zM19 11a7 7 0 0 1-14 0M12 18v3"
                 look: root.voice && root.voice.voiceMuted ? "off" : "plain"
@@ -133,6 +143,8 @@ Item {
             }
             PlateButton {
                 objectName: "plateDeafen"
+                accessibleName: root.voice && root.voice.voiceDeafened ? ViewEnv.tr("Включить звук", ViewEnv.localeRev)
+                                                                       : ViewEnv.tr("Без звука", ViewEnv.localeRev)
                 icon: root.voice && root.voice.voiceDeafened ? "M2 2l20 20M3 14v-2a9 9 0 0 1 14.5-7.1M21 12v2M3 14h3v6H3zM18 14h3v6h-3z"
                                                              : "M3 14v-2a9 9 0 0 1 18 0v2M3 14h3v6H3zM18 14h3v6h-3z"
                 look: root.voice && root.voice.voiceDeafened ? "off" : "plain"
@@ -140,6 +152,7 @@ Item {
             }
             PlateButton {
                 objectName: "plateScreen"
+                accessibleName: ViewEnv.tr("Демонстрация экрана", ViewEnv.localeRev)
                 accent: root.accent
                 accentText: root.accentText
                 icon: "M3 4h18v12H3zM8 20h8M12 16v4M12 13V7M9 10l3-3 3 3"
@@ -149,6 +162,7 @@ Item {
             Item { width: controls.width - 4 * 32 - 3 * 6 - 6; height: 1 }
             PlateButton {
                 objectName: "plateLeave"
+                accessibleName: ViewEnv.tr("Отключиться", ViewEnv.localeRev)
                 icon: "M3 15c5-4 13-4 18 0l-2 3-4-1v-3a10 10 0 0 0-6 0v3l-4 1z"
                 look: "off"
                 onTapped: root.voice.leave()

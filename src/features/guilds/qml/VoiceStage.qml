@@ -159,6 +159,7 @@ Rectangle {
         }
         HoverButton {
             objectName: "stageClose"
+            accessibleName: ViewEnv.tr("Свернуть", ViewEnv.localeRev)
             anchors.right: parent.right
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
@@ -298,6 +299,8 @@ Rectangle {
             spacing: 7
             StageButton {
                 objectName: "stageMute"
+                accessibleName: root.voice && root.voice.voiceMuted ? ViewEnv.tr("Включить микрофон", ViewEnv.localeRev)
+                                                                    : ViewEnv.tr("Выключить микрофон", ViewEnv.localeRev)
                 icon: root.voice && root.voice.voiceMuted ? "M2 2l20 20M9 9v3a3 3 0 0 0 5.1 2.1M15 9.3V5a3 3 0 0 0-5.9-.6M19 11a7 7 0 0 1-1.2 3.9M5 11a7 7 0 0 0 11.9 5M12 18v3"
                                                           : "M12 2a3 3 0 0 0-3 3v6a3 3 0 0 0 6 0V5a3 3 0 0 0-3-3zM19 11a7 7 0 0 1-14 0M12 18v3"
                 look: root.voice && root.voice.voiceMuted ? "off" : "plain"
@@ -305,6 +308,8 @@ Rectangle {
             }
             StageButton {
                 objectName: "stageDeafen"
+                accessibleName: root.voice && root.voice.voiceDeafened ? ViewEnv.tr("Включить звук", ViewEnv.localeRev)
+                                                                       : ViewEnv.tr("Без звука", ViewEnv.localeRev)
                 icon: root.voice && root.voice.voiceDeafened ? "M2 2l20 20M3 14v-2a9 9 0 0 1 14.5-7.1M21 12v2M3 14h3v6H3zM18 14h3v6h-3z"
                                                              : "M3 14v-2a9 9 0 0 1 18 0v2M3 14h3v6H3zM18 14h3v6h-3z"
                 look: root.voice && root.voice.voiceDeafened ? "off" : "plain"
@@ -312,6 +317,7 @@ Rectangle {
             }
             StageButton {
                 objectName: "stageScreen"
+                accessibleName: ViewEnv.tr("Демонстрация экрана", ViewEnv.localeRev)
                 accent: root.accent
                 icon: "M3 4h18v12H3zM8 20h8M12 16v4M12 13V7M9 10l3-3 3 3"
                 look: root.voice && root.voice.voiceStreaming ? "act" : "plain"
@@ -320,6 +326,7 @@ Rectangle {
             Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 1; height: 30; color: ViewEnv.tokens.border }
             StageButton {
                 objectName: "stageLeave"
+                accessibleName: ViewEnv.tr("Отключиться", ViewEnv.localeRev)
                 width: 58
                 icon: "M3 15c5-4 13-4 18 0l-2 3-4-1v-3a10 10 0 0 0-6 0v3l-4 1z"
                 look: "off"

@@ -15,7 +15,8 @@ Item {
     readonly property var app: AppEnv.appState
     readonly property var settings: app ? app.settings : null
     readonly property var t: ViewEnv.tokens
-    readonly property real cardWidth: (column.width - 20) / 3
+    // Thirds in whole pixels: at fractions the two renderers ended the cards' borders on different columns.
+    readonly property real cardWidth: Math.floor((column.width - 20) / 3)
 
     Wallpaper {
         anchors.fill: parent

@@ -5,7 +5,7 @@ import Zelmor.Widgets
 Item {
     property alias text: label.text
     width: parent ? parent.width : 0
-    height: label.height + 12 + 8
+    height: Math.ceil(label.height) + 12 + 8
     Text {
         id: label
         y: 20

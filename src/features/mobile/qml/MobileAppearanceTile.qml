@@ -10,12 +10,13 @@ Item {
     property bool selected: false
     signal tapped()
 
-    height: swatch.height + 6 + caption.height
+    // Whole pixels, so the next row of tiles starts on a whole row under both renderers.
+    height: Math.ceil(swatch.height + 6 + caption.height)
     GradientFill {
         id: swatch
         objectName: "tileGradient"
         width: root.width
-        height: root.width / 1.25
+        height: Math.round(root.width / 1.25)
         css: root.gradient
         radius: 12
         Rectangle {

@@ -113,6 +113,8 @@ Item {
                 Text {
                     visible: !form.enabled && form.hasEnrolment
                     width: parent.width
+                    // Whole pixels, so the cards below stand on whole rows under both renderers.
+                    height: Math.ceil(implicitHeight)
                     text: ViewEnv.tr("Отсканируйте QR-код в Google Authenticator или введите ключ вручную.", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -144,7 +146,7 @@ Item {
                     objectName: "totpSecret"
                     visible: !form.enabled && form.hasEnrolment
                     width: parent.width
-                    height: Math.max(48, secretText.implicitHeight + 24)
+                    height: Math.ceil(Math.max(48, secretText.implicitHeight + 24))
                     radius: 12
                     color: ViewEnv.tokens.inputBg
                     border.color: ViewEnv.tokens.borderHi
@@ -182,7 +184,7 @@ Item {
                 Rectangle {
                     visible: form.enabled
                     width: parent.width
-                    height: enabledText.implicitHeight + 28
+                    height: Math.ceil(enabledText.implicitHeight + 28)
                     radius: 14
                     color: ViewEnv.tokens.accentSoft
                     border.color: ViewEnv.tokens.accent
@@ -210,6 +212,7 @@ Item {
                 Text {
                     visible: form.enabled && form.disabling
                     width: parent.width
+                    height: Math.ceil(implicitHeight)
                     text: ViewEnv.tr("Введите текущий код из приложения, чтобы отключить защиту.", ViewEnv.localeRev)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
