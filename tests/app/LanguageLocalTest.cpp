@@ -216,8 +216,20 @@ TEST(LanguageLocal, EnglishReachesTheDrawerStickerDialogsForwardPickerAndTwoFact
     ASSERT_TRUE(anna.signInDirect(kAnna));
     state::AppState &app = anna.appState();
     app.settings()->setReduceMotion(true);
+    // A chat open through the switch, with a quote of Anna's own message: its rows are not made again, and the
+    // quote names her in English at once.
+    const auto quoteNamed = [&](const QString &name) {
+        return anna.findWhere([&](QQuickItem *item) {
+            return item->objectName() == QLatin1String("replyQuoteName") && item->isVisible()
+                && item->property("text").toString() == name;
+        });
+    };
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quoteNamed(QStringLiteral("Вы")) != nullptr; }, 10000));
     app.preferences()->setLocale(QStringLiteral("en"));
     ASSERT_EQ(l10n::L10n::I().locale(), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quoteNamed(QStringLiteral("You")) != nullptr; }, 3000));
+    EXPECT_FALSE(quoteNamed(QStringLiteral("Вы")));
     auto expectEnglish = [&](QQuickItem *root, const char *where) {
         ASSERT_TRUE(root) << where;
         QTest::qWait(100);
