@@ -181,7 +181,8 @@ TEST(ChatLooksLocal, WithAPinnedMessageTheRowsStartUnderThePinnedBar)
 }
 
 // Rows scrolling under the pinned bar are blurred away behind its plate, in the wide and the narrow layout: in the
-// bar's empty middle no glyph edge of the long lines under it shows, while the same lines below the bar are sharp.
+// bar's empty middle no glyph or bubble edge of the long lines under it shows, while the same lines below the bar
+// are sharp.
 TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
 {
     LocalService service;
@@ -194,10 +195,13 @@ TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
     const QString chat = group.value->id;
     const auto pinned = annaElsewhere->send(chat, QStringLiteral("Коротко"));
     ASSERT_TRUE(pinned && pinned->id);
-    // Long own lines fill the right side of the list edge to edge, white on the accent.
+    // Long lines, Anna's and Boris's in turn: her own fill the right side edge to edge, white on the accent, and
+    // his end on the bare panel, whose ground the list does not draw.
+    auto borisElsewhere = service.client(kBoris);
+    ASSERT_TRUE(borisElsewhere);
     const QString line = QStringLiteral("Ширшее WWWW ЖЖЖЖ шшшш ММММ ").repeated(6);
     for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(annaElsewhere->send(chat, line));
+        ASSERT_TRUE((i % 2 ? borisElsewhere : annaElsewhere)->send(chat, line));
     ASSERT_TRUE(QCoro::waitFor(annaElsewhere->client->chats().pinMessage(chat, *pinned->id)).ok());
 
     // The largest step between neighbouring pixels of a box, in any channel: glyph edges are steps of 40 or more
