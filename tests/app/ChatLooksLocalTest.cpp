@@ -244,11 +244,11 @@ TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
         list->setProperty("contentY", list->property("contentY").toReal() - 300);
         QTest::qWait(300);
         const QRectF barBox = sceneRect(plate);
-        // The bar's middle right of its short text and left of its cross, and the same columns of the rows
-        // clear of the fade under the top column.
+        // The bar's middle right of its short text and left of its cross, and the rows under the whole bar clear
+        // of the fade under the top column (a flick can bring the list's top there, with only a short line).
         const QRectF inside(
             barBox.left() + barBox.width() * 0.55, barBox.top() + 8, barBox.width() * 0.3, barBox.height() - 16);
-        const QRectF below(inside.left(), barBox.bottom() + 40, inside.width(), 60);
+        const QRectF below(barBox.left(), barBox.bottom() + 40, barBox.width(), 60);
         for (int frame = 0; frame < 4; ++frame) {
             const QImage shot = anna.window()->grabWindow();
             EXPECT_GT(roughness(shot, below), 60) << frame << ": no sharp lines under the bar to blur";
