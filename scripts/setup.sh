@@ -32,8 +32,9 @@ PKGS=(
   gstreamer1.0-plugins-bad gstreamer1.0-nice gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   gstreamer1.0-tools libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   qt6-websockets-dev nodejs
-  # Screen sharing: X11 screens and windows listed and thumbnailed through xcb.
-  libxcb1-dev
+  # Screen sharing: X11 screens and windows listed and thumbnailed through xcb; Xlib for the error handler that
+  # keeps a shared window's closing from ending the app.
+  libxcb1-dev libx11-dev
 )
 # The line-icon font of the auth screens (family "lucide", ISC licence) comes from the npm package
 # lucide-static, pinned and checked by hash, into .cache/ where the build takes it from.

@@ -181,7 +181,8 @@ TEST(ChatLooksLocal, WithAPinnedMessageTheRowsStartUnderThePinnedBar)
 }
 
 // Rows scrolling under the pinned bar are blurred away behind its plate, in the wide and the narrow layout: in the
-// bar's empty middle no glyph edge of the long lines under it shows, while the same lines below the bar are sharp.
+// bar's empty middle no glyph or bubble edge of the long lines under it shows, while the same lines below the bar
+// are sharp.
 TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
 {
     LocalService service;
@@ -194,10 +195,13 @@ TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
     const QString chat = group.value->id;
     const auto pinned = annaElsewhere->send(chat, QStringLiteral("Коротко"));
     ASSERT_TRUE(pinned && pinned->id);
-    // Long own lines fill the right side of the list edge to edge, white on the accent.
+    // Long lines, Anna's and Boris's in turn: her own fill the right side edge to edge, white on the accent, and
+    // his end on the bare panel, whose ground the list does not draw.
+    auto borisElsewhere = service.client(kBoris);
+    ASSERT_TRUE(borisElsewhere);
     const QString line = QStringLiteral("Ширшее WWWW ЖЖЖЖ шшшш ММММ ").repeated(6);
     for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(annaElsewhere->send(chat, line));
+        ASSERT_TRUE((i % 2 ? borisElsewhere : annaElsewhere)->send(chat, line));
     ASSERT_TRUE(QCoro::waitFor(annaElsewhere->client->chats().pinMessage(chat, *pinned->id)).ok());
 
     // The largest step between neighbouring pixels of a box, in any channel: glyph edges are steps of 40 or more
@@ -240,11 +244,11 @@ TEST(ChatLooksLocal, RowsUnderThePinnedBarAreBlurredAwayBehindIt)
         list->setProperty("contentY", list->property("contentY").toReal() - 300);
         QTest::qWait(300);
         const QRectF barBox = sceneRect(plate);
-        // The bar's middle right of its short text and left of its cross, and the same columns of the rows
-        // clear of the fade under the top column.
+        // The bar's middle right of its short text and left of its cross, and the rows under the whole bar clear
+        // of the fade under the top column (a flick can bring the list's top there, with only a short line).
         const QRectF inside(
             barBox.left() + barBox.width() * 0.55, barBox.top() + 8, barBox.width() * 0.3, barBox.height() - 16);
-        const QRectF below(inside.left(), barBox.bottom() + 40, inside.width(), 60);
+        const QRectF below(barBox.left(), barBox.bottom() + 40, barBox.width(), 60);
         for (int frame = 0; frame < 4; ++frame) {
             const QImage shot = anna.window()->grabWindow();
             EXPECT_GT(roughness(shot, below), 60) << frame << ": no sharp lines under the bar to blur";

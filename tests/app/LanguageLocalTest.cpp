@@ -2,6 +2,7 @@
 // no Russian text besides what the service holds (names, chat titles, message previews).
 #include "LocalAppHarness.h"
 
+#include "features/moderation/ModerationSession.h"
 #include "l10n/L10n.h"
 #include "state/AppState.h"
 #include "state/messages/ForwardState.h"
@@ -216,8 +217,20 @@ TEST(LanguageLocal, EnglishReachesTheDrawerStickerDialogsForwardPickerAndTwoFact
     ASSERT_TRUE(anna.signInDirect(kAnna));
     state::AppState &app = anna.appState();
     app.settings()->setReduceMotion(true);
+    // A chat open through the switch, with a quote of Anna's own message: its rows are not made again, and the
+    // quote names her in English at once.
+    const auto quoteNamed = [&](const QString &name) {
+        return anna.findWhere([&](QQuickItem *item) {
+            return item->objectName() == QLatin1String("replyQuoteName") && item->isVisible()
+                && item->property("text").toString() == name;
+        });
+    };
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quoteNamed(QStringLiteral("Вы")) != nullptr; }, 10000));
     app.preferences()->setLocale(QStringLiteral("en"));
     ASSERT_EQ(l10n::L10n::I().locale(), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quoteNamed(QStringLiteral("You")) != nullptr; }, 3000));
+    EXPECT_FALSE(quoteNamed(QStringLiteral("Вы")));
     auto expectEnglish = [&](QQuickItem *root, const char *where) {
         ASSERT_TRUE(root) << where;
         QTest::qWait(100);
@@ -293,4 +306,51 @@ TEST(LanguageLocal, EnglishReachesTheDrawerStickerDialogsForwardPickerAndTwoFact
     ASSERT_TRUE(anna.clickNamed(QStringLiteral("forwardPickerCancel")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app.forward()->pickerOpen(); }, 3000));
     EXPECT_TRUE(anna.warnings().isEmpty()) << listed(anna.warnings());
+}
+
+// The staff administrator's desk and the moderators' appointments after the switch: the kinds, the summaries of
+// each moderator's rights, the tabs and the empty lines are English; only the people's names stay as they are.
+TEST(LanguageLocal, EnglishReachesTheStaffDeskAndTheModeratorsSummaries)
+{
+    LocalService service;
+    ASSERT_TRUE(service.startSeeded());
+    LocalApp gleb(service);
+    ASSERT_TRUE(gleb.signInDirect({QStringLiteral("admin@zelmor.local"), QStringLiteral("admin-local-4")}));
+    state::AppState &app = gleb.appState();
+    app.settings()->setReduceMotion(true);
+    app.preferences()->setLocale(QStringLiteral("en"));
+    ASSERT_EQ(l10n::L10n::I().locale(), QStringLiteral("en"));
+    // The seeded people, as the service names them.
+    const QStringList people{QStringLiteral("Анна Смирнова"), QStringLiteral("Борис Ковалёв"),
+        QStringLiteral("Вера Лебедева"), QStringLiteral("Глеб Администратор"), QStringLiteral("Дина Модератор"),
+        QStringLiteral("Егор Дежурный")};
+    const auto interfaceRussian = [&](QQuickItem *root) {
+        QStringList russian = russianTexts(gleb, root);
+        russian.removeIf([&](const QString &t) { return people.contains(t); });
+        return russian;
+    };
+    auto &moderation = *moderation::ModerationSession::of(gleb.window()->engine());
+
+    moderation.openStaffDesk();
+    QQuickItem *appoint = gleb.find(QStringLiteral("staffAppointLayer"), 5000);
+    ASSERT_TRUE(appoint);
+    // Egor may only take cases from the queue: his row sums it up in a word.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return gleb.findWhere([](QQuickItem *item) {
+                return item->isVisible() && item->property("text").toString() == QLatin1String("Queue");
+            });
+        },
+        5000))
+        << "the moderator's summary in English";
+    EXPECT_TRUE(interfaceRussian(appoint).isEmpty()) << "moderators:\n  " << listed(interfaceRussian(appoint));
+    ASSERT_TRUE(gleb.clickNamed(QStringLiteral("appointClose")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !moderation.staffDeskOpen(); }, 3000));
+
+    moderation.openStaffQueue();
+    QQuickItem *queue = gleb.find(QStringLiteral("staffQueueLayer"), 5000);
+    ASSERT_TRUE(queue);
+    QTest::qWait(500);
+    EXPECT_TRUE(interfaceRussian(queue).isEmpty()) << "desk:\n  " << listed(interfaceRussian(queue));
+    EXPECT_TRUE(gleb.warnings().isEmpty()) << listed(gleb.warnings());
 }

@@ -208,6 +208,42 @@ TEST_F(MediaSendLocal, AlbumWithAVideoAndACaptionArrivesAsTilesAfterTheUploadAct
     EXPECT_TRUE(boris.warnings().isEmpty()) << boris.warnings().join(u'\n').toStdString();
 }
 
+// A video alone, without a caption: the sender's chat row names it a video at once and after it went out, and it
+// stands bare, 260 wide, its corners cut round to the chat's ground.
+TEST_F(MediaSendLocal, AVideoAloneReadsAsAVideoInTheSendersRowAndStandsBare)
+{
+    LocalApp anna(service);
+    ASSERT_TRUE(anna.signInDirect(kAnna));
+    ASSERT_TRUE(anna.openChat(kAnnaBorisChat));
+    const auto rowLine = [&] {
+        QQuickItem *row = anna.find(QStringLiteral("chatRow_") + kAnnaBorisChat, 0);
+        QQuickItem *line = row ? findItem(row, QStringLiteral("rowPreview")) : nullptr;
+        return line ? line->property("text").toString() : QString();
+    };
+    const QString video = QStringLiteral("Ты: 📹 Видео");
+    anna.appState().media()->uploads()->addLocalFiles({writeVideo(QStringLiteral("clip.mp4"))});
+    ASSERT_TRUE(anna.find(QStringLiteral("mediaPreviewModal")));
+    anna.click(anna.find(QStringLiteral("previewSend")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowLine() == video; }, 2000)) << rowLine().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto m = newest(anna, kAnnaBorisChat);
+            return m && m->id && m->media.size() == 1 && m->media[0].url;
+        },
+        30000))
+        << describe(newest(anna, kAnnaBorisChat));
+    QTest::qWait(300);
+    EXPECT_EQ(rowLine(), video);
+    QQuickItem *bubble = bubbleOf(anna, *newest(anna, kAnnaBorisChat)->id);
+    QQuickItem *album = bubble ? findItem(bubble, QStringLiteral("albumTiles")) : nullptr;
+    ASSERT_TRUE(album);
+    EXPECT_DOUBLE_EQ(album->width(), 260);
+    const QColor ground = shownAt(anna, album, {-6, 20});
+    EXPECT_TRUE(near(shownAt(anna, album, {1, 1}), ground, 16)) << shownAt(anna, album, {1, 1}).name().toStdString();
+    EXPECT_FALSE(near(shownAt(anna, album, {20, album->height() / 2}), ground, 16)) << "no picture inside the tile";
+    EXPECT_TRUE(anna.warnings().isEmpty()) << anna.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(MediaSendLocal, LargeFileCancelledFromItsRowThenRetriedThroughAKilledServiceArrivesOnce)
 {
     LocalApp anna(service);

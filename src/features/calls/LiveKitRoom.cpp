@@ -243,7 +243,8 @@ void LiveKitRoom::attachListeners()
         });
     m_listeners << QObject::connect(
         room, &rtc::Room::localTrackLost, this, [this](rtc::TrackSource source, const QString &reason) {
-            // Out before the connection dropped and not out again: the button reads it off, the notice says so.
+            // Out before the connection dropped and not out again, or its shared window closed: the button reads
+            // it off, the notice says so.
             if (source == rtc::TrackSource::Microphone) {
                 m_micPublished = false;
                 m_micWanted = false;
@@ -616,6 +617,8 @@ QString LiveKitRoom::describeLostTrack(rtc::TrackSource source, const QString &r
         return QStringLiteral("Камера не включилась после переподключения. Включите её снова.");
     case rtc::TrackSource::ScreenShare:
     case rtc::TrackSource::ScreenShareAudio:
+        if (reason.contains(QLatin1String("shared window closed")))
+            return QStringLiteral("Показ окна остановлен: окно закрыли.");
         return QStringLiteral("Показ экрана прервался при переподключении. Начните его снова.");
     case rtc::TrackSource::Unknown:
         break;

@@ -121,7 +121,7 @@ public:
         return friendlyCallError(r.code, r.message);
     }
     static QString describeMediaError(const QString &error);
-    // A local track that did not go out again after a reconnection.
+    // A local track that did not go out again after a reconnection, or a shared window that closed.
     static QString describeLostTrack(rtc::TrackSource source, const QString &reason);
 
     // Read by the views.

@@ -40,7 +40,11 @@ void MessageRowView::setApp(state::AppState *app)
         return;
     disconnect(std::exchange(m_peopleLink, {}));
     disconnect(std::exchange(m_rolesLink, {}));
+    disconnect(std::exchange(m_localeLink, {}));
     m_app = app;
+    // A row already shown reads its looked-up words again after a language switch ("Вы" over a quote).
+    if (m_app)
+        m_localeLink = connect(m_app, &state::AppState::localeRevChanged, this, [this] { refresh(); });
     emit appChanged();
     refresh();
 }
@@ -216,10 +220,10 @@ void MessageRowView::refresh()
         + QString::number(m_showSender) + QString::number(m_showAvatar) + QString::number(m_readMark) + m_sendError
         + QString::number(m_commentsShown) + QString::number(m_out) + QString::number(m_content)
         + QString::number(m_bare) + QString::number(m_insetLeft) + sep + m_avatarUrl + sep + m_commentsLabel + sep
-        + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep + m_senderColor.name()
-        + sep + m_forwardName + sep + m_placeholderText + sep + m_stickerData + sep + m_mediaLine + sep
-        + m_translationNote + sep + m_systemText + sep + m_callTitle + sep + m_callSubtitle + sep + m_attachTitle + sep
-        + m_attachSub + sep + QString::number(m_photoPlaceholder) + QString::number(m_timePill)
+        + m_replyName + sep + m_replyText + sep + m_metaText + sep + m_tags.join(sep) + sep + m_senderName + sep
+        + m_senderColor.name() + sep + m_forwardName + sep + m_placeholderText + sep + m_stickerData + sep + m_mediaLine
+        + sep + m_translationNote + sep + m_systemText + sep + m_callTitle + sep + m_callSubtitle + sep + m_attachTitle
+        + sep + m_attachSub + sep + QString::number(m_photoPlaceholder) + QString::number(m_timePill)
         + QString::number(m_special) + QString::number(m_hasMedia) + sep + state::reactionSig(m.reacts);
     if (shown == m_shown)
         return;

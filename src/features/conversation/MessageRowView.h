@@ -182,6 +182,7 @@ private:
     bool m_building = false;
     QMetaObject::Connection m_peopleLink;
     QMetaObject::Connection m_rolesLink;
+    QMetaObject::Connection m_localeLink;
     bool m_readWhileBuilding = false;
     QPointer<state::AppState> m_app;
     int m_index = -1;

@@ -48,8 +48,8 @@ signals:
 
 // X11 through xcb on the named display (empty: $DISPLAY).
 std::unique_ptr<DesktopCapturer> createX11Capturer(const QString &display = {});
-// Whether the window still exists on the named display (empty: $DISPLAY). X11 capture of a window that is
-// gone ends the process (Xlib's default answer to BadWindow), so a window is asked after before it is read.
+// Whether the window still exists on the named display (empty: $DISPLAY): a window gone before the share
+// starts is refused with the reason; one that goes while it is read is watched (`X11WindowWatch`).
 bool x11WindowExists(const QString &display, quint64 window);
 // The XDG desktop portal's screen cast (Wayland): the portal's own dialog chooses, the list holds its choice.
 std::unique_ptr<DesktopCapturer> createPortalCapturer();

@@ -273,6 +273,7 @@ void MediaBranch::forget()
     setFrameReceiver({});
     if (ownsPipeline)
         return;
+    windowWatch.reset(); // the pipeline stopped with its peer
     pipeline = nullptr;
     bin = nullptr;
     volume = nullptr;
@@ -295,6 +296,8 @@ void MediaBranch::detach()
     gst_element_set_locked_state(element, TRUE);
     gst_element_set_state(element, GST_STATE_NULL);
     gst_bin_remove(GST_BIN(pipeline), element);
+    // The capture's thread has stopped: no more reads of the window, nothing left to swallow.
+    windowWatch.reset();
 }
 
 QString screenCaptureDescription(const QString &sourceId, int captureFps, const QString &display)
@@ -334,6 +337,7 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
     const bool audio = choice.source == TrackSource::Microphone || choice.source == TrackSource::ScreenShareAudio;
     QString description;
     QString source;
+    std::unique_ptr<X11WindowWatch> windowWatch;
     // A fixed ssrc in the caps lets the offer carry the track's msid before media flows.
     const quint32 ssrc = QRandomGenerator::global()->bounded(1u << 20, 0x7fffffffu);
     if (audio) {
@@ -355,9 +359,13 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
         source = videoSourceDescription(choice);
         if (source.isEmpty())
             return R::failure(services::Status::NotFound, QStringLiteral("NotFoundError: Requested device not found"));
-        if (screen && choice.deviceId.startsWith(QLatin1String("window:"))
-            && !x11WindowExists(qEnvironmentVariable("DISPLAY"), choice.deviceId.mid(7).toULongLong()))
-            return R::failure(services::Status::NotFound, QStringLiteral("NotFoundError: the window is gone"));
+        if (screen && choice.deviceId.startsWith(QLatin1String("window:"))) {
+            const quint64 window = choice.deviceId.mid(7).toULongLong();
+            if (!x11WindowExists(qEnvironmentVariable("DISPLAY"), window))
+                return R::failure(services::Status::NotFound, QStringLiteral("NotFoundError: the window is gone"));
+            // From here on the window may close at any moment, also while the probe below reads it.
+            windowWatch = std::make_unique<X11WindowWatch>(window, nullptr);
+        }
         description = source
             + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! video/x-raw,width=%1,height=%2,framerate=%3/1"
                              " ! tee name=t ! queue leaky=downstream max-size-buffers=2 ! valve name=valve"
@@ -377,12 +385,15 @@ services::Result<std::shared_ptr<MediaBranch>> attachLocalSource(
     }
     if (auto probed = probeSource(source, choice.deviceId); !probed)
         return R::failure(probed.status, probed.message);
+    if (windowWatch && windowWatch->lost())
+        return R::failure(services::Status::NotFound, QString::fromLatin1(kSharedWindowClosed));
 
     QString error;
     GstElement *bin = parseBin(description, &error);
     if (!bin)
         return R::failure(services::Status::Internal, QStringLiteral("NotReadableError: TrackStartError: ") + error);
     auto branch = std::make_shared<MediaBranch>();
+    branch->windowWatch = std::move(windowWatch);
     branch->kind = audio ? TrackKind::Audio : TrackKind::Video;
     branch->trackSid = msid;
     branch->pipeline = pipeline;

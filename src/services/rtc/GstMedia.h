@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/rtc/RoomClient.h"
+#include "services/rtc/X11ErrorTrap.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,6 +32,9 @@ struct RawFrame
     QSize size;
 };
 
+// Why a shared window's capture ended: the window closed while it was read.
+inline constexpr const char *kSharedWindowClosed = "NotFoundError: the shared window closed";
+
 // The media of one track inside a peer's pipeline: a capture and encode branch feeding webrtcbin, or
 // a decode branch fed by it. Shared between the loop and the media threads; frames reach the loop
 // through `frameReceiver` (set and cleared on the loop).
@@ -47,6 +51,8 @@ public:
     GstElement *valve = nullptr;
     GstPad *webrtcPad = nullptr; // local: the webrtcbin sink pad it feeds (a reference)
     bool ownsPipeline = false; // a preview's own pipeline, stopped and released with the branch
+    // A captured window's watch: released only once the capture stopped reading it.
+    std::unique_ptr<X11WindowWatch> windowWatch;
 
     void setFrameReceiver(std::function<void(RawFrame)> receiver);
     void deliverFrame(RawFrame frame);

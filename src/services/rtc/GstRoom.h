@@ -192,6 +192,8 @@ public:
     // there; `live` false publishes it muted.
     QCoro::Task<Outcome> publishOnce(LocalSourceChoice choice, bool live = true);
     QCoro::Task<Outcome> unpublish(TrackSource source);
+    // Takes the source's local track out of the room at once.
+    void dropLocal(TrackSource source);
     // Offers the publisher's current tracks; true once the service answered that offer.
     QCoro::Task<bool> negotiated();
     Outcome muteLocal(TrackSource source, bool muted);
@@ -219,6 +221,8 @@ private:
     void finish(const QString &reason);
     void clearRemotes(bool announce);
     void sendPing();
+    // The shared window of a published screen went: the share ends and says why.
+    void onCaptureLost(const std::weak_ptr<MediaBranch> &lost);
 
     friend class Signal;
     friend class GstLocalParticipant;

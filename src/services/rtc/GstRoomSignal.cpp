@@ -445,6 +445,21 @@ QCoro::Task<Outcome> GstRoom::publish(LocalSourceChoice choice)
     emit localTrackPublished(publication);
     m_local->notifyChanged();
     emit changed();
+    if (branch->windowWatch) {
+        // Told on the capture's thread, under the watch's lock: only a queued call goes from there. A window
+        // that closed before this point is told at once.
+        std::weak_ptr<bool> alive = m_alive;
+        std::weak_ptr<MediaBranch> watched = branch;
+        branch->windowWatch->setOnLost([this, alive, watched] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, alive, watched] {
+                    if (auto a = alive.lock(); a && *a)
+                        onCaptureLost(watched);
+                },
+                Qt::QueuedConnection);
+        });
+    }
     co_return Outcome::success({});
 }
 
@@ -481,10 +496,16 @@ QCoro::Task<bool> GstRoom::negotiated()
 
 QCoro::Task<Outcome> GstRoom::unpublish(TrackSource source)
 {
+    dropLocal(source);
+    co_return Outcome::success({});
+}
+
+void GstRoom::dropLocal(TrackSource source)
+{
     GstPublication *publication = localPublication(source);
     m_published.remove(source);
     if (!publication)
-        co_return Outcome::success({});
+        return;
     auto &list = m_local->data.publications;
     list.erase(std::remove(list.begin(), list.end(), publication), list.end());
     if (GstTrack *track = publication->gstTrack()) {
@@ -504,7 +525,19 @@ QCoro::Task<Outcome> GstRoom::unpublish(TrackSource source)
     publication->deleteLater();
     m_local->notifyChanged();
     emit changed();
-    co_return Outcome::success({});
+}
+
+void GstRoom::onCaptureLost(const std::weak_ptr<MediaBranch> &lost)
+{
+    const std::shared_ptr<MediaBranch> branch = lost.lock();
+    GstPublication *publication = localPublication(TrackSource::ScreenShare);
+    GstTrack *track = publication ? publication->gstTrack() : nullptr;
+    // A share already ended or replaced by another source keeps what it has now.
+    if (!branch || !track || track->branch() != branch.get())
+        return;
+    qCWarning(lcRoomClient).noquote() << QStringLiteral("[RoomClient] screen share ended: the shared window closed");
+    dropLocal(TrackSource::ScreenShare);
+    emit localTrackLost(TrackSource::ScreenShare, QString::fromLatin1(kSharedWindowClosed));
 }
 
 Outcome GstRoom::muteLocal(TrackSource source, bool muted)

@@ -16,6 +16,9 @@ Item {
     // Where this item sits in the backdrop's coordinates, bound by the owner (a binding cannot follow moves of
     // ancestors on its own).
     property point at: Qt.point(0, 0)
+    // The colour the backdrop stands on when it does not draw its own ground (a list's rows between their
+    // bubbles): the blur is laid over it, so what lies under the bar cannot show through a blur that is clear.
+    property color ground: "transparent"
     // Room around the bar taken into the blur, so its edges do not fade into nothing.
     readonly property real margin: 3 * root.sigma
     // The shader's kernel has a sigma of 3.5 texels: the backdrop is scaled down to match.
@@ -29,6 +32,12 @@ Item {
     }
 
     visible: root.backdrop !== null
+    Rectangle {
+        anchors.fill: parent
+        visible: root.ground.a > 0
+        radius: root.radius
+        color: root.ground
+    }
     // Made only while there is a backdrop: a source taken is drawn offscreen for as long as it is taken.
     Loader {
         anchors.fill: parent

@@ -385,17 +385,21 @@ TEST_F(RoomFixture, RoomEventsDriveReconnectingAndDisconnected)
 }
 
 // A track that was out before a reconnection and could not go out again says which, and a lost microphone is
-// off for the button as well.
+// off for the button as well; a shared window that closed says that instead.
 TEST_F(RoomFixture, ATrackThatDoesNotComeBackAfterAReconnectionSaysSo)
 {
+    const QString missing = QStringLiteral("NotFoundError: Requested device not found");
     const struct
     {
         rtc::TrackSource source;
+        QString reason;
         const char *text;
     } cases[] = {
-        {rtc::TrackSource::Camera, "Камера не включилась после переподключения. Включите её снова."},
-        {rtc::TrackSource::ScreenShare, "Показ экрана прервался при переподключении. Начните его снова."},
-        {rtc::TrackSource::Microphone, "Микрофон не найден. Подключите его и нажмите «Включить микрофон»."},
+        {rtc::TrackSource::Camera, missing, "Камера не включилась после переподключения. Включите её снова."},
+        {rtc::TrackSource::ScreenShare, missing, "Показ экрана прервался при переподключении. Начните его снова."},
+        {rtc::TrackSource::Microphone, missing, "Микрофон не найден. Подключите его и нажмите «Включить микрофон»."},
+        {rtc::TrackSource::ScreenShare, QStringLiteral("NotFoundError: the shared window closed"),
+            "Показ окна остановлен: окно закрыли."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -403,7 +407,7 @@ TEST_F(RoomFixture, ATrackThatDoesNotComeBackAfterAReconnectionSaysSo)
         wait(room->connect());
         ASSERT_TRUE(room->micWanted());
         QSignalSpy changed(room.get(), &LiveKitRoom::changed);
-        emit fake().localTrackLost(c.source, QStringLiteral("NotFoundError: Requested device not found"));
+        emit fake().localTrackLost(c.source, c.reason);
         EXPECT_GE(changed.count(), 1);
         EXPECT_EQ(room->mediaError(), QString::fromUtf8(c.text));
         EXPECT_EQ(room->micWanted(), c.source != rtc::TrackSource::Microphone);

@@ -5,6 +5,7 @@
 #include "support/LocalRoomService.h"
 #include "support/SpinUntil.h"
 #include "support/Wait.h"
+#include "support/XvfbDisplay.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -635,6 +637,60 @@ TEST_F(RoomClientTest, ATrackThatCannotComeBackAfterARestartIsReportedLost)
     spinUntil([&] { return remote(*anna, QStringLiteral("boris")) != nullptr; }, 10000);
     EXPECT_STREQ(
         nameOf(remotePicture(remote(*anna, QStringLiteral("boris")), rtc::TrackSource::Camera, 15000)), "camera");
+    wait(anna->disconnect());
+    wait(boris->disconnect());
+}
+
+// A shared window that closes while it is captured: Xlib's default answer to the capture's next read of it ends
+// the process. The share ends instead, says why, and the other side sees it go; the room goes on.
+TEST_F(RoomClientTest, AWindowThatClosesWhileSharedEndsTheShareWithTheReason)
+{
+    if (!testsupport::XvfbDisplay::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::XvfbDisplay x;
+    ASSERT_TRUE(x.start({QStringLiteral("640x480x24")}));
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", x.name().toLatin1());
+    const auto restore = qScopeGuard([&] { qputenv("DISPLAY", display); });
+    const xcb_window_t window = x.window(QStringLiteral("Заметки"), {20, 20, 320, 240}, 0xFF0000);
+    ASSERT_NE(window, 0u);
+
+    auto anna = joined(QStringLiteral("anna"));
+    auto boris = joined(QStringLiteral("boris"));
+    rtc::LocalParticipant *me = boris->localParticipant();
+    QList<rtc::TrackSource> lost;
+    QString reason;
+    QObject::connect(
+        boris.get(), &rtc::Room::localTrackLost, boris.get(), [&](rtc::TrackSource source, const QString &why) {
+            lost << source;
+            reason = why;
+        });
+    const rtc::Outcome shared = wait(me->publishScreen(QStringLiteral("window:%1").arg(window), {}));
+    ASSERT_TRUE(shared.ok()) << shared.message.toStdString();
+    const auto annaSeesScreen = [&] {
+        rtc::Participant *p = remote(*anna, QStringLiteral("boris"));
+        if (p)
+            for (rtc::TrackPublication *pub : p->videoPublications())
+                if (pub->source() == rtc::TrackSource::ScreenShare)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(spinUntil(annaSeesScreen, 10000));
+    spinUntil([] { return false; }, 500); // a few frames read from the window
+
+    x.destroy(window);
+    ASSERT_TRUE(spinUntil([&] { return !lost.isEmpty(); }, 10000));
+    EXPECT_EQ(lost, QList<rtc::TrackSource>{rtc::TrackSource::ScreenShare});
+    EXPECT_TRUE(reason.contains(QLatin1String("shared window closed"))) << reason.toStdString();
+    EXPECT_TRUE(me->videoPublications().isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return !annaSeesScreen(); }, 10000));
+    spinUntil([] { return false; }, 500); // the stopped capture reads nothing more
+    EXPECT_EQ(lost.size(), 1);
+
+    // The room goes on: the next share goes out and reaches the other side.
+    ASSERT_TRUE(wait(me->publishScreen(QString(), {})).ok());
+    EXPECT_STREQ(
+        nameOf(remotePicture(remote(*anna, QStringLiteral("boris")), rtc::TrackSource::ScreenShare)), "screen");
     wait(anna->disconnect());
     wait(boris->disconnect());
 }

@@ -112,6 +112,8 @@ Item {
             PinnedBar {
                 width: parent.width
                 backdrop: messageFade
+                // The rows stand on the panel's own colour, which the list does not draw.
+                backdropGround: ViewEnv.tokens.panelChat
                 backdropOffset: Qt.point(0, underHeader.y + y)
             }
             SavedTagBar {

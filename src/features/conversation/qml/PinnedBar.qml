@@ -11,6 +11,8 @@ Item {
     // What scrolls behind the bar, blurred under its plate, and where the bar sits in it.
     property Item backdrop: null
     property point backdropOffset: Qt.point(0, 0)
+    // What the backdrop stands on, when it has no ground of its own.
+    property color backdropGround: "transparent"
 
     objectName: "pinnedBar"
     visible: app !== null && app.tags.hasPinned
@@ -28,6 +30,7 @@ Item {
             backdrop: bar.visible ? bar.backdrop : null
             at: Qt.point(bar.backdropOffset.x + plate.x, bar.backdropOffset.y + plate.y)
             radius: plate.radius
+            ground: bar.backdropGround
         }
         Rectangle {
             objectName: "pinnedPlate"

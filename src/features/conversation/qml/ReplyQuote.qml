@@ -32,6 +32,7 @@ Item {
             width: parent.width - 22
             Text {
                 id: replyName
+                objectName: "replyQuoteName"
                 width: parent.width
                 text: reply.name
                 textFormat: Text.PlainText
