@@ -141,6 +141,8 @@ protected:
         ASSERT_TRUE(service.startSeeded());
         ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
         anna = std::make_unique<LocalApp>(service);
+        mediaAtSignInCard = libraryMapped(QStringLiteral("libservices_rtc_gst.so"))
+            || libraryMapped(QStringLiteral("libgstreamer-1.0.so"));
         ASSERT_TRUE(anna->signInDirect(kAnna));
         app::registerCallWindows(anna->facility(), [this] { return service.channel(); });
         annaCalls = std::make_unique<app::MainCallWiring>(anna->facility(), kQuiet);
@@ -175,6 +177,7 @@ protected:
     Peer boris;
     std::unique_ptr<LocalApp> anna;
     std::unique_ptr<app::MainCallWiring> annaCalls;
+    bool mediaAtSignInCard = true;
 };
 
 } // namespace
@@ -185,6 +188,19 @@ TEST_F(CallEntriesLocal, HeaderHandsetStartsAVoiceCall)
     ASSERT_TRUE(anna->clickNamed(QStringLiteral("headerCall")));
     EXPECT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);
     EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVoiceRing);
+}
+
+// The window starts on the sign-in card without the media library (GStreamer and what is under it); the first call
+// runs on it, whether the preload after sign-in or the call opened it.
+TEST_F(CallEntriesLocal, TheSignInCardLeavesTheMediaLibraryClosedAndTheFirstCallRunsOnIt)
+{
+    EXPECT_FALSE(mediaAtSignInCard);
+    ASSERT_TRUE(anna->openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("headerCall")));
+    EXPECT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);
+    EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVoiceRing);
+    EXPECT_TRUE(libraryMapped(QStringLiteral("libservices_rtc_gst.so")));
+    EXPECT_TRUE(libraryMapped(QStringLiteral("libgstwebrtc-1.0.so")));
 }
 
 TEST_F(CallEntriesLocal, HeaderCameraStartsAVideoCall)
