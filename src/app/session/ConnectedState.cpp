@@ -614,7 +614,8 @@ void ConnectedState::startSignedInServices()
         m_activity->start();
     if (m_update)
         state::detach(m_update->checkOnce(), QStringLiteral("UpdateService"));
-    QTimer::singleShot(kMediaPreloadDelay, this, [] { rtc::preloadBackend(); });
+    if (m_options.mediaPreload.value_or(m_options.desktop))
+        QTimer::singleShot(kMediaPreloadDelay, this, [] { rtc::preloadBackend(); });
 }
 
 QCoro::Task<> ConnectedState::restoreThenLoad()
