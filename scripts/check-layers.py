@@ -28,6 +28,8 @@ HOME_OVERRIDES = {
     "bench/chat": ["features_chat"],
     "tests/support": ["testsupport"],  # the gRPC test service, over gen
     "tests/support/rtc": ["services_rtc"],  # the scriptable room client of the call tests
+    # The room client's tests, of the interface and of the GStreamer stack behind it.
+    "tests/services/rtc": ["services_rtc", "services_rtc_gst"],
     # The server layer's fuzzers, beside the readers of its sub-targets (each a coroutine-free source).
     "fuzz/services": [
         "services", "services_tags", "services_transcription", "services_account", "services_gifs",
@@ -334,7 +336,7 @@ def main():
             if target is None:
                 if GENERATED.search(inc):
                     # The room client's signalling messages are generated inside its own target.
-                    if inc.startswith("livekit_") and owners == ["services_rtc"]:
+                    if inc.startswith("livekit_") and owners == ["services_rtc_gst"]:
                         continue
                     to = "gen"
                 else:

@@ -10,6 +10,7 @@
 #include "app/CallWindows.h"
 #include "app/windows/WindowFacility.h"
 #include "app/windows/WindowHost.h"
+#include "services/rtc/RoomBackend.h"
 #include "services/rtc/RtcTesting.h"
 #include "state/AppState.h"
 #include "state/auth/AuthController.h"
@@ -17,6 +18,7 @@
 #include "state/navigation/NavigationState.h"
 #include "support/LocalRoomService.h"
 #include "support/QmlHarness.h"
+#include "support/SpinUntil.h"
 #include "widgets/Access.h"
 
 #include <QAccessible>
@@ -141,6 +143,8 @@ protected:
         ASSERT_TRUE(service.startSeeded());
         ASSERT_TRUE(boris.start(service, kBoris, kPeerFilter));
         anna = std::make_unique<LocalApp>(service);
+        mediaAtSignInCard = libraryMapped(QStringLiteral("libservices_rtc_gst.so"))
+            || libraryMapped(QStringLiteral("libgstreamer-1.0.so"));
         ASSERT_TRUE(anna->signInDirect(kAnna));
         app::registerCallWindows(anna->facility(), [this] { return service.channel(); });
         annaCalls = std::make_unique<app::MainCallWiring>(anna->facility(), kQuiet);
@@ -175,12 +179,41 @@ protected:
     Peer boris;
     std::unique_ptr<LocalApp> anna;
     std::unique_ptr<app::MainCallWiring> annaCalls;
+    bool mediaAtSignInCard = true;
 };
 
 } // namespace
 
 TEST_F(CallEntriesLocal, HeaderHandsetStartsAVoiceCall)
 {
+    ASSERT_TRUE(anna->openChat(kAnnaBorisChat));
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("headerCall")));
+    EXPECT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);
+    EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVoiceRing);
+}
+
+// The window starts on the sign-in card without the media library (GStreamer and what is under it), and the test
+// windows do not open it after sign-in: the first call opens it and runs on it.
+TEST_F(CallEntriesLocal, TheSignInCardLeavesTheMediaLibraryClosedAndTheFirstCallRunsOnIt)
+{
+    EXPECT_FALSE(mediaAtSignInCard);
+    ASSERT_TRUE(anna->openChat(kAnnaBorisChat));
+    EXPECT_FALSE(libraryMapped(QStringLiteral("libservices_rtc_gst.so"))); // this window does not preload
+    ASSERT_TRUE(anna->clickNamed(QStringLiteral("headerCall")));
+    EXPECT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);
+    EXPECT_EQ(boris.ask(QStringLiteral("ring"), 20000), kVoiceRing);
+    EXPECT_TRUE(libraryMapped(QStringLiteral("libservices_rtc_gst.so")));
+    EXPECT_TRUE(libraryMapped(QStringLiteral("libgstwebrtc-1.0.so")));
+}
+
+// The signed-in window's preload: it returns at once, the library opens on a thread of the pool, and the call finds
+// the stack ready.
+TEST_F(CallEntriesLocal, APreloadOpensTheMediaLibraryOffTheLoopAndTheCallRunsOnIt)
+{
+    rtc::preloadBackend();
+    EXPECT_FALSE(rtc::backendLoaded()); // some 25 ms of mapping, not done by the time it returns
+    EXPECT_TRUE(spinUntil([] { return rtc::backendLoaded(); }, 10000));
+    EXPECT_TRUE(libraryMapped(QStringLiteral("libgstwebrtc-1.0.so")));
     ASSERT_TRUE(anna->openChat(kAnnaBorisChat));
     ASSERT_TRUE(anna->clickNamed(QStringLiteral("headerCall")));
     EXPECT_EQ(annaCall(), QStringLiteral("voice ") + kAnnaBorisChat);

@@ -1,21 +1,27 @@
 #pragma once
 
-// Whether this build has the real room client (the stand-in refuses every connect with its own text), and
-// pointing the local service at a local room service.
+// Whether this build has the real room client (the stand-in refuses every connect), and pointing the local service
+// at a local room service.
 #include "services/rtc/RoomClient.h"
+#include "services/rtc/RtcTesting.h"
 #include "support/LocalRoomService.h"
 #include "support/Wait.h"
 
-#include <memory>
+#include <QFile>
 
 namespace apptest {
 
+// Asked of the build, not of a room: making one would open the media library before the test's window does.
 inline bool realRoomClient()
 {
-    std::unique_ptr<rtc::Room> room = rtc::createRoom(rtc::RoomOptions{});
-    const rtc::Outcome outcome = wait(
-        room->connect(QStringLiteral("ws://127.0.0.1:9"), QStringLiteral("x")), std::chrono::milliseconds(10000));
-    return !outcome.message.contains(QLatin1String("room client unavailable"));
+    return rtc::realStackAvailable();
+}
+
+// Whether a library whose file name contains `name` is mapped into this process.
+inline bool libraryMapped(const QString &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(name);
 }
 
 // The local service process reads these when it starts.

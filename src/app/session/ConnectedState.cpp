@@ -26,6 +26,7 @@
 #include "services/media/MediaStore.h"
 #include "services/offline/OfflineStore.h"
 #include "services/playback/PlaybackService.h"
+#include "services/rtc/RoomBackend.h"
 #include "services/update/UpdateService.h"
 #include "state/AppState.h"
 #include "state/StateContext.h"
@@ -43,6 +44,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSslCertificate>
+#include <QTimer>
 
 #include <exception>
 
@@ -51,6 +53,9 @@ Q_LOGGING_CATEGORY(lcBootstrap, "app.state.bootstrap")
 namespace app {
 
 namespace {
+
+// From sign-in to opening the media stack: past the first signed-in screen's frames.
+constexpr std::chrono::seconds kMediaPreloadDelay{3};
 
 // A song's bytes for its tags: the address signed afresh, fetched over the session's TLS settings.
 // The host is a parameter, so the coroutine keeps its own copy while it waits.
@@ -601,12 +606,16 @@ void ConnectedState::start()
 
 // The own activity and the release offer show only in the signed-in window: the sign-in card polls no player
 // and does not wait for the release check's TLS and name look-up; both start once the window is signed in.
+// So does the media stack of calls: its library is opened on a worker thread once the first signed-in screen has
+// had time to draw, so neither the start nor the first call waits for it.
 void ConnectedState::startSignedInServices()
 {
     if (m_activity && !m_activity->running())
         m_activity->start();
     if (m_update)
         state::detach(m_update->checkOnce(), QStringLiteral("UpdateService"));
+    if (m_options.mediaPreload.value_or(m_options.desktop))
+        QTimer::singleShot(kMediaPreloadDelay, this, [] { rtc::preloadBackend(); });
 }
 
 QCoro::Task<> ConnectedState::restoreThenLoad()

@@ -78,6 +78,8 @@ public:
         bool activity = true;
         // The release check of the main window, on the HTTPS side above; none: with the desktop parts.
         std::optional<bool> updates;
+        // Opens the call stack's library off the loop a little after sign-in; none: with the desktop parts.
+        std::optional<bool> mediaPreload;
         // The process's composer drafts, shared by its windows; null: this window's drafts are its own.
         state::SharedDrafts *drafts = nullptr;
     };

@@ -1,6 +1,6 @@
 // Taking a media branch out of a running pipeline.
 #ifdef TALVIK_RTC_REAL
-#include "services/rtc/GstMedia.h"
+#include "services/rtc/gst/GstMedia.h"
 
 #include <QFile>
 #include <QVideoSink>

@@ -7,7 +7,7 @@
 #include "support/XvfbDisplay.h"
 
 #ifdef TALVIK_RTC_REAL
-#include "services/rtc/GstMedia.h"
+#include "services/rtc/gst/GstMedia.h"
 #endif
 
 #include <QImage>

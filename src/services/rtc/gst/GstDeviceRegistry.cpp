@@ -1,6 +1,6 @@
-#include "services/rtc/GstDeviceRegistry.h"
+#include "services/rtc/gst/GstDeviceRegistry.h"
 
-#include "services/rtc/GstMedia.h"
+#include "services/rtc/gst/GstMedia.h"
 
 #include <QMetaObject>
 

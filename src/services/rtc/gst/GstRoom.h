@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/rtc/GstMedia.h"
 #include "services/rtc/RoomClient.h"
+#include "services/rtc/gst/GstMedia.h"
 
 #include <QHash>
 #include <QPointer>
@@ -226,7 +226,7 @@ private:
 
     friend class Signal;
     friend class GstLocalParticipant;
-    friend bool feedSignalForTest(Room &room, const QByteArray &message);
+    friend class GstBackend;
     RoomOptions m_options;
     State m_state = State::Idle;
     QString m_url;

@@ -1,4 +1,4 @@
-#include "services/rtc/GstRoom.h"
+#include "services/rtc/gst/GstRoom.h"
 
 #include <QVideoFrame>
 #include <QVideoFrameFormat>

@@ -1,4 +1,4 @@
-#include "services/rtc/WebRtcPeer.h"
+#include "services/rtc/gst/WebRtcPeer.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "services/rtc/GstMedia.h"
+#include "services/rtc/gst/GstMedia.h"
 
 #include "services/rtc/CaptureFailure.h"
 #include "services/rtc/DesktopCapturer.h"

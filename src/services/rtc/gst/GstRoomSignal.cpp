@@ -1,7 +1,7 @@
 // The room's signalling: what the service sends and what the local participant publishes.
-#include "services/rtc/GstRoom.h"
+#include "services/rtc/gst/GstRoom.h"
 
-#include "services/rtc/WebRtcPeer.h"
+#include "services/rtc/gst/WebRtcPeer.h"
 
 #include <QFuture>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "services/rtc/GstRoom.h"
+#include "services/rtc/gst/GstRoom.h"
 
-#include "services/rtc/WebRtcPeer.h"
+#include "services/rtc/gst/WebRtcPeer.h"
 
 #include <QFuture>
 #include <QJsonDocument>
