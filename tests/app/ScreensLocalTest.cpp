@@ -91,6 +91,30 @@ double changedShare(const QImage &a, const QImage &b, QRect skip)
     return double(changed) / double(x.width() * x.height());
 }
 
+// The composer's caret blinks on its own: the place it may draw in.
+QRect caretPlace(LocalApp &app)
+{
+    if (QQuickItem *field = app.find(QStringLiteral("composerField"), 0))
+        return field->mapRectToScene(QRectF(-4, -4, field->width() + 8, field->height() + 8)).toAlignedRect();
+    return {};
+}
+
+// The window once it stands still: pictures still coming in (avatars, previews) land before it is taken, so a
+// loaded machine does not count them as the screen's doing.
+QImage settledLook(LocalApp &app)
+{
+    QImage look = app.window()->grabWindow();
+    for (int i = 0; i < 25; ++i) {
+        QTest::qWait(200);
+        QImage next = app.window()->grabWindow();
+        const bool still = changedShare(look, next, caretPlace(app)) == 0.0;
+        look = std::move(next);
+        if (still)
+            break;
+    }
+    return look;
+}
+
 // The requests of `userId` the service logged from line `from` on.
 QStringList requestsSince(LocalService &service, int from, const QString &userId)
 {
@@ -130,7 +154,7 @@ void checkScreen(LocalService &service, LocalApp &app, const QString &userId, co
     QTest::qWait(400);
     const Under before = under(app);
     QQuickItem *const keysBefore = app.window()->activeFocusItem();
-    const QImage look = app.window()->grabWindow();
+    const QImage look = settledLook(app);
 
     screen.open(app);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.isOpen(app); }, 5000));
@@ -173,17 +197,15 @@ void checkScreen(LocalService &service, LocalApp &app, const QString &userId, co
     QTest::mouseMove(app.window(), QPoint(1179, 759));
     QTest::qWait(600);
     const Under after = under(app);
-    if (sinkHeldKeys && keysBefore && keysBefore->objectName() == u"composerField")
+    if (sinkHeldKeys && keysBefore && keysBefore->objectName() == u"composerField") {
         EXPECT_EQ(app.window()->activeFocusItem(), keysBefore) << "the keys went back to the composer";
+    }
     EXPECT_EQ(after, before);
     const QStringList heard = requestsSince(service, mark, userId);
     EXPECT_TRUE(heard.isEmpty()) << heard.join(u'\n').toStdString();
-    // The composer's caret blinks on its own; its text is compared above.
-    QRect caret;
-    if (QQuickItem *field = app.find(QStringLiteral("composerField"), 0))
-        caret = field->mapRectToScene(QRectF(-4, -4, field->width() + 8, field->height() + 8)).toAlignedRect();
+    // The caret's text is compared above.
     const QImage now = app.window()->grabWindow();
-    EXPECT_EQ(changedShare(look, now, caret), 0.0);
+    EXPECT_EQ(changedShare(look, now, caretPlace(app)), 0.0);
     if (qEnvironmentVariableIsSet("SCREENS_DUMP")) {
         look.save(QStringLiteral("/tmp/screens-%1-before.png").arg(QString::fromUtf8(screen.name)));
         now.save(QStringLiteral("/tmp/screens-%1-after.png").arg(QString::fromUtf8(screen.name)));
