@@ -4,6 +4,7 @@
 #include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "GalleryTheme.h"
+#include "GalleryWait.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/admin/AdminState.h"
@@ -34,13 +35,6 @@ Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 model::ChatMember member(const char *id, const char *name, const char *role, qint64 restricted = 0)
 {

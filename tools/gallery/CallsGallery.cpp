@@ -4,6 +4,7 @@
 #include "CallPanelsGallery.h"
 #include "GalleryAccess.h"
 #include "GalleryLanguage.h"
+#include "GalleryWait.h"
 #include "features/calls/CallPalette.h"
 #include "features/calls/CallScreenMenus.h"
 #include "features/calls/CallScreenModel.h"
@@ -38,13 +39,6 @@ Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool shoot(const QString &folder, const QString &name, bool dark, const QUrl &url, const QVariantMap &props, QSize size,
     const std::function<void(QQuickItem *)> &prepare = {})

@@ -7,6 +7,7 @@
 #include "GalleryGuild.h"
 #include "GalleryLanguage.h"
 #include "GalleryTheme.h"
+#include "GalleryWait.h"
 #include "app/AppInfo.h"
 #include "app/AppQmlPlugins.h"
 #include "app/AppStartup.h"
@@ -39,26 +40,6 @@
 namespace {
 
 const QString kGuild = QStringLiteral("gd1");
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The first visible item of that name under `root`.
-QQuickItem *shown(QQuickItem *root, const QString &name)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = shown(child, name))
-            return found;
-    return nullptr;
-}
 
 // A voice room that is connected at once and sends nothing anywhere.
 class StillRoom : public state::VoiceRoom

@@ -8,6 +8,7 @@
 #include "GalleryLanguage.h"
 #include "GalleryMessages.h"
 #include "GalleryTheme.h"
+#include "GalleryWait.h"
 #include "app/AppInfo.h"
 #include "app/AppQmlPlugins.h"
 #include "app/AppStartup.h"
@@ -45,26 +46,6 @@ namespace {
 
 using mobile::MobileShellState;
 using Tab = MobileShellState::MobileTab;
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The first visible item of that name under `root`.
-QQuickItem *shown(QQuickItem *root, const QString &name)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = shown(child, name))
-            return found;
-    return nullptr;
-}
 
 // What a screen is set up with: the window, its state and the shell's navigation.
 struct Ctx

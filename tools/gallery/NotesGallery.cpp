@@ -4,6 +4,7 @@
 #include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "GalleryTheme.h"
+#include "GalleryWait.h"
 #include "features/capture/NoteTiles.h"
 #include "features/capture/RecordButton.h"
 #include "features/common/AppEnv.h"
@@ -40,13 +41,6 @@ Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A microphone that is always granted and hears a swelling voice.
 class GalleryMic : public capture::MicFacility

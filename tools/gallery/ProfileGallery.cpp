@@ -3,6 +3,7 @@
 // the public preview. Run under Xvfb (scripts/screens.sh).
 #include "GalleryAccess.h"
 #include "GalleryLanguage.h"
+#include "GalleryWait.h"
 #include "app/PoppedChat.h"
 #include "app/PublicPreview.h"
 #include "features/common/AppEnv.h"
@@ -54,13 +55,6 @@ public:
     qint64 writeUntilMs() const override { return 0; }
     QString username() const override { return QStringLiteral("alisa"); }
 };
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 model::Chat chat(const QString &id, const QString &name, const QString &peer, const QString &kind, qint64 members)
 {

@@ -5,6 +5,7 @@
 #include "GalleryChats.h"
 #include "GalleryLanguage.h"
 #include "GalleryMessages.h"
+#include "GalleryWait.h"
 #include "MediaGallery.h"
 #include "StickerGallery.h"
 #include "app/AppInfo.h"
@@ -229,13 +230,6 @@ QByteArray galleryPhoto()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return out;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 bool shoot(const Screen &screen, bool dark, QSize size, const QString &folder)

@@ -3,6 +3,7 @@
 // section, and the full-page appearance editor. Run under Xvfb (scripts/screens.sh).
 #include "GalleryAccess.h"
 #include "GalleryLanguage.h"
+#include "GalleryWait.h"
 #include "features/common/AppEnv.h"
 #include "state/AppState.h"
 #include "state/Detach.h"
@@ -35,13 +36,6 @@ Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_Features_ProfilePlugin)
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct Shot
 {

@@ -6,6 +6,7 @@
 #include "GalleryAccess.h"
 #include "GalleryLanguage.h"
 #include "GalleryTheme.h"
+#include "GalleryWait.h"
 #include "features/common/AppEnv.h"
 #include "features/viewer/PipWindows.h"
 #include "features/viewer/ViewerController.h"
@@ -43,13 +44,6 @@ Q_IMPORT_QML_PLUGIN(Zelmor_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zelmor_StatePlugin)
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A landscape of gradients standing in for a holiday photo.
 QString paint(const QString &folder, int i)
